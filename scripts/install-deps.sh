@@ -1,0 +1,34 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, if any is missing.
+# Usage: scripts/install-deps.sh
+set -eu
+
+packages="
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source libgtest-dev zlib1g-dev libx11-dev
+    xvfb xauth
+"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO=sudo
+    else
+        echo "These packages are missing and installing them needs root:$missing" >&2
+        exit 1
+    fi
+else
+    SUDO=
+fi
+
+echo "Installing:$missing"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,48 @@
+#include "ConsoleWindow.h"
+#include "Console.h"
+
+namespace
+{
+    constexpr int quitDelayMs = 50;
+}
+
+ConsoleWindow::ConsoleWindow()
+    : juce::DocumentWindow (windowTitle, juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, false);
+    setResizeLimits (400, 300, 8192, 8192);
+    setUsingNativeTitleBar (true);
+
+    console = new Console();
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        commandManager.registerAllCommandsForTarget (app);
+
+    setContentOwned (console, true);
+
+    centreWithSize (getWidth(), getHeight());
+    setFullScreen (true);
+    setVisible (true);
+    readyToQuit = false;
+}
+
+ConsoleWindow::~ConsoleWindow()
+{
+    stopTimer();
+    clearContentComponent();
+}
+
+void ConsoleWindow::closeButtonPressed()
+{
+    if (console->XrequestShutdown())
+        startTimer (quitDelayMs);
+}
+
+void ConsoleWindow::timerCallback()
+{
+    stopTimer();
+    readyToQuit = true;
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}

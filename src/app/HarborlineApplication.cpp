@@ -1,0 +1,35 @@
+#include "HarborlineApplication.h"
+#include "ConsoleWindow.h"
+
+HarborlineApplication::HarborlineApplication() = default;
+
+HarborlineApplication::~HarborlineApplication()
+{
+    mainWindow.reset();
+}
+
+const juce::String HarborlineApplication::getApplicationName()    { return "Harborline"; }
+const juce::String HarborlineApplication::getApplicationVersion() { return "4.0.0"; }
+bool HarborlineApplication::moreThanOneInstanceAllowed()          { return true; }
+
+void HarborlineApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<ConsoleWindow>();
+}
+
+void HarborlineApplication::shutdown()
+{
+    mainWindow.reset();
+}
+
+void HarborlineApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void HarborlineApplication::systemRequestedQuit()
+{
+    if (mainWindow == nullptr || mainWindow->XisReadyToQuit())
+        quit();
+    else
+        mainWindow->closeButtonPressed();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+class ConsoleWindow;
+
+/**
+    The application object: creates the main window when the message loop
+    starts and deletes it when the loop ends.
+
+    A quit request from the platform first goes through the window's close
+    path, so the Console can refuse it; only once the window is ready to quit
+    does the application actually end the message loop.
+*/
+class HarborlineApplication : public juce::JUCEApplication
+{
+public:
+    HarborlineApplication();
+    ~HarborlineApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** The main window, or null before initialise and after shutdown. */
+    ConsoleWindow* XgetMainWindow() const noexcept { return mainWindow.get(); }
+
+private:
+    std::unique_ptr<ConsoleWindow> mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarborlineApplication)
+};

@@ -1,0 +1,84 @@
+// Runs the real application as its own process, as the README's run command
+// does, and drives it from outside through the X display.
+
+#include "XTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+    constexpr const char* appPath = HARBORLINE_APP_PATH;
+    constexpr const char* title = "Harborline Dorozoro II";
+
+    // Sanitizer builds start slowly; these bound a hang, not a normal run.
+    constexpr int startTimeoutMs = 60000;
+    constexpr int quitTimeoutMs = 60000;
+
+    bool waitForPixel (XTestDisplay& display, XTestDisplay::WindowId window, int x, int y,
+                       std::uint32_t rgb, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (display.getPixel (window, x, y) == rgb)
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        return false;
+    }
+
+    // A failed check must not leave the application running on the display.
+    struct StopWhenDone
+    {
+        juce::ChildProcess& process;
+        ~StopWhenDone() { if (process.isRunning()) process.kill(); }
+    };
+}
+
+TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
+{
+    XTestDisplay display;
+    ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
+    ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (appPath, juce::ChildProcess::wantStdErr));
+    const StopWhenDone stopper { app };
+
+    const auto window = display.waitForWindow (title, startTimeoutMs);
+    ASSERT_NE (window, 0u) << "no window titled \"" << title << "\" appeared";
+
+    const auto size = display.getSize (window);
+    ASSERT_GE (size.width, 400);
+    ASSERT_GE (size.height, 300);
+
+    // Snapshot points across the window: all the Console's background.
+    for (auto [x, y] : { std::pair { size.width / 2, size.height / 2 }, { 1, 1 }, { size.width - 2, size.height - 2 } })
+        EXPECT_TRUE (waitForPixel (display, window, x, y, 0xCBCBCB, startTimeoutMs))
+            << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
+
+    display.requestClose (window);
+
+    ASSERT_TRUE (app.waitForProcessToFinish (quitTimeoutMs)) << "the application did not quit after the close request";
+    EXPECT_EQ (app.getExitCode(), 0u) << app.readAllProcessOutput();
+}
+
+TEST (ApplicationProcess, WithoutADisplayExplainsHowToRunUnderXvfb)
+{
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "-u", "DISPLAY", appPath },
+                            juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+    const StopWhenDone stopper { app };
+
+    const auto output = app.readAllProcessOutput();
+    ASSERT_TRUE (app.waitForProcessToFinish (quitTimeoutMs));
+
+    EXPECT_NE (app.getExitCode(), 0u);
+    EXPECT_TRUE (output.contains ("xvfb-run -a")) << output;
+    EXPECT_TRUE (output.contains ("DISPLAY")) << output;
+}

@@ -1,0 +1,65 @@
+#include "Console.h"
+#include "ConsoleWindow.h"
+#include "XDisplayPreparation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class ConsoleWindowTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (display.XisReady()) << "this test needs an X display (run it under xvfb-run -a)";
+        }
+
+        XDisplayPreparation display;
+        juce::ScopedJuceInitialiser_GUI gui;
+    };
+}
+
+TEST_F (ConsoleWindowTest, OpensTitledResizableAndVisible)
+{
+    ConsoleWindow window;
+
+    EXPECT_EQ (window.getName(), "Harborline Dorozoro II");
+    EXPECT_EQ (window.getBackgroundColour(), juce::Colour (0xFFD3D3D3));
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_TRUE (window.isResizable());
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getContentComponent(), &window.XgetConsole());
+
+    auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 400);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 300);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 8192);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 8192);
+
+    EXPECT_FALSE (window.XisReadyToQuit());
+}
+
+TEST_F (ConsoleWindowTest, ConsolePaintsTheWindowBackgroundEverywhere)
+{
+    ConsoleWindow window;
+    auto& console = window.XgetConsole();
+    ASSERT_GT (console.getWidth(), 0);
+    ASSERT_GT (console.getHeight(), 0);
+
+    const auto snapshot = console.createComponentSnapshot (console.getLocalBounds(), true, 1.0f);
+    const int w = snapshot.getWidth(), h = snapshot.getHeight();
+    const juce::Point<int> points[] = { { 0, 0 }, { w - 1, 0 }, { 0, h - 1 }, { w - 1, h - 1 }, { w / 2, h / 2 } };
+
+    for (auto p : points)
+        EXPECT_EQ (snapshot.getPixelAt (p.x, p.y).getARGB(), 0xFFCBCBCBu) << "pixel " << p.x << "," << p.y;
+}
+
+TEST_F (ConsoleWindowTest, ConsoleStartsAtItsOwnSizeWhenOutsideAWindow)
+{
+    Console console;
+    EXPECT_EQ (console.getWidth(), 800);
+    EXPECT_EQ (console.getHeight(), 600);
+    EXPECT_TRUE (console.XrequestShutdown());
+}

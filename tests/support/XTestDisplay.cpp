@@ -1,0 +1,143 @@
+#include "XTestDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+struct XTestDisplay::Connection
+{
+    Display* display = nullptr;
+};
+
+namespace
+{
+    // Reads a text property whatever its encoding type; titles in tests are ASCII.
+    std::string readTextProperty (Display* display, Window window, Atom property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+
+        if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType,
+                                &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+        {
+            if (format == 8)
+                text.assign (reinterpret_cast<const char*> (data), count);
+
+            XFree (data);
+        }
+
+        return text;
+    }
+
+    Window findInTree (Display* display, Window window, const std::string& title, Atom netWmName)
+    {
+        if (readTextProperty (display, window, XA_WM_NAME) == title
+             || readTextProperty (display, window, netWmName) == title)
+            return window;
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+                found = findInTree (display, children[i], title, netWmName);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return found;
+    }
+
+    int ignoreErrors (Display*, XErrorEvent*) { return 0; }
+}
+
+XTestDisplay::XTestDisplay()
+    : connection (std::make_unique<Connection>())
+{
+    connection->display = XOpenDisplay (nullptr);
+
+    // Windows of the other process may vanish while the tree is walked.
+    XSetErrorHandler (ignoreErrors);
+}
+
+XTestDisplay::~XTestDisplay()
+{
+    if (connection->display != nullptr)
+        XCloseDisplay (connection->display);
+}
+
+bool XTestDisplay::isOpen() const noexcept
+{
+    return connection->display != nullptr;
+}
+
+XTestDisplay::WindowId XTestDisplay::findWindowByTitle (const std::string& title)
+{
+    auto* display = connection->display;
+    const auto netWmName = XInternAtom (display, "_NET_WM_NAME", False);
+    return findInTree (display, DefaultRootWindow (display), title, netWmName);
+}
+
+XTestDisplay::WindowId XTestDisplay::waitForWindow (const std::string& title, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    for (;;)
+    {
+        if (auto window = findWindowByTitle (title))
+            return window;
+
+        if (std::chrono::steady_clock::now() > deadline)
+            return 0;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+}
+
+XTestDisplay::Size XTestDisplay::getSize (WindowId window)
+{
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (connection->display, window, &attributes) == 0)
+        return {};
+
+    return { attributes.width, attributes.height };
+}
+
+std::uint32_t XTestDisplay::getPixel (WindowId window, int x, int y)
+{
+    auto* image = XGetImage (connection->display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return 0;
+
+    const auto pixel = static_cast<std::uint32_t> (XGetPixel (image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage (image);
+    return pixel;
+}
+
+void XTestDisplay::requestClose (WindowId window)
+{
+    auto* display = connection->display;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/**
+    A test's own connection to the X display, for looking at and driving the
+    windows of another process the way a window manager or a user would.
+
+    Xlib types stay inside the .cpp so that tests including this header do not
+    get Xlib's macros next to JUCE.
+*/
+class XTestDisplay
+{
+public:
+    using WindowId = unsigned long;
+
+    /** Connects to the display named by DISPLAY; check isOpen(). */
+    XTestDisplay();
+    ~XTestDisplay();
+
+    bool isOpen() const noexcept;
+
+    /** Searches the whole window tree for a window with this title; 0 when none. */
+    WindowId findWindowByTitle (const std::string& title);
+
+    /** Polls findWindowByTitle until it finds the window or the time runs out. */
+    WindowId waitForWindow (const std::string& title, int timeoutMs);
+
+    struct Size { int width = 0, height = 0; };
+    Size getSize (WindowId window);
+
+    /** Reads one pixel of the window's current contents as 0xRRGGBB. */
+    std::uint32_t getPixel (WindowId window, int x, int y);
+
+    /** Sends the close request a window manager sends when the user clicks the
+        close button (WM_DELETE_WINDOW). */
+    void requestClose (WindowId window);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
