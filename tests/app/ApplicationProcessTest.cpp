@@ -44,6 +44,7 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
 {
     XTestDisplay display;
     ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
+    ASSERT_GE (display.getDepth(), 24) << "pixel checks need a true-colour display: xvfb-run -a -s \"-screen 0 1280x1024x24\"";
     ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
 
     juce::ChildProcess app;

@@ -81,6 +81,11 @@ bool XTestDisplay::isOpen() const noexcept
     return connection->display != nullptr;
 }
 
+int XTestDisplay::getDepth() const noexcept
+{
+    return DefaultDepth (connection->display, DefaultScreen (connection->display));
+}
+
 XTestDisplay::WindowId XTestDisplay::findWindowByTitle (const std::string& title)
 {
     auto* display = connection->display;

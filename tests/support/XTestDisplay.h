@@ -22,6 +22,9 @@ public:
 
     bool isOpen() const noexcept;
 
+    /** Bits per pixel of the default screen; pixel checks need true colour (24). */
+    int getDepth() const noexcept;
+
     /** Searches the whole window tree for a window with this title; 0 when none. */
     WindowId findWindowByTitle (const std::string& title);
 

@@ -1,91 +1,31 @@
-#include <gtest/gtest.h>
+#include "XCommandRun.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-    struct PackerRun
-    {
-        int exitCode = -1;
-        std::string output;
-    };
-
     class ResourcePacker : public ::testing::Test
     {
     protected:
-        void SetUp() override
+        XCommandResult pack (const std::vector<fs::path>& files) const
         {
-            std::random_device seed;
-            folder = fs::temp_directory_path() / ("resource_packer_test_" + std::to_string (seed()));
-            fs::create_directories (folder);
-        }
-
-        void TearDown() override
-        {
-            std::error_code ignored;
-            fs::remove_all (folder, ignored);
-        }
-
-        fs::path addFile (const std::string& relativePath, const std::string& content)
-        {
-            const auto path = folder / relativePath;
-            fs::create_directories (path.parent_path());
-            std::ofstream (path, std::ios::binary) << content;
-            return path;
-        }
-
-        PackerRun pack (const std::vector<fs::path>& files)
-        {
-            std::string command = "'" HARBORLINE_RESOURCE_PACKER "' '" + generated().string() + "'";
+            std::vector<std::string> arguments { HARBORLINE_RESOURCE_PACKER, output.string() };
 
             for (const auto& f : files)
-                command += " '" + f.string() + "'";
+                arguments.push_back (f.string());
 
-            command += " 2>&1";
-
-            PackerRun run;
-            auto* pipe = popen (command.c_str(), "r");
-
-            if (pipe == nullptr)
-                return run;
-
-            char buffer[512];
-
-            while (auto n = fread (buffer, 1, sizeof (buffer), pipe))
-                run.output.append (buffer, n);
-
-            const auto status = pclose (pipe);
-            run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-            return run;
+            return XrunCommand (arguments);
         }
 
-        fs::path generated() const { return folder / "out" / "Table.cpp"; }
-
-        std::string generatedText() const
-        {
-            std::ifstream in (generated());
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str();
-        }
-
-        fs::path folder;
+        XTemporaryFolder folder;
+        fs::path output = folder.path() / "Table.cpp";
     };
 }
 
 TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoFilesGiveOneName)
 {
-    fs::create_directories (generated().parent_path());
-
     struct Case { const char* first; const char* second; const char* name; };
     const Case cases[] = {
         { "a/Logo.png", "b/Logo.png", "Logo_png" },      // the same file name in two folders
@@ -95,8 +35,8 @@ TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoFilesGiveOneName)
 
     for (const auto& c : cases)
     {
-        const auto first = addFile (c.first, "one");
-        const auto second = addFile (c.second, "two");
+        const auto first = folder.addFile (c.first, "one");
+        const auto second = folder.addFile (c.second, "two");
 
         const auto run = pack ({ first, second });
 
@@ -104,7 +44,7 @@ TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoFilesGiveOneName)
         EXPECT_NE (run.output.find (first.string()), std::string::npos) << run.output;
         EXPECT_NE (run.output.find (second.string()), std::string::npos) << run.output;
         EXPECT_NE (run.output.find (c.name), std::string::npos) << run.output;
-        EXPECT_FALSE (fs::exists (generated())) << "a failed run must not leave a table";
+        EXPECT_FALSE (fs::exists (output)) << "a failed run must not leave a table";
 
         fs::remove (first);
         fs::remove (second);
@@ -113,11 +53,9 @@ TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoFilesGiveOneName)
 
 TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoNamesShareAHash)
 {
-    fs::create_directories (generated().parent_path());
-
     // 'A' * 31 + 'a' == 'B' * 31 + 'B'
-    const auto first = addFile ("Aa", "one");
-    const auto second = addFile ("BB", "two");
+    const auto first = folder.addFile ("Aa", "one");
+    const auto second = folder.addFile ("BB", "two");
 
     const auto run = pack ({ first, second });
 
@@ -125,36 +63,32 @@ TEST_F (ResourcePacker, FailsNamingBothFilesWhenTwoNamesShareAHash)
     EXPECT_NE (run.output.find ("hash"), std::string::npos) << run.output;
     EXPECT_NE (run.output.find (first.string()), std::string::npos) << run.output;
     EXPECT_NE (run.output.find (second.string()), std::string::npos) << run.output;
-    EXPECT_FALSE (fs::exists (generated()));
+    EXPECT_FALSE (fs::exists (output));
 }
 
 TEST_F (ResourcePacker, FailsOnAnUnreadableFile)
 {
-    fs::create_directories (generated().parent_path());
-
-    const auto run = pack ({ folder / "missing.png" });
+    const auto run = pack ({ folder.path() / "missing.png" });
 
     EXPECT_NE (run.exitCode, 0);
     EXPECT_NE (run.output.find ("missing.png"), std::string::npos) << run.output;
-    EXPECT_FALSE (fs::exists (generated()));
+    EXPECT_FALSE (fs::exists (output));
 }
 
 TEST_F (ResourcePacker, WritesEntriesSortedByUnsignedHash)
 {
-    fs::create_directories (generated().parent_path());
-
     // Hashes: "b" 0x62, "a" 0x61, "\xE9" 0xFFFFFFE9 (largest when unsigned).
-    const auto high = addFile ("\xE9", "high");
-    const auto b = addFile ("b", "bee");
-    const auto a = addFile ("a", "a\"?\\\n\x01" "7");
+    const auto high = folder.addFile ("\xE9", "high");
+    const auto b = folder.addFile ("b", "bee");
+    const auto a = folder.addFile ("a", "a\"?\\\n\x01" "7");
 
     const auto run = pack ({ high, b, a });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto text = generatedText();
+    const auto text = XTemporaryFolder::readFile (output);
     const auto posA = text.find ("{ 97u, \"a\"");
     const auto posB = text.find ("{ 98u, \"b\"");
-    const auto posHigh = text.find ("{ 4294967273u,");
+    const auto posHigh = text.find ("{ 4294967273u, \"\\351\"");
 
     ASSERT_NE (posA, std::string::npos) << text;
     ASSERT_NE (posB, std::string::npos) << text;

@@ -7,11 +7,11 @@
 // stop the build with a message naming both files: the lookup could only ever
 // reach one of them.
 
+#include "XCppLiteral.h"
 #include "XResourceNameHash.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,33 +53,6 @@ namespace
         return ! in.bad();
     }
 
-    // Octal escapes are always three digits so that a following digit can never
-    // be read as part of them; '?' is escaped so no trigraph can form.
-    void writeEscaped (std::ostream& out, unsigned char b)
-    {
-        if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\' && b != '?')
-        {
-            out << static_cast<char> (b);
-            return;
-        }
-
-        char escape[8];
-        std::snprintf (escape, sizeof (escape), "\\%03o", static_cast<unsigned> (b));
-        out << escape;
-    }
-
-    std::string quoted (const std::string& text)
-    {
-        std::ostringstream out;
-        out << '"';
-
-        for (auto c : text)
-            writeEscaped (out, static_cast<unsigned char> (c));
-
-        out << '"';
-        return out.str();
-    }
-
     // Long blocks are split into adjacent literals, one source line each.
     void writeDataLiteral (std::ostream& out, const std::vector<unsigned char>& bytes)
     {
@@ -96,7 +69,7 @@ namespace
             if (i % bytesPerLine == 0)
                 out << (i == 0 ? "        \"" : "\"\n        \"");
 
-            writeEscaped (out, bytes[i]);
+            XCppLiteral::writeEscapedByte (out, bytes[i]);
         }
 
         out << '"';
@@ -121,7 +94,7 @@ namespace
                "const XResourceEntry XresourceTable[] =\n{\n";
 
         for (size_t i = 0; i < resources.size(); ++i)
-            out << "    { " << resources[i].hash << "u, " << quoted (resources[i].name) << ", data" << i
+            out << "    { " << resources[i].hash << "u, " << XCppLiteral::quoted (resources[i].name) << ", data" << i
                 << ", " << resources[i].bytes.size() << " },\n";
 
         out << "    { 0u, nullptr, nullptr, 0 }\n};\n\n"
