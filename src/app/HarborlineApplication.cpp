@@ -1,5 +1,6 @@
 #include "HarborlineApplication.h"
 #include "ConsoleWindow.h"
+#include "XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
 
@@ -14,6 +15,9 @@ bool HarborlineApplication::moreThanOneInstanceAllowed()          { return true;
 
 void HarborlineApplication::initialise (const juce::String&)
 {
+    // The foundation reaches the text tables only through what is registered here.
+    XTextTableLookup::XregisterWithFoundation();
+
     mainWindow = std::make_unique<ConsoleWindow>();
 }
 

@@ -1,0 +1,20 @@
+#include "XTextTableLookup.h"
+#include "XTextTables.h"
+
+const juce::String& XTextTableLookup::XgetMessageText (int row) const noexcept
+{
+    return XUtility::XgetMessageText (row);
+}
+
+void XTextTableLookup::XsetTextLanguages (int language) noexcept
+{
+    XUtility::XsetGUITextLanguage (language);
+    XUtility::XsetMessageTextLanguage (language);
+    XUtility::XsetHintTextLanguage (language);
+}
+
+void XTextTableLookup::XregisterWithFoundation() noexcept
+{
+    static XTextTableLookup lookup;
+    XTextLookup::XsetInstance (&lookup);
+}
