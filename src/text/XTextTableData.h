@@ -9,7 +9,7 @@
 */
 namespace XTextTableData
 {
-    extern const char* const guiTextCells[XUtility::XNumLanguages * XUtility::XNumGUITextRows];
-    extern const char* const messageTextCells[XUtility::XNumLanguages * XUtility::XNumMessageTextRows];
-    extern const char* const hintTextCells[XUtility::XNumLanguages * XUtility::XNumHintTextRows];
+    extern const char* const guiTextCells[XUtility::XnumLanguages * XUtility::XnumGUITextRows];
+    extern const char* const messageTextCells[XUtility::XnumLanguages * XUtility::XnumMessageTextRows];
+    extern const char* const hintTextCells[XUtility::XnumLanguages * XUtility::XnumHintTextRows];
 }

@@ -23,30 +23,30 @@ namespace
     const juce::String& lookUp (const std::array<juce::String, numCells>& table, int row,
                                 const std::atomic<int>& language, const juce::String& unknown) noexcept
     {
-        constexpr int numRows = static_cast<int> (numCells) / XUtility::XNumLanguages;
+        constexpr int numRows = static_cast<int> (numCells) / XUtility::XnumLanguages;
 
         if (row < 0 || row >= numRows)
             return unknown;
 
-        const auto first = static_cast<size_t> (row) * XUtility::XNumLanguages;
+        const auto first = static_cast<size_t> (row) * XUtility::XnumLanguages;
         const auto& cell = table[first + static_cast<size_t> (language.load (std::memory_order_relaxed))];
         return cell.isNotEmpty() ? cell : table[first];
     }
 
     int validLanguage (int language) noexcept
     {
-        return language >= 0 && language < XUtility::XNumLanguages ? language : 0;
+        return language >= 0 && language < XUtility::XnumLanguages ? language : 0;
     }
 }
 
 namespace XUtility
 {
 // Built in this order at start-up: each table, then its unknown-row text.
-const std::array<juce::String, XNumLanguages * XNumGUITextRows> XGUITexts = makeTable (XTextTableData::guiTextCells);
+const std::array<juce::String, XnumLanguages * XnumGUITextRows> XGUITexts = makeTable (XTextTableData::guiTextCells);
 const juce::String XUnknownGUIText ("*** Unknown ***");
-const std::array<juce::String, XNumLanguages * XNumMessageTextRows> XMessageTexts = makeTable (XTextTableData::messageTextCells);
+const std::array<juce::String, XnumLanguages * XnumMessageTextRows> XMessageTexts = makeTable (XTextTableData::messageTextCells);
 const juce::String XUnknownMessageText ("*** Unknown Message ***");
-const std::array<juce::String, XNumLanguages * XNumHintTextRows> XHintTexts = makeTable (XTextTableData::hintTextCells);
+const std::array<juce::String, XnumLanguages * XnumHintTextRows> XHintTexts = makeTable (XTextTableData::hintTextCells);
 const juce::String XUnknownHintText ("*** Unknown Message ***");
 
 const std::atomic<int>& XGUITextLanguage = guiLanguage;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "XValueTables.h"
 
 #include <array>
 #include <atomic>
@@ -23,15 +23,14 @@
 */
 namespace XUtility
 {
-    constexpr int XNumLanguages = 7;
-    constexpr int XNumGUITextRows = 889;
-    constexpr int XNumMessageTextRows = 433;
-    constexpr int XNumHintTextRows = 209;
+    constexpr int XnumGUITextRows = 889;
+    constexpr int XnumMessageTextRows = 433;
+    constexpr int XnumHintTextRows = 209;
 
-    /** Cell (row, language) of each table is element XNumLanguages * row + language. */
-    extern const std::array<juce::String, XNumLanguages * XNumGUITextRows> XGUITexts;
-    extern const std::array<juce::String, XNumLanguages * XNumMessageTextRows> XMessageTexts;
-    extern const std::array<juce::String, XNumLanguages * XNumHintTextRows> XHintTexts;
+    /** Cell (row, language) of each table is element XnumLanguages * row + language. */
+    extern const std::array<juce::String, XnumLanguages * XnumGUITextRows> XGUITexts;
+    extern const std::array<juce::String, XnumLanguages * XnumMessageTextRows> XMessageTexts;
+    extern const std::array<juce::String, XnumLanguages * XnumHintTextRows> XHintTexts;
 
     /** What a lookup gives for a row outside its table: a visible mark of a
         wrong row number. The message and hint texts are separate objects. */

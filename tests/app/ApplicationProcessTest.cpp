@@ -51,7 +51,7 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     ASSERT_TRUE (app.start (appPath, juce::ChildProcess::wantStdErr));
     const StopWhenDone stopper { app };
 
-    const auto window = display.waitForWindow (title, startTimeoutMs);
+    const auto window = display.waitForViewableWindow (title, startTimeoutMs);
     ASSERT_NE (window, 0u) << "no window titled \"" << title << "\" appeared";
 
     const auto size = display.getSize (window);
@@ -65,7 +65,12 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
 
     display.requestClose (window);
 
-    ASSERT_TRUE (app.waitForProcessToFinish (quitTimeoutMs)) << "the application did not quit after the close request";
+    if (! app.waitForProcessToFinish (quitTimeoutMs))
+    {
+        app.kill();
+        FAIL() << "the application did not quit after the close request; it wrote:\n" << app.readAllProcessOutput();
+    }
+
     EXPECT_EQ (app.getExitCode(), 0u) << app.readAllProcessOutput();
 }
 

@@ -1,9 +1,5 @@
 #include "XCommandRun.h"
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,33 +62,4 @@ XCommandResult XrunCommand (const std::vector<std::string>& arguments)
         result.exitCode = WEXITSTATUS (status);
 
     return result;
-}
-
-XTemporaryFolder::XTemporaryFolder()
-{
-    std::random_device seed;
-    folder = std::filesystem::temp_directory_path() / ("harborline_test_" + std::to_string (seed()) + std::to_string (seed()));
-    std::filesystem::create_directories (folder);
-}
-
-XTemporaryFolder::~XTemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (folder, ignored);
-}
-
-std::filesystem::path XTemporaryFolder::addFile (const std::string& relativePath, const std::string& content) const
-{
-    const auto file = folder / relativePath;
-    std::filesystem::create_directories (file.parent_path());
-    std::ofstream (file, std::ios::binary) << content;
-    return file;
-}
-
-std::string XTemporaryFolder::readFile (const std::filesystem::path& file)
-{
-    std::ifstream in (file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,23 +14,3 @@ struct XCommandResult
 };
 
 XCommandResult XrunCommand (const std::vector<std::string>& arguments);
-
-/** A fresh, uniquely named folder under the system's temporary folder,
-    deleted with everything in it when the object goes. */
-class XTemporaryFolder
-{
-public:
-    XTemporaryFolder();
-    ~XTemporaryFolder();
-
-    const std::filesystem::path& path() const noexcept { return folder; }
-
-    /** Writes a file below the folder (creating sub-folders) and returns its path. */
-    std::filesystem::path addFile (const std::string& relativePath, const std::string& content) const;
-
-    /** The whole content of a file, or empty when it cannot be read. */
-    static std::string readFile (const std::filesystem::path& file);
-
-private:
-    std::filesystem::path folder;
-};

@@ -35,10 +35,18 @@ namespace
         return text;
     }
 
-    Window findInTree (Display* display, Window window, const std::string& title, Atom netWmName)
+    bool isViewable (Display* display, Window window)
     {
-        if (readTextProperty (display, window, XA_WM_NAME) == title
-             || readTextProperty (display, window, netWmName) == title)
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0
+            && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1;
+    }
+
+    Window findInTree (Display* display, Window window, const std::string& title, Atom netWmName, bool viewableOnly)
+    {
+        if ((readTextProperty (display, window, XA_WM_NAME) == title
+               || readTextProperty (display, window, netWmName) == title)
+             && (! viewableOnly || isViewable (display, window)))
             return window;
 
         Window root = 0, parent = 0;
@@ -49,7 +57,7 @@ namespace
         if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
         {
             for (unsigned int i = 0; i < count && found == 0; ++i)
-                found = findInTree (display, children[i], title, netWmName);
+                found = findInTree (display, children[i], title, netWmName, viewableOnly);
 
             if (children != nullptr)
                 XFree (children);
@@ -90,16 +98,18 @@ XTestDisplay::WindowId XTestDisplay::findWindowByTitle (const std::string& title
 {
     auto* display = connection->display;
     const auto netWmName = XInternAtom (display, "_NET_WM_NAME", False);
-    return findInTree (display, DefaultRootWindow (display), title, netWmName);
+    return findInTree (display, DefaultRootWindow (display), title, netWmName, false);
 }
 
-XTestDisplay::WindowId XTestDisplay::waitForWindow (const std::string& title, int timeoutMs)
+XTestDisplay::WindowId XTestDisplay::waitForViewableWindow (const std::string& title, int timeoutMs)
 {
+    auto* display = connection->display;
+    const auto netWmName = XInternAtom (display, "_NET_WM_NAME", False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
     for (;;)
     {
-        if (auto window = findWindowByTitle (title))
+        if (auto window = findInTree (display, DefaultRootWindow (display), title, netWmName, true))
             return window;
 
         if (std::chrono::steady_clock::now() > deadline)

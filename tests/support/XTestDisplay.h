@@ -25,11 +25,14 @@ public:
     /** Bits per pixel of the default screen; pixel checks need true colour (24). */
     int getDepth() const noexcept;
 
-    /** Searches the whole window tree for a window with this title; 0 when none. */
+    /** Searches the whole window tree for a window with this title; 0 when none.
+        The window may still be unmapped, or about to be replaced. */
     WindowId findWindowByTitle (const std::string& title);
 
-    /** Polls findWindowByTitle until it finds the window or the time runs out. */
-    WindowId waitForWindow (const std::string& title, int timeoutMs);
+    /** Polls until a window with this title is mapped (viewable) and larger than
+        one pixel, or the time runs out (0). GUI libraries may create and replace
+        a window before showing it, so only a viewable one is worth looking at. */
+    WindowId waitForViewableWindow (const std::string& title, int timeoutMs);
 
     struct Size { int width = 0, height = 0; };
     Size getSize (WindowId window);

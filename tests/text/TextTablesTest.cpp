@@ -123,13 +123,13 @@ TEST_F (TextTables, EnglishCellsAreEmptyOnlyInTheAllEmptyRows)
     const std::set<int> emptyGUIRows { 107, 108, 110, 125, 157, 158, 169, 303, 808, 809, 810, 811, 812, 813, 814, 815, 818 };
     const std::set<int> emptyMessageRows { 171, 212, 219, 297, 367, 368, 369, 370, 374, 375, 376, 377, 378, 379, 380 };
 
-    for (int row = 0; row < XUtility::XNumGUITextRows; ++row)
+    for (int row = 0; row < XUtility::XnumGUITextRows; ++row)
         EXPECT_EQ (XUtility::XGUITexts[7u * static_cast<size_t> (row)].isEmpty(), emptyGUIRows.count (row) == 1) << "GUI row " << row;
 
-    for (int row = 0; row < XUtility::XNumMessageTextRows; ++row)
+    for (int row = 0; row < XUtility::XnumMessageTextRows; ++row)
         EXPECT_EQ (XUtility::XMessageTexts[7u * static_cast<size_t> (row)].isEmpty(), emptyMessageRows.count (row) == 1) << "message row " << row;
 
-    for (int row = 0; row < XUtility::XNumHintTextRows; ++row)
+    for (int row = 0; row < XUtility::XnumHintTextRows; ++row)
         EXPECT_TRUE (XUtility::XHintTexts[7u * static_cast<size_t> (row)].isNotEmpty()) << "hint row " << row;
 }
 

@@ -1,4 +1,5 @@
 #include "XCommandRun.h"
+#include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,282 @@
+#include "XAddressConversions.h"
+#include "XTextLookup.h"
+#include "XValueTables.h"
+
+namespace XUtility
+{
+namespace
+{
+    constexpr int zeroAddressMessageRow = 351;
+    constexpr int differentSegmentMessageRow = 352;
+
+    // One number of a dotted address: digits with an optional leading '-'.
+    // Accumulates in 64 bits and stops as soon as the value cannot be a byte,
+    // so no digit run can overflow.
+    bool readAddressNumber (const juce::String& text, juce::uint8& value)
+    {
+        const auto& allowed = XgetCharacterSets().integerCharacters;
+
+        if (! text.containsOnly (allowed) || text.lastIndexOfChar ('-') > 0)
+            return false;
+
+        const bool negative = text.startsWithChar ('-');
+        juce::int64 number = 0;
+
+        for (int i = negative ? 1 : 0; i < text.length(); ++i)
+        {
+            number = number * 10 + (text[i] - '0');
+
+            if (number > 255)
+                return false;
+        }
+
+        if (negative && number != 0)
+            return false;
+
+        value = static_cast<juce::uint8> (number);
+        return true;
+    }
+
+    bool isZeroAddress (const juce::uint8* bytes)
+    {
+        return bytes == nullptr || (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0);
+    }
+
+    int hexDigitValue (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::getHexDigitValue (c);
+    }
+}
+
+juce::String XipToString (const void* addressValue)
+{
+    if (addressValue == nullptr)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (addressValue);
+    return juce::String (bytes[3]) + "." + juce::String (bytes[2]) + "." + juce::String (bytes[1]) + "." + juce::String (bytes[0]);
+}
+
+bool XparseIPAddress (const juce::String& text, juce::uint8* addressBytes)
+{
+    if (addressBytes == nullptr)
+        return false;
+
+    juce::uint8 parsed[4] = {};
+    int start = 0;
+    bool valid = true;
+
+    // The first three numbers each end at a dot; the fourth runs to the end.
+    for (int i = 0; i < 4 && valid; ++i)
+    {
+        const int end = i < 3 ? text.indexOfChar (start, '.') : text.length();
+        valid = end > start && readAddressNumber (text.substring (start, end), parsed[i]);
+        start = end + 1;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        addressBytes[i] = valid ? parsed[i] : 0;
+
+    return valid;
+}
+
+juce::uint32 XgetIPAddressValue (const juce::String& text)
+{
+    juce::uint8 bytes[4];
+
+    if (! XparseIPAddress (text, bytes))
+        return 0;
+
+    return (juce::uint32 (bytes[0]) << 24) | (juce::uint32 (bytes[1]) << 16) | (juce::uint32 (bytes[2]) << 8) | bytes[3];
+}
+
+bool XisSameSubnet (const juce::uint8* address, const juce::uint8* gateway, const juce::uint8* mask,
+                    bool skip, juce::String& errorText)
+{
+    if (skip)
+        return true;
+
+    if (isZeroAddress (address) || isZeroAddress (gateway) || isZeroAddress (mask))
+    {
+        errorText = XTextLookup::XgetInstance().XgetMessageText (zeroAddressMessageRow);
+        return false;
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if ((address[i] & mask[i]) != (gateway[i] & mask[i]))
+        {
+            errorText = XTextLookup::XgetInstance().XgetMessageText (differentSegmentMessageRow);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool XparseMACAddress (const juce::String& text, juce::uint8* macBytes)
+{
+    if (macBytes == nullptr)
+        return false;
+
+    const auto& hexDigits = XgetCharacterSets().hexDigits;
+    const auto& separators = XgetCharacterSets().macSeparators;
+    const int length = text.length();
+    juce::uint8 parsed[6] = {};
+    bool valid = true;
+
+    for (int k = 0; k < 6 && valid; ++k)
+    {
+        const int start = 3 * k;
+
+        if (start >= length)
+        {
+            valid = false;
+            break;
+        }
+
+        const auto pair = text.substring (start, juce::jmin (start + 2, length));
+        valid = pair.isNotEmpty() && pair.containsOnly (hexDigits);
+
+        if (valid && k < 5 && start + 2 < length)
+            valid = separators.containsChar (text[start + 2]);
+
+        if (valid)
+        {
+            int value = 0;
+
+            for (auto c : pair)
+                value = value * 16 + hexDigitValue (c);
+
+            parsed[k] = static_cast<juce::uint8> (value);
+        }
+    }
+
+    for (int k = 0; k < 6; ++k)
+        macBytes[k] = valid ? parsed[k] : 0;
+
+    return valid;
+}
+
+juce::uint64 XmacBytesToValue (const juce::uint8* macBytes)
+{
+    if (macBytes == nullptr)
+        return 0;
+
+    juce::uint64 value = 0;
+
+    for (int k = 0; k < 6; ++k)
+        value = (value << 8) | macBytes[k];
+
+    return value;
+}
+
+juce::String XmacToString (const juce::uint8* macBytes)
+{
+    if (macBytes == nullptr)
+        return {};
+
+    juce::String text;
+
+    for (int k = 0; k < 6; ++k)
+    {
+        if (k > 0)
+            text << '-';
+
+        text << juce::String::toHexString (macBytes[k]).paddedLeft ('0', 2).toUpperCase();
+    }
+
+    return text;
+}
+
+juce::String& XformatHexBytes (const juce::uint8* bytes, juce::uint32 count, juce::String& output)
+{
+    output.clear();
+
+    if (bytes == nullptr || count == 0)
+        return output;
+
+    output.preallocateBytes (static_cast<size_t> (count) * 3);
+
+    for (juce::uint32 i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            output << ' ';
+
+        output << juce::String::toHexString (bytes[i]).paddedLeft ('0', 2);
+    }
+
+    return output;
+}
+
+bool XcheckForbiddenCharacters (const juce::String& text, juce::String& found)
+{
+    juce::String present;
+
+    for (auto c : XgetCharacterSets().forbiddenCharacters)
+        if (text.containsChar (c))
+            present << juce::String::charToString (c);
+
+    if (present.isEmpty())
+        return true;
+
+    found = present;
+    return false;
+}
+
+bool XcheckNameCharacters (const juce::String& text, juce::String& refused)
+{
+    const auto& nameCharacters = XgetCharacterSets().nameCharacters;
+    juce::String others;
+
+    for (auto c : text)
+        if (! nameCharacters.containsChar (c))
+            others << juce::String::charToString (c);
+
+    if (others.isEmpty())
+        return true;
+
+    refused = others;
+    return false;
+}
+
+bool XisNumberText (const juce::String& text)
+{
+    return text.isNotEmpty()
+        && text.containsOnly (XgetCharacterSets().numberCharacters)
+        && text.lastIndexOfChar ('-') <= 0
+        && text.indexOfChar ('.') == text.lastIndexOfChar ('.');
+}
+
+juce::String XgetTimeZoneName (int row)
+{
+    return juce::isPositiveAndBelow (row, XnumTimeZones) ? XgetTimeZones()[static_cast<size_t> (row)].displayName
+                                                          : juce::String();
+}
+
+juce::String XgetTimeZoneString (int row)
+{
+    return juce::isPositiveAndBelow (row, XnumTimeZones) ? XgetTimeZones()[static_cast<size_t> (row)].timeZoneText
+                                                          : juce::String();
+}
+
+bool XisTimeZoneDaylightSaving (int row)
+{
+    return juce::isPositiveAndBelow (row, XnumTimeZones)
+        && XgetTimeZones()[static_cast<size_t> (row)].daylightFlag == "true";
+}
+
+int XgetTimeZoneIndex (const juce::String& timeZoneText)
+{
+    if (timeZoneText.isEmpty())
+        return 0;
+
+    const auto& zones = XgetTimeZones();
+
+    for (int row = 1; row < XnumTimeZones; ++row)
+        if (zones[static_cast<size_t> (row)].timeZoneText == timeZoneText)
+            return row;
+
+    return 0;
+}
+}

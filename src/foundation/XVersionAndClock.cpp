@@ -1,0 +1,148 @@
+#include "XVersionAndClock.h"
+#include "XValueTables.h"
+
+#include <limits>
+
+namespace XUtility
+{
+namespace
+{
+    constexpr int toleranceSeconds = 30;
+
+    struct VersionNumbers
+    {
+        int major = 0, minor = 0, third = 0;
+    };
+
+    // Like the standard text-to-integer reading (leading white space, an
+    // optional sign, then digits up to the first other character; no digits
+    // give 0), but it saturates instead of overflowing on a long digit run.
+    int readNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+
+        while (juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        bool negative = false;
+
+        if (*p == '-' || *p == '+')
+            negative = (p.getAndAdvance() == '-');
+
+        constexpr juce::int64 limit = std::numeric_limits<int>::max();
+        juce::int64 value = 0;
+
+        while (juce::CharacterFunctions::isDigit (*p))
+        {
+            value = juce::jmin (value * 10 + (p.getAndAdvance() - '0'), limit + 1);
+        }
+
+        if (negative)
+            return static_cast<int> (-value);
+
+        return static_cast<int> (juce::jmin (value, limit));
+    }
+
+    VersionNumbers readVersion (const juce::String& text)
+    {
+        const auto& separators = XgetCharacterSets().versionSeparators;
+        VersionNumbers version;
+        const int first = text.indexOfAnyOf (separators);
+
+        if (first < 0)
+        {
+            version.major = readNumber (text);
+            return version;
+        }
+
+        version.major = first == 0 ? 0 : readNumber (text.substring (0, first));
+        version.minor = readNumber (text.substring (first + 1));
+
+        // With a single separator ("4.2") there is no third number: it is taken as 0.
+        const int second = text.indexOfAnyOf (separators, first + 1);
+
+        if (second >= 0)
+            version.third = readNumber (text.substring (second + 1));
+
+        return version;
+    }
+}
+
+bool XisVersionAtLeast (const juce::String& requiredVersion, const juce::String& actualVersion)
+{
+    if (requiredVersion.isEmpty())
+        return true;
+
+    if (actualVersion.isEmpty())
+        return false;
+
+    const auto required = readVersion (requiredVersion);
+    const auto actual = readVersion (actualVersion);
+
+    if (actual.major != required.major)
+        return actual.major > required.major;
+
+    if (actual.minor != required.minor)
+        return actual.minor > required.minor;
+
+    return required.third <= actual.third;
+}
+
+bool XisMajorVersionAtLeast (const juce::String& requiredVersion, const juce::String& actualVersion)
+{
+    if (requiredVersion.isEmpty())
+        return true;
+
+    if (actualVersion.isEmpty())
+        return false;
+
+    return readVersion (requiredVersion).major <= readVersion (actualVersion).major;
+}
+
+juce::String XformatDateTime (juce::Time moment)
+{
+    return moment.formatted (XgetSharedTexts().dateTimeFormat);
+}
+
+juce::String XgetCurrentDateTimeString()
+{
+    return XformatDateTime (juce::Time::getCurrentTime());
+}
+
+bool XisDateTimeWithinTolerance (const juce::String& dateTimeText, bool& later, juce::Time now)
+{
+    const auto tolerance = juce::RelativeTime::seconds (toleranceSeconds);
+    const auto upper = XformatDateTime (now + tolerance);
+    const auto lower = XformatDateTime (now - tolerance);
+
+    later = dateTimeText.compare (upper) > 0;
+    return lower.compare (dateTimeText) < 0 && dateTimeText.compare (upper) < 0;
+}
+
+bool XisDateTimeWithinTolerance (const juce::String& dateTimeText, bool& later)
+{
+    return XisDateTimeWithinTolerance (dateTimeText, later, juce::Time::getCurrentTime());
+}
+
+int XgetRandomNumberForSeed (juce::int64 seed)
+{
+    juce::Random generator (seed);
+    generator.nextInt();
+    return generator.nextInt();
+}
+
+int XgetRandomNumber()
+{
+    return XgetRandomNumberForSeed (juce::Time::currentTimeMillis());
+}
+
+juce::String XjoinWithAtSign (const juce::String& first, const juce::String& second)
+{
+    return first + "@" + second;
+}
+
+bool XisJoinedWithAtSign (const juce::String& text, const juce::String& first, const juce::String& second)
+{
+    return text == XjoinWithAtSign (first, second);
+}
+}

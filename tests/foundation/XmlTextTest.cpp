@@ -1,0 +1,242 @@
+#include "XXmlText.h"
+
+#include "XTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    std::vector<juce::uint8> bytesOf (const juce::MemoryOutputStream& stream)
+    {
+        auto* data = static_cast<const juce::uint8*> (stream.getData());
+        return { data, data + stream.getDataSize() };
+    }
+
+    // Accepts a fixed number of writes, then refuses every further one.
+    class RefusingStream : public juce::MemoryOutputStream
+    {
+    public:
+        explicit RefusingStream (int writesAccepted) : remaining (writesAccepted) {}
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (remaining-- <= 0)
+                return false;
+
+            return juce::MemoryOutputStream::write (data, numBytes);
+        }
+
+    private:
+        int remaining;
+    };
+}
+
+//==============================================================================
+TEST (XmlText, WritesTheUtf8BytesOfTheTextAndNothingElse)
+{
+    struct Case { const char* name; juce::String text; std::vector<juce::uint8> bytes; };
+    const Case cases[] = {
+        { "line feed stays one byte", "a\nb", { 0x61, 0x0A, 0x62 } },
+        { "carriage return is kept", "a\r\n", { 0x61, 0x0D, 0x0A } },
+        { "non-ASCII as UTF-8, no BOM", juce::String (juce::CharPointer_UTF8 ("\xc3\xa4")), { 0xC3, 0xA4 } },
+        { "empty text writes nothing", juce::String(), {} }
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream stream;
+        EXPECT_TRUE (XUtility::XwriteStringToStream (c.text, stream)) << c.name;
+        EXPECT_EQ (bytesOf (stream), c.bytes) << c.name;
+    }
+}
+
+TEST (XmlText, ReportsARefusedWrite)
+{
+    RefusingStream stream (0);
+    EXPECT_FALSE (XUtility::XwriteStringToStream ("abc", stream));
+    EXPECT_EQ (stream.getDataSize(), 0u);
+}
+
+TEST (XmlText, EncodesTheFiveSpecialCharactersAndNothingElse)
+{
+    struct Case { juce::String text, expected; };
+    const Case cases[] = {
+        { "<\"&'>", "&lt;&quot;&amp;&apos;&gt;" },
+        { "&amp;", "&amp;amp;" },
+        { "&lt;", "&amp;lt;" },
+        { "Tom & \"Jerry\"", "Tom &amp; &quot;Jerry&quot;" },
+        { "line\nfeed\ttab\rcr", "line\nfeed\ttab\rcr" },
+        { juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f <1>")),
+          juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f &lt;1&gt;")) },
+        { "", "" }
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XUtility::XencodeXMLEntities (c.text), c.expected) << "text: " << c.text;
+}
+
+TEST (XmlText, EncodedTextReadsBackThroughTheParser)
+{
+    const juce::String text ("a<b>&c\"d'e &amp; f");
+    const auto xml = juce::parseXML ("<E V=\"" + XUtility::XencodeXMLEntities (text) + "\"/>");
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("V"), text);
+}
+
+TEST (XmlText, CarriageReturnEscapeRoundTrips)
+{
+    EXPECT_EQ (XUtility::XencodeCarriageReturns ("\r\n"), "\\r\n");
+    EXPECT_EQ (XUtility::XdecodeCarriageReturns ("\\r\n"), "\r\n");
+
+    const juce::String script ("line 1\r\nline 2\r\n\r\nend\n");
+    EXPECT_FALSE (XUtility::XencodeCarriageReturns (script).containsChar ('\r'));
+    EXPECT_EQ (XUtility::XdecodeCarriageReturns (XUtility::XencodeCarriageReturns (script)), script);
+}
+
+TEST (XmlText, DecodingTurnsATypedBackslashRIntoACarriageReturn)
+{
+    // Backslashes are not escaped, so this text does not survive a round trip.
+    EXPECT_EQ (XUtility::XdecodeCarriageReturns ("C:\\root"), "C:\root");
+    EXPECT_EQ (XUtility::XencodeCarriageReturns ("C:\\root"), "C:\\root");
+}
+
+//==============================================================================
+TEST (XmlFileParsing, ParsesTheFileText)
+{
+    XTemporaryFolder scratch;
+    const auto file = scratch.writeFile ("plain.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                                                      "<ROOT A=\"x &amp; y\"><CHILD/></ROOT>");
+    juce::String error ("unchanged");
+    const auto xml = XUtility::XparseXMLFile (file, &error);
+
+    ASSERT_NE (xml, nullptr) << error;
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (xml->getTagName(), "ROOT");
+    EXPECT_EQ (xml->getStringAttribute ("A"), "x & y");
+    EXPECT_NE (xml->getChildByName ("CHILD"), nullptr);
+}
+
+TEST (XmlFileParsing, SkipsAUtf8ByteOrderMark)
+{
+    XTemporaryFolder scratch;
+    const auto file = scratch.writeFile ("bom.xml", juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf<ROOT/>")));
+    const auto xml = XUtility::XparseXMLFile (file);
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "ROOT");
+}
+
+TEST (XmlFileParsing, GivesNullWithAReasonForWhatIsNotAnXmlFile)
+{
+    XTemporaryFolder scratch;
+    struct Case { const char* name; juce::File file; };
+    const Case cases[] = {
+        { "empty path", juce::File() },
+        { "missing file", scratch.getFolder().getChildFile ("missing.xml") },
+        { "folder", scratch.getFolder() },
+        { "empty file", scratch.writeFile ("empty.xml", "") },
+        { "malformed", scratch.writeFile ("bad.xml", "<ROOT><OPEN></ROOT>") },
+        { "not XML", scratch.writeFile ("text.xml", "just some words") }
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (XUtility::XparseXMLFile (c.file, &error), nullptr) << c.name;
+        EXPECT_TRUE (error.isNotEmpty()) << c.name;
+        EXPECT_EQ (XUtility::XparseXMLFile (c.file), nullptr) << c.name << " (no error text wanted)";
+    }
+}
+
+TEST (XmlFileParsing, NeverReadsAFileNamedByTheDocumentType)
+{
+    XTemporaryFolder scratch;
+    const auto secret = scratch.writeFile ("secret.dtd", "<!ENTITY leak \"TOP-SECRET\">");
+
+    struct Case { const char* name; juce::String doctype; bool parsed; };
+    const Case cases[] = {
+        { "DOCTYPE SYSTEM, sibling file", "<!DOCTYPE ROOT SYSTEM \"secret.dtd\">", true },
+        { "DOCTYPE SYSTEM, absolute path", "<!DOCTYPE ROOT SYSTEM \"" + secret.getFullPathName() + "\">", true },
+        { "external parameter entity", "<!DOCTYPE ROOT [ <!ENTITY % ext SYSTEM \"secret.dtd\"> %ext; ]>", false }
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = scratch.writeFile ("hostile.xml", "<?xml version=\"1.0\"?>\n" + c.doctype
+                                                              + "\n<ROOT A=\"&leak;\">&leak;</ROOT>");
+
+        // The framework's file parser does follow the path: the fixture is a real threat.
+        const auto viaFile = juce::XmlDocument (file).getDocumentElement();
+        ASSERT_NE (viaFile, nullptr) << c.name;
+        ASSERT_EQ (viaFile->getStringAttribute ("A"), "TOP-SECRET") << c.name << ": fixture does not reach the file";
+
+        juce::String error;
+        const auto xml = XUtility::XparseXMLFile (file, &error);
+
+        if (! c.parsed)
+        {
+            EXPECT_EQ (xml, nullptr) << c.name;
+            EXPECT_TRUE (error.contains ("entity")) << c.name << ": " << error;
+            continue;
+        }
+
+        ASSERT_NE (xml, nullptr) << c.name << ": " << error;
+        EXPECT_EQ (xml->getTagName(), "ROOT") << c.name;
+        EXPECT_FALSE (xml->getStringAttribute ("A").contains ("TOP-SECRET")) << c.name;
+        EXPECT_FALSE (xml->toString().contains ("TOP-SECRET")) << c.name;
+    }
+}
+
+TEST (XmlFileParsing, RefusesEntityDeclarationsInsteadOfLoopingOnThem)
+{
+    XTemporaryFolder scratch;
+
+    // Two entities, one built from the other: enough to hang the framework's expansion.
+    const auto nested = scratch.writeFile ("nested.xml", "<!DOCTYPE R [ <!ENTITY a \"aa\"> "
+                                                         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"> ]>\n"
+                                                         "<R A=\"&b;\"/>");
+    const auto lowerCase = scratch.writeFile ("lower.xml", "<!DOCTYPE R [ <!entity a \"x\"> ]><R A=\"&a;\"/>");
+
+    for (const auto& file : { nested, lowerCase })
+    {
+        // Parse on a worker so that a regression fails here instead of hanging the run.
+        struct Outcome { std::atomic<bool> done { false }; bool refused = false; juce::String error; };
+        auto outcome = std::make_shared<Outcome>();
+
+        std::thread ([outcome, file]
+        {
+            outcome->refused = XUtility::XparseXMLFile (file, &outcome->error) == nullptr;
+            outcome->done = true;
+        }).detach();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! outcome->done && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+
+        ASSERT_TRUE (outcome->done) << file.getFileName() << ": parser did not return";
+        EXPECT_TRUE (outcome->refused) << file.getFileName();
+        EXPECT_TRUE (outcome->error.contains ("entity")) << file.getFileName() << ": " << outcome->error;
+    }
+}
+
+TEST (XmlFileParsing, AcceptsADocumentTypeWithoutEntitiesAndEntityTextOutsideOne)
+{
+    XTemporaryFolder scratch;
+    const auto doctype = scratch.writeFile ("doctype.xml", "<!DOCTYPE ROOT>\n<ROOT A=\"x &amp; y\"/>");
+    const auto text = scratch.writeFile ("text.xml", "<ROOT A=\"&lt;!ENTITY a &quot;b&quot;&gt;\"/>");
+
+    const auto withDoctype = XUtility::XparseXMLFile (doctype);
+    ASSERT_NE (withDoctype, nullptr);
+    EXPECT_EQ (withDoctype->getStringAttribute ("A"), "x & y");
+
+    const auto withText = XUtility::XparseXMLFile (text);
+    ASSERT_NE (withText, nullptr);
+    EXPECT_EQ (withText->getStringAttribute ("A"), "<!ENTITY a \"b\">");
+}
