@@ -1,11 +1,43 @@
 #include "Console.h"
 
+#include "XEditions.h"
+#include "XLog.h"
+#include "XSystemSettings.h"
+
+namespace
+{
+    // Every start runs in this region, whatever Settings.xml held.
+    constexpr int startRegion = 2;
+}
+
 Console::Console()
 {
+    XUtility::XselectBuildEdition();
+
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    settings.XinitialiseSystem();
+    settings.region = startRegion;
+
+    XUtility::XlogMessage (XUtility::XlogInfo, "Harborline->Harborline: Starting Harborline System");
+
+    if (auto* systemLookAndFeel = dynamic_cast<juce::LookAndFeel*> (settings.XgetLookAndFeel()))
+        juce::LookAndFeel::setDefaultLookAndFeel (systemLookAndFeel);
+
     setSize (800, 600);
 }
 
-Console::~Console() = default;
+Console::~Console()
+{
+    auto& settings = XSystemSettings::XgetSystemSettings();
+
+    // Nothing may still use the look-and-feel when the settings delete it.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    settings.XsaveSettings();
+    settings.XreleaseSystemObjects();
+
+    XUtility::XlogMessage (XUtility::XlogInfo, "Console->~Console: Exiting Console Application");
+}
 
 bool Console::XrequestShutdown()
 {

@@ -5,7 +5,10 @@
 /**
     The content component of the main window: the centre of the user interface.
 
-    Owned by ConsoleWindow and used on the message thread only.
+    Constructing it starts the system (edition, application folder, settings,
+    look-and-feel, text language); destroying it saves the settings and
+    releases what the settings own. Owned by ConsoleWindow and used on the
+    message thread only.
 */
 class Console : public juce::Component
 {

@@ -1,5 +1,7 @@
 #include "HarborlineApplication.h"
 #include "ConsoleWindow.h"
+#include "XLookAndFeel.h"
+#include "XSystemSettings.h"
 #include "XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
@@ -15,8 +17,9 @@ bool HarborlineApplication::moreThanOneInstanceAllowed()          { return true;
 
 void HarborlineApplication::initialise (const juce::String&)
 {
-    // The foundation reaches the text tables only through what is registered here.
+    // The foundation reaches the text tables and the look-and-feel only through what is registered here.
     XTextTableLookup::XregisterWithFoundation();
+    XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XLookAndFeel>(); });
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }

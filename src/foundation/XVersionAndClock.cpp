@@ -1,7 +1,6 @@
 #include "XVersionAndClock.h"
+#include "XLeadingInteger.h"
 #include "XValueTables.h"
-
-#include <limits>
 
 namespace XUtility
 {
@@ -14,35 +13,6 @@ namespace
         int major = 0, minor = 0, third = 0;
     };
 
-    // Like the standard text-to-integer reading (leading white space, an
-    // optional sign, then digits up to the first other character; no digits
-    // give 0), but it saturates instead of overflowing on a long digit run.
-    int readNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-
-        while (juce::CharacterFunctions::isWhitespace (*p))
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '-' || *p == '+')
-            negative = (p.getAndAdvance() == '-');
-
-        constexpr juce::int64 limit = std::numeric_limits<int>::max();
-        juce::int64 value = 0;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-        {
-            value = juce::jmin (value * 10 + (p.getAndAdvance() - '0'), limit + 1);
-        }
-
-        if (negative)
-            return static_cast<int> (-value);
-
-        return static_cast<int> (juce::jmin (value, limit));
-    }
-
     VersionNumbers readVersion (const juce::String& text)
     {
         const auto& separators = XgetCharacterSets().versionSeparators;
@@ -51,18 +21,18 @@ namespace
 
         if (first < 0)
         {
-            version.major = readNumber (text);
+            version.major = XreadLeadingInteger (text);
             return version;
         }
 
-        version.major = first == 0 ? 0 : readNumber (text.substring (0, first));
-        version.minor = readNumber (text.substring (first + 1));
+        version.major = first == 0 ? 0 : XreadLeadingInteger (text.substring (0, first));
+        version.minor = XreadLeadingInteger (text.substring (first + 1));
 
         // With a single separator ("4.2") there is no third number: it is taken as 0.
         const int second = text.indexOfAnyOf (separators, first + 1);
 
         if (second >= 0)
-            version.third = readNumber (text.substring (second + 1));
+            version.third = XreadLeadingInteger (text.substring (second + 1));
 
         return version;
     }

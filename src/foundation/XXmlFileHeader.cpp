@@ -1,6 +1,7 @@
 #include "XXmlFileHeader.h"
 
 #include "XEditions.h"
+#include "XLeadingInteger.h"
 #include "XXmlText.h"
 
 namespace XUtility
@@ -12,27 +13,9 @@ namespace
         return " " + juce::String (name) + "=\"" + value + "\"";
     }
 
-    // Leading white space, an optional sign and the digits that follow; 0 when
-    // there are none. Like the framework's own conversion, but '+' is accepted too.
-    int leadingIntegerOf (const juce::String& text) noexcept
-    {
-        auto p = text.getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-
-        if (negative || *p == '+')
-            ++p;
-
-        juce::uint32 value = 0;
-
-        for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-            value = value * 10u + (juce::uint32) (c - '0');
-
-        return (int) (negative ? 0u - value : value);
-    }
-
     int integerAttribute (const juce::XmlElement& element, const char* name)
     {
-        return leadingIntegerOf (element.getStringAttribute (name));
+        return XreadLeadingInteger (element.getStringAttribute (name));
     }
 
     const juce::XmlElement* firstChildNamedIgnoringCase (const juce::XmlElement& parent, const char* name)

@@ -1,6 +1,7 @@
 // Runs the real application as its own process, as the README's run command
 // does, and drives it from outside through the X display.
 
+#include "XTemporaryFolder.h"
 #include "XTestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,16 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     ASSERT_GE (display.getDepth(), 24) << "pixel checks need a true-colour display: xvfb-run -a -s \"-screen 0 1280x1024x24\"";
     ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
 
+    // A stored region and a stored log switch, in a home of the test's own.
+    XTemporaryFolder home;
+    const auto appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
+    ASSERT_TRUE (appFolder.createDirectory());
+    ASSERT_TRUE (appFolder.getChildFile ("Settings.xml").replaceWithText (
+        "<TAVRIN><SYSTEM_SETTINGS REGION=\"5\" LOG_TO_FILE=\"TRUE\"/></TAVRIN>"));
+
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start (appPath, juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(), appPath },
+                            juce::ChildProcess::wantStdErr));
     const StopWhenDone stopper { app };
 
     const auto window = display.waitForViewableWindow (title, startTimeoutMs);
@@ -72,6 +81,13 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     }
 
     EXPECT_EQ (app.getExitCode(), 0u) << app.readAllProcessOutput();
+
+    // Every run starts in region 2 and saves the settings on the way out.
+    const auto settings = appFolder.getChildFile ("Settings.xml").loadFileAsString();
+    EXPECT_TRUE (settings.contains (" REGION=\"2\"")) << settings;
+    EXPECT_TRUE (settings.contains (" LOG_TO_FILE=\"TRUE\"")) << settings;
+    EXPECT_TRUE (appFolder.getChildFile ("FirmwareCache").isDirectory());
+    EXPECT_TRUE (appFolder.getChildFile ("DSPDesignTemplate").isDirectory());
 }
 
 TEST (ApplicationProcess, WithoutADisplayExplainsHowToRunUnderXvfb)

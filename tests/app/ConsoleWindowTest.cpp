@@ -1,6 +1,7 @@
 #include "Console.h"
 #include "ConsoleWindow.h"
 #include "XDisplayPreparation.h"
+#include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace
             ASSERT_TRUE (display.XisReady()) << "this test needs an X display (run it under xvfb-run -a)";
         }
 
+        // The Console makes its application folder under HOME.
+        XSettingsSandbox sandbox;
         XDisplayPreparation display;
         juce::ScopedJuceInitialiser_GUI gui;
     };

@@ -1,5 +1,5 @@
 #include "XAddressConversions.h"
-#include "XTextLookup.h"
+#include "XFakeTextLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +24,10 @@ namespace
         return bytes;
     }
 
-    // Answers every message row with a text naming the row, so a test sees which row was used.
-    class RowNamingLookup final : public XTextLookup
-    {
-    public:
-        const juce::String& XgetMessageText (int row) const noexcept override
-        {
-            texts.set (row, "message row " + juce::String (row));
-            return texts.getReference (row);
-        }
-
-        void XsetTextLanguages (int) noexcept override {}
-
-    private:
-        mutable juce::HashMap<int, juce::String> texts;
-    };
-
     class SubnetCheck : public ::testing::Test
     {
     protected:
-        void SetUp() override    { XTextLookup::XsetInstance (&lookup); }
-        void TearDown() override { XTextLookup::XsetInstance (nullptr); }
-
-        RowNamingLookup lookup;
+        XFakeTextLookup lookup;
     };
 }
 

@@ -1,0 +1,248 @@
+#include "XFileHelpers.h"
+#include "XChecksums.h"
+#include "XTextLookup.h"
+#include "XValueTables.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace XUtility
+{
+namespace
+{
+    constexpr int cannotOpenFileMessageRow = 401;
+    constexpr int noCoefficientDataMessageRow = 402;
+    constexpr int coefficientCountMessageRow = 403;
+    constexpr int tooManyCoefficientsMessageRow = 404;
+
+    const char* const rotatingBackupInfix = "_Backup_";
+    constexpr int numRotatingBackups = 3;
+
+    bool isReadableFile (const juce::File& file)
+    {
+        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+    }
+
+    juce::File getRotatingBackup (const juce::String& fullPath, int number)
+    {
+        return juce::File (fullPath + rotatingBackupInfix + juce::String (number));
+    }
+
+    // The version comes out of a file we did not write; keep it a plain file-name piece.
+    juce::String makeVersionSafeForFileName (const juce::String& versionText)
+    {
+        juce::String safe;
+        safe.preallocateBytes (versionText.getNumBytesAsUTF8());
+
+        for (auto c : versionText)
+        {
+            const bool unsafe = c == '/' || c == '\\' || c < 0x20 || c == 0x7F;
+            safe << juce::String::charToString (unsafe ? static_cast<juce::juce_wchar> ('_') : c);
+        }
+
+        return safe;
+    }
+
+    bool isNumberStart (juce::uint8 c) noexcept
+    {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    }
+
+    bool isNumberSeparator (juce::uint8 c) noexcept
+    {
+        return c == '\n' || c == '\r' || c == ' ' || c == ',';
+    }
+
+    // Narrows as IEEE 754 does (round to nearest, overflow to infinity) without
+    // relying on an out-of-range conversion, which C++ leaves undefined.
+    float narrowToFloat (double value) noexcept
+    {
+        constexpr double largest = std::numeric_limits<float>::max();
+        const double magnitude = std::fabs (value);
+
+        if (std::isnan (value) || magnitude <= largest)
+            return static_cast<float> (value);
+
+        // Halfway between the largest float and 2^128: below it the value rounds down.
+        const double overflowThreshold = std::ldexp (1.0, 128) - std::ldexp (1.0, 103);
+        const float narrowed = magnitude < overflowThreshold ? std::numeric_limits<float>::max()
+                                                             : std::numeric_limits<float>::infinity();
+        return value < 0 ? -narrowed : narrowed;
+    }
+
+    std::vector<float> scanCoefficients (const juce::uint8* bytes, size_t size)
+    {
+        std::vector<float> values;
+        size_t i = 0;
+
+        while (i < size)
+        {
+            if (! isNumberStart (bytes[i]))
+            {
+                ++i;
+                continue;
+            }
+
+            const size_t start = i++;
+            bool dropped = false;
+
+            while (i < size && ! isNumberSeparator (bytes[i]))
+            {
+                if (bytes[i++] > 0x7F)
+                {
+                    dropped = true;
+                    break;
+                }
+            }
+
+            if (! dropped)
+            {
+                const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + start),
+                                                          static_cast<int> (i - start));
+                values.push_back (narrowToFloat (text.getDoubleValue()));
+            }
+        }
+
+        return values;
+    }
+}
+
+juce::String XgetFileMD5HexString (const juce::File& file)
+{
+    if (! isReadableFile (file))
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk() || in.getTotalLength() <= 0)
+        return {};
+
+    juce::MemoryBlock data;
+
+    if (in.readIntoMemoryBlock (data) == 0 || data.getSize() == 0)
+        return {};
+
+    return XgetMD5HexString (data.getData(), data.getSize());
+}
+
+bool XverifyFileHash (const juce::File& file)
+{
+    if (! isReadableFile (file))
+        return false;
+
+    const auto& shared = XgetSharedTexts();
+    const auto text = file.loadFileAsString();
+    const int attributeStart = text.indexOf (shared.fileHashAttribute);
+
+    if (attributeStart < 0)
+        return false;
+
+    // The value begins after the name, the equals sign and the opening quote.
+    const int valueStart = attributeStart + shared.fileHashAttribute.length() + 2;
+    const int digestLength = shared.fileHashPlaceholder.length();
+
+    if (valueStart + digestLength > text.length())
+        return false;
+
+    const auto stored = text.substring (valueStart, valueStart + digestLength);
+    const auto blanked = text.replaceSection (valueStart, digestLength, shared.fileHashPlaceholder);
+
+    return XgetMD5HexString (blanked.toRawUTF8(), blanked.getNumBytesAsUTF8()) == stored;
+}
+
+void XrotateBackupFiles (const juce::File& file)
+{
+    const auto fullPath = file.getFullPathName();
+
+    if (fullPath.isEmpty())
+        return;
+
+    for (int n = numRotatingBackups; n >= 2; --n)
+    {
+        const auto older = getRotatingBackup (fullPath, n);
+        const auto newer = getRotatingBackup (fullPath, n - 1);
+
+        if (older.exists())
+            older.deleteFile();
+
+        if (newer.exists())
+            newer.moveFileTo (older);
+    }
+
+    const auto newest = getRotatingBackup (fullPath, 1);
+
+    if (newest.exists())
+        newest.deleteFile();
+
+    file.copyFileTo (newest);
+}
+
+void XbackupFileWithVersion (const juce::File& file, const juce::String& versionText)
+{
+    const auto fullPath = file.getFullPathName();
+
+    if (fullPath.isEmpty())
+        return;
+
+    const juce::File target (fullPath + "_" + makeVersionSafeForFileName (versionText));
+
+    if (target.exists())
+        target.deleteFile();
+
+    file.copyFileTo (target);
+}
+
+bool XloadFIRCoefficientsFile (const juce::File& file, juce::MemoryBlock& coefficients,
+                               int maxCoefficients, juce::String& errorText)
+{
+    auto& texts = XTextLookup::XgetInstance();
+
+    if (! isReadableFile (file))
+    {
+        errorText = texts.XgetMessageText (cannotOpenFileMessageRow) + file.getFullPathName();
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock data;
+
+    if (in.openedOk() && in.getTotalLength() >= 1)
+        in.readIntoMemoryBlock (data);
+
+    const auto values = scanCoefficients (static_cast<const juce::uint8*> (data.getData()), data.getSize());
+
+    if (values.empty())
+    {
+        errorText = texts.XgetMessageText (noCoefficientDataMessageRow);
+        return false;
+    }
+
+    const auto count = values.size();
+
+    if (count > static_cast<size_t> (juce::jmax (0, maxCoefficients)))
+    {
+        errorText = texts.XgetMessageText (coefficientCountMessageRow) + juce::String (static_cast<juce::uint64> (count))
+                      + texts.XgetMessageText (tooManyCoefficientsMessageRow);
+        return false;
+    }
+
+    juce::MemoryBlock result (count * 4);
+    auto* out = static_cast<juce::uint8*> (result.getData());
+
+    for (const auto value : values)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+
+        *out++ = static_cast<juce::uint8> (bits >> 24);
+        *out++ = static_cast<juce::uint8> (bits >> 16);
+        *out++ = static_cast<juce::uint8> (bits >> 8);
+        *out++ = static_cast<juce::uint8> (bits);
+    }
+
+    coefficients.swapWith (result);
+    return true;
+}
+}

@@ -1,0 +1,128 @@
+#include "XLog.h"
+#include "XSystemSettings.h"
+
+#include <mutex>
+
+namespace XUtility
+{
+const std::array<const char*, 6> XlogLevelNames { "NONE   ", "ERROR  ", "WARNING", "INFO   ", "DEBUG  ", "TUNING " };
+
+std::atomic<int> XcurrentLogLevel { XlogError };
+
+namespace
+{
+    constexpr const char* logFileName = "DravikSystem.log";
+
+    // Guards the log file's creation and every append, so the file is created
+    // once per run and lines from different threads never interleave.
+    std::mutex& logLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    juce::File logFile;
+    bool logFileCreated = false;
+
+    bool passesFilter (int level) noexcept
+    {
+        const int current = XcurrentLogLevel.load (std::memory_order_relaxed);
+        return level >= XlogNone && level <= XlogTuning && current != XlogTuning && level <= current;
+    }
+
+    // Every line feed not already preceded by a carriage return becomes CR LF.
+    juce::String withCarriageReturns (const juce::String& text)
+    {
+        juce::String result;
+        result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+        juce::juce_wchar previous = 0;
+
+        for (auto c : text)
+        {
+            if (c == '\n' && previous != '\r')
+                result << '\r';
+
+            result << juce::String::charToString (c);
+            previous = c;
+        }
+
+        return result;
+    }
+
+    void openLogFileLocked()
+    {
+        if (logFileCreated)
+            return;
+
+        const auto& settings = XSystemSettings::XgetSystemSettings();
+
+        // Without a folder yet there is nowhere to put the log; a later line tries again.
+        if (! settings.logToFile || settings.applicationDataFolder.isEmpty())
+            return;
+
+        logFileCreated = true;
+        logFile = juce::File (settings.applicationDataFolder).getChildFile (logFileName);
+
+        if (logFile.exists())
+            logFile.deleteFile();
+
+        logFile.create();
+    }
+
+    void writeLine (int level, const juce::String& text)
+    {
+        if (! passesFilter (level))
+            return;
+
+        if (! XSystemSettings::XgetSystemSettings().logToFile)
+            return;
+
+        const auto line = withCarriageReturns (XgetLogTimeStamp() + " *" + XlogLevelNames[(size_t) level] + "* " + text + "\n");
+
+        const std::lock_guard<std::mutex> lock (logLock());
+        openLogFileLocked();
+
+        if (logFile == juce::File())
+            return;
+
+        juce::FileOutputStream stream (logFile);
+
+        if (stream.openedOk())
+            stream.writeText (line, false, false, nullptr);
+    }
+}
+
+void XlogMessage (int level, const char* text)
+{
+    if (passesFilter (level))
+        writeLine (level, juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")));
+}
+
+void XlogMessageString (int level, const juce::String& text)
+{
+    writeLine (level, text);
+}
+
+void XopenLogFile()
+{
+    const std::lock_guard<std::mutex> lock (logLock());
+    openLogFileLocked();
+}
+
+juce::File XgetLogFile()
+{
+    const std::lock_guard<std::mutex> lock (logLock());
+    return logFile;
+}
+
+juce::String XgetLogTimeStamp()
+{
+    const auto millis = juce::Time::currentTimeMillis();
+    const juce::Time now (millis);
+
+    return juce::String::formatted ("%4d-%02d-%02d %02d:%02d:%02d.%03d",
+                                    now.getYear(), now.getMonth() + 1, now.getDayOfMonth(),
+                                    now.getHours(), now.getMinutes(),
+                                    (int) ((millis / 1000) % 60), (int) (millis % 1000));
+}
+}

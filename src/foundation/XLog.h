@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    The system's one diagnostic log: "DravikSystem.log" in the application data
+    folder, recreated by the first line written in a run.
+
+    A line is written when its level is at or below the current level, the
+    current level is not XlogTuning, and the setting LOG_TO_FILE is on. Each
+    line is "YYYY-MM-DD hh:mm:ss.mmm *LEVEL  * text" ending in CR LF; a line
+    feed inside the text becomes CR LF too. Message texts begin with their
+    origin: "Class::method: text" or "Class->method: text".
+
+    Every function may be called from any thread. Lines are appended one at a
+    time (open, append, close), so the file is complete up to the last call
+    even if the process ends abruptly; appends from different threads never
+    interleave. Nothing is reported: a line that cannot be written is lost.
+*/
+namespace XUtility
+{
+    /** Levels of messages and of the filter. */
+    enum XLogLevel : int
+    {
+        XlogNone    = 0,
+        XlogError   = 1,
+        XlogWarning = 2,
+        XlogInfo    = 3,
+        XlogDebug   = 4,
+        XlogTuning  = 5
+    };
+
+    /** The level names as they appear in a line, each seven characters wide. */
+    extern const std::array<const char*, 6> XlogLevelNames;
+
+    /** The current filter level; ERROR at start, never stored. Assigned directly
+        by the debug preferences. */
+    extern std::atomic<int> XcurrentLogLevel;
+
+    /** Logs a UTF-8 text at a level. Levels outside 0-5 are ignored. */
+    void XlogMessage (int level, const char* text);
+
+    /** Logs a text at a level. Levels outside 0-5 are ignored. */
+    void XlogMessageString (int level, const juce::String& text);
+
+    /** Makes sure this run's log file exists: the first call with LOG_TO_FILE
+        on deletes the previous run's file and creates an empty one; every
+        later call does nothing. Safe when several threads make it at once. */
+    void XopenLogFile();
+
+    /** The log file of this run, or a default File before it was opened. */
+    juce::File XgetLogFile();
+
+    /** The current local time as "YYYY-MM-DD hh:mm:ss.mmm". */
+    juce::String XgetLogTimeStamp();
+}

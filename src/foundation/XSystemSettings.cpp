@@ -1,0 +1,524 @@
+#include "XSystemSettings.h"
+
+#include "XAddressConversions.h"
+#include "XEditions.h"
+#include "XEmbeddedResources.h"
+#include "XFileSaving.h"
+#include "XLeadingInteger.h"
+#include "XTextLookup.h"
+#include "XXmlFileHeader.h"
+#include "XXmlText.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace
+{
+    namespace Names
+    {
+        constexpr const char* settingsFile     = "Settings.xml";
+        constexpr const char* systemDeviceFile = "SystemDevice.xml";
+        constexpr const char* systemDeviceResource = "SystemDevice_xml";
+        constexpr const char* settingsElement  = "SYSTEM_SETTINGS";
+        constexpr const char* deviceElement    = "DEVICE";
+        constexpr const char* modelName        = "MODEL_NAME";
+
+        constexpr const char* language         = "LANGUAGE";
+        constexpr const char* region           = "REGION";
+        constexpr const char* superUser        = "SUPER_USER";
+        constexpr const char* displayStartup   = "DISPLAY_STARTUP";
+        constexpr const char* skipDante        = "SKIP_DANTE";
+        constexpr const char* logToFile        = "LOG_TO_FILE";
+        constexpr const char* logDSPDebug      = "LOG_DSP_DEBUG";
+        constexpr const char* lastUsedIP       = "LAST_USED_IP";
+        constexpr const char* lastUsedMAC      = "LAST_USED_MAC";
+        constexpr const char* lastControlWidth = "LAST_CONTROL_WIDTH";
+        constexpr const char* lastControlHeight = "LAST_CONTROL_HEIGTH";
+        constexpr const char* simplifyCount    = "CONSOLE_EDITING_SIMPLIFY_COUNT";
+        constexpr const char* offlineTolerance = "OFFLINE_TORANCE";
+        constexpr const char* fullParameterRead = "FULL_PARAM_READ";
+        constexpr const char* dspPeriodicRead  = "DSP_PERIODIC_READ";
+        constexpr const char* thirdPartyPeriodicRead = "DSP_3RD_PARTY_PERIODIC_READ";
+        constexpr const char* selectedFont     = "SELECTED_FONT_";
+        constexpr const char* fontSize         = "FONT_SIZE_";
+        constexpr const char* advancedProperties = "ADVANCE_PROPERTY";
+        constexpr const char* brandTree        = "SYSTEM_HALVORAN_BRAND_TREE";
+        constexpr const char* typeTree         = "SYSTEM_HALVORAN_TYPE_TREE";
+        constexpr const char* dspTree          = "DSP_TREE";
+        constexpr const char* controlTree      = "CONTROL_TREE";
+        constexpr const char* ctlTree          = "CTL_TREE";
+    }
+
+    constexpr const char* harborlineProductName = "Harborline";
+    constexpr const char* harborlineVersionText = "4_0_0";
+    constexpr const char* trueText = "TRUE";
+    constexpr const char* falseText = "FALSE";
+
+    constexpr int defaultRegion = 1;
+    constexpr int defaultOfflineTolerance = 3;
+    constexpr int defaultThirdPartyPeriodicRead = 5;
+    constexpr int defaultFontSize = 1;
+
+    std::atomic<bool> initialised { false };
+    std::mutex initialisationLock;
+    XSystemLookAndFeel::Factory lookAndFeelFactory;
+
+    bool readBool (const juce::XmlElement& e, const char* name)
+    {
+        return e.getStringAttribute (name) == trueText;   // exactly "TRUE": "true" or "1" read false
+    }
+
+    int readInt (const juce::XmlElement& e, const char* name, int absent)
+    {
+        return e.hasAttribute (name) ? XUtility::XreadLeadingInteger (e.getStringAttribute (name)) : absent;
+    }
+
+    juce::String indexedName (const char* prefix, int n)
+    {
+        return juce::String (prefix) + juce::String (n);
+    }
+
+    // Writes one attribute; texts are entity-encoded so that a quote, '&' or '<'
+    // cannot make the file unreadable.
+    bool writeAttribute (juce::OutputStream& stream, const juce::String& name, const juce::String& value)
+    {
+        return XUtility::XwriteStringToStream (" " + name + "=\"" + XUtility::XencodeXMLEntities (value) + "\"", stream);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseEmbeddedSystemDevice()
+    {
+        std::int32_t size = 0;
+        const auto* data = XEmbeddedResources::XgetNamedResource (Names::systemDeviceResource, size);
+
+        if (data == nullptr)
+            return {};
+
+        return juce::XmlDocument::parse (juce::String::fromUTF8 (data, size));
+    }
+
+    void loadDeviceElements (const juce::XmlElement& root, XDeviceIdentity& identity)
+    {
+        for (auto* device = root.getChildByName (Names::deviceElement); device != nullptr;
+             device = device->getNextElementWithTagName (Names::deviceElement))
+            identity.XloadXMLElement (*device);
+    }
+
+    juce::String defaultSystemDeviceModelName()
+    {
+        juce::String modelName;
+
+        if (auto root = parseEmbeddedSystemDevice())
+            for (auto* device : root->getChildWithTagNameIterator (Names::deviceElement))
+                modelName = device->getStringAttribute (Names::modelName);
+
+        return modelName;
+    }
+}
+
+//==============================================================================
+XSystemSettings& XSystemSettings::XgetSystemSettings()
+{
+    static XSystemSettings record;
+
+    if (! initialised.load())
+    {
+        const std::lock_guard<std::mutex> lock (initialisationLock);
+
+        if (! initialised.load())
+            record.XsetDefaultSettings();
+    }
+
+    return record;
+}
+
+void XSystemSettings::XsetDefaultSettings()
+{
+    initialised = true;
+
+    language = 0;
+    region = defaultRegion;
+    superUser = false;
+    displayStartup = true;
+    skipDante = false;
+    logToFile = false;
+    logDSPDebug = false;
+    offlineTolerance = defaultOfflineTolerance;
+    fullParameterRead = true;
+    dspPeriodicRead = 0;
+    thirdPartyPeriodicRead = defaultThirdPartyPeriodicRead;
+    fontNames.fill ({});
+    fontSizes.fill (defaultFontSize);
+    advancedProperties = false;
+    systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
+
+    XwithSystemDevice ([this] (XDeviceIdentity*) { systemDevice.reset(); });
+    offline = false;
+    versionText = harborlineVersionText;
+    XTextLookup::XgetInstance().XsetTextLanguages (language);
+}
+
+//==============================================================================
+juce::File XSystemSettings::XgetSettingsFile() const
+{
+    return applicationDataFolder.isEmpty() ? juce::File() : juce::File (applicationDataFolder).getChildFile (Names::settingsFile);
+}
+
+juce::File XSystemSettings::XgetSystemDeviceFile() const
+{
+    return applicationDataFolder.isEmpty() ? juce::File() : juce::File (applicationDataFolder).getChildFile (Names::systemDeviceFile);
+}
+
+bool XSystemSettings::XloadSettings()
+{
+    const auto file = XgetSettingsFile();
+
+    if (! file.existsAsFile())
+        return false;
+
+    const auto root = XUtility::XparseXMLFile (file);
+
+    if (root == nullptr)
+        return false;
+
+    const auto* element = root->getChildByName (Names::settingsElement);
+    return element != nullptr && XreadSettingsXML (*element);
+}
+
+bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
+{
+    language = readInt (e, Names::language, 0);
+
+    // A damaged file must not select a column that does not exist.
+    if (! juce::isPositiveAndBelow (language, XUtility::XnumLanguages))
+        language = 0;
+
+    region = readInt (e, Names::region, 0);
+    superUser = readBool (e, Names::superUser);
+    displayStartup = readBool (e, Names::displayStartup);
+    skipDante = readBool (e, Names::skipDante);
+    logToFile = readBool (e, Names::logToFile);
+    logDSPDebug = readBool (e, Names::logDSPDebug);
+    lastUsedIP = e.getStringAttribute (Names::lastUsedIP);
+    lastUsedMAC = e.getStringAttribute (Names::lastUsedMAC);
+    lastControlWidth = readInt (e, Names::lastControlWidth, 0);
+    lastControlHeight = readInt (e, Names::lastControlHeight, 0);
+    simplifyCount = readInt (e, Names::simplifyCount, 0);
+    offlineTolerance = readInt (e, Names::offlineTolerance, defaultOfflineTolerance);
+    fullParameterRead = readBool (e, Names::fullParameterRead);
+    dspPeriodicRead = readInt (e, Names::dspPeriodicRead, 0);
+    thirdPartyPeriodicRead = readInt (e, Names::thirdPartyPeriodicRead, defaultThirdPartyPeriodicRead);
+
+    for (int n = 0; n < XUtility::XnumLanguages; ++n)
+    {
+        fontNames[(size_t) n] = e.getStringAttribute (indexedName (Names::selectedFont, n));
+        fontSizes[(size_t) n] = readInt (e, indexedName (Names::fontSize, n).toRawUTF8(), defaultFontSize);
+    }
+
+    advancedProperties = readBool (e, Names::advancedProperties);
+    systemHalvoranBrandTree = e.getStringAttribute (Names::brandTree);
+    systemHalvoranTypeTree = e.getStringAttribute (Names::typeTree);
+    dspTree = e.getStringAttribute (Names::dspTree);
+    controlTree = e.getStringAttribute (Names::controlTree);
+    ctlTree = e.getStringAttribute (Names::ctlTree);
+    return true;
+}
+
+bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
+{
+    const auto flag = [] (bool value) { return juce::String (value ? trueText : falseText); };
+
+    bool ok = writeAttribute (s, Names::language, juce::String (language))
+           && writeAttribute (s, Names::region, juce::String (region))
+           && writeAttribute (s, Names::superUser, flag (superUser))
+           && writeAttribute (s, Names::displayStartup, flag (displayStartup))
+           && writeAttribute (s, Names::skipDante, flag (skipDante))
+           && writeAttribute (s, Names::logToFile, flag (logToFile))
+           && writeAttribute (s, Names::logDSPDebug, flag (logDSPDebug))
+           && writeAttribute (s, Names::lastUsedIP, lastUsedIP)
+           && writeAttribute (s, Names::lastUsedMAC, lastUsedMAC)
+           && writeAttribute (s, Names::lastControlWidth, juce::String (lastControlWidth))
+           && writeAttribute (s, Names::lastControlHeight, juce::String (lastControlHeight))
+           && writeAttribute (s, Names::simplifyCount, juce::String (simplifyCount))
+           && writeAttribute (s, Names::offlineTolerance, juce::String (offlineTolerance))
+           && writeAttribute (s, Names::fullParameterRead, flag (fullParameterRead))
+           && writeAttribute (s, Names::dspPeriodicRead, juce::String (dspPeriodicRead))
+           && writeAttribute (s, Names::thirdPartyPeriodicRead, juce::String (thirdPartyPeriodicRead));
+
+    for (int n = 0; n < XUtility::XnumLanguages && ok; ++n)
+    {
+        // A size is only worth keeping for a chosen font.
+        if (fontNames[(size_t) n].isNotEmpty())
+            ok = writeAttribute (s, indexedName (Names::selectedFont, n), fontNames[(size_t) n])
+              && writeAttribute (s, indexedName (Names::fontSize, n), juce::String (fontSizes[(size_t) n]));
+    }
+
+    if (ok && advancedProperties)
+        ok = writeAttribute (s, Names::advancedProperties, trueText);
+
+    const std::pair<const char*, const juce::String*> trees[] = {
+        { Names::brandTree, &systemHalvoranBrandTree }, { Names::typeTree, &systemHalvoranTypeTree },
+        { Names::dspTree, &dspTree }, { Names::controlTree, &controlTree }, { Names::ctlTree, &ctlTree }
+    };
+
+    for (const auto& [name, value] : trees)
+        if (ok && value->isNotEmpty())
+            ok = writeAttribute (s, name, *value);
+
+    return ok;
+}
+
+bool XSystemSettings::XsaveSettings()
+{
+    const auto saved = XUtility::XsaveFileAtomically (XgetSettingsFile(), [this] (juce::OutputStream& stream)
+    {
+        return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
+            && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::settingsElement, stream)
+            && XwriteSettingsXML (stream)
+            && XUtility::XwriteStringToStream (">", stream)
+            && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::settingsElement + ">\n", stream)
+            && XUtility::XwriteXMLFileFooter (stream);
+    });
+
+    if (saved)
+        changed = false;
+
+    return saved;
+}
+
+//==============================================================================
+void XSystemSettings::XsetLookAndFeelFactory (XSystemLookAndFeel::Factory factory)
+{
+    lookAndFeelFactory = std::move (factory);
+}
+
+void XSystemSettings::XinitialiseSystem()
+{
+    productName = harborlineProductName;
+    webBrowserEnabled = false;
+    nativeControlStringEnabled = true;
+
+    // The framework's per-user settings location for this product, less the
+    // trailing dot its empty file suffix leaves.
+    juce::PropertiesFile::Options options;
+    options.applicationName = productName;
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = {};
+    options.filenameSuffix = {};
+    options.commonToAllUsers = false;
+
+    auto folderPath = options.getDefaultFile().getFullPathName();
+
+    while (folderPath.endsWithChar ('.'))
+        folderPath = folderPath.dropLastCharacters (1);
+
+    applicationDataFolder = folderPath;
+
+    const juce::File folder (applicationDataFolder);
+    folder.createDirectory();
+
+    for (const auto* name : { "FirmwareCache", "DSPDesignTemplate" })
+        if (! folder.getChildFile (name).exists())
+            folder.getChildFile (name).createDirectory();
+
+    XloadSettings();
+    changed = false;
+
+    if (lookAndFeelFactory)
+        lookAndFeel = lookAndFeelFactory();
+
+    XTextLookup::XgetInstance().XsetTextLanguages (language);
+    applyLanguageFont();
+}
+
+int XSystemSettings::currentLanguageSlot() const noexcept
+{
+    return juce::isPositiveAndBelow (language, XUtility::XnumLanguages) ? language : 0;
+}
+
+void XSystemSettings::applyLanguageFont()
+{
+    if (lookAndFeel == nullptr)
+        return;
+
+    const auto slot = (size_t) currentLanguageSlot();
+    auto& name = fontNames[slot];
+    auto& size = fontSizes[slot];
+
+    if (name.isEmpty())
+    {
+        if (lookAndFeel->xpickPerferredFonts())
+        {
+            name = lookAndFeel->XgetCurrentTypefaceName();
+            size = lookAndFeel->XgetFontSizeSetting();
+        }
+
+        return;
+    }
+
+    if (name == lookAndFeel->XgetCurrentTypefaceName())
+        return;
+
+    // A stored font that is no longer installed gives way to a preferred one; the stored size stays.
+    if (! lookAndFeel->XsetDefaultFontTypeFaceName (name) && lookAndFeel->xpickPerferredFonts())
+        name = lookAndFeel->XgetCurrentTypefaceName();
+
+    if (size != lookAndFeel->XgetFontSizeSetting())
+        lookAndFeel->XsetFontSizeScale (size);
+}
+
+void XSystemSettings::XreleaseSystemObjects()
+{
+    XwithSystemDevice ([this] (XDeviceIdentity*) { systemDevice.reset(); });
+    lookAndFeel.reset();
+}
+
+//==============================================================================
+void XSystemSettings::XpickPreferredFont()
+{
+    if (lookAndFeel == nullptr || ! lookAndFeel->xpickPerferredFonts())
+        return;
+
+    const auto slot = (size_t) currentLanguageSlot();
+    fontNames[slot] = lookAndFeel->XgetCurrentTypefaceName();
+    fontSizes[slot] = lookAndFeel->XgetFontSizeSetting();
+    changed = true;
+}
+
+bool XSystemSettings::XsetFontSize (int size)
+{
+    const auto slot = (size_t) currentLanguageSlot();
+
+    if (lookAndFeel == nullptr || fontSizes[slot] == size)
+        return false;
+
+    fontSizes[slot] = size;
+    lookAndFeel->XsetFontSizeScale (size);
+    changed = true;
+    return true;
+}
+
+bool XSystemSettings::XsetFontName (const juce::String& name)
+{
+    const auto slot = (size_t) currentLanguageSlot();
+
+    if (lookAndFeel == nullptr || name.isEmpty() || fontNames[slot] == name)
+        return false;
+
+    fontNames[slot] = name;
+    lookAndFeel->XsetDefaultFontTypeFaceName (name);
+    changed = true;
+    return true;
+}
+
+//==============================================================================
+void XSystemSettings::XloadSystemDeviceXML (std::unique_ptr<XDeviceIdentity> identity, const juce::String& macText,
+                                            const juce::String& ipText, const juce::StringArray& addresses)
+{
+    XwithSystemDevice ([&] (XDeviceIdentity* current)
+    {
+        if (identity != nullptr && identity.get() != current)
+            systemDevice = std::move (identity);
+
+        if (&addresses != &localAddresses)
+            localAddresses = addresses;
+
+        if (systemDevice == nullptr)
+            return;
+
+        const auto file = XgetSystemDeviceFile();
+
+        if (file.existsAsFile())
+        {
+            if (auto root = XUtility::XparseXMLFile (file))
+                loadDeviceElements (*root, *systemDevice);
+
+            const auto defaultModelName = defaultSystemDeviceModelName();
+
+            if (defaultModelName.isNotEmpty() && defaultModelName != systemDevice->XgetModelName())
+            {
+                systemDevice->XsetModelName (defaultModelName);
+                XsaveSystemDeviceXML();
+            }
+        }
+        else if (auto root = parseEmbeddedSystemDevice())
+        {
+            loadDeviceElements (*root, *systemDevice);
+        }
+
+        juce::uint8 address[4];
+        XUtility::XparseIPAddress (ipText, address);   // a bad or empty text leaves 0.0.0.0
+        systemDevice->XsetIPAddress (address);
+
+        if (macText.isNotEmpty())
+        {
+            juce::uint8 mac[6];
+            XUtility::XparseMACAddress (macText, mac);
+            systemDevice->XsetMACAddressAndID (mac);
+        }
+
+        systemDevice->XsetVersionText (versionText);
+    });
+
+    lastUsedIP = ipText;
+    lastUsedMAC = macText;
+    XsaveSettings();
+}
+
+bool XSystemSettings::XsaveSystemDeviceXML()
+{
+    return XwithSystemDevice ([this] (XDeviceIdentity* identity)
+    {
+        if (identity == nullptr)
+            return false;
+
+        return XUtility::XsaveFileAtomically (XgetSystemDeviceFile(), [identity] (juce::OutputStream& stream)
+        {
+            return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
+                && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::deviceElement, stream)
+                && identity->XwriteXMLAttributes (stream)
+                && XUtility::XwriteStringToStream (">", stream)
+                && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::deviceElement + ">\n", stream)
+                && XUtility::XwriteXMLFileFooter (stream);
+        });
+    });
+}
+
+//==============================================================================
+namespace XUtility
+{
+void XgetLocalIPAddresses (juce::StringArray& list, const juce::Array<juce::IPAddress>& addresses)
+{
+    list.clear();
+
+    for (const auto& address : addresses)
+    {
+        const auto text = address.toString();
+
+        if (text == "127.0.0.1" || text == "0.0.0.0")
+            continue;
+
+        juce::uint8 bytes[4];
+
+        if (XparseIPAddress (text, bytes) && bytes[0] >= 224 && bytes[0] <= 239)
+            continue;
+
+        list.add (text);
+    }
+}
+
+void XgetLocalIPAddresses (juce::StringArray& list)
+{
+    XgetLocalIPAddresses (list, juce::IPAddress::getAllAddresses (false));
+}
+
+juce::String XgetHelpDocumentAddress (int edition)
+{
+    const auto& settings = XSystemSettings::XgetSystemSettings();
+
+    if (! juce::isPositiveAndBelow (edition, XnumEditions))
+        return {};
+
+    const auto language = juce::isPositiveAndBelow (settings.language, XnumLanguages) ? settings.language : 0;
+    const auto& record = XgetEditionTable()[(size_t) edition];
+    return record.helpBaseAddress + record.helpDocuments[(size_t) language];
+}
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "XDeviceIdentity.h"
+#include "XSystemLookAndFeel.h"
+#include "XValueTables.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+/**
+    The one process-wide record of user preferences and shared run-time facts.
+
+    The preferences marked "stored" are the attributes of the SYSTEM_SETTINGS
+    element of "Settings.xml" in the application data folder; the rest exist
+    only while the program runs (the folder itself, the product name, the
+    PC's own device identity, its IPv4 addresses, the look-and-feel, a few
+    flags).
+
+    Get the record with XgetSystemSettings(), which applies the defaults on
+    first use. Other subsystems read and write the fields directly, set
+    changed when they change a preference, and call XsaveSettings() to bring
+    the file up to date. Loading and saving run on the message thread; worker
+    threads only read (LOG_TO_FILE is read by every log call and is atomic).
+    The system-device identity is reached only under its lock.
+*/
+class XSystemSettings
+{
+public:
+    //==============================================================================
+    /** The record, with its defaults applied on first use. Any thread. */
+    static XSystemSettings& XgetSystemSettings();
+
+    /** Marks the record initialised, then resets every stored preference to its
+        default, drops the system-device identity, clears the offline flag, sets
+        the version text and switches the text tables to LANGUAGE. */
+    void XsetDefaultSettings();
+
+    /** Reads "Settings.xml"; true when its SYSTEM_SETTINGS element was found and
+        read. A missing or malformed file leaves every field as it was. */
+    bool XloadSettings();
+
+    /** Assigns every stored field from the element's attributes, with the
+        documented values for missing ones; a LANGUAGE outside 0-6 is taken as 0. */
+    bool XreadSettingsXML (const juce::XmlElement& element);
+
+    /** Writes the stored fields as attributes; false at the first failed write. */
+    bool XwriteSettingsXML (juce::OutputStream& stream) const;
+
+    /** Writes "Settings.xml" through a temporary file and clears changed. On
+        failure the previous file is untouched and changed stays set. */
+    bool XsaveSettings();
+
+    //==============================================================================
+    /** Derives and creates the application data folder and its sub-folders,
+        loads "Settings.xml", creates the look-and-feel, switches the text
+        tables to LANGUAGE and applies that language's font. Called once by the
+        main window at start-up, on the message thread. */
+    void XinitialiseSystem();
+
+    /** Deletes the system-device identity and the look-and-feel; harmless when
+        they are already gone. */
+    void XreleaseSystemObjects();
+
+    /** The application shell registers how its look-and-feel is made; without
+        a factory the record has no look-and-feel and keeps the fonts as stored. */
+    static void XsetLookAndFeelFactory (XSystemLookAndFeel::Factory factory);
+
+    XSystemLookAndFeel* XgetLookAndFeel() const noexcept { return lookAndFeel.get(); }
+
+    //==============================================================================
+    /** Font slot of the current language: take the look-and-feel's preferred font. */
+    void XpickPreferredFont();
+
+    /** Font slot of the current language: a new size (0-5); false when nothing changed. */
+    bool XsetFontSize (int size);
+
+    /** Font slot of the current language: a new typeface name; false when nothing changed. */
+    bool XsetFontName (const juce::String& name);
+
+    //==============================================================================
+    /** Takes ownership of a new system-device identity, loads "SystemDevice.xml"
+        (or the embedded default) into it, and sets its address, MAC, device ID
+        and version; stores the last IP and MAC and saves the settings.
+        macText and ipText may be empty (working offline). */
+    void XloadSystemDeviceXML (std::unique_ptr<XDeviceIdentity> identity, const juce::String& macText,
+                               const juce::String& ipText, const juce::StringArray& addresses);
+
+    /** Writes "SystemDevice.xml" from the system-device identity; false when
+        there is none or the save fails. Any thread. */
+    bool XsaveSystemDeviceXML();
+
+    /** Runs f with the system-device identity (null when there is none) while
+        holding its lock. Any thread. */
+    template <typename Function>
+    auto XwithSystemDevice (Function&& f)
+    {
+        const std::lock_guard<std::recursive_mutex> lock (systemDeviceLock);
+        return f (systemDevice.get());
+    }
+
+    //==============================================================================
+    /** The files the record keeps in the application data folder. */
+    juce::File XgetSettingsFile() const;
+    juce::File XgetSystemDeviceFile() const;
+
+    //==============================================================================
+    // Run-time facts, never stored.
+    bool webBrowserEnabled = false;
+    bool changed = false;
+    bool offline = false;
+    bool nativeControlStringEnabled = false;
+    juce::String applicationDataFolder;
+    juce::String productName;
+    juce::String versionText;
+    juce::StringArray localAddresses;
+
+    // Stored preferences (attribute names in XSystemSettings.cpp).
+    bool superUser = false;
+    bool displayStartup = false;
+    bool skipDante = false;
+    std::atomic<bool> logToFile { false };
+    bool logDSPDebug = false;
+    int language = 0;
+    int region = 0;
+    juce::String lastUsedIP;
+    juce::String lastUsedMAC;
+    int lastControlWidth = 0;
+    int lastControlHeight = 0;
+    juce::String systemHalvoranBrandTree;
+    juce::String systemHalvoranTypeTree;
+    juce::String dspTree;
+    juce::String ctlTree;
+    juce::String controlTree;
+    bool advancedProperties = false;
+    int simplifyCount = 0;
+    int offlineTolerance = 0;
+    bool fullParameterRead = false;
+    int dspPeriodicRead = 0;
+    int thirdPartyPeriodicRead = 0;
+    std::array<juce::String, XUtility::XnumLanguages> fontNames;
+    std::array<int, XUtility::XnumLanguages> fontSizes {};
+
+private:
+    XSystemSettings() = default;
+
+    int currentLanguageSlot() const noexcept;
+    void applyLanguageFont();
+    bool writeSystemDeviceFile (juce::OutputStream& stream);
+
+    std::unique_ptr<XDeviceIdentity> systemDevice;
+    std::recursive_mutex systemDeviceLock;
+    std::unique_ptr<XSystemLookAndFeel> lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (XSystemSettings)
+};
+
+namespace XUtility
+{
+    /** Fills the list with the dotted texts of the PC's IPv4 addresses, leaving
+        out 127.0.0.1, 0.0.0.0 and multicast addresses (224-239.x.x.x). */
+    void XgetLocalIPAddresses (juce::StringArray& list);
+
+    /** The same over a given address list, in its order. */
+    void XgetLocalIPAddresses (juce::StringArray& list, const juce::Array<juce::IPAddress>& addresses);
+
+    /** The address of an edition's help document in the LANGUAGE setting's
+        language; "" for an edition outside the table. */
+    juce::String XgetHelpDocumentAddress (int edition);
+}

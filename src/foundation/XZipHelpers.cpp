@@ -1,0 +1,200 @@
+#include "XZipHelpers.h"
+#include "XFileSaving.h"
+
+#include <memory>
+
+namespace XUtility
+{
+namespace
+{
+    constexpr int archiveCompressionLevel = 9;
+    const char* const fixedEntryName = "zipFile.zip";
+
+    juce::File getArchiveFile (const juce::String& archivePath)
+    {
+        return juce::File::isAbsolutePath (archivePath)
+                   ? juce::File (archivePath)
+                   : juce::File::getCurrentWorkingDirectory().getChildFile (archivePath);
+    }
+
+    // The framework's zip writer stores whole seconds where the format keeps
+    // two-second units (and reads them back doubled): hand it half the seconds
+    // so every reader sees the file's own time, to the format's two seconds.
+    juce::Time getEntryTimeForBuilder (const juce::File& sourceFile)
+    {
+        const auto t = sourceFile.getLastModificationTime();
+        return juce::Time (t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2);
+    }
+
+    bool writeOneEntryArchive (const juce::String& archivePath, const juce::File& sourceFile,
+                               const juce::String& entryName)
+    {
+        try
+        {
+            // A folder is refused here: the framework would read it as a file forever.
+            if (archivePath.isEmpty() || sourceFile.getFullPathName().isEmpty() || ! sourceFile.existsAsFile())
+                return false;
+
+            auto source = sourceFile.createInputStream();
+
+            if (source == nullptr)
+                return false;
+
+            // Written beside the archive and swapped in: an old archive is replaced
+            // whole, never appended to, and a failed write leaves it as it was.
+            // Unlike other saves, an archive never creates the folder it goes into.
+            const auto archive = getArchiveFile (archivePath);
+
+            if (! archive.getParentDirectory().isDirectory())
+                return false;
+
+            return XsaveFileAtomically (archive, [&] (juce::OutputStream& out)
+            {
+                juce::ZipFile::Builder builder;
+                builder.addEntry (source.release(), archiveCompressionLevel, entryName,
+                                  getEntryTimeForBuilder (sourceFile));
+                return builder.writeToStream (out, nullptr);
+            });
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
+    // Entry paths come from outside; refuse any that could leave the folder.
+    bool isEntryInsideFolder (const juce::ZipFile::ZipEntry& entry, const juce::File& folder)
+    {
+        const auto path = entry.filename.replaceCharacter ('\\', '/');
+
+        if (path.isEmpty())
+            return true; // the extraction skips nameless entries
+
+        if (path.startsWithChar ('/') || path.startsWithChar ('~'))
+            return false;
+
+        for (const auto& step : juce::StringArray::fromTokens (path, "/", ""))
+            if (step == "..")
+                return false;
+
+        return folder.getChildFile (path).isAChildOf (folder);
+    }
+}
+
+bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile)
+{
+    return writeOneEntryArchive (archivePath, sourceFile, sourceFile.getFileName());
+}
+
+bool XzipFileAsZipFileEntry (const juce::String& archivePath, const juce::File& sourceFile)
+{
+    return writeOneEntryArchive (archivePath, sourceFile, fixedEntryName);
+}
+
+bool XisValidZipData (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::ZipFile zip (in);
+        return zip.getNumEntries() > 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock& block)
+{
+    if (data == nullptr || size == 0)
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::ZipFile zip (in);
+        std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (0));
+
+        if (entry == nullptr)
+            return false;
+
+        const auto length = zip.getEntry (0)->uncompressedSize;
+
+        if (length <= 0 || length >= (juce::int64 (1) << 31))
+            return false;
+
+        if (block.getSize() < static_cast<size_t> (length))
+            block.setSize (static_cast<size_t> (length), false);
+
+        auto* destination = static_cast<char*> (block.getData());
+        juce::int64 done = 0;
+
+        while (done < length)
+        {
+            const int got = entry->read (destination + done, static_cast<int> (length - done));
+
+            if (got <= 0)
+                break;
+
+            done += got;
+        }
+
+        return done == length;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool XunzipDataToFolder (const void* data, size_t size, const juce::File& targetFolder)
+{
+    if (data == nullptr || size == 0 || targetFolder.getFullPathName().isEmpty())
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::ZipFile zip (in);
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+
+            if (entry->isSymbolicLink || ! isEntryInsideFolder (*entry, targetFolder))
+                return false;
+        }
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            // A link left in the folder where a file goes would be written through: drop the link.
+            const auto path = zip.getEntry (i)->filename.replaceCharacter ('\\', '/');
+
+            if (path.isNotEmpty() && ! path.endsWithChar ('/'))
+            {
+                const auto target = targetFolder.getChildFile (path);
+
+                if (target.isSymbolicLink())
+                    target.deleteFile();
+            }
+
+            const auto result = zip.uncompressEntry (i, targetFolder,
+                                                     juce::ZipFile::OverwriteFiles::yes,
+                                                     juce::ZipFile::FollowSymlinks::no);
+
+            if (result.failed())
+                return false;
+        }
+
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+}

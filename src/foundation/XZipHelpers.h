@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Zip archives: packing one file into a new archive, and reading archives
+    held in memory (firmware and device files, spreadsheet templates,
+    downloaded software).
+
+    Archives written here hold exactly one entry, deflated at level 9 and
+    stamped with the source file's last modification time. The readers work on
+    the caller's memory directly; it must stay valid and unchanged during the
+    call.
+
+    Stateless; any thread. Nothing logs, and every exception raised inside is
+    caught and reported as false.
+*/
+namespace XUtility
+{
+    /** Writes an archive at archivePath holding the source file under its own
+        file name. An existing archive is replaced as a whole, and only once the
+        new one has been written completely; a failed write leaves it as it was.
+        False for an empty archive path, a source that is missing or a folder,
+        an archive that cannot be created, or a failed read or write. A linked
+        source is stored with the content it links to. */
+    bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile);
+
+    /** As XzipFile, but the entry is named "zipFile.zip" whatever the source
+        file is called. */
+    bool XzipFileAsZipFileEntry (const juce::String& archivePath, const juce::File& sourceFile);
+
+    /** True when the bytes are a zip archive that lists at least one entry. */
+    bool XisValidZipData (const void* data, size_t size);
+
+    /** Reads the archive's first entry (the first of its central directory)
+        into the start of the block.
+
+        A block smaller than the entry grows to the entry's size; a larger one
+        keeps its size and its bytes after the entry. True only when the whole
+        entry was read. An empty entry, an entry of 2^31 bytes or more, or data
+        that is no archive give false; a failure before reading leaves the
+        block as it was, one after growing leaves it grown.
+    */
+    bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock& block);
+
+    /** Extracts every entry into the target folder: sub-folders are created,
+        existing files replaced and each file gets its entry's time.
+
+        The archive may come from the network, so it is checked as a whole
+        before anything is written: an entry whose path would land outside the
+        folder (an absolute path, a "~" path or a ".." step, with '/' or '\\')
+        or that is a symbolic link makes the call return false with nothing
+        extracted, and no extraction ever follows a symbolic link already in
+        the folder. Otherwise it stops at the first entry that fails and
+        returns false, keeping the entries before it.
+    */
+    bool XunzipDataToFolder (const void* data, size_t size, const juce::File& targetFolder);
+}

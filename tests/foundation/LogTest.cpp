@@ -1,0 +1,152 @@
+#include "XLog.h"
+#include "XLogCapture.h"
+#include "XSystemSettings.h"
+#include "XTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    bool isWellFormed (const juce::String& line)
+    {
+        // "YYYY-MM-DD hh:mm:ss.mmm *LEVEL  * text"
+        const auto stamp = line.substring (0, 23);
+        const auto digitsAt = { 0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22 };
+
+        for (int i : digitsAt)
+            if (! juce::CharacterFunctions::isDigit (stamp[i]))
+                return false;
+
+        return stamp[4] == '-' && stamp[7] == '-' && stamp[10] == ' ' && stamp[13] == ':' && stamp[16] == ':'
+            && stamp[19] == '.' && line.substring (23, 25) == " *" && line.substring (32, 34) == "* ";
+    }
+}
+
+TEST (Log, WritesOnlyLevelsAtOrBelowTheCurrentOne)
+{
+    struct Case { int current; std::vector<int> written; };
+    const Case cases[] = {
+        { 1, { 0, 1 } },          // callers never pass level 0, but it would pass the filter
+        { 2, { 0, 1, 2 } },
+        { 4, { 0, 1, 2, 3, 4 } },
+        { 0, { 0 } },
+        { 5, {} },                // TUNING writes nothing at all
+    };
+
+    for (const auto& c : cases)
+    {
+        XLogCapture capture (c.current);
+
+        for (int level : { -1, 0, 1, 2, 3, 4, 5, 6 })
+            XUtility::XlogMessage (level, ("level " + juce::String (level)).toRawUTF8());
+
+        juce::StringArray expected;
+
+        for (int level : c.written)
+            expected.add ("level " + juce::String (level));
+
+        EXPECT_EQ (capture.getMessages().joinIntoString ("|"), expected.joinIntoString ("|")) << "current level " << c.current;
+    }
+}
+
+TEST (Log, LinesCarryStampLevelNameAndCarriageReturns)
+{
+    XLogCapture capture (4);
+    const auto startSize = XUtility::XgetLogFile().getSize();
+
+    XUtility::XlogMessage (XUtility::XlogError, "Class::method: first");
+    XUtility::XlogMessageString (XUtility::XlogWarning, "two\nlines");
+    XUtility::XlogMessageString (XUtility::XlogInfo, "kept\r\npair");
+    XUtility::XlogMessage (XUtility::XlogDebug, "");
+    XUtility::XlogMessageString (XUtility::XlogError, juce::String (juce::CharPointer_UTF8 ("Ger\xC3\xA4t")));
+
+    juce::MemoryBlock content;
+    XUtility::XgetLogFile().loadFileAsData (content);
+    const juce::String written = juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + startSize,
+                                                         (int) (content.getSize() - (size_t) startSize));
+
+    juce::StringArray lines;
+    lines.addTokens (written, "\n", {});
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 7) << written;
+
+    EXPECT_TRUE (isWellFormed (lines[0])) << lines[0];
+    EXPECT_EQ (lines[0].substring (23), " *ERROR  * Class::method: first\r");
+    EXPECT_EQ (lines[1].substring (23), " *WARNING* two\r");
+    EXPECT_EQ (lines[2], "lines\r");
+    EXPECT_EQ (lines[3].substring (23), " *INFO   * kept\r");
+    EXPECT_EQ (lines[4], "pair\r");
+    EXPECT_EQ (lines[5].substring (23), " *DEBUG  * \r");
+    EXPECT_EQ (lines[6].substring (34), juce::String (juce::CharPointer_UTF8 ("Ger\xC3\xA4t\r")));
+    EXPECT_FALSE (written.contains ("\r\r"));
+}
+
+TEST (Log, TimeStampHasFixedWidths)
+{
+    const auto stamp = XUtility::XgetLogTimeStamp();
+    EXPECT_EQ (stamp.length(), 23) << stamp;
+    EXPECT_TRUE (isWellFormed (stamp + " *ERROR  * ")) << stamp;
+}
+
+TEST (Log, OffLeavesTheLogFileAlone)
+{
+    auto& settings = XSystemSettings::XgetSystemSettings();
+
+    if (XUtility::XgetLogFile() != juce::File())
+        GTEST_SKIP() << "this process opened its log already; run the test on its own";
+
+    XTemporaryFolder folder;
+    const auto previous = settings.applicationDataFolder;
+    settings.applicationDataFolder = folder.getFolder().getFullPathName();
+    const auto logFile = folder.getFolder().getChildFile ("DravikSystem.log");
+    ASSERT_TRUE (logFile.replaceWithText ("previous run\r\n"));
+
+    settings.logToFile = false;
+    XUtility::XcurrentLogLevel = 4;
+    XUtility::XlogMessage (XUtility::XlogError, "not written");
+    XUtility::XopenLogFile();
+
+    EXPECT_EQ (logFile.loadFileAsString(), "previous run\r\n");
+    EXPECT_EQ (XUtility::XgetLogFile(), juce::File());
+
+    // The first line written with the log on starts a new file; later lines append.
+    settings.logToFile = true;
+    XUtility::XlogMessage (XUtility::XlogError, "first");
+    XUtility::XlogMessage (XUtility::XlogError, "second");
+
+    const auto text = logFile.loadFileAsString();
+    EXPECT_FALSE (text.contains ("previous run")) << text;
+    EXPECT_TRUE (text.contains ("* first\r\n")) << text;
+    EXPECT_TRUE (text.contains ("* second\r\n")) << text;
+    EXPECT_EQ (XUtility::XgetLogFile(), logFile);
+
+    settings.logToFile = false;
+    XUtility::XcurrentLogLevel = 1;
+    settings.applicationDataFolder = previous;
+}
+
+TEST (Log, ConcurrentFirstLinesCreateTheFileOnceAndNeverInterleave)
+{
+    XLogCapture capture (4);
+    constexpr int threads = 8, linesPerThread = 50;
+    std::vector<std::thread> writers;
+
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back ([t]
+        {
+            for (int i = 0; i < linesPerThread; ++i)
+                XUtility::XlogMessageString (XUtility::XlogError, "thread " + juce::String (t) + " line " + juce::String (i)
+                                                                   + juce::String::repeatedString ("x", 200));
+        });
+
+    for (auto& w : writers)
+        w.join();
+
+    const auto lines = capture.getLines();
+    ASSERT_EQ (lines.size(), threads * linesPerThread);
+
+    for (const auto& line : lines)
+        EXPECT_TRUE (isWellFormed (line) && line.endsWith (juce::String::repeatedString ("x", 200))) << line;
+}

@@ -1,0 +1,394 @@
+#include "XEditions.h"
+#include "XFakeDeviceIdentity.h"
+#include "XFakeLookAndFeel.h"
+#include "XFileSaving.h"
+#include "XSystemSettings.h"
+#include "XSettingsSandbox.h"
+#include "XXmlFileHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    juce::String fileText (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.toString();
+    }
+
+    juce::String headerText (int type)
+    {
+        juce::MemoryOutputStream stream;
+        XUtility::XwriteXMLFileHeader (stream, type);
+        return stream.toString();
+    }
+
+    // Each test gets the record reset to its defaults, in a sandbox of its own.
+    class SystemSettings : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { XUtility::XselectBuildEdition(); }
+
+        XSettingsSandbox sandbox;
+        XSystemSettings& settings = XSystemSettings::XgetSystemSettings();
+        juce::File appFolder = sandbox.getApplicationFolder();
+    };
+}
+
+TEST_F (SystemSettings, ResetGivesTheDocumentedDefaults)
+{
+    EXPECT_EQ (settings.language, 0);
+    EXPECT_EQ (settings.region, 1);
+    EXPECT_FALSE (settings.superUser);
+    EXPECT_TRUE (settings.displayStartup);
+    EXPECT_FALSE (settings.skipDante);
+    EXPECT_FALSE (settings.logToFile);
+    EXPECT_FALSE (settings.logDSPDebug);
+    EXPECT_EQ (settings.offlineTolerance, 3);
+    EXPECT_TRUE (settings.fullParameterRead);
+    EXPECT_EQ (settings.dspPeriodicRead, 0);
+    EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
+    EXPECT_FALSE (settings.advancedProperties);
+    EXPECT_FALSE (settings.offline);
+    EXPECT_EQ (settings.versionText, "4_0_0");
+
+    for (int n = 0; n < 7; ++n)
+    {
+        EXPECT_TRUE (settings.fontNames[(size_t) n].isEmpty()) << n;
+        EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
+    }
+
+    settings.XwithSystemDevice ([] (XDeviceIdentity* identity) { EXPECT_EQ (identity, nullptr); });
+}
+
+TEST_F (SystemSettings, SaveWritesTheFrameAndAttributesInOrder)
+{
+    settings.changed = true;
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_FALSE (settings.changed);
+
+    const auto expected = headerText (4)
+        + "\n<SYSTEM_SETTINGS LANGUAGE=\"0\" REGION=\"1\" SUPER_USER=\"FALSE\" DISPLAY_STARTUP=\"TRUE\""
+          " SKIP_DANTE=\"FALSE\" LOG_TO_FILE=\"FALSE\" LOG_DSP_DEBUG=\"FALSE\" LAST_USED_IP=\"\" LAST_USED_MAC=\"\""
+          " LAST_CONTROL_WIDTH=\"0\" LAST_CONTROL_HEIGTH=\"0\" CONSOLE_EDITING_SIMPLIFY_COUNT=\"0\""
+          " OFFLINE_TORANCE=\"3\" FULL_PARAM_READ=\"TRUE\" DSP_PERIODIC_READ=\"0\" DSP_3RD_PARTY_PERIODIC_READ=\"5\">"
+          "\n</SYSTEM_SETTINGS>\n</TAVRIN>";
+
+    EXPECT_EQ (fileText (settings.XgetSettingsFile()), expected);
+    EXPECT_FALSE (XUtility::XgetTemporarySaveFile (settings.XgetSettingsFile()).exists());
+}
+
+TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
+{
+    settings.fontNames[2] = "Sans";
+    settings.fontSizes[2] = 4;
+    settings.fontSizes[3] = 5;   // no font name: not written
+    settings.advancedProperties = true;
+    settings.dspTree = "(a->b)";
+    settings.ctlTree = "(c)";
+    ASSERT_TRUE (settings.XsaveSettings());
+
+    const auto text = fileText (settings.XgetSettingsFile());
+    EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
+                                " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\">")) << text;
+    EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
+    EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
+}
+
+TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
+{
+    settings.language = 3;
+    settings.region = 6;
+    settings.superUser = true;
+    settings.displayStartup = false;
+    settings.skipDante = true;
+    settings.logToFile = true;
+    settings.logDSPDebug = true;
+    settings.lastUsedIP = "192.168.1.20";
+    settings.lastUsedMAC = "00-00-00-00-00-65";
+    settings.lastControlWidth = 1024;
+    settings.lastControlHeight = -768;
+    settings.simplifyCount = 10;
+    settings.offlineTolerance = 12;
+    settings.fullParameterRead = false;
+    settings.dspPeriodicRead = 300;
+    settings.thirdPartyPeriodicRead = -1;
+    settings.advancedProperties = true;
+    settings.systemHalvoranBrandTree = "(Brand->\"A&B\" <x>)";
+    settings.systemHalvoranTypeTree = "(Type)";
+    settings.dspTree = "(DSP 'q')";
+    settings.ctlTree = "(CTL)";
+    settings.controlTree = "(Control)";
+
+    for (int n = 0; n < 7; ++n)
+    {
+        settings.fontNames[(size_t) n] = n == 4 ? juce::String() : "Font " + juce::String (n);
+        settings.fontSizes[(size_t) n] = n % 6;
+    }
+
+    ASSERT_TRUE (settings.XsaveSettings());
+
+    juce::MemoryBlock stored;
+    settings.XgetSettingsFile().loadFileAsData (stored);
+
+    settings.XsetDefaultSettings();
+    settings.lastUsedIP = settings.lastUsedMAC = {};
+    settings.lastControlWidth = settings.lastControlHeight = settings.simplifyCount = 0;
+    ASSERT_TRUE (settings.XloadSettings());
+
+    EXPECT_EQ (settings.language, 3);
+    EXPECT_EQ (settings.region, 6);
+    EXPECT_TRUE (settings.superUser);
+    EXPECT_FALSE (settings.displayStartup);
+    EXPECT_TRUE (settings.skipDante);
+    EXPECT_TRUE (settings.logToFile);
+    EXPECT_TRUE (settings.logDSPDebug);
+    EXPECT_EQ (settings.lastUsedIP, "192.168.1.20");
+    EXPECT_EQ (settings.lastUsedMAC, "00-00-00-00-00-65");
+    EXPECT_EQ (settings.lastControlWidth, 1024);
+    EXPECT_EQ (settings.lastControlHeight, -768);
+    EXPECT_EQ (settings.simplifyCount, 10);
+    EXPECT_EQ (settings.offlineTolerance, 12);
+    EXPECT_FALSE (settings.fullParameterRead);
+    EXPECT_EQ (settings.dspPeriodicRead, 300);
+    EXPECT_EQ (settings.thirdPartyPeriodicRead, -1);
+    EXPECT_TRUE (settings.advancedProperties);
+    EXPECT_EQ (settings.systemHalvoranBrandTree, "(Brand->\"A&B\" <x>)");
+    EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
+    EXPECT_EQ (settings.dspTree, "(DSP 'q')");
+    EXPECT_EQ (settings.ctlTree, "(CTL)");
+    EXPECT_EQ (settings.controlTree, "(Control)");
+
+    for (int n = 0; n < 7; ++n)
+    {
+        EXPECT_EQ (settings.fontNames[(size_t) n], n == 4 ? juce::String() : "Font " + juce::String (n)) << n;
+        EXPECT_EQ (settings.fontSizes[(size_t) n], n == 4 ? 1 : n % 6) << n;   // a size without a font comes back as 1
+    }
+
+    settings.logToFile = false;
+}
+
+TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
+{
+    settings.region = 5;
+    settings.lastUsedIP = "1.2.3.4";
+    ASSERT_TRUE (settings.XreadSettingsXML (juce::XmlElement ("SYSTEM_SETTINGS")));
+
+    EXPECT_EQ (settings.region, 0);
+    EXPECT_FALSE (settings.displayStartup);
+    EXPECT_FALSE (settings.fullParameterRead);
+    EXPECT_EQ (settings.offlineTolerance, 3);
+    EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
+    EXPECT_EQ (settings.lastUsedIP, "");
+
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
+}
+
+TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
+{
+    struct Case { const char* attribute; const char* value; std::function<bool()> holds; };
+    const Case cases[] = {
+        { "DISPLAY_STARTUP", "true",  [&] { return ! settings.displayStartup; } },
+        { "DISPLAY_STARTUP", "1",     [&] { return ! settings.displayStartup; } },
+        { "DISPLAY_STARTUP", "TRUE",  [&] { return settings.displayStartup; } },
+        { "REGION", " -12x",          [&] { return settings.region == -12; } },
+        { "REGION", "+7",             [&] { return settings.region == 7; } },
+        { "REGION", "abc",            [&] { return settings.region == 0; } },
+        { "REGION", "99999999999",    [&] { return settings.region == std::numeric_limits<int>::max(); } },
+        { "LANGUAGE", "6",            [&] { return settings.language == 6; } },
+        { "LANGUAGE", "7",            [&] { return settings.language == 0; } },
+        { "LANGUAGE", "-1",           [&] { return settings.language == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement element ("SYSTEM_SETTINGS");
+        element.setAttribute (c.attribute, c.value);
+        settings.XreadSettingsXML (element);
+        EXPECT_TRUE (c.holds()) << c.attribute << "=\"" << c.value << "\"";
+    }
+}
+
+TEST_F (SystemSettings, UnreadableFilesLeaveTheRecordAlone)
+{
+    const auto file = settings.XgetSettingsFile();
+    settings.region = 5;
+
+    EXPECT_FALSE (settings.XloadSettings()) << "no file";
+
+    const char* documents[] = {
+        "<TAVRIN><SYSTEM_SETTINGS REGION=\"2\"",                     // malformed
+        "<TAVRIN><OTHER REGION=\"2\"/></TAVRIN>",                     // no SYSTEM_SETTINGS child
+        "<TAVRIN><X><SYSTEM_SETTINGS REGION=\"2\"/></X></TAVRIN>",   // not a direct child
+        "",
+    };
+
+    for (const auto* document : documents)
+    {
+        file.replaceWithText (document);
+        EXPECT_FALSE (settings.XloadSettings()) << document;
+        EXPECT_EQ (settings.region, 5) << document;
+    }
+
+    file.replaceWithText ("<ANY><SYSTEM_SETTINGS REGION=\"2\"/></ANY>");
+    EXPECT_TRUE (settings.XloadSettings());
+    EXPECT_EQ (settings.region, 2);
+}
+
+TEST_F (SystemSettings, AFailedSaveKeepsTheOldFileAndTheChangedFlag)
+{
+    ASSERT_TRUE (settings.XsaveSettings());
+    const auto before = fileText (settings.XgetSettingsFile());
+
+    // A folder where the temporary file should go makes the save fail before anything is replaced.
+    ASSERT_TRUE (XUtility::XgetTemporarySaveFile (settings.XgetSettingsFile()).createDirectory());
+    settings.region = 7;
+    settings.changed = true;
+
+    EXPECT_FALSE (settings.XsaveSettings());
+    EXPECT_TRUE (settings.changed);
+    EXPECT_EQ (fileText (settings.XgetSettingsFile()), before);
+}
+
+TEST_F (SystemSettings, InitialisationCreatesTheFolderByTheFrameworkRule)
+{
+    ASSERT_TRUE (appFolder.deleteRecursively());
+    const auto keep = appFolder.getChildFile ("FirmwareCache/keep.bin");
+    settings.applicationDataFolder = {};
+    settings.XinitialiseSystem();
+
+    EXPECT_EQ (settings.applicationDataFolder, appFolder.getFullPathName());
+    EXPECT_FALSE (settings.applicationDataFolder.endsWithChar ('.'));
+    EXPECT_TRUE (appFolder.getChildFile ("FirmwareCache").isDirectory());
+    EXPECT_TRUE (appFolder.getChildFile ("DSPDesignTemplate").isDirectory());
+    EXPECT_EQ (settings.productName, "Harborline");
+    EXPECT_TRUE (settings.nativeControlStringEnabled);
+    EXPECT_FALSE (settings.webBrowserEnabled);
+
+    // A second start leaves what is there alone and reads the stored settings.
+    ASSERT_TRUE (keep.replaceWithText ("firmware"));
+    settings.region = 6;
+    ASSERT_TRUE (settings.XsaveSettings());
+    settings.region = 0;
+    settings.changed = true;
+    settings.XinitialiseSystem();
+
+    EXPECT_EQ (keep.loadFileAsString(), "firmware");
+    EXPECT_EQ (settings.region, 6);
+    EXPECT_FALSE (settings.changed);
+}
+
+TEST_F (SystemSettings, InitialisationFillsAnEmptyFontSlotFromThePreferredFonts)
+{
+    XSystemSettings::XsetLookAndFeelFactory ([]
+    {
+        return std::make_unique<XFakeLookAndFeel> (juce::StringArray { "Second", "Third" },
+                                                   std::vector<std::pair<juce::String, int>> { { "First", 3 }, { "Second", 2 } });
+    });
+
+    settings.XinitialiseSystem();
+    auto* lookAndFeel = dynamic_cast<XFakeLookAndFeel*> (settings.XgetLookAndFeel());
+    ASSERT_NE (lookAndFeel, nullptr);
+
+    EXPECT_EQ (settings.fontNames[0], "Second");
+    EXPECT_EQ (settings.fontSizes[0], 2);
+    EXPECT_FALSE (settings.changed);
+
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_TRUE (fileText (settings.XgetSettingsFile()).contains ("SELECTED_FONT_0=\"Second\" FONT_SIZE_0=\"2\""));
+}
+
+TEST_F (SystemSettings, AStoredFontNoLongerInstalledGivesWayButKeepsItsSize)
+{
+    settings.fontNames[0] = "Gone";
+    settings.fontSizes[0] = 4;
+    ASSERT_TRUE (settings.XsaveSettings());
+
+    XSystemSettings::XsetLookAndFeelFactory ([]
+    {
+        return std::make_unique<XFakeLookAndFeel> (juce::StringArray { "Second" },
+                                                   std::vector<std::pair<juce::String, int>> { { "Second", 2 } });
+    });
+
+    settings.XinitialiseSystem();
+    auto* lookAndFeel = dynamic_cast<XFakeLookAndFeel*> (settings.XgetLookAndFeel());
+    ASSERT_NE (lookAndFeel, nullptr);
+
+    EXPECT_EQ (settings.fontNames[0], "Second");
+    EXPECT_EQ (settings.fontSizes[0], 4);
+    EXPECT_EQ (lookAndFeel->currentSize, 4);
+}
+
+TEST_F (SystemSettings, FontSlotSettersReportChangesOnly)
+{
+    EXPECT_FALSE (settings.XsetFontSize (3)) << "no look-and-feel";
+    EXPECT_FALSE (settings.XsetFontName ("Second")) << "no look-and-feel";
+
+    XSystemSettings::XsetLookAndFeelFactory ([]
+    {
+        return std::make_unique<XFakeLookAndFeel> (juce::StringArray { "Second" },
+                                                   std::vector<std::pair<juce::String, int>> { { "Second", 2 } });
+    });
+    settings.XinitialiseSystem();
+    settings.language = 3;
+    settings.changed = false;
+
+    EXPECT_TRUE (settings.XsetFontSize (5));
+    EXPECT_EQ (settings.fontSizes[3], 5);
+    EXPECT_TRUE (settings.changed);
+    EXPECT_FALSE (settings.XsetFontSize (5));
+
+    EXPECT_FALSE (settings.XsetFontName (""));
+    EXPECT_TRUE (settings.XsetFontName ("Other"));   // stored even when the look-and-feel refuses it
+    EXPECT_EQ (settings.fontNames[3], "Other");
+    EXPECT_FALSE (settings.XsetFontName ("Other"));
+
+    settings.changed = false;
+    settings.XpickPreferredFont();
+    EXPECT_EQ (settings.fontNames[3], "Second");
+    EXPECT_EQ (settings.fontSizes[3], 2);
+    EXPECT_TRUE (settings.changed);
+}
+
+TEST_F (SystemSettings, ReleasingTwiceIsHarmless)
+{
+    XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XFakeLookAndFeel> (juce::StringArray(), std::vector<std::pair<juce::String, int>>()); });
+    settings.XinitialiseSystem();
+    settings.XloadSystemDeviceXML (std::make_unique<XFakeDeviceIdentity>(), {}, {}, {});
+
+    settings.XreleaseSystemObjects();
+    settings.XreleaseSystemObjects();
+
+    EXPECT_EQ (settings.XgetLookAndFeel(), nullptr);
+    settings.XwithSystemDevice ([] (XDeviceIdentity* identity) { EXPECT_EQ (identity, nullptr); });
+}
+
+TEST (LocalAddresses, LeaveOutLoopbackUnspecifiedAndMulticast)
+{
+    const juce::Array<juce::IPAddress> addresses { juce::IPAddress ("127.0.0.1"), juce::IPAddress ("192.168.1.20"),
+                                                   juce::IPAddress ("0.0.0.0"), juce::IPAddress ("224.0.0.1"),
+                                                   juce::IPAddress ("239.255.255.250"), juce::IPAddress ("223.1.1.1"),
+                                                   juce::IPAddress ("240.0.0.1"), juce::IPAddress ("10.0.0.5") };
+    juce::StringArray list { "stale" };
+    XUtility::XgetLocalIPAddresses (list, addresses);
+
+    EXPECT_EQ (list, (juce::StringArray { "192.168.1.20", "223.1.1.1", "240.0.0.1", "10.0.0.5" }));
+
+    XUtility::XgetLocalIPAddresses (list, { juce::IPAddress ("127.0.0.1"), juce::IPAddress ("224.0.0.251") });
+    EXPECT_TRUE (list.isEmpty());
+}
+
+TEST_F (SystemSettings, HelpDocumentFollowsTheLanguageSetting)
+{
+    const auto& edition = XUtility::XgetEditionTable()[1];
+    settings.language = 3;
+    EXPECT_EQ (XUtility::XgetHelpDocumentAddress (1), edition.helpBaseAddress + edition.helpDocuments[3]);
+
+    settings.language = 42;
+    EXPECT_EQ (XUtility::XgetHelpDocumentAddress (1), edition.helpBaseAddress + edition.helpDocuments[0]);
+    EXPECT_EQ (XUtility::XgetHelpDocumentAddress (8), "");
+}

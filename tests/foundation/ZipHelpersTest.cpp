@@ -1,0 +1,335 @@
+#include "XZipHelpers.h"
+#include "XCommandRun.h"
+#include "XTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    const char* const unzipProgram = "/usr/bin/unzip";
+
+    // The system's own reader, so archives are checked by code that is not ours.
+    XCommandResult testWithUnzip (const juce::File& archive)
+    {
+        return XrunCommand ({ unzipProgram, "-t", archive.getFullPathName().toStdString() });
+    }
+
+    juce::MemoryBlock readAll (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+
+    std::string asString (const juce::MemoryBlock& block)
+    {
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    // Builds an archive in memory from (name, content) entries, names stored as given.
+    juce::MemoryBlock buildArchive (const std::vector<std::pair<juce::String, std::string>>& entries,
+                                    int compressionLevel = 9)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& [name, content] : entries)
+            builder.addEntry (new juce::MemoryInputStream (content.data(), content.size(), true),
+                              compressionLevel, name, juce::Time::getCurrentTime());
+
+        juce::MemoryBlock data;
+        juce::MemoryOutputStream out (data, false);
+        builder.writeToStream (out, nullptr);
+        out.flush();
+        return data;
+    }
+
+    std::string someBytes (size_t size, unsigned seed)
+    {
+        std::string bytes (size, '\0');
+
+        for (auto& b : bytes)
+        {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<char> (seed >> 16);
+        }
+
+        return bytes;
+    }
+}
+
+//==============================================================================
+TEST (ZipWriting, OneDeflatedEntryUnderTheFileNameWithItsTime)
+{
+    ASSERT_TRUE (juce::File (unzipProgram).existsAsFile()) << "the tests need the system's unzip";
+
+    XTemporaryFolder folder;
+    const auto content = "<PROJECT>" + someBytes (5000, 7) + "</PROJECT>";
+    const juce::File source (folder.addFile ("Project.xml", content).string());
+    // Local time, on an even second as the format keeps it; past 31 seconds, where
+    // storing whole seconds in the two-second field would spill into the minutes.
+    const juce::Time stamp (2021, 2, 4, 5, 6, 46);
+    ASSERT_TRUE (source.setLastModificationTime (stamp));
+
+    const auto archive = folder.getFolder().getChildFile ("backup.zip");
+    ASSERT_TRUE (XUtility::XzipFile (archive.getFullPathName(), source));
+
+    const auto result = testWithUnzip (archive);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+
+    const auto listing = XrunCommand ({ unzipProgram, "-Z", "-T", archive.getFullPathName().toStdString() });
+    EXPECT_NE (listing.output.find ("20210304.050646 Project.xml"), std::string::npos) << listing.output;
+
+    const auto data = readAll (archive);
+    EXPECT_TRUE (XUtility::XisValidZipData (data.getData(), data.getSize()));
+
+    // Compression method in the local header: 8 (deflate).
+    ASSERT_GT (data.getSize(), 10u);
+    EXPECT_EQ (static_cast<const juce::uint8*> (data.getData())[8], 8);
+
+    juce::MemoryInputStream in (data, false);
+    juce::ZipFile zip (in);
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    EXPECT_EQ (zip.getEntry (0)->filename, "Project.xml");
+    EXPECT_EQ (zip.getEntry (0)->fileTime, stamp);
+
+    juce::MemoryBlock extracted;
+    ASSERT_TRUE (XUtility::XunzipFirstEntryToMemory (data.getData(), data.getSize(), extracted));
+    EXPECT_EQ (asString (extracted), content);
+}
+
+TEST (ZipWriting, FixedEntryNameWhateverTheFileIsCalled)
+{
+    XTemporaryFolder folder;
+    const juce::File source (folder.addFile ("Project.xml", "<PROJECT/>").string());
+    const auto archive = folder.getFolder().getChildFile ("upload.zip");
+
+    ASSERT_TRUE (XUtility::XzipFileAsZipFileEntry (archive.getFullPathName(), source));
+
+    const auto result = testWithUnzip (archive);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+
+    juce::ZipFile zip (archive);
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    EXPECT_EQ (zip.getEntry (0)->filename, "zipFile.zip");
+}
+
+TEST (ZipWriting, ReplacesAnExistingArchiveInsteadOfAppending)
+{
+    XTemporaryFolder folder;
+    const juce::File big (folder.addFile ("big.bin", someBytes (40000, 3)).string());
+    const juce::File small (folder.addFile ("small.xml", "<SMALL/>").string());
+    const auto archive = folder.getFolder().getChildFile ("out.zip");
+    const auto reference = folder.getFolder().getChildFile ("reference.zip");
+
+    for (auto zip : { &XUtility::XzipFile, &XUtility::XzipFileAsZipFileEntry })
+    {
+        ASSERT_TRUE (zip (archive.getFullPathName(), big));
+        ASSERT_TRUE (zip (archive.getFullPathName(), small));
+        ASSERT_TRUE (reference.deleteFile());
+        ASSERT_TRUE (zip (reference.getFullPathName(), small));
+
+        EXPECT_EQ (readAll (archive), readAll (reference));
+
+        const auto result = testWithUnzip (archive);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+    }
+
+    // Only the archive and the two sources are left: no temporary files.
+    EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+TEST (ZipWriting, FailsWithoutSourceOrWritableArchive)
+{
+    XTemporaryFolder folder;
+    const juce::File source (folder.addFile ("Project.xml", "<PROJECT/>").string());
+    const auto existing = folder.writeFile ("existing.zip", "old archive");
+    const auto missing = folder.getFolder().getChildFile ("missing.xml");
+
+    struct Case { const char* name; juce::String archivePath; juce::File source; };
+    const Case cases[] = {
+        { "missing source",       existing.getFullPathName(), missing },
+        { "source without path",  existing.getFullPathName(), juce::File() },
+        { "source is a folder",   existing.getFullPathName(), folder.getFolder() },
+        { "empty archive path",   "", source },
+        { "folder not there",     folder.getFolder().getChildFile ("no/such/out.zip").getFullPathName(), source },
+        { "archive is a folder",  folder.getFolder().getFullPathName(), source },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (XUtility::XzipFile (c.archivePath, c.source)) << c.name;
+        EXPECT_FALSE (XUtility::XzipFileAsZipFileEntry (c.archivePath, c.source)) << c.name;
+    }
+
+    EXPECT_EQ (existing.loadFileAsString(), "old archive");
+    EXPECT_FALSE (folder.getFolder().getChildFile ("no").exists());
+    EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+//==============================================================================
+TEST (ZipReading, ValidOnlyWithAtLeastOneEntry)
+{
+    const std::string text = "Just a text file, PK\x03\x04 and all.\n";
+    const auto noEntries = buildArchive ({});
+    const auto oneEntry = buildArchive ({ { "a.txt", "a" } });
+    const char byte = 0;
+
+    struct Case { const char* name; const void* data; size_t size; bool valid; };
+    const Case cases[] = {
+        { "null",            nullptr,              0,                    false },
+        { "empty block",     &byte,                0,                    false },
+        { "text",            text.data(),          text.size(),          false },
+        { "no entries",      noEntries.getData(),  noEntries.getSize(),  false },
+        { "one entry",       oneEntry.getData(),   oneEntry.getSize(),   true },
+        { "cut short",       oneEntry.getData(),   oneEntry.getSize() / 2, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XUtility::XisValidZipData (c.data, c.size), c.valid) << c.name;
+}
+
+TEST (ZipReading, FirstEntryOnlyIntoTheStartOfTheBlock)
+{
+    for (int level : { 9, 0 })
+    {
+        const auto data = buildArchive ({ { "first.txt", "one" }, { "second.txt", "two-two" } }, level);
+
+        juce::MemoryBlock grown;
+        ASSERT_TRUE (XUtility::XunzipFirstEntryToMemory (data.getData(), data.getSize(), grown)) << level;
+        EXPECT_EQ (asString (grown), "one") << level;
+
+        // A larger block keeps its size and its bytes after the entry.
+        juce::MemoryBlock larger ("xxxxxxxx", 8);
+        ASSERT_TRUE (XUtility::XunzipFirstEntryToMemory (data.getData(), data.getSize(), larger)) << level;
+        EXPECT_EQ (asString (larger), "onexxxxx") << level;
+    }
+}
+
+TEST (ZipReading, EmptyFirstEntryOrNoArchiveFailAndKeepTheBlock)
+{
+    const auto emptyFirst = buildArchive ({ { "empty.txt", "" }, { "second.txt", "two" } });
+    const std::string text = "not an archive";
+
+    struct Case { const char* name; const void* data; size_t size; };
+    const Case cases[] = {
+        { "empty first entry", emptyFirst.getData(), emptyFirst.getSize() },
+        { "text",              text.data(),          text.size() },
+        { "null",              nullptr,              0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block ("keep", 4);
+        EXPECT_FALSE (XUtility::XunzipFirstEntryToMemory (c.data, c.size, block)) << c.name;
+        EXPECT_EQ (asString (block), "keep") << c.name;
+    }
+}
+
+//==============================================================================
+TEST (ZipExtraction, ExtractsEveryEntryIntoSubFoldersReplacingFiles)
+{
+    XTemporaryFolder folder;
+    const auto target = folder.getFolder().getChildFile ("templates");
+    folder.writeFile ("templates/a.txt", "old content that is longer");
+
+    const auto data = buildArchive ({ { "a.txt", "alpha" }, { "sub/deeper/b.txt", "beta" }, { "empty/", "" } });
+    ASSERT_TRUE (XUtility::XunzipDataToFolder (data.getData(), data.getSize(), target));
+
+    EXPECT_EQ (target.getChildFile ("a.txt").loadFileAsString(), "alpha");
+    EXPECT_EQ (target.getChildFile ("sub/deeper/b.txt").loadFileAsString(), "beta");
+    EXPECT_TRUE (target.getChildFile ("empty").isDirectory());
+}
+
+TEST (ZipExtraction, RefusesEntriesThatLeaveTheFolderAndExtractsNothing)
+{
+    XTemporaryFolder folder;
+    const auto outside = folder.getFolder().getChildFile ("evil");
+    const auto homeName = "harborline_zip_escape_" + juce::Uuid().toString();
+    const auto home = juce::File ("~").getChildFile (homeName);
+
+    const juce::String names[] = {
+        "../evil",
+        "a/../../evil",
+        "a/b/../../../evil",
+        "..\\evil",
+        "a\\..\\..\\evil",
+        "./../evil",
+        outside.getFullPathName(),
+        "~/" + homeName,
+    };
+
+    for (const auto& name : names)
+    {
+        const auto target = folder.getFolder().getChildFile ("inside").getNonexistentSibling();
+        const auto data = buildArchive ({ { "good.txt", "fine" }, { name, "pwned" } });
+
+        EXPECT_FALSE (XUtility::XunzipDataToFolder (data.getData(), data.getSize(), target)) << name;
+        EXPECT_FALSE (outside.exists()) << name;
+        EXPECT_FALSE (target.getChildFile ("good.txt").exists()) << name;
+
+        if (home.exists())
+        {
+            home.deleteFile();
+            ADD_FAILURE() << name << " wrote into the home folder";
+        }
+    }
+}
+
+TEST (ZipExtraction, CreatesNoSymbolicLinks)
+{
+    XTemporaryFolder folder;
+    const auto secret = folder.writeFile ("secret.txt", "secret");
+    const auto link = folder.getFolder().getChildFile ("link");
+    ASSERT_TRUE (secret.createSymbolicLink (link, true));
+
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream ("fine", 4, true), 9, "good.txt", juce::Time::getCurrentTime());
+    builder.addFile (link, 9, "link");
+    juce::MemoryBlock data;
+    {
+        juce::MemoryOutputStream out (data, false);
+        builder.writeToStream (out, nullptr);
+    }
+
+    {
+        // The fixture really carries a link entry.
+        juce::MemoryInputStream in (data, false);
+        juce::ZipFile zip (in);
+        ASSERT_EQ (zip.getNumEntries(), 2);
+        ASSERT_TRUE (zip.getEntry (1)->isSymbolicLink);
+    }
+
+    const auto target = folder.getFolder().getChildFile ("inside");
+    EXPECT_FALSE (XUtility::XunzipDataToFolder (data.getData(), data.getSize(), target));
+    EXPECT_FALSE (target.getChildFile ("link").existsAsFile());
+    EXPECT_FALSE (target.getChildFile ("link").isSymbolicLink());
+    EXPECT_FALSE (target.getChildFile ("good.txt").exists());
+}
+
+TEST (ZipExtraction, NeverWritesThroughALinkAlreadyInTheFolder)
+{
+    XTemporaryFolder folder;
+    const auto target = folder.getFolder().getChildFile ("inside");
+    ASSERT_TRUE (target.createDirectory());
+    const auto outsideFile = folder.getFolder().getChildFile ("outside.txt");
+    const auto outsideFolder = folder.getFolder().getChildFile ("elsewhere");
+    ASSERT_TRUE (outsideFolder.createDirectory());
+
+    // A dangling link where a file goes, and a link to a folder where a sub-folder goes.
+    ASSERT_TRUE (outsideFile.createSymbolicLink (target.getChildFile ("payload.txt"), true));
+    ASSERT_TRUE (outsideFolder.createSymbolicLink (target.getChildFile ("sub"), true));
+
+    const auto first = buildArchive ({ { "payload.txt", "data" } });
+    EXPECT_TRUE (XUtility::XunzipDataToFolder (first.getData(), first.getSize(), target));
+    EXPECT_FALSE (outsideFile.exists());
+    EXPECT_FALSE (target.getChildFile ("payload.txt").isSymbolicLink());
+    EXPECT_EQ (target.getChildFile ("payload.txt").loadFileAsString(), "data");
+
+    const auto second = buildArchive ({ { "sub/x.txt", "data" } });
+    EXPECT_FALSE (XUtility::XunzipDataToFolder (second.getData(), second.getSize(), target));
+    EXPECT_FALSE (outsideFolder.getChildFile ("x.txt").exists());
+}
