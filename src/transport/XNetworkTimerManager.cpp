@@ -1,0 +1,134 @@
+#include "XNetworkTimerManager.h"
+
+#include "XLog.h"
+
+#include <iostream>
+
+namespace
+{
+    juce::CriticalSection& creationLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
+
+    XNetworkTimerManager* instance = nullptr;
+
+    // Set when the watchdog ends: the network timer is never created again.
+    std::atomic<bool> exited { false };
+
+    // Short waits keep every stop far below the time-out at which JUCE kills a thread.
+    constexpr int watchdogSliceMilliseconds = 50;
+    constexpr juce::uint32 watchdogStepMilliseconds = 1000;
+}
+
+XNetworkTimerManager* XNetworkTimerManager::XgetInstance()
+{
+    const juce::ScopedLock sl (creationLock());
+
+    if (exited)
+        return nullptr;
+
+    if (instance == nullptr)
+    {
+        instance = new XNetworkTimerManager();
+        instance->startTimer (tickPeriodMilliseconds);
+        instance->startThread();
+        instance->countdown = countdownStartMilliseconds;
+    }
+
+    return instance;
+}
+
+void XNetworkTimerManager::XshutdownInstance()
+{
+    const juce::ScopedLock sl (creationLock());
+
+    if (instance == nullptr)
+        return;
+
+    instance->exiting = true;
+    instance->stopThread (2000);
+    exited = true;
+
+    delete instance;
+    instance = nullptr;
+}
+
+XNetworkTimerManager::XNetworkTimerManager()
+    : juce::Thread ("XNetworkTimerThrad")
+{
+}
+
+XNetworkTimerManager::~XNetworkTimerManager()
+{
+    stopTimer();
+    stopThread (2000);
+}
+
+void XNetworkTimerManager::XaddListener (XNetworkTimerListener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    XUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XNetworkTimerManager::XremoveListener (XNetworkTimerListener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void XNetworkTimerManager::timerCallback()
+{
+    const juce::ScopedLock sl (listenerLock);
+    countdown = countdownStartMilliseconds;
+
+    if (exiting)
+        return;
+
+    XUtility::XcallFromLastToFirst (listeners, [] (XNetworkTimerListener& listener)
+    {
+        listener.XnetworkTimerCallback();
+    });
+}
+
+void XNetworkTimerManager::XwatchdogStep()
+{
+    countdown -= (int) watchdogStepMilliseconds;
+
+    if (countdown < 0 && ! exiting)
+        xrestartTimer();
+}
+
+void XNetworkTimerManager::xrestartTimer()
+{
+    static constexpr const char* line = "***** Detected failed timer, need to restart timer";
+    XUtility::XlogMessage (XUtility::XlogError, line);
+    std::cout << line << std::endl;
+
+    stopTimer();
+    startTimer (tickPeriodMilliseconds);
+    countdown = countdownStartMilliseconds;
+}
+
+void XNetworkTimerManager::run()
+{
+    exiting = false;
+    auto lastStep = juce::Time::getMillisecondCounter();
+
+    while (! threadShouldExit() && ! exiting)
+    {
+        wait (watchdogSliceMilliseconds);
+
+        if (juce::Time::getMillisecondCounter() - lastStep < watchdogStepMilliseconds)
+            continue;
+
+        lastStep += watchdogStepMilliseconds;
+        XwatchdogStep();
+    }
+
+    stopTimer();
+    std::cout << "****  XNetworkTimerManager exited" << std::endl;
+    exiting = true;
+    exited = true;
+}

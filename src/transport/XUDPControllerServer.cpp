@@ -1,0 +1,26 @@
+#include "XUDPControllerServer.h"
+
+namespace
+{
+    constexpr int bufferSize = 1024;
+    constexpr const char* className = "XUDPControllerServer";
+}
+
+XUDPControllerServer::XUDPControllerServer (int port, bool& outcome)
+    : XUDPServer (port, outcome)
+{
+}
+
+XUDPControllerServer::~XUDPControllerServer()
+{
+    xstopServerThread();
+}
+
+void XUDPControllerServer::run()
+{
+    xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
+    {
+        if (! xassignProcessor (datagram, size))
+            xlogSkipped (className);
+    });
+}

@@ -1,0 +1,110 @@
+#include "XUDPDravikServer.h"
+
+namespace
+{
+    constexpr juce::uint8 escape = 0x1B;
+    constexpr juce::uint8 carriageReturn = 0x0D;
+    constexpr int pollMilliseconds = 20;
+    constexpr const char* className = "XUDPDravikServer";
+
+    int find (const juce::uint8* bytes, int from, int count, juce::uint8 value)
+    {
+        for (int i = from; i < count; ++i)
+            if (bytes[i] == value)
+                return i;
+
+        return -1;
+    }
+}
+
+XUDPDravikServer::XUDPDravikServer (bool& outcome, int port)
+    : XUDPServer (port, outcome)
+{
+}
+
+XUDPDravikServer::~XUDPDravikServer()
+{
+    xstopServerThread();
+}
+
+void XUDPDravikServer::run()
+{
+    if (! xbeginRun (className))
+        return;
+
+    // Kept across frames, and across an exception, for the life of the loop.
+    juce::HeapBlock<juce::uint8> buffer ((size_t) bufferSize);
+    int count = 0;
+
+    while (! threadShouldExit() && ! xisStopping())
+    {
+        try
+        {
+            xhandleNextFrame (buffer, count);
+        }
+        catch (...)
+        {
+            xlogException (className);
+        }
+    }
+
+    xendRun();
+}
+
+void XUDPDravikServer::xhandleNextFrame (juce::uint8* buffer, int& count)
+{
+    // Find the start: scan what is buffered, else wait for more, until 20 ms pass without data.
+    int start = -1;
+    int scanned = 0;
+    int idle = 0;
+
+    while (! threadShouldExit() && idle < pollMilliseconds)
+    {
+        if (scanned >= count)
+        {
+            const int space = bufferSize - count;
+            const int received = space > 0 ? xreceiveDatagram (buffer + count, space) : 0;
+
+            if (received <= 0)
+            {
+                idle += pollMilliseconds;
+            }
+            else
+            {
+                count += received;
+                idle = 0;
+            }
+        }
+
+        start = find (buffer, scanned, count, escape);
+        scanned = count;
+
+        if (start >= 0 || xisStopping() || threadShouldExit())
+            break;
+    }
+
+    if (start < 0)
+    {
+        count = 0;
+        return;
+    }
+
+    // Find the end in one pass; what arrives meanwhile is appended but not examined.
+    const int end = find (buffer, start, count, carriageReturn);
+
+    if (end < 0)
+    {
+        if (! xisStopping() && count < bufferSize)
+            count += juce::jmax (0, xreceiveDatagram (buffer + count, bufferSize - count));
+
+        count = 0;
+        return;
+    }
+
+    if (! xassignProcessor (buffer + start, end - start + 1))
+        xlogSkipped (className);
+
+    const int rest = count - (end + 1);
+    std::memmove (buffer, buffer + end + 1, (size_t) rest);
+    count = rest;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "XNetworkListeners.h"
+
+#include <memory>
+
+/**
+    The way back from a server's processor threads to the server.
+
+    Processors can outlive their server: retired ones wait in the clean-up
+    manager's queue until it stops them. They therefore reach the server
+    through this shared link, which the server cuts before it goes. Cutting
+    waits for deliveries in progress and turns every later one into nothing.
+
+    Thread: deliveries run on processor threads, several at a time; the cut
+    runs on the thread that deletes the server and must not be made from
+    inside a delivery of another thread that waits for the cutting thread.
+*/
+class XProcessListenerLink
+{
+public:
+    explicit XProcessListenerLink (XServerProcessListener& listener) noexcept : target (&listener) {}
+
+    /** Passes a UDP message to the listener unless the link has been cut. */
+    void XdeliverUDPMessage (const juce::MemoryBlock& message, int length, juce::uint8& result) const;
+
+    /** Waits for deliveries in progress; afterwards the listener is never called again. */
+    void Xcut();
+
+private:
+    juce::ReadWriteLock lock;
+    XServerProcessListener* target;
+
+    JUCE_DECLARE_NON_COPYABLE (XProcessListenerLink)
+};
+
+//==============================================================================
+/**
+    One delivery thread ("UDP Processor Thread") of a UDP server's pool.
+
+    The server hands it one message at a time (XassignMessage); the thread
+    passes it to the server's XincomingUDPMessageHandler, which calls the
+    server's listeners, and then waits for the next. While it is idle the
+    server's network-timer tick counts its quiet time (XcheckIdle); after more
+    than ten quiet seconds it is marked unavailable, accepts nothing more, and
+    the server hands it to XNetworkThreadCleanupManager.
+
+    Ownership: the server's pool owns it until it is handed to the clean-up
+    manager. It holds a share of the server's XProcessListenerLink.
+
+    Thread: every public function may be called from any thread; the
+    processor's lock guards its flags and buffer. Every wait is at most 50 ms,
+    so a stop request is seen at once.
+*/
+class XUDPProcessor final : public juce::Thread
+{
+public:
+    /** A processor that delivers to the link's listener. The message buffer
+        starts at 2048 bytes. */
+    explicit XUDPProcessor (std::shared_ptr<XProcessListenerLink> link);
+    ~XUDPProcessor() override;
+
+    /** Takes a copy of a message and wakes the thread; false, taking nothing,
+        when the processor is busy or retiring. The buffer grows to the largest
+        message and never shrinks. */
+    bool XassignMessage (const void* bytes, int length);
+
+    /** Called once per network-timer tick. Counts another quiet second when
+        the processor is idle; true once it has been quiet for more than ten
+        seconds (it is then marked unavailable) or was already unavailable;
+        false while it is busy. */
+    bool XcheckIdle();
+
+    /** Sets the stop flag and wakes the thread. */
+    void XsignalStop();
+
+    void run() override;
+
+private:
+    static constexpr int idleLimitMilliseconds = 10000;
+
+    std::shared_ptr<XProcessListenerLink> link;
+
+    juce::CriticalSection lock;
+    bool available = true;
+    bool stopFlag = true;
+    bool busy = false;
+    int idleTime = 0;
+    int messageLength = 0;
+    juce::MemoryBlock buffer;
+
+    JUCE_DECLARE_NON_COPYABLE (XUDPProcessor)
+};

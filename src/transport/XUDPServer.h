@@ -1,0 +1,178 @@
+#pragma once
+
+#include "XNetworkListeners.h"
+#include "XUDPProcessor.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/**
+    The base of every UDP listener: one thread that owns one datagram socket
+    bound to a local port on all local addresses (with address reuse), reads
+    datagrams, cuts them into messages and hands each message to a pool of
+    XUDPProcessor threads, which deliver it to the server's XServerListeners.
+    A slow listener therefore blocks only its own processor; the server keeps
+    reading and starts another processor for the next message.
+
+    Reading and framing belong to the subclasses (their run loops); binding,
+    the pool, delivery, idle retirement, sending from the same socket and
+    stopping are common and live here. The pool holds at most
+    XmaximumProcessors threads: when all are busy, further messages are
+    dropped with a debug line until one is free.
+
+    Ownership and life: a service (or a control-logic block) creates the
+    server, registers its listeners, starts the thread, and at the end calls
+    XstopServer, stops the thread and deletes the server. A server whose
+    binding failed has no socket: its thread only logs that it cannot run.
+
+    Thread: the run loop runs on the server's thread; processors deliver on
+    their own threads, several at a time; the network-timer tick retires idle
+    processors on the message thread; XsendMessage and XstopServer may be
+    called from any thread. Listeners and filters may be added and removed at
+    any time, though not from inside a delivery or a filter call: once a
+    removal has returned, the removed object is never called.
+    Failures are returned as false and logged; nothing is thrown.
+*/
+class XUDPServer : public juce::Thread,
+                   public XServerProcessListener,
+                   public XNetworkTimerListener
+{
+public:
+    /** The largest datagram XsendMessage sends. */
+    static constexpr int XmaximumDatagramSize = 2048;
+
+    /** The most processor threads one server keeps. */
+    static constexpr int XmaximumProcessors = 64;
+
+    /** Names the thread "UDP Server Thread :<port>", creates the socket and
+        binds it to the port on all local addresses. outcome is true when the
+        socket is bound; on failure an error line is logged and the server has
+        no socket. */
+    XUDPServer (int port, bool& outcome);
+
+    /** Cuts the processors' link (waiting for deliveries in progress) and
+        closes the socket. The owner stops the thread first. */
+    ~XUDPServer() override;
+
+    //==============================================================================
+    /** Sends one datagram of at most 2048 bytes from the server's socket to
+        the peer, waiting up to 3000 ms for the socket to become writable.
+        False, with error lines, when it is too long, there is no socket, the
+        wait times out or the platform sends less. Any thread. */
+    bool XsendMessage (const juce::String& address, int port, const void* bytes, int length);
+
+    /** Hands every processor to the clean-up manager and tells the run loop to
+        end (it notices within about 20 ms). Without a socket it only logs. */
+    void XstopServer();
+
+    /** Registers a listener for delivered messages; null and duplicates ignored. */
+    void XaddServerListener (XServerListener* listener);
+
+    /** Removes a listener, waiting for deliveries in progress on other threads. */
+    void XremoveServerListener (XServerListener* listener);
+
+    /** Registers a filter that sees each complete message before any processor
+        does, when the filter flag is set; null and duplicates ignored. */
+    void XaddMessageFilterListener (XMessageFilterListener* filter);
+
+    /** Removes a filter, waiting for a filter call in progress. */
+    void XremoveMessageFilterListener (XMessageFilterListener* filter);
+
+    /** Sets the filter flag: from now on messages are offered to the filters. */
+    void XenableMessageFilter();
+
+    /** The port the socket is actually bound to: -1 when its handle is invalid
+        or it is not bound, 0 when there is no socket. */
+    int XgetBoundPort() const;
+
+    /** The port given at construction. */
+    int XgetPort() const noexcept { return serverPort; }
+
+    /** Processors in the pool now (busy or idle). */
+    int XgetProcessorCount() const;
+
+    //==============================================================================
+    /** A UDP server receives no TCP messages: logs an error line. */
+    void XincomingTCPMessageHandler (int connectionId, const juce::MemoryBlock& message, int length,
+                                     juce::MemoryBlock& reply, int& replyLength, juce::uint8& result) override;
+
+    /** Passes a delivered message to every server listener, last registered
+        first. Called on processor threads. */
+    void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
+
+    /** Idle retirement, once per tick: processors quiet for more than ten
+        seconds are signalled and handed to the clean-up manager. */
+    void XnetworkTimerCallback() override;
+
+protected:
+    /** Hands one message to the first processor that accepts it, or to a new
+        one. False, logged, when the pool is full or no thread can be started;
+        the message is then dropped. Called on the server's thread. */
+    virtual bool xassignProcessor (const void* bytes, int length);
+
+    /** Retires one processor of the pool (null ignored). */
+    void xremoveProcessor (XUDPProcessor* processor);
+
+    /** Checks the socket, logs "<className>->run: Not able to run UDP Server
+        Thread on port <port>" when there is none, otherwise clears the stop
+        flag and registers with the network timer. False: end the run loop. */
+    bool xbeginRun (const char* className);
+
+    /** Unregisters from the network timer (when there still is one). */
+    void xendRun();
+
+    /** The run loop of the servers that take one datagram per read: reads
+        datagrams of at most bufferSize bytes and passes each to the handler,
+        until the thread is asked to exit or the stop flag is set. An exception
+        is logged with the class name and the loop goes on. */
+    void xrunDatagramLoop (const char* className, int bufferSize,
+                           const std::function<void (const juce::uint8*, int)>& handleDatagram);
+
+    /** Waits up to 20 ms for a datagram and reads it into the destination.
+        Returns its size, or 0 when nothing arrived, the stop flag was set, or
+        the datagram is larger than space (it is then dropped, as it would not
+        fit). With sender given, the sender's address is stored there. Server
+        thread only. */
+    int xreceiveDatagram (void* destination, int space, juce::String* sender = nullptr);
+
+    /** Offers a complete message to the filters, last registered first;
+        true when one of them asked to skip it. */
+    bool xfilterMessage (const juce::uint8* message, int length);
+
+    /** Logs "<className>->run: Error Processing UDP message. Skipped!" at debug level. */
+    static void xlogSkipped (const char* className);
+
+    /** Logs "<className>->run: Exception detected! Skipping message..." at error level. */
+    static void xlogException (const char* className);
+
+    /** Asks the thread to end and waits for it; for the destructors of the
+        concrete servers, whose run loops use their own members. */
+    void xstopServerThread();
+
+    bool xhasSocket() const noexcept { return socket != nullptr; }
+    bool xisStopping() const noexcept { return stopFlag; }
+    bool xisFilterEnabled() const noexcept { return filterEnabled; }
+
+    /** Clears the stop flag; for run loops that do not use xbeginRun. */
+    void xclearStopFlag() noexcept { stopFlag = false; }
+
+private:
+    const int serverPort;
+    std::unique_ptr<juce::DatagramSocket> socket;
+    std::atomic<bool> stopFlag { true };
+    std::atomic<bool> filterEnabled { false };
+
+    juce::ReadWriteLock listenerLock;
+    juce::Array<XMessageFilterListener*> filters;
+    juce::Array<XServerListener*> listeners;
+
+    mutable juce::CriticalSection poolLock;
+    juce::OwnedArray<XUDPProcessor> pool;
+    std::shared_ptr<XProcessListenerLink> link;
+
+    juce::CriticalSection sendLock;
+    juce::HeapBlock<juce::uint8> receiveScratch;
+
+    JUCE_DECLARE_NON_COPYABLE (XUDPServer)
+};

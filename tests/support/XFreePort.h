@@ -1,0 +1,12 @@
+#pragma once
+
+/**
+    Ports for network tests. A port picked here was free on every local
+    address a moment ago: the probe socket does not allow address reuse, so
+    no other socket (shared or not) held it. Nothing reserves it afterwards.
+*/
+namespace XFreePort
+{
+    /** A UDP port that no socket of this machine holds now. 0 when none could be found. */
+    int XpickFreeUdpPort();
+}

@@ -1,0 +1,226 @@
+#include "XUDPControllerServer.h"
+#include "XUDPDravikServer.h"
+#include "XUDPHalvoranServer.h"
+#include "XUDPIP232Server.h"
+
+#include "XFreePort.h"
+#include "XLogCapture.h"
+#include "XLoopbackUdpPeer.h"
+#include "XTransportTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+    using namespace XTransportTest;
+
+    /** A family server that records, in order, the messages its framing hands to the pool. */
+    template <typename Server>
+    class FrameRecorder final : public Server
+    {
+    public:
+        using Server::Server;
+
+        ~FrameRecorder() override { this->xstopServerThread(); }
+
+        MessageLog frames;
+
+    protected:
+        bool xassignProcessor (const void* bytes, int length) override
+        {
+            frames.add (toHex (bytes, length));
+            return true;
+        }
+    };
+
+    /** Sends the datagrams before the server runs, so that each one follows the last at once. */
+    template <typename Server>
+    void sendThenRun (Server& server, int port, const std::vector<std::string>& datagrams)
+    {
+        XLoopbackUdpPeer peer;
+        ASSERT_TRUE (peer.isReady());
+
+        for (const auto& datagram : datagrams)
+            ASSERT_TRUE (peer.send (port, bytes (datagram)));
+
+        ASSERT_TRUE (server.startThread());
+    }
+
+    /** Waits for the expected frames, then a little longer for any that should not come. */
+    std::vector<std::string> framesAfter (const MessageLog& frames, size_t expected)
+    {
+        frames.waitForCount (expected);
+        juce::Thread::sleep (60);
+        return frames.get();
+    }
+
+    class RecordingFilter final : public XMessageFilterListener
+    {
+    public:
+        explicit RecordingFilter (bool skipFrames) : skip (skipFrames) {}
+
+        void XfilterMessage (int mode, const juce::uint8* message, int length, bool& skipMessage) override
+        {
+            seen.add (std::to_string (mode) + ": " + toHex (message, length));
+
+            if (skip)
+                skipMessage = true;
+        }
+
+        MessageLog seen;
+
+    private:
+        bool skip;
+    };
+}
+
+TEST (RackServer, CutsFramesFromEscapeToCarriageReturn)
+{
+    struct Case { const char* name; std::vector<std::string> datagrams; std::vector<std::string> frames; };
+    const Case cases[] = {
+        { "two frames in one datagram", { "1B 41 0D 1B 42 0D" }, { "1B 41 0D", "1B 42 0D" } },
+        { "bytes before the escape", { "78 79 1B 41 0D" }, { "1B 41 0D" } },
+        { "no escape yet, more bytes at once", { "78 79", "1B 41 0D" }, { "1B 41 0D" } },
+        { "escape without end, dropped with the next datagram", { "1B 41", "0D", "1B 42 0D" }, { "1B 42 0D" } },
+        { "frames in consecutive datagrams", { "1B 41 0D", "1B 42 0D" }, { "1B 41 0D", "1B 42 0D" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        FrameRecorder<XUDPDravikServer> server (bound, port);
+        ASSERT_TRUE (bound) << c.name;
+
+        sendThenRun (server, port, c.datagrams);
+        EXPECT_EQ (framesAfter (server.frames, c.frames.size()), c.frames) << c.name;
+
+        server.XstopServer();
+    }
+}
+
+TEST (CompactServer, DeliversTheFrameAndDropsMalformedDatagramsWithALine)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    FrameRecorder<XUDPHalvoranServer> server (port, bound);
+    ASSERT_TRUE (bound);
+    XLogCapture capture (4);
+
+    sendThenRun (server, port, {
+        "04 00 03 AA 05 FF",    // bytes after the end byte are not part of the frame
+        "04 00 05 AA 05",       // announces 7 bytes
+        "84 00 03 AA 05",       // wrong start byte
+        "04 00 03 AA 06",       // no end byte where the length puts it
+        "04",                   // too short to hold a length
+        "04 00 03 BB 05",
+    });
+
+    const std::vector<std::string> expected { "04 00 03 AA 05", "04 00 03 BB 05" };
+    EXPECT_EQ (framesAfter (server.frames, 2), expected);
+
+    for (const auto* line : { "XUDPHalvoranServer->run: Message buffer \"5\" shorter than expected message size \"7\". Ignore message.",
+                              "XUDPHalvoranServer->run: Invalid Start Byte Read \"-124\". Ignore message.",
+                              "XUDPHalvoranServer->run: Message buffer \"5\" shorter than expected message size \"5\". Ignore message.",
+                              "XUDPHalvoranServer->run: Message buffer \"1\" shorter than expected message size \"3\". Ignore message." })
+        EXPECT_TRUE (capture.hasMessage (line)) << line;
+
+    server.XstopServer();
+}
+
+TEST (CompactServer, FiltersSeeEveryFrameOnlyWhenEnabledAndCanSkipIt)
+{
+    struct Case { bool enabled; bool skip; std::vector<std::string> frames; size_t filterCalls; };
+    const Case cases[] = {
+        { true,  true,  {},                                      2 },
+        { true,  false, { "04 00 03 AA 05", "04 00 03 BB 05" }, 2 },
+        { false, true,  { "04 00 03 AA 05", "04 00 03 BB 05" }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        FrameRecorder<XUDPHalvoranServer> server (port, bound);
+        ASSERT_TRUE (bound);
+
+        RecordingFilter filter (c.skip);
+        server.XaddMessageFilterListener (&filter);
+
+        if (c.enabled)
+            server.XenableMessageFilter();
+
+        sendThenRun (server, port, { "04 00 03 AA 05 FF", "04 00 03 BB 05" });
+        filter.seen.waitForCount (c.filterCalls);
+        const auto frames = framesAfter (server.frames, c.frames.size());
+
+        const auto context = std::string ("filter ") + (c.enabled ? "enabled" : "disabled") + (c.skip ? ", skipping" : "");
+        EXPECT_EQ (frames, c.frames) << context;
+        ASSERT_EQ (filter.seen.size(), c.filterCalls) << context;
+
+        if (c.filterCalls > 0)
+        {
+            EXPECT_EQ (filter.seen.get().front(), "0: 04 00 03 AA 05") << "the filter gets mode 0 and the frame without trailing bytes";
+        }
+
+        server.XstopServer();
+        server.stopThread (2000);
+        server.XremoveMessageFilterListener (&filter);
+    }
+}
+
+TEST (SerialBridgeServer, DeliversOnlyDatagramsOfExactly35Bytes)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    FrameRecorder<XUDPIP232Server> server (bound, port);
+    ASSERT_TRUE (bound);
+
+    auto ofLength = [] (int length, const char* fill)
+    {
+        std::string text;
+
+        for (int i = 0; i < length; ++i)
+            text += (i > 0 ? " " : "") + std::string (fill);
+
+        return text;
+    };
+
+    sendThenRun (server, port, { ofLength (34, "01"), ofLength (36, "02"), ofLength (35, "03") });
+    EXPECT_EQ (framesAfter (server.frames, 1), std::vector<std::string> { ofLength (35, "03") });
+
+    server.XstopServer();
+}
+
+TEST (ControllerServer, DeliversEveryDatagramThatFitsWholeToTheListeners)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.startThread());
+
+    XLoopbackUdpPeer peer;
+    std::vector<juce::uint8> largest (1024, 0x5A), tooLarge (1025, 0x33);
+    ASSERT_TRUE (peer.send (port, tooLarge));
+    ASSERT_TRUE (peer.send (port, { 0x01 }));
+    ASSERT_TRUE (peer.send (port, largest));
+
+    ASSERT_TRUE (listener.log.waitForCount (2));
+    juce::Thread::sleep (60);
+
+    // Processors deliver in parallel: compare without order.
+    auto seen = listener.log.get();
+    std::sort (seen.begin(), seen.end());
+    std::vector<std::string> expected { "01", toHex (largest.data(), (int) largest.size()) };
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (seen, expected) << "the 1025-byte datagram must not arrive, cut or whole";
+
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
+}

@@ -1,0 +1,98 @@
+#include "XUDPProcessor.h"
+
+#include "XTransportTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using namespace XTransportTest;
+
+    class RecordingProcessListener final : public XServerProcessListener
+    {
+    public:
+        void XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+        void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8&) override
+        {
+            log.add (toHex (message.getData(), length));
+        }
+
+        MessageLog log;
+    };
+
+    struct ProcessorFixture
+    {
+        RecordingProcessListener listener;
+        std::shared_ptr<XProcessListenerLink> link = std::make_shared<XProcessListenerLink> (listener);
+        XUDPProcessor processor { link };
+
+        bool assign (const std::string& hex)
+        {
+            const auto data = bytes (hex);
+            return processor.XassignMessage (data.data(), (int) data.size());
+        }
+    };
+}
+
+TEST (UDPProcessor, RefusesMessagesAndNeverIdlesWhileBusy)
+{
+    ProcessorFixture f;    // thread not started: the first message stays undelivered
+
+    ASSERT_TRUE (f.assign ("01"));
+    EXPECT_FALSE (f.assign ("02")) << "a busy processor took a second message";
+
+    for (int tick = 1; tick <= 20; ++tick)
+        EXPECT_FALSE (f.processor.XcheckIdle()) << "busy processor retired at tick " << tick;
+}
+
+TEST (UDPProcessor, RetiresAfterElevenQuietTicksAndThenRefusesMessages)
+{
+    ProcessorFixture f;
+
+    for (int tick = 1; tick <= 10; ++tick)
+        EXPECT_FALSE (f.processor.XcheckIdle()) << "retired after only " << tick << " quiet ticks";
+
+    EXPECT_TRUE (f.processor.XcheckIdle()) << "not retired after 11 quiet ticks";
+    EXPECT_FALSE (f.assign ("01")) << "a retiring processor accepted a message";
+    EXPECT_TRUE (f.processor.XcheckIdle()) << "a retiring processor became available again";
+}
+
+TEST (UDPProcessor, DeliversEachMessageAndAcceptsTheNextAfterwards)
+{
+    ProcessorFixture f;
+    ASSERT_TRUE (f.processor.startThread());
+
+    ASSERT_TRUE (f.assign ("01 02"));
+    ASSERT_TRUE (f.listener.log.waitForCount (1));
+
+    // Larger than the initial 2048-byte buffer: the buffer grows.
+    std::string large;
+
+    for (int i = 0; i < 3000; ++i)
+        large += (i > 0 ? " " : "") + toHex (&i, 1);
+
+    ASSERT_TRUE (waitUntil ([&] { return f.assign (large); })) << "never became free again";
+    ASSERT_TRUE (f.listener.log.waitForCount (2));
+
+    const auto seen = f.listener.log.get();
+    EXPECT_EQ (seen[0], "01 02");
+    EXPECT_EQ (seen[1], large);
+
+    f.processor.XsignalStop();
+    EXPECT_TRUE (f.processor.stopThread (2000));
+}
+
+TEST (ProcessListenerLink, CallsNothingOnceCut)
+{
+    RecordingProcessListener listener;
+    XProcessListenerLink link (listener);
+    juce::MemoryBlock message ("\x41", 1);
+    juce::uint8 result = 0;
+
+    link.XdeliverUDPMessage (message, 1, result);
+    link.Xcut();
+    link.XdeliverUDPMessage (message, 1, result);
+
+    EXPECT_EQ (listener.log.size(), 1u);
+}

@@ -1,0 +1,311 @@
+#include "XUDPControllerServer.h"
+#include "XUDPDravikServer.h"
+#include "XUDPGenericServer.h"
+#include "XUDPHalvoranServer.h"
+#include "XUDPIP232Server.h"
+#include "XUDPServer.h"
+
+#include "XFreePort.h"
+#include "XLogCapture.h"
+#include "XLoopbackUdpPeer.h"
+#include "XTransportTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    using namespace XTransportTest;
+
+    std::vector<juce::uint8> pattern (int size)
+    {
+        std::vector<juce::uint8> data ((size_t) size);
+
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = (juce::uint8) (i * 7 + 3);
+
+        return data;
+    }
+
+    struct PoolFixture
+    {
+        PoolFixture()
+            : port (XFreePort::XpickFreeUdpPort()),
+              server (port, bound)
+        {
+        }
+
+        int port;
+        bool bound = false;
+        PoolServer server;
+    };
+
+    class NoFraming final : public XGenericProtocolFraming
+    {
+    public:
+        int XgetFrameType() const override { return XframeByDatagram; }
+        juce::MemoryBlock XgetStartBytes() const override { return {}; }
+        juce::MemoryBlock XgetStopBytes() const override { return {}; }
+    };
+}
+
+TEST (UDPServer, SendsDatagramsOfUpTo2048Bytes)
+{
+    PoolFixture f;
+    ASSERT_TRUE (f.bound);
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+
+    const auto largest = pattern (XUDPServer::XmaximumDatagramSize);
+    ASSERT_TRUE (f.server.XsendMessage ("127.0.0.1", peer.getPort(), largest.data(), (int) largest.size()));
+    EXPECT_EQ (peer.receive (2000), largest);
+}
+
+TEST (UDPServer, RefusesToSendMoreThan2048Bytes)
+{
+    PoolFixture f;
+    ASSERT_TRUE (f.bound);
+    XLoopbackUdpPeer peer;
+    XLogCapture capture (1);
+
+    const auto tooLarge = pattern (XUDPServer::XmaximumDatagramSize + 1);
+    EXPECT_FALSE (f.server.XsendMessage ("127.0.0.1", peer.getPort(), tooLarge.data(), (int) tooLarge.size()));
+    EXPECT_TRUE (capture.hasMessage ("XUDPServer->XsendMessage: Message size \"2049\" exceed system maximum of \"2048\""))
+        << capture.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (peer.receive (100).empty()) << "the refused datagram was sent anyway";
+}
+
+TEST (UDPServer, PassesMessagesToItsListenersFromTheLastRegisteredToTheFirst)
+{
+    PoolFixture f;
+    MessageLog order;
+    RecordingServerListener a (true, "A"), b (true, "B");
+    a.sharedLog = &order;
+    b.sharedLog = &order;
+
+    f.server.XaddServerListener (&a);
+    f.server.XaddServerListener (&b);
+    f.server.XaddServerListener (&a);
+    f.server.XaddServerListener (nullptr);
+
+    const juce::MemoryBlock message ("\x41\x42", 2);
+    juce::uint8 result = 0;
+    f.server.XincomingUDPMessageHandler (message, 2, result);
+    EXPECT_EQ (order.get(), (std::vector<std::string> { "B", "A" }));
+
+    f.server.XremoveServerListener (&b);
+    f.server.XincomingUDPMessageHandler (message, 2, result);
+    EXPECT_EQ (order.get(), (std::vector<std::string> { "B", "A", "A" })) << "B was called after its removal";
+}
+
+TEST (UDPServer, AnswersATCPMessageWithAnErrorLineOnly)
+{
+    PoolFixture f;
+    RecordingServerListener listener;
+    f.server.XaddServerListener (&listener);
+    XLogCapture capture (1);
+
+    juce::MemoryBlock message ("\x41", 1), reply;
+    int replyLength = 0;
+    juce::uint8 result = 0;
+    f.server.XincomingTCPMessageHandler (7, message, 1, reply, replyLength, result);
+
+    EXPECT_TRUE (capture.hasMessage ("XUDPServer->XincomingTCPMessageHandler: Unexpected TCP message"));
+    EXPECT_EQ (listener.tcpCalls.load(), 0);
+    EXPECT_EQ (listener.log.size(), 0u);
+}
+
+TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresThemAfterElevenQuietTicks)
+{
+    PoolFixture f;
+    ASSERT_TRUE (f.bound);
+    RecordingServerListener listener (false);
+    f.server.XaddServerListener (&listener);
+
+    for (const auto* message : { "01", "02", "03" })
+        ASSERT_TRUE (f.server.assign (message));
+
+    EXPECT_EQ (f.server.XgetProcessorCount(), 3) << "each message in flight needs its own processor";
+    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight == 3; }));
+
+    for (int tick = 0; tick < 20; ++tick)
+        f.server.XnetworkTimerCallback();
+
+    EXPECT_EQ (f.server.XgetProcessorCount(), 3) << "busy processors were retired";
+
+    listener.openGate();
+    ASSERT_TRUE (listener.log.waitForCount (3));
+    juce::Thread::sleep (100);    // let the processors mark themselves idle after delivering
+
+    for (int tick = 1; tick <= 10; ++tick)
+    {
+        f.server.XnetworkTimerCallback();
+        ASSERT_EQ (f.server.XgetProcessorCount(), 3) << "retired after only " << tick << " quiet ticks";
+    }
+
+    f.server.XnetworkTimerCallback();
+    EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "not retired after 11 quiet ticks";
+
+    // An idle pool serves the next message again.
+    ASSERT_TRUE (f.server.assign ("04"));
+    EXPECT_TRUE (listener.log.waitForCount (4));
+}
+
+TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusy)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+
+    RecordingServerListener listener (false);
+    server.XaddServerListener (&listener);
+    XLogCapture capture (4);
+    ASSERT_TRUE (server.startThread());
+
+    XLoopbackUdpPeer peer;
+
+    for (int i = 0; i < 200; ++i)
+        peer.send (port, { (juce::uint8) i });
+
+    const bool reachedCap = waitUntil ([&] { return listener.inFlight == XUDPServer::XmaximumProcessors; }, 10000);
+    const juce::String droppedLine = "XUDPServer::xassignProcessor: All 64 processors are busy. Message dropped.";
+    const bool dropped = waitUntil ([&] { return capture.hasMessage (droppedLine); });
+    juce::Thread::sleep (100);
+
+    EXPECT_TRUE (reachedCap) << "in flight: " << listener.inFlight.load();
+    EXPECT_TRUE (dropped) << "no line for the dropped messages";
+    EXPECT_EQ (listener.maxInFlight.load(), XUDPServer::XmaximumProcessors);
+    EXPECT_EQ (server.XgetProcessorCount(), XUDPServer::XmaximumProcessors);
+
+    listener.openGate();
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
+}
+
+TEST (UDPServer, StopServerHandsOverItsProcessorsAndEndsTheRunLoop)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.startThread());
+
+    XLoopbackUdpPeer peer;
+    peer.send (port, { 0x41 });
+    ASSERT_TRUE (listener.log.waitForCount (1));
+    EXPECT_EQ (server.XgetProcessorCount(), 1);
+
+    server.XstopServer();
+    EXPECT_EQ (server.XgetProcessorCount(), 0);
+    EXPECT_TRUE (server.waitForThreadToExit (2000)) << "the run loop did not see the stop flag";
+}
+
+TEST (UDPServer, TwoServersBindTheSamePort)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool firstBound = false, secondBound = false;
+    PoolServer first (port, firstBound), second (port, secondBound);
+
+    EXPECT_TRUE (firstBound);
+    EXPECT_TRUE (secondBound) << "address reuse was not set";
+    EXPECT_EQ (first.XgetBoundPort(), port);
+    EXPECT_EQ (second.XgetBoundPort(), port);
+}
+
+TEST (UDPServer, ServerWhoseBindingFailedReportsEveryOperation)
+{
+    // A socket without address reuse holds the port, so no server can share it.
+    juce::DatagramSocket holder (false);
+    holder.setEnablePortReuse (false);
+    const int port = XFreePort::XpickFreeUdpPort();
+    ASSERT_TRUE (holder.bindToPort (port));
+
+    NoFraming framing;
+    struct Case { const char* className; std::function<std::unique_ptr<XUDPServer> (bool&)> create; };
+    const Case cases[] = {
+        { "XUDPDravikServer",     [&] (bool& ok) { return std::make_unique<XUDPDravikServer> (ok, port); } },
+        { "XUDPHalvoranServer",   [&] (bool& ok) { return std::make_unique<XUDPHalvoranServer> (port, ok); } },
+        { "XUDPIP232Server",      [&] (bool& ok) { return std::make_unique<XUDPIP232Server> (ok, port); } },
+        { "XUDPControllerServer", [&] (bool& ok) { return std::make_unique<XUDPControllerServer> (port, ok); } },
+        { "XUDPGenericServer",    [&] (bool& ok) { return std::make_unique<XUDPGenericServer> ("127.0.0.1", port, framing, ok); } },
+    };
+
+    const auto portText = juce::String (port);
+
+    for (const auto& c : cases)
+    {
+        XLogCapture capture (1);
+        bool bound = true;
+        auto server = c.create (bound);
+
+        EXPECT_FALSE (bound) << c.className;
+        EXPECT_EQ (server->XgetBoundPort(), 0) << c.className;
+        EXPECT_TRUE (capture.hasMessage ("XUDPServer->XUDPServer: Cannot create datagram and bind to port " + portText + ". Abort!"))
+            << c.className;
+
+        ASSERT_TRUE (server->startThread());
+        EXPECT_TRUE (server->waitForThreadToExit (2000)) << c.className << " kept running without a socket";
+        EXPECT_TRUE (capture.hasMessage (juce::String (c.className) + "->run: Not able to run UDP Server Thread on port " + portText))
+            << c.className;
+
+        server->XstopServer();
+        EXPECT_TRUE (capture.hasMessage ("XUDPServer->XstopServer: No socket to stop on port " + portText)) << c.className;
+
+        const juce::uint8 byte = 0x41;
+        EXPECT_FALSE (server->XsendMessage ("127.0.0.1", port, &byte, 1)) << c.className;
+    }
+}
+
+TEST (UDPServer, RemovingAListenerWaitsForItsDeliveryInProgress)
+{
+    PoolFixture f;
+    RecordingServerListener listener (false);
+    f.server.XaddServerListener (&listener);
+
+    ASSERT_TRUE (f.server.assign ("01"));
+    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight == 1; }));
+
+    std::atomic<bool> removed { false };
+    std::thread remover ([&] { f.server.XremoveServerListener (&listener); removed = true; });
+
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (removed.load()) << "removal returned while the listener was still being called";
+
+    listener.openGate();
+    remover.join();
+    EXPECT_TRUE (removed.load());
+
+    ASSERT_TRUE (waitUntil ([&] { return f.server.assign ("02"); }));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (listener.log.get(), std::vector<std::string> { "01" }) << "a removed listener was called";
+}
+
+TEST (UDPServer, DeletingTheServerWaitsForADeliveryOfAHandedOverProcessor)
+{
+    RecordingServerListener listener (false);
+    bool bound = false;
+    auto server = std::make_unique<PoolServer> (XFreePort::XpickFreeUdpPort(), bound);
+    ASSERT_TRUE (bound);
+    server->XaddServerListener (&listener);
+
+    ASSERT_TRUE (server->assign ("01"));
+    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight == 1; }));
+
+    // The processor now belongs to the clean-up manager but is still inside the server's handler.
+    server->XstopServer();
+
+    std::atomic<bool> deleted { false };
+    std::thread deleter ([&] { server.reset(); deleted = true; });
+
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (deleted.load()) << "the server went while its handler was running";
+
+    listener.openGate();
+    deleter.join();
+    EXPECT_EQ (listener.log.size(), 1u);
+}
