@@ -1,0 +1,51 @@
+#include "XObjectClassRegistry.h"
+
+#include "XTypeIdentifiers.h"
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+    struct Registry
+    {
+        std::mutex lock;
+        std::map<juce::String, XObjectClassRegistry::XCreator> creators;
+    };
+
+    Registry& getRegistry()
+    {
+        static Registry registry;
+        return registry;
+    }
+}
+
+bool XObjectClassRegistry::XregisterClass (const juce::String& className, XCreator creator)
+{
+    // A misspelt name would leave its identifiers unimplemented without a word.
+    if (creator == nullptr || ! XTypeIdentifiers::XisKnownClassName (className))
+    {
+        jassertfalse;
+        return false;
+    }
+
+    auto& registry = getRegistry();
+    const std::lock_guard<std::mutex> guard (registry.lock);
+    registry.creators[className] = std::move (creator);
+    return true;
+}
+
+void XObjectClassRegistry::XunregisterClass (const juce::String& className)
+{
+    auto& registry = getRegistry();
+    const std::lock_guard<std::mutex> guard (registry.lock);
+    registry.creators.erase (className);
+}
+
+XObjectClassRegistry::XCreator XObjectClassRegistry::XfindCreator (const juce::String& className)
+{
+    auto& registry = getRegistry();
+    const std::lock_guard<std::mutex> guard (registry.lock);
+    const auto found = registry.creators.find (className);
+    return found != registry.creators.end() ? found->second : XCreator();
+}
