@@ -1,0 +1,98 @@
+#include "XFixedFields.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace XUtility
+{
+juce::String XgetStringFromFixedBuffer (const juce::uint8* field, int width)
+{
+    const int length = XgetFixedBufferTextLength (field, width);
+
+    if (length == 0)
+        return {};
+
+    // Decoding from a terminated copy keeps a character that the field cuts in
+    // the middle from reading past the field.
+    const std::string copy (reinterpret_cast<const char*> (field), static_cast<size_t> (length));
+    return juce::String (juce::CharPointer_UTF8 (copy.c_str()));
+}
+
+void XcopyStringToFixedBuffer (juce::uint8* field, int width, const juce::String& text)
+{
+    if (field == nullptr || width <= 0)
+        return;
+
+    const auto size = static_cast<size_t> (width);
+    const auto copied = juce::jmin (text.getNumBytesAsUTF8(), size);
+
+    std::memcpy (field, text.toRawUTF8(), copied);
+    std::memset (field + copied, 0, size - copied);
+}
+
+void XcopyToEightByteField (juce::uint8* field, const void* source, int length)
+{
+    if (field == nullptr || source == nullptr || length < 0)
+        return;
+
+    const auto copied = static_cast<size_t> (juce::jmin (length, 8));
+    std::memcpy (field, source, copied);
+    std::memset (field + copied, 0, 8 - copied);
+}
+
+int XgetFixedBufferTextLength (const juce::uint8* field, int width)
+{
+    if (field == nullptr)
+        return 0;
+
+    int length = 0;
+
+    while (length < width && field[length] != 0x00 && field[length] != 0xFF)
+        ++length;
+
+    return length;
+}
+
+void XreverseFourBytes (juce::uint8* bytes)
+{
+    if (bytes == nullptr)
+        return;
+
+    std::swap (bytes[0], bytes[3]);
+    std::swap (bytes[1], bytes[2]);
+}
+
+void XwriteUInt32LittleEndian (juce::uint32 value, juce::uint8* output)
+{
+    if (output == nullptr)
+        return;
+
+    for (int i = 0; i < 4; ++i)
+        output[i] = static_cast<juce::uint8> (value >> (8 * i));
+}
+
+void XwriteUInt32BigEndian (juce::uint32 value, juce::uint8* output)
+{
+    if (output == nullptr)
+        return;
+
+    for (int i = 0; i < 4; ++i)
+        output[i] = static_cast<juce::uint8> (value >> (8 * (3 - i)));
+}
+
+void XwriteUInt48BigEndian (juce::uint8* output, juce::uint64 value)
+{
+    if (output == nullptr)
+        return;
+
+    for (int i = 0; i < 6; ++i)
+        output[i] = static_cast<juce::uint8> (value >> (8 * (5 - i)));
+}
+
+juce::String XgetIPAddressStringFromValue (juce::uint32 value)
+{
+    return juce::String ((value >> 24) & 0xFF) + "." + juce::String ((value >> 16) & 0xFF) + "."
+         + juce::String ((value >> 8) & 0xFF) + "." + juce::String (value & 0xFF);
+}
+}

@@ -1,0 +1,128 @@
+#include "XFixedFields.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+
+    // The field is allocated at exactly its width, so any read past it is
+    // caught by the address sanitizer.
+    juce::String readField (const Bytes& content)
+    {
+        auto field = std::make_unique<juce::uint8[]> (content.size());
+        std::copy (content.begin(), content.end(), field.get());
+        return XUtility::XgetStringFromFixedBuffer (field.get(), int (content.size()));
+    }
+
+    Bytes writeField (int width, const juce::String& text)
+    {
+        Bytes field (size_t (width) + 2, 0xAA);
+        XUtility::XcopyStringToFixedBuffer (field.data(), width, text);
+        return field;
+    }
+}
+
+TEST (FixedFields, ReadingStopsAtTheFirstZeroOrFFByteOrAtTheWidth)
+{
+    struct Case { const char* name; Bytes content; juce::String text; };
+    const Case cases[] = {
+        { "0xFF ends the text",      { 'W', 'X', 0xFF, 'Y' },   "WX" },
+        { "zero ends the text",      { 'W', 0x00, 'X', 'Y' },   "W" },
+        { "no terminator",           { 'W', 'X', 'Y', 'Z' },    "WXYZ" },
+        { "starts with zero",        { 0x00, 'X', 'Y', 'Z' },   "" },
+        { "UTF-8 decoded",           { 0xC3, 0xA9, 0x00, 0x00 }, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (readField (c.content), c.text) << c.name;
+
+    // A character cut by the end of the field is not completed from beyond it.
+    const auto cut = readField ({ 'A', 0xE2, 0x82 });
+    EXPECT_TRUE (cut.startsWith ("A")) << cut;
+
+    EXPECT_EQ (XUtility::XgetStringFromFixedBuffer (nullptr, 4), "");
+    const juce::uint8 something[] = { 'A' };
+    EXPECT_EQ (XUtility::XgetStringFromFixedBuffer (something, 0), "");
+}
+
+TEST (FixedFields, TextLengthIsBoundedByTheWidth)
+{
+    const juce::uint8 field[] = { 'A', 'B', 'C', 'D', 'E', 0x00 };
+
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (field, 6), 5);
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (field, 3), 3);
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (field, 0), 0);
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (field, -1), 0);
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (nullptr, 6), 0);
+
+    const juce::uint8 withFF[] = { 'A', 0xFF, 'B' };
+    EXPECT_EQ (XUtility::XgetFixedBufferTextLength (withFF, 3), 1);
+}
+
+TEST (FixedFields, WritingTruncatesOrPadsWithZeros)
+{
+    struct Case { const char* name; int width; juce::String text; Bytes expected; };
+    const Case cases[] = {
+        { "longer text is cut, no terminator", 4, "UVWXYZ", { 'U', 'V', 'W', 'X', 0xAA, 0xAA } },
+        { "shorter text is zero padded",       4, "WX",     { 'W', 'X', 0, 0, 0xAA, 0xAA } },
+        { "exact fit keeps no terminator",     2, "WX",     { 'W', 'X', 0xAA, 0xAA } },
+        { "empty text clears the field",       3, "",       { 0, 0, 0, 0xAA, 0xAA } },
+        { "width 0 writes nothing",            0, "WX",     { 0xAA, 0xAA } },
+        { "cut inside a character",            1, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), { 0xC3, 0xAA, 0xAA } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (writeField (c.width, c.text), c.expected) << c.name;
+
+    XUtility::XcopyStringToFixedBuffer (nullptr, 4, "WX"); // must not crash
+}
+
+TEST (FixedFields, EightByteFieldCopiesAtMostEightAndPads)
+{
+    std::array<juce::uint8, 10> field;
+    const juce::uint8 source[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+
+    field.fill (0xAA);
+    XUtility::XcopyToEightByteField (field.data(), source, 3);
+    EXPECT_EQ (field, (std::array<juce::uint8, 10> { 1, 2, 3, 0, 0, 0, 0, 0, 0xAA, 0xAA }));
+
+    field.fill (0xAA);
+    XUtility::XcopyToEightByteField (field.data(), source, 10);
+    EXPECT_EQ (field, (std::array<juce::uint8, 10> { 1, 2, 3, 4, 5, 6, 7, 8, 0xAA, 0xAA }));
+
+    field.fill (0xAA);
+    XUtility::XcopyToEightByteField (field.data(), source, -1);
+    XUtility::XcopyToEightByteField (field.data(), nullptr, 3);
+    EXPECT_EQ (field[0], 0xAA) << "refused copies leave the field alone";
+}
+
+TEST (FixedFields, PackedNumbersAndAddressText)
+{
+    std::array<juce::uint8, 4> four {};
+    XUtility::XwriteUInt32LittleEndian (0x11223344, four.data());
+    EXPECT_EQ (four, (std::array<juce::uint8, 4> { 0x44, 0x33, 0x22, 0x11 }));
+
+    XUtility::XwriteUInt32BigEndian (0x11223344, four.data());
+    EXPECT_EQ (four, (std::array<juce::uint8, 4> { 0x11, 0x22, 0x33, 0x44 }));
+
+    XUtility::XreverseFourBytes (four.data());
+    EXPECT_EQ (four, (std::array<juce::uint8, 4> { 0x44, 0x33, 0x22, 0x11 }));
+
+    std::array<juce::uint8, 6> six {};
+    XUtility::XwriteUInt48BigEndian (six.data(), 0xFFFF0A0B0C0D0E0FULL);
+    EXPECT_EQ (six, (std::array<juce::uint8, 6> { 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F })) << "top 16 bits dropped";
+
+    XUtility::XwriteUInt32BigEndian (1, nullptr);
+    XUtility::XwriteUInt32LittleEndian (1, nullptr);
+    XUtility::XwriteUInt48BigEndian (nullptr, 1);
+    XUtility::XreverseFourBytes (nullptr);
+
+    EXPECT_EQ (XUtility::XgetIPAddressStringFromValue (0xC0A80001), "192.168.0.1");
+    EXPECT_EQ (XUtility::XgetIPAddressStringFromValue (0), "0.0.0.0");
+    EXPECT_EQ (XUtility::XgetIPAddressStringFromValue (0xFFFFFFFF), "255.255.255.255");
+}
