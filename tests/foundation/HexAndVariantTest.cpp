@@ -2,23 +2,11 @@
 #include "XHexAndVariant.h"
 #include "XLog.h"
 #include "XLogCapture.h"
+#include "XTestBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-
-namespace
-{
-    juce::MemoryBlock blockOf (std::initializer_list<juce::uint8> bytes)
-    {
-        juce::MemoryBlock block;
-
-        for (auto b : bytes)
-            block.append (&b, 1);
-
-        return block;
-    }
-}
 
 TEST (HexView, WritesLowerCasePairsSeparatedByBlanks)
 {
@@ -29,7 +17,7 @@ TEST (HexView, WritesLowerCasePairsSeparatedByBlanks)
     EXPECT_EQ (XUtility::XbytesToHexString (bytes, 0), "");
     EXPECT_EQ (XUtility::XbytesToHexString (bytes, -1), "");
 
-    EXPECT_EQ (XUtility::XmemoryBlockToHexString (blockOf ({ 0x00, 0x7F, 0x80, 0xFF })), "00 7f 80 ff");
+    EXPECT_EQ (XUtility::XmemoryBlockToHexString (XblockOf ({ 0x00, 0x7F, 0x80, 0xFF })), "00 7f 80 ff");
     EXPECT_EQ (XUtility::XmemoryBlockToHexString ({}), "");
 
     EXPECT_EQ (XUtility::XstringToHexString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"))), "c3 a9");
@@ -69,7 +57,7 @@ TEST (VariantTypeCode, ClassifiesEveryKindOfValue)
         { "text",         juce::var ("x"),                             3 },
         { "void",         juce::var(),                                 4 },
         { "undefined",    juce::var::undefined(),                      4 },
-        { "binary",       juce::var (blockOf ({ 1 })),                 4 },
+        { "binary",       juce::var (XblockOf ({ 1 })),                 4 },
         { "array",        juce::var (juce::Array<juce::var> { 1 }),    4 },
     };
 
@@ -89,7 +77,7 @@ TEST (VariantText, ConvertsByTypeCode)
         { "double 100",            juce::var (100.0),                        2, "100" },
         { "double 1234567",        juce::var (1234567.0),                    2, "1.23457e+06" },
         { "text",                  juce::var ("abc"),                        3, "abc" },
-        { "binary",                juce::var (blockOf ({ 0x0A, 0xFF })),     4, "0aff" },
+        { "binary",                juce::var (XblockOf ({ 0x0A, 0xFF })),     4, "0aff" },
         { "no binary data",        juce::var (3),                            4, "" },
         { "unknown code",          juce::var (3),                            7, "" },
         { "negative code",         juce::var (3),                            -1, "" },
@@ -126,7 +114,7 @@ TEST (VariantText, ReadsTextsBackByTypeCode)
 
     XUtility::XstringToVariant (value, 4, "0aff");
     ASSERT_NE (value.getBinaryData(), nullptr);
-    EXPECT_EQ (*value.getBinaryData(), blockOf ({ 0x0A, 0xFF }));
+    EXPECT_EQ (*value.getBinaryData(), XblockOf ({ 0x0A, 0xFF }));
 
     XUtility::XstringToVariant (value, 7, "123");
     ASSERT_NE (value.getBinaryData(), nullptr) << "an unknown code leaves the value alone";

@@ -1,3 +1,4 @@
+#include "XTestBytes.h"
 #include "XTextChecks.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@ namespace
             EXPECT_EQ (check (c.text), c.passes) << name << " of \"" << c.text << "\"";
     }
 
-    juce::MemoryBlock blockOf (std::initializer_list<juce::uint8> bytes)
-    {
-        juce::MemoryBlock block;
-
-        for (auto b : bytes)
-            block.append (&b, 1);
-
-        return block;
-    }
 }
 
 TEST (TextChecks, IntegerHexAndFourDigitTexts)
@@ -63,10 +55,10 @@ TEST (TextChecks, DashedMACTextLooksOnlyAtLengthAndDashes)
 TEST (TextChecks, PlainSingleLineTextAndItsHexadecimalForm)
 {
     EXPECT_TRUE (XUtility::XisPlainSingleLineText ({}));
-    EXPECT_TRUE (XUtility::XisPlainSingleLineText (blockOf ({ 'a', '\t', 0x00, 0x7F })));
-    EXPECT_FALSE (XUtility::XisPlainSingleLineText (blockOf ({ 'a', '\r' })));
-    EXPECT_FALSE (XUtility::XisPlainSingleLineText (blockOf ({ '\n' })));
-    EXPECT_FALSE (XUtility::XisPlainSingleLineText (blockOf ({ 0x80 })));
+    EXPECT_TRUE (XUtility::XisPlainSingleLineText (XblockOf ({ 'a', '\t', 0x00, 0x7F })));
+    EXPECT_FALSE (XUtility::XisPlainSingleLineText (XblockOf ({ 'a', '\r' })));
+    EXPECT_FALSE (XUtility::XisPlainSingleLineText (XblockOf ({ '\n' })));
+    EXPECT_FALSE (XUtility::XisPlainSingleLineText (XblockOf ({ 0x80 })));
 
     expectChecks (XUtility::XisHexOfPlainText, {
         { "48656c6c6f", true }, { "", true }, { "414", true }, { "4A4b", true },
