@@ -1,0 +1,44 @@
+#include "XSocketWriting.h"
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <sys/socket.h>
+ #include <sys/types.h>
+#endif
+
+namespace XUtility
+{
+    int XwriteAvailableBytes (juce::StreamingSocket& socket, const void* bytes, int length)
+    {
+        if (! socket.isConnected() || bytes == nullptr || length < 0)
+            return -1;
+
+        if (length == 0)
+            return 0;
+
+       #if JUCE_WINDOWS
+        return socket.write (bytes, length);
+       #else
+        const int handle = socket.getRawSocketHandle();
+
+        if (handle < 0)
+            return -1;
+
+        int flags = MSG_DONTWAIT;
+        #ifdef MSG_NOSIGNAL
+        flags |= MSG_NOSIGNAL;
+        #endif
+
+        for (;;)
+        {
+            const auto sent = ::send (handle, bytes, (size_t) length, flags);
+
+            if (sent >= 0)
+                return (int) sent;
+
+            if (errno != EINTR)
+                return -1;
+        }
+       #endif
+    }
+}

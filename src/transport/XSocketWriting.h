@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace XUtility
+{
+    /**
+        Writes as much of the bytes as the socket takes now, without waiting,
+        and returns how many it took (possibly fewer than length), or -1 when
+        the socket is not connected or the write failed (a full send buffer
+        included). Wait for writability before calling it.
+
+        Unlike juce::StreamingSocket::write it never blocks, whatever state
+        earlier reads left the socket in, and a peer that has gone away gives
+        -1 instead of a process-ending SIGPIPE. The caller serialises writes to
+        one socket.
+    */
+    int XwriteAvailableBytes (juce::StreamingSocket& socket, const void* bytes, int length);
+}

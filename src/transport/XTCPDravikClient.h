@@ -1,0 +1,148 @@
+#pragma once
+
+#include "XNetworkListeners.h"
+#include "XTCPDravikClientConnection.h"
+#include "rack/XDravikProtocolListener.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+/**
+    A pool of rack-device TCP connections, at most one per endpoint (device ID,
+    address, port), formed on demand and lent to callers with a use count.
+
+    The rack-device service owns its clients: a synchronous one for requests
+    with reply, an asynchronous one for subscriptions and pushed updates. Every
+    frame a connection receives is forwarded to the client's listeners.
+
+    Upkeep runs on the one-second network timer tick: a connection nobody uses
+    is retired when it is inactive, when the idle time-out is -1, or, when it
+    was last lent with close-when-idle, once it has been idle longer than the
+    idle time-out (2000 ms: on the third tick after its last send). An endpoint
+    whose connect failed is not tried again for 30 ticks: requests to it fail
+    at once meanwhile. Retired connections go to the thread clean-up manager.
+
+    A request whose reply is the device's busy error ("Error" with
+    "/Int/Error:10" first) is sent once more after 5000 ms.
+
+    Life: constructed stopped; XstartClient joins the network timer; XstopClient
+    leaves it and stops and deletes every connection; the owner deletes the
+    client afterwards.
+
+    Thread: every function may be called from any thread; requests block their
+    caller. The client lock guards the tables and settings and is never held
+    while a frame is forwarded. Forwarding runs on the delivering connection's
+    thread. Failures are returned (false, -1) with a log line.
+*/
+class XTCPDravikClient final : public XDravikProtocolListener,
+                               public XNetworkTimerListener
+{
+public:
+    /** Ticks an endpoint stays blocked after a failed connect. */
+    static constexpr int XblockedTicks = 30;
+
+    /** The silence a request waits for its reply. */
+    static constexpr int XreplyTimeoutMilliseconds = 55000;
+
+    XTCPDravikClient();
+
+    /** Frees the tables; call XstopClient first. Waits for a forwarding in
+        progress on another thread, so it must not be called from inside one. */
+    ~XTCPDravikClient() override;
+
+    //==============================================================================
+    /** Joins the network timer (when there still is one), stores the mode and
+        a copy of the periodic message given to every new connection, and lets
+        lookups succeed. */
+    void XstartClient (bool asynchronous, const void* periodicMessage, int periodicLength);
+
+    /** Leaves the network timer, refuses further lookups, waits until no caller
+        uses a connection, then stops and deletes every connection. Blocked
+        endpoints stay blocked. */
+    void XstopClient();
+
+    /** Milliseconds of idleness after which a close-when-idle connection is
+        closed; -1 retires every connection nobody uses at the next tick. */
+    void XsetIdleTimeout (int milliseconds);
+
+    /** The pause before a request is sent again after a busy reply (5000 ms).
+        The system never changes it; tests shorten it. */
+    void XsetBusyRetryDelay (int milliseconds);
+
+    /** Listeners of every frame any connection receives (null and duplicates ignored). */
+    void XaddListener (XDravikProtocolListener* listener);
+    void XremoveListener (XDravikProtocolListener* listener);
+
+    //==============================================================================
+    /** The endpoint's active connection, formed when absent and create is set,
+        with its use count raised: give it back with XreleaseConnection. Null
+        when the client is not running, the endpoint is blocked, the connect
+        failed (the endpoint is then blocked) or the connection is inactive.
+        created tells whether this call formed a connection (also a failed one);
+        it is left alone when the client is not running. */
+    XTCPDravikClientConnection* xgetConnection (juce::uint64 deviceId, const juce::String& address, int port,
+                                                bool closeWhenIdle, bool create, bool& created);
+
+    /** Gives back a connection lent by xgetConnection (null ignored). */
+    void XreleaseConnection (XTCPDravikClientConnection* connection);
+
+    /** Sends a request and returns the reply's length (the reply is in reply
+        from offset 0), or -1; a busy reply makes one more exchange after the
+        busy retry delay. */
+    int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
+                                 const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength);
+
+    /** Sends bytes without waiting for a reply. */
+    bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,
+                       const void* bytes, int length);
+
+    /** Sends the bytes only on a connection this call forms; true without
+        sending when the endpoint has a connection already. */
+    bool XsendStartupMessage (juce::uint64 deviceId, const juce::String& address, int port,
+                              const void* bytes, int length);
+
+    /** True when the client runs and the endpoint has a connection (in whatever state). */
+    bool XhasConnection (juce::uint64 deviceId, const juce::String& address, int port);
+
+    /** Marks the endpoint's connection inactive; the next tick retires it. */
+    void XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port);
+
+    /** Marks every connection inactive. */
+    void XdeactivateAllConnections();
+
+    //==============================================================================
+    /** Forwards a frame to the client's listeners, last registered first.
+        Called on the delivering connection's thread. */
+    void XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
+                                const juce::MemoryBlock& message, int length) override;
+
+    /** Idle retirement and blocked-endpoint countdown. Called once a second by
+        the network timer; tests call it directly. */
+    void XnetworkTimerCallback() override;
+
+private:
+    class ForwardingLink;
+
+    static juce::String xendpointKey (juce::uint64 deviceId, const juce::String& address, int port);
+    static bool xisBusyReply (const juce::MemoryBlock& reply, int length);
+    void xretire (std::unique_ptr<XTCPDravikClientConnection> connection);
+
+    juce::CriticalSection clientLock;
+    std::map<juce::String, std::unique_ptr<XTCPDravikClientConnection>> connections;
+    std::map<juce::String, int> blockedEndpoints;
+    int idleTimeout = 2000;
+    bool running = false;
+    bool asynchronous = false;
+    juce::MemoryBlock periodicMessage;
+
+    std::atomic<bool> registeredWithTimer { false };
+    std::atomic<int> busyRetryDelay { 5000 };
+
+    juce::CriticalSection listenerLock;
+    juce::Array<XDravikProtocolListener*> listeners;
+
+    std::shared_ptr<ForwardingLink> link;
+
+    JUCE_DECLARE_NON_COPYABLE (XTCPDravikClient)
+};

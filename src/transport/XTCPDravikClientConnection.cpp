@@ -1,0 +1,525 @@
+#include "XTCPDravikClientConnection.h"
+
+#include "XLog.h"
+#include "XNetworkListeners.h"
+#include "XSocketWriting.h"
+
+#include <cstring>
+
+namespace
+{
+    constexpr juce::uint8 startByte = 0x1B;
+    constexpr juce::uint8 stopByte = 0x0D;
+
+    constexpr int defaultBufferBytes = 1024;
+    constexpr juce::int16 shrinkAfterMessages = 10;
+    constexpr int pollMilliseconds = 20;
+    constexpr int writeWaitMilliseconds = 3000;
+    constexpr int writeAttempts = 3;
+    constexpr double periodicIntervalMilliseconds = 5000.0;
+    constexpr int periodicReplyTimeoutMilliseconds = 3000;
+    constexpr int threadStopMilliseconds = 15000;
+
+    int findByte (const juce::MemoryBlock& block, juce::uint8 wanted, int from, int to)
+    {
+        auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+        for (int i = from; i < to; ++i)
+            if (bytes[i] == wanted)
+                return i;
+
+        return -1;
+    }
+
+    void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+}
+
+//==============================================================================
+class XTCPDravikClientConnection::UseGuard
+{
+public:
+    explicit UseGuard (XTCPDravikClientConnection& c) : connection (c) { connection.XacquireUse(); }
+    ~UseGuard() { connection.XreleaseUse(); }
+
+private:
+    XTCPDravikClientConnection& connection;
+
+    JUCE_DECLARE_NON_COPYABLE (UseGuard)
+};
+
+//==============================================================================
+XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const juce::String& remoteAddress,
+                                                        int remotePort, bool isAsynchronous,
+                                                        const void* periodic, int periodicLength)
+    : juce::Thread ("TCP_Dravik_" + juce::String (remotePort)),
+      deviceId (id),
+      address (remoteAddress),
+      port (remotePort),
+      asynchronous (isAsynchronous),
+      periodicMessage (periodic != nullptr && periodicLength > 0 ? juce::MemoryBlock (periodic, (size_t) periodicLength)
+                                                                 : juce::MemoryBlock())
+{
+    const juce::ScopedLock sl (sendLock);
+
+    socket = std::make_unique<juce::StreamingSocket>();
+
+    if (! socket->connect (address, port))
+    {
+        logError ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form connection to remore host "
+                  + address + ":" + juce::String (port));
+        socket.reset();
+    }
+
+    active = socket != nullptr && socket->isConnected();
+    stop = ! active;
+
+    receiveBuffer.ensureSize (defaultBufferBytes);
+    capacity = (int) receiveBuffer.getSize();
+    shrinkCountdown = -1;
+}
+
+XTCPDravikClientConnection::~XTCPDravikClientConnection()
+{
+    stop = true;
+    signalThreadShouldExit();
+    notify();
+    stopThread (threadStopMilliseconds);
+
+    const juce::ScopedLock sl (sendLock);
+
+    if (socket != nullptr)
+        socket->close();
+
+    socket.reset();
+}
+
+//==============================================================================
+void XTCPDravikClientConnection::XacquireUse()
+{
+    const juce::ScopedLock sl (useLock);
+    ++useCount;
+}
+
+void XTCPDravikClientConnection::XreleaseUse()
+{
+    const juce::ScopedLock sl (useLock);
+    --useCount;
+}
+
+int XTCPDravikClientConnection::xuseCount() const
+{
+    const juce::ScopedLock sl (useLock);
+    return useCount;
+}
+
+void XTCPDravikClientConnection::XaddListener (XDravikProtocolListener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    XUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XTCPDravikClientConnection::XremoveListener (XDravikProtocolListener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void XTCPDravikClientConnection::xdeliver (const juce::MemoryBlock& message, int length)
+{
+    juce::Array<XDravikProtocolListener*> receivers;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        receivers = listeners;
+    }
+
+    XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+    {
+        listener.XdravikMessageHandler (deviceId, address, port, message, length);
+    });
+}
+
+//==============================================================================
+void XTCPDravikClientConnection::XinactivateConnection()
+{
+    const juce::ScopedLock sl (sendLock);
+
+    stop = true;
+    active = false;
+
+    if (socket != nullptr && socket->isConnected())
+        socket->close();
+
+    socket.reset();
+    notify();
+}
+
+void XTCPDravikClientConnection::XsetInactive()
+{
+    active = false;
+}
+
+//==============================================================================
+void XTCPDravikClientConnection::xpollOnce (int& silence)
+{
+    if (socket != nullptr && socket->isConnected()
+         && socket->waitUntilReady (true, pollMilliseconds) == 1
+         && socket->isConnected())
+    {
+        auto* bytes = static_cast<char*> (receiveBuffer.getData());
+        const int got = socket->read (bytes + bytesHeld, capacity - bytesHeld, false);
+
+        if (got > 0)
+        {
+            bytesHeld += got;
+            silence = 0;
+            return;
+        }
+    }
+
+    // Also when nothing could wait (no socket, or a closed peer that reads as 0 at once).
+    silence += pollMilliseconds;
+}
+
+int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBlock& destination, int& length,
+                                                                  int timeoutMilliseconds)
+{
+    const juce::ScopedLock sl (sendLock);
+
+    try
+    {
+        if ((int) destination.getSize() > capacity)
+        {
+            receiveBuffer.ensureSize (destination.getSize());
+            capacity = (int) receiveBuffer.getSize();
+            shrinkCountdown = shrinkAfterMessages;
+        }
+
+        if (stop)
+        {
+            bytesHeld = 0;
+            return -1;
+        }
+
+        int silence = 0;
+        int start = -1;
+
+        while (! threadShouldExit() && silence < timeoutMilliseconds && start < 0)
+        {
+            start = findByte (receiveBuffer, startByte, 0, bytesHeld);
+
+            if (start < 0)
+            {
+                // Nothing held can start a frame: make room for what comes next.
+                bytesHeld = 0;
+                xpollOnce (silence);
+            }
+
+            if (stop)
+                break;
+        }
+
+        if (start < 0)
+        {
+            bytesHeld = 0;
+            return -1;
+        }
+
+        // The frame moves to the front, so its end always has room to arrive behind it.
+        if (start > 0)
+        {
+            auto* bytes = static_cast<juce::uint8*> (receiveBuffer.getData());
+            std::memmove (bytes, bytes + start, (size_t) (bytesHeld - start));
+            bytesHeld -= start;
+            start = 0;
+        }
+
+        silence = 0;
+        int scan = start;
+        int end = -1;
+
+        while (! stop && ! threadShouldExit() && silence < timeoutMilliseconds && start + 1 < capacity)
+        {
+            end = findByte (receiveBuffer, stopByte, scan, bytesHeld);
+
+            if (end >= 0)
+                break;
+
+            scan = bytesHeld;
+
+            if (bytesHeld == capacity)
+            {
+                if ((juce::int64) capacity * 2 > XmaximumFrameBytes)
+                {
+                    logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Frame longer than "
+                              + juce::String (XmaximumFrameBytes) + " bytes from " + address + ":" + juce::String (port)
+                              + ". Dropping the connection.");
+                    bytesHeld = 0;
+                    XinactivateConnection();
+                    return -1;
+                }
+
+                capacity *= 2;
+                receiveBuffer.setSize ((size_t) capacity);
+                shrinkCountdown = shrinkAfterMessages;
+            }
+
+            xpollOnce (silence);
+        }
+
+        if (end < 0)
+        {
+            bytesHeld = 0;
+            return -1;
+        }
+
+        const int frameLength = end - start + 1;
+
+        if ((int) destination.getSize() < frameLength)
+            destination.setSize ((size_t) frameLength);
+
+        auto* bytes = static_cast<juce::uint8*> (receiveBuffer.getData());
+        std::memcpy (destination.getData(), bytes + start, (size_t) frameLength);
+        length = frameLength;
+
+        const int remaining = bytesHeld - (end + 1);
+
+        if (remaining > 0)
+            std::memmove (bytes, bytes + end + 1, (size_t) remaining);
+
+        bytesHeld = remaining;
+
+        if (remaining == 0)
+        {
+            if (shrinkCountdown >= 0)
+                --shrinkCountdown;
+
+            if (capacity > defaultBufferBytes && shrinkCountdown == 0)
+            {
+                receiveBuffer.setSize (defaultBufferBytes);
+                capacity = defaultBufferBytes;
+                shrinkCountdown = -1;
+            }
+        }
+
+        return frameLength;
+    }
+    catch (...)
+    {
+        logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Exception detected! Skipping message...");
+        return -1;
+    }
+}
+
+//==============================================================================
+bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
+{
+    const juce::ScopedLock sl (sendLock);
+
+    if (! active)
+    {
+        logError ("XTCPDravikClientConnection->XsendMessage: Connective already inactive. Waiting for cleanup");
+        return false;
+    }
+
+    idleTime = 0;
+
+    if (length <= 0)
+        return true;
+
+    if (bytes == nullptr)
+        return false;
+
+    auto* data = static_cast<const juce::uint8*> (bytes);
+    int lastResult = 0;
+    int written = 0;
+
+    for (int attemptsLeft = writeAttempts; attemptsLeft > 0;)
+    {
+        --attemptsLeft;
+        bool threw = false;
+
+        try
+        {
+            // A partial write is progress, not a failure: the rest follows where it stopped.
+            while (socket != nullptr && socket->isConnected()
+                    && socket->waitUntilReady (false, writeWaitMilliseconds) != 0)
+            {
+                lastResult = XUtility::XwriteAvailableBytes (*socket, data + written, length - written);
+
+                if (lastResult <= 0)
+                    break;
+
+                written += lastResult;
+
+                if (written == length)
+                    return true;
+            }
+        }
+        catch (...)
+        {
+            threw = true;
+        }
+
+        logError (juce::String ("XTCPDravikClientConnection->XsendMessage: ")
+                  + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
+                  + juce::String (deviceId) + "@" + address + ":" + juce::String (port)
+                  + " : error =" + juce::String (lastResult) + ". Retry " + juce::String (attemptsLeft) + "...");
+    }
+
+    XinactivateConnection();
+    logError ("XTCPDravikClientConnection->XsendMessage: All retry failed writing TCP message to "
+              + address + ":" + juce::String (port) + ". Inactivating the connection.");
+    return false;
+}
+
+int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply,
+                                                         int& replyLength, int timeoutMilliseconds)
+{
+    replyLength = 0;
+
+    if (asynchronous)
+    {
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Trying to send message and get reply on an "
+                  "async connection. This operation is NOT supported. Abort send!");
+        return -1;
+    }
+
+    const juce::ScopedLock sl (sendLock);
+
+    if (! active)
+    {
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Connection already inactive. Waiting for cleanup");
+        return -1;
+    }
+
+    if (! XsendMessage (bytes, length))
+    {
+        XinactivateConnection();
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
+        return -1;
+    }
+
+    try
+    {
+        const int result = xreadNextStartStopFramingMessage (reply, replyLength, timeoutMilliseconds);
+
+        if (result > 0)
+            return result;
+    }
+    catch (...)
+    {
+        XinactivateConnection();
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Read Exception: Abort Read!");
+        return -1;
+    }
+
+    XinactivateConnection();
+    logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
+    return -1;
+}
+
+//==============================================================================
+void XTCPDravikClientConnection::run()
+{
+    juce::MemoryBlock local (defaultBufferBytes);
+    int localCountdown = -1;
+
+    {
+        const juce::ScopedLock sl (sendLock);
+
+        if (socket == nullptr)
+        {
+            logError ("XTCPDravikClientConnection->run: Not able to run background processing Thread on TCP port "
+                      + juce::String (port));
+            return;
+        }
+
+        stop = false;
+    }
+
+    double nextPeriodicSend = 0.0;
+
+    const auto noteLocalSize = [&local, &localCountdown] (size_t sizeBefore)
+    {
+        if (local.getSize() != sizeBefore)
+            localCountdown = shrinkAfterMessages;
+    };
+
+    while (! threadShouldExit() && ! stop)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        bool arrived = false;
+
+        try
+        {
+            if (asynchronous && active)
+            {
+                const UseGuard use (*this);
+                const auto sizeBefore = local.getSize();
+                int length = 0;
+                int result = -1;
+
+                {
+                    const juce::ScopedLock sl (sendLock);
+                    result = xreadNextStartStopFramingMessage (local, length, pollMilliseconds);
+                }
+
+                noteLocalSize (sizeBefore);
+
+                if (result > 0)
+                {
+                    xdeliver (local, result);
+                    arrived = true;
+                }
+            }
+
+            if (now > nextPeriodicSend && periodicMessage.getSize() > 0)
+            {
+                nextPeriodicSend = now + periodicIntervalMilliseconds;
+
+                if (active)
+                {
+                    const UseGuard use (*this);
+                    const juce::ScopedLock sl (sendLock);
+
+                    if (asynchronous)
+                    {
+                        XsendMessage (periodicMessage.getData(), (int) periodicMessage.getSize());
+                    }
+                    else
+                    {
+                        const auto sizeBefore = local.getSize();
+                        int length = 0;
+                        const int result = XsendMessageAndGetReply (periodicMessage.getData(),
+                                                                    (int) periodicMessage.getSize(),
+                                                                    local, length, periodicReplyTimeoutMilliseconds);
+                        noteLocalSize (sizeBefore);
+
+                        if (result > 0)
+                            xdeliver (local, result);
+                    }
+                }
+            }
+
+            if (localCountdown >= 0)
+                --localCountdown;
+
+            if (local.getSize() > (size_t) defaultBufferBytes && localCountdown == 0)
+            {
+                local.setSize (defaultBufferBytes);
+                localCountdown = -1;
+            }
+        }
+        catch (...)
+        {
+            logError ("XTCPDravikClientConnection->run: Exception detected! Skipping message...");
+        }
+
+        if (! arrived && ! stop)
+            wait (pollMilliseconds);
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "rack/XDravikProtocolListener.h"
+
+#include <atomic>
+#include <memory>
+
+/**
+    One outgoing TCP connection to one rack-device endpoint (device ID,
+    address, port), with a thread of its own ("TCP_Dravik_<port>").
+
+    The byte stream is cut into frames from an ESC (0x1B) to the next CR
+    (0x0D); bytes before an ESC are dropped. The thread sends the periodic
+    message (the service's keep-alive) at once and then every 5000 ms. On an
+    asynchronous connection it also reads continuously and hands every frame to
+    the listeners; request and reply is refused there. On a synchronous
+    connection only requests read: the reply is the next complete frame, and
+    the reply to the periodic message goes to the listeners.
+
+    Reads wait for silence, not for a total time: a frame is dropped when the
+    device pauses longer than the time-out between two pieces of it. A frame
+    that would need more than XmaximumFrameBytes of buffer drops the
+    connection. A send writes all bytes, continuing after a partial write where
+    it stopped, with up to three failed attempts of at most 3000 ms each; a
+    connection whose send fails for good is inactivated.
+
+    Ownership: created, lent out (use count), retired and deleted by
+    XTCPDravikClient; retired connections are stopped and deleted by the thread
+    clean-up manager. It owns its socket, its buffers and a copy of the
+    periodic message; it does not own its listeners.
+
+    Thread: every public function may be called from any thread. The re-entrant
+    send lock serialises sends, requests, reads and the periodic exchange on
+    the socket. Listener calls run on the connection's thread without the
+    send lock, except the delivery of a synchronous keep-alive reply. Failures
+    are returned (false, -1) with an error line; frame bytes are never logged.
+*/
+class XTCPDravikClientConnection final : public juce::Thread
+{
+public:
+    /** The largest receive buffer a frame may need (8 MiB). */
+    static constexpr int XmaximumFrameBytes = 8 * 1024 * 1024;
+
+    /** Connects to address:port (3000 ms) without starting the thread. A
+        failed connect is logged; the connection is then inactive and has no
+        socket. periodicMessage (copied) may be empty. */
+    XTCPDravikClientConnection (juce::uint64 deviceId, const juce::String& address, int port, bool asynchronous,
+                                const void* periodicMessage, int periodicLength);
+
+    /** Stops the thread if it still runs, then closes the socket. */
+    ~XTCPDravikClientConnection() override;
+
+    /** The thread body: reading (asynchronous) and the periodic message. */
+    void run() override;
+
+    //==============================================================================
+    /** Reads the next frame into destination (grown when smaller) and returns
+        its length, also stored in length; -1 when the connection is stopped,
+        the device stays silent for timeoutMilliseconds before a frame is
+        complete (everything held is then dropped), or the frame is too long
+        (the connection is then inactivated). Bytes behind the frame are kept
+        for the next read. */
+    int xreadNextStartStopFramingMessage (juce::MemoryBlock& destination, int& length, int timeoutMilliseconds);
+
+    /** Writes all bytes. False on an inactive connection or when three
+        attempts failed (the connection is then inactivated). */
+    bool XsendMessage (const void* bytes, int length);
+
+    /** Sends the bytes and reads the next frame as the reply (whatever frame it
+        is). Returns the reply length, also stored in replyLength; -1, with the
+        connection inactivated, when the send fails or no frame comes within
+        the silence time-out. Refused with -1 on an asynchronous connection. */
+    int XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
+                                 int timeoutMilliseconds);
+
+    //==============================================================================
+    /** Stops the thread's loop, clears the active flag, closes and deletes the socket. */
+    void XinactivateConnection();
+
+    /** Clears the active flag only; the socket stays open until the owner retires the connection. */
+    void XsetInactive();
+
+    /** False once the connection failed or was deactivated; it never becomes active again. */
+    bool XisActive() const noexcept { return active; }
+
+    /** Whether the owner may close the connection when it has been idle too long. */
+    void XsetAutoClose (bool shouldCloseWhenIdle) noexcept { closeWhenIdle = shouldCloseWhenIdle; }
+
+    /** Counts a user in or out; the owner retires only connections nobody uses. */
+    void XacquireUse();
+    void XreleaseUse();
+
+    /** Adds a listener (null and duplicates ignored) or removes its first entry.
+        A delivery already under way may still reach a listener just removed. */
+    void XaddListener (XDravikProtocolListener* listener);
+    void XremoveListener (XDravikProtocolListener* listener);
+
+    juce::uint64 XgetDeviceId() const noexcept { return deviceId; }
+    const juce::String& XgetAddress() const noexcept { return address; }
+    int XgetPort() const noexcept { return port; }
+
+private:
+    friend class XTCPDravikClient;
+
+    class UseGuard;
+
+    void xpollOnce (int& silence);
+    void xdeliver (const juce::MemoryBlock& message, int length);
+    int xuseCount() const;
+
+    const juce::uint64 deviceId;
+    const juce::String address;
+    const int port;
+    const bool asynchronous;
+    const juce::MemoryBlock periodicMessage;
+
+    // Guarded by the send lock.
+    juce::CriticalSection sendLock;
+    juce::MemoryBlock receiveBuffer;
+    int capacity = 0;
+    juce::int16 shrinkCountdown = -1;
+    int bytesHeld = 0;
+    std::unique_ptr<juce::StreamingSocket> socket;
+
+    mutable juce::CriticalSection useLock;
+    int useCount = 0;
+
+    std::atomic<int> idleTime { 0 };
+    std::atomic<bool> active { false };
+    std::atomic<bool> closeWhenIdle { true };
+    std::atomic<bool> stop { true };
+
+    juce::CriticalSection listenerLock;
+    juce::Array<XDravikProtocolListener*> listeners;
+
+    // Keeps the owner's forwarding link alive while this connection may deliver to it.
+    std::shared_ptr<XDravikProtocolListener> ownerLink;
+
+    JUCE_DECLARE_NON_COPYABLE (XTCPDravikClientConnection)
+};

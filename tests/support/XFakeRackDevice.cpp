@@ -1,0 +1,381 @@
+#include "XFakeRackDevice.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr juce::uint8 escapeByte = 0x1B;
+    constexpr juce::uint8 endByte = 0x0D;
+    constexpr int pushTimeoutMilliseconds = 5000;
+    constexpr int stopTimeoutMilliseconds = 5000;
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return condition();
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    juce::String commandWordOf (const XFakeRackDevice::Bytes& frame)
+    {
+        const auto blank = std::find (frame.begin() + 1, frame.end(), (juce::uint8) ' ');
+        const auto wordEnd = blank != frame.end() ? blank : frame.end() - 1;
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (frame.data()) + 1,
+                                       (int) (wordEnd - frame.begin()) - 1);
+    }
+}
+
+//==============================================================================
+XFakeRackDevice::XFakeRackDevice (int requestedPort, int receiveBufferBytes)
+    : juce::Thread ("Fake rack device")
+{
+    listening = listener.createListener (requestedPort, "127.0.0.1");
+
+    if (! listening)
+        return;
+
+    port = listener.getBoundPort();
+
+    // Accepted connections take their buffer sizes from the listening socket.
+    if (receiveBufferBytes > 0)
+        ::setsockopt (listener.getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF,
+                      &receiveBufferBytes, (socklen_t) sizeof (receiveBufferBytes));
+
+    startThread();
+}
+
+XFakeRackDevice::~XFakeRackDevice()
+{
+    stopThread (stopTimeoutMilliseconds);
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto& connection : connections)
+        xclose (*connection, false);
+
+    listener.close();
+}
+
+//==============================================================================
+void XFakeRackDevice::queueReply (Bytes reply)
+{
+    const juce::ScopedLock sl (lock);
+    queuedReplies.push_back (std::move (reply));
+}
+
+void XFakeRackDevice::setStandingReply (const juce::String& commandWord, Bytes reply)
+{
+    const juce::ScopedLock sl (lock);
+    standingReplies[commandWord] = std::move (reply);
+}
+
+void XFakeRackDevice::setReadPieceSize (int bytes)
+{
+    const juce::ScopedLock sl (lock);
+    readPieceSize = juce::jlimit (1, 65536, bytes);
+}
+
+void XFakeRackDevice::setReading (bool shouldRead)
+{
+    const juce::ScopedLock sl (lock);
+    reading = shouldRead;
+}
+
+bool XFakeRackDevice::sendToAll (const Bytes& bytes)
+{
+    const juce::ScopedLock sl (lock);
+    bool allSent = true;
+
+    for (auto& connection : connections)
+        if (connection->open && ! xwriteAll (*connection->socket, bytes, pushTimeoutMilliseconds))
+            allSent = false;
+
+    return allSent;
+}
+
+void XFakeRackDevice::closeConnections (bool reset)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& connection : connections)
+        xclose (*connection, reset);
+}
+
+//==============================================================================
+std::vector<XFakeRackDevice::Bytes> XFakeRackDevice::getFrames() const
+{
+    const juce::ScopedLock sl (lock);
+    return frames;
+}
+
+std::vector<double> XFakeRackDevice::getFrameTimes() const
+{
+    const juce::ScopedLock sl (lock);
+    return frameTimes;
+}
+
+XFakeRackDevice::Bytes XFakeRackDevice::getReceivedBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    return receivedBytes;
+}
+
+int XFakeRackDevice::getAcceptedCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return acceptedCount;
+}
+
+int XFakeRackDevice::getOpenCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (connections.begin(), connections.end(),
+                                [] (const auto& connection) { return connection->open; });
+}
+
+bool XFakeRackDevice::waitForFrames (size_t count, int timeoutMilliseconds) const
+{
+    return waitFor ([&] { return getFrames().size() >= count; }, timeoutMilliseconds);
+}
+
+bool XFakeRackDevice::waitForReceivedBytes (size_t count, int timeoutMilliseconds) const
+{
+    return waitFor ([&]
+    {
+        const juce::ScopedLock sl (lock);
+        return receivedBytes.size() >= count;
+    }, timeoutMilliseconds);
+}
+
+bool XFakeRackDevice::waitForAccepted (int count, int timeoutMilliseconds) const
+{
+    return waitFor ([&] { return getAcceptedCount() >= count; }, timeoutMilliseconds);
+}
+
+bool XFakeRackDevice::waitForOpenCount (int count, int timeoutMilliseconds) const
+{
+    return waitFor ([&] { return getOpenCount() == count; }, timeoutMilliseconds);
+}
+
+XFakeRackDevice::Bytes XFakeRackDevice::frame (const juce::String& commandWord, const juce::String& body)
+{
+    Bytes bytes { escapeByte };
+    const auto append = [&bytes] (const juce::String& text)
+    {
+        auto* utf8 = text.toRawUTF8();
+        bytes.insert (bytes.end(), utf8, utf8 + text.getNumBytesAsUTF8());
+    };
+
+    append (commandWord);
+    bytes.push_back (' ');
+    append (body);
+    bytes.push_back (endByte);
+    return bytes;
+}
+
+//==============================================================================
+void XFakeRackDevice::run()
+{
+    juce::HeapBlock<juce::uint8> buffer (65536);
+    bool busy = false;
+
+    while (! threadShouldExit())
+    {
+        // While bytes keep coming the accept check does not wait, so that small reads stay fast.
+        if (listener.waitUntilReady (true, busy ? 0 : 2) == 1)
+        {
+            if (auto* accepted = listener.waitForNextConnection())
+            {
+                auto connection = std::make_unique<Connection>();
+                connection->socket.reset (accepted);
+
+                const juce::ScopedLock sl (lock);
+                connections.push_back (std::move (connection));
+                ++acceptedCount;
+            }
+        }
+
+        const juce::ScopedLock sl (lock);
+        const auto before = receivedBytes.size();
+
+        if (reading)
+            for (auto& connection : connections)
+                if (connection->open)
+                    xreadFrom (*connection, buffer.get());
+
+        busy = receivedBytes.size() != before;
+    }
+}
+
+void XFakeRackDevice::xreadFrom (Connection& connection, juce::uint8* buffer)
+{
+    const int ready = connection.socket->waitUntilReady (true, 0);
+
+    if (ready == 0)
+        return;
+
+    const int got = ready == 1 ? connection.socket->read (buffer, readPieceSize, false) : -1;
+
+    // Readable but nothing to read: the peer has closed its side.
+    if (got <= 0)
+    {
+        xclose (connection, false);
+        return;
+    }
+
+    receivedBytes.insert (receivedBytes.end(), buffer, buffer + got);
+    connection.pending.insert (connection.pending.end(), buffer, buffer + got);
+    xtakeFrames (connection);
+}
+
+void XFakeRackDevice::xtakeFrames (Connection& connection)
+{
+    auto& pending = connection.pending;
+
+    while (! pending.empty())
+    {
+        if (pending.front() != escapeByte)
+        {
+            const auto escape = std::find (pending.begin(), pending.end(), escapeByte);
+            pending.erase (pending.begin(), escape);
+            connection.scanFrom = 1;
+            continue;
+        }
+
+        const auto from = pending.begin() + (std::ptrdiff_t) std::min (connection.scanFrom, pending.size());
+        const auto end = std::find (from, pending.end(), endByte);
+
+        if (end == pending.end())
+        {
+            connection.scanFrom = pending.size();
+            return;
+        }
+
+        Bytes received (pending.begin(), end + 1);
+        pending.erase (pending.begin(), end + 1);
+        connection.scanFrom = 1;
+
+        frames.push_back (received);
+        frameTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+        xanswer (connection, received);
+    }
+}
+
+void XFakeRackDevice::xanswer (Connection& connection, const Bytes& received)
+{
+    Bytes reply;
+
+    if (auto standing = standingReplies.find (commandWordOf (received)); standing != standingReplies.end())
+    {
+        reply = standing->second;
+    }
+    else if (! queuedReplies.empty())
+    {
+        reply = std::move (queuedReplies.front());
+        queuedReplies.pop_front();
+    }
+
+    if (! reply.empty() && connection.open)
+        xwriteAll (*connection.socket, reply, pushTimeoutMilliseconds);
+}
+
+void XFakeRackDevice::xclose (Connection& connection, bool reset)
+{
+    if (! connection.open)
+        return;
+
+    if (reset)
+    {
+        const linger abortive { 1, 0 };
+        ::setsockopt (connection.socket->getRawSocketHandle(), SOL_SOCKET, SO_LINGER,
+                      &abortive, (socklen_t) sizeof (abortive));
+    }
+
+    connection.socket->close();
+    connection.open = false;
+}
+
+bool XFakeRackDevice::xwriteAll (juce::StreamingSocket& socket, const Bytes& bytes, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    size_t done = 0;
+
+    while (done < bytes.size())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+
+        const int ready = socket.waitUntilReady (false, 50);
+
+        if (ready < 0)
+            return false;
+
+        if (ready == 0)
+            continue;
+
+        // Never blocks, and a vanished peer gives an error instead of SIGPIPE.
+        const auto sent = ::send (socket.getRawSocketHandle(), bytes.data() + done, bytes.size() - done,
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+
+        if (sent < 0)
+        {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        done += (size_t) sent;
+    }
+
+    return true;
+}
+
+//==============================================================================
+XRefusingTcpPort::XRefusingTcpPort()
+{
+    handle = ::socket (AF_INET, SOCK_STREAM, 0);
+
+    if (handle < 0)
+        return;
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof (address);
+
+    if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+         && ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+        port = ntohs (address.sin_port);
+    else
+        release();
+}
+
+XRefusingTcpPort::~XRefusingTcpPort()
+{
+    release();
+}
+
+void XRefusingTcpPort::release()
+{
+    if (handle >= 0)
+        ::close (handle);
+
+    handle = -1;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+/**
+    A scripted stand-in for a rack device's TCP side, for tests of the rack
+    TCP client and of what is built on it (services, proxies).
+
+    It listens on 127.0.0.1 (on a free port unless one is given), accepts any
+    number of connections and cuts what each sends into frames from ESC (0x1B)
+    to the next CR (0x0D), recording the frames, their arrival times and every
+    byte received. A test scripts the answers:
+      - a standing reply per command word (e.g. "Ok" to every "KeepAlive");
+      - otherwise the queued replies, one per received frame, in order; an
+        empty reply keeps the device silent for that frame; with the queue
+        empty it stays silent;
+      - pushes to every connection at any time, closing (orderly or by reset),
+        reading in small pieces, and not reading at all.
+    It never talks to anything outside 127.0.0.0/8, and every wait is bounded.
+
+    Thread: one thread of its own accepts, reads and replies; every public
+    function may be called from the test's thread at any time.
+*/
+class XFakeRackDevice final : private juce::Thread
+{
+public:
+    using Bytes = std::vector<juce::uint8>;
+
+    /** Starts listening. receiveBufferBytes above 0 gives every accepted
+        connection a kernel receive buffer of about that size, so that a peer
+        sending much fills it quickly. */
+    explicit XFakeRackDevice (int port = 0, int receiveBufferBytes = 0);
+    ~XFakeRackDevice() override;
+
+    bool isListening() const noexcept { return listening; }
+    int getPort() const noexcept { return port; }
+
+    //==============================================================================
+    /** The reply to the next frame that no standing reply answers; empty: stay silent for it. */
+    void queueReply (Bytes reply);
+
+    /** Answers every frame whose command word is this with the reply. */
+    void setStandingReply (const juce::String& commandWord, Bytes reply);
+
+    /** Reads at most this many bytes at a time (65536 at start). */
+    void setReadPieceSize (int bytes);
+
+    /** Stops or resumes reading; unread bytes pile up in the kernel buffers. */
+    void setReading (bool shouldRead);
+
+    /** Sends the bytes on every open connection; false when one of them did
+        not take them all within 5 s. */
+    bool sendToAll (const Bytes& bytes);
+
+    /** Closes every open connection; with reset the peer gets a TCP reset. */
+    void closeConnections (bool reset);
+
+    //==============================================================================
+    /** Received frames in arrival order, ESC and CR included. */
+    std::vector<Bytes> getFrames() const;
+
+    /** juce::Time::getMillisecondCounterHiRes at each frame's arrival. */
+    std::vector<double> getFrameTimes() const;
+
+    /** Every byte received, in arrival order, over all connections. */
+    Bytes getReceivedBytes() const;
+
+    int getAcceptedCount() const;
+    int getOpenCount() const;
+
+    bool waitForFrames (size_t count, int timeoutMilliseconds = 5000) const;
+    bool waitForReceivedBytes (size_t count, int timeoutMilliseconds = 5000) const;
+    bool waitForAccepted (int count, int timeoutMilliseconds = 5000) const;
+    bool waitForOpenCount (int count, int timeoutMilliseconds = 5000) const;
+
+    //==============================================================================
+    /** ESC, the command word, a blank, the body's UTF-8 bytes and CR. */
+    static Bytes frame (const juce::String& commandWord, const juce::String& body = {});
+
+private:
+    struct Connection
+    {
+        std::unique_ptr<juce::StreamingSocket> socket;
+        bool open = true;
+        Bytes pending;
+        size_t scanFrom = 1;
+    };
+
+    void run() override;
+    void xreadFrom (Connection& connection, juce::uint8* buffer);
+    void xtakeFrames (Connection& connection);
+    void xanswer (Connection& connection, const Bytes& received);
+    static void xclose (Connection& connection, bool reset);
+    static bool xwriteAll (juce::StreamingSocket& socket, const Bytes& bytes, int timeoutMilliseconds);
+
+    juce::StreamingSocket listener;
+    bool listening = false;
+    int port = 0;
+
+    mutable juce::CriticalSection lock;
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::deque<Bytes> queuedReplies;
+    std::map<juce::String, Bytes> standingReplies;
+    int readPieceSize = 65536;
+    bool reading = true;
+
+    std::vector<Bytes> frames;
+    std::vector<double> frameTimes;
+    Bytes receivedBytes;
+    int acceptedCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (XFakeRackDevice)
+};
+
+//==============================================================================
+/**
+    A loopback TCP port on which every connect is refused while the object
+    holds it: the port is bound on 127.0.0.1 but nobody listens. release()
+    frees it, so that a fake device can then listen there.
+*/
+class XRefusingTcpPort
+{
+public:
+    XRefusingTcpPort();
+    ~XRefusingTcpPort();
+
+    /** The port, or 0 when none could be bound. */
+    int getPort() const noexcept { return port; }
+
+    void release();
+
+private:
+    int handle = -1;
+    int port = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (XRefusingTcpPort)
+};

@@ -1,0 +1,629 @@
+#include "XTCPDravikClient.h"
+#include "XTCPDravikClientConnection.h"
+
+#include "XFakeRackDevice.h"
+#include "XLogCapture.h"
+#include "XTransportTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+    using Bytes = XFakeRackDevice::Bytes;
+    using XTransportTest::toHex;
+
+    constexpr juce::uint64 deviceId = 0x0011223344AAull;
+    const juce::String loopback ("127.0.0.1");
+
+    std::string hex (const Bytes& bytes)
+    {
+        return toHex (bytes.data(), (int) bytes.size());
+    }
+
+    std::string hex (const juce::MemoryBlock& block, int length)
+    {
+        return toHex (block.getData(), length);
+    }
+
+    Bytes operator+ (Bytes first, const Bytes& second)
+    {
+        first.insert (first.end(), second.begin(), second.end());
+        return first;
+    }
+
+    Bytes text (const std::string& characters)
+    {
+        return { characters.begin(), characters.end() };
+    }
+
+    const Bytes getMute = XFakeRackDevice::frame ("Get", "/Dev/Mute:");
+    const Bytes okMute = XFakeRackDevice::frame ("Ok", "/Dev/Mute:1");
+    const Bytes keepAlive = XFakeRackDevice::frame ("KeepAlive");
+
+    /** Records what a rack protocol listener is handed, from any thread. */
+    class RecordingListener final : public XDravikProtocolListener
+    {
+    public:
+        void XdravikMessageHandler (juce::uint64 id, const juce::String& address, int port,
+                                    const juce::MemoryBlock& message, int length) override
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                senders.push_back (juce::String (id) + " " + address + ":" + juce::String (port));
+            }
+
+            log.add (hex (message, length));
+        }
+
+        std::vector<juce::String> getSenders() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return senders;
+        }
+
+        XTransportTest::MessageLog log;
+
+    private:
+        mutable std::mutex mutex;
+        std::vector<juce::String> senders;
+    };
+
+    /** Frames the device received whose command word is the given one. */
+    std::vector<size_t> framesWithWord (const XFakeRackDevice& device, const std::string& word)
+    {
+        const auto start = "\x1B" + word + " ";
+        const auto frames = device.getFrames();
+        std::vector<size_t> found;
+
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].size() >= start.size() && std::equal (start.begin(), start.end(), frames[i].begin()))
+                found.push_back (i);
+
+        return found;
+    }
+
+    /** A started client with a recording listener, stopped at the end. */
+    class RackClientTest : public ::testing::Test
+    {
+    protected:
+        void start (bool asynchronous, const Bytes& periodic = {})
+        {
+            ASSERT_TRUE (device.isListening());
+            client.XaddListener (&listener);
+            client.XstartClient (asynchronous, periodic.data(), (int) periodic.size());
+        }
+
+        void TearDown() override
+        {
+            client.XstopClient();
+            client.XremoveListener (&listener);
+        }
+
+        int request (const Bytes& bytes, juce::MemoryBlock& reply, int& replyLength, int port = -1)
+        {
+            return client.XsendMessageAndGetReply (deviceId, loopback, port < 0 ? device.getPort() : port,
+                                                   bytes.data(), (int) bytes.size(), reply, replyLength);
+        }
+
+        bool send (const Bytes& bytes, bool closeWhenIdle = false)
+        {
+            return client.XsendMessage (deviceId, loopback, device.getPort(), closeWhenIdle,
+                                        bytes.data(), (int) bytes.size());
+        }
+
+        bool hasConnection()
+        {
+            return client.XhasConnection (deviceId, loopback, device.getPort());
+        }
+
+        void tick (int count = 1)
+        {
+            for (int i = 0; i < count; ++i)
+                client.XnetworkTimerCallback();
+        }
+
+        XFakeRackDevice device;
+        XTCPDravikClient client;
+        RecordingListener listener;
+    };
+}
+
+//==============================================================================
+TEST_F (RackClientTest, PushedFramesReachTheListenersWholeAndInOrder)
+{
+    start (true);
+    ASSERT_TRUE (send (XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:")));
+    ASSERT_TRUE (device.waitForFrames (1));
+
+    const auto first = XFakeRackDevice::frame ("Update", "/Dev/Mute:1");
+    const auto second = XFakeRackDevice::frame ("UpdateStr", "/Dev/Name:Hall");
+    ASSERT_TRUE (device.sendToAll (text ("xy") + first + second)) << "noise, then two frames in one write";
+
+    ASSERT_TRUE (listener.log.waitForCount (2));
+    EXPECT_EQ (listener.log.get(), (std::vector<std::string> { hex (first), hex (second) }));
+
+    const auto expectedSender = juce::String (deviceId) + " 127.0.0.1:" + juce::String (device.getPort());
+    EXPECT_EQ (listener.getSenders(), (std::vector<juce::String> { expectedSender, expectedSender }));
+}
+
+TEST_F (RackClientTest, LongFramesAndFramesBehindFullBuffersArriveWhole)
+{
+    start (true);
+    ASSERT_TRUE (send (XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:")));
+    ASSERT_TRUE (device.waitForAccepted (1));
+
+    // 1023 bytes of noise put the ESC on the last byte of a full 1024-byte read.
+    const auto behindNoise = XFakeRackDevice::frame ("Update", "/Dev/Mute:0");
+    ASSERT_TRUE (device.sendToAll (Bytes (1023, 'x') + behindNoise));
+    ASSERT_TRUE (listener.log.waitForCount (1));
+    EXPECT_EQ (listener.log.get()[0], hex (behindNoise)) << "a frame starting at the end of a full buffer";
+
+    const auto longFrame = XFakeRackDevice::frame ("UpdateStr", "/Dev/Name:" + juce::String::repeatedString ("n", 5000));
+    ASSERT_TRUE (device.sendToAll (longFrame));
+    ASSERT_TRUE (listener.log.waitForCount (2));
+    EXPECT_EQ (listener.log.get()[1], hex (longFrame)) << "longer than the 1024-byte buffer";
+}
+
+TEST_F (RackClientTest, AFrameWhoseEndComesLateIsDroppedWithWhatIsHeld)
+{
+    start (true);
+    ASSERT_TRUE (send (XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:")));
+    ASSERT_TRUE (device.waitForAccepted (1));
+
+    ASSERT_TRUE (device.sendToAll (text ("\x1B" "Update /Dev/")));
+    juce::Thread::sleep (200);
+    ASSERT_TRUE (device.sendToAll (text ("Mute:1\r")));
+    juce::Thread::sleep (50);
+
+    const auto later = XFakeRackDevice::frame ("Update", "/Dev/Mute:0");
+    ASSERT_TRUE (device.sendToAll (later));
+
+    ASSERT_TRUE (listener.log.waitForCount (1));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (listener.log.get(), std::vector<std::string> { hex (later) });
+}
+
+//==============================================================================
+TEST_F (RackClientTest, ARequestTakesTheNextFrameAsItsReply)
+{
+    start (false);
+    device.queueReply (okMute);
+
+    juce::MemoryBlock reply (4);
+    int replyLength = -7;
+    EXPECT_EQ (request (getMute, reply, replyLength), (int) okMute.size());
+    EXPECT_EQ (replyLength, (int) okMute.size());
+    EXPECT_EQ (hex (reply, replyLength), hex (okMute)) << "the reply block grows to the frame";
+    EXPECT_EQ (device.getFrames(), std::vector<Bytes> { getMute });
+    EXPECT_EQ (listener.log.size(), 0u) << "replies to requests are not forwarded";
+}
+
+TEST_F (RackClientTest, TwoFramesInOneReplyServeTwoRequests)
+{
+    start (false);
+    const auto second = XFakeRackDevice::frame ("Ok", "/Dev/Name:Hall");
+    device.queueReply (okMute + second);
+
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    ASSERT_EQ (request (getMute, reply, replyLength), (int) okMute.size());
+    EXPECT_EQ (hex (reply, replyLength), hex (okMute));
+
+    ASSERT_EQ (request (XFakeRackDevice::frame ("GetStr", "/Dev/Name:"), reply, replyLength), (int) second.size());
+    EXPECT_EQ (hex (reply, replyLength), hex (second)) << "taken from the bytes held since the first reply";
+    EXPECT_TRUE (device.waitForFrames (2));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (device.getFrames().size(), 2u);
+}
+
+TEST_F (RackClientTest, ARequestOnAnAsynchronousConnectionIsRefused)
+{
+    start (true);
+    XLogCapture capture (1);
+
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    EXPECT_EQ (request (getMute, reply, replyLength), -1);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Trying to send message and "
+                                     "get reply on an async connection. This operation is NOT supported. Abort send!"));
+
+    ASSERT_TRUE (device.waitForAccepted (1));
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (device.getReceivedBytes().empty());
+}
+
+//==============================================================================
+TEST (RackClientBusyReply, SendsOnceMoreAfterTheDelayOnlyForTheBusyError)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Bytes> replies;
+        size_t expectedRequests;
+        size_t finalReply;
+    };
+
+    const auto busy = XFakeRackDevice::frame ("Error", "/Int/Error:10");
+    const Case cases[] = {
+        { "busy, then ok",              { busy, okMute },                                                     2, 1 },
+        { "busy with a message id",     { XFakeRackDevice::frame ("Error", "<7>/Int/Error:10;/Dev/Mute:1"), okMute }, 2, 1 },
+        { "busy twice: the second is returned", { busy, busy },                                               2, 1 },
+        { "value 100",                  { XFakeRackDevice::frame ("Error", "/Int/Error:100") },               1, 0 },
+        { "value 1",                    { XFakeRackDevice::frame ("Error", "/Int/Error:1") },                 1, 0 },
+        { "empty value",                { XFakeRackDevice::frame ("Error", "/Int/Error:") },                  1, 0 },
+        { "another target first",       { XFakeRackDevice::frame ("Error", "/Int/TcpTest:10;/Int/Error:10") }, 1, 0 },
+        { "Ok carrying the busy value", { XFakeRackDevice::frame ("Ok", "/Int/Error:10") },                   1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeRackDevice device;
+        ASSERT_TRUE (device.isListening()) << c.name;
+
+        for (const auto& reply : c.replies)
+            device.queueReply (reply);
+
+        XTCPDravikClient client;
+        client.XsetBusyRetryDelay (150);
+        client.XstartClient (false, nullptr, 0);
+        XLogCapture capture (1);
+
+        juce::MemoryBlock reply;
+        int replyLength = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const int result = client.XsendMessageAndGetReply (deviceId, loopback, device.getPort(), getMute.data(),
+                                                           (int) getMute.size(), reply, replyLength);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (result, (int) c.replies[c.finalReply].size()) << c.name;
+        EXPECT_EQ (hex (reply, replyLength), hex (c.replies[c.finalReply])) << c.name;
+
+        juce::Thread::sleep (100);
+        EXPECT_EQ (device.getFrames(), std::vector<Bytes> (c.expectedRequests, getMute)) << c.name;
+
+        const bool busyExpected = c.expectedRequests == 2;
+        EXPECT_EQ (capture.hasMessage ("XTCPDravikClient->XsendMessageAndGetReply: Detect device busy and temperory "
+                                       "not accepting command. IP:127.0.0.1:" + juce::String (device.getPort())),
+                   busyExpected) << c.name;
+
+        if (busyExpected)
+        {
+            EXPECT_GE (elapsed, 150.0) << c.name;
+        }
+
+        client.XstopClient();
+    }
+}
+
+//==============================================================================
+TEST_F (RackClientTest, AFailedConnectBlocksTheEndpointFor30TicksWithoutReconnecting)
+{
+    XRefusingTcpPort refusing;
+    ASSERT_GT (refusing.getPort(), 0);
+    const int port = refusing.getPort();
+    start (false);
+
+    juce::MemoryBlock reply;
+    int replyLength = 5;
+
+    {
+        XLogCapture capture (1);
+        EXPECT_EQ (request (getMute, reply, replyLength, port), -1);
+        EXPECT_EQ (replyLength, 0);
+        EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form "
+                                         "connection to remore host 127.0.0.1:" + juce::String (port)));
+        EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->XsendMessageAndGetReply: Failed to get connection to IP :"
+                                         "127.0.0.1:" + juce::String (port)));
+    }
+
+    // From now on the port would accept: only the block keeps the client away.
+    refusing.release();
+    XFakeRackDevice reopened (port);
+    ASSERT_TRUE (reopened.isListening());
+
+    for (int ticks = 1; ticks <= 29; ++ticks)
+    {
+        tick();
+        XLogCapture capture (1);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        EXPECT_EQ (request (getMute, reply, replyLength, port), -1) << "after tick " << ticks;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0) << "after tick " << ticks;
+        EXPECT_EQ (capture.getMessages(), juce::StringArray ("XTCPDravikClient->XsendMessageAndGetReply: Failed to get "
+                                                             "connection to IP :127.0.0.1:" + juce::String (port)))
+            << "after tick " << ticks;
+    }
+
+    EXPECT_EQ (reopened.getAcceptedCount(), 0);
+
+    tick();
+    reopened.queueReply (okMute);
+    EXPECT_EQ (request (getMute, reply, replyLength, port), (int) okMute.size()) << "tried again after tick 30";
+    EXPECT_EQ (reopened.getAcceptedCount(), 1);
+}
+
+TEST (RackClientConnection, AConnectionWithoutSocketRefusesEverything)
+{
+    XRefusingTcpPort refusing;
+    ASSERT_GT (refusing.getPort(), 0);
+    XLogCapture capture (1);
+
+    XTCPDravikClientConnection connection (deviceId, loopback, refusing.getPort(), false, nullptr, 0);
+    EXPECT_FALSE (connection.XisActive());
+
+    ASSERT_TRUE (connection.startThread());
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return ! connection.isThreadRunning(); }));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->run: Not able to run background processing Thread "
+                                     "on TCP port " + juce::String (refusing.getPort())));
+
+    EXPECT_FALSE (connection.XsendMessage (getMute.data(), (int) getMute.size()));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessage: Connective already inactive. "
+                                     "Waiting for cleanup"));
+
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 100), -1);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Connection already "
+                                     "inactive. Waiting for cleanup"));
+}
+
+TEST (RackClientConnection, ASilentDeviceEndsTheRequestAfterTheSilenceTimeOut)
+{
+    XFakeRackDevice device;
+    ASSERT_TRUE (device.isListening());
+    XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, nullptr, 0);
+    ASSERT_TRUE (connection.XisActive());
+
+    XLogCapture capture (1);
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 300), -1);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 280.0);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
+    EXPECT_FALSE (connection.XisActive());
+    EXPECT_TRUE (device.waitForOpenCount (0)) << "the socket is closed at once";
+    EXPECT_EQ (device.getFrames(), std::vector<Bytes> { getMute });
+}
+
+//==============================================================================
+TEST_F (RackClientTest, AnIdleConnectionClosesOnTheThirdTickAfterItsLastSend)
+{
+    start (false);
+    ASSERT_TRUE (send (getMute, true));
+    ASSERT_TRUE (device.waitForAccepted (1));
+
+    tick (2);
+    EXPECT_TRUE (hasConnection());
+    ASSERT_TRUE (send (getMute, true)) << "a send makes it young again";
+
+    tick (2);
+    EXPECT_TRUE (hasConnection());
+    EXPECT_EQ (device.getOpenCount(), 1);
+
+    tick();
+    EXPECT_FALSE (hasConnection());
+    EXPECT_TRUE (device.waitForOpenCount (0));
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+}
+
+TEST_F (RackClientTest, AConnectionKeptOpenIgnoresIdleness)
+{
+    start (false);
+    ASSERT_TRUE (send (getMute, false));
+    ASSERT_TRUE (device.waitForAccepted (1));
+    tick (20);
+    EXPECT_TRUE (hasConnection());
+    EXPECT_EQ (device.getOpenCount(), 1);
+}
+
+TEST_F (RackClientTest, IdleTimeoutMinusOneRetiresEveryUnusedConnectionAtTheNextTick)
+{
+    XFakeRackDevice second;
+    client.XsetIdleTimeout (-1);
+    start (false);
+
+    bool created = false;
+    auto* inUse = client.xgetConnection (deviceId + 1, loopback, second.getPort(), false, true, created);
+    ASSERT_NE (inUse, nullptr);
+    EXPECT_TRUE (created);
+    ASSERT_TRUE (send (getMute, false));
+    ASSERT_TRUE (device.waitForAccepted (1));
+    ASSERT_TRUE (second.waitForAccepted (1));
+
+    tick();
+    EXPECT_FALSE (hasConnection()) << "unused";
+    EXPECT_TRUE (client.XhasConnection (deviceId + 1, loopback, second.getPort())) << "still lent out";
+
+    client.XreleaseConnection (inUse);
+    tick();
+    EXPECT_FALSE (client.XhasConnection (deviceId + 1, loopback, second.getPort()));
+    EXPECT_TRUE (device.waitForOpenCount (0));
+    EXPECT_TRUE (second.waitForOpenCount (0));
+}
+
+TEST_F (RackClientTest, ADeactivatedConnectionKeepsItsSocketUntilTheTickRetiresIt)
+{
+    start (false);
+    ASSERT_TRUE (send (getMute, false));
+    ASSERT_TRUE (device.waitForAccepted (1));
+
+    client.XdeactivateConnection (deviceId, loopback, device.getPort());
+    EXPECT_TRUE (hasConnection());
+
+    XLogCapture capture (1);
+    EXPECT_FALSE (send (getMute)) << "an inactive connection is not lent out";
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->XsendMessage: Failed to get connection! Aborted!"));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (device.getOpenCount(), 1);
+
+    tick();
+    EXPECT_FALSE (hasConnection());
+    EXPECT_TRUE (device.waitForOpenCount (0));
+
+    ASSERT_TRUE (send (getMute)) << "the next send forms a new connection";
+    EXPECT_TRUE (device.waitForAccepted (2));
+}
+
+//==============================================================================
+TEST_F (RackClientTest, TheKeepAliveGoesOutAtOnceAndThenEveryFiveSeconds)
+{
+    start (true, keepAlive);
+    ASSERT_TRUE (client.XsendStartupMessage (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size()));
+
+    ASSERT_TRUE (device.waitForFrames (3, 8000));
+    const auto keepAlives = framesWithWord (device, "KeepAlive");
+    ASSERT_EQ (keepAlives.size(), 2u);
+
+    const auto times = device.getFrameTimes();
+    const auto period = times[keepAlives[1]] - times[keepAlives[0]];
+    EXPECT_GE (period, 4900.0);
+    EXPECT_LE (period, 5600.0);
+    EXPECT_EQ (device.getFrames()[keepAlives[0]], keepAlive);
+}
+
+TEST_F (RackClientTest, TheReplyToASynchronousKeepAliveReachesTheListeners)
+{
+    device.setStandingReply ("KeepAlive", okMute);
+    start (false, keepAlive);
+    ASSERT_TRUE (send (getMute));
+
+    ASSERT_TRUE (listener.log.waitForCount (1));
+    EXPECT_EQ (listener.log.get()[0], hex (okMute));
+    EXPECT_EQ (framesWithWord (device, "KeepAlive").size(), 1u);
+}
+
+//==============================================================================
+TEST_F (RackClientTest, ALargeSendGoesOutWholeAndOnceToAPeerThatReadsInSmallPieces)
+{
+    XFakeRackDevice slowReader (0, 4096);
+    ASSERT_TRUE (slowReader.isListening());
+    slowReader.setReadPieceSize (4096);
+    slowReader.queueReply (okMute);
+    start (false);
+
+    // A reply first, so that the socket has been read from before the large write.
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    ASSERT_EQ (request (getMute, reply, replyLength, slowReader.getPort()), (int) okMute.size());
+
+    Bytes body (8 * 1024 * 1024);
+
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = (juce::uint8) ('a' + (i * 7 + i / 4093) % 26);
+
+    const auto large = text ("\x1B" "UploadFile /CPU/File/Upload:") + body + text ("\r");
+    EXPECT_TRUE (client.XsendMessage (deviceId, loopback, slowReader.getPort(), false, large.data(), (int) large.size()));
+
+    ASSERT_TRUE (slowReader.waitForReceivedBytes (getMute.size() + large.size(), 30000));
+    juce::Thread::sleep (100);
+    const auto received = slowReader.getReceivedBytes();
+    ASSERT_EQ (received.size(), getMute.size() + large.size());
+    EXPECT_TRUE (std::equal (large.begin(), large.end(), received.begin() + (std::ptrdiff_t) getMute.size()))
+        << "every byte once, in order";
+}
+
+TEST_F (RackClientTest, AFrameBeyondTheBufferLimitDropsTheConnection)
+{
+    start (false);
+    device.queueReply (Bytes { 0x1B } + Bytes ((size_t) XTCPDravikClientConnection::XmaximumFrameBytes + 4096, 'A'));
+    XLogCapture capture (1);
+
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    EXPECT_EQ (request (getMute, reply, replyLength), -1);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Frame longer than "
+                                     "8388608 bytes from 127.0.0.1:" + juce::String (device.getPort())
+                                     + ". Dropping the connection."));
+    EXPECT_TRUE (device.waitForOpenCount (0));
+
+    tick();
+    EXPECT_FALSE (hasConnection());
+}
+
+TEST_F (RackClientTest, FailedWritesInactivateTheConnectionAndLogNoFrameBytes)
+{
+    start (false);
+    const auto password = XFakeRackDevice::frame ("SetStr", juce::String ("/Dev/Password:hunter2") + juce::String::charToString (0));
+    ASSERT_TRUE (send (password));
+    ASSERT_TRUE (device.waitForFrames (1));
+
+    device.closeConnections (true);
+    juce::Thread::sleep (50);
+
+    XLogCapture capture (4);
+    EXPECT_FALSE (send (password));
+
+    const auto messages = capture.getMessages();
+    const auto prefix = "XTCPDravikClientConnection->XsendMessage: Error writing TCP message to " + juce::String (deviceId)
+                        + "@127.0.0.1:" + juce::String (device.getPort()) + " : error =";
+
+    for (const juce::String retry : { ". Retry 2...", ". Retry 1...", ". Retry 0..." })
+        EXPECT_TRUE (std::any_of (messages.begin(), messages.end(), [&] (const juce::String& m)
+                                  { return m.startsWith (prefix) && m.endsWith (retry); })) << retry;
+
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessage: All retry failed writing TCP message to "
+                                     "127.0.0.1:" + juce::String (device.getPort()) + ". Inactivating the connection."));
+    EXPECT_FALSE (messages.joinIntoString ("\n").contains ("hunter2"));
+
+    tick();
+    EXPECT_FALSE (hasConnection()) << "retired at the next tick";
+}
+
+//==============================================================================
+TEST_F (RackClientTest, TheStartupMessageGoesOnlyOnANewConnection)
+{
+    start (false);
+    const auto subscribe = XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:");
+
+    EXPECT_TRUE (client.XsendStartupMessage (deviceId, loopback, device.getPort(), subscribe.data(), (int) subscribe.size()));
+    EXPECT_TRUE (client.XsendStartupMessage (deviceId, loopback, device.getPort(), subscribe.data(), (int) subscribe.size()))
+        << "the connection exists: nothing to send";
+
+    ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (device.getFrames(), std::vector<Bytes> { subscribe });
+
+    XRefusingTcpPort refusing;
+    XLogCapture capture (1);
+    EXPECT_FALSE (client.XsendStartupMessage (deviceId, loopback, refusing.getPort(), subscribe.data(), (int) subscribe.size()));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->XsendStartupMessage: Failed to get connection! Aborted!"));
+}
+
+TEST (RackClientLife, NothingIsFormedBeforeTheStartOrAfterTheStop)
+{
+    XFakeRackDevice device;
+    XFakeRackDevice other;
+    XTCPDravikClient client;
+
+    {
+        XLogCapture capture (2);
+        juce::MemoryBlock reply;
+        int replyLength = 3;
+        EXPECT_EQ (client.XsendMessageAndGetReply (deviceId, loopback, device.getPort(), getMute.data(),
+                                                   (int) getMute.size(), reply, replyLength), -1);
+        EXPECT_EQ (replyLength, 0);
+        EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->xgetConnection: TCP client service NOT running or exiting!"));
+        EXPECT_FALSE (client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size()));
+        EXPECT_EQ (device.getAcceptedCount(), 0);
+    }
+
+    client.XstartClient (true, keepAlive.data(), (int) keepAlive.size());
+    ASSERT_TRUE (client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size()));
+    ASSERT_TRUE (client.XsendMessage (deviceId, loopback, other.getPort(), true, getMute.data(), (int) getMute.size()));
+    EXPECT_TRUE (client.XhasConnection (deviceId, loopback, other.getPort()));
+
+    client.XstopClient();
+    EXPECT_FALSE (client.XhasConnection (deviceId, loopback, device.getPort()));
+    EXPECT_TRUE (device.waitForOpenCount (0));
+    EXPECT_TRUE (other.waitForOpenCount (0));
+
+    EXPECT_FALSE (client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size()));
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+}
