@@ -1,0 +1,167 @@
+#include "XConnectivityObjectDefinition.h"
+
+#include "XDefinitionAttributes.h"
+#include "XDefinitionKeyTables.h"
+#include "XDefinitionXMLNames.h"
+#include "XLog.h"
+
+namespace A = XDefinitionXMLNames::Attributes;
+namespace E = XDefinitionXMLNames::Elements;
+using namespace XDefinitionAttributes;
+
+namespace
+{
+    constexpr int keysPerGroup = XDefinitionKeys::XnumConnectivityTypes * XDefinitionKeys::XnumConnectivityDirections;
+
+    void appendRange (juce::Array<int>& choices, juce::StringArray& texts, int first, int last)
+    {
+        for (int count = first; count <= last; ++count)
+        {
+            choices.add (count);
+            texts.add (juce::String (count));
+        }
+    }
+
+    template <size_t size>
+    void appendFlaggedCounts (const juce::XmlElement& io, const std::array<juce::String, size>& flagKeys,
+                              juce::Array<int>& choices, juce::StringArray& texts)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (XreadFlag (io, flagKeys[i]))
+                appendRange (choices, texts, (int) i + 1, (int) i + 1);
+    }
+}
+
+int XConnectivityObjectDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XDragableDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    for (auto* child : element->getChildIterator())
+        if (XhasTagName (*child, E::io))
+            xloadIOElement (*child);
+
+    return result;
+}
+
+void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
+{
+    supportsPropagation = XreadFlagUnlessFalse (io, A::supportPropagate);
+    inputOutputOffset = XreadInteger (io, A::inputOutputOffset);
+
+    const auto& countNames = XDefinitionKeys::XgetConnectivityKeys();
+
+    for (int key = 0; key < XDefinitionKeys::XnumConnectivityKeys; ++key)
+    {
+        const auto& countName = countNames[(size_t) key];
+
+        if (! io.hasAttribute (countName))
+            continue;
+
+        const auto count = XreadInteger (io, countName);
+
+        if (count <= 0)
+            continue;
+
+        groupsUsed[(size_t) (key / keysPerGroup)] = true;
+        ioTypesUsed[(size_t) ((key % keysPerGroup) / XDefinitionKeys::XnumConnectivityDirections)] = true;
+        directionsUsed[(size_t) (key % XDefinitionKeys::XnumConnectivityDirections)] = true;
+
+        if (pointCounts.find (key) != pointCounts.end())
+        {
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XConnectivityObjectDefinition->XloadXML: Duplicate IO dimension data for :"
+                                             + countName + ". Skipping!");
+            continue;
+        }
+
+        pointCounts[key] = count;
+
+        for (int point = 0; point < count; ++point)
+        {
+            const auto label = XreadText (io, countName + A::labelSeparator + juce::String (point));
+
+            if (label.isNotEmpty())
+                pointLabels.emplace (xgetLabelKey (key, point), label);
+        }
+    }
+
+    if (XreadFlag (io, A::inputs1To64))
+        appendRange (inputChoices, inputTexts, 1, 64);
+    else if (XreadFlag (io, A::inputs2To64))
+        appendRange (inputChoices, inputTexts, 2, 64);
+    else
+        appendFlaggedCounts (io, XDefinitionKeys::XgetInputFlagKeys(), inputChoices, inputTexts);
+
+    if (XreadFlag (io, A::outputs1To64))
+        appendRange (outputChoices, outputTexts, 1, 64);
+    else
+        appendFlaggedCounts (io, XDefinitionKeys::XgetOutputFlagKeys(), outputChoices, outputTexts);
+}
+
+// A kind's points get keys of their own however many points it has, so that
+// a label of one kind can never stand in for (or block) a label of the next.
+juce::int64 XConnectivityObjectDefinition::xgetLabelKey (int dimensionKey, int pointIndex) noexcept
+{
+    return ((juce::int64) dimensionKey << 32) | (juce::int64) (juce::uint32) pointIndex;
+}
+
+int XConnectivityObjectDefinition::XgetIOCount (int group, int ioType, int direction) const
+{
+    const auto key = XDefinitionKeys::XgetConnectivityKeyIndex (group, ioType, direction);
+    const auto found = pointCounts.find (key);
+    return found != pointCounts.end() ? found->second : 0;
+}
+
+juce::String XConnectivityObjectDefinition::XgetIOLabel (int group, int ioType, int direction, int pointIndex) const
+{
+    const auto key = XDefinitionKeys::XgetConnectivityKeyIndex (group, ioType, direction);
+
+    if (key < 0 || pointIndex < 0)
+        return {};
+
+    const auto found = pointLabels.find (xgetLabelKey (key, pointIndex));
+    return found != pointLabels.end() ? found->second : juce::String();
+}
+
+bool XConnectivityObjectDefinition::XisGroupUsed (int group) const noexcept
+{
+    return juce::isPositiveAndBelow (group, (int) groupsUsed.size()) && groupsUsed[(size_t) group];
+}
+
+bool XConnectivityObjectDefinition::XisIOTypeUsed (int ioType) const noexcept
+{
+    return juce::isPositiveAndBelow (ioType, (int) ioTypesUsed.size()) && ioTypesUsed[(size_t) ioType];
+}
+
+bool XConnectivityObjectDefinition::XisDirectionUsed (int direction) const noexcept
+{
+    return juce::isPositiveAndBelow (direction, (int) directionsUsed.size()) && directionsUsed[(size_t) direction];
+}
+
+//==============================================================================
+int XControlDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XDragableDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    templateName = XreadText (*element, A::templateName);
+    dravikOnly = XreadFlag (*element, A::dravikOnly);
+    return result;
+}
+
+int XMiniPanelDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    width = XreadInteger (*element, A::width);
+    height = XreadInteger (*element, A::height);
+    return result;
+}

@@ -1,0 +1,159 @@
+#include "XDSPModuleDefinition.h"
+
+#include "XDefinitionAttributes.h"
+#include "XDefinitionKeyTables.h"
+#include "XDefinitionXMLNames.h"
+#include "XLog.h"
+
+namespace A = XDefinitionXMLNames::Attributes;
+namespace E = XDefinitionXMLNames::Elements;
+using namespace XDefinitionAttributes;
+
+namespace
+{
+    // Token k of a list into entry k; entries without a token keep their value.
+    void readMemoryList (const juce::XmlElement& element, const XObjectXMLKey& key,
+                         std::array<int, XDSPModuleDefinition::XnumMemoryKinds>& entries)
+    {
+        const auto tokens = XreadTokenList (element, key);
+
+        for (int kind = 0; kind < juce::jmin (tokens.size(), XDSPModuleDefinition::XnumMemoryKinds); ++kind)
+            entries[(size_t) kind] = tokens[kind];
+    }
+
+    template <size_t size>
+    void readFlaggedCounts (const juce::XmlElement& element, const std::array<juce::String, size>& flagKeys,
+                            juce::Array<int>& counts, juce::StringArray& texts)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            if (XreadFlag (element, flagKeys[i]))
+            {
+                counts.add ((int) i + 1);
+                texts.add (juce::String ((int) i + 1));
+            }
+        }
+    }
+}
+
+XDSPModuleDefinition::XDSPModuleDefinition() = default;
+XDSPModuleDefinition::~XDSPModuleDefinition() = default;
+
+int XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    supportedProcessors = XreadText (*element, A::supportedProcessors);
+    excludedProcessors = XreadText (*element, A::excludedProcessors);
+    excludedSamplingRates = XreadText (*element, A::excludedSamplingRates);
+    exclusiveModuleIDs.addArray (XreadTokenList (*element, A::exclusiveModuleIDs));
+
+    obsolete = XreadFlag (*element, A::obsolete);
+    signalSource = XreadFlag (*element, A::signalSource);
+    signalOutput = XreadFlag (*element, A::signalOutput);
+    usesAuxiliary = XreadFlag (*element, A::usesAuxiliary);
+    multiFrequency = XreadFlag (*element, A::multiFrequency);
+    physicalIO = XreadFlag (*element, A::physicalIO);
+    networkIO = XreadFlag (*element, A::networkIO);
+    expanderNetworkIO = XreadFlag (*element, A::expanderNetworkIO);
+    noPreset = XreadFlag (*element, A::noPreset);
+    supportsConfigExport = XreadFlag (*element, A::supportExportConfig);
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (XhasTagName (*child, E::dspHalvoranMips))
+            xloadCost (*child, costs[0]);
+        else if (XhasTagName (*child, E::dspDravikMips))
+            xloadCost (*child, costs[1]);
+        else if (XhasTagName (*child, E::dspFrequency))
+            readFlaggedCounts (*child, XDefinitionKeys::XgetFrequencyFlagKeys(), bandCounts, bandCountTexts);
+        else if (XhasTagName (*child, E::dspDelay))
+            readFlaggedCounts (*child, XDefinitionKeys::XgetDelayFlagKeys(), delayCounts, delayCountTexts);
+    }
+
+    // DSP parameters first, then control-logic parameters, into the same keys.
+    for (auto* child : element->getChildIterator())
+        if (XhasTagName (*child, E::dspParameter))
+            xloadParameter (*child, std::make_unique<XDSPParameterDefinition>());
+
+    for (auto* child : element->getChildIterator())
+        if (XhasTagName (*child, E::ctlParameter))
+            xloadParameter (*child, std::make_unique<XCTLParameterDefinition>());
+
+    return result;
+}
+
+void XDSPModuleDefinition::xloadCost (const juce::XmlElement& element, XModuleCost& cost)
+{
+    cost.perCoreLimit = XreadInteger (element, A::perCoreLimit);
+    cost.channelOnly = XreadFlag (element, A::channelOnly);
+    cost.mipsHardCoded = XreadFlag (element, A::mipsHardCoded);
+    cost.mipsBase = XreadInteger (element, A::mipsBase);
+    cost.mipsFirstChannel = XreadInteger (element, A::mipsFirstChannel);
+    cost.mipsAdditionalChannel = XreadInteger (element, A::mipsAdditionalChannel);
+    cost.dataMemoryHardCoded = XreadFlag (element, A::dataMemoryHardCoded);
+    cost.singleMips = XreadFlag (element, A::singleMips);
+    cost.singleMipsGroup = XreadInteger (element, A::singleMipsGroup);
+    cost.singleDataMemoryGroup = XreadInteger (element, A::singleDataMemoryGroup);
+    readMemoryList (element, A::singleDataMemoryBase, cost.singleDataMemoryBase);
+    readMemoryList (element, A::memoryBase, cost.memoryBase);
+    readMemoryList (element, A::memoryFirstChannel, cost.memoryFirstChannel);
+    readMemoryList (element, A::memoryAdditionalChannel, cost.memoryAdditionalChannel);
+}
+
+void XDSPModuleDefinition::xloadParameter (const juce::XmlElement& element, std::unique_ptr<XParameterDefinition> parameter)
+{
+    const auto key = XgetParameterKey (parameter->XloadXML (&element));
+
+    if (key < 0 || parameters.find (key) != parameters.end())
+    {
+        XUtility::XlogMessageString (XUtility::XlogError,
+                                     "XDSPModuleDefinition->XloadXML: Duplicate parameter ID :" + juce::String (key));
+        return;
+    }
+
+    parameters.emplace (key, std::move (parameter));
+    parameterIDs.add (key);
+}
+
+int XDSPModuleDefinition::XgetParameterKey (int parameterID) noexcept
+{
+    return (int) (juce::int8) (juce::uint8) (parameterID & 0xff);
+}
+
+//==============================================================================
+const XDSPModuleDefinition::XModuleCost& XDSPModuleDefinition::XgetCost (int family) const noexcept
+{
+    static const XModuleCost none;
+    return juce::isPositiveAndBelow (family, XnumDeviceFamilies) ? costs[(size_t) family] : none;
+}
+
+XParameterDefinition* XDSPModuleDefinition::xfindParameterDefinitionByIndex (int parameterID) const
+{
+    const auto found = parameters.find (XgetParameterKey (parameterID));
+    return found != parameters.end() ? found->second.get() : nullptr;
+}
+
+bool XDSPModuleDefinition::xisSamplingRateAllowed (int samplingRate) const
+{
+    return excludedSamplingRates.isEmpty() || ! excludedSamplingRates.contains (juce::String (samplingRate));
+}
+
+bool XDSPModuleDefinition::xisProcessorAllowed (const juce::String& processorName) const
+{
+    if (processorName.isEmpty())
+        return false;
+
+    const auto bracketed = "(" + processorName + ")";
+
+    if (supportedProcessors.isNotEmpty())
+        return supportedProcessors.contains (bracketed);
+
+    if (excludedProcessors.isNotEmpty())
+        return ! excludedProcessors.contains (bracketed);
+
+    return true;
+}

@@ -1,0 +1,75 @@
+#include "XDefinitionAttributes.h"
+
+#include "XLeadingInteger.h"
+
+bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const char* name)
+{
+    return element.getTagName().equalsIgnoreCase (name);
+}
+
+juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, const juce::String& name)
+{
+    return element.getStringAttribute (name);
+}
+
+juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    return XreadText (element, juce::String (key.name));
+}
+
+int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const juce::String& name, int defaultValue)
+{
+    if (! element.hasAttribute (name))
+        return defaultValue;
+
+    return XUtility::XreadLeadingInteger (element.getStringAttribute (name));
+}
+
+int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const XObjectXMLKey& key, int defaultValue)
+{
+    return XreadInteger (element, juce::String (key.name), defaultValue);
+}
+
+bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, const juce::String& name)
+{
+    return element.getStringAttribute (name) == XObjectXMLNames::Values::trueText;
+}
+
+bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    return XreadFlag (element, juce::String (key.name));
+}
+
+bool XDefinitionAttributes::XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    return element.getStringAttribute (key.name) != XObjectXMLNames::Values::falseText;
+}
+
+juce::uint16 XDefinitionAttributes::XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    juce::uint32 value = 0;
+
+    for (auto character : element.getStringAttribute (key.name))
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (character);
+
+        if (digit >= 0)
+            value = ((value << 4) | (juce::uint32) digit) & 0xffffu;
+    }
+
+    return (juce::uint16) value;
+}
+
+juce::Array<int> XDefinitionAttributes::XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (element.getStringAttribute (key.name), " \t\r\n", {});
+    tokens.removeEmptyStrings (false);
+
+    juce::Array<int> values;
+
+    for (const auto& token : tokens)
+        values.add (XUtility::XreadLeadingInteger (token));
+
+    return values;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "XObjectXMLNames.h"
+
+#include <juce_core/juce_core.h>
+
+/**
+    How every definition loader reads the definition documents: element names
+    without regard to letter case, attribute names exactly, and the values by
+    the shared rules for texts, integers, flags, hexadecimal numbers and token
+    lists. Malformed values never fail: they read as 0 or as their leading
+    digits.
+
+    Stateless; runs on the caller's thread. Nothing here logs.
+*/
+namespace XDefinitionAttributes
+{
+    /** True when the element's tag is the name, letter case ignored. */
+    bool XhasTagName (const juce::XmlElement& element, const char* name);
+
+    /** The attribute's value unchanged; empty when absent. */
+    juce::String XreadText (const juce::XmlElement& element, const juce::String& name);
+    juce::String XreadText (const juce::XmlElement& element, const XObjectXMLKey& key);
+
+    /** The leading decimal integer of the value (leading blanks and one sign
+        allowed; no digits give 0); the default when the attribute is absent.
+        Callers that store fewer bits keep the low bits. */
+    int XreadInteger (const juce::XmlElement& element, const juce::String& name, int defaultValue = 0);
+    int XreadInteger (const juce::XmlElement& element, const XObjectXMLKey& key, int defaultValue = 0);
+
+    /** True only for the exact text "TRUE"; absent is false. */
+    bool XreadFlag (const juce::XmlElement& element, const juce::String& name);
+    bool XreadFlag (const juce::XmlElement& element, const XObjectXMLKey& key);
+
+    /** True unless the value is exactly "FALSE"; absent is true. */
+    bool XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key);
+
+    /** Every hexadecimal digit of the value in order, other characters skipped
+        ("0x2020" gives 0x2020), kept to its low 16 bits; absent gives 0. */
+    juce::uint16 XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key);
+
+    /** The value split at blanks, tabs, carriage returns and line feeds, empty
+        tokens dropped, each token read as an integer; absent gives none. */
+    juce::Array<int> XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key);
+}

@@ -1,0 +1,110 @@
+#include "XObjectDefinition.h"
+
+#include "XDefinitionAttributes.h"
+#include "XDefinitionXMLNames.h"
+#include "XLog.h"
+#include "XObjectXMLWriting.h"
+#include "XXmlText.h"
+
+namespace A = XDefinitionXMLNames::Attributes;
+using namespace XDefinitionAttributes;
+
+XObjectDefinition::XObjectDefinition (bool allowZeroID) noexcept
+    : zeroIDAllowed (allowZeroID)
+{
+}
+
+XObjectDefinition::~XObjectDefinition() = default;
+
+int XObjectDefinition::XloadXML (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XObjectDeifnition->XloadXML: XML element is null. Definition Skipped!");
+        return 0;
+    }
+
+    identifier = XreadInteger (*element, A::id);
+
+    if (identifier == 0 && ! zeroIDAllowed)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XObjectDeifnition->XloadXML: Cannot find definition ID. Definition Skipped!");
+        return 0;
+    }
+
+    hidden = XreadFlag (*element, A::hidden);
+    name = XreadText (*element, A::name);
+    description = XreadText (*element, A::description);
+    category1 = XreadText (*element, A::category1);
+    category2 = XreadText (*element, A::category2);
+    return identifier;
+}
+
+bool XObjectDefinition::XexportXML (juce::OutputStream& stream) const
+{
+    return XObjectXML::XwriteAttribute (stream, A::id, juce::String (identifier))
+        && XObjectXML::XwriteAttribute (stream, A::name, XUtility::XencodeXMLEntities (name))
+        && XObjectXML::XwriteAttribute (stream, A::description, XUtility::XencodeXMLEntities (description));
+}
+
+void XObjectDefinition::XcopyDefinition (XObjectDefinition& target) const
+{
+    target.identifier = identifier;
+    target.name = name;
+    target.description = description;
+    target.zeroIDAllowed = zeroIDAllowed;
+    target.hidden = hidden;
+    target.category1 = category1;
+    target.category2 = category2;
+}
+
+//==============================================================================
+int XManufacturerDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XObjectDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    manufacturer = XreadText (*element, A::manufacturer);
+    oem = XreadText (*element, A::oem);
+    region = XreadText (*element, A::region);
+    return result;
+}
+
+bool XManufacturerDefinition::XexportXML (juce::OutputStream& stream) const
+{
+    return XObjectDefinition::XexportXML (stream)
+        && XObjectXML::XwriteAttribute (stream, A::manufacturer, XUtility::XencodeXMLEntities (manufacturer))
+        && XObjectXML::XwriteAttribute (stream, A::oem, XUtility::XencodeXMLEntities (oem))
+        && XObjectXML::XwriteAttribute (stream, A::region, XUtility::XencodeXMLEntities (region));
+}
+
+void XManufacturerDefinition::XcopyDefinition (XObjectDefinition& target) const
+{
+    XObjectDefinition::XcopyDefinition (target);
+
+    if (auto* manufacturerTarget = dynamic_cast<XManufacturerDefinition*> (&target))
+    {
+        manufacturerTarget->manufacturer = manufacturer;
+        manufacturerTarget->oem = oem;
+        manufacturerTarget->region = region;
+    }
+}
+
+//==============================================================================
+int XDragableDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XManufacturerDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    image = XreadText (*element, A::image);
+    dragCursor = XreadText (*element, A::dragCursor);
+    dragType = XreadText (*element, A::dragType);
+    displayOrder = XreadInteger (*element, A::displayOrder);
+    limitedObject = XreadFlag (*element, A::limitedObject);
+    totalLimit = XreadInteger (*element, A::totalLimit);
+    return result;
+}

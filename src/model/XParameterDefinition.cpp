@@ -1,0 +1,277 @@
+#include "XParameterDefinition.h"
+
+#include "XDefinitionAttributes.h"
+#include "XDefinitionKeyTables.h"
+#include "XDefinitionXMLNames.h"
+#include "XHexAndVariant.h"
+#include "XXmlText.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace A = XDefinitionXMLNames::Attributes;
+namespace V = XDefinitionXMLNames::Values;
+using namespace XDefinitionAttributes;
+
+namespace
+{
+    /** Lists of choices longer than this are left to free entry. */
+    constexpr int choiceListLimit = 20;
+
+    // Makes a text safe inside a double-quoted JavaScript string within an
+    // HTML page: it can neither close the string nor the script element.
+    juce::String escapeForScriptString (const juce::String& text)
+    {
+        juce::String escaped;
+        escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+
+        for (auto character : text)
+        {
+            switch (character)
+            {
+                case '\\':    escaped << "\\\\"; break;
+                case '"':     escaped << "\\\""; break;
+                case '\'':    escaped << "\\'"; break;
+                case '\n':    escaped << "\\n"; break;
+                case '\r':    escaped << "\\r"; break;
+                case 0x2028:  escaped << "\\u2028"; break;
+                case 0x2029:  escaped << "\\u2029"; break;
+                default:      escaped << juce::String::charToString (character); break;
+            }
+        }
+
+        return escaped.replace ("</", "<\\/");
+    }
+}
+
+XParameterDefinition::XParameterDefinition()
+    : XObjectDefinition (true)
+{
+    XUtility::XstringToVariant (defaultValue, 0, {});
+    xderiveDisplayFormat();
+}
+
+int XParameterDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XObjectDefinition::XloadXML (element);
+
+    if (element == nullptr)
+        return result;
+
+    valueType = XreadInteger (*element, A::valueType);
+    XUtility::XstringToVariant (defaultValue, valueType, XreadText (*element, A::defaultValue));
+
+    maximum = XreadInteger (*element, A::maximum, 1);
+    minimum = XreadInteger (*element, A::minimum, 0);
+    step = XreadInteger (*element, A::step, 1);
+    unit = XreadText (*element, A::unit);
+    precision = (juce::uint16) juce::jmin ((int) (juce::uint16) XreadInteger (*element, A::precision), XmaxPrecision);
+    noRead = XreadFlag (*element, A::noRead);
+    valueMapped = XreadFlag (*element, A::mapStrings);
+    moduleType = (juce::uint8) XreadInteger (*element, A::moduleType);
+    notCurrentValue = XreadFlag (*element, A::nonCurrentValue);
+    noPreset = XreadFlag (*element, A::noPreset);
+
+    if (valueMapped)
+    {
+        const auto& textKeys = XDefinitionKeys::XgetValueTextKeys();
+
+        for (int value = 0; value < XDefinitionKeys::XnumValueTexts; ++value)
+        {
+            const auto text = XreadText (*element, textKeys[(size_t) value]);
+
+            if (text.isNotEmpty())
+                valueMap.emplace (value, text);
+
+            if (minimum <= value && value <= maximum)
+            {
+                choiceTexts.add (text);
+                choiceItemNumbers.add (value + 1);
+            }
+        }
+    }
+    else if (step > 0 && minimum >= 0 && precision == 0 && minimum <= maximum
+             && (maximum - minimum) / step < choiceListLimit)
+    {
+        for (juce::int64 value = minimum; value <= maximum; value += step)
+        {
+            choiceTexts.add (juce::String (value));
+            choiceItemNumbers.add ((int) (value + 1));
+        }
+    }
+
+    duplicatePolicy = XDefinitionKeys::XgetDuplicatePolicyCode (XreadText (*element, A::duplicatePolicy));
+    xderiveDisplayFormat();
+    return result;
+}
+
+// The decimals shown are the precision less the digits of the step beyond its
+// first: precision 3 with step 100 shows one decimal, with step 1 three.
+void XParameterDefinition::xderiveDisplayFormat()
+{
+    int decimals = 0;
+    juce::int64 power = 1;
+
+    for (int i = 0; i <= (int) precision; ++i, power *= 10)
+    {
+        if (power > step)
+        {
+            decimals = juce::jmin ((int) precision - i + 1, (int) precision);
+            break;
+        }
+    }
+
+    displayDecimals = (decimals >= 1 && decimals <= 3) ? decimals : 0;
+    displayFormat = "%." + juce::String (displayDecimals) + "f";
+}
+
+double XParameterDefinition::xgetPowerOfPrecision() const noexcept
+{
+    double power = 1.0;
+
+    for (int i = 0; i < (int) precision; ++i)
+        power *= 10.0;
+
+    return power;
+}
+
+//==============================================================================
+juce::String XParameterDefinition::XgetValueText (int raw) const
+{
+    if (valueMapped && raw >= 0 && raw < XDefinitionKeys::XnumValueTexts)
+    {
+        const auto found = valueMap.find (raw);
+
+        if (found != valueMap.end())
+            return found->second;
+    }
+
+    char buffer[64] = {};
+    std::snprintf (buffer, sizeof (buffer), "%.*f", displayDecimals, XrawToReal (raw));
+    return juce::String (buffer);
+}
+
+double XParameterDefinition::XrawToReal (int raw) const
+{
+    return (double) raw / xgetPowerOfPrecision();
+}
+
+double XParameterDefinition::XrawToValue (int raw) const
+{
+    const auto value = XrawToReal (raw);
+
+    if (displayDecimals == 0)
+        return value < 0.0 ? std::ceil (value - 0.5) : std::floor (value + 0.5);
+
+    double scale = 1.0;
+
+    for (int i = 0; i < displayDecimals; ++i)
+        scale *= 10.0;
+
+    return value < 0.0 ? std::ceil (scale * value - 0.5) / scale
+                       : std::floor (scale * value + 0.5) / scale;
+}
+
+int XParameterDefinition::XvalueToRaw (double value) const
+{
+    const auto raw = std::floor (xgetPowerOfPrecision() * value + 0.5);
+
+    if (std::isnan (raw))
+        return 0;
+
+    if (raw >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+
+    if (raw <= (double) std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+
+    return (int) raw;
+}
+
+int XParameterDefinition::XgetScaleFactor() const noexcept
+{
+    return precision == 0 ? 1 : (int) std::ceil (xgetPowerOfPrecision());
+}
+
+int XParameterDefinition::XgetEffectiveStep (int stepOverride) const noexcept
+{
+    return stepOverride == XnoStepOverride ? step : juce::jmax (stepOverride, step);
+}
+
+int XParameterDefinition::XsnapToStep (int raw, int upperLimit, int lowerLimit, int stepOverride) const noexcept
+{
+    const auto upper = juce::jmin (upperLimit, maximum);
+    const auto lower = juce::jmax (lowerLimit, minimum);
+
+    if (raw <= lower || raw >= upper)
+        return raw;
+
+    const auto gridStep = (juce::int64) XgetEffectiveStep (stepOverride);
+
+    if (gridStep == 0)
+        return raw;
+
+    return (int) ((juce::int64) raw - ((juce::int64) raw - lower) % gridStep);
+}
+
+bool XParameterDefinition::XwriteWebDescription (juce::OutputStream& stream, int count, const juce::StringArray& texts) const
+{
+    const auto range = "max:" + juce::String (maximum) + ", " + "min:" + juce::String (minimum) + ", "
+                     + "step:" + juce::String (step) + ",\n";
+
+    if (! XUtility::XwriteStringToStream (range, stream))
+        return false;
+
+    if (! valueMapped)
+        return true;
+
+    juce::StringArray values;
+
+    if (count <= 0)
+    {
+        for (juce::int64 value = minimum; value <= maximum; ++value)
+            values.add (XgetValueText ((int) value));
+    }
+    else
+    {
+        for (int i = 0; i < juce::jmin (count, texts.size()); ++i)
+            values.add (texts[i]);
+    }
+
+    juce::String list ("mapStr:true, str:[");
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        if (i > 0)
+            list << ", ";
+
+        list << "\"" << escapeForScriptString (values[i]) << "\"";
+    }
+
+    list << "],\n";
+    return XUtility::XwriteStringToStream (list, stream);
+}
+
+//==============================================================================
+int XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XParameterDefinition::XloadXML (element);
+
+    if (element == nullptr)
+        return result;
+
+    micPreParameter = XreadFlag (*element, A::micPreParameter);
+    hardwareLogicOutParameter = XreadFlag (*element, A::hardwareLogicOutParameter);
+
+    const auto miniControl = XreadText (*element, A::miniControlType);
+    miniControlType = miniControl == V::miniControlDial         ? 1
+                    : miniControl == V::miniControlButton       ? 2
+                    : miniControl == V::miniControlDialButton   ? 3
+                                                                : 0;
+
+    thirdPartyType = (juce::uint8) XreadInteger (*element, A::thirdPartyType);
+    thirdPartyStringType = (juce::uint8) XreadInteger (*element, A::thirdPartyStringType);
+    thirdPartyToggle = XreadFlag (*element, A::thirdPartyToggle);
+    thirdPartyIncrement = XreadFlag (*element, A::thirdPartyIncrement);
+    return result;
+}

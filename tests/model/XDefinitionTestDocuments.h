@@ -1,0 +1,76 @@
+#pragma once
+
+#include "XObjectDefinitionLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <memory>
+
+/**
+    Definition documents for the model tests.
+
+    XFixtureDocumentSource serves the fixture documents of tests/model/fixtures
+    (resource "Name_xml" is the file "Name.xml"), lets a test put a text of its
+    own (or no document at all) under any resource name, and records the names
+    it was asked for, in order.
+*/
+class XFixtureDocumentSource final : public XDefinitionDocumentSource
+{
+public:
+    static juce::File getFixtureFolder()    { return juce::File (HARBORLINE_MODEL_FIXTURES_DIR); }
+
+    /** The fixture file of a resource name. */
+    static juce::File getFixtureFile (const juce::String& resourceName)
+    {
+        return getFixtureFolder().getChildFile (resourceName.upToLastOccurrenceOf ("_xml", false, false) + ".xml");
+    }
+
+    void setDocument (const juce::String& resourceName, const juce::String& text)   { overrides[resourceName] = text; }
+    void removeDocument (const juce::String& resourceName)                          { missing.add (resourceName); }
+
+    bool XgetDocumentText (const juce::String& resourceName, juce::String& text) const override
+    {
+        requested.add (resourceName);
+        text = {};
+
+        if (missing.contains (resourceName))
+            return false;
+
+        const auto found = overrides.find (resourceName);
+
+        if (found != overrides.end())
+        {
+            text = found->second;
+            return true;
+        }
+
+        const auto file = getFixtureFile (resourceName);
+
+        if (! resourceName.endsWith ("_xml") || ! file.existsAsFile())
+            return false;
+
+        text = file.loadFileAsString();
+        return true;
+    }
+
+    mutable juce::StringArray requested;
+
+private:
+    std::map<juce::String, juce::String> overrides;
+    juce::StringArray missing;
+};
+
+/** A library document around the given LIBRARY content. */
+inline juce::String makeLibraryDocument (const juce::String& libraryContent)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n"
+           "<TAVRIN_HEADER XML_TYPE=\"4\" XML_MOD_TIME=\"10/29/2010 1:07:23 AM\"></TAVRIN_HEADER>\n"
+           "<LIBRARY>\n" + libraryContent + "\n</LIBRARY>\n</TAVRIN>\n";
+}
+
+/** Parses one element from text; null when it does not parse (callers check). */
+inline std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text)
+{
+    return juce::parseXML (text);
+}
