@@ -29,8 +29,6 @@ public:
 
     Console& XgetConsole() const noexcept { return *console; }
 
-    juce::ApplicationCommandManager& XgetCommandManager() noexcept { return commandManager; }
-
 private:
     void timerCallback() override;
 

@@ -27,9 +27,6 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
-    /** The main window, or null before initialise and after shutdown. */
-    ConsoleWindow* XgetMainWindow() const noexcept { return mainWindow.get(); }
-
 private:
     std::unique_ptr<ConsoleWindow> mainWindow;
 

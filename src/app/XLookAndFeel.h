@@ -38,8 +38,6 @@ public:
         and 1.1 (any other value keeps the scale); the shared heights follow. */
     void XsetFontSizeScale (int fontSizeSetting) override;
 
-    const juce::StringArray& XgetFontList() const noexcept { return installedTypefaces; }
-
     //==============================================================================
     /** Shared by the whole process: the scale and the six heights it gives. */
     static inline float fontSizeScale = 1.0f;

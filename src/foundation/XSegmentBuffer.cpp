@@ -34,16 +34,6 @@ namespace
             || startsWithPrefix (target, targetLength, texts.segmentTargetDB);
     }
 
-    bool holdsAnyOf (const juce::uint8* bytes, int length, std::initializer_list<juce::uint8> refused)
-    {
-        for (int i = 0; i < length; ++i)
-            for (auto r : refused)
-                if (bytes[i] == r)
-                    return true;
-
-        return false;
-    }
-
     bool isValidPart (const void* bytes, int length)
     {
         return length >= 0 && (bytes != nullptr || length == 0);
@@ -69,8 +59,8 @@ namespace
         // A separator inside a target or value would cut the segment short and
         // let the rest pass for another command. A zero byte ends the value of
         // a "/CTL" or "/D_B" target, so no value may hold one.
-        if (holdsAnyOf (target, targetLength, { separator, segmentJoin, carriageReturn })
-            || holdsAnyOf (value, valueLength, { 0, segmentJoin, carriageReturn }))
+        if (XholdsAnyOfBytes (target, targetLength, { separator, segmentJoin, carriageReturn })
+            || XholdsAnyOfBytes (value, valueLength, { 0, segmentJoin, carriageReturn }))
             return false;
 
         const bool zeroTerminated = isZeroTerminatedTarget (target, targetLength);
@@ -103,6 +93,18 @@ namespace
         writePosition = static_cast<int> (needed);
         return true;
     }
+}
+
+bool XholdsAnyOfBytes (const void* bytes, int length, std::initializer_list<juce::uint8> refused) noexcept
+{
+    const auto* p = static_cast<const juce::uint8*> (bytes);
+
+    for (int i = 0; i < length; ++i)
+        for (auto r : refused)
+            if (p[i] == r)
+                return true;
+
+    return false;
 }
 
 bool XaddNextStringSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,

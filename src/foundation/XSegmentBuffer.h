@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
+
 /**
     The segment layout in which data for the rack-device family travels: a run
     of segments "target:value", joined by ';' and closed by one carriage return.
@@ -22,6 +24,11 @@
 */
 namespace XUtility
 {
+    /** True when any of the length bytes equals one of the refused bytes; the
+        check the protocol writers make before a value can end or split a
+        segment. Null with a length of 0 or less holds nothing. */
+    bool XholdsAnyOfBytes (const void* bytes, int length, std::initializer_list<juce::uint8> refused) noexcept;
+
     /** Appends a string segment (target, ':', value, zero byte, carriage return).
 
         Needs position + target length + value length + 3 bytes of capacity.

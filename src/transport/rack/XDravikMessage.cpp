@@ -1,6 +1,7 @@
 #include "XDravikMessage.h"
 
 #include "XLog.h"
+#include "XSegmentBuffer.h"
 
 #include <cstring>
 
@@ -16,25 +17,13 @@ namespace
     constexpr juce::int32 fastResetsBetweenRebuilds = 3600;
     constexpr int longestTarget = 200;
 
-    bool contains (const void* bytes, int length, std::initializer_list<juce::uint8> forbidden)
-    {
-        auto* p = static_cast<const juce::uint8*> (bytes);
-
-        for (int i = 0; i < length; ++i)
-            for (auto f : forbidden)
-                if (p[i] == f)
-                    return true;
-
-        return false;
-    }
-
     // A target that would end its segment early or split the frame is refused.
     bool isWellFormedTarget (const void* target, int length)
     {
         return target != nullptr
             && length > 0
             && static_cast<const juce::uint8*> (target)[0] == '/'
-            && ! contains (target, length, { colonByte, separatorByte, endByte });
+            && ! XUtility::XholdsAnyOfBytes (target, length, { colonByte, separatorByte, endByte });
     }
 
     const void* firstByteOf (const juce::String& text)
@@ -407,7 +396,7 @@ bool XDravikNumericMessage::xwriteData (const void* bytes, int length)
 {
     const int count = bytes != nullptr ? juce::jmax (0, length) : 0;
 
-    if (contains (bytes, count, { separatorByte, endByte }))
+    if (XUtility::XholdsAnyOfBytes (bytes, count, { separatorByte, endByte }))
     {
         XUtility::XlogMessage (XUtility::XlogError,
                                "XDravikNumericMessage::xwriteData: Value holds a segment separator or frame end. Segment refused");
@@ -443,7 +432,7 @@ bool XDravikStringMessage::xwriteData (const void* bytes, int length)
 {
     const int count = bytes != nullptr ? juce::jmax (0, length) : 0;
 
-    if (contains (bytes, count, { 0x00, endByte }))
+    if (XUtility::XholdsAnyOfBytes (bytes, count, { 0x00, endByte }))
     {
         XUtility::XlogMessage (XUtility::XlogError,
                                "XDravikStringMessage::xwriteData: Value holds a zero byte or frame end. Segment refused");
