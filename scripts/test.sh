@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest under a
-# virtual display. Exits non-zero when anything fails.
-# Usage: scripts/test.sh
+# virtual display. Exits non-zero when anything fails. Arguments go to CTest,
+# so a part of the suite can be run by name.
+# Usage: scripts/test.sh [ctest options, e.g. -R Rack]
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,4 +24,4 @@ cmake --build "$build"
 
 cd "$build"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 300 -j "$(nproc)"
+    ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -1,8 +1,8 @@
-#include "Console.h"
+#include "app/Console.h"
 
-#include "XEditions.h"
-#include "XLog.h"
-#include "XSystemSettings.h"
+#include "foundation/XEditions.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "ConsoleWindow.h"
-#include "Console.h"
+#include "app/ConsoleWindow.h"
+#include "app/Console.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "HarborlineApplication.h"
-#include "ConsoleWindow.h"
-#include "XLookAndFeel.h"
-#include "XSystemSettings.h"
-#include "XTextTableLookup.h"
+#include "app/HarborlineApplication.h"
+#include "app/ConsoleWindow.h"
+#include "app/XLookAndFeel.h"
+#include "foundation/XSystemSettings.h"
+#include "text/XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
 

@@ -1,5 +1,5 @@
-#include "HarborlineApplication.h"
-#include "XDisplayPreparation.h"
+#include "app/HarborlineApplication.h"
+#include "app/XDisplayPreparation.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "XDisplayPreparation.h"
+#include "app/XDisplayPreparation.h"
 
 #include <X11/Xlib.h>
 

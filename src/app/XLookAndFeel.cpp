@@ -1,8 +1,8 @@
-#include "XLookAndFeel.h"
+#include "app/XLookAndFeel.h"
 
-#include "XLog.h"
-#include "XSystemSettings.h"
-#include "XValueTables.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XValueTables.h"
 
 namespace
 {

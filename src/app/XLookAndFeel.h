@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XSystemLookAndFeel.h"
+#include "foundation/XSystemLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "XAddressConversions.h"
-#include "XTextLookup.h"
-#include "XValueTables.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XValueTables.h"
 
 namespace XUtility
 {

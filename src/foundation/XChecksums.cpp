@@ -1,4 +1,4 @@
-#include "XChecksums.h"
+#include "foundation/XChecksums.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,4 +1,4 @@
-#include "XDXFExportState.h"
+#include "foundation/XDXFExportState.h"
 
 namespace XUtility
 {

@@ -1,5 +1,5 @@
-#include "XDXFGroupWriters.h"
-#include "XGeneralNumberText.h"
+#include "foundation/XDXFGroupWriters.h"
+#include "foundation/XGeneralNumberText.h"
 
 namespace XUtility
 {

@@ -1,5 +1,5 @@
-#include "XDXFPrimitives.h"
-#include "XEmbeddedResources.h"
+#include "foundation/XDXFPrimitives.h"
+#include "foundation/XEmbeddedResources.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XDXFExportState.h"
-#include "XDXFGroupWriters.h"
+#include "foundation/XDXFExportState.h"
+#include "foundation/XDXFGroupWriters.h"
 
 #include <juce_graphics/juce_graphics.h>
 

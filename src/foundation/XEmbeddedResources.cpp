@@ -1,5 +1,5 @@
-#include "XEmbeddedResources.h"
-#include "XEmbeddedResourceTable.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XEmbeddedResourceTable.h"
 
 #include <algorithm>
 #include <cstring>

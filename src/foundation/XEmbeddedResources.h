@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XResourceNameHash.h"
+#include "foundation/XResourceNameHash.h"
 
 #include <cstdint>
 

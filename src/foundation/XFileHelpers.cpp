@@ -1,7 +1,7 @@
-#include "XFileHelpers.h"
-#include "XChecksums.h"
-#include "XTextLookup.h"
-#include "XValueTables.h"
+#include "foundation/XFileHelpers.h"
+#include "foundation/XChecksums.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XValueTables.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "XFileSaving.h"
+#include "foundation/XFileSaving.h"
 
 #include <cstdio>
 

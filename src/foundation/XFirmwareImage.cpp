@@ -1,4 +1,4 @@
-#include "XFirmwareImage.h"
+#include "foundation/XFirmwareImage.h"
 
 #include <new>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "XFixedFields.h"
+#include "foundation/XFixedFields.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "XGeneralNumberText.h"
+#include "foundation/XGeneralNumberText.h"
 
 #include <charconv>
 

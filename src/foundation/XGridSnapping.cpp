@@ -1,4 +1,4 @@
-#include "XGridSnapping.h"
+#include "foundation/XGridSnapping.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "XHexAndVariant.h"
-#include "XAddressConversions.h"
-#include "XGeneralNumberText.h"
-#include "XLeadingInteger.h"
-#include "XLog.h"
-#include "XValueTables.h"
+#include "foundation/XHexAndVariant.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XGeneralNumberText.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XLog.h"
+#include "foundation/XValueTables.h"
 
 namespace XUtility
 {

@@ -1,4 +1,4 @@
-#include "XLeadingInteger.h"
+#include "foundation/XLeadingInteger.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
-#include "XLog.h"
-#include "XSystemSettings.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "XSegmentBuffer.h"
-#include "XLog.h"
-#include "XValueTables.h"
+#include "foundation/XSegmentBuffer.h"
+#include "foundation/XLog.h"
+#include "foundation/XValueTables.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "XSystemSettings.h"
+#include "foundation/XSystemSettings.h"
 
-#include "XAddressConversions.h"
-#include "XEditions.h"
-#include "XEmbeddedResources.h"
-#include "XFileSaving.h"
-#include "XLeadingInteger.h"
-#include "XTextLookup.h"
-#include "XXmlFileHeader.h"
-#include "XXmlText.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XEditions.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XXmlFileHeader.h"
+#include "foundation/XXmlText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "XDeviceIdentity.h"
-#include "XSystemLookAndFeel.h"
-#include "XValueTables.h"
+#include "foundation/XDeviceIdentity.h"
+#include "foundation/XSystemLookAndFeel.h"
+#include "foundation/XValueTables.h"
 
 #include <array>
 #include <atomic>

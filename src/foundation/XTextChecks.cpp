@@ -1,8 +1,8 @@
-#include "XTextChecks.h"
-#include "XAddressConversions.h"
-#include "XEmbeddedResources.h"
-#include "XLeadingInteger.h"
-#include "XValueTables.h"
+#include "foundation/XTextChecks.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XValueTables.h"
 
 namespace XUtility
 {

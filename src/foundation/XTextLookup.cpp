@@ -1,4 +1,4 @@
-#include "XTextLookup.h"
+#include "foundation/XTextLookup.h"
 
 #include <atomic>
 

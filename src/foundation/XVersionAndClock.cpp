@@ -1,6 +1,6 @@
-#include "XVersionAndClock.h"
-#include "XLeadingInteger.h"
-#include "XValueTables.h"
+#include "foundation/XVersionAndClock.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XValueTables.h"
 
 namespace XUtility
 {

@@ -1,8 +1,8 @@
-#include "XXmlFileHeader.h"
+#include "foundation/XXmlFileHeader.h"
 
-#include "XEditions.h"
-#include "XLeadingInteger.h"
-#include "XXmlText.h"
+#include "foundation/XEditions.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XXmlText.h"
 
 namespace XUtility
 {

@@ -1,6 +1,6 @@
-#include "XXmlText.h"
+#include "foundation/XXmlText.h"
 
-#include "XValueTables.h"
+#include "foundation/XValueTables.h"
 
 namespace XUtility
 {

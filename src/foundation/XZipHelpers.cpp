@@ -1,5 +1,5 @@
-#include "XZipHelpers.h"
-#include "XFileSaving.h"
+#include "foundation/XZipHelpers.h"
+#include "foundation/XFileSaving.h"
 
 #include <memory>
 

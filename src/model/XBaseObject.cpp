@@ -1,12 +1,12 @@
-#include "XBaseObject.h"
+#include "model/XBaseObject.h"
 
-#include "XLeadingInteger.h"
-#include "XLog.h"
-#include "XObjectClassRegistry.h"
-#include "XObjectPropertyTable.h"
-#include "XObjectXMLWriting.h"
-#include "XUniqueTableOwner.h"
-#include "XXmlText.h"
+#include "foundation/XLeadingInteger.h"
+#include "foundation/XLog.h"
+#include "model/XObjectClassRegistry.h"
+#include "model/XObjectPropertyTable.h"
+#include "model/XObjectXMLWriting.h"
+#include "model/XUniqueTableOwner.h"
+#include "foundation/XXmlText.h"
 
 namespace
 {

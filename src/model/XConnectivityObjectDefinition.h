@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectDefinition.h"
+#include "model/XObjectDefinition.h"
 
 #include <array>
 #include <unordered_map>

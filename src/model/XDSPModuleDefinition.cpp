@@ -1,9 +1,9 @@
-#include "XDSPModuleDefinition.h"
+#include "model/XDSPModuleDefinition.h"
 
-#include "XDefinitionAttributes.h"
-#include "XDefinitionKeyTables.h"
-#include "XDefinitionXMLNames.h"
-#include "XLog.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionKeyTables.h"
+#include "model/XDefinitionXMLNames.h"
+#include "foundation/XLog.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 namespace E = XDefinitionXMLNames::Elements;

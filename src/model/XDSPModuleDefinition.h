@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XConnectivityObjectDefinition.h"
-#include "XParameterDefinition.h"
+#include "model/XConnectivityObjectDefinition.h"
+#include "model/XParameterDefinition.h"
 
 #include <array>
 #include <memory>

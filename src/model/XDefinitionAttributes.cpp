@@ -1,6 +1,6 @@
-#include "XDefinitionAttributes.h"
+#include "model/XDefinitionAttributes.h"
 
-#include "XLeadingInteger.h"
+#include "foundation/XLeadingInteger.h"
 
 bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const char* name)
 {

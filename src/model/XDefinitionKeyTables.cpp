@@ -1,6 +1,6 @@
-#include "XDefinitionKeyTables.h"
+#include "model/XDefinitionKeyTables.h"
 
-#include "XObjectXMLNames.h"
+#include "model/XObjectXMLNames.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "XDefinitionLibraries.h"
+#include "model/XDefinitionLibraries.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 void XDeviceModelDefinitionLibrary::XreleaseLibrary()
 {

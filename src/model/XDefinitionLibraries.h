@@ -1,12 +1,12 @@
 #pragma once
 
-#include "XConnectivityObjectDefinition.h"
-#include "XDSPModuleDefinition.h"
-#include "XDravikDeviceDefinition.h"
-#include "XGenericProtocolDefinition.h"
-#include "XHalvoranDeviceDefinition.h"
-#include "XHardwareDefinitions.h"
-#include "XObjectDefinitionLibrary.h"
+#include "model/XConnectivityObjectDefinition.h"
+#include "model/XDSPModuleDefinition.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XGenericProtocolDefinition.h"
+#include "model/XHalvoranDeviceDefinition.h"
+#include "model/XHardwareDefinitions.h"
+#include "model/XObjectDefinitionLibrary.h"
 
 #include <unordered_map>
 

@@ -1,7 +1,7 @@
-#include "XDefinitionLibraryManager.h"
+#include "model/XDefinitionLibraryManager.h"
 
-#include "XDefinitionLibraries.h"
-#include "XLog.h"
+#include "model/XDefinitionLibraries.h"
+#include "foundation/XLog.h"
 
 const std::array<XDefinitionLibraryManager::XLibraryDocument, 18>& XDefinitionLibraryManager::XgetLibraryDocuments() noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectDefinitionLibrary.h"
+#include "model/XObjectDefinitionLibrary.h"
 
 #include <array>
 #include <memory>

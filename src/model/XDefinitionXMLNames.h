@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectXMLNames.h"
+#include "model/XObjectXMLNames.h"
 
 /**
     Every element and attribute name of the definition library documents: the

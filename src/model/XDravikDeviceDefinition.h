@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectDefinition.h"
+#include "model/XObjectDefinition.h"
 
 /**
     The definition of a rack-family or 3rd party device. For now it reads the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectDefinition.h"
+#include "model/XObjectDefinition.h"
 
 /**
     The definition of a generic control protocol (shipped or the user's own).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XConnectivityObjectDefinition.h"
+#include "model/XConnectivityObjectDefinition.h"
 
 /**
     The definition of a compact-family device. For now it reads the

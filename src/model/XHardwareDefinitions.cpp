@@ -1,8 +1,8 @@
-#include "XHardwareDefinitions.h"
+#include "model/XHardwareDefinitions.h"
 
-#include "XDefinitionAttributes.h"
-#include "XDefinitionKeyTables.h"
-#include "XDefinitionXMLNames.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionKeyTables.h"
+#include "model/XDefinitionXMLNames.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 using namespace XDefinitionAttributes;

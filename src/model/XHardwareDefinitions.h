@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XConnectivityObjectDefinition.h"
-#include "XTypeIdentifiers.h"
+#include "model/XConnectivityObjectDefinition.h"
+#include "model/XTypeIdentifiers.h"
 
 #include <array>
 

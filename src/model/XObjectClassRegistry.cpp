@@ -1,6 +1,6 @@
-#include "XObjectClassRegistry.h"
+#include "model/XObjectClassRegistry.h"
 
-#include "XTypeIdentifiers.h"
+#include "model/XTypeIdentifiers.h"
 
 #include <map>
 #include <mutex>

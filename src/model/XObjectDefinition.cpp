@@ -1,10 +1,10 @@
-#include "XObjectDefinition.h"
+#include "model/XObjectDefinition.h"
 
-#include "XDefinitionAttributes.h"
-#include "XDefinitionXMLNames.h"
-#include "XLog.h"
-#include "XObjectXMLWriting.h"
-#include "XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionXMLNames.h"
+#include "foundation/XLog.h"
+#include "model/XObjectXMLWriting.h"
+#include "foundation/XXmlText.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 using namespace XDefinitionAttributes;

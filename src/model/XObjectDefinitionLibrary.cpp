@@ -1,12 +1,12 @@
-#include "XObjectDefinitionLibrary.h"
+#include "model/XObjectDefinitionLibrary.h"
 
-#include "XDefinitionAttributes.h"
-#include "XDefinitionXMLNames.h"
-#include "XEmbeddedResources.h"
-#include "XLog.h"
-#include "XSystemSettings.h"
-#include "XXmlFileHeader.h"
-#include "XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionXMLNames.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XXmlFileHeader.h"
+#include "foundation/XXmlText.h"
 
 namespace E = XDefinitionXMLNames::Elements;
 

@@ -1,4 +1,4 @@
-#include "XObjectPropertyTable.h"
+#include "model/XObjectPropertyTable.h"
 
 bool XObjectPropertyEntry::XmergeValue (bool isReadOnly, const juce::var& newValue)
 {

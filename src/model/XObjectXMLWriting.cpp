@@ -1,6 +1,6 @@
-#include "XObjectXMLWriting.h"
+#include "model/XObjectXMLWriting.h"
 
-#include "XXmlText.h"
+#include "foundation/XXmlText.h"
 
 bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value)
 {

@@ -1,10 +1,10 @@
-#include "XParameterDefinition.h"
+#include "model/XParameterDefinition.h"
 
-#include "XDefinitionAttributes.h"
-#include "XDefinitionKeyTables.h"
-#include "XDefinitionXMLNames.h"
-#include "XHexAndVariant.h"
-#include "XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionKeyTables.h"
+#include "model/XDefinitionXMLNames.h"
+#include "foundation/XHexAndVariant.h"
+#include "foundation/XXmlText.h"
 
 #include <cmath>
 #include <cstdio>

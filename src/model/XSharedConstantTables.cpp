@@ -1,4 +1,4 @@
-#include "XSharedConstantTables.h"
+#include "model/XSharedConstantTables.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectXMLNames.h"
+#include "model/XObjectXMLNames.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
-#include "XDeviceID.h"
+#include "proxies/XDeviceID.h"
 
-#include "XAddressConversions.h"
-#include "XDeviceIDAttributes.h"
-#include "XXmlText.h"
+#include "foundation/XAddressConversions.h"
+#include "proxies/XDeviceIDAttributes.h"
+#include "foundation/XXmlText.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "XHalvoranDeviceID.h"
+#include "proxies/XHalvoranDeviceID.h"
 
-#include "XDeviceIDAttributes.h"
+#include "proxies/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

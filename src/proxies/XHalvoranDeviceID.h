@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XDeviceID.h"
+#include "proxies/XDeviceID.h"
 
 /**
     The identity record of a compact-family device (compact DSP processors, the

@@ -1,4 +1,4 @@
-#include "XSystemDeviceIdentity.h"
+#include "proxies/XSystemDeviceIdentity.h"
 
 XSystemDeviceIdentity::XSystemDeviceIdentity (std::unique_ptr<XDeviceID> identityRecord)
     : record (std::move (identityRecord))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XDeviceID.h"
-#include "XDeviceIdentity.h"
+#include "proxies/XDeviceID.h"
+#include "foundation/XDeviceIdentity.h"
 
 #include <memory>
 

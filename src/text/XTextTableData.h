@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XTextTables.h"
+#include "text/XTextTables.h"
 
 /**
     The cells of the three text tables as UTF-8 literals, generated at build

@@ -1,5 +1,5 @@
-#include "XTextTableLookup.h"
-#include "XTextTables.h"
+#include "text/XTextTableLookup.h"
+#include "text/XTextTables.h"
 
 const juce::String& XTextTableLookup::XgetMessageText (int row) const noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XTextLookup.h"
+#include "foundation/XTextLookup.h"
 
 /**
     Hands the foundation's text lookups to the text tables. The application

@@ -1,5 +1,5 @@
-#include "XTextTables.h"
-#include "XTextTableData.h"
+#include "text/XTextTables.h"
+#include "text/XTextTableData.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XValueTables.h"
+#include "foundation/XValueTables.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkThreadCleanupManager.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "XNetworkTimerManager.h"
+#include "transport/XNetworkTimerManager.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XNetworkListeners.h"
+#include "transport/XNetworkListeners.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "XSocketWriting.h"
+#include "transport/XSocketWriting.h"
 
 #if ! JUCE_WINDOWS
  #include <cerrno>

@@ -1,9 +1,9 @@
-#include "XTCPDravikClient.h"
+#include "transport/XTCPDravikClient.h"
 
-#include "XLog.h"
-#include "XNetworkThreadCleanupManager.h"
-#include "XNetworkTimerManager.h"
-#include "rack/XDravikMessage.h"
+#include "foundation/XLog.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
+#include "transport/rack/XDravikMessage.h"
 
 #include <cstring>
 #include <vector>

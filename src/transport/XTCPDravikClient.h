@@ -1,8 +1,8 @@
 #pragma once
 
-#include "XNetworkListeners.h"
-#include "XTCPDravikClientConnection.h"
-#include "rack/XDravikProtocolListener.h"
+#include "transport/XNetworkListeners.h"
+#include "transport/XTCPDravikClientConnection.h"
+#include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
 #include <map>

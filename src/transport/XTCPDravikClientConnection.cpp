@@ -1,8 +1,8 @@
-#include "XTCPDravikClientConnection.h"
+#include "transport/XTCPDravikClientConnection.h"
 
-#include "XLog.h"
-#include "XNetworkListeners.h"
-#include "XSocketWriting.h"
+#include "foundation/XLog.h"
+#include "transport/XNetworkListeners.h"
+#include "transport/XSocketWriting.h"
 
 #include <cstring>
 

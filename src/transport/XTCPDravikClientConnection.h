@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rack/XDravikProtocolListener.h"
+#include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
 #include <memory>

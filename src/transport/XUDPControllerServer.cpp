@@ -1,4 +1,4 @@
-#include "XUDPControllerServer.h"
+#include "transport/XUDPControllerServer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XUDPServer.h"
+#include "transport/XUDPServer.h"
 
 /**
     The control-logic UDP IN block's listener, on the block's port: every

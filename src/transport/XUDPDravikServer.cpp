@@ -1,4 +1,4 @@
-#include "XUDPDravikServer.h"
+#include "transport/XUDPDravikServer.h"
 
 namespace
 {

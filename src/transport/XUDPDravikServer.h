@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XUDPServer.h"
+#include "transport/XUDPServer.h"
 
 /**
     The rack-device family's UDP listener (port 19153): devices broadcast

@@ -1,7 +1,7 @@
-#include "XUDPGenericServer.h"
+#include "transport/XUDPGenericServer.h"
 
-#include "XAddressConversions.h"
-#include "XLog.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XLog.h"
 
 namespace
 {

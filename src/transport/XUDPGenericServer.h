@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XGenericProtocolFraming.h"
-#include "XUDPServer.h"
+#include "transport/XGenericProtocolFraming.h"
+#include "transport/XUDPServer.h"
 
 /**
     The UDP listener of one device that speaks a user-described protocol: the

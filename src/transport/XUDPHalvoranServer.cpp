@@ -1,6 +1,6 @@
-#include "XUDPHalvoranServer.h"
+#include "transport/XUDPHalvoranServer.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XUDPServer.h"
+#include "transport/XUDPServer.h"
 
 /**
     A compact-device family UDP listener; the compact-device service runs

@@ -1,4 +1,4 @@
-#include "XUDPIP232Server.h"
+#include "transport/XUDPIP232Server.h"
 
 namespace
 {

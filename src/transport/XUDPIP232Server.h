@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XUDPServer.h"
+#include "transport/XUDPServer.h"
 
 /**
     The serial-bridge UDP listener (port 1500). A message is a datagram of

@@ -1,6 +1,6 @@
-#include "XUDPProcessor.h"
+#include "transport/XUDPProcessor.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 namespace
 {

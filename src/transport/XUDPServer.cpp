@@ -1,9 +1,9 @@
-#include "XUDPServer.h"
+#include "transport/XUDPServer.h"
 
-#include "XNetworkThreadCleanupManager.h"
-#include "XNetworkTimerManager.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XNetworkListeners.h"
-#include "XUDPProcessor.h"
+#include "transport/XNetworkListeners.h"
+#include "transport/XUDPProcessor.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Console.h"
-#include "ConsoleWindow.h"
-#include "XDisplayPreparation.h"
+#include "app/Console.h"
+#include "app/ConsoleWindow.h"
+#include "app/XDisplayPreparation.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>

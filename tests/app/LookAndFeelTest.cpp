@@ -1,6 +1,6 @@
 #include "XLogCapture.h"
-#include "XLookAndFeel.h"
-#include "XSystemSettings.h"
+#include "app/XLookAndFeel.h"
+#include "foundation/XSystemSettings.h"
 
 #include <gtest/gtest.h>
 

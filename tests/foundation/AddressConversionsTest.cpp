@@ -1,4 +1,4 @@
-#include "XAddressConversions.h"
+#include "foundation/XAddressConversions.h"
 #include "XFakeTextLookup.h"
 
 #include <gtest/gtest.h>

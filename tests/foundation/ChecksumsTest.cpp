@@ -1,4 +1,4 @@
-#include "XChecksums.h"
+#include "foundation/XChecksums.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

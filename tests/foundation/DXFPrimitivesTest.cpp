@@ -1,4 +1,4 @@
-#include "XDXFPrimitives.h"
+#include "foundation/XDXFPrimitives.h"
 #include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>

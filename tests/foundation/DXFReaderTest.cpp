@@ -1,5 +1,5 @@
 #include "XCommandRun.h"
-#include "XDXFPrimitives.h"
+#include "foundation/XDXFPrimitives.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "XEditions.h"
+#include "foundation/XEditions.h"
 
 #include <gtest/gtest.h>
 

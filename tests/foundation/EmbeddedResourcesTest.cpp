@@ -1,4 +1,4 @@
-#include "XEmbeddedResources.h"
+#include "foundation/XEmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "XFileHelpers.h"
+#include "foundation/XFileHelpers.h"
 #include "XFakeTextLookup.h"
 #include "XTemporaryFolder.h"
 

@@ -1,6 +1,6 @@
-#include "XGeneralNumberText.h"
-#include "XHexAndVariant.h"
-#include "XLog.h"
+#include "foundation/XGeneralNumberText.h"
+#include "foundation/XHexAndVariant.h"
+#include "foundation/XLog.h"
 #include "XLogCapture.h"
 #include "XTestBytes.h"
 

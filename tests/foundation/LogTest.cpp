@@ -1,6 +1,6 @@
-#include "XLog.h"
+#include "foundation/XLog.h"
 #include "XLogCapture.h"
-#include "XSystemSettings.h"
+#include "foundation/XSystemSettings.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +94,7 @@ TEST (Log, OffLeavesTheLogFileAlone)
 {
     auto& settings = XSystemSettings::XgetSystemSettings();
 
-    if (XUtility::XgetLogFile() != juce::File())
-        GTEST_SKIP() << "this process opened its log already; run the test on its own";
+    ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
 
     XTemporaryFolder folder;
     const auto previous = settings.applicationDataFolder;

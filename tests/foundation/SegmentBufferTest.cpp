@@ -1,6 +1,6 @@
-#include "XLog.h"
+#include "foundation/XLog.h"
 #include "XLogCapture.h"
-#include "XSegmentBuffer.h"
+#include "foundation/XSegmentBuffer.h"
 
 #include <gtest/gtest.h>
 

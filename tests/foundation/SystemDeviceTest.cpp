@@ -1,7 +1,7 @@
 #include "XFakeDeviceIdentity.h"
-#include "XSystemSettings.h"
+#include "foundation/XSystemSettings.h"
 #include "XSettingsSandbox.h"
-#include "XXmlText.h"
+#include "foundation/XXmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "XEditions.h"
+#include "foundation/XEditions.h"
 #include "XFakeDeviceIdentity.h"
 #include "XFakeLookAndFeel.h"
-#include "XFileSaving.h"
-#include "XSystemSettings.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XSystemSettings.h"
 #include "XSettingsSandbox.h"
-#include "XXmlFileHeader.h"
+#include "foundation/XXmlFileHeader.h"
 
 #include <gtest/gtest.h>
 

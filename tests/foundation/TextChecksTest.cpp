@@ -1,5 +1,5 @@
 #include "XTestBytes.h"
-#include "XTextChecks.h"
+#include "foundation/XTextChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "XValueTables.h"
+#include "foundation/XValueTables.h"
 
 #include <gtest/gtest.h>
 

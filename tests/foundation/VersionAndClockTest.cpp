@@ -1,4 +1,4 @@
-#include "XVersionAndClock.h"
+#include "foundation/XVersionAndClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "XEditions.h"
-#include "XXmlFileHeader.h"
-#include "XXmlText.h"
+#include "foundation/XEditions.h"
+#include "foundation/XXmlFileHeader.h"
+#include "foundation/XXmlText.h"
 
 #include "XTemporaryFolder.h"
 

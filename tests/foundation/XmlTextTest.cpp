@@ -1,4 +1,4 @@
-#include "XXmlText.h"
+#include "foundation/XXmlText.h"
 
 #include "XTemporaryFolder.h"
 

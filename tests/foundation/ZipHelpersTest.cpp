@@ -1,4 +1,4 @@
-#include "XZipHelpers.h"
+#include "foundation/XZipHelpers.h"
 #include "XCommandRun.h"
 #include "XTemporaryFolder.h"
 

@@ -1,12 +1,12 @@
 #include "XModelTestObjects.h"
 
-#include "XObjectPropertyTable.h"
-#include "XObjectXMLNames.h"
+#include "model/XObjectPropertyTable.h"
+#include "model/XObjectXMLNames.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 #include "XLogCapture.h"
 #include "XRefusingOutputStream.h"
-#include "XXmlText.h"
+#include "foundation/XXmlText.h"
 
 #include <gtest/gtest.h>
 

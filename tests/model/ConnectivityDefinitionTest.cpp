@@ -1,4 +1,4 @@
-#include "XConnectivityObjectDefinition.h"
+#include "model/XConnectivityObjectDefinition.h"
 #include "XDefinitionTestDocuments.h"
 #include "XLogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "XDSPModuleDefinition.h"
+#include "model/XDSPModuleDefinition.h"
 #include "XDefinitionTestDocuments.h"
 #include "XLogCapture.h"
 

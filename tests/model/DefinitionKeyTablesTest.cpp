@@ -1,4 +1,4 @@
-#include "XDefinitionKeyTables.h"
+#include "model/XDefinitionKeyTables.h"
 
 #include <gtest/gtest.h>
 

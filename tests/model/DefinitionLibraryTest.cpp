@@ -1,6 +1,6 @@
-#include "XDefinitionLibraries.h"
+#include "model/XDefinitionLibraries.h"
 #include "XDefinitionTestDocuments.h"
-#include "XEmbeddedResources.h"
+#include "foundation/XEmbeddedResources.h"
 #include "XLogCapture.h"
 #include "XSettingsSandbox.h"
 

@@ -1,5 +1,5 @@
-#include "XDefinitionLibraries.h"
-#include "XDefinitionLibraryManager.h"
+#include "model/XDefinitionLibraries.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "XDefinitionTestDocuments.h"
 #include "XLogCapture.h"
 

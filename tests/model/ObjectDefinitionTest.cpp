@@ -1,7 +1,7 @@
-#include "XDefinitionAttributes.h"
-#include "XDefinitionLibraries.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionLibraries.h"
 #include "XDefinitionTestDocuments.h"
-#include "XDefinitionXMLNames.h"
+#include "model/XDefinitionXMLNames.h"
 #include "XLogCapture.h"
 #include "XRefusingOutputStream.h"
 

@@ -1,7 +1,7 @@
 #include "XModelTestObjects.h"
 
 #include "XLogCapture.h"
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 #include <gtest/gtest.h>
 

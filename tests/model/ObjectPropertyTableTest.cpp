@@ -1,4 +1,4 @@
-#include "XObjectPropertyTable.h"
+#include "model/XObjectPropertyTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "XObjectXMLNames.h"
-#include "XObjectXMLWriting.h"
+#include "model/XObjectXMLNames.h"
+#include "model/XObjectXMLWriting.h"
 
 #include "XRefusingOutputStream.h"
 

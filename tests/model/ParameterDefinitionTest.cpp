@@ -1,5 +1,5 @@
 #include "XDefinitionTestDocuments.h"
-#include "XParameterDefinition.h"
+#include "model/XParameterDefinition.h"
 #include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "XSharedConstantTables.h"
+#include "model/XSharedConstantTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "XTypeIdentifiers.h"
+#include "model/XTypeIdentifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XObjectDefinitionLibrary.h"
+#include "model/XObjectDefinitionLibrary.h"
 
 #include <juce_core/juce_core.h>
 

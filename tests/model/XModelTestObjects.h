@@ -1,8 +1,8 @@
 #pragma once
 
-#include "XBaseObject.h"
-#include "XObjectClassRegistry.h"
-#include "XUniqueTableOwner.h"
+#include "model/XBaseObject.h"
+#include "model/XObjectClassRegistry.h"
+#include "model/XUniqueTableOwner.h"
 
 #include <memory>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "XDeviceID.h"
+#include "proxies/XDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"

@@ -1,4 +1,4 @@
-#include "XHalvoranDeviceID.h"
+#include "proxies/XHalvoranDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"

@@ -1,6 +1,6 @@
-#include "XHalvoranDeviceID.h"
-#include "XSystemDeviceIdentity.h"
-#include "XSystemSettings.h"
+#include "proxies/XHalvoranDeviceID.h"
+#include "proxies/XSystemDeviceIdentity.h"
+#include "foundation/XSystemSettings.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XDeviceID.h"
+#include "proxies/XDeviceID.h"
 
 #include <gtest/gtest.h>
 

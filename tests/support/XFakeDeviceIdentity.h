@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XDeviceIdentity.h"
+#include "foundation/XDeviceIdentity.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XSystemLookAndFeel.h"
+#include "foundation/XSystemLookAndFeel.h"
 
 #include <utility>
 #include <vector>

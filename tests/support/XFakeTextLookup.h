@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XTextLookup.h"
+#include "foundation/XTextLookup.h"
 
 /**
     Stands in for the text tables while it lives: every message row reads

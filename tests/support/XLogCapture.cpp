@@ -1,8 +1,8 @@
 #include "XLogCapture.h"
 #include "XTemporaryFolder.h"
 
-#include "XLog.h"
-#include "XSystemSettings.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 
 namespace
 {
@@ -23,12 +23,19 @@ XLogCapture::XLogCapture (int level)
     previousLevel = XUtility::XcurrentLogLevel.load();
     previousLogToFile = settings.logToFile.load();
 
-    if (XUtility::XgetLogFile() == juce::File() && settings.applicationDataFolder.isEmpty())
-        settings.applicationDataFolder = processLogFolder().getFolder().getFullPathName();
-
     settings.logToFile = true;
     XUtility::XcurrentLogLevel = level;
-    XUtility::XopenLogFile();
+
+    // The log is opened once per process: open it in a folder that outlives every
+    // test, never in the sandbox of the test that happens to log first.
+    if (XUtility::XgetLogFile() == juce::File())
+    {
+        const auto applicationFolder = settings.applicationDataFolder;
+        settings.applicationDataFolder = processLogFolder().getFolder().getFullPathName();
+        XUtility::XopenLogFile();
+        settings.applicationDataFolder = applicationFolder;
+    }
+
     startSize = XUtility::XgetLogFile().getSize();
 }
 

@@ -7,8 +7,8 @@
 
     While it lives, LOG_TO_FILE is on and the log level is the one given; the
     previous values come back when it goes. If the log file of this process
-    has not been opened yet, it is placed in a temporary folder that lasts
-    until the process ends. The capture reads only the lines appended after
+    has not been opened yet, it is opened in a temporary folder that lasts
+    until the process ends, whatever application folder a test has set. The capture reads only the lines appended after
     it was created.
 */
 class XLogCapture

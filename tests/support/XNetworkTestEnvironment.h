@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XNetworkThreadCleanupManager.h"
-#include "XNetworkTimerManager.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include "XSettingsSandbox.h"
 
-#include "XSystemSettings.h"
+#include "foundation/XSystemSettings.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "XTextTables.h"
+#include "text/XTextTables.h"
 
 #include <gtest/gtest.h>
 

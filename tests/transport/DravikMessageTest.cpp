@@ -1,4 +1,4 @@
-#include "rack/XDravikMessage.h"
+#include "transport/rack/XDravikMessage.h"
 
 #include "XLogCapture.h"
 #include "XTransportTestHelpers.h"

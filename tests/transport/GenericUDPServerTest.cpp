@@ -1,4 +1,4 @@
-#include "XUDPGenericServer.h"
+#include "transport/XUDPGenericServer.h"
 
 #include "XFreePort.h"
 #include "XLogCapture.h"

@@ -1,4 +1,4 @@
-#include "XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkThreadCleanupManager.h"
 
 #include "XLogCapture.h"
 #include "XTransportTestHelpers.h"

@@ -1,4 +1,4 @@
-#include "XNetworkTimerManager.h"
+#include "transport/XNetworkTimerManager.h"
 
 #include "XLogCapture.h"
 #include "XTransportTestHelpers.h"

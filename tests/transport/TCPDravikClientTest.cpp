@@ -1,5 +1,5 @@
-#include "XTCPDravikClient.h"
-#include "XTCPDravikClientConnection.h"
+#include "transport/XTCPDravikClient.h"
+#include "transport/XTCPDravikClientConnection.h"
 
 #include "XFakeRackDevice.h"
 #include "XLogCapture.h"

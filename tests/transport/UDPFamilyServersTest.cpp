@@ -1,7 +1,7 @@
-#include "XUDPControllerServer.h"
-#include "XUDPDravikServer.h"
-#include "XUDPHalvoranServer.h"
-#include "XUDPIP232Server.h"
+#include "transport/XUDPControllerServer.h"
+#include "transport/XUDPDravikServer.h"
+#include "transport/XUDPHalvoranServer.h"
+#include "transport/XUDPIP232Server.h"
 
 #include "XFreePort.h"
 #include "XLogCapture.h"

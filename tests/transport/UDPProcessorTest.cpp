@@ -1,4 +1,4 @@
-#include "XUDPProcessor.h"
+#include "transport/XUDPProcessor.h"
 
 #include "XTransportTestHelpers.h"
 

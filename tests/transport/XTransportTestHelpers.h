@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XNetworkListeners.h"
-#include "XUDPServer.h"
+#include "transport/XNetworkListeners.h"
+#include "transport/XUDPServer.h"
 
 #include <juce_core/juce_core.h>
 

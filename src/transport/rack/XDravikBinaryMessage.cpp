@@ -1,6 +1,6 @@
-#include "XDravikMessage.h"
+#include "transport/rack/XDravikMessage.h"
 
-#include "XLog.h"
+#include "foundation/XLog.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "XDravikMessage.h"
+#include "transport/rack/XDravikMessage.h"
 
-#include "XLog.h"
-#include "XSegmentBuffer.h"
+#include "foundation/XLog.h"
+#include "foundation/XSegmentBuffer.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XDravikTables.h"
+#include "transport/rack/XDravikTables.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "XDravikTables.h"
+#include "transport/rack/XDravikTables.h"
 
 #include <string>
 #include <unordered_map>
