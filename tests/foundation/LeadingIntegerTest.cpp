@@ -1,0 +1,24 @@
+#include "foundation/XLeadingInteger.h"
+
+#include <gtest/gtest.h>
+
+TEST (LeadingInteger, UnsignedSixtyFourBitNumbersReadLenientlyAndSaturate)
+{
+    struct Case { const char* name; const char* text; juce::uint64 value; };
+    const Case cases[] = {
+        { "plain",                 "42",                     42 },
+        { "white space and plus",  "  +42abc",               42 },
+        { "no digits",             "abc",                    0 },
+        { "empty",                 "",                       0 },
+        { "above 2^63",            "17293822569102704641",   0xF000000000000001ull },
+        { "largest",               "18446744073709551615",   0xFFFFFFFFFFFFFFFFull },
+        { "beyond 64 bits",        "18446744073709551616",   0xFFFFFFFFFFFFFFFFull },
+        { "far beyond",            "99999999999999999999999", 0xFFFFFFFFFFFFFFFFull },
+        { "minus one",             "-1",                     0xFFFFFFFFFFFFFFFFull },
+        { "smallest int64",        "-9223372036854775808",   0x8000000000000000ull },
+        { "below smallest int64",  "-99999999999999999999",  0x8000000000000000ull },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XUtility::readLeadingUnsigned64 (c.text), c.value) << c.name;
+}
