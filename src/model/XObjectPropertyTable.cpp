@@ -1,5 +1,7 @@
 #include "model/XObjectPropertyTable.h"
 
+#include "foundation/XLog.h"
+
 bool XObjectPropertyEntry::XmergeValue (bool isReadOnly, const juce::var& newValue)
 {
     if (isReadOnly)
@@ -55,6 +57,7 @@ void XObjectPropertyEntry::Xreset()
     hasChoices = false;
     choiceTexts.clear();
     choiceValues.clear();
+    range = {};
 }
 
 //==============================================================================
@@ -76,7 +79,9 @@ void XObjectPropertyTable::XsetPropertyValue (int propertyNumber, bool readOnly,
         return;
     }
 
-    jassertfalse;
+    XUtility::XlogMessageString (XUtility::XlogError,
+                                 "XObjectPropertyTable::XsetPropertyValue: Property number out of range: "
+                                     + juce::String (propertyNumber));
 }
 
 XObjectPropertyEntry* XObjectPropertyTable::XgetEntry (int propertyNumber) noexcept

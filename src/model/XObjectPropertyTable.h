@@ -3,17 +3,29 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <limits>
 
 /**
     One row of the property sheet as the selected objects fill it: the first
     value given, whether more objects gave one and whether they agreed, whether
-    any of them forbade editing, and the choices they all offer.
+    any of them forbade editing, the choices they all offer, and a range
+    record (a flag and three numbers) that a writer may fill for its reader.
 
     Saved: nothing; an entry lives for one filling of the sheet.
 */
 class XObjectPropertyEntry
 {
 public:
+    /** The range record of a row; reset to an unset flag, the largest int as
+        minimum, minus the largest int (not the smallest int) as maximum, and 0. */
+    struct Range
+    {
+        bool isSet = false;
+        int minimum = std::numeric_limits<int>::max();
+        int maximum = -std::numeric_limits<int>::max();
+        int further = 0;
+    };
+
     XObjectPropertyEntry() = default;
 
     /** Merges one object's value. A read-only mark is kept once given. The
@@ -27,7 +39,8 @@ public:
         texts it also holds. */
     void XmergeChoices (const juce::StringArray& texts, const juce::Array<int>& values);
 
-    /** Back to the empty state: no value, no choices, not multiple, not read-only. */
+    /** Back to the empty state: no value (the stored one stays but counts as
+        absent), no choices, not multiple, not read-only, the range record reset. */
     void Xreset();
 
     const juce::var& XgetValue() const noexcept            { return value; }
@@ -39,6 +52,9 @@ public:
     const juce::StringArray& XgetChoiceTexts() const noexcept { return choiceTexts; }
     const juce::Array<int>& XgetChoiceValues() const noexcept { return choiceValues; }
 
+    const Range& getRange() const noexcept                  { return range; }
+    void setRange (const Range& newRange) noexcept          { range = newRange; }
+
 private:
     juce::var value;
     bool hasValue = false;
@@ -48,6 +64,7 @@ private:
     bool hasChoices = false;
     juce::StringArray choiceTexts;
     juce::Array<int> choiceValues;
+    Range range;
 };
 
 //==============================================================================
@@ -55,8 +72,9 @@ private:
     The property sheet's table: one entry per property number, which every
     selected object fills through its XfillPropertyList operation.
 
-    Owned by the property sheet; used on the message thread. Property numbers
-    outside the table are refused (an assertion, nothing stored).
+    Owned by the property sheet; used on the message thread. A property number
+    outside the table is refused: nothing is stored and the refusal is logged
+    at XlogError.
 */
 class XObjectPropertyTable
 {

@@ -1,5 +1,8 @@
 #include "model/XObjectPropertyTable.h"
 
+#include "foundation/XLog.h"
+#include "XLogCapture.h"
+
 #include <gtest/gtest.h>
 
 TEST (ObjectPropertyTable, OneObjectsReadOnlyRowIsSingleAndEqual)
@@ -63,7 +66,39 @@ TEST (ObjectPropertyTable, ResetEmptiesEveryEntryAndRefusesNumbersOutsideTheTabl
     EXPECT_EQ (table.XgetEntry (196), nullptr);
     EXPECT_EQ (table.XgetEntry (-1), nullptr);
 
+    XLogCapture log (XUtility::XlogError);
+    table.XsetPropertyValue (196, false, 1);
     table.XsetPropertyValue (196, false, 1);
     table.XsetPropertyValue (-1, false, 1);
     EXPECT_FALSE (table.XhasMultipleObjects());
+    EXPECT_EQ (log.getMessages(), juce::StringArray ({
+                   "XObjectPropertyTable::XsetPropertyValue: Property number out of range: 196",
+                   "XObjectPropertyTable::XsetPropertyValue: Property number out of range: 196",
+                   "XObjectPropertyTable::XsetPropertyValue: Property number out of range: -1" }));
+}
+
+TEST (ObjectPropertyTable, ResetPutsEveryRangeRecordBackToItsEmptyBounds)
+{
+    XObjectPropertyTable table;
+    table.XgetEntry (0)->setRange ({ true, -10, 10, 3 });
+    table.XgetEntry (195)->setRange ({ true, 1, 2, 4 });
+    table.XsetPropertyValue (7, false, "x");
+
+    table.Xreset();
+
+    for (int number = 0; number < XObjectPropertyTable::XnumProperties; ++number)
+    {
+        const auto* entry = table.XgetEntry (number);
+        ASSERT_NE (entry, nullptr) << number;
+        EXPECT_FALSE (entry->XhasValue()) << number;
+        EXPECT_FALSE (entry->XhasChoices()) << number;
+
+        const auto& range = entry->getRange();
+        EXPECT_FALSE (range.isSet) << number;
+        EXPECT_EQ (range.minimum, 2147483647) << number;
+        EXPECT_EQ (range.maximum, -2147483647) << number << ": one above the smallest int";
+        EXPECT_EQ (range.further, 0) << number;
+    }
+
+    EXPECT_EQ (table.XgetEntry (7)->XgetValue().toString(), "x") << "the value stays, counted as absent";
 }
