@@ -18,7 +18,7 @@
 
     Identifiers are plain heap objects owned by whoever holds them (a control,
     a proxy, a preset entry) and are copied with XcopyFrom, never shared. Used
-    on the message thread, or by one thread at a time. Nothing throws; XML
+    by one thread at a time (the holder's). Nothing throws; XML
     writers answer false at the first refused write.
 */
 class XDSPParameterID
@@ -27,26 +27,29 @@ public:
     virtual ~XDSPParameterID();
 
     //==============================================================================
-    /** Slot 1: reads the identifier from its element through slot 2. */
+    /** Reads the identifier from its element through XloadDSPParamXMLAttribute
+        and answers its result (slot 1). */
     virtual bool XloadXML (const juce::XmlElement& element);
 
-    /** Slot 2: reads the attributes; the base reads DESC_NAME (absent = empty). */
+    /** Reads the attributes; the base reads DESC_NAME (absent = empty) and
+        answers true. A kind reads the base's attributes first (slot 2). */
     virtual bool XloadDSPParamXMLAttribute (const juce::XmlElement& element);
 
-    /** Slot 3: writes the attributes of slot 4, then DESC_NAME when the
-        description is not empty (entities encoded), then the ">" that closes
-        the start tag. */
+    /** Writes the attributes of XsaveDSPParamXMLAttribute, then DESC_NAME when
+        the description is not empty (entities encoded), then the ">" that
+        closes the start tag (slot 3). */
     virtual bool XsaveXML (juce::OutputStream& stream) const;
 
-    /** Slot 4: writes the kind's own attributes; the base writes nothing. */
+    /** Writes the kind's own attributes; the base writes nothing (slot 4). */
     virtual bool XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const;
 
     //==============================================================================
-    /** Slots 5 and 6: whether the module type is 1. */
+    /** Whether the module type is 1; the base answers no (slots 5 and 6). */
     virtual bool XisModuleTypeOne() const;
     virtual bool XisNotModuleTypeOne() const;
 
-    /** Slots 7 to 14: comparisons with another identifier of any kind. */
+    /** Comparisons with another identifier of any kind; the base answers false
+        (slots 7 to 14). */
     virtual bool XisEqual (const XDSPParameterID& other) const;
     virtual bool XisSameModuleName (const XDSPParameterID& other) const;
     virtual bool XisSameDevice (const XDSPParameterID& other) const;
@@ -56,12 +59,12 @@ public:
     virtual bool XisSameAux (const XDSPParameterID& other) const;
     virtual bool XisSameParamNumber (const XDSPParameterID& other) const;
 
-    /** Slot 15: copies the description; kinds copy their own fields too. The
-        stored unique key is never copied. */
+    /** Copies the description; kinds copy their own fields too. The stored
+        unique key is never copied (slot 15). */
     virtual void XcopyFrom (const XDSPParameterID& other);
 
     //==============================================================================
-    /** Slots 16 to 23: the owner and the address. */
+    /** The owner and the address; the base answers 0 and empty (slots 16 to 23). */
     virtual juce::uint64 XgetDeviceID() const;
     virtual juce::uint16 XgetDevicePermID() const;
     virtual juce::uint16 XgetComponentID() const;
@@ -71,8 +74,9 @@ public:
     virtual juce::uint8 XgetAuxID() const;
     virtual juce::uint8 XgetParamID() const;
 
-    /** Slots 24 to 32. None of them touches the stored key or packed address:
-        after changing fields a holder asks XgetUniqueKey or XgetPackedAddress. */
+    /** Set the owner and the address; the base ignores them. None touches the
+        stored key or packed address: after changing fields a holder asks
+        XgetUniqueKey or XgetPackedAddress (slots 24 to 32). */
     virtual void XsetDeviceID (juce::uint64 deviceID);
     virtual void XsetDevicePermID (juce::uint16 permanentID);
     virtual void XsetComponentID (juce::uint16 componentID);
@@ -84,15 +88,15 @@ public:
     virtual void XsetParamID (juce::uint8 value);
 
     //==============================================================================
-    /** Slot 33: the stored key; the base answers -1 when none is stored, a
-        kind computes and stores one then. */
+    /** The stored key; the base answers -1 when none is stored, a kind
+        computes and stores one then (slot 33). */
     virtual juce::int64 XgetCachedUniqueKey();
 
-    /** Slot 34: the base answers the stored key; a kind recomputes and stores it. */
+    /** The base answers the stored key; a kind recomputes and stores it (slot 34). */
     virtual juce::int64 XgetUniqueKey();
 
-    /** Slots 35 and 36: the packed address MT<<24 | C<<16 | A<<8 | P (cached,
-        and recomputing); the base answers 0. */
+    /** The packed address MT<<24 | C<<16 | A<<8 | P, cached and recomputing;
+        the base answers 0 (slots 35 and 36). */
     virtual juce::int32 XgetCachedPackedAddress();
     virtual juce::int32 XgetPackedAddress();
 

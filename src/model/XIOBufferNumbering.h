@@ -48,8 +48,8 @@ private:
     buffers, and the general pool from its first number up to 0xFFF3.
 
     Numbers that do not fit in 16 bits stand as 0xFFFF. Exhaustion is logged at
-    XlogError and answered with 0xFFFF. Owned by its allocator; used by the
-    compile on the message thread.
+    XlogError and answered with 0xFFFF. Owned by its allocator; used on the
+    compile's thread.
 */
 class IOBufferNumbering
 {

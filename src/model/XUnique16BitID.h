@@ -8,7 +8,7 @@
     its identifier is registered with XaddID.
 
     Owned by its container (one each), for as long as the container lives;
-    message thread. Logs as "XUnique16BitID::...".
+    used on the container's thread. Logs as "XUnique16BitID::...".
 */
 class XUnique16BitID final : public UniqueIDRegistry<juce::uint16>
 {

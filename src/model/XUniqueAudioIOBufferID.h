@@ -13,8 +13,9 @@
     modules' buffer operations draw general numbers through the static
     XgetNextIOBufferID and XreleaseIOBufferID. Only one compile runs at a time.
 
-    Owned by the compile that creates it, fresh for each compile; message
-    thread. Every failure is logged at XlogError and answered with 0xFFFF.
+    Owned by the compile that creates it, fresh for each compile, and used on
+    the compile's thread. Every failure is logged at XlogError and answered
+    with 0xFFFF.
 */
 class XUniqueAudioIOBufferID
 {
@@ -22,7 +23,7 @@ public:
     virtual ~XUniqueAudioIOBufferID();
 
     //==============================================================================
-    /** Slots 1 to 4: the next number of a kind, 0xFFFF when there is none. */
+    /** The next number of a kind, 0xFFFF when there is none (slots 1 to 4). */
     virtual juce::uint16 XgetNextAnalogInputID() = 0;
     virtual juce::uint16 XgetNextNetworkInputID() = 0;
     virtual juce::uint16 XgetNextAnalogOutputID() = 0;

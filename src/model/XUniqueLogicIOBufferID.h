@@ -14,8 +14,9 @@
     operations draw general numbers through the static XgetNextIOBufferID and
     XreleaseIOBufferID. Only one compile runs at a time.
 
-    Owned by the compile that creates it, fresh for each compile; message
-    thread. Every failure is logged at XlogError and answered with 0xFFFF.
+    Owned by the compile that creates it, fresh for each compile, and used on
+    the compile's thread. Every failure is logged at XlogError and answered
+    with 0xFFFF.
 */
 class XUniqueLogicIOBufferID
 {
@@ -23,7 +24,7 @@ public:
     virtual ~XUniqueLogicIOBufferID();
 
     //==============================================================================
-    /** Slots 1 to 5: the next number of a kind, 0xFFFF when there is none. */
+    /** The next number of a kind, 0xFFFF when there is none (slots 1 to 5). */
     virtual juce::uint16 XgetNextLogicInputID() = 0;
     virtual juce::uint16 XgetNextControlInputID() = 0;
     virtual juce::uint16 XgetNextLogicOutputID() = 0;

@@ -10,7 +10,8 @@
     hash of each name's upper-case form: names that differ only in letter case
     are the same name, and so are two names that happen to share a hash.
 
-    Owned by its container or library; used on the message thread. A duplicate
+    Owned by its container or library; used on its owner's thread, one call
+    at a time. A duplicate
     is logged at XlogError and ignored.
 */
 class XUniqueName
