@@ -1,6 +1,7 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XTextLookup.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
 
 #include <cmath>
@@ -133,7 +134,14 @@ bool XverifyFileHash (const juce::File& file)
         return false;
 
     const auto& shared = XgetSharedTexts();
-    const auto text = file.loadFileAsString();
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    // Imported files may hold any bytes; JUCE's own text loading takes some
+    // ill-formed UTF-8 (C0 80, ED A0 80) as it stands.
+    const auto text = textFromFileBytes (bytes.getData(), bytes.getSize());
     const int attributeStart = text.indexOf (shared.fileHashAttribute);
 
     if (attributeStart < 0)

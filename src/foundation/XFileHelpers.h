@@ -22,7 +22,7 @@ namespace XUtility
     /** True when the document's FILE_HASH value holds its own digest.
 
         The file is loaded as text (a byte-order mark is honoured, UTF-8
-        otherwise). The 32 characters that follow FILE_HASH=" at its first
+        otherwise, ill-formed bytes reading as U+FFFD). The 32 characters that follow FILE_HASH=" at its first
         occurrence must equal the lower-case MD5 digest of the text's UTF-8
         bytes with those 32 characters replaced by blanks. No FILE_HASH, a value
         that would run past the end of the text, the blank placeholder, an

@@ -2,11 +2,43 @@
 
 #include <cstdio>
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace XUtility
 {
 namespace
 {
     constexpr size_t saveBufferSize = 32768;
+
+    // Hands what the system holds of a file or folder to the disk. A file is
+    // synced before it replaces the target, so a power loss never leaves a
+    // renamed but empty file; its folder after, so the rename itself lasts.
+    bool syncToDisk (const juce::File& fileOrFolder)
+    {
+       #if JUCE_WINDOWS
+        // There the stream's flush already calls FlushFileBuffers, and folders cannot be synced.
+        juce::ignoreUnused (fileOrFolder);
+        return true;
+       #else
+        const int handle = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (handle < 0)
+            return false;
+
+        int result = 0;
+
+        do
+            result = ::fsync (handle);
+        while (result != 0 && errno == EINTR);
+
+        ::close (handle);
+        return result == 0;
+       #endif
+    }
 }
 
 juce::File XgetTemporarySaveFile (const juce::File& target)
@@ -47,7 +79,16 @@ bool XsaveFileAtomically (const juce::File& target,
             return false;
     }
 
+    if (! syncToDisk (temp))
+        return false;
+
     // rename() replaces the target in one step; the old file stays until then.
-    return std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    // The new file is in place whatever the folder sync answers; some file
+    // systems cannot sync a folder.
+    syncToDisk (target.getParentDirectory());
+    return true;
 }
 }

@@ -8,9 +8,11 @@
     The one way the system saves a file.
 
     The content goes to a sibling file named "temp_" + the target's name,
-    which is flushed and closed and only then renamed over the target in one
-    step. The target is never deleted first: a save that fails at any point
-    leaves the previous file exactly as it was (the temporary file may remain).
+    which is flushed, closed and synced to the disk, and only then renamed
+    over the target in one step; the folder is synced after the rename. The
+    target is never deleted first: a save that fails at any point, or a power
+    loss, leaves the previous file or the new one whole (the temporary file
+    may remain).
 */
 namespace XUtility
 {
@@ -19,8 +21,9 @@ namespace XUtility
 
     /** Writes the target through its temporary sibling. writeContent gets the
         open stream and returns false when a write failed. True only when the
-        content was written completely and the rename succeeded. Creates a
-        missing parent folder; runs on the caller's thread. */
+        content was written completely, reached the disk and the rename
+        succeeded; a folder that cannot be synced after it does not fail the
+        save. Creates a missing parent folder; runs on the caller's thread. */
     bool XsaveFileAtomically (const juce::File& target,
                               const std::function<bool (juce::OutputStream&)>& writeContent);
 }

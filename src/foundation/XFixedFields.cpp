@@ -1,22 +1,15 @@
 #include "foundation/XFixedFields.h"
+#include "foundation/XUtf8Decoding.h"
 
 #include <cstring>
-#include <string>
 #include <utility>
 
 namespace XUtility
 {
 juce::String XgetStringFromFixedBuffer (const juce::uint8* field, int width)
 {
-    const int length = XgetFixedBufferTextLength (field, width);
-
-    if (length == 0)
-        return {};
-
-    // Decoding from a terminated copy keeps a character that the field cuts in
-    // the middle from reading past the field.
-    const std::string copy (reinterpret_cast<const char*> (field), static_cast<size_t> (length));
-    return juce::String (juce::CharPointer_UTF8 (copy.c_str()));
+    // Field bytes come from devices and files: never trust them to be UTF-8.
+    return textFromUtf8Bytes (field, static_cast<size_t> (XgetFixedBufferTextLength (field, width)));
 }
 
 void XcopyStringToFixedBuffer (juce::uint8* field, int width, const juce::String& text)

@@ -19,7 +19,8 @@ namespace XUtility
     //==============================================================================
     /** The text of a field of the given width: the bytes before the first zero
         or 0xFF byte, or all of them, decoded as UTF-8. A character cut by the
-        end of the field is not read beyond it. */
+        end of the field is not read beyond it; ill-formed bytes, such a cut
+        character included, read as U+FFFD (see textFromUtf8Bytes). */
     juce::String XgetStringFromFixedBuffer (const juce::uint8* field, int width);
 
     /** Stores the text's UTF-8 bytes in the field, cut after width bytes (a cut

@@ -1,6 +1,8 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XUtf8Decoding.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace XUtility
@@ -94,8 +96,9 @@ namespace
 
 void XlogMessage (int level, const char* text)
 {
+    // Callers pass texts that devices and files sent: checked before JUCE reads them as UTF-8.
     if (passesFilter (level))
-        writeLine (level, juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")));
+        writeLine (level, textFromUtf8Bytes (text, text != nullptr ? std::strlen (text) : 0));
 }
 
 void XlogMessageString (int level, const juce::String& text)

@@ -40,7 +40,8 @@ namespace XUtility
         by the debug preferences. */
     extern std::atomic<int> XcurrentLogLevel;
 
-    /** Logs a UTF-8 text at a level. Levels outside 0-5 are ignored. */
+    /** Logs a UTF-8 text at a level. Levels outside 0-5 are ignored. Bytes
+        that are not well-formed UTF-8 are written as U+FFFD. */
     void XlogMessage (int level, const char* text);
 
     /** Logs a text at a level. Levels outside 0-5 are ignored. */

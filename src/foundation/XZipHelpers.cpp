@@ -1,5 +1,6 @@
 #include "foundation/XZipHelpers.h"
 #include "foundation/XFileSaving.h"
+#include "foundation/XZipArchiveCheck.h"
 
 #include <memory>
 
@@ -17,12 +18,24 @@ namespace
                    : juce::File::getCurrentWorkingDirectory().getChildFile (archivePath);
     }
 
+    // The format's dates run from 1980 to 2107; the framework's zip writer
+    // would wrap any other year into the wrong one.
+    constexpr int firstArchiveYear = 1980;
+    constexpr int lastArchiveYear = 2107;
+
     // The framework's zip writer stores whole seconds where the format keeps
     // two-second units (and reads them back doubled): hand it half the seconds
     // so every reader sees the file's own time, to the format's two seconds.
+    // A time outside the format's years becomes its first or last moment.
     juce::Time getEntryTimeForBuilder (const juce::File& sourceFile)
     {
-        const auto t = sourceFile.getLastModificationTime();
+        auto t = sourceFile.getLastModificationTime();
+
+        if (t.getYear() < firstArchiveYear)
+            t = juce::Time (firstArchiveYear, 0, 1, 0, 0, 0);
+        else if (t.getYear() > lastArchiveYear)
+            t = juce::Time (lastArchiveYear, 11, 31, 23, 59, 58);
+
         return juce::Time (t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2);
     }
 
@@ -62,6 +75,32 @@ namespace
         }
     }
 
+    constexpr int entryReadStep = 65536;
+
+    // Reads exactly length bytes of the entry in bounded steps, so memory
+    // follows the bytes that really arrive, never the size the archive
+    // declares. The block is touched only once the whole entry is there.
+    bool readWholeEntry (juce::InputStream& entry, juce::int64 length, juce::MemoryBlock& block)
+    {
+        juce::MemoryOutputStream arrived;
+        juce::HeapBlock<char> step (entryReadStep);
+
+        while ((juce::int64) arrived.getDataSize() < length)
+        {
+            const auto wanted = (int) juce::jmin ((juce::int64) entryReadStep, length - (juce::int64) arrived.getDataSize());
+            const int got = entry.read (step.get(), wanted);
+
+            if (got <= 0 || ! arrived.write (step.get(), (size_t) got))
+                return false;
+        }
+
+        if (block.getSize() < arrived.getDataSize())
+            block.setSize (arrived.getDataSize(), false);
+
+        block.copyFrom (arrived.getData(), 0, arrived.getDataSize());
+        return true;
+    }
+
     // Entry paths come from outside; refuse any that could leave the folder.
     bool isEntryInsideFolder (const juce::ZipFile::ZipEntry& entry, const juce::File& folder)
     {
@@ -98,6 +137,9 @@ bool XisValidZipData (const void* data, size_t size)
 
     try
     {
+        if (checkZipArchive (data, size).failed())
+            return false;
+
         juce::MemoryInputStream in (data, size, false);
         juce::ZipFile zip (in);
         return zip.getNumEntries() > 0;
@@ -115,6 +157,9 @@ bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock&
 
     try
     {
+        if (checkZipArchive (data, size).failed())
+            return false;
+
         juce::MemoryInputStream in (data, size, false);
         juce::ZipFile zip (in);
         std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (0));
@@ -127,23 +172,7 @@ bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock&
         if (length <= 0 || length >= (juce::int64 (1) << 31))
             return false;
 
-        if (block.getSize() < static_cast<size_t> (length))
-            block.setSize (static_cast<size_t> (length), false);
-
-        auto* destination = static_cast<char*> (block.getData());
-        juce::int64 done = 0;
-
-        while (done < length)
-        {
-            const int got = entry->read (destination + done, static_cast<int> (length - done));
-
-            if (got <= 0)
-                break;
-
-            done += got;
-        }
-
-        return done == length;
+        return readWholeEntry (*entry, length, block);
     }
     catch (...)
     {
@@ -158,6 +187,11 @@ bool XunzipDataToFolder (const void* data, size_t size, const juce::File& target
 
     try
     {
+        // Checked as a whole first: JUCE would list no entries, and so extract
+        // nothing and succeed, for a cut archive.
+        if (checkZipArchive (data, size).failed())
+            return false;
+
         juce::MemoryInputStream in (data, size, false);
         juce::ZipFile zip (in);
 
@@ -187,6 +221,11 @@ bool XunzipDataToFolder (const void* data, size_t size, const juce::File& target
                                                      juce::ZipFile::FollowSymlinks::no);
 
             if (result.failed())
+                return false;
+
+            // The framework writes what the data gives; damaged data gives less.
+            if (path.isNotEmpty() && ! path.endsWithChar ('/')
+                && targetFolder.getChildFile (path).getSize() != zip.getEntry (i)->uncompressedSize)
                 return false;
         }
 

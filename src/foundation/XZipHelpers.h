@@ -8,9 +8,14 @@
     downloaded software).
 
     Archives written here hold exactly one entry, deflated at level 9 and
-    stamped with the source file's last modification time. The readers work on
-    the caller's memory directly; it must stay valid and unchanged during the
-    call.
+    stamped with the source file's last modification time (a time before 1980
+    or after 2107, which the format cannot hold, becomes its first or last
+    moment). The readers work on the caller's memory directly; it must stay
+    valid and unchanged during the call. Archives come from devices, files and
+    the network, so every reader first checks the archive as a whole
+    (checkZipArchive) and refuses, touching nothing, one that is cut short or
+    damaged, holds an entry name that is not UTF-8, or declares sizes its
+    bytes cannot give.
 
     Stateless; any thread. Nothing logs, and every exception raised inside is
     caught and reported as false.
@@ -29,7 +34,8 @@ namespace XUtility
         file is called. */
     bool XzipFileAsZipFileEntry (const juce::String& archivePath, const juce::File& sourceFile);
 
-    /** True when the bytes are a zip archive that lists at least one entry. */
+    /** True when the bytes are a zip archive that lists at least one entry
+        and passes the check. */
     bool XisValidZipData (const void* data, size_t size);
 
     /** Reads the archive's first entry (the first of its central directory)
@@ -38,8 +44,10 @@ namespace XUtility
         A block smaller than the entry grows to the entry's size; a larger one
         keeps its size and its bytes after the entry. True only when the whole
         entry was read. An empty entry, an entry of 2^31 bytes or more, or data
-        that is no archive give false; a failure before reading leaves the
-        block as it was, one after growing leaves it grown.
+        that is no archive give false. The entry is read in bounded steps and
+        the block changed only once all of it has arrived, so a failure leaves
+        the block as it was and a declared size never reserves memory by
+        itself.
     */
     bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock& block);
 
@@ -51,8 +59,10 @@ namespace XUtility
         folder (an absolute path, a "~" path or a ".." step, with '/' or '\\')
         or that is a symbolic link makes the call return false with nothing
         extracted, and no extraction ever follows a symbolic link already in
-        the folder. Otherwise it stops at the first entry that fails and
-        returns false, keeping the entries before it.
+        the folder; so does data that is no archive, an archive without
+        entries or one the check refuses. Otherwise it stops at the first entry
+        that fails, or whose file comes out shorter or longer than the entry
+        declares, and returns false, keeping the entries before it.
     */
     bool XunzipDataToFolder (const void* data, size_t size, const juce::File& targetFolder);
 }

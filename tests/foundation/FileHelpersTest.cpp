@@ -121,6 +121,41 @@ TEST (FileHashCheck, ADigestFillingTheTextToItsLastCharacterIsAccepted)
     EXPECT_TRUE (XUtility::XverifyFileHash (file));
 }
 
+TEST (FileHashCheck, HonoursAByteOrderMarkAndNeverTrustsIllFormedBytes)
+{
+    XTemporaryFolder folder;
+    const auto signedDocument = withValue (blankDocument, digestOf (blankDocument));
+    const std::string utf8 (signedDocument.toRawUTF8(), signedDocument.getNumBytesAsUTF8());
+
+    std::string utf16 ("\xFF\xFE", 2);
+
+    for (auto c : signedDocument)
+    {
+        utf16 += static_cast<char> (c & 0xFF);
+        utf16 += static_cast<char> ((c >> 8) & 0xFF);
+    }
+
+    // JUCE's own text loading keeps an overlong zero, and the text then ends
+    // there for the digest: whatever follows it could be changed unseen.
+    const std::string signedPart = "<S FILE_HASH=\"" + std::string (32, ' ') + "\" NAME=\"";
+    const auto partDigest = juce::MD5 (signedPart.data(), signedPart.size()).toHexString().toStdString();
+    auto tampered = signedPart + "\xC0\x80\" CHANGED=\"unseen\"/>";
+    tampered.replace (signedPart.find ("FILE_HASH=\"") + 11, 32, partDigest);
+
+    struct Case { const char* name; std::string bytes; bool verified; };
+    const Case cases[] = {
+        { "UTF-8 mark",                 "\xEF\xBB\xBF" + utf8, true },
+        { "UTF-16 mark",                utf16,                 true },
+        { "text after an overlong zero", tampered,             false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::File file (folder.addFile (std::string (c.name) + ".xml", c.bytes).string());
+        EXPECT_EQ (XUtility::XverifyFileHash (file), c.verified) << c.name;
+    }
+}
+
 TEST (FileHashCheck, MissingFileOrFolderFails)
 {
     XTemporaryFolder folder;

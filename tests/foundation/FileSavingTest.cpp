@@ -3,6 +3,55 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // What one call of fsync saw: the path it synced and the watched target's content then.
+    struct Sync
+    {
+        std::string path;
+        std::string targetContent;
+    };
+
+    std::mutex syncLock;
+    std::vector<Sync> syncs;
+    std::string watchedTarget;
+    std::atomic<bool> recordingSyncs { false };
+
+    std::string pathOfHandle (int handle)
+    {
+        char buffer[4096];
+        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (handle)).c_str(), buffer, sizeof (buffer));
+        return length > 0 ? std::string (buffer, (size_t) length) : std::string();
+    }
+
+    void recordSync (int handle)
+    {
+        if (! recordingSyncs)
+            return;
+
+        const std::lock_guard<std::mutex> lock (syncLock);
+        syncs.push_back ({ pathOfHandle (handle), XTemporaryFolder::readFile (watchedTarget) });
+    }
+}
+
+// Stands in for the C library's fsync in this test program: notes each call,
+// then passes it on.
+extern "C" int fsync (int handle)
+{
+    static const auto realFsync = reinterpret_cast<int (*) (int)> (::dlsym (RTLD_NEXT, "fsync"));
+    recordSync (handle);
+    return realFsync (handle);
+}
+
 TEST (FileSaving, ReplacesTheTargetOnlyWhenTheWholeContentIsWritten)
 {
     XTemporaryFolder folder;
@@ -43,4 +92,45 @@ TEST (FileSaving, RefusesTargetsItCannotWrite)
     const auto nested = folder.getFolder().getChildFile ("new/sub/Data.xml");
     EXPECT_TRUE (XUtility::XsaveFileAtomically (nested, write)) << "missing parent folders are created";
     EXPECT_EQ (nested.loadFileAsString(), "x");
+}
+
+TEST (FileSaving, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt)
+{
+    XTemporaryFolder folder;
+    const auto canonicalFolder = std::filesystem::canonical (folder.path());
+    const auto target = canonicalFolder / "Data.xml";
+    const auto temporary = canonicalFolder / "temp_Data.xml";
+    ASSERT_TRUE (juce::File (target.string()).replaceWithText ("old"));
+
+    {
+        const std::lock_guard<std::mutex> lock (syncLock);
+        syncs.clear();
+        watchedTarget = target.string();
+    }
+
+    recordingSyncs = true;
+    const bool saved = XUtility::XsaveFileAtomically (juce::File (target.string()), [] (juce::OutputStream& stream)
+    {
+        return stream.writeText ("new", false, false, nullptr);
+    });
+    recordingSyncs = false;
+
+    ASSERT_TRUE (saved);
+    const std::lock_guard<std::mutex> lock (syncLock);
+
+    // The last sync of the temporary file comes while the target is still the old one,
+    // and the folder's after the target holds the new content.
+    int lastContentSync = -1, folderSyncAfterRename = -1;
+
+    for (int i = 0; i < (int) syncs.size(); ++i)
+    {
+        if (syncs[(size_t) i].path == temporary.string() && syncs[(size_t) i].targetContent == "old")
+            lastContentSync = i;
+
+        if (syncs[(size_t) i].path == canonicalFolder.string() && syncs[(size_t) i].targetContent == "new")
+            folderSyncAfterRename = i;
+    }
+
+    EXPECT_GE (lastContentSync, 0) << "the content was never synced before the rename";
+    EXPECT_GT (folderSyncAfterRename, lastContentSync) << "the folder was not synced after the rename";
 }

@@ -36,14 +36,16 @@ TEST (FixedFields, ReadingStopsAtTheFirstZeroOrFFByteOrAtTheWidth)
         { "no terminator",           { 'W', 'X', 'Y', 'Z' },    "WXYZ" },
         { "starts with zero",        { 0x00, 'X', 'Y', 'Z' },   "" },
         { "UTF-8 decoded",           { 0xC3, 0xA9, 0x00, 0x00 }, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) },
+        // Device bytes that are not UTF-8 once made JUCE write past the text it sized.
+        { "stray continuation byte", { 'A', 0x80, 'B' },        juce::String (juce::CharPointer_UTF8 ("A\xef\xbf\xbd" "B")) },
+        { "overlong zero",           { 'A', 0xC0, 0x80, 'B' },  juce::String (juce::CharPointer_UTF8 ("A\xef\xbf\xbd\xef\xbf\xbd" "B")) },
+        // A character cut by the end of the field is not completed from beyond it.
+        { "lead cut by the width",   { 'A', 0xE2, 0x82 },       juce::String (juce::CharPointer_UTF8 ("A\xef\xbf\xbd")) },
+        { "lead cut by a zero",      { 'A', 0xE2, 0x00, 0x82 }, juce::String (juce::CharPointer_UTF8 ("A\xef\xbf\xbd")) },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (readField (c.content), c.text) << c.name;
-
-    // A character cut by the end of the field is not completed from beyond it.
-    const auto cut = readField ({ 'A', 0xE2, 0x82 });
-    EXPECT_TRUE (cut.startsWith ("A")) << cut;
 
     EXPECT_EQ (XUtility::XgetStringFromFixedBuffer (nullptr, 4), "");
     const juce::uint8 something[] = { 'A' };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -83,6 +85,27 @@ TEST (Log, LinesCarryStampLevelNameAndCarriageReturns)
     EXPECT_FALSE (written.contains ("\r\r"));
 }
 
+TEST (Log, IllFormedBytesAreWrittenAsReplacementCharacters)
+{
+    // Texts built from device or file bytes once made the writer overrun the
+    // line it had sized.
+    struct Case { const char* name; const char* text; const char* written; };
+    const Case cases[] = {
+        { "lone continuation byte", "A\x80" "B",         "A\xEF\xBF\xBD" "B" },
+        { "overlong zero",          "A\xC0\x80" "B",     "A\xEF\xBF\xBD\xEF\xBF\xBD" "B" },
+        { "surrogate",              "A\xED\xA0\x80",     "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "lead cut by the end",    "A\xE2\x82",         "A\xEF\xBF\xBD" },
+        { "well-formed kept",       "Ger\xC3\xA4t",      "Ger\xC3\xA4t" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XLogCapture capture (4);
+        XUtility::XlogMessage (XUtility::XlogError, c.text);
+        EXPECT_EQ (capture.getMessages().joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 (c.written))) << c.name;
+    }
+}
+
 TEST (Log, TimeStampHasFixedWidths)
 {
     const auto stamp = XUtility::XgetLogTimeStamp();
@@ -128,24 +151,59 @@ TEST (Log, OffLeavesTheLogFileAlone)
 
 TEST (Log, ConcurrentFirstLinesCreateTheFileOnceAndNeverInterleave)
 {
-    XLogCapture capture (4);
+    // The writers must race the log's first open, so this runs in a process of its own.
+    ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
+
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    XTemporaryFolder folder;
+    const auto previousFolder = settings.applicationDataFolder;
+    const bool previousLogToFile = settings.logToFile;
+    const int previousLevel = XUtility::XcurrentLogLevel;
+
+    const auto logFile = folder.getFolder().getChildFile ("DravikSystem.log");
+    ASSERT_TRUE (logFile.replaceWithText ("previous run\r\n"));
+    settings.applicationDataFolder = folder.getFolder().getFullPathName();
+    settings.logToFile = true;
+    XUtility::XcurrentLogLevel = XUtility::XlogDebug;
+
     constexpr int threads = 8, linesPerThread = 50;
+    const auto padding = juce::String::repeatedString ("x", 200);
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> go { false };
     std::vector<std::thread> writers;
 
     for (int t = 0; t < threads; ++t)
-        writers.emplace_back ([t]
+        writers.emplace_back ([t, &ready, &go, &padding]
         {
+            ++ready;
+
+            while (! go)
+                std::this_thread::yield();
+
             for (int i = 0; i < linesPerThread; ++i)
-                XUtility::XlogMessageString (XUtility::XlogError, "thread " + juce::String (t) + " line " + juce::String (i)
-                                                                   + juce::String::repeatedString ("x", 200));
+                XUtility::XlogMessageString (XUtility::XlogError, "thread " + juce::String (t) + " line " + juce::String (i) + padding);
         });
+
+    // Every writer is waiting before any of them writes its first line.
+    while (ready < threads)
+        std::this_thread::yield();
+
+    go = true;
 
     for (auto& w : writers)
         w.join();
 
-    const auto lines = capture.getLines();
+    settings.applicationDataFolder = previousFolder;
+    settings.logToFile = previousLogToFile;
+    XUtility::XcurrentLogLevel = previousLevel;
+
+    // A second creation would have deleted the lines written before it.
+    EXPECT_EQ (XUtility::XgetLogFile(), logFile);
+    juce::StringArray lines;
+    lines.addTokens (logFile.loadFileAsString(), "\n", {});
+    lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), threads * linesPerThread);
 
     for (const auto& line : lines)
-        EXPECT_TRUE (isWellFormed (line) && line.endsWith (juce::String::repeatedString ("x", 200))) << line;
+        EXPECT_TRUE (isWellFormed (line) && line.endsWith (padding + "\r")) << line;
 }

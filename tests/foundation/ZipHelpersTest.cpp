@@ -47,6 +47,86 @@ namespace
         return data;
     }
 
+    std::string bytesOf (const juce::MemoryBlock& block)
+    {
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    juce::MemoryBlock blockOf (const std::string& bytes)
+    {
+        return { bytes.data(), bytes.size() };
+    }
+
+    // Every occurrence of the text (entry names stand in the local header and
+    // in the directory) becomes the bytes of the same length.
+    std::string withBytesFor (std::string archive, const std::string& text, const std::string& bytes)
+    {
+        for (auto at = archive.find (text); at != std::string::npos; at = archive.find (text, at + bytes.size()))
+            archive.replace (at, text.size(), bytes);
+
+        return archive;
+    }
+
+    void putUInt (std::string& archive, size_t at, juce::uint32 value, int numBytes)
+    {
+        for (int i = 0; i < numBytes; ++i)
+            archive[at + (size_t) i] = static_cast<char> (value >> (8 * i));
+    }
+
+    juce::uint32 getUInt (const std::string& archive, size_t at, int numBytes)
+    {
+        juce::uint32 value = 0;
+
+        for (int i = numBytes; --i >= 0;)
+            value = (value << 8) | static_cast<juce::uint8> (archive[at + (size_t) i]);
+
+        return value;
+    }
+
+    const std::string directoryEntrySignature = "PK\x01\x02";
+    const std::string endRecordSignature = "PK\x05\x06";
+
+    // An archive whose first directory entry (or end record) gets a field of its own.
+    std::string withDirectoryField (const std::string& archive, size_t field, juce::uint32 value, int numBytes = 4)
+    {
+        auto changed = archive;
+        putUInt (changed, archive.find (directoryEntrySignature) + field, value, numBytes);
+        return changed;
+    }
+
+    std::string withEndRecordField (const std::string& archive, size_t field, juce::uint32 value, int numBytes)
+    {
+        auto changed = archive;
+        putUInt (changed, archive.rfind (endRecordSignature) + field, value, numBytes);
+        return changed;
+    }
+
+    struct ReaderResults
+    {
+        bool valid, firstEntryRead, extracted;
+        std::string blockAfter;
+        bool folderWritten;
+    };
+
+    // Runs all three readers over the bytes, each from a heap block of exactly
+    // their size, and tells what each answered and left behind.
+    ReaderResults readWithEveryReader (const std::string& bytes, const juce::File& target)
+    {
+        const auto data = blockOf (bytes);
+        const void* start = bytes.empty() ? nullptr : data.getData();
+
+        ReaderResults results {};
+        results.valid = XUtility::XisValidZipData (start, bytes.size());
+
+        juce::MemoryBlock block ("keep", 4);
+        results.firstEntryRead = XUtility::XunzipFirstEntryToMemory (start, bytes.size(), block);
+        results.blockAfter = bytesOf (block);
+
+        results.extracted = XUtility::XunzipDataToFolder (start, bytes.size(), target);
+        results.folderWritten = target.exists();
+        return results;
+    }
+
     std::string someBytes (size_t size, unsigned seed)
     {
         std::string bytes (size, '\0');
@@ -99,6 +179,31 @@ TEST (ZipWriting, OneDeflatedEntryUnderTheFileNameWithItsTime)
     juce::MemoryBlock extracted;
     ASSERT_TRUE (XUtility::XunzipFirstEntryToMemory (data.getData(), data.getSize(), extracted));
     EXPECT_EQ (asString (extracted), content);
+}
+
+TEST (ZipWriting, TimesTheFormatCannotHoldAreClamped)
+{
+    XTemporaryFolder folder;
+    const juce::File source (folder.addFile ("Project.xml", "<PROJECT/>").string());
+    const auto archive = folder.getFolder().getChildFile ("backup.zip");
+
+    struct Case { const char* name; juce::Time fileTime; juce::Time entryTime; };
+    const Case cases[] = {
+        { "before 1980", juce::Time (1970, 5, 1, 12, 0, 0),  juce::Time (1980, 0, 1, 0, 0, 0) },
+        { "after 2107",  juce::Time (2200, 5, 1, 12, 0, 0),  juce::Time (2107, 11, 31, 23, 59, 58) },
+        { "in range",    juce::Time (1980, 0, 1, 0, 0, 2),   juce::Time (1980, 0, 1, 0, 0, 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (source.setLastModificationTime (c.fileTime)) << c.name;
+        archive.deleteFile();
+        ASSERT_TRUE (XUtility::XzipFile (archive.getFullPathName(), source)) << c.name;
+
+        juce::ZipFile zip (archive);
+        ASSERT_EQ (zip.getNumEntries(), 1) << c.name;
+        EXPECT_EQ (zip.getEntry (0)->fileTime, c.entryTime) << c.name << ": " << zip.getEntry (0)->fileTime.toString (true, true);
+    }
 }
 
 TEST (ZipWriting, FixedEntryNameWhateverTheFileIsCalled)
@@ -332,4 +437,113 @@ TEST (ZipExtraction, NeverWritesThroughALinkAlreadyInTheFolder)
     const auto second = buildArchive ({ { "sub/x.txt", "data" } });
     EXPECT_FALSE (XUtility::XunzipDataToFolder (second.getData(), second.getSize(), target));
     EXPECT_FALSE (outsideFolder.getChildFile ("x.txt").exists());
+}
+
+//==============================================================================
+TEST (ZipChecking, RefusesEntryNamesThatAreNotUtf8AndWritesNothing)
+{
+    XTemporaryFolder folder;
+    // The second entry's name is patched; the first entry alone would be fine.
+    const auto archive = bytesOf (buildArchive ({ { "good.txt", "fine" }, { "src.tXt", "text" } }));
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "stray byte",                 "src.t\xAFt" },
+        { "overlong zero",              "src\xC0\x80xt" },
+        { "surrogate",                  "sr\xED\xA0\x80xt" },
+        { "lead cut by the name's end", "src.t\xE2\x82" },
+        { "zero byte",                  std::string ("src\0.xt", 7) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = folder.getFolder().getChildFile ("inside").getNonexistentSibling();
+        const auto results = readWithEveryReader (withBytesFor (archive, "src.tXt", c.bytes), target);
+
+        EXPECT_FALSE (results.valid) << c.name;
+        EXPECT_FALSE (results.firstEntryRead) << c.name;
+        EXPECT_EQ (results.blockAfter, "keep") << c.name;
+        EXPECT_FALSE (results.extracted) << c.name;
+        EXPECT_FALSE (results.folderWritten) << c.name;
+    }
+
+    // Well-formed names of any script pass.
+    const auto target = folder.getFolder().getChildFile ("names");
+    const auto named = bytesOf (buildArchive ({ { juce::String (juce::CharPointer_UTF8 ("Gr\xC3\xB6\xC3\x9F" "e.txt")), "x" } }));
+    EXPECT_TRUE (XUtility::XunzipDataToFolder (named.data(), named.size(), target));
+    EXPECT_TRUE (target.getChildFile (juce::CharPointer_UTF8 ("Gr\xC3\xB6\xC3\x9F" "e.txt")).existsAsFile());
+}
+
+TEST (ZipChecking, EveryTruncationOfAnArchiveIsRefused)
+{
+    XTemporaryFolder folder;
+    const auto archive = bytesOf (buildArchive ({ { "src.txt", "Some text to keep: " + someBytes (64, 5) } }));
+
+    const auto whole = readWithEveryReader (archive, folder.getFolder().getChildFile ("whole"));
+    ASSERT_TRUE (whole.valid && whole.firstEntryRead && whole.extracted) << "the archive itself must be good";
+
+    for (size_t size = 0; size < archive.size(); ++size)
+    {
+        const auto target = folder.getFolder().getChildFile ("cut" + juce::String ((int) size));
+        const auto results = readWithEveryReader (archive.substr (0, size), target);
+
+        EXPECT_FALSE (results.valid) << "cut to " << size << " of " << archive.size();
+        EXPECT_FALSE (results.firstEntryRead) << "cut to " << size;
+        EXPECT_EQ (results.blockAfter, "keep") << "cut to " << size;
+        EXPECT_FALSE (results.extracted) << "cut to " << size;
+        EXPECT_FALSE (results.folderWritten) << "cut to " << size;
+    }
+}
+
+TEST (ZipChecking, DeclaredSizesAndOffsetsMustFitTheBytesPresent)
+{
+    XTemporaryFolder folder;
+    const auto deflated = bytesOf (buildArchive ({ { "src.txt", someBytes (2000, 11) } }));
+    const auto stored = bytesOf (buildArchive ({ { "src.txt", "stored text" } }, 0));
+    const auto compressedSize = getUInt (deflated, deflated.find (directoryEntrySignature) + 20, 4);
+
+    // Directory entry: sizes at 20 and 24, local header offset at 42.
+    // End record: entry count at 10, directory offset at 16, comment length at 20.
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "2 GiB declared",                   withDirectoryField (deflated, 24, 0x7FFFFFFF) },
+        { "compressed size past the end",     withDirectoryField (deflated, 20, 0x10000000) },
+        { "local header past the end",        withDirectoryField (deflated, 42, 0xFFFFFF00) },
+        { "local header not there",           withDirectoryField (deflated, 42, 1) },
+        { "unknown compression method",       withDirectoryField (deflated, 10, 12, 2) },
+        { "stored entry declaring more",      withDirectoryField (stored, 24, 12) },
+        { "more entries than the directory",  withEndRecordField (deflated, 10, 2, 2) },
+        { "directory offset past the end",    withEndRecordField (deflated, 16, 0x00FFFFFF, 4) },
+        { "comment cut short",                withEndRecordField (deflated, 20, 40, 2) },
+        { "empty archive",                    bytesOf (buildArchive ({})) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = folder.getFolder().getChildFile ("inside").getNonexistentSibling();
+        const auto results = readWithEveryReader (c.bytes, target);
+
+        EXPECT_FALSE (results.valid) << c.name;
+        EXPECT_FALSE (results.firstEntryRead) << c.name;
+        EXPECT_EQ (results.blockAfter, "keep") << c.name;
+        EXPECT_FALSE (results.extracted) << c.name;
+        EXPECT_FALSE (results.folderWritten) << c.name;
+    }
+
+    // Data that stops short of what the entry declares: the readers fail
+    // rather than hand over, or leave as extracted, a part of it.
+    const auto shortData = withDirectoryField (deflated, 20, compressedSize / 2);
+    const auto overstated = bytesOf (buildArchive ({ { "src.txt", someBytes (200, 13) } }));
+    const auto overstatedBy = withDirectoryField (overstated, 24, 150000);
+
+    for (const auto& [name, bytes] : { std::pair<const char*, std::string> { "compressed data cut", shortData },
+                                       std::pair<const char*, std::string> { "size overstated", overstatedBy } })
+    {
+        const auto target = folder.getFolder().getChildFile ("short").getNonexistentSibling();
+        const auto results = readWithEveryReader (bytes, target);
+
+        EXPECT_FALSE (results.firstEntryRead) << name;
+        EXPECT_EQ (results.blockAfter, "keep") << name << ": the block grows only once the whole entry is read";
+        EXPECT_FALSE (results.extracted) << name;
+    }
 }
