@@ -4,6 +4,8 @@
 #include "thirdparty/protocol/XGenericFieldTypes.h"
 #include "thirdparty/protocol/XGenericProtocolXMLNames.h"
 
+#include <algorithm>
+
 namespace
 {
     bool isAsciiKind (int fieldType) noexcept
@@ -29,6 +31,20 @@ const GenericHardcodedKeys::Entry* GenericHardcodedKeys::findFirst (int keyNumbe
             return &entry;
 
     return nullptr;
+}
+
+void GenericHardcodedKeys::removeKey (int keyNumber)
+{
+    entries.erase (std::remove_if (entries.begin(), entries.end(),
+                                   [keyNumber] (const Entry& e) { return e.keyNumber == keyNumber; }),
+                   entries.end());
+}
+
+void GenericHardcodedKeys::removeKeysFrom (int count)
+{
+    entries.erase (std::remove_if (entries.begin(), entries.end(),
+                                   [count] (const Entry& e) { return e.keyNumber >= count; }),
+                   entries.end());
 }
 
 void GenericHardcodedKeys::loadEntry (const juce::XmlElement& element)

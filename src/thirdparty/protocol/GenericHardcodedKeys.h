@@ -41,6 +41,12 @@ public:
 
     void clear() noexcept                                   { entries.clear(); }
 
+    /** Removes every entry of a key number. */
+    void removeKey (int keyNumber);
+
+    /** Removes every entry whose key number is the count or above. */
+    void removeKeysFrom (int count);
+
     //==============================================================================
     /** Appends the entry of one HARDCODE_PARAM_ID element when it is kept. */
     void loadEntry (const juce::XmlElement& element);

@@ -85,6 +85,19 @@ juce::uint64 readUnsigned (const juce::String& text, juce::uint64 maximum) noexc
     return juce::jmin (number.magnitude, maximum);
 }
 
+float narrowToFloat (double value) noexcept
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+
+    if (value > largest)
+        return std::numeric_limits<float>::infinity();
+
+    if (value < -largest)
+        return -std::numeric_limits<float>::infinity();
+
+    return (float) value;
+}
+
 juce::StringArray splitTokens (const juce::String& text)
 {
     juce::StringArray tokens;

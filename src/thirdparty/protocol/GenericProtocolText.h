@@ -41,6 +41,10 @@ namespace GenericProtocolText
         above the maximum give the maximum. */
     juce::uint64 readUnsigned (const juce::String& text, juce::uint64 maximum) noexcept;
 
+    /** A double as a float; values beyond the float range become infinite
+        instead of leaving the result undefined. */
+    float narrowToFloat (double value) noexcept;
+
     /** The non-empty pieces of a text split at blanks, tabs, carriage returns
         and line feeds. */
     juce::StringArray splitTokens (const juce::String& text);

@@ -174,3 +174,133 @@ void XGenericFieldDescription::XsetDefinedValue (const juce::String& text)
     definedValueSource = ! definedValue.isEmpty();
     definedValueText = definedValueSource ? text : juce::String();
 }
+
+//==============================================================================
+bool XGenericFieldDescription::XcheckDefinedValueText (const juce::String& text, juce::String& message) const
+{
+    return GenericFieldValues::checkFieldValueText (fieldType, text, message);
+}
+
+void XGenericFieldDescription::XsetFieldType (int newFieldType)
+{
+    fieldType = newFieldType;
+
+    switch (newFieldType)
+    {
+        case X_FIELD_BINARY:
+        case X_FIELD_UINT8:
+        case X_FIELD_INT8:
+        case X_FIELD_ASCII:
+        case X_FIELD_QUOTED_ASCII:
+        case X_FIELD_DOUBLE_QUOTED_ASCII:
+        case X_FIELD_ASCII_HEX_BYTE:
+        case X_FIELD_ASCII_DOUBLE:
+        case X_FIELD_ASCII_INT32:
+        case X_FIELD_KORVEL_BYTE:
+        case X_FIELD_KORVEL_DEVICE_ID:
+            width = 1;
+            break;
+
+        case X_FIELD_UINT16:
+        case X_FIELD_INT16:
+            width = 2;
+            break;
+
+        case X_FIELD_UINT32:
+        case X_FIELD_INT32:
+        case X_FIELD_FLOAT:
+        case X_FIELD_KORVEL_INT:
+            width = 4;
+            break;
+
+        case X_FIELD_UINT64:
+        case X_FIELD_INT64:
+        case X_FIELD_DOUBLE:
+            width = 8;
+            break;
+
+        case X_FIELD_BOOL_TRUE_FALSE:
+        case X_FIELD_BOOL_YES_NO:
+        case X_FIELD_BOOL_ON_OFF:
+            width = -1;
+            break;
+
+        case X_FIELD_CHECKSUM:
+            clearSources();
+            validate = false;
+            setChecksumType (checksumType);
+            break;
+
+        default:
+            break;
+    }
+
+    juce::String refusal;
+
+    if (definedValueSource && ! XcheckDefinedValueText (definedValueText, refusal))
+        XsetDefinedValue ("0");
+    else
+        XsetDefinedValue (definedValueText);
+}
+
+void XGenericFieldDescription::setChecksumType (int newChecksumType)
+{
+    checksumType = newChecksumType;
+
+    if (fieldType == X_FIELD_CHECKSUM)
+        width = newChecksumType == GenericChecksumType::crc16 ? 2 : 1;
+}
+
+void XGenericFieldDescription::clearSources() noexcept
+{
+    keySource = deviceKeySource = valueSource = definedValueSource = false;
+    proxySource = dynamicUdpPortSource = sequenceNumberSource = false;
+}
+
+void XGenericFieldDescription::XsetSourceChecksum()
+{
+    clearSources();
+    validate = false;
+
+    if (fieldType != X_FIELD_CHECKSUM)
+        XsetFieldType (X_FIELD_CHECKSUM);
+
+    XsetDefinedValue ({});
+}
+
+void XGenericFieldDescription::XsetSourceGeneralData()
+{
+    clearSources();
+    validate = false;
+    XsetDefinedValue ({});
+    sequenceNumberSource = true;
+}
+
+void XGenericFieldDescription::XsetSourceHardcoded()
+{
+    clearSources();
+    validate = false;
+    definedValueSource = true;
+
+    if (fieldType == X_FIELD_CHECKSUM)
+        XsetFieldType (X_FIELD_BINARY);
+}
+
+void XGenericFieldDescription::takeSingleSource (bool XGenericFieldDescription::* source)
+{
+    clearSources();
+    validate = false;
+
+    if (fieldType == X_FIELD_CHECKSUM)
+        fieldType = X_FIELD_UNKNOW_TYPE;
+
+    XsetDefinedValue ({});
+    this->*source = true;
+}
+
+void XGenericFieldDescription::XsetSourceKey()              { takeSingleSource (&XGenericFieldDescription::keySource); }
+void XGenericFieldDescription::XsetSourceDeviceKey()        { takeSingleSource (&XGenericFieldDescription::deviceKeySource); }
+void XGenericFieldDescription::XsetSourceValue()            { takeSingleSource (&XGenericFieldDescription::valueSource); }
+void XGenericFieldDescription::XsetSourceProxy()            { takeSingleSource (&XGenericFieldDescription::proxySource); }
+void XGenericFieldDescription::XsetSourceDynamicUDPPort()   { takeSingleSource (&XGenericFieldDescription::dynamicUdpPortSource); }
+void XGenericFieldDescription::XsetSourceSequenceNumber()   { takeSingleSource (&XGenericFieldDescription::sequenceNumberSource); }

@@ -63,6 +63,51 @@ public:
     void XsetDefinedValue (const juce::String& text);
 
     //==============================================================================
+    // Editing, as the protocol screens change a field.
+
+    /** True when the text is a valid fixed value for the field type; otherwise
+        false with the message to show. Nothing is stored. */
+    bool XcheckDefinedValueText (const juce::String& text, juce::String& message) const;
+
+    /** Sets the field type and the width it implies: 1 byte for binary, the
+        8-bit types, the text kinds and codes 41 and 42; 2 for the 16-bit types;
+        4 for the 32-bit types, float and code 40; 8 for the 64-bit types and
+        double; variable (-1) for the three boolean text types. The checksum
+        type makes the field a checksum field (every source and VALIDATE
+        cleared) whose width follows CS_TYPE (2 for CRC-16, else 1); other
+        codes keep the width. A defined value is then converted again for the
+        new type, or replaced by "0" when it does not fit it. */
+    void XsetFieldType (int newFieldType);
+
+    /** Makes the field the checksum field: every source and VALIDATE cleared,
+        type X_FIELD_CHECKSUM, DEFINED_V cleared. */
+    void XsetSourceChecksum();
+
+    /** An incoming field that is only read: every source cleared but the
+        sequence number, which is set; VALIDATE and DEFINED_V cleared. */
+    void XsetSourceGeneralData();
+
+    /** A fixed value: every other source and VALIDATE cleared, the defined-value
+        flag set, DEFINED_V kept; a checksum field becomes binary. */
+    void XsetSourceHardcoded();
+
+    /** Each makes its one source the field's only one: every other source and
+        VALIDATE cleared, DEFINED_V cleared, and a checksum field's type becomes
+        X_FIELD_UNKNOW_TYPE. */
+    void XsetSourceKey();
+    void XsetSourceDeviceKey();
+    void XsetSourceValue();
+    void XsetSourceProxy();
+    void XsetSourceDynamicUDPPort();
+    void XsetSourceSequenceNumber();
+
+    /** Stores STR_FORMAT. */
+    void XsetStringFormat (const juce::String& format)          { stringFormat = format; }
+
+    /** Stores CS_TYPE; a checksum field's width follows it. */
+    void setChecksumType (int newChecksumType);
+
+    //==============================================================================
     juce::uint8 getId() const noexcept                          { return fieldId; }
     void setId (juce::uint8 newId) noexcept                     { fieldId = newId; }
 
@@ -119,6 +164,9 @@ public:
     const juce::MemoryBlock& getDefinedValue() const noexcept   { return definedValue; }
 
 private:
+    void clearSources() noexcept;
+    void takeSingleSource (bool XGenericFieldDescription::* source);
+
     juce::uint8 fieldId = 0;
     bool keySource = false;
     bool deviceKeySource = false;

@@ -93,3 +93,10 @@ constexpr bool isGenericTextFieldType (int fieldType) noexcept
 {
     return fieldType >= X_FIELD_ASCII && fieldType <= X_FIELD_ASCII_INT32;
 }
+
+/** The field type that stores a value of a parameter data type, by the data
+    type's index (data type - 1): X_BINARY and X_BOOL give X_FIELD_BINARY, the
+    integer types the X_FIELD_ integer of the same width and sign, X_DOUBLE and
+    X_FLOAT the floating types, X_STRING X_FIELD_ASCII. An index outside 0-12
+    gives X_FIELD_UNKNOW_TYPE. */
+int XgetFieldTypeForParamType (int parameterTypeIndex) noexcept;

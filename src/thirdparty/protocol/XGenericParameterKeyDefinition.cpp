@@ -1,6 +1,8 @@
 #include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
 
+#include "thirdparty/protocol/GenericFieldValues.h"
 #include "thirdparty/protocol/GenericProtocolText.h"
+#include "thirdparty/protocol/XGenericFieldTypes.h"
 #include "thirdparty/protocol/XGenericProtocolXMLNames.h"
 
 int XGenericParameterKeyDefinition::XloadXML (const juce::XmlElement& element)
@@ -38,4 +40,35 @@ void XGenericParameterKeyDefinition::XcopyTo (XGenericParameterKeyDefinition* ta
     target->dataType = dataType;
     target->name = name;
     target->defaultText = defaultText;
+}
+
+bool XGenericParameterKeyDefinition::XcheckValueText (const juce::String& text, juce::String& message) const
+{
+    return GenericFieldValues::checkParameterValueText (dataType, text, message);
+}
+
+juce::String XGenericParameterKeyDefinition::XgetNeutralValueText() const
+{
+    switch (dataType)
+    {
+        case X_BINARY:
+            return "00";
+
+        case X_UINT8: case X_UINT16: case X_UINT32: case X_UINT64:
+        case X_INT8:  case X_INT16:  case X_INT32:  case X_INT64:
+        case X_BOOL:
+            return "0";
+
+        case X_DOUBLE:
+        case X_FLOAT:
+            return "0.0";
+
+        default:
+            return {};
+    }
+}
+
+void XGenericParameterKeyDefinition::XsetDefault (const juce::String& text)
+{
+    defaultText = text.isNotEmpty() ? text : XgetNeutralValueText();
 }

@@ -32,6 +32,19 @@ public:
     void XcopyTo (XGenericParameterKeyDefinition* target) const;
 
     //==============================================================================
+    /** True when the text is a valid value of the data type; otherwise false
+        with the message to show. Nothing is stored. */
+    bool XcheckValueText (const juce::String& text, juce::String& message) const;
+
+    /** The text a value of the data type starts from: "00" for binary, "0" for
+        the integer types and boolean, "0.0" for double and float, empty
+        otherwise. */
+    juce::String XgetNeutralValueText() const;
+
+    /** Stores the default text, or the neutral text when it is empty. */
+    void XsetDefault (const juce::String& text);
+
+    //==============================================================================
     int getId() const noexcept                                  { return definitionId; }
     void setId (int newId) noexcept                             { definitionId = newId; }
     int getDataType() const noexcept                            { return dataType; }

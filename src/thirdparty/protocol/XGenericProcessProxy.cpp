@@ -1,7 +1,9 @@
 #include "thirdparty/protocol/XGenericProcessProxy.h"
 
 #include "foundation/XLeadingInteger.h"
+#include "thirdparty/protocol/GenericFieldValues.h"
 #include "thirdparty/protocol/GenericProtocolText.h"
+#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
 #include "thirdparty/protocol/XGenericProtocolXMLNames.h"
 
 bool XGenericProcessProxy::XloadXML (const juce::XmlElement& element)
@@ -66,4 +68,71 @@ void XGenericProcessProxy::XcopyTo (XGenericProcessProxy* target) const
     target->valueBitMask = valueBitMask;
     target->valueBitShift = valueBitShift;
     target->hardcodedKeys = hardcodedKeys;
+}
+
+//==============================================================================
+void XGenericProcessProxy::XclearKey (int keyIndex)
+{
+    if (juce::isPositiveAndBelow (keyIndex, keyFields.size()))
+        keyFields.set (keyIndex, -1);
+
+    hardcodedKeys.removeKey (keyIndex);
+}
+
+void XGenericProcessProxy::XfitToFields (const juce::Array<int>& fieldIds)
+{
+    if (! fieldIds.contains (valueField))
+        valueField = 0;
+
+    for (auto& fieldId : keyFields)
+        if (! fieldIds.contains (fieldId))
+            fieldId = -1;
+}
+
+void XGenericProcessProxy::XfitToKeyDefinitions (const juce::OwnedArray<XGenericParameterKeyDefinition>& keyDefinitions)
+{
+    const int count = keyDefinitions.size();
+
+    while (keyFields.size() < count)
+        keyFields.add (-1);
+
+    keyFields.removeRange (count, keyFields.size() - count);
+    hardcodedKeys.removeKeysFrom (count);
+}
+
+bool XGenericProcessProxy::XgetHardcodedKey (int keyIndex, juce::String& text, int& fieldType, int& width) const
+{
+    if (! juce::isPositiveAndBelow (keyIndex, keyFields.size()) || keyFields[keyIndex] != -1)
+        return false;
+
+    const auto* entry = hardcodedKeys.findFirst (keyIndex);
+
+    if (entry == nullptr)
+        return false;
+
+    text = GenericHardcodedKeys::xformatHardcodedValue (entry->fieldType, entry->value);
+    fieldType = entry->fieldType;
+    width = entry->getWidth();
+    return true;
+}
+
+bool XGenericProcessProxy::XsetHardcodedKey (int keyIndex, const juce::String& text, int fieldType)
+{
+    if (! juce::isPositiveAndBelow (keyIndex, keyFields.size()))
+        return false;
+
+    keyFields.set (keyIndex, -1);
+    hardcodedKeys.removeKey (keyIndex);
+    hardcodedKeys.add (keyIndex, fieldType, GenericFieldValues::convertFieldValueText (fieldType, text));
+    return true;
+}
+
+bool XGenericProcessProxy::XsetKeyField (int keyIndex, int fieldId)
+{
+    if (! juce::isPositiveAndBelow (keyIndex, keyFields.size()))
+        return false;
+
+    keyFields.set (keyIndex, fieldId);
+    hardcodedKeys.removeKey (keyIndex);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "thirdparty/protocol/GenericHardcodedKeys.h"
 
+class XGenericParameterKeyDefinition;
+
 /**
     One PROCESS_PROXY of an incoming message: how, once the message has been
     interpreted, the parameter ID of the control the message concerns is built
@@ -35,6 +37,36 @@ public:
 
     /** Makes the target a copy of this proxy; nothing for a null target. */
     void XcopyTo (XGenericProcessProxy* target) const;
+
+    //==============================================================================
+    // Editing, as the processing editor changes the proxy.
+
+    /** Key k is taken from no field: its entry becomes -1 and its hard-coded
+        value is removed. */
+    void XclearKey (int keyIndex);
+
+    /** Fits the field references to the message's field ids: a value field
+        that is gone becomes 0, a key entry that names a field that is gone -1. */
+    void XfitToFields (const juce::Array<int>& fieldIds);
+
+    /** One key entry per key definition: missing entries are added as -1,
+        extra ones cut, and hard-coded values of keys beyond them dropped. */
+    void XfitToKeyDefinitions (const juce::OwnedArray<XGenericParameterKeyDefinition>& keyDefinitions);
+
+    /** The hard-coded value of key k, when its entry is -1 and it has one: the
+        text (the ASCII kinds as text, others as hex bytes), its field type and
+        width. False otherwise, leaving the outputs alone. */
+    bool XgetHardcodedKey (int keyIndex, juce::String& text, int& fieldType, int& width) const;
+
+    /** Hard-codes key k: its entry becomes -1 and its hard-coded value the text
+        converted by the field type (a text that gives no bytes leaves it
+        without one). False, changing nothing, for an index outside the key
+        entries. */
+    bool XsetHardcodedKey (int keyIndex, const juce::String& text, int fieldType);
+
+    /** Takes key k from a message field, removing its hard-coded value. False,
+        changing nothing, for an index outside the key entries. */
+    bool XsetKeyField (int keyIndex, int fieldId);
 
     //==============================================================================
     juce::uint8 getId() const noexcept                          { return proxyId; }

@@ -82,3 +82,63 @@ int XGenericStringToValueTable::XlookupValueByText (const juce::String& text) co
     const auto found = valueByText.find (text);
     return found != valueByText.end() ? found->second : 0;
 }
+
+//==============================================================================
+bool XGenericStringToValueTable::XaddEntry (int value)
+{
+    if (XisIntegerUsed (value))
+        return false;
+
+    textByValue[value] = juce::String (value);
+    rebuildValueIndex();
+    return true;
+}
+
+bool XGenericStringToValueTable::XchangeInteger (int oldValue, int newValue)
+{
+    if (! XisIntegerUsed (oldValue) || XisIntegerUsed (newValue))
+        return false;
+
+    textByValue[newValue] = textByValue[oldValue];
+    textByValue.erase (oldValue);
+    rebuildValueIndex();
+    return true;
+}
+
+bool XGenericStringToValueTable::XremoveEntry (int value)
+{
+    if (textByValue.erase (value) == 0)
+        return false;
+
+    rebuildValueIndex();
+    return true;
+}
+
+bool XGenericStringToValueTable::XsetText (int value, const juce::String& text)
+{
+    const auto found = textByValue.find (value);
+
+    if (found == textByValue.end())
+        return false;
+
+    found->second = text;
+    rebuildValueIndex();
+    return true;
+}
+
+void XGenericStringToValueTable::XclearContents()
+{
+    textByValue.clear();
+    valueByText.clear();
+}
+
+void XGenericStringToValueTable::rebuildValueIndex()
+{
+    // Edits may give two integers one text; the lowest integer keeps it, as it
+    // would once the table is saved (ascending) and read back (first one wins).
+    valueByText.clear();
+
+    for (const auto& [value, text] : textByValue)
+        if (text.isNotEmpty())
+            valueByText.emplace (text, value);
+}

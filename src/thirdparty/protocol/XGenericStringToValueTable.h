@@ -45,6 +45,30 @@ public:
     int XlookupValueByText (const juce::String& text) const;
 
     //==============================================================================
+    // Editing, as the string table editor changes the table.
+
+    /** Adds the integer with its decimal text; false when it is already used. */
+    bool XaddEntry (int value);
+
+    /** Moves an entry to another integer; false when the old one is absent or
+        the new one used. */
+    bool XchangeInteger (int oldValue, int newValue);
+
+    /** The text of an integer; empty when absent. */
+    juce::String XgetText (int value) const                     { return XlookupTextByValue (value); }
+
+    bool XisIntegerUsed (int value) const                       { return textByValue.count (value) != 0; }
+
+    /** Removes an entry; false when absent. */
+    bool XremoveEntry (int value);
+
+    /** Replaces an entry's text; false when the integer is absent. */
+    bool XsetText (int value, const juce::String& text);
+
+    /** Removes every entry. */
+    void XclearContents();
+
+    //==============================================================================
     int getTableId() const noexcept                             { return tableId; }
     void setTableId (int newId) noexcept                        { tableId = newId; }
 
@@ -53,6 +77,7 @@ public:
 
 private:
     bool addLoadedEntry (const juce::String& text, int value);
+    void rebuildValueIndex();
 
     int tableId = -1;
     std::map<int, juce::String> textByValue;

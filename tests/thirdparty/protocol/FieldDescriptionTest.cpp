@@ -250,6 +250,17 @@ TEST (GenericFieldDescription, EmptiesADefinedValueThatGivesNoBytes)
     }
 }
 
+TEST (GenericFieldDescription, HasNoFixedValueWithoutADefinedValueText)
+{
+    for (int type : { X_FIELD_UINT8, X_FIELD_INT32, X_FIELD_DOUBLE, X_FIELD_BOOL_TRUE_FALSE, X_FIELD_BINARY })
+    {
+        auto field = loadField ("<FIELD IS_KEY=\"TRUE\" PARAM_NUM=\"0\" FIELD_D_TYPE=\"" + juce::String (type) + "\"/>");
+        EXPECT_TRUE (field->isKey()) << type;
+        EXPECT_FALSE (field->hasDefinedValue()) << type << ": the key field would be sent as a fixed 0";
+        EXPECT_TRUE (field->getDefinedValue().isEmpty()) << type;
+    }
+}
+
 TEST (GenericFieldDescription, WritesTextsWithEntitiesAndControlCharactersAsReferences)
 {
     auto element = parseFixture ("<FIELD FIELD_D_TYPE=\"30\" WIDTH=\"4\"/>");
