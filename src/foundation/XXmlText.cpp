@@ -2,6 +2,8 @@
 
 #include "foundation/XValueTables.h"
 
+#include <array>
+
 namespace XUtility
 {
 
@@ -10,16 +12,61 @@ bool XwriteStringToStream (juce::String text, juce::OutputStream& stream)
     return stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+namespace
+{
+    // The entity of each byte value that has one. The five characters are
+    // ASCII, and no byte of a longer UTF-8 sequence is, so a text's bytes are
+    // looked up as they are.
+    using EntityTable = std::array<const juce::String*, 256>;
+
+    EntityTable makeEntityTable()
+    {
+        const auto& t = XgetSharedTexts();
+        EntityTable table {};
+
+        for (const auto& [character, entity] : { std::make_pair (&t.ampersand, &t.ampersandEntity),
+                                                  std::make_pair (&t.doubleQuote, &t.doubleQuoteEntity),
+                                                  std::make_pair (&t.apostrophe, &t.apostropheEntity),
+                                                  std::make_pair (&t.lessThan, &t.lessThanEntity),
+                                                  std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
+            table[(size_t) (juce::uint8) character->toRawUTF8()[0]] = entity;
+
+        return table;
+    }
+}
+
 juce::String XencodeXMLEntities (const juce::String& text)
 {
-    const auto& t = XgetSharedTexts();
+    static const EntityTable entities = makeEntityTable();
 
-    // The ampersand goes first so that the ampersands of the other entities stay single.
-    return text.replace (t.ampersand, t.ampersandEntity)
-               .replace (t.doubleQuote, t.doubleQuoteEntity)
-               .replace (t.apostrophe, t.apostropheEntity)
-               .replace (t.lessThan, t.lessThanEntity)
-               .replace (t.greaterThan, t.greaterThanEntity);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto length = text.getNumBytesAsUTF8();
+    size_t i = 0;
+
+    while (i < length && entities[bytes[i]] == nullptr)
+        ++i;
+
+    // Most texts hold none of the five and come back as they are.
+    if (i == length)
+        return text;
+
+    // One pass: replacing entity by entity copied the whole text once per
+    // character replaced.
+    juce::MemoryOutputStream encoded (length + length / 8 + 16);
+    size_t runStart = 0;
+
+    for (; i < length; ++i)
+    {
+        if (const auto* entity = entities[bytes[i]])
+        {
+            encoded.write (bytes + runStart, i - runStart);
+            encoded << *entity;
+            runStart = i + 1;
+        }
+    }
+
+    encoded.write (bytes + runStart, length - runStart);
+    return encoded.toUTF8();
 }
 
 juce::String XencodeCarriageReturns (const juce::String& text)

@@ -362,6 +362,12 @@ TEST (DravikBinaryCoding, CodesTheKnownVectorsAndDecodesThemBack)
 
     bool hadValue = false;
     EXPECT_EQ (decodeBinaryValue (coded, hadValue), fullRun);
+
+    auto fullRunThenZero = fullRun;
+    fullRunThenZero.push_back (0x00);
+    const auto codedWithZero = encodeBinaryValue (fullRunThenZero);
+    EXPECT_EQ (codedWithZero, "\xF2"s + std::string (254, '\x0C') + "\x0C\x0C") << "the zero after a full run is a block of its own";
+    EXPECT_EQ (decodeBinaryValue (codedWithZero, hadValue), fullRunThenZero);
 }
 
 TEST (DravikBinaryCoding, RoundTripsRandomBytesOfManyLengths)
