@@ -3,6 +3,7 @@
 #include "foundation/XValueTables.h"
 
 #include <array>
+#include <string_view>
 
 namespace XUtility
 {
@@ -106,8 +107,12 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
 
     // The framework expands entities declared in a document type declaration, and
     // nested ones can send it into an endless loop. The system never writes any,
-    // so a file that declares them is refused rather than risked.
-    if (text.contains ("<!DOCTYPE") && text.containsIgnoreCase ("<!ENTITY"))
+    // so a file that declares them is refused rather than risked. The bytes are
+    // searched as they are (the marker is ASCII): a search by characters took a
+    // fifth of the time of reading a large project.
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (bytes.find ("<!DOCTYPE") != std::string_view::npos && text.containsIgnoreCase ("<!ENTITY"))
         return fail ("entity declarations are not accepted: " + file.getFullPathName());
 
     // Parsing from text leaves the parser without a file to resolve DOCTYPE or
