@@ -35,6 +35,30 @@ namespace
         const auto* zero = static_cast<const juce::uint8*> (std::memchr (bytes, 0x00, (size_t) limit));
         return zero != nullptr ? (int) (zero - bytes) : limit;
     }
+
+    // How many bytes from the first are equal to value, at most limit; eight at a time.
+    int countRunOf (juce::uint8 value, const juce::uint8* bytes, int limit) noexcept
+    {
+        const auto pattern = 0x0101010101010101ull * value;
+        int count = 0;
+
+        for (; count + 8 <= limit; count += 8)
+        {
+            juce::uint64 word;
+            std::memcpy (&word, bytes + count, sizeof (word));
+
+            if (word != pattern)
+                break;
+        }
+
+        while (count < limit && bytes[count] == value)
+            ++count;
+
+        return count;
+    }
+
+    // A zero behind a zero is a block of no bytes: its code byte alone.
+    constexpr juce::uint8 loneZeroCode = 1 ^ codingMask;
 }
 
 int XDravikBinaryMessage::xencodeBuffer (const juce::uint8* raw, int length, juce::uint8* out)
@@ -63,6 +87,13 @@ int XDravikBinaryMessage::xencodeBuffer (const juce::uint8* raw, int length, juc
             out[codePosition] = (juce::uint8) ((count + 1) ^ codingMask);
             codePosition = written++;
             ++i;
+
+            // Zeros that follow (padding) are one lone code byte each, written at once.
+            const int zeros = countRunOf (0x00, raw + i, length - i);
+            std::memset (out + codePosition, loneZeroCode, (size_t) zeros);
+            codePosition += zeros;
+            written += zeros;
+            i += zeros;
         }
         else
         {
@@ -84,6 +115,17 @@ bool XDravikBinaryMessage::xdecodeBuffer (const juce::uint8* coded, int length)
 
     while (i < length)
     {
+        // Lone code bytes (runs of zeros) are decoded at once; each fits, as
+        // no block gives more bytes than it takes.
+        if (coded[i] == loneZeroCode)
+        {
+            const int zeros = countRunOf (loneZeroCode, coded + i, length - i);
+            std::memset (out + produced, 0x00, (size_t) zeros);
+            produced += zeros;
+            i += zeros;
+            continue;
+        }
+
         const int blockSize = coded[i++] ^ codingMask;
 
         // A code byte of 0x0D (block size 0) is never written by the coding.
