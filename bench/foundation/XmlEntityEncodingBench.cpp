@@ -29,9 +29,10 @@ namespace
 
         const juce::String paragraph ("Line array for the north balcony; delay <12 ms> & EQ set to \"voice\". "
                                       "The installer's note: keep the limiter at -6 dB > program peak. ");
+        const auto paragraphBytes = (int) paragraph.getNumBytesAsUTF8();
         juce::String text;
 
-        while (text.getNumBytesAsUTF8() < (size_t) bytesPerRun)
+        for (int bytes = 0; bytes < bytesPerRun; bytes += paragraphBytes)
             text << paragraph;
 
         return text;

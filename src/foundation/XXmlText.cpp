@@ -3,22 +3,50 @@
 #include "foundation/XValueTables.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace XUtility
 {
 
+namespace
+{
+    // The stored bytes up to the terminator. The framework's byte count decodes
+    // every character, which took most of the time of writing a long text.
+    size_t countBytes (const char* utf8) noexcept
+    {
+        return std::strlen (utf8);
+    }
+
+    // A text of valid UTF-8 bytes in one copy; the framework's conversions
+    // decode and encode every character.
+    juce::String textOfBytes (const void* utf8, size_t length)
+    {
+        const auto* start = static_cast<const char*> (utf8);
+        juce::String text;
+        text.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length));
+        return text;
+    }
+}
+
 bool XwriteStringToStream (juce::String text, juce::OutputStream& stream)
 {
-    return stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto* bytes = text.toRawUTF8();
+    return stream.write (bytes, countBytes (bytes));
 }
 
 namespace
 {
-    // The entity of each byte value that has one. The five characters are
-    // ASCII, and no byte of a longer UTF-8 sequence is, so a text's bytes are
-    // looked up as they are.
-    using EntityTable = std::array<const juce::String*, 256>;
+    // The entity of each byte value that has one, as UTF-8 bytes. The five
+    // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
+    // text's bytes are looked up as they are.
+    struct Entity
+    {
+        const char* bytes = nullptr;
+        size_t length = 0;
+    };
+
+    using EntityTable = std::array<Entity, 256>;
 
     EntityTable makeEntityTable()
     {
@@ -30,7 +58,7 @@ namespace
                                                   std::make_pair (&t.apostrophe, &t.apostropheEntity),
                                                   std::make_pair (&t.lessThan, &t.lessThanEntity),
                                                   std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
-            table[(size_t) (juce::uint8) character->toRawUTF8()[0]] = entity;
+            table[(size_t) (juce::uint8) character->toRawUTF8()[0]] = { entity->toRawUTF8(), entity->getNumBytesAsUTF8() };
 
         return table;
     }
@@ -41,10 +69,10 @@ juce::String XencodeXMLEntities (const juce::String& text)
     static const EntityTable entities = makeEntityTable();
 
     const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
-    const auto length = text.getNumBytesAsUTF8();
+    const auto length = countBytes (text.toRawUTF8());
     size_t i = 0;
 
-    while (i < length && entities[bytes[i]] == nullptr)
+    while (i < length && entities[bytes[i]].bytes == nullptr)
         ++i;
 
     // Most texts hold none of the five and come back as they are.
@@ -58,16 +86,18 @@ juce::String XencodeXMLEntities (const juce::String& text)
 
     for (; i < length; ++i)
     {
-        if (const auto* entity = entities[bytes[i]])
+        const auto& entity = entities[bytes[i]];
+
+        if (entity.bytes != nullptr)
         {
             encoded.write (bytes + runStart, i - runStart);
-            encoded << *entity;
+            encoded.write (entity.bytes, entity.length);
             runStart = i + 1;
         }
     }
 
     encoded.write (bytes + runStart, length - runStart);
-    return encoded.toUTF8();
+    return textOfBytes (encoded.getData(), encoded.getDataSize());
 }
 
 juce::String XencodeCarriageReturns (const juce::String& text)
@@ -110,7 +140,7 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
     // so a file that declares them is refused rather than risked. The bytes are
     // searched as they are (the marker is ASCII): a search by characters took a
     // fifth of the time of reading a large project.
-    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::string_view bytes (text.toRawUTF8(), countBytes (text.toRawUTF8()));
 
     if (bytes.find ("<!DOCTYPE") != std::string_view::npos && text.containsIgnoreCase ("<!ENTITY"))
         return fail ("entity declarations are not accepted: " + file.getFullPathName());
