@@ -7,6 +7,7 @@ packages="
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
     xvfb xauth unzip python3-ezdxf
+    libbenchmark-dev libpugixml-dev
 "
 
 missing=""

@@ -12,7 +12,8 @@ export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DHARBORLINE_BUILD_TESTS=OFF
+    -DHARBORLINE_BUILD_TESTS=OFF \
+    -DHARBORLINE_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --target Harborline
 
 # The application explains itself when there is no display to open its window on.

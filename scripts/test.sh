@@ -2,7 +2,9 @@
 # Installs what is missing, builds a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest under a
 # virtual display. Exits non-zero when anything fails. Arguments go to CTest,
-# so a part of the suite can be run by name.
+# so a part of the suite can be run by name. Without arguments every benchmark
+# then runs once, briefly, so that they keep building and running; their
+# figures are not judged (scripts/bench.sh measures, in Release).
 # Usage: scripts/test.sh [ctest options, e.g. -R Rack]
 set -eu
 
@@ -23,5 +25,23 @@ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build"
 
 cd "$build"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+if [ $# -gt 0 ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+fi
+
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 300 -j "$(nproc)" --output-log "$build/ctest.log"
+
+failed=0
+while read -r benchmark; do
+    if ! "$benchmark" --benchmark_min_time=0.01 </dev/null; then
+        echo "Benchmark failed: $benchmark" >&2
+        failed=$((failed + 1))
+    fi
+done < "$build/bench/benchmarks.txt"
+
+# The tests' summary closes the run, so that it is the last thing read.
+echo "Benchmarks that failed to run: $failed"
+grep "tests passed" "$build/ctest.log" | tail -n 1
+[ "$failed" -eq 0 ]

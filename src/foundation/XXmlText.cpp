@@ -2,24 +2,102 @@
 
 #include "foundation/XValueTables.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 namespace XUtility
 {
 
+namespace
+{
+    // The stored bytes up to the terminator. The framework's byte count decodes
+    // every character, which took most of the time of writing a long text.
+    size_t countBytes (const char* utf8) noexcept
+    {
+        return std::strlen (utf8);
+    }
+
+    // A text of valid UTF-8 bytes in one copy; the framework's conversions
+    // decode and encode every character.
+    juce::String textOfBytes (const void* utf8, size_t length)
+    {
+        const auto* start = static_cast<const char*> (utf8);
+        juce::String text;
+        text.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length));
+        return text;
+    }
+}
+
 bool XwriteStringToStream (juce::String text, juce::OutputStream& stream)
 {
-    return stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto* bytes = text.toRawUTF8();
+    return stream.write (bytes, countBytes (bytes));
+}
+
+namespace
+{
+    // The entity of each byte value that has one, as UTF-8 bytes. The five
+    // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
+    // text's bytes are looked up as they are.
+    struct Entity
+    {
+        const char* bytes = nullptr;
+        size_t length = 0;
+    };
+
+    using EntityTable = std::array<Entity, 256>;
+
+    EntityTable makeEntityTable()
+    {
+        const auto& t = XgetSharedTexts();
+        EntityTable table {};
+
+        for (const auto& [character, entity] : { std::make_pair (&t.ampersand, &t.ampersandEntity),
+                                                  std::make_pair (&t.doubleQuote, &t.doubleQuoteEntity),
+                                                  std::make_pair (&t.apostrophe, &t.apostropheEntity),
+                                                  std::make_pair (&t.lessThan, &t.lessThanEntity),
+                                                  std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
+            table[(size_t) (juce::uint8) character->toRawUTF8()[0]] = { entity->toRawUTF8(), entity->getNumBytesAsUTF8() };
+
+        return table;
+    }
 }
 
 juce::String XencodeXMLEntities (const juce::String& text)
 {
-    const auto& t = XgetSharedTexts();
+    static const EntityTable entities = makeEntityTable();
 
-    // The ampersand goes first so that the ampersands of the other entities stay single.
-    return text.replace (t.ampersand, t.ampersandEntity)
-               .replace (t.doubleQuote, t.doubleQuoteEntity)
-               .replace (t.apostrophe, t.apostropheEntity)
-               .replace (t.lessThan, t.lessThanEntity)
-               .replace (t.greaterThan, t.greaterThanEntity);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto length = countBytes (text.toRawUTF8());
+    size_t i = 0;
+
+    while (i < length && entities[bytes[i]].bytes == nullptr)
+        ++i;
+
+    // Most texts hold none of the five and come back as they are.
+    if (i == length)
+        return text;
+
+    // One pass: replacing entity by entity copied the whole text once per
+    // character replaced.
+    juce::MemoryOutputStream encoded (length + length / 8 + 16);
+    size_t runStart = 0;
+
+    for (; i < length; ++i)
+    {
+        const auto& entity = entities[bytes[i]];
+
+        if (entity.bytes != nullptr)
+        {
+            encoded.write (bytes + runStart, i - runStart);
+            encoded.write (entity.bytes, entity.length);
+            runStart = i + 1;
+        }
+    }
+
+    encoded.write (bytes + runStart, length - runStart);
+    return textOfBytes (encoded.getData(), encoded.getDataSize());
 }
 
 juce::String XencodeCarriageReturns (const juce::String& text)
@@ -59,8 +137,12 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
 
     // The framework expands entities declared in a document type declaration, and
     // nested ones can send it into an endless loop. The system never writes any,
-    // so a file that declares them is refused rather than risked.
-    if (text.contains ("<!DOCTYPE") && text.containsIgnoreCase ("<!ENTITY"))
+    // so a file that declares them is refused rather than risked. The bytes are
+    // searched as they are (the marker is ASCII): a search by characters took a
+    // fifth of the time of reading a large project.
+    const std::string_view bytes (text.toRawUTF8(), countBytes (text.toRawUTF8()));
+
+    if (bytes.find ("<!DOCTYPE") != std::string_view::npos && text.containsIgnoreCase ("<!ENTITY"))
         return fail ("entity declarations are not accepted: " + file.getFullPathName());
 
     // Parsing from text leaves the parser without a file to resolve DOCTYPE or

@@ -7,17 +7,18 @@ bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const 
     return element.getTagName().equalsIgnoreCase (name);
 }
 
-juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, const juce::String& name)
+// Names are passed as they are: a String made of each name cost an allocation per lookup.
+juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, juce::StringRef name)
 {
     return element.getStringAttribute (name);
 }
 
 juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, const XObjectXMLKey& key)
 {
-    return XreadText (element, juce::String (key.name));
+    return XreadText (element, juce::StringRef (key.name));
 }
 
-int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const juce::String& name, int defaultValue)
+int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
 {
     if (! element.hasAttribute (name))
         return defaultValue;
@@ -27,17 +28,17 @@ int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const 
 
 int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const XObjectXMLKey& key, int defaultValue)
 {
-    return XreadInteger (element, juce::String (key.name), defaultValue);
+    return XreadInteger (element, juce::StringRef (key.name), defaultValue);
 }
 
-bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, const juce::String& name)
+bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, juce::StringRef name)
 {
     return element.getStringAttribute (name) == XObjectXMLNames::Values::trueText;
 }
 
 bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, const XObjectXMLKey& key)
 {
-    return XreadFlag (element, juce::String (key.name));
+    return XreadFlag (element, juce::StringRef (key.name));
 }
 
 bool XDefinitionAttributes::XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key)

@@ -19,17 +19,17 @@ namespace XDefinitionAttributes
     bool XhasTagName (const juce::XmlElement& element, const char* name);
 
     /** The attribute's value unchanged; empty when absent. */
-    juce::String XreadText (const juce::XmlElement& element, const juce::String& name);
+    juce::String XreadText (const juce::XmlElement& element, juce::StringRef name);
     juce::String XreadText (const juce::XmlElement& element, const XObjectXMLKey& key);
 
     /** The leading decimal integer of the value (leading blanks and one sign
         allowed; no digits give 0); the default when the attribute is absent.
         Callers that store fewer bits keep the low bits. */
-    int XreadInteger (const juce::XmlElement& element, const juce::String& name, int defaultValue = 0);
+    int XreadInteger (const juce::XmlElement& element, juce::StringRef name, int defaultValue = 0);
     int XreadInteger (const juce::XmlElement& element, const XObjectXMLKey& key, int defaultValue = 0);
 
     /** True only for the exact text "TRUE"; absent is false. */
-    bool XreadFlag (const juce::XmlElement& element, const juce::String& name);
+    bool XreadFlag (const juce::XmlElement& element, juce::StringRef name);
     bool XreadFlag (const juce::XmlElement& element, const XObjectXMLKey& key);
 
     /** True unless the value is exactly "FALSE"; absent is true. */

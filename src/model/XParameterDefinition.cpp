@@ -6,6 +6,7 @@
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XXmlText.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +43,33 @@ namespace
 
         return escaped.replace ("</", "<\\/");
     }
+
+    using ValueTexts = std::array<juce::String, XDefinitionKeys::XnumValueTexts>;
+
+    // The value texts ("STR_n") of an element in one pass over its attributes;
+    // asking for each of the 257 names walked all attributes 257 times. As a
+    // lookup by name would, the first attribute of a name counts.
+    ValueTexts readValueTexts (const juce::XmlElement& element)
+    {
+        const auto& textKeys = XDefinitionKeys::XgetValueTextKeys();
+        ValueTexts texts;
+        std::array<bool, XDefinitionKeys::XnumValueTexts> found {};
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            const auto& name = element.getAttributeName (i);
+            const auto value = name.getTrailingIntValue();
+
+            if (juce::isPositiveAndBelow (value, XDefinitionKeys::XnumValueTexts)
+                 && ! found[(size_t) value] && name == textKeys[(size_t) value])
+            {
+                texts[(size_t) value] = element.getAttributeValue (i);
+                found[(size_t) value] = true;
+            }
+        }
+
+        return texts;
+    }
 }
 
 XParameterDefinition::XParameterDefinition()
@@ -74,11 +102,11 @@ int XParameterDefinition::XloadXML (const juce::XmlElement* element)
 
     if (valueMapped)
     {
-        const auto& textKeys = XDefinitionKeys::XgetValueTextKeys();
+        const auto valueTexts = readValueTexts (*element);
 
         for (int value = 0; value < XDefinitionKeys::XnumValueTexts; ++value)
         {
-            const auto text = XreadText (*element, textKeys[(size_t) value]);
+            const auto& text = valueTexts[(size_t) value];
 
             if (text.isNotEmpty())
                 valueMap.emplace (value, text);

@@ -42,6 +42,11 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
     if (length < 0 || (bytes == nullptr && length > 0))
         return false;
 
+    // The server tries the processors in turn: a busy one is passed over
+    // without waiting for the lock its own thread is using.
+    if (busy)
+        return false;
+
     {
         const juce::ScopedLock sl (lock);
 

@@ -2,6 +2,7 @@
 
 #include "transport/XNetworkListeners.h"
 
+#include <atomic>
 #include <memory>
 
 /**
@@ -84,7 +85,7 @@ private:
     juce::CriticalSection lock;
     bool available = true;
     bool stopFlag = true;
-    bool busy = false;
+    std::atomic<bool> busy { false };   // also read without the lock, to pass over a busy processor
     int idleTime = 0;
     int messageLength = 0;
     juce::MemoryBlock buffer;

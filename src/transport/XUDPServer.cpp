@@ -309,23 +309,38 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
         return 0;
     }
 
-    const int ready = socket->waitUntilReady (true, pollMilliseconds);
-
-    if (ready < 0)
-    {
-        // The read lock is busy with a send's wait (or the socket failed): don't spin.
-        wait (pollMilliseconds);
-        return 0;
-    }
-
-    if (ready == 0 || stopFlag)
+    if (stopFlag)
         return 0;
 
     juce::String senderAddress;
     int senderPort = 0;
-    const int received = sender != nullptr
-                             ? socket->read (receiveScratch, largestDatagram, false, senderAddress, senderPort)
-                             : socket->read (receiveScratch, largestDatagram, false);
+
+    const auto readWaiting = [&]
+    {
+        return sender != nullptr ? socket->read (receiveScratch, largestDatagram, false, senderAddress, senderPort)
+                                 : socket->read (receiveScratch, largestDatagram, false);
+    };
+
+    // Under load a datagram is usually waiting already: it is taken without
+    // the readiness wait, which costs two more system calls per datagram.
+    int received = readWaiting();
+
+    if (received <= 0)
+    {
+        const int ready = socket->waitUntilReady (true, pollMilliseconds);
+
+        if (ready < 0)
+        {
+            // The read lock is busy with a send's wait (or the socket failed): don't spin.
+            wait (pollMilliseconds);
+            return 0;
+        }
+
+        if (ready == 0 || stopFlag)
+            return 0;
+
+        received = readWaiting();
+    }
 
     if (received <= 0 || received > space)
         return 0;

@@ -129,8 +129,8 @@ protected:
     void xrunDatagramLoop (const char* className, int bufferSize,
                            const std::function<void (const juce::uint8*, int)>& handleDatagram);
 
-    /** Waits up to 20 ms for a datagram and reads it into the destination.
-        Returns its size, or 0 when nothing arrived, the stop flag was set, or
+    /** Reads the datagram that is waiting, or waits up to 20 ms for one, into
+        the destination. Returns its size, or 0 when nothing arrived, the stop flag was set, or
         the datagram is larger than space (it is then dropped, as it would not
         fit). With sender given, the sender's address is stored there. Server
         thread only. */

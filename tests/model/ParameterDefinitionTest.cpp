@@ -96,6 +96,15 @@ TEST (ParameterDefinition, MappedTextsApplyOnlyFromZeroTo256)
     EXPECT_EQ (definition->XgetChoiceItemNumbers().getLast(), 257);
 }
 
+TEST (ParameterDefinition, OnlyExactValueTextNamesAreRead)
+{
+    const auto definition = load ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"2\" STR_01=\"Padded\" str_1=\"Lower case\" "
+                                  "XSTR_1=\"Prefixed\" STR_1x=\"Suffixed\" STR_2=\"Two\"");
+
+    EXPECT_EQ (definition->XgetChoiceTexts(), juce::StringArray ({ "", "", "Two" }));
+    EXPECT_EQ (definition->XgetValueMap().size(), 1u);
+}
+
 TEST (ParameterDefinition, ShortIntegerRangesGetAChoiceListUpToNineteenSteps)
 {
     const std::tuple<const char*, int, int> cases[] =

@@ -362,6 +362,34 @@ TEST (DravikBinaryCoding, CodesTheKnownVectorsAndDecodesThemBack)
 
     bool hadValue = false;
     EXPECT_EQ (decodeBinaryValue (coded, hadValue), fullRun);
+
+    auto fullRunThenZero = fullRun;
+    fullRunThenZero.push_back (0x00);
+    const auto codedWithZero = encodeBinaryValue (fullRunThenZero);
+    EXPECT_EQ (codedWithZero, "\xF2"s + std::string (254, '\x0C') + "\x0C\x0C") << "the zero after a full run is a block of its own";
+    EXPECT_EQ (decodeBinaryValue (codedWithZero, hadValue), fullRunThenZero);
+}
+
+TEST (DravikBinaryCoding, CodesEachZeroOfARunAsALoneCodeByte)
+{
+    for (int zeros : { 1, 7, 8, 9, 17, 300 })
+    {
+        const std::vector<juce::uint8> raw ((size_t) zeros, 0x00);
+        const auto coded = encodeBinaryValue (raw);
+        EXPECT_EQ (coded, std::string ((size_t) zeros + 1, '\x0C')) << zeros << " zeros";
+
+        bool hadValue = false;
+        EXPECT_EQ (decodeBinaryValue (coded, hadValue), raw) << zeros << " zeros";
+    }
+
+    std::vector<juce::uint8> padded (11, 0x00);
+    padded.front() = 0x41;
+    padded.back() = 0x42;
+    const auto coded = encodeBinaryValue (padded);
+    EXPECT_EQ (coded, "\x0F\x4C"s + std::string (8, '\x0C') + "\x0F\x4F") << "nine zeros between two bytes";
+
+    bool hadValue = false;
+    EXPECT_EQ (decodeBinaryValue (coded, hadValue), padded);
 }
 
 TEST (DravikBinaryCoding, RoundTripsRandomBytesOfManyLengths)

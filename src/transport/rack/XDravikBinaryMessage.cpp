@@ -2,6 +2,8 @@
 
 #include "foundation/XLog.h"
 
+#include <cstring>
+
 namespace
 {
     constexpr juce::uint8 codingMask = 0x0D;
@@ -15,66 +17,128 @@ bool XDravikBinaryMessage::XvalidateMessageCommandType (int commandToCheck) cons
 }
 
 //==============================================================================
-int XDravikBinaryMessage::xencodeBuffer (const juce::uint8* raw, int length)
+namespace
 {
-    codedBlock.ensureSize ((size_t) length + (size_t) (length / longestRun) + 1);
-    auto* out = static_cast<juce::uint8*> (codedBlock.getData());
-
-    int written = 1;
-    int codePosition = 0;
-    int run = 1;
-
-    for (int i = 0; i < length; ++i)
+    // A plain loop over separate blocks, which the compiler turns into vector code.
+    void copyMasked (juce::uint8* destination, const juce::uint8* source, int count) noexcept
     {
-        const auto byte = raw[i];
-
-        if (byte == 0x00)
-        {
-            out[codePosition] = (juce::uint8) (run ^ codingMask);
-            codePosition = written++;
-            run = 1;
-            continue;
-        }
-
-        out[written++] = (juce::uint8) (byte ^ codingMask);
-
-        if (++run == longestRun + 1)
-        {
-            out[codePosition] = (juce::uint8) (run ^ codingMask);
-            codePosition = written++;
-            run = 1;
-        }
+        for (int k = 0; k < count; ++k)
+            destination[k] = (juce::uint8) (source[k] ^ codingMask);
     }
 
-    out[codePosition] = (juce::uint8) (run ^ codingMask);
-    return written;
+    // The bytes before the next zero, at most limit of them.
+    int countNonZero (const juce::uint8* bytes, int limit) noexcept
+    {
+        if (limit <= 0 || bytes[0] == 0x00)
+            return 0;
+
+        const auto* zero = static_cast<const juce::uint8*> (std::memchr (bytes, 0x00, (size_t) limit));
+        return zero != nullptr ? (int) (zero - bytes) : limit;
+    }
+
+    // How many bytes from the first are equal to value, at most limit; eight at a time.
+    int countRunOf (juce::uint8 value, const juce::uint8* bytes, int limit) noexcept
+    {
+        const auto pattern = 0x0101010101010101ull * value;
+        int count = 0;
+
+        for (; count + 8 <= limit; count += 8)
+        {
+            juce::uint64 word;
+            std::memcpy (&word, bytes + count, sizeof (word));
+
+            if (word != pattern)
+                break;
+        }
+
+        while (count < limit && bytes[count] == value)
+            ++count;
+
+        return count;
+    }
+
+    // A zero behind a zero is a block of no bytes: its code byte alone.
+    constexpr juce::uint8 loneZeroCode = 1 ^ codingMask;
+}
+
+int XDravikBinaryMessage::xencodeBuffer (const juce::uint8* raw, int length, juce::uint8* out)
+{
+    int written = 1;
+    int codePosition = 0;
+    int i = 0;
+
+    // Run by run: a code byte (the run's length plus one), then up to 254 non-zero bytes.
+    for (;;)
+    {
+        const int count = countNonZero (raw + i, juce::jmin (longestRun, length - i));
+        copyMasked (out + written, raw + i, count);
+        written += count;
+        i += count;
+
+        if (count == longestRun)
+        {
+            // A full run has no zero behind it; a zero that follows opens a block of its own.
+            out[codePosition] = (juce::uint8) ((longestRun + 1) ^ codingMask);
+            codePosition = written++;
+        }
+        else if (i < length)
+        {
+            // The run stopped at a zero, which is not written: the code byte stands for it.
+            out[codePosition] = (juce::uint8) ((count + 1) ^ codingMask);
+            codePosition = written++;
+            ++i;
+
+            // Zeros that follow (padding) are one lone code byte each, written at once.
+            const int zeros = countRunOf (0x00, raw + i, length - i);
+            std::memset (out + codePosition, loneZeroCode, (size_t) zeros);
+            codePosition += zeros;
+            written += zeros;
+            i += zeros;
+        }
+        else
+        {
+            out[codePosition] = (juce::uint8) ((count + 1) ^ codingMask);
+            return written;
+        }
+    }
 }
 
 bool XDravikBinaryMessage::xdecodeBuffer (const juce::uint8* coded, int length)
 {
-    rawBlock.setSize ((size_t) length + 1);
+    // The block only grows, so reading values of similar sizes allocates nothing.
+    rawBlock.ensureSize ((size_t) length + 1);
+    decodedLength = 0;
+
     auto* out = static_cast<juce::uint8*> (rawBlock.getData());
     int produced = 0;
     int i = 0;
 
-    const auto chopped = [this]
-    {
-        XUtility::XlogMessage (XUtility::XlogError,
-                               "XDravikBinaryMessage::xdecodeBuffer: Got unexpected encoded message! message chopped");
-        rawBlock.setSize (0);
-        return false;
-    };
-
     while (i < length)
     {
+        // Lone code bytes (runs of zeros) are decoded at once; each fits, as
+        // no block gives more bytes than it takes.
+        if (coded[i] == loneZeroCode)
+        {
+            const int zeros = countRunOf (loneZeroCode, coded + i, length - i);
+            std::memset (out + produced, 0x00, (size_t) zeros);
+            produced += zeros;
+            i += zeros;
+            continue;
+        }
+
         const int blockSize = coded[i++] ^ codingMask;
 
         // A code byte of 0x0D (block size 0) is never written by the coding.
         if (blockSize == 0 || i + blockSize - 1 > length || produced + blockSize > length)
-            return chopped();
+        {
+            XUtility::XlogMessage (XUtility::XlogError,
+                                   "XDravikBinaryMessage::xdecodeBuffer: Got unexpected encoded message! message chopped");
+            return false;
+        }
 
-        for (int k = 1; k < blockSize; ++k)
-            out[produced++] = (juce::uint8) (coded[i++] ^ codingMask);
+        copyMasked (out + produced, coded + i, blockSize - 1);
+        produced += blockSize - 1;
+        i += blockSize - 1;
 
         if (blockSize < longestRun + 1)
             out[produced++] = 0x00;
@@ -84,7 +148,7 @@ bool XDravikBinaryMessage::xdecodeBuffer (const juce::uint8* coded, int length)
     if (produced >= 2)
         --produced;
 
-    rawBlock.setSize ((size_t) produced);
+    decodedLength = produced;
     return true;
 }
 
@@ -107,10 +171,10 @@ bool XDravikBinaryMessage::xreadData (const juce::uint8*& value, int& valueLengt
     const bool decoded = xdecodeBuffer (inputBytes + readPosition, (int) (inputLength - 1 - readPosition));
     readPosition = inputLength - 1;
 
-    if (decoded && rawBlock.getSize() > 0)
+    if (decoded && decodedLength > 0)
     {
         value = static_cast<const juce::uint8*> (rawBlock.getData());
-        valueLength = (int) rawBlock.getSize();
+        valueLength = decodedLength;
     }
 
     return true;
@@ -118,18 +182,18 @@ bool XDravikBinaryMessage::xreadData (const juce::uint8*& value, int& valueLengt
 
 bool XDravikBinaryMessage::xwriteData (const void* bytes, int length)
 {
-    int codedLength = 0;
+    const bool hasBytes = bytes != nullptr && length > 0;
 
-    if (bytes != nullptr && length > 0)
-    {
-        rawBlock.replaceAll (bytes, (size_t) length);
-        codedLength = xencodeBuffer (static_cast<const juce::uint8*> (rawBlock.getData()), length);
-    }
+    // Room for the longest coding (a code byte per 254 bytes and one more),
+    // so the value is coded straight into the frame.
+    const auto longestCoding = hasBytes ? (juce::uint64) length + (juce::uint64) (length / longestRun) + 1 : 0;
 
-    if (! xensureCapacity ((juce::uint64) XgetUsedLength() + (juce::uint64) codedLength + 2))
+    if (! xensureCapacity ((juce::uint64) XgetUsedLength() + longestCoding + 2))
         return false;
 
-    xappend (codedBlock.getData(), codedLength);
+    if (hasBytes)
+        appendWritten (xencodeBuffer (static_cast<const juce::uint8*> (bytes), length, getAppendPosition()));
+
     xappendByte (endByte);
     return true;
 }

@@ -92,6 +92,12 @@ void XDravikMessage::xappendByte (juce::uint8 byte)
     outputBuffer[usedLength++] = byte;
 }
 
+void XDravikMessage::appendWritten (int length) noexcept
+{
+    jassert (length >= 0 && usedLength + (juce::uint32) length <= capacity);
+    usedLength += (juce::uint32) juce::jmax (0, length);
+}
+
 //==============================================================================
 bool XDravikMessage::XinitializeMessage (int newCommand)
 {

@@ -135,6 +135,12 @@ protected:
     void xappend (const void* bytes, int length);
     void xappendByte (juce::uint8 byte);
 
+    /** Where the next byte goes, for a writer that writes in place: it makes
+        room first (xensureCapacity), writes there, then calls appendWritten
+        with the number of bytes it wrote. */
+    juce::uint8* getAppendPosition() noexcept   { return outputBuffer.get() + usedLength; }
+    void appendWritten (int length) noexcept;
+
     //==============================================================================
     const juce::uint8* inputBytes = nullptr;
     juce::uint32 readPosition = 0;
@@ -212,13 +218,14 @@ protected:
     bool xwriteData (const juce::String& text) override;
 
 private:
-    /** Codes the raw block into the coded block; returns the coded length. */
-    int xencodeBuffer (const juce::uint8* raw, int length);
+    /** Codes raw bytes into out, which has room for length + length / 254 + 1
+        bytes; returns the coded length. */
+    static int xencodeBuffer (const juce::uint8* raw, int length, juce::uint8* out);
 
-    /** Decodes coded bytes into the raw block. False, with the raw block
-        emptied, when the bytes are chopped. */
+    /** Decodes coded bytes into the raw block. False, with no decoded bytes,
+        when the bytes are chopped. */
     bool xdecodeBuffer (const juce::uint8* coded, int length);
 
     juce::MemoryBlock rawBlock;
-    juce::MemoryBlock codedBlock;
+    int decodedLength = 0;
 };
