@@ -51,8 +51,8 @@ XDSPHalvoranNetlist::~XDSPHalvoranNetlist() = default;
 
 void XDSPHalvoranNetlist::XallocateBuffer (juce::uint32 numCores)
 {
-    allocateBuffer (numCores, numCores * coreAreaBytes + regionBytes);
-    setNetlistSizeOnly (getBufferSize());
+    if (allocateBuffer (numCores, numCores * coreAreaBytes + regionBytes))
+        setNetlistSizeOnly (getBufferSize());
 }
 
 void XDSPHalvoranNetlist::XinitializeNetlistHeader (juce::uint64 newDeviceID, juce::uint32 numCores)

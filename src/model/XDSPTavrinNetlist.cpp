@@ -7,6 +7,7 @@
 #include "model/XNetlistDebugText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -110,7 +111,7 @@ void XDSPTavrinNetlist::placeIDArrays (juce::uint32 permPosition, juce::uint32 p
     dynamicIDCapacity = dynamicEntries;
 }
 
-juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const noexcept
+const juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const noexcept
 {
     if (buffer == nullptr || core < 0 || core >= maxCores || (juce::uint32) core >= coreCount)
         return nullptr;
@@ -121,6 +122,11 @@ juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const noexcept
         return nullptr;
 
     return buffer.get() + c.areaPosition;
+}
+
+juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) noexcept
+{
+    return const_cast<juce::uint8*> (std::as_const (*this).getCoreArea (core));
 }
 
 juce::uint8* XDSPTavrinNetlist::getValidCoreArea (int core, const char* operation)

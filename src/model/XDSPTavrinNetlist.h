@@ -178,10 +178,6 @@ protected:
         any earlier one; failures are ignored. */
     static void writeDebugFile (const juce::String& fileName, const juce::MemoryBlock& text);
 
-    /** A core's area, or null when the core is not below the core count or
-        its area is not in the buffer. */
-    juce::uint8* getCoreArea (int core) const noexcept;
-
 private:
     struct Core
     {
@@ -191,6 +187,12 @@ private:
         juce::uint16 moduleCount = 0;
     };
 
+    /** A core's area, or null when the core is not below the core count or
+        its area is not in the buffer. */
+    const juce::uint8* getCoreArea (int core) const noexcept;
+    juce::uint8* getCoreArea (int core) noexcept;
+
+    /** The same, logging the invalid core number in the operation's name. */
     juce::uint8* getValidCoreArea (int core, const char* operation);
     void setHeaderField16 (int core, int offset, juce::uint16 value, const char* operation);
     bool addIDEntry (juce::uint32 position, juce::uint32 capacity, juce::uint16& count, juce::uint16 value);
