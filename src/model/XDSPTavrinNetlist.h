@@ -171,9 +171,6 @@ protected:
     /** Entry k of the permanent-ID array; k below its capacity. */
     juce::uint16 getPermIDEntry (juce::uint32 k) const noexcept;
 
-    juce::uint32 getPermIDPosition() const noexcept             { return permIDPosition; }
-    juce::uint32 getDynamicIDPosition() const noexcept          { return dynamicIDPosition; }
-
     /** Writes the text into a file of the application data folder, replacing
         any earlier one; failures are ignored. */
     static void writeDebugFile (const juce::String& fileName, const juce::MemoryBlock& text);
