@@ -1,0 +1,461 @@
+#include "model/XDSPTavrinNetlist.h"
+
+#include "foundation/XChecksums.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "model/XNetlistDebugText.h"
+
+#include <cstring>
+#include <utility>
+
+namespace
+{
+    constexpr const char* className = "XDSPTavrinNetlist";
+    constexpr const char* cacheFileSuffix = "_Netlist.dat";
+    constexpr juce::uint32 trailerBytes = 4;
+    constexpr int rebuildExtraEntries = 3;
+
+    // Header record offsets.
+    constexpr int numModulesOffset = 0;
+    constexpr int numAudioIOBuffersOffset = 2;
+    constexpr int numIOPinsOffset = 4;
+    constexpr int numIIROffset = 6;
+    constexpr int numEQOffset = 8;
+    constexpr int numBandsOffset = 10;
+    constexpr int numInterCoreAudioBuffersOffset = 14;
+    constexpr int numFIROffset = 16;
+    constexpr int numLogicIOBuffersOffset = 20;
+    constexpr int samplingRateOffset = 23;
+
+    void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    void writeBigEndian16 (juce::uint8* at, juce::uint16 value) noexcept
+    {
+        at[0] = (juce::uint8) (value >> 8);
+        at[1] = (juce::uint8) value;
+    }
+
+    juce::uint16 readBigEndian16 (const juce::uint8* at) noexcept
+    {
+        return juce::ByteOrder::bigEndianShort (at);
+    }
+
+    juce::File applicationDataFile (const juce::String& fileName)
+    {
+        const auto& folder = XSystemSettings::XgetSystemSettings().applicationDataFolder;
+
+        if (! juce::File::isAbsolutePath (folder))
+            return {};
+
+        return juce::File (folder + "/" + fileName);
+    }
+
+    // The path as the log lines show it, even when no file can be made of it.
+    juce::String applicationDataPathText (const juce::String& fileName)
+    {
+        return XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + fileName;
+    }
+}
+
+//==============================================================================
+XDSPTavrinNetlist::XDSPTavrinNetlist (juce::uint32 areaBytes)
+    : areaSize (areaBytes)
+{
+}
+
+XDSPTavrinNetlist::~XDSPTavrinNetlist() = default;
+
+//==============================================================================
+void XDSPTavrinNetlist::XinitializeNetlistHeader (juce::uint64 newDeviceID, juce::uint32 numCores)
+{
+    deviceID = newDeviceID;
+    coreCount = numCores;
+
+    for (int core = 0; core < maxCores; ++core)
+        if (auto* area = getCoreArea (core))
+            std::memset (area, 0, headerRecordBytes);
+}
+
+bool XDSPTavrinNetlist::allocateBuffer (juce::uint32 numCores, juce::uint32 totalBytes)
+{
+    const auto headerBytes = numCores * areaSize;
+
+    if (buffer != nullptr && headerBytes == headerAreaSize && totalBytes == bufferSize)
+        return false;
+
+    buffer.allocate (totalBytes, false);
+    std::memset (buffer.get(), 0xff, totalBytes);
+    bufferSize = totalBytes;
+    headerAreaSize = headerBytes;
+    netlistSize = juce::jmin (netlistSize, bufferSize);
+
+    for (juce::uint32 i = 0; i < (juce::uint32) maxCores; ++i)
+    {
+        cores[i].areaPosition = i * areaSize;
+        cores[i].trailerPosition = cores[i].areaPosition + areaSize - trailerBytes;
+    }
+
+    return true;
+}
+
+void XDSPTavrinNetlist::placeIDArrays (juce::uint32 permPosition, juce::uint32 permEntries,
+                                       juce::uint32 dynamicPosition, juce::uint32 dynamicEntries) noexcept
+{
+    permIDPosition = permPosition;
+    permIDCapacity = permEntries;
+    dynamicIDPosition = dynamicPosition;
+    dynamicIDCapacity = dynamicEntries;
+}
+
+const juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const noexcept
+{
+    if (buffer == nullptr || core < 0 || core >= maxCores || (juce::uint32) core >= coreCount)
+        return nullptr;
+
+    const auto& c = cores[(size_t) core];
+
+    if (c.areaPosition + areaSize > headerAreaSize)
+        return nullptr;
+
+    return buffer.get() + c.areaPosition;
+}
+
+juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) noexcept
+{
+    return const_cast<juce::uint8*> (std::as_const (*this).getCoreArea (core));
+}
+
+juce::uint8* XDSPTavrinNetlist::getValidCoreArea (int core, const char* operation)
+{
+    auto* area = getCoreArea (core);
+
+    if (area == nullptr)
+        logError (juce::String (className) + "::" + operation + ": Invalid core number :" + juce::String (core));
+
+    return area;
+}
+
+//==============================================================================
+void XDSPTavrinNetlist::setHeaderField16 (int core, int offset, juce::uint16 value, const char* operation)
+{
+    if (auto* area = getValidCoreArea (core, operation))
+        writeBigEndian16 (area + offset, value);
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfModule (int core, juce::uint16 count)
+{
+    setHeaderField16 (core, numModulesOffset, count, "XsetHeaderNumOfModule");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfAudioIOBuffer (int core, juce::uint16 count)
+{
+    setHeaderField16 (core, numAudioIOBuffersOffset, count, "XsetHeaderNumOfAudioIOBuffer");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfIOPin (int core, juce::uint16 count)
+{
+    setHeaderField16 (core, numIOPinsOffset, count, "XsetHeaderNumOfIOPin");
+}
+
+// The device takes no IIR, EQ, band or FIR counts from the netlist: they stay 0.
+void XDSPTavrinNetlist::XsetHeaderNumOfIIR (int core, juce::uint16)
+{
+    setHeaderField16 (core, numIIROffset, 0, "XsetHeaderNumOfIIR");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfEQ (int core, juce::uint16)
+{
+    setHeaderField16 (core, numEQOffset, 0, "XsetHeaderNumOfEQ");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfBand (int core, juce::uint16)
+{
+    setHeaderField16 (core, numBandsOffset, 0, "XsetHeaderNumOfBand");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfInterCoreAudioBuffer (int core, juce::uint16 count)
+{
+    setHeaderField16 (core, numInterCoreAudioBuffersOffset, count, "XsetHeaderNumOfInterCoreAudioBuffer");
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfFIR (int core, juce::uint32)
+{
+    if (auto* area = getValidCoreArea (core, "XsetHeaderNumOfFIR"))
+        std::memset (area + numFIROffset, 0, 4);
+}
+
+void XDSPTavrinNetlist::XsetHeaderNumOfLogicIOBuffer (int core, juce::uint16 count)
+{
+    setHeaderField16 (core, numLogicIOBuffersOffset, count, "XsetHeaderNumOfLogicIOBuffer");
+}
+
+void XDSPTavrinNetlist::XsetHeaderSamplingRate (int core, int samplingRateCode)
+{
+    if (auto* area = getValidCoreArea (core, "XsetHeaderSamplingRate"))
+        area[samplingRateOffset] = (juce::uint8) samplingRateCode;
+}
+
+//==============================================================================
+bool XDSPTavrinNetlist::XwriteBinaryDataArray (int core, juce::uint16 value)
+{
+    auto* area = getValidCoreArea (core, "XwriteBinaryDataArray");
+
+    if (area == nullptr)
+        return false;
+
+    auto& c = cores[(size_t) core];
+    const auto end = (juce::uint16) (areaSize - trailerBytes);
+
+    if ((juce::uint32) c.writePosition + 2 > end)
+    {
+        // Full: the position stays at the trailer, so every later word is refused too.
+        c.writePosition = end;
+        return false;
+    }
+
+    writeBigEndian16 (area + c.writePosition, value);
+    c.writePosition = (juce::uint16) (c.writePosition + 2);
+    return true;
+}
+
+juce::uint16 XDSPTavrinNetlist::XgetNetlistPos (int core)
+{
+    if (getValidCoreArea (core, "XgetNetlistPos") == nullptr)
+        return 0;
+
+    return cores[(size_t) core].writePosition;
+}
+
+void XDSPTavrinNetlist::XwriteCoreTrailers()
+{
+    for (int core = 0; core < maxCores; ++core)
+    {
+        if (getCoreArea (core) == nullptr)
+            continue;
+
+        const auto& c = cores[(size_t) core];
+        writeBigEndian16 (buffer.get() + c.trailerPosition, c.writePosition);
+        writeBigEndian16 (buffer.get() + c.trailerPosition + 2, 0);
+    }
+}
+
+//==============================================================================
+bool XDSPTavrinNetlist::addIDEntry (juce::uint32 position, juce::uint32 capacity, juce::uint16& count, juce::uint16 value)
+{
+    const auto limit = juce::jmin (maxModulesPerCore * coreCount, capacity);
+
+    if (buffer == nullptr || count >= limit)
+        return false;
+
+    writeBigEndian16 (buffer.get() + position + 2u * count, value);
+    ++count;
+    return true;
+}
+
+bool XDSPTavrinNetlist::XaddPermID (juce::uint16 permanentID)
+{
+    return addIDEntry (permIDPosition, permIDCapacity, permIDCount, permanentID);
+}
+
+bool XDSPTavrinNetlist::XaddDynamicID (juce::uint16 dynamicID)
+{
+    return addIDEntry (dynamicIDPosition, dynamicIDCapacity, dynamicIDCount, dynamicID);
+}
+
+juce::uint16 XDSPTavrinNetlist::XgetNumberOfModules() const
+{
+    juce::uint32 sum = 0;
+
+    for (const auto& c : cores)
+        sum += c.moduleCount;
+
+    return (juce::uint16) juce::jmin (sum, maxModulesPerCore * coreCount);
+}
+
+juce::uint16 XDSPTavrinNetlist::getPermIDEntry (juce::uint32 k) const noexcept
+{
+    return readBigEndian16 (buffer.get() + permIDPosition + 2 * k);
+}
+
+juce::uint32 XDSPTavrinNetlist::getRebuildScanCount() const noexcept
+{
+    if (buffer == nullptr)
+        return 0;
+
+    juce::uint32 sum = 0;
+
+    for (const auto& c : cores)
+        sum += c.moduleCount;
+
+    // The scan reads three entries past the modules, but a loaded file may
+    // claim any count: it stops at the end of the shorter array.
+    const auto scanned = juce::jmin (maxModulesPerCore * coreCount, sum) + rebuildExtraEntries;
+    return juce::jmin (scanned, permIDCapacity, dynamicIDCapacity);
+}
+
+void XDSPTavrinNetlist::XsetNetlistSize (juce::uint32 size)
+{
+    netlistSize = juce::jmin (size, bufferSize);
+
+    for (int core = 0; core < maxCores; ++core)
+    {
+        const auto* area = getCoreArea (core);
+        cores[(size_t) core].moduleCount = area != nullptr ? readBigEndian16 (area + numModulesOffset) : 0;
+    }
+
+    idTable.clear();
+    const auto scanCount = getRebuildScanCount();
+
+    for (juce::uint32 k = 0; k < scanCount; ++k)
+        idTable.emplace (getPermIDEntry (k), readBigEndian16 (buffer.get() + dynamicIDPosition + 2 * k));
+}
+
+//==============================================================================
+void XDSPTavrinNetlist::XgenerateHash()
+{
+    netlistHash = XUtility::XgetMD5HexString (buffer.get(), buffer != nullptr ? headerAreaSize : 0);
+}
+
+juce::File XDSPTavrinNetlist::getCacheFile() const
+{
+    if (deviceID == 0)
+        return {};
+
+    return applicationDataFile (juce::String (deviceID) + cacheFileSuffix);
+}
+
+bool XDSPTavrinNetlist::XwriteToCacheFile() const
+{
+    const juce::String origin = juce::String (className) + "->XwriteToCacheFile: ";
+
+    if (deviceID == 0)
+    {
+        logError (origin + "Cannot read, device ID 0");
+        return false;
+    }
+
+    const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
+    const auto file = getCacheFile();
+
+    if (file.exists() && ! file.deleteFile())
+    {
+        logError (origin + "error removing old netlist File:" + pathText);
+        return false;
+    }
+
+    const auto written = file != juce::File()
+                      && XUtility::XsaveFileAtomically (file, [this] (juce::OutputStream& stream)
+                         {
+                             return netlistSize == 0 || stream.write (buffer.get(), netlistSize);
+                         });
+
+    if (! written)
+    {
+        logError (origin + "error writing netlist File:" + pathText);
+        return false;
+    }
+
+    return true;
+}
+
+bool XDSPTavrinNetlist::XloadFromCacheFile()
+{
+    const juce::String origin = juce::String (className) + "->XloadFromCacheFile: ";
+
+    if (deviceID == 0)
+    {
+        logError (origin + "Cannot load, device ID 0");
+        return false;
+    }
+
+    const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
+    const auto file = getCacheFile();
+
+    if (! file.existsAsFile())
+    {
+        logError (origin + "File Not Found" + pathText);
+        return false;
+    }
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+    {
+        logError (origin + "Cannot open netlist file" + pathText);
+        return false;
+    }
+
+    XallocateBuffer (coreCount);
+    const auto fileLength = stream.getTotalLength();
+
+    if (fileLength < (juce::int64) headerAreaSize || fileLength > (juce::int64) bufferSize)
+    {
+        logError (origin + "File data less than netlist size or larger than buffer. Invalid netlist file" + pathText);
+        return false;
+    }
+
+    juce::MemoryBlock image ((size_t) fileLength);
+
+    if (stream.read (image.getData(), (int) fileLength) != (int) fileLength)
+    {
+        logError (origin + "Cannot read netlist file" + pathText);
+        return false;
+    }
+
+    if (loadNetlistImage (image.getData(), image.getSize()).failed())
+    {
+        logError (origin + "File data less than netlist size or larger than buffer. Invalid netlist file" + pathText);
+        return false;
+    }
+
+    return true;
+}
+
+juce::Result XDSPTavrinNetlist::loadNetlistImage (const void* data, size_t size)
+{
+    if (buffer == nullptr || size < headerAreaSize || size > bufferSize || (data == nullptr && size > 0))
+        return juce::Result::fail ("Netlist image shorter than the core areas or longer than the buffer");
+
+    if (size > 0)
+        std::memcpy (buffer.get(), data, size);
+
+    XsetNetlistSize ((juce::uint32) size);
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void XDSPTavrinNetlist::writeDebugFile (const juce::String& fileName, const juce::MemoryBlock& text)
+{
+    const auto file = applicationDataFile (fileName);
+
+    if (file == juce::File())
+        return;
+
+    // The previous dump goes first, so a failed write never leaves it looking current.
+    if (file.exists())
+        file.deleteFile();
+
+    XUtility::XsaveFileAtomically (file, [&text] (juce::OutputStream& stream)
+    {
+        return text.isEmpty() || stream.write (text.getData(), text.getSize());
+    });
+}
+
+void XDSPTavrinNetlist::XwriteNetlistDebugFile (int core) const
+{
+    const auto* area = getCoreArea (core);
+
+    if (area == nullptr)
+    {
+        logError (juce::String (className) + "::XwriteNetlistDebugFile: Invalid core number :" + juce::String (core));
+        return;
+    }
+
+    juce::MemoryOutputStream text;
+    NetlistDebugText::appendWordLines (text, area, areaSize);
+    writeDebugFile ("DSP_debug_" + juce::String (core) + ".txt", text.getMemoryBlock());
+}
