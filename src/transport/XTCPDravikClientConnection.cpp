@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XSocketWriting.h"
+#include "transport/XThreadCancellation.h"
 
 #include <cstring>
 
@@ -307,6 +308,10 @@ int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBl
 
         return frameLength;
     }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
+    }
     catch (...)
     {
         logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Exception detected! Skipping message...");
@@ -359,6 +364,10 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
                     return true;
             }
         }
+        catch (const XUtility::ThreadCancellation&)
+        {
+            throw;
+        }
         catch (...)
         {
             threw = true;
@@ -409,6 +418,10 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
 
         if (result > 0)
             return result;
+    }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
     }
     catch (...)
     {
@@ -513,6 +526,10 @@ void XTCPDravikClientConnection::run()
                 local.setSize (defaultBufferBytes);
                 localCountdown = -1;
             }
+        }
+        catch (const XUtility::ThreadCancellation&)
+        {
+            throw;
         }
         catch (...)
         {

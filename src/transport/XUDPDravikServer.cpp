@@ -1,5 +1,7 @@
 #include "transport/XUDPDravikServer.h"
 
+#include "transport/XThreadCancellation.h"
+
 namespace
 {
     constexpr juce::uint8 escape = 0x1B;
@@ -41,6 +43,10 @@ void XUDPDravikServer::run()
         try
         {
             xhandleNextFrame (buffer, count);
+        }
+        catch (const XUtility::ThreadCancellation&)
+        {
+            throw;
         }
         catch (...)
         {

@@ -2,6 +2,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "transport/XThreadCancellation.h"
 
 namespace
 {
@@ -78,6 +79,10 @@ void XUDPGenericServer::run()
             if (length >= 1)
                 xdeliver (message, length);
         }
+        catch (const XUtility::ThreadCancellation&)
+        {
+            throw;
+        }
         catch (...)
         {
             XUtility::XlogMessage (XUtility::XlogError, "XUDPGenericServer->run: Exception detected! Skipping message...");
@@ -104,6 +109,10 @@ int XUDPGenericServer::xreadNextIPFramingMessage (juce::uint8* destination)
             return -1;
 
         return xtakeMessage (destination, 0, received, received);
+    }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
     }
     catch (...)
     {
@@ -133,6 +142,10 @@ int XUDPGenericServer::xreadNextStopFramingMessage (juce::uint8* destination)
 
         // Further bytes of a longer stop sequence begin the next message.
         return xtakeMessage (destination, 0, stop + 1, stop + 1);
+    }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
     }
     catch (...)
     {
@@ -185,6 +198,10 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
         }
 
         return xtakeMessage (destination, start, stop - start + 1, stop + 1);
+    }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
     }
     catch (...)
     {

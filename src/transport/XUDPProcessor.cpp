@@ -1,6 +1,7 @@
 #include "transport/XUDPProcessor.h"
 
 #include "foundation/XLog.h"
+#include "transport/XThreadCancellation.h"
 
 namespace
 {
@@ -120,6 +121,10 @@ void XUDPProcessor::run()
                 {
                     juce::uint8 result = 0;
                     link->XdeliverUDPMessage (buffer, messageLength, result);
+                }
+                catch (const XUtility::ThreadCancellation&)
+                {
+                    throw;
                 }
                 catch (...)
                 {

@@ -2,6 +2,7 @@
 
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
+#include "transport/XThreadCancellation.h"
 
 #include "foundation/XLog.h"
 
@@ -92,6 +93,10 @@ bool XUDPServer::XsendMessage (const juce::String& address, int peerPort, const 
         {
             result = -1;
         }
+    }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
     }
     catch (...)
     {
@@ -231,6 +236,10 @@ bool XUDPServer::xassignProcessor (const void* bytes, int length)
             return true;
         }
     }
+    catch (const XUtility::ThreadCancellation&)
+    {
+        throw;
+    }
     catch (...)
     {
     }
@@ -291,6 +300,10 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
 
             if (received > 0)
                 handleDatagram (buffer, received);
+        }
+        catch (const XUtility::ThreadCancellation&)
+        {
+            throw;
         }
         catch (...)
         {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+
 namespace
 {
     using namespace XTransportTest;
@@ -95,4 +98,44 @@ TEST (ProcessListenerLink, CallsNothingOnceCut)
     link.XdeliverUDPMessage (message, 1, result);
 
     EXPECT_EQ (listener.log.size(), 1u);
+}
+
+TEST (UDPProcessorDeathTest, AProcessorKilledInsideItsListenerLeavesTheProcessRunning)
+{
+    // Killing a thread is for good, so it happens in a child process.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            // Blocks in the delivery until the stop below gives up and kills the thread.
+            struct BlockingListener final : public XServerProcessListener
+            {
+                void XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+                void XincomingUDPMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+                {
+                    struct Unwinding { std::atomic<bool>& flag; ~Unwinding() { flag = true; } } unwinding { unwound };
+                    entered.signal();
+                    juce::Thread::sleep (10000);
+                }
+
+                juce::WaitableEvent entered;
+                std::atomic<bool> unwound { false };
+            } listener;
+
+            auto link = std::make_shared<XProcessListenerLink> (listener);
+            XUDPProcessor processor (link);
+            processor.startThread();
+            const juce::uint8 message[] = { 0x01 };
+            processor.XassignMessage (message, 1);
+
+            const bool entered = listener.entered.wait (5000);
+            const bool killed = ! processor.stopThread (100);
+            const bool unwound = waitUntil ([&] { return listener.unwound.load(); }, 5000);
+
+            // A swallowed unwind aborts once the catch block ends, a moment after the listener unwound.
+            juce::Thread::sleep (300);
+            std::_Exit (entered && killed && unwound ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
