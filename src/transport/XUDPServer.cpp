@@ -121,10 +121,8 @@ void XUDPServer::XstopServer()
     }
 
     // The clean-up manager's stop signals them.
-    auto* cleanup = XNetworkThreadCleanupManager::XgetInstance();
-
     while (! pool.isEmpty())
-        cleanup->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
+        XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
 
     stopFlag = true;
     notify();
@@ -200,7 +198,7 @@ void XUDPServer::XnetworkTimerCallback()
         if (processor->XcheckIdle())
         {
             processor->XsignalStop();
-            XNetworkThreadCleanupManager::XgetInstance()->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (i)));
+            XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (i)));
         }
         else
         {
@@ -259,7 +257,7 @@ void XUDPServer::xremoveProcessor (XUDPProcessor* processor)
     const int index = pool.indexOf (processor);
 
     if (index >= 0)
-        XNetworkThreadCleanupManager::XgetInstance()->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (index)));
+        XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (index)));
 }
 
 bool XUDPServer::xbeginRun (const char* className)
