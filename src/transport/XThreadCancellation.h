@@ -1,24 +1,22 @@
 #pragma once
 
-#if defined (__GLIBCXX__)
- #include <cxxabi.h>
-#endif
+#include <exception>
 
 namespace XUtility
 {
-   #if defined (__GLIBCXX__)
     /**
-        What unwinds a thread that juce::Thread::stopThread kills at its time-out
-        (glibc cancels the thread by unwinding its stack). A catch (...) that
-        swallows it aborts the whole process, so every catch (...) that a thread
-        body may run through first catches this and rethrows it:
+        Call first in every catch (...) block that a thread may run through, and
+        only there.
 
-            catch (const XUtility::ThreadCancellation&) { throw; }
-            catch (...) { ... }
+        When juce::Thread::stopThread kills a thread at its time-out, the C
+        library unwinds the thread's stack with an exception that is no C++
+        exception, and a catch (...) that swallows it aborts the whole process.
+        This rethrows that unwind and returns for every other exception.
     */
-    using ThreadCancellation = abi::__forced_unwind;
-   #else
-    /** Never thrown: other runtimes do not unwind a killed thread with an exception. */
-    struct ThreadCancellation {};
-   #endif
+    inline void rethrowThreadCancellation()
+    {
+        // Only an exception from outside C++, such as that unwind, leaves nothing to capture.
+        if (std::current_exception() == nullptr)
+            throw;
+    }
 }

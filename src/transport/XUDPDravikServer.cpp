@@ -44,12 +44,9 @@ void XUDPDravikServer::run()
         {
             xhandleNextFrame (buffer, count);
         }
-        catch (const XUtility::ThreadCancellation&)
-        {
-            throw;
-        }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             xlogException (className);
         }
     }

@@ -79,12 +79,9 @@ void XUDPGenericServer::run()
             if (length >= 1)
                 xdeliver (message, length);
         }
-        catch (const XUtility::ThreadCancellation&)
-        {
-            throw;
-        }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             XUtility::XlogMessage (XUtility::XlogError, "XUDPGenericServer->run: Exception detected! Skipping message...");
         }
     }
@@ -110,12 +107,9 @@ int XUDPGenericServer::xreadNextIPFramingMessage (juce::uint8* destination)
 
         return xtakeMessage (destination, 0, received, received);
     }
-    catch (const XUtility::ThreadCancellation&)
-    {
-        throw;
-    }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextIPFramingMessage");
         return -1;
     }
@@ -143,12 +137,9 @@ int XUDPGenericServer::xreadNextStopFramingMessage (juce::uint8* destination)
         // Further bytes of a longer stop sequence begin the next message.
         return xtakeMessage (destination, 0, stop + 1, stop + 1);
     }
-    catch (const XUtility::ThreadCancellation&)
-    {
-        throw;
-    }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextStopFramingMessage");
         return -1;
     }
@@ -199,12 +190,9 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
 
         return xtakeMessage (destination, start, stop - start + 1, stop + 1);
     }
-    catch (const XUtility::ThreadCancellation&)
-    {
-        throw;
-    }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextStartStopFramingMessage");
         return -1;
     }

@@ -122,12 +122,9 @@ void XUDPProcessor::run()
                     juce::uint8 result = 0;
                     link->XdeliverUDPMessage (buffer, messageLength, result);
                 }
-                catch (const XUtility::ThreadCancellation&)
-                {
-                    throw;
-                }
                 catch (...)
                 {
+                    XUtility::rethrowThreadCancellation();
                     XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
                 }
             }

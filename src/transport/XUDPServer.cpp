@@ -94,12 +94,9 @@ bool XUDPServer::XsendMessage (const juce::String& address, int peerPort, const 
             result = -1;
         }
     }
-    catch (const XUtility::ThreadCancellation&)
-    {
-        throw;
-    }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logError ("XUDPServer->XsendMessage: Exception writing UDP message to " + peer + " : error=" + juce::String (result));
         logError ("XUDPServer->XsendMessage: Error sending to UDP port " + peer);
         return false;
@@ -234,12 +231,9 @@ bool XUDPServer::xassignProcessor (const void* bytes, int length)
             return true;
         }
     }
-    catch (const XUtility::ThreadCancellation&)
-    {
-        throw;
-    }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
     }
 
     logError ("XUDPServer::xassignProcessor: Cannot create thread. Current pool size:" + juce::String (pool.size()));
@@ -299,12 +293,9 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
             if (received > 0)
                 handleDatagram (buffer, received);
         }
-        catch (const XUtility::ThreadCancellation&)
-        {
-            throw;
-        }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             xlogException (className);
         }
     }

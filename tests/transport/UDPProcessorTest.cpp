@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace
 {
@@ -100,14 +103,16 @@ TEST (ProcessListenerLink, CallsNothingOnceCut)
     EXPECT_EQ (listener.log.size(), 1u);
 }
 
-TEST (UDPProcessorDeathTest, AProcessorKilledInsideItsListenerLeavesTheProcessRunning)
+TEST (UDPProcessorDeathTest, ABodyKilledInsideItsListenerPassesTheUnwindOn)
 {
     // Killing a thread is for good, so it happens in a child process.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
     EXPECT_EXIT (
         {
-            // Blocks in the delivery until the stop below gives up and kills the thread.
+            // Holds the delivery until the thread has been cancelled; the
+            // cancellation takes effect at the C library's sleep, below which
+            // no sanitized frame lies.
             struct BlockingListener final : public XServerProcessListener
             {
                 void XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
@@ -115,27 +120,45 @@ TEST (UDPProcessorDeathTest, AProcessorKilledInsideItsListenerLeavesTheProcessRu
                 void XincomingUDPMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
                 {
                     struct Unwinding { std::atomic<bool>& flag; ~Unwinding() { flag = true; } } unwinding { unwound };
-                    entered.signal();
-                    juce::Thread::sleep (10000);
+                    entered = true;
+
+                    while (! cancelled)
+                    {
+                    }
+
+                    ::sleep (10);
                 }
 
-                juce::WaitableEvent entered;
+                std::atomic<bool> entered { false };
+                std::atomic<bool> cancelled { false };
                 std::atomic<bool> unwound { false };
             } listener;
 
             auto link = std::make_shared<XProcessListenerLink> (listener);
             XUDPProcessor processor (link);
-            processor.startThread();
             const juce::uint8 message[] = { 0x01 };
             processor.XassignMessage (message, 1);
 
-            const bool entered = listener.entered.wait (5000);
-            const bool killed = ! processor.stopThread (100);
-            const bool unwound = waitUntil ([&] { return listener.unwound.load(); }, 5000);
+            // The body runs on a plain thread, so that only its own code lies
+            // between the cancellation and the thread's start, as it is what
+            // juce::Thread::stopThread does to a thread that misses its time-out.
+            pthread_t thread {};
+            pthread_create (&thread, nullptr, [] (void* body) -> void*
+            {
+                static_cast<XUDPProcessor*> (body)->run();
+                return nullptr;
+            }, &processor);
 
-            // A swallowed unwind aborts once the catch block ends, a moment after the listener unwound.
-            juce::Thread::sleep (300);
-            std::_Exit (entered && killed && unwound ? 0 : 1);
+            const bool entered = waitUntil ([&] { return listener.entered.load(); }, 5000);
+            pthread_cancel (thread);
+            listener.cancelled = true;
+
+            void* result = nullptr;
+            timespec until {};
+            clock_gettime (CLOCK_REALTIME, &until);
+            until.tv_sec += 5;
+            const bool ended = pthread_timedjoin_np (thread, &result, &until) == 0;
+            std::_Exit (entered && ended && result == PTHREAD_CANCELED && listener.unwound ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
 }
