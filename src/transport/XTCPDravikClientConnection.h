@@ -35,8 +35,9 @@ struct RackConnectionTiming
     XmaximumFrameBytes of buffer drops the connection. A send writes all bytes,
     continuing after a partial write where it stopped, with up to three failed
     attempts of at most 3000 ms each, and gives up when the whole send is not
-    done by the send deadline (a peer that reads a byte now and then would hold
-    it for ever); a connection whose send fails for good is inactivated.
+    done by the send deadline (30000 ms, see Timing): a peer that reads a byte
+    now and then would hold it for ever. A connection whose send fails for good
+    is inactivated.
 
     Ownership: created, lent out (use count), retired and deleted by
     XTCPDravikClient; retired connections are stopped and deleted by the thread
@@ -46,9 +47,10 @@ struct RackConnectionTiming
     Thread: every public function may be called from any thread. The re-entrant
     send lock serialises sends, requests, reads and the periodic exchange on
     the socket. Listener calls run on the connection's thread without the
-    send lock, except the delivery of a synchronous keep-alive reply, so the
-    owner never waits for a send lock while it holds a lock of its own. The
-    owner's interrupt breaks a blocked send or read without the send lock.
+    send lock, except the delivery of a synchronous keep-alive reply. A
+    listener may call the owner from there, so the owner never waits for a
+    send lock while it holds a lock of its own; its interrupt breaks a blocked
+    send or read without the send lock.
     Failures are returned (false, -1) with an error line; frame bytes are
     never logged.
 */
