@@ -781,7 +781,8 @@ TEST_F (RackClientTest, StoppingEndsASendBlockedByAPeerThatDoesNotRead)
     start (false);
     XLogCapture capture (1);
 
-    const auto large = text ("\x1B" "UploadFile /CPU/File/Upload:") + Bytes (4 * 1024 * 1024, 'u') + text ("\r");
+    // More than the kernel buffers of both sides together can take.
+    const auto large = text ("\x1B" "UploadFile /CPU/File/Upload:") + Bytes (8 * 1024 * 1024, 'u') + text ("\r");
     Background<bool> sender ([&]
     {
         return client.XsendMessage (deviceId, loopback, stuck.getPort(), false, large.data(), (int) large.size());
@@ -841,8 +842,12 @@ TEST_F (RackClientTest, StoppingWaitsForConnectsUnderWay)
     });
 
     juce::Thread::sleep (100);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     client.XstopClient();
-    EXPECT_TRUE (sender.isDone()) << "the stop returned while a connect was under way";
+    const auto elapsed = millisecondsSince (started);
+
+    EXPECT_GE (elapsed, 300.0) << "the stop returned while a connect was under way";
+    EXPECT_LT (elapsed, 1500.0);
     EXPECT_FALSE (sender.join());
 }
 
