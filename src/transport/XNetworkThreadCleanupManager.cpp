@@ -48,18 +48,42 @@ void XNetworkThreadCleanupManager::XshutdownInstance()
     if (manager == nullptr)
         return;
 
-    // Without the creation lock: a thread being stopped may still hand over others.
+    // Without the creation lock: a thread being stopped may still hand over
+    // others, and they join this queue while the instance is still the one.
     manager->stopThread (stopTimeOutMilliseconds);
 
-    while (auto thread = manager->xtakeFirst())
-        xstopAndDelete (std::move (thread));
-
+    for (;;)
     {
-        const juce::ScopedLock sl (creationLock());
-        instance = nullptr;
+        std::unique_ptr<juce::Thread> thread;
+
+        {
+            const juce::ScopedLock sl (creationLock());
+            thread = manager->xtakeFirst();
+
+            if (thread == nullptr)
+            {
+                // The last look at the queue: from here on nothing is queued here.
+                manager->exited = true;
+                instance = nullptr;
+                break;
+            }
+        }
+
+        xstopAndDelete (std::move (thread));
     }
 
     delete manager;
+}
+
+void XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> thread)
+{
+    if (thread == nullptr)
+        return;
+
+    // One hold of the creation lock spans the look-up and the hand-over, so a
+    // shut-down cannot delete the instance in between.
+    const juce::ScopedLock sl (creationLock());
+    XgetInstance()->XaddThread (std::move (thread));
 }
 
 XNetworkThreadCleanupManager::XNetworkThreadCleanupManager()
@@ -78,11 +102,22 @@ void XNetworkThreadCleanupManager::XaddThread (std::unique_ptr<juce::Thread> thr
         return;
 
     {
-        const juce::ScopedLock sl (queueLock);
-        queue.push_back (std::move (thread));
+        const juce::ScopedLock sl (creationLock());
+
+        if (! exited)
+        {
+            {
+                const juce::ScopedLock ql (queueLock);
+                queue.push_back (std::move (thread));
+            }
+
+            notify();
+            return;
+        }
     }
 
-    notify();
+    // Handed over after the shut-down's last look at the queue: nobody else will stop it.
+    xstopAndDelete (std::move (thread));
 }
 
 std::unique_ptr<juce::Thread> XNetworkThreadCleanupManager::xtakeFirst()

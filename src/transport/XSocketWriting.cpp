@@ -41,4 +41,18 @@ namespace XUtility
         }
        #endif
     }
+
+    void interruptSocket (juce::StreamingSocket& socket)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (handle < 0)
+            return;
+
+       #if JUCE_WINDOWS
+        ::shutdown ((SOCKET) handle, SD_BOTH);
+       #else
+        ::shutdown (handle, SHUT_RDWR);
+       #endif
+    }
 }

@@ -16,4 +16,13 @@ namespace XUtility
         one socket.
     */
     int XwriteAvailableBytes (juce::StreamingSocket& socket, const void* bytes, int length);
+
+    /**
+        Shuts both directions of a connected socket down without closing it: a
+        wait, read or write on it, in any thread, ends at once and every later
+        one fails. Unlike juce::StreamingSocket::close it keeps the handle, so
+        another thread still using the socket never reaches a reused handle;
+        the owner closes it later. Any thread.
+    */
+    void interruptSocket (juce::StreamingSocket& socket);
 }

@@ -10,8 +10,8 @@
 
 namespace
 {
-    constexpr int stopMilliseconds = 120000;
-    constexpr int stopRetryPauseMilliseconds = 1000;
+    constexpr int stopPollMilliseconds = 10;
+    constexpr int connectWaitSliceMilliseconds = 50;
     constexpr int tickMilliseconds = 1000;
 
     void logError (const juce::String& text)
@@ -61,15 +61,19 @@ XTCPDravikClient::XTCPDravikClient()
 
 XTCPDravikClient::~XTCPDravikClient()
 {
-    if (registeredWithTimer.exchange (false))
-        if (auto* timer = XNetworkTimerManager::XgetInstance())
-            timer->XremoveListener (this);
-
+    leaveTimer();
     link->cut();
     connections.clear();
 }
 
-juce::String XTCPDravikClient::xendpointKey (juce::uint64 deviceId, const juce::String& address, int port)
+void XTCPDravikClient::leaveTimer()
+{
+    if (registeredWithTimer.exchange (false))
+        if (auto* timer = XNetworkTimerManager::XgetInstance())
+            timer->XremoveListener (this);
+}
+
+juce::String XTCPDravikClient::endpointKey (juce::uint64 deviceId, const juce::String& address, int port)
 {
     return juce::String (deviceId) + ":" + address + ":" + juce::String (port);
 }
@@ -85,6 +89,7 @@ void XTCPDravikClient::XstartClient (bool isAsynchronous, const void* periodic, 
     }
 
     const juce::ScopedLock sl (clientLock);
+    stopping.reset();
     asynchronous = isAsynchronous;
 
     if (periodic != nullptr && periodicLength > 0)
@@ -97,57 +102,100 @@ void XTCPDravikClient::XstartClient (bool isAsynchronous, const void* periodic, 
 
 void XTCPDravikClient::XstopClient()
 {
-    if (registeredWithTimer.exchange (false))
-        if (auto* timer = XNetworkTimerManager::XgetInstance())
-            timer->XremoveListener (this);
+    leaveTimer();
 
     {
         const juce::ScopedLock sl (clientLock);
         running = false;
     }
 
-    // No lookup forms a connection and no tick retires one from here on, so the
-    // table stays as it is. Threads are stopped without the client lock: a
-    // connection may be forwarding into a listener that calls this client.
+    stopping.signal();
+
+    // No lookup lends a connection and no tick retires one from here on, and
+    // connects under way that find the client stopped keep theirs out of the table.
+    waitForConnectionsToFinish();
+
+    std::map<juce::String, std::unique_ptr<XTCPDravikClientConnection>> stopped;
+
+    {
+        const juce::ScopedLock sl (clientLock);
+        stopped.swap (connections);
+
+        for (auto& entry : stopped)
+            entry.second->XremoveListener (link.get());
+    }
+
+    // Deleted without the client lock: deletion takes a connection's send lock.
+    for (auto& entry : stopped)
+    {
+        auto& connection = entry.second;
+
+        if (connection->xuseCount() > 0)
+        {
+            logError ("XTCPDravikClient->XstopClient: Connection to " + connection->XgetAddress() + ":"
+                      + juce::String (connection->XgetPort()) + " still in use after "
+                      + juce::String (stopDeadlineMilliseconds) + " ms. Leaving it undeleted.");
+            connection.release();
+        }
+        else if (connection->isThreadRunning())
+        {
+            logError ("XTCPDravikClient->XstopClient: Thread of the connection to " + connection->XgetAddress() + ":"
+                      + juce::String (connection->XgetPort()) + " still running after "
+                      + juce::String (stopDeadlineMilliseconds) + " ms. Handed to the thread clean-up.");
+            retire (std::move (connection));
+        }
+        else
+        {
+            connection.reset();
+        }
+    }
+}
+
+void XTCPDravikClient::waitForConnectionsToFinish()
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    bool interrupted = false;
+
     for (;;)
     {
         std::vector<XTCPDravikClientConnection*> current;
+        bool busy = false;
 
         {
             const juce::ScopedLock sl (clientLock);
+            busy = ! connectsUnderWay.empty();
 
             for (auto& entry : connections)
                 current.push_back (entry.second.get());
         }
 
+        // Threads are signalled without the client lock: a connection may be
+        // forwarding into a listener that calls this client.
         for (auto* connection : current)
         {
             connection->signalThreadShouldExit();
             connection->notify();
+
+            if (connection->isThreadRunning() || connection->xuseCount() > 0)
+                busy = true;
         }
 
-        bool again = false;
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
-        for (auto* connection : current)
-            if (! connection->stopThread (stopMilliseconds))
-                again = true;
+        if (! busy || elapsed >= stopDeadlineMilliseconds)
+            return;
 
-        for (auto* connection : current)
-            if (connection->xuseCount() > 0)
-                again = true;
+        // Ends sends and requests blocked on a silent or slow device.
+        if (! interrupted && elapsed >= stopGraceMilliseconds)
+        {
+            for (auto* connection : current)
+                connection->interrupt();
 
-        if (! again)
-            break;
+            interrupted = true;
+        }
 
-        juce::Thread::sleep (stopRetryPauseMilliseconds);
+        juce::Thread::sleep (stopPollMilliseconds);
     }
-
-    const juce::ScopedLock sl (clientLock);
-
-    for (auto& entry : connections)
-        entry.second->XremoveListener (link.get());
-
-    connections.clear();
 }
 
 void XTCPDravikClient::XsetIdleTimeout (int milliseconds)
@@ -156,9 +204,15 @@ void XTCPDravikClient::XsetIdleTimeout (int milliseconds)
     idleTimeout = milliseconds;
 }
 
-void XTCPDravikClient::XsetBusyRetryDelay (int milliseconds)
+void XTCPDravikClient::setBusyRetryDelay (int milliseconds)
 {
     busyRetryDelay = juce::jmax (0, milliseconds);
+}
+
+void XTCPDravikClient::setConnectionTiming (const XTCPDravikClientConnection::Timing& timing)
+{
+    const juce::ScopedLock sl (clientLock);
+    connectionTiming = timing;
 }
 
 void XTCPDravikClient::XaddListener (XDravikProtocolListener* listener)
@@ -178,53 +232,108 @@ XTCPDravikClientConnection* XTCPDravikClient::xgetConnection (juce::uint64 devic
                                                               int port, bool closeWhenIdle, bool create,
                                                               bool& created)
 {
-    const juce::ScopedLock sl (clientLock);
+    const auto key = endpointKey (deviceId, address, port);
 
-    if (! running)
+    for (;;)
     {
-        XUtility::XlogMessage (XUtility::XlogWarning,
-                               "XTCPDravikClient->xgetConnection: TCP client service NOT running or exiting!");
-        return nullptr;
+        std::shared_ptr<juce::WaitableEvent> otherConnect;
+
+        {
+            const juce::ScopedLock sl (clientLock);
+
+            if (! running)
+            {
+                XUtility::XlogMessage (XUtility::XlogWarning,
+                                       "XTCPDravikClient->xgetConnection: TCP client service NOT running or exiting!");
+                return nullptr;
+            }
+
+            created = false;
+
+            if (auto found = connections.find (key); found != connections.end())
+                return lend (*found->second, closeWhenIdle);
+
+            if (blockedEndpoints.count (key) > 0 || ! create)
+                return nullptr;
+
+            if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
+                otherConnect = underWay->second;
+            else
+                connectsUnderWay.emplace (key, std::make_shared<juce::WaitableEvent> (true));
+        }
+
+        if (otherConnect == nullptr)
+            return connectAndLend (key, deviceId, address, port, closeWhenIdle, created);
+
+        // Another caller is connecting to this endpoint: look again once it is done.
+        otherConnect->wait (connectWaitSliceMilliseconds);
+    }
+}
+
+XTCPDravikClientConnection* XTCPDravikClient::connectAndLend (const juce::String& key, juce::uint64 deviceId,
+                                                              const juce::String& address, int port,
+                                                              bool closeWhenIdle, bool& created)
+{
+    bool isAsynchronous = false;
+    juce::MemoryBlock periodic;
+    XTCPDravikClientConnection::Timing timing;
+
+    {
+        const juce::ScopedLock sl (clientLock);
+        isAsynchronous = asynchronous;
+        timing = connectionTiming;
+
+        // JUCE copies even an empty block's null data.
+        if (! periodicMessage.isEmpty())
+            periodic = periodicMessage;
     }
 
-    created = false;
-    const auto key = xendpointKey (deviceId, address, port);
-    XTCPDravikClientConnection* connection = nullptr;
+    // The connect waits for the device: without the client lock, so that
+    // neither the tick nor callers for other endpoints wait for it.
+    auto formed = std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
+                                                                periodic.getData(), (int) periodic.getSize(),
+                                                                timing);
+    XTCPDravikClientConnection* lent = nullptr;
 
-    if (auto found = connections.find (key); found != connections.end())
     {
-        connection = found->second.get();
-    }
-    else
-    {
-        if (blockedEndpoints.count (key) > 0 || ! create)
-            return nullptr;
-
-        auto formed = std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, asynchronous,
-                                                                    periodicMessage.getData(),
-                                                                    (int) periodicMessage.getSize());
+        const juce::ScopedLock sl (clientLock);
         created = true;
 
         if (! formed->XisActive())
         {
             blockedEndpoints.emplace (key, XblockedTicks);
-            xretire (std::move (formed));
-            return nullptr;
+        }
+        else if (running)
+        {
+            formed->ownerLink = link;
+            formed->XaddListener (link.get());
+            lent = lend (*formed, closeWhenIdle);
+            connections.emplace (key, std::move (formed));
         }
 
-        formed->ownerLink = link;
-        formed->XaddListener (link.get());
-        connection = formed.get();
-        connections.emplace (key, std::move (formed));
+        if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
+        {
+            underWay->second->signal();
+            connectsUnderWay.erase (underWay);
+        }
     }
 
-    if (! connection->XisActive())
+    // A failed connect, or one that found the client stopped.
+    if (formed != nullptr)
+        retire (std::move (formed));
+
+    return lent;
+}
+
+XTCPDravikClientConnection* XTCPDravikClient::lend (XTCPDravikClientConnection& connection, bool closeWhenIdle)
+{
+    if (! connection.XisActive())
         return nullptr;
 
-    connection->XacquireUse();
-    connection->XsetAutoClose (closeWhenIdle);
-    connection->startThread();
-    return connection;
+    connection.XacquireUse();
+    connection.XsetAutoClose (closeWhenIdle);
+    connection.startThread();
+    return &connection;
 }
 
 void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connection)
@@ -236,12 +345,9 @@ void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connectio
     connection->XreleaseUse();
 }
 
-void XTCPDravikClient::xretire (std::unique_ptr<XTCPDravikClientConnection> connection)
+void XTCPDravikClient::retire (std::unique_ptr<XTCPDravikClientConnection> connection)
 {
-    connection->XremoveListener (link.get());
-
-    if (auto* cleanup = XNetworkThreadCleanupManager::XgetInstance())
-        cleanup->XaddThread (std::move (connection));
+    XNetworkThreadCleanupManager::handOver (std::move (connection));
 }
 
 //==============================================================================
@@ -293,7 +399,7 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
     {
         logError ("XTCPDravikClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                   + address + ":" + juce::String (port));
-        juce::Thread::sleep (busyRetryDelay);
+        stopping.wait (busyRetryDelay);
         result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, XreplyTimeoutMilliseconds);
     }
 
@@ -340,7 +446,7 @@ bool XTCPDravikClient::XsendStartupMessage (juce::uint64 deviceId, const juce::S
 bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String& address, int port)
 {
     const juce::ScopedLock sl (clientLock);
-    return running && connections.count (xendpointKey (deviceId, address, port)) > 0;
+    return running && connections.count (endpointKey (deviceId, address, port)) > 0;
 }
 
 void XTCPDravikClient::XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port)
@@ -381,52 +487,65 @@ void XTCPDravikClient::XdravikMessageHandler (juce::uint64 deviceId, const juce:
 
 void XTCPDravikClient::XnetworkTimerCallback()
 {
-    const juce::ScopedLock sl (clientLock);
+    std::vector<std::unique_ptr<XTCPDravikClientConnection>> retired;
+    std::vector<XTCPDravikClientConnection*> expired;
 
-    for (auto it = connections.begin(); it != connections.end();)
     {
-        auto& connection = *it->second;
-        bool retire = false;
+        const juce::ScopedLock sl (clientLock);
 
-        if (connection.xuseCount() > 0)
+        for (auto it = connections.begin(); it != connections.end();)
         {
-            // In use: neither counted idle nor retired.
-        }
-        else if (! connection.XisActive() || idleTimeout == -1)
-        {
-            retire = true;
-        }
-        else if (connection.closeWhenIdle)
-        {
-            if ((connection.idleTime += tickMilliseconds) > idleTimeout)
+            auto& connection = *it->second;
+            bool retireIt = false;
+
+            if (connection.xuseCount() > 0)
             {
-                connection.XinactivateConnection();
-                retire = true;
+                // In use: neither counted idle nor retired.
+            }
+            else if (! connection.XisActive() || idleTimeout == -1)
+            {
+                retireIt = true;
+            }
+            else if (connection.closeWhenIdle)
+            {
+                if ((connection.idleTime += tickMilliseconds) > idleTimeout)
+                {
+                    expired.push_back (&connection);
+                    retireIt = true;
+                }
+            }
+
+            if (retireIt)
+            {
+                connection.XremoveListener (link.get());
+                retired.push_back (std::move (it->second));
+                it = connections.erase (it);
+            }
+            else
+            {
+                ++it;
             }
         }
 
-        if (retire)
+        for (auto it = blockedEndpoints.begin(); it != blockedEndpoints.end();)
         {
-            auto retired = std::move (it->second);
-            it = connections.erase (it);
-            xretire (std::move (retired));
-        }
-        else
-        {
-            ++it;
+            if (it->second > 1)
+            {
+                --it->second;
+                ++it;
+            }
+            else
+            {
+                it = blockedEndpoints.erase (it);
+            }
         }
     }
 
-    for (auto it = blockedEndpoints.begin(); it != blockedEndpoints.end();)
-    {
-        if (it->second > 1)
-        {
-            --it->second;
-            ++it;
-        }
-        else
-        {
-            it = blockedEndpoints.erase (it);
-        }
-    }
+    // Out of the table, so nobody can borrow them any more. The connection's
+    // own thread may hold its send lock: inactivation must not wait for it.
+    for (auto* connection : expired)
+        connection->interrupt();
+
+    for (auto& connection : retired)
+        retire (std::move (connection));
 }

@@ -27,13 +27,17 @@
     "/Int/Error:10" first) is sent once more after 5000 ms.
 
     Life: constructed stopped; XstartClient joins the network timer; XstopClient
-    leaves it and stops and deletes every connection; the owner deletes the
-    client afterwards.
+    leaves it and stops and deletes every connection within its deadline; the
+    owner deletes the client afterwards.
 
     Thread: every function may be called from any thread; requests block their
-    caller. The client lock guards the tables and settings and is never held
-    while a frame is forwarded. Forwarding runs on the delivering connection's
-    thread. Failures are returned (false, -1) with a log line.
+    caller. The client lock guards the tables and settings. It is held neither
+    while a frame is forwarded nor while anything waits for the network: a
+    connect runs outside it (callers for the same endpoint wait for that
+    connect without it), and neither the tick nor the stop ever takes a
+    connection's send lock, so the tick on the message thread never waits for
+    a device. Forwarding runs on the delivering connection's thread. Failures
+    are returned (false, -1) with a log line.
 */
 class XTCPDravikClient final : public XDravikProtocolListener,
                                public XNetworkTimerListener
@@ -42,8 +46,14 @@ public:
     /** Ticks an endpoint stays blocked after a failed connect. */
     static constexpr int XblockedTicks = 30;
 
-    /** The silence a request waits for its reply. */
+    /** The silence a request waits for its reply; the whole reply must be
+        there within twice this time. */
     static constexpr int XreplyTimeoutMilliseconds = 55000;
+
+    /** How long XstopClient lets requests and threads finish before it shuts
+        the sockets down, and how long it waits in all. */
+    static constexpr int stopGraceMilliseconds = 1000;
+    static constexpr int stopDeadlineMilliseconds = 10000;
 
     XTCPDravikClient();
 
@@ -57,8 +67,13 @@ public:
         lookups succeed. */
     void XstartClient (bool asynchronous, const void* periodicMessage, int periodicLength);
 
-    /** Leaves the network timer, refuses further lookups, waits until no caller
-        uses a connection, then stops and deletes every connection. Blocked
+    /** Leaves the network timer, refuses further lookups, waits for connects
+        under way and until no caller uses a connection, then stops and deletes
+        every connection. Sockets are shut down after stopGraceMilliseconds to
+        end blocked sends and requests; after stopDeadlineMilliseconds it gives
+        up waiting: a thread still running goes to the thread clean-up manager,
+        and a connection still lent out is left undeleted (deleting it would
+        pull it from under its user), each with an error line. Blocked
         endpoints stay blocked. */
     void XstopClient();
 
@@ -66,9 +81,13 @@ public:
         closed; -1 retires every connection nobody uses at the next tick. */
     void XsetIdleTimeout (int milliseconds);
 
-    /** The pause before a request is sent again after a busy reply (5000 ms).
-        The system never changes it; tests shorten it. */
-    void XsetBusyRetryDelay (int milliseconds);
+    /** The pause before a request is sent again after a busy reply (5000 ms);
+        a stop cuts it short. The system never changes it; tests shorten it. */
+    void setBusyRetryDelay (int milliseconds);
+
+    /** The timing given to connections formed from now on. The system never
+        changes it; tests shorten it. */
+    void setConnectionTiming (const XTCPDravikClientConnection::Timing& timing);
 
     /** Listeners of every frame any connection receives (null and duplicates ignored). */
     void XaddListener (XDravikProtocolListener* listener);
@@ -124,20 +143,30 @@ public:
 private:
     class ForwardingLink;
 
-    static juce::String xendpointKey (juce::uint64 deviceId, const juce::String& address, int port);
+    static juce::String endpointKey (juce::uint64 deviceId, const juce::String& address, int port);
     static bool xisBusyReply (const juce::MemoryBlock& reply, int length);
-    void xretire (std::unique_ptr<XTCPDravikClientConnection> connection);
+    static void retire (std::unique_ptr<XTCPDravikClientConnection> connection);
+
+    XTCPDravikClientConnection* lend (XTCPDravikClientConnection& connection, bool closeWhenIdle);
+    XTCPDravikClientConnection* connectAndLend (const juce::String& key, juce::uint64 deviceId,
+                                                const juce::String& address, int port, bool closeWhenIdle,
+                                                bool& created);
+    void waitForConnectionsToFinish();
+    void leaveTimer();
 
     juce::CriticalSection clientLock;
     std::map<juce::String, std::unique_ptr<XTCPDravikClientConnection>> connections;
     std::map<juce::String, int> blockedEndpoints;
+    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
     int idleTimeout = 2000;
     bool running = false;
     bool asynchronous = false;
     juce::MemoryBlock periodicMessage;
+    XTCPDravikClientConnection::Timing connectionTiming;
 
     std::atomic<bool> registeredWithTimer { false };
     std::atomic<int> busyRetryDelay { 5000 };
+    juce::WaitableEvent stopping { true };
 
     juce::CriticalSection listenerLock;
     juce::Array<XDravikProtocolListener*> listeners;

@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XSocketWriting.h"
+#include "transport/XThreadCancellation.h"
 
 #include <cstring>
 
@@ -16,9 +17,22 @@ namespace
     constexpr int pollMilliseconds = 20;
     constexpr int writeWaitMilliseconds = 3000;
     constexpr int writeAttempts = 3;
-    constexpr double periodicIntervalMilliseconds = 5000.0;
     constexpr int periodicReplyTimeoutMilliseconds = 3000;
     constexpr int threadStopMilliseconds = 15000;
+
+    // A request's reply must be complete within this many silence time-outs after the send.
+    constexpr double replyDeadlineFactor = 2.0;
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+
+    /** Whether an absolute deadline (a getMillisecondCounterHiRes time; 0: none) has passed. */
+    bool hasPassed (double deadline)
+    {
+        return deadline > 0.0 && now() >= deadline;
+    }
 
     int findByte (const juce::MemoryBlock& block, juce::uint8 wanted, int from, int to)
     {
@@ -53,24 +67,30 @@ private:
 //==============================================================================
 XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const juce::String& remoteAddress,
                                                         int remotePort, bool isAsynchronous,
-                                                        const void* periodic, int periodicLength)
+                                                        const void* periodic, int periodicLength,
+                                                        const Timing& connectionTiming)
     : juce::Thread ("TCP_Dravik_" + juce::String (remotePort)),
       deviceId (id),
       address (remoteAddress),
       port (remotePort),
       asynchronous (isAsynchronous),
       periodicMessage (periodic != nullptr && periodicLength > 0 ? juce::MemoryBlock (periodic, (size_t) periodicLength)
-                                                                 : juce::MemoryBlock())
+                                                                 : juce::MemoryBlock()),
+      timing (connectionTiming)
 {
     const juce::ScopedLock sl (sendLock);
 
-    socket = std::make_unique<juce::StreamingSocket>();
+    auto connecting = std::make_unique<juce::StreamingSocket>();
 
-    if (! socket->connect (address, port))
+    if (connecting->connect (address, port, timing.connectTimeout))
+    {
+        const juce::ScopedLock socketGuard (socketLock);
+        socket = std::move (connecting);
+    }
+    else
     {
         logError ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form connection to remore host "
                   + address + ":" + juce::String (port));
-        socket.reset();
     }
 
     active = socket != nullptr && socket->isConnected();
@@ -89,6 +109,7 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
     stopThread (threadStopMilliseconds);
 
     const juce::ScopedLock sl (sendLock);
+    const juce::ScopedLock socketGuard (socketLock);
 
     if (socket != nullptr)
         socket->close();
@@ -150,10 +171,30 @@ void XTCPDravikClientConnection::XinactivateConnection()
     stop = true;
     active = false;
 
-    if (socket != nullptr && socket->isConnected())
-        socket->close();
+    {
+        const juce::ScopedLock socketGuard (socketLock);
 
-    socket.reset();
+        if (socket != nullptr && socket->isConnected())
+            socket->close();
+
+        socket.reset();
+    }
+
+    notify();
+}
+
+void XTCPDravikClientConnection::interrupt()
+{
+    stop = true;
+    active = false;
+
+    {
+        const juce::ScopedLock socketGuard (socketLock);
+
+        if (socket != nullptr)
+            XUtility::interruptSocket (*socket);
+    }
+
     notify();
 }
 
@@ -187,6 +228,12 @@ void XTCPDravikClientConnection::xpollOnce (int& silence)
 int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBlock& destination, int& length,
                                                                   int timeoutMilliseconds)
 {
+    return readFrame (destination, length, timeoutMilliseconds, 0.0);
+}
+
+int XTCPDravikClientConnection::readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit,
+                                           double deadline)
+{
     const juce::ScopedLock sl (sendLock);
 
     try
@@ -207,7 +254,7 @@ int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBl
         int silence = 0;
         int start = -1;
 
-        while (! threadShouldExit() && silence < timeoutMilliseconds && start < 0)
+        while (! threadShouldExit() && silence < silenceLimit && ! hasPassed (deadline) && start < 0)
         {
             start = findByte (receiveBuffer, startByte, 0, bytesHeld);
 
@@ -241,7 +288,8 @@ int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBl
         int scan = start;
         int end = -1;
 
-        while (! stop && ! threadShouldExit() && silence < timeoutMilliseconds && start + 1 < capacity)
+        while (! stop && ! threadShouldExit() && silence < silenceLimit && ! hasPassed (deadline)
+                && start + 1 < capacity)
         {
             end = findByte (receiveBuffer, stopByte, scan, bytesHeld);
 
@@ -309,6 +357,7 @@ int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBl
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Exception detected! Skipping message...");
         return -1;
     }
@@ -333,6 +382,7 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
     if (bytes == nullptr)
         return false;
 
+    const auto deadline = now() + timing.sendDeadline;
     auto* data = static_cast<const juce::uint8*> (bytes);
     int lastResult = 0;
     int written = 0;
@@ -345,9 +395,13 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
         try
         {
             // A partial write is progress, not a failure: the rest follows where it stopped.
-            while (socket != nullptr && socket->isConnected()
-                    && socket->waitUntilReady (false, writeWaitMilliseconds) != 0)
+            while (socket != nullptr && socket->isConnected())
             {
+                const int wait = juce::jmin (writeWaitMilliseconds, juce::roundToInt (deadline - now()));
+
+                if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
+                    break;
+
                 lastResult = XUtility::XwriteAvailableBytes (*socket, data + written, length - written);
 
                 if (lastResult <= 0)
@@ -361,6 +415,7 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
         }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             threw = true;
         }
 
@@ -368,6 +423,16 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
                   + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
                   + juce::String (deviceId) + "@" + address + ":" + juce::String (port)
                   + " : error =" + juce::String (lastResult) + ". Retry " + juce::String (attemptsLeft) + "...");
+
+        // Neither a stopped connection nor one past its deadline gets another attempt.
+        if (stop || hasPassed (deadline))
+        {
+            if (! stop)
+                logError ("XTCPDravikClientConnection->XsendMessage: Send to " + address + ":" + juce::String (port)
+                          + " not done within " + juce::String (timing.sendDeadline) + " ms. No further retry.");
+
+            break;
+        }
     }
 
     XinactivateConnection();
@@ -405,13 +470,15 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
 
     try
     {
-        const int result = xreadNextStartStopFramingMessage (reply, replyLength, timeoutMilliseconds);
+        const auto deadline = now() + replyDeadlineFactor * timeoutMilliseconds;
+        const int result = readFrame (reply, replyLength, timeoutMilliseconds, deadline);
 
         if (result > 0)
             return result;
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         XinactivateConnection();
         logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Read Exception: Abort Read!");
         return -1;
@@ -451,7 +518,7 @@ void XTCPDravikClientConnection::run()
 
     while (! threadShouldExit() && ! stop)
     {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
+        const auto passStart = now();
         bool arrived = false;
 
         try
@@ -477,9 +544,9 @@ void XTCPDravikClientConnection::run()
                 }
             }
 
-            if (now > nextPeriodicSend && periodicMessage.getSize() > 0)
+            if (passStart > nextPeriodicSend && periodicMessage.getSize() > 0)
             {
-                nextPeriodicSend = now + periodicIntervalMilliseconds;
+                nextPeriodicSend = passStart + timing.keepAlivePeriod;
 
                 if (active)
                 {
@@ -516,6 +583,7 @@ void XTCPDravikClientConnection::run()
         }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             logError ("XTCPDravikClientConnection->run: Exception detected! Skipping message...");
         }
 

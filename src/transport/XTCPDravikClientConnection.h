@@ -5,24 +5,39 @@
 #include <atomic>
 #include <memory>
 
+/** The waits and periods of a rack-device connection, in milliseconds. The
+    defaults are the system's; tests shorten them. */
+struct RackConnectionTiming
+{
+    int connectTimeout = 3000;      // one connect
+    int keepAlivePeriod = 5000;     // between two periodic messages
+    int sendDeadline = 30000;       // one whole send, all its attempts together
+};
+
+//==============================================================================
 /**
     One outgoing TCP connection to one rack-device endpoint (device ID,
     address, port), with a thread of its own ("TCP_Dravik_<port>").
 
     The byte stream is cut into frames from an ESC (0x1B) to the next CR
     (0x0D); bytes before an ESC are dropped. The thread sends the periodic
-    message (the service's keep-alive) at once and then every 5000 ms. On an
-    asynchronous connection it also reads continuously and hands every frame to
-    the listeners; request and reply is refused there. On a synchronous
-    connection only requests read: the reply is the next complete frame, and
-    the reply to the periodic message goes to the listeners.
+    message (the service's keep-alive) at once and then once every keep-alive
+    period (5000 ms, see Timing). On an asynchronous connection it also reads
+    continuously and hands every frame to the listeners; request and reply is
+    refused there. On a synchronous connection only requests read: the reply
+    is the next complete frame, and the reply to the periodic message goes to
+    the listeners.
 
     Reads wait for silence, not for a total time: a frame is dropped when the
-    device pauses longer than the time-out between two pieces of it. A frame
-    that would need more than XmaximumFrameBytes of buffer drops the
-    connection. A send writes all bytes, continuing after a partial write where
-    it stopped, with up to three failed attempts of at most 3000 ms each; a
-    connection whose send fails for good is inactivated.
+    device pauses longer than the time-out between two pieces of it. A request
+    also has a total limit: its reply must be complete within twice the
+    time-out after the request went out. A frame that would need more than
+    XmaximumFrameBytes of buffer drops the connection. A send writes all bytes,
+    continuing after a partial write where it stopped, with up to three failed
+    attempts of at most 3000 ms each, and gives up when the whole send is not
+    done by the send deadline (30000 ms, see Timing): a peer that reads a byte
+    now and then would hold it for ever. A connection whose send fails for good
+    is inactivated.
 
     Ownership: created, lent out (use count), retired and deleted by
     XTCPDravikClient; retired connections are stopped and deleted by the thread
@@ -32,8 +47,12 @@
     Thread: every public function may be called from any thread. The re-entrant
     send lock serialises sends, requests, reads and the periodic exchange on
     the socket. Listener calls run on the connection's thread without the
-    send lock, except the delivery of a synchronous keep-alive reply. Failures
-    are returned (false, -1) with an error line; frame bytes are never logged.
+    send lock, except the delivery of a synchronous keep-alive reply. A
+    listener may call the owner from there, so the owner never waits for a
+    send lock while it holds a lock of its own; its interrupt breaks a blocked
+    send or read without the send lock.
+    Failures are returned (false, -1) with an error line; frame bytes are
+    never logged.
 */
 class XTCPDravikClientConnection final : public juce::Thread
 {
@@ -41,11 +60,13 @@ public:
     /** The largest receive buffer a frame may need (8 MiB). */
     static constexpr int XmaximumFrameBytes = 8 * 1024 * 1024;
 
-    /** Connects to address:port (3000 ms) without starting the thread. A
-        failed connect is logged; the connection is then inactive and has no
-        socket. periodicMessage (copied) may be empty. */
+    using Timing = RackConnectionTiming;
+
+    /** Connects to address:port (timing.connectTimeout) without starting the
+        thread. A failed connect is logged; the connection is then inactive and
+        has no socket. periodicMessage (copied) may be empty. */
     XTCPDravikClientConnection (juce::uint64 deviceId, const juce::String& address, int port, bool asynchronous,
-                                const void* periodicMessage, int periodicLength);
+                                const void* periodicMessage, int periodicLength, const Timing& timing = {});
 
     /** Stops the thread if it still runs, then closes the socket. */
     ~XTCPDravikClientConnection() override;
@@ -62,14 +83,16 @@ public:
         for the next read. */
     int xreadNextStartStopFramingMessage (juce::MemoryBlock& destination, int& length, int timeoutMilliseconds);
 
-    /** Writes all bytes. False on an inactive connection or when three
-        attempts failed (the connection is then inactivated). */
+    /** Writes all bytes. False on an inactive connection, or when three
+        attempts failed or the send deadline passed (the connection is then
+        inactivated). */
     bool XsendMessage (const void* bytes, int length);
 
     /** Sends the bytes and reads the next frame as the reply (whatever frame it
         is). Returns the reply length, also stored in replyLength; -1, with the
-        connection inactivated, when the send fails or no frame comes within
-        the silence time-out. Refused with -1 on an asynchronous connection. */
+        connection inactivated, when the send fails, or no frame comes within
+        the silence time-out or is complete within twice that time after the
+        send. Refused with -1 on an asynchronous connection. */
     int XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
                                  int timeoutMilliseconds);
 
@@ -104,6 +127,13 @@ private:
 
     class UseGuard;
 
+    /** Sets the stop flag, clears the active flag and shuts the socket down
+        without the send lock, so that a send, request or read blocked on the
+        socket ends at once. The socket is closed when the connection is
+        inactivated or deleted. Never waits for the network. */
+    void interrupt();
+
+    int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
     void xpollOnce (int& silence);
     void xdeliver (const juce::MemoryBlock& message, int length);
     int xuseCount() const;
@@ -113,14 +143,17 @@ private:
     const int port;
     const bool asynchronous;
     const juce::MemoryBlock periodicMessage;
+    const Timing timing;
 
-    // Guarded by the send lock.
+    // Guarded by the send lock; the socket pointer also by the socket lock, so
+    // that an interrupt may reach the socket without the send lock.
     juce::CriticalSection sendLock;
     juce::MemoryBlock receiveBuffer;
     int capacity = 0;
     juce::int16 shrinkCountdown = -1;
     int bytesHeld = 0;
     std::unique_ptr<juce::StreamingSocket> socket;
+    juce::CriticalSection socketLock;
 
     mutable juce::CriticalSection useLock;
     int useCount = 0;

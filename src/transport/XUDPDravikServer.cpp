@@ -1,5 +1,7 @@
 #include "transport/XUDPDravikServer.h"
 
+#include "transport/XThreadCancellation.h"
+
 namespace
 {
     constexpr juce::uint8 escape = 0x1B;
@@ -44,6 +46,7 @@ void XUDPDravikServer::run()
         }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             xlogException (className);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "transport/XThreadCancellation.h"
 
 namespace
 {
@@ -80,6 +81,7 @@ void XUDPGenericServer::run()
         }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             XUtility::XlogMessage (XUtility::XlogError, "XUDPGenericServer->run: Exception detected! Skipping message...");
         }
     }
@@ -107,6 +109,7 @@ int XUDPGenericServer::xreadNextIPFramingMessage (juce::uint8* destination)
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextIPFramingMessage");
         return -1;
     }
@@ -136,6 +139,7 @@ int XUDPGenericServer::xreadNextStopFramingMessage (juce::uint8* destination)
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextStopFramingMessage");
         return -1;
     }
@@ -188,6 +192,7 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logReaderException ("xreadNextStartStopFramingMessage");
         return -1;
     }

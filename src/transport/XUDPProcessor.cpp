@@ -1,6 +1,7 @@
 #include "transport/XUDPProcessor.h"
 
 #include "foundation/XLog.h"
+#include "transport/XThreadCancellation.h"
 
 namespace
 {
@@ -128,6 +129,7 @@ void XUDPProcessor::run()
                 }
                 catch (...)
                 {
+                    XUtility::rethrowThreadCancellation();
                     XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
+#include "transport/XThreadCancellation.h"
 
 #include "foundation/XLog.h"
 
@@ -95,6 +96,7 @@ bool XUDPServer::XsendMessage (const juce::String& address, int peerPort, const 
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
         logError ("XUDPServer->XsendMessage: Exception writing UDP message to " + peer + " : error=" + juce::String (result));
         logError ("XUDPServer->XsendMessage: Error sending to UDP port " + peer);
         return false;
@@ -116,10 +118,8 @@ void XUDPServer::XstopServer()
     }
 
     // The clean-up manager's stop signals them.
-    auto* cleanup = XNetworkThreadCleanupManager::XgetInstance();
-
     while (! pool.isEmpty())
-        cleanup->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
+        XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
 
     stopFlag = true;
     notify();
@@ -195,7 +195,7 @@ void XUDPServer::XnetworkTimerCallback()
         if (processor->XcheckIdle())
         {
             processor->XsignalStop();
-            XNetworkThreadCleanupManager::XgetInstance()->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (i)));
+            XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (i)));
         }
         else
         {
@@ -233,6 +233,7 @@ bool XUDPServer::xassignProcessor (const void* bytes, int length)
     }
     catch (...)
     {
+        XUtility::rethrowThreadCancellation();
     }
 
     logError ("XUDPServer::xassignProcessor: Cannot create thread. Current pool size:" + juce::String (pool.size()));
@@ -250,7 +251,7 @@ void XUDPServer::xremoveProcessor (XUDPProcessor* processor)
     const int index = pool.indexOf (processor);
 
     if (index >= 0)
-        XNetworkThreadCleanupManager::XgetInstance()->XaddThread (std::unique_ptr<juce::Thread> (pool.removeAndReturn (index)));
+        XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (index)));
 }
 
 bool XUDPServer::xbeginRun (const char* className)
@@ -294,6 +295,7 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
         }
         catch (...)
         {
+            XUtility::rethrowThreadCancellation();
             xlogException (className);
         }
     }

@@ -90,6 +90,12 @@ void XFakeRackDevice::setReadPieceSize (int bytes)
     readPieceSize = juce::jlimit (1, 65536, bytes);
 }
 
+void XFakeRackDevice::setReadInterval (int milliseconds)
+{
+    const juce::ScopedLock sl (lock);
+    readInterval = juce::jmax (0, milliseconds);
+}
+
 void XFakeRackDevice::setReading (bool shouldRead)
 {
     const juce::ScopedLock sl (lock);
@@ -224,6 +230,11 @@ void XFakeRackDevice::run()
 
 void XFakeRackDevice::xreadFrom (Connection& connection, juce::uint8* buffer)
 {
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now < connection.nextRead)
+        return;
+
     const int ready = connection.socket->waitUntilReady (true, 0);
 
     if (ready == 0)
@@ -238,6 +249,7 @@ void XFakeRackDevice::xreadFrom (Connection& connection, juce::uint8* buffer)
         return;
     }
 
+    connection.nextRead = now + readInterval;
     receivedBytes.insert (receivedBytes.end(), buffer, buffer + got);
     connection.pending.insert (connection.pending.end(), buffer, buffer + got);
     xtakeFrames (connection);
@@ -378,4 +390,37 @@ void XRefusingTcpPort::release()
         ::close (handle);
 
     handle = -1;
+}
+
+//==============================================================================
+XUnacceptingTcpPort::XUnacceptingTcpPort()
+{
+    listener = ::socket (AF_INET, SOCK_STREAM, 0);
+    filler = ::socket (AF_INET, SOCK_STREAM, 0);
+
+    if (listener < 0 || filler < 0)
+        return;
+
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof (address);
+
+    // A backlog of 0 queues one connection; the filler takes that place, and
+    // the kernel drops the handshakes of every later connect.
+    if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+         && ::listen (listener, 0) == 0
+         && ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) == 0
+         && ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        port = ntohs (address.sin_port);
+}
+
+XUnacceptingTcpPort::~XUnacceptingTcpPort()
+{
+    if (filler >= 0)
+        ::close (filler);
+
+    if (listener >= 0)
+        ::close (listener);
 }

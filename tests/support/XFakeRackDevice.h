@@ -20,7 +20,7 @@
         empty reply keeps the device silent for that frame; with the queue
         empty it stays silent;
       - pushes to every connection at any time, closing (orderly or by reset),
-        reading in small pieces, and not reading at all.
+        reading in small pieces or slowly, and not reading at all.
     It never talks to anything outside 127.0.0.0/8, and every wait is bounded.
 
     Thread: one thread of its own accepts, reads and replies; every public
@@ -49,6 +49,11 @@ public:
 
     /** Reads at most this many bytes at a time (65536 at start). */
     void setReadPieceSize (int bytes);
+
+    /** Reads each connection at most once per this many milliseconds (0, the
+        start value: as fast as bytes come). With a piece size of 1 and 1000
+        it reads one byte a second. */
+    void setReadInterval (int milliseconds);
 
     /** Stops or resumes reading; unread bytes pile up in the kernel buffers. */
     void setReading (bool shouldRead);
@@ -89,6 +94,7 @@ private:
         bool open = true;
         Bytes pending;
         size_t scanFrom = 1;
+        double nextRead = 0.0;
     };
 
     void run() override;
@@ -107,6 +113,7 @@ private:
     std::deque<Bytes> queuedReplies;
     std::map<juce::String, Bytes> standingReplies;
     int readPieceSize = 65536;
+    int readInterval = 0;
     bool reading = true;
 
     std::vector<Bytes> frames;
@@ -139,4 +146,28 @@ private:
     int port = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XRefusingTcpPort)
+};
+
+//==============================================================================
+/**
+    A loopback TCP port whose listener never accepts and whose backlog is full:
+    a connect there hangs until its own time-out, as to a device that has gone
+    silent. The object holds the listener and the one connection that fills
+    the backlog.
+*/
+class XUnacceptingTcpPort
+{
+public:
+    XUnacceptingTcpPort();
+    ~XUnacceptingTcpPort();
+
+    /** The port, or 0 when the listener or its filling connection could not be made. */
+    int getPort() const noexcept { return port; }
+
+private:
+    int listener = -1;
+    int filler = -1;
+    int port = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (XUnacceptingTcpPort)
 };

@@ -5,29 +5,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
 namespace
 {
     using XTransportTest::MessageLog;
 
     const juce::String slowStopPrefix = "XNetworkThreadCleanupManager::run: **** Thread stopped using more than 200ms : ";
 
-    /** Idles until asked to exit, then takes stopDelay milliseconds to finish. */
+    /** Idles until asked to exit, then takes stopDelay milliseconds to finish,
+        running onStop (on its own thread) first when one is given. */
     class StoppingThread final : public juce::Thread
     {
     public:
         StoppingThread (const std::string& label, int stopDelay, MessageLog& eventLog)
             : juce::Thread (label), name (label), delay (stopDelay), events (eventLog) {}
 
+        std::function<void()> onStop;
+
         ~StoppingThread() override
         {
+            // The manager stops every thread before it deletes it.
+            const bool neverStopped = isThreadRunning();
             stopThread (10000);
-            events.add ("deleted " + name);
+            events.add ((neverStopped ? "deleted running " : "deleted ") + name);
         }
 
         void run() override
         {
             while (! threadShouldExit())
                 wait (10);
+
+            if (onStop)
+                onStop();
 
             juce::Thread::sleep (delay);
             events.add ("stopped " + name);
@@ -39,11 +53,18 @@ namespace
         MessageLog& events;
     };
 
-    std::unique_ptr<juce::Thread> startedThread (const std::string& name, int stopDelay, MessageLog& events)
+    std::unique_ptr<juce::Thread> startedThread (const std::string& name, int stopDelay, MessageLog& events,
+                                                 std::function<void()> onStop = {})
     {
         auto thread = std::make_unique<StoppingThread> (name, stopDelay, events);
+        thread->onStop = std::move (onStop);
         thread->startThread();
         return thread;
+    }
+
+    long countStartingWith (const std::vector<std::string>& events, const std::string& prefix)
+    {
+        return std::count_if (events.begin(), events.end(), [&] (const std::string& e) { return e.rfind (prefix, 0) == 0; });
     }
 
     std::vector<int> slowStopTimes (const juce::StringArray& messages)
@@ -113,12 +134,76 @@ TEST (NetworkThreadCleanup, ShutdownStopsAndDeletesEveryQueuedThread)
     XNetworkThreadCleanupManager::XshutdownInstance();
 
     const auto seen = events.get();
-    EXPECT_EQ (std::count_if (seen.begin(), seen.end(), [] (const std::string& e) { return e.rfind ("deleted ", 0) == 0; }), 3)
-        << "threads left running after shutdown";
+    EXPECT_EQ (countStartingWith (seen, "deleted "), 3) << "threads left running after shutdown";
 
     // A later hand-over starts a new manager.
     auto* again = XNetworkThreadCleanupManager::XgetInstance();
     ASSERT_NE (again, nullptr);
     again->XaddThread (startedThread ("D", 0, events));
     EXPECT_TRUE (events.waitForCount (8));
+}
+
+TEST (NetworkThreadCleanup, AThreadHandedOverByOneBeingStoppedAtShutdownIsStoppedBeforeTheShutdownReturns)
+{
+    MessageLog events;
+
+    XNetworkThreadCleanupManager::handOver (startedThread ("parent", 0, events, [&events]
+    {
+        XNetworkThreadCleanupManager::handOver (startedThread ("child", 50, events));
+    }));
+
+    XNetworkThreadCleanupManager::XshutdownInstance();
+
+    const std::vector<std::string> expected { "stopped parent", "deleted parent", "stopped child", "deleted child" };
+    EXPECT_EQ (events.get(), expected);
+}
+
+TEST (NetworkThreadCleanup, ThreadsHandedOverWhileTheManagerShutsDownAreAllStoppedAndDeleted)
+{
+    // Hand-overs race repeated shut-downs; some threads hand over another while
+    // they are being stopped. A thread lost, or handed to a deleted manager,
+    // shows as a missing deletion (or as a use after free under the sanitizer).
+    MessageLog events;
+    std::atomic<int> handedOver { 0 };
+    std::atomic<bool> handing { true };
+    std::vector<std::thread> handers;
+
+    for (int h = 0; h < 4; ++h)
+    {
+        handers.emplace_back ([&, h]
+        {
+            for (int i = 0; handing && i < 80; ++i)
+            {
+                const auto name = std::to_string (h) + "." + std::to_string (i);
+                std::function<void()> onStop;
+
+                if (i % 3 == 0)
+                {
+                    ++handedOver;
+                    onStop = [&events, name] { XNetworkThreadCleanupManager::handOver (startedThread (name + " child", 0, events)); };
+                }
+
+                ++handedOver;
+                XNetworkThreadCleanupManager::handOver (startedThread (name, 0, events, std::move (onStop)));
+                juce::Thread::sleep (1);
+            }
+        });
+    }
+
+    for (int round = 0; round < 20; ++round)
+    {
+        juce::Thread::sleep (3);
+        XNetworkThreadCleanupManager::XshutdownInstance();
+    }
+
+    handing = false;
+
+    for (auto& hander : handers)
+        hander.join();
+
+    XNetworkThreadCleanupManager::XshutdownInstance();
+
+    const auto seen = events.get();
+    EXPECT_EQ (countStartingWith (seen, "deleted "), handedOver.load());
+    EXPECT_EQ (countStartingWith (seen, "deleted running "), 0) << "deleted without being stopped first";
 }

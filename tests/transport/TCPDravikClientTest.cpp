@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -269,7 +272,7 @@ TEST (RackClientBusyReply, SendsOnceMoreAfterTheDelayOnlyForTheBusyError)
             device.queueReply (reply);
 
         XTCPDravikClient client;
-        client.XsetBusyRetryDelay (150);
+        client.setBusyRetryDelay (60);
         client.XstartClient (false, nullptr, 0);
         XLogCapture capture (1);
 
@@ -283,7 +286,7 @@ TEST (RackClientBusyReply, SendsOnceMoreAfterTheDelayOnlyForTheBusyError)
         EXPECT_EQ (result, (int) c.replies[c.finalReply].size()) << c.name;
         EXPECT_EQ (hex (reply, replyLength), hex (c.replies[c.finalReply])) << c.name;
 
-        juce::Thread::sleep (100);
+        // The device records every request before it answers it, and the call returned after the last answer.
         EXPECT_EQ (device.getFrames(), std::vector<Bytes> (c.expectedRequests, getMute)) << c.name;
 
         const bool busyExpected = c.expectedRequests == 2;
@@ -293,7 +296,7 @@ TEST (RackClientBusyReply, SendsOnceMoreAfterTheDelayOnlyForTheBusyError)
 
         if (busyExpected)
         {
-            EXPECT_GE (elapsed, 150.0) << c.name;
+            EXPECT_GE (elapsed, 60.0) << c.name;
         }
 
         client.XstopClient();
@@ -472,19 +475,24 @@ TEST_F (RackClientTest, ADeactivatedConnectionKeepsItsSocketUntilTheTickRetiresI
 }
 
 //==============================================================================
-TEST_F (RackClientTest, TheKeepAliveGoesOutAtOnceAndThenEveryFiveSeconds)
+TEST_F (RackClientTest, TheKeepAliveGoesOutAtOnceAndThenOncePerPeriod)
 {
+    EXPECT_EQ (XTCPDravikClientConnection::Timing().keepAlivePeriod, 5000) << "the system's period";
+
+    XTCPDravikClientConnection::Timing timing;
+    timing.keepAlivePeriod = 300;
+    client.setConnectionTiming (timing);
     start (true, keepAlive);
     ASSERT_TRUE (client.XsendStartupMessage (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size()));
 
-    ASSERT_TRUE (device.waitForFrames (3, 8000));
+    ASSERT_TRUE (device.waitForFrames (3));
     const auto keepAlives = framesWithWord (device, "KeepAlive");
-    ASSERT_EQ (keepAlives.size(), 2u);
+    ASSERT_GE (keepAlives.size(), 2u);
 
     const auto times = device.getFrameTimes();
     const auto period = times[keepAlives[1]] - times[keepAlives[0]];
-    EXPECT_GE (period, 4900.0);
-    EXPECT_LE (period, 5600.0);
+    EXPECT_GE (period, 280.0);
+    EXPECT_LE (period, 700.0);
     EXPECT_EQ (device.getFrames()[keepAlives[0]], keepAlive);
 }
 
@@ -513,7 +521,8 @@ TEST_F (RackClientTest, ALargeSendGoesOutWholeAndOnceToAPeerThatReadsInSmallPiec
     int replyLength = 0;
     ASSERT_EQ (request (getMute, reply, replyLength, slowReader.getPort()), (int) okMute.size());
 
-    Bytes body (8 * 1024 * 1024);
+    // Far beyond what the kernel buffers of both sides hold at once.
+    Bytes body (2 * 1024 * 1024);
 
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = (juce::uint8) ('a' + (i * 7 + i / 4093) % 26);
@@ -626,4 +635,284 @@ TEST (RackClientLife, NothingIsFormedBeforeTheStartOrAfterTheStop)
 
     EXPECT_FALSE (client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size()));
     EXPECT_EQ (device.getAcceptedCount(), 1);
+}
+
+//==============================================================================
+namespace
+{
+    double millisecondsSince (double start)
+    {
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    /** Runs a call on a thread of its own and keeps its result. */
+    template <typename Result>
+    class Background
+    {
+    public:
+        explicit Background (std::function<Result()> call)
+            : thread ([this, call] { result = call(); done = true; }) {}
+
+        ~Background() { join(); }
+
+        Result join()
+        {
+            if (thread.joinable())
+                thread.join();
+
+            return result;
+        }
+
+        bool isDone() const { return done; }
+
+    private:
+        Result result {};
+        std::atomic<bool> done { false };
+        std::thread thread;
+    };
+}
+
+TEST_F (RackClientTest, NeitherTheTickNorOtherEndpointsWaitForConnectsToSilentDevices)
+{
+    XTCPDravikClientConnection::Timing timing;
+    timing.connectTimeout = 1200;
+    client.setConnectionTiming (timing);
+    start (false);
+
+    XUnacceptingTcpPort silent[3];
+    std::vector<std::unique_ptr<Background<bool>>> senders;
+
+    for (auto& port : silent)
+    {
+        ASSERT_GT (port.getPort(), 0);
+        senders.push_back (std::make_unique<Background<bool>> ([this, p = port.getPort()]
+        {
+            return client.XsendMessage (deviceId, loopback, p, false, getMute.data(), (int) getMute.size());
+        }));
+    }
+
+    juce::Thread::sleep (100);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    tick();
+    EXPECT_LT (millisecondsSince (started), 200.0) << "the tick waited for a connect";
+
+    device.queueReply (okMute);
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    const auto requested = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (request (getMute, reply, replyLength), (int) okMute.size());
+    EXPECT_LT (millisecondsSince (requested), 500.0) << "a request to a live device waited for the silent ones";
+
+    for (size_t i = 0; i < senders.size(); ++i)
+        EXPECT_FALSE (senders[i]->isDone()) << "connect " << i << " ended before its time-out";
+
+    for (size_t i = 0; i < senders.size(); ++i)
+        EXPECT_FALSE (senders[i]->join()) << "send " << i;
+}
+
+TEST_F (RackClientTest, CallersForOneEndpointShareOneConnect)
+{
+    XTCPDravikClientConnection::Timing timing;
+    timing.connectTimeout = 600;
+    client.setConnectionTiming (timing);
+    start (false);
+
+    XUnacceptingTcpPort silent;
+    ASSERT_GT (silent.getPort(), 0);
+    XLogCapture capture (1);
+    std::vector<std::unique_ptr<Background<bool>>> senders;
+
+    for (int i = 0; i < 3; ++i)
+        senders.push_back (std::make_unique<Background<bool>> ([this, &silent]
+        {
+            return client.XsendMessage (deviceId, loopback, silent.getPort(), false, getMute.data(), (int) getMute.size());
+        }));
+
+    for (int i = 0; i < 3; ++i)
+        senders.push_back (std::make_unique<Background<bool>> ([this]
+        {
+            return client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size());
+        }));
+
+    for (size_t i = 0; i < senders.size(); ++i)
+        EXPECT_EQ (senders[i]->join(), i >= 3) << "sender " << i;
+
+    const auto messages = capture.getMessages();
+    EXPECT_EQ (std::count_if (messages.begin(), messages.end(), [] (const juce::String& m)
+                              { return m.startsWith ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form"); }), 1)
+        << "one connect to the silent device";
+    EXPECT_EQ (device.getAcceptedCount(), 1) << "one connection to the live device";
+    EXPECT_TRUE (device.waitForFrames (3));
+}
+
+TEST_F (RackClientTest, TheTickRetiresAConnectionBusyOnItsSocketWithoutWaitingForIt)
+{
+    start (false);
+    bool created = false;
+    auto* connection = client.xgetConnection (deviceId, loopback, device.getPort(), true, true, created);
+    ASSERT_NE (connection, nullptr);
+
+    // Given back at once but still used: the moment a tick meets when a
+    // connection's thread takes its send lock right after the use-count check.
+    client.XreleaseConnection (connection);
+    Background<int> requester ([connection]
+    {
+        juce::MemoryBlock reply;
+        int replyLength = 0;
+        return connection->XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 3000);
+    });
+
+    ASSERT_TRUE (device.waitForFrames (1));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    tick (3);
+    EXPECT_LT (millisecondsSince (started), 500.0) << "the tick waited for the send lock";
+    EXPECT_FALSE (hasConnection());
+
+    EXPECT_EQ (requester.join(), -1);
+    EXPECT_LT (millisecondsSince (started), 1500.0) << "the retired connection's request went on";
+    EXPECT_TRUE (device.waitForOpenCount (0));
+}
+
+TEST_F (RackClientTest, StoppingEndsASendBlockedByAPeerThatDoesNotRead)
+{
+    XFakeRackDevice stuck (0, 4096);
+    ASSERT_TRUE (stuck.isListening());
+    stuck.setReading (false);
+    start (false);
+    XLogCapture capture (1);
+
+    // More than the kernel buffers of both sides together can take.
+    const auto large = text ("\x1B" "UploadFile /CPU/File/Upload:") + Bytes (8 * 1024 * 1024, 'u') + text ("\r");
+    Background<bool> sender ([&]
+    {
+        return client.XsendMessage (deviceId, loopback, stuck.getPort(), false, large.data(), (int) large.size());
+    });
+
+    ASSERT_TRUE (stuck.waitForAccepted (1));
+    juce::Thread::sleep (200);
+    ASSERT_FALSE (sender.isDone());
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+    const auto elapsed = millisecondsSince (started);
+
+    EXPECT_LT (elapsed, XTCPDravikClient::stopGraceMilliseconds + 1000.0);
+    EXPECT_FALSE (sender.join());
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessage: All retry failed writing TCP message to "
+                                     "127.0.0.1:" + juce::String (stuck.getPort()) + ". Inactivating the connection."));
+
+    // Only a reading peer notices the close.
+    stuck.setReading (true);
+    EXPECT_TRUE (stuck.waitForOpenCount (0));
+}
+
+TEST_F (RackClientTest, StoppingEndsABusyRetryPause)
+{
+    device.setStandingReply ("Get", XFakeRackDevice::frame ("Error", "/Int/Error:10"));
+    start (false);
+
+    Background<int> requester ([this]
+    {
+        juce::MemoryBlock reply;
+        int replyLength = 0;
+        return request (getMute, reply, replyLength);
+    });
+
+    ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (100);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+
+    EXPECT_LT (millisecondsSince (started), 1000.0) << "the stop waited out the 5000 ms pause";
+    EXPECT_EQ (requester.join(), -1);
+}
+
+TEST_F (RackClientTest, StoppingWaitsForConnectsUnderWay)
+{
+    XTCPDravikClientConnection::Timing timing;
+    timing.connectTimeout = 500;
+    client.setConnectionTiming (timing);
+    start (false);
+
+    XUnacceptingTcpPort silent;
+    ASSERT_GT (silent.getPort(), 0);
+    Background<bool> sender ([&]
+    {
+        return client.XsendMessage (deviceId, loopback, silent.getPort(), false, getMute.data(), (int) getMute.size());
+    });
+
+    juce::Thread::sleep (100);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+    const auto elapsed = millisecondsSince (started);
+
+    EXPECT_GE (elapsed, 300.0) << "the stop returned while a connect was under way";
+    EXPECT_LT (elapsed, 1500.0);
+    EXPECT_FALSE (sender.join());
+}
+
+//==============================================================================
+TEST (RackClientConnection, ASendToAPeerReadingOneByteASecondEndsAtItsDeadline)
+{
+    XFakeRackDevice slowReader (0, 4096);
+    ASSERT_TRUE (slowReader.isListening());
+    slowReader.setReadPieceSize (1);
+    slowReader.setReadInterval (1000);
+
+    XTCPDravikClientConnection::Timing timing;
+    timing.sendDeadline = 600;
+    XTCPDravikClientConnection connection (deviceId, loopback, slowReader.getPort(), false, nullptr, 0, timing);
+    ASSERT_TRUE (connection.XisActive());
+    XLogCapture capture (1);
+
+    const auto large = text ("\x1B" "UploadFile /CPU/File/Upload:") + Bytes (4 * 1024 * 1024, 'u') + text ("\r");
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (connection.XsendMessage (large.data(), (int) large.size()));
+    const auto elapsed = millisecondsSince (started);
+
+    EXPECT_GE (elapsed, 550.0);
+    EXPECT_LT (elapsed, 1500.0);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessage: Send to 127.0.0.1:"
+                                     + juce::String (slowReader.getPort()) + " not done within 600 ms. No further retry."));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessage: All retry failed writing TCP message to "
+                                     "127.0.0.1:" + juce::String (slowReader.getPort()) + ". Inactivating the connection."));
+    EXPECT_FALSE (connection.XisActive());
+    EXPECT_GE (slowReader.getReceivedBytes().size(), 1u) << "the peer did read";
+}
+
+TEST (RackClientConnection, AReplyTricklingInEndsAtTwiceTheSilenceTimeOut)
+{
+    XFakeRackDevice device;
+    ASSERT_TRUE (device.isListening());
+    XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, nullptr, 0);
+    ASSERT_TRUE (connection.XisActive());
+    ASSERT_TRUE (connection.XsendMessage (getMute.data(), (int) getMute.size()));
+    ASSERT_TRUE (device.waitForFrames (1));
+
+    // A frame begun and never ended, a byte every 100 ms: never silent for 300 ms.
+    std::atomic<bool> trickling { true };
+    std::thread trickle ([&]
+    {
+        device.sendToAll (text ("\x1B" "Ok "));
+
+        for (int i = 0; trickling && i < 40; ++i)
+        {
+            juce::Thread::sleep (100);
+            device.sendToAll (text ("x"));
+        }
+    });
+
+    XLogCapture capture (1);
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 300), -1);
+    const auto elapsed = millisecondsSince (started);
+    trickling = false;
+    trickle.join();
+
+    EXPECT_GE (elapsed, 550.0);
+    EXPECT_LT (elapsed, 1500.0);
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
+    EXPECT_FALSE (connection.XisActive());
 }

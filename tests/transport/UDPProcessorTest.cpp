@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
+
 namespace
 {
     using namespace XTransportTest;
@@ -95,4 +101,64 @@ TEST (ProcessListenerLink, CallsNothingOnceCut)
     link.XdeliverUDPMessage (message, 1, result);
 
     EXPECT_EQ (listener.log.size(), 1u);
+}
+
+TEST (UDPProcessorDeathTest, ABodyKilledInsideItsListenerPassesTheUnwindOn)
+{
+    // Killing a thread is for good, so it happens in a child process.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            // Holds the delivery until the thread has been cancelled; the
+            // cancellation takes effect at the C library's sleep, below which
+            // no sanitized frame lies.
+            struct BlockingListener final : public XServerProcessListener
+            {
+                void XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+                void XincomingUDPMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+                {
+                    struct Unwinding { std::atomic<bool>& flag; ~Unwinding() { flag = true; } } unwinding { unwound };
+                    entered = true;
+
+                    while (! cancelled)
+                    {
+                    }
+
+                    ::sleep (10);
+                }
+
+                std::atomic<bool> entered { false };
+                std::atomic<bool> cancelled { false };
+                std::atomic<bool> unwound { false };
+            } listener;
+
+            auto link = std::make_shared<XProcessListenerLink> (listener);
+            XUDPProcessor processor (link);
+            const juce::uint8 message[] = { 0x01 };
+            processor.XassignMessage (message, 1);
+
+            // The body runs on a plain thread, so that only its own code lies
+            // between the cancellation and the thread's start, as it is what
+            // juce::Thread::stopThread does to a thread that misses its time-out.
+            pthread_t thread {};
+            pthread_create (&thread, nullptr, [] (void* body) -> void*
+            {
+                static_cast<XUDPProcessor*> (body)->run();
+                return nullptr;
+            }, &processor);
+
+            const bool entered = waitUntil ([&] { return listener.entered.load(); }, 5000);
+            pthread_cancel (thread);
+            listener.cancelled = true;
+
+            void* result = nullptr;
+            timespec until {};
+            clock_gettime (CLOCK_REALTIME, &until);
+            until.tv_sec += 5;
+            const bool ended = pthread_timedjoin_np (thread, &result, &until) == 0;
+            std::_Exit (entered && ended && result == PTHREAD_CANCELED && listener.unwound ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
