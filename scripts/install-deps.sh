@@ -1,5 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, if any is missing.
+# Scripts that need more packages name them in HARBORLINE_EXTRA_PACKAGES.
 # Usage: scripts/install-deps.sh
 set -eu
 
@@ -8,6 +9,7 @@ packages="
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
     xvfb xauth unzip python3-ezdxf
     libbenchmark-dev libpugixml-dev
+    ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 
 missing=""

@@ -1,0 +1,75 @@
+#include "FuzzSupport.h"
+
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+
+#include <cstring>
+
+namespace FuzzSupport
+{
+    void prepareQuietProcess()
+    {
+        XUtility::XcurrentLogLevel = XUtility::XlogNone;
+        auto& settings = XSystemSettings::XgetSystemSettings();
+        settings.logToFile = false;
+        settings.applicationDataFolder = getScratchFolder().getFullPathName();
+    }
+
+    namespace
+    {
+        struct ScratchFolder
+        {
+            ScratchFolder()
+                : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("harborline-fuzz", {}, false))
+            {
+                folder.createDirectory();
+            }
+
+            ~ScratchFolder()   { folder.deleteRecursively(); }
+
+            const juce::File folder;
+        };
+    }
+
+    const juce::File& getScratchFolder()
+    {
+        static const ScratchFolder scratch;
+        return scratch.folder;
+    }
+
+    juce::File writeScratchFile (const juce::String& name, const uint8_t* data, size_t size)
+    {
+        const auto file = getScratchFolder().getChildFile (name);
+        file.replaceWithData (data, size);
+        return file;
+    }
+
+    juce::String toText (const uint8_t* data, size_t size)
+    {
+        const auto* text = reinterpret_cast<const char*> (data);
+
+        if (juce::CharPointer_UTF8::isValidString (text, (int) size))
+            return juce::String::fromUTF8 (text, (int) size);
+
+        // Not UTF-8: take each byte as one character, as a lenient reader would.
+        juce::String latin;
+        latin.preallocateBytes (size * 2);
+
+        for (size_t i = 0; i < size; ++i)
+            latin += juce::String::charToString ((juce::juce_wchar) data[i]);
+
+        return latin;
+    }
+
+    Split splitAtZero (const uint8_t* data, size_t size)
+    {
+        const auto* zero = static_cast<const uint8_t*> (std::memchr (data, 0, size));
+
+        if (zero == nullptr)
+            return { data, size, data + size, 0 };
+
+        const auto firstSize = (size_t) (zero - data);
+        return { data, firstSize, zero + 1, size - firstSize - 1 };
+    }
+}
