@@ -14,6 +14,12 @@ namespace DataHolderTest
         return juce::MemoryBlock (text.data(), text.size());
     }
 
+    /** The bytes as a string: compares empty blocks without handing null to memcmp. */
+    inline std::string asString (const juce::MemoryBlock& block)
+    {
+        return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+    }
+
     inline juce::MemoryBlock readFile (const juce::File& file)
     {
         juce::MemoryBlock content;
