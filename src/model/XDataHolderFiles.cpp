@@ -80,12 +80,12 @@ ReadOutcome readWholeFile (const juce::File& file, juce::uint64 maxSize, juce::M
 
 bool readExactly (juce::InputStream& stream, void* destination, juce::uint64 count)
 {
-    constexpr juce::uint64 piece = 1 << 20;
+    constexpr juce::uint64 chunkSize = 1 << 20;
     auto* out = static_cast<char*> (destination);
 
     while (count > 0)
     {
-        const auto wanted = static_cast<int> (juce::jmin (count, piece));
+        const auto wanted = static_cast<int> (juce::jmin (count, chunkSize));
         const auto got = stream.read (out, wanted);
 
         if (got <= 0)

@@ -52,7 +52,7 @@ namespace DataHolderFiles
     /** The file of a path the user or a caller gave: none for an empty path. */
     juce::File fileFromPath (const juce::String& path);
 
-    /** Reads exactly count bytes, in pieces the stream takes; false when the
+    /** Reads exactly count bytes, in chunks the stream takes; false when the
         stream ends first. */
     bool readExactly (juce::InputStream& stream, void* destination, juce::uint64 count);
 

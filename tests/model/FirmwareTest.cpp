@@ -306,6 +306,13 @@ TEST_F (DravikRecoveryFirmware, AFourPartFileBuildsTheNetworkRecoveryArchive)
     EXPECT_EQ (getUInt32BigEndian (buffer, 0), bitwiseCRC32 (static_cast<const char*> (buffer.getData()) + 4, 14));
 
     EXPECT_EQ (asString (firmware->getData()), asString (readFile (archive)));
+    {
+        juce::MemoryInputStream in (firmware->getData(), false);
+        juce::ZipFile zip (in);
+        ASSERT_EQ (zip.getNumEntries(), 1);
+        EXPECT_EQ (zip.getEntry (0)->filename, "recovery.xfw");
+    }
+
     EXPECT_EQ (firmware->getSize(), (juce::uint32) archive.getSize());
 
     XDravikFirmware::Ptr check (new XDravikFirmware());
@@ -396,4 +403,80 @@ TEST (FirmwareFileBootID, IsReadOnlyFromAFileWhoseCRCMatches)
 
     for (const auto& c : cases)
         EXPECT_EQ (XgetFirmwareFileBootID (c.path), c.bootID) << c.name;
+}
+
+//==============================================================================
+namespace
+{
+    /** A stream that promises more bytes than it delivers, as a file that shrinks while it is read does. */
+    class ShrinkingStream final : public juce::MemoryInputStream
+    {
+    public:
+        ShrinkingStream (const std::string& bytes, juce::int64 promised)
+            : juce::MemoryInputStream (bytes.data(), bytes.size(), true), promisedLength (promised) {}
+
+        juce::int64 getTotalLength() override { return promisedLength; }
+
+    private:
+        juce::int64 promisedLength;
+    };
+}
+
+TEST (FirmwareFiles, FilesOf4GiBOrMoreAreRefusedBeforeAnythingIsRead)
+{
+    XFakeTextLookup texts;
+    XTemporaryFolder folder;
+    const auto file = folder.getFolder().getChildFile ("huge.bin");
+    ASSERT_TRUE (file.create().wasOk());
+
+    {
+        // Sparse: takes no disk space, but reading it whole would take 4 GiB of memory.
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (0x100000000ll - 1));
+        ASSERT_TRUE (out.writeByte (0));
+    }
+
+    ASSERT_EQ (file.getSize(), 0x100000000ll);
+
+    XTavrinFirmware::Ptr image (new XTavrinFirmware());
+    juce::String error = untouched;
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (image->XloadFirmwareFile (1, file.getFullPathName(), error));
+    EXPECT_EQ (error, "message row 211");
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XTavrinFirmware::XloadFirmwareFile: invalid firmware size for file:" + file.getFullPathName()));
+
+    XDravikFirmware::Ptr rack (new XDravikFirmware());
+    error = untouched;
+    EXPECT_FALSE (rack->XloadFirmwareFile (4, file.getFullPathName(), error));
+    EXPECT_EQ (error, untouched);
+
+    XDravikRecoveryFirmware::Ptr recovery (new XDravikRecoveryFirmware (2));
+    EXPECT_FALSE (recovery->XloadRecoveryFirmwareFile (file.getFullPathName()));
+    EXPECT_EQ (XgetFirmwareFileBootID (file.getFullPathName()), 0);
+}
+
+TEST (FirmwareFiles, ARecoveryFileThatDeliversLessThanItsLengthIsRefused)
+{
+    const auto bytes = recoveryPrefix (0x12, 0x34) + "payload";
+
+    struct Case { const char* name; int recoveryKind; std::string bytes; juce::int64 promised; };
+    const Case cases[] = {
+        { "one part, short by one",   2, bytes, (juce::int64) bytes.size() + 1 },
+        { "prefix short",             2, bytes.substr (0, 4), 6 },
+        { "four parts, N1 missing",   3, recoveryPrefix (1, 2), 0x3000000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XDravikRecoveryFirmware::Ptr recovery (new XDravikRecoveryFirmware (c.recoveryKind));
+        ShrinkingStream in (c.bytes, c.promised);
+        EXPECT_FALSE (recovery->readRecoveryFile (in)) << c.name;
+        EXPECT_EQ (recovery->XgetTypeCodeHigh(), 0) << c.name;
+    }
+
+    XDravikRecoveryFirmware::Ptr recovery (new XDravikRecoveryFirmware (2));
+    ShrinkingStream whole (bytes, (juce::int64) bytes.size());
+    EXPECT_TRUE (recovery->readRecoveryFile (whole));
+    EXPECT_EQ (asString (recovery->getPart (1)), "payload");
 }
