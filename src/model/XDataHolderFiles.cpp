@@ -1,0 +1,123 @@
+#include "model/XDataHolderFiles.h"
+
+#include "foundation/XFileSaving.h"
+#include "foundation/XSystemSettings.h"
+
+#include <limits>
+#include <new>
+
+namespace DataHolderFiles
+{
+juce::File getCacheFile (juce::uint64 deviceID, const char* suffix)
+{
+    return fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder
+                         + "/" + juce::String (deviceID) + suffix);
+}
+
+WriteOutcome writeCacheFile (const juce::File& file,
+                             const std::function<bool (juce::OutputStream&)>& writeContent)
+{
+    if (file.isDirectory())
+        return WriteOutcome::oldFileInTheWay;
+
+    return XUtility::XsaveFileAtomically (file, writeContent) ? WriteOutcome::written
+                                                              : WriteOutcome::writeFailed;
+}
+
+WriteOutcome writeCacheFile (const juce::File& file, const void* data, size_t size)
+{
+    return writeCacheFile (file, [data, size] (juce::OutputStream& out)
+    {
+        return size == 0 || out.write (data, size);
+    });
+}
+
+juce::File fileFromPath (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    return juce::File::isAbsolutePath (path) ? juce::File (path)
+                                             : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+ReadOutcome readWholeFile (const juce::File& file, juce::uint64 maxSize, juce::MemoryBlock& bytes)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return ReadOutcome::unusable;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return ReadOutcome::unusable;
+
+    const auto length = in.getTotalLength();
+
+    if (length < 0)
+        return ReadOutcome::unusable;
+
+    if (static_cast<juce::uint64> (length) > maxSize
+        || static_cast<juce::uint64> (length) > std::numeric_limits<size_t>::max())
+        return ReadOutcome::tooLarge;
+
+    juce::MemoryBlock content;
+
+    try
+    {
+        content.setSize (static_cast<size_t> (length), false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return ReadOutcome::shortRead;
+    }
+
+    if (! readExactly (in, content.getData(), static_cast<juce::uint64> (length)))
+        return ReadOutcome::shortRead;
+
+    bytes.swapWith (content);
+    return ReadOutcome::read;
+}
+
+bool readExactly (juce::InputStream& stream, void* destination, juce::uint64 count)
+{
+    constexpr juce::uint64 chunkSize = 1 << 20;
+    auto* out = static_cast<char*> (destination);
+
+    while (count > 0)
+    {
+        const auto wanted = static_cast<int> (juce::jmin (count, chunkSize));
+        const auto got = stream.read (out, wanted);
+
+        if (got <= 0)
+            return false;
+
+        out += got;
+        count -= static_cast<juce::uint64> (got);
+    }
+
+    return true;
+}
+
+bool readUInt32BigEndian (juce::InputStream& stream, juce::uint32& value)
+{
+    juce::uint8 bytes[4];
+
+    if (! readExactly (stream, bytes, sizeof (bytes)))
+        return false;
+
+    value = getUInt32BigEndian (bytes);
+    return true;
+}
+
+juce::uint32 getUInt32BigEndian (const juce::uint8* bytes) noexcept
+{
+    return (juce::uint32 (bytes[0]) << 24) | (juce::uint32 (bytes[1]) << 16)
+         | (juce::uint32 (bytes[2]) << 8) | juce::uint32 (bytes[3]);
+}
+
+void setUInt16BigEndian (juce::uint8* bytes, juce::uint32 value) noexcept
+{
+    bytes[0] = static_cast<juce::uint8> (value >> 8);
+    bytes[1] = static_cast<juce::uint8> (value);
+}
+}
