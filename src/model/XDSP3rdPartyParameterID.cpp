@@ -79,6 +79,12 @@ namespace
         }
     }
 
+    // MemoryBlock's copy assignment hands a null pointer to memcpy for an empty source.
+    void assignBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        target.replaceAll (source.getData(), source.getSize());
+    }
+
     int clampToInt (juce::int64 value) noexcept
     {
         return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
@@ -292,9 +298,9 @@ void XDSP3rdPartyParameterID::XcopyFrom (const XDSPParameterID& other)
     writeText = source->writeText;
     readText = source->readText;
     readResultText = source->readResultText;
-    writeBytes = source->writeBytes;
-    readBytes = source->readBytes;
-    readResultBytes = source->readResultBytes;
+    assignBytes (writeBytes, source->writeBytes);
+    assignBytes (readBytes, source->readBytes);
+    assignBytes (readResultBytes, source->readResultBytes);
     writeTokens = source->writeTokens;
     readTokens = source->readTokens;
     readResultTokens = source->readResultTokens;
@@ -447,7 +453,7 @@ const juce::StringArray& XDSP3rdPartyParameterID::XgetReadResultTokens()    { re
 //==============================================================================
 bool XDSP3rdPartyParameterID::XgetWriteRequest (juce::MemoryBlock& request, int value) const
 {
-    request = writeBytes;
+    assignBytes (request, writeBytes);
 
     if (valueFormat != valueNone
         && Bytes::windowWithEndFits (writeValueStart, writeValueLength, endLength, request.getSize()))
@@ -463,7 +469,7 @@ bool XDSP3rdPartyParameterID::XgetWriteRequest (juce::MemoryBlock& request, int 
 
 bool XDSP3rdPartyParameterID::XgetReadRequest (juce::MemoryBlock& request) const
 {
-    request = readBytes;
+    assignBytes (request, readBytes);
     return checksumType == checksumNone || xapplyChecksum (request);
 }
 
@@ -477,7 +483,7 @@ bool XDSP3rdPartyParameterID::XgetReadCommand (juce::MemoryBlock& bytes, bool& h
         return false;
     }
 
-    bytes = readBytes;
+    assignBytes (bytes, readBytes);
     hasEnd = endType != endNone;
     endByte = endByteInUse;
     return true;
@@ -846,13 +852,13 @@ juce::MemoryBlock XDSP3rdPartyParameterID::getTestReceivedBytes() const
 void XDSP3rdPartyParameterID::setTestSentBytes (const juce::MemoryBlock& bytes)
 {
     const juce::ScopedLock lock (testLock);
-    testSentBytes = bytes;
+    assignBytes (testSentBytes, bytes);
 }
 
 void XDSP3rdPartyParameterID::setTestReceivedBytes (const juce::MemoryBlock& bytes)
 {
     const juce::ScopedLock lock (testLock);
-    testReceivedBytes = bytes;
+    assignBytes (testReceivedBytes, bytes);
 }
 
 void XDSP3rdPartyParameterID::clearTestBytes()
