@@ -541,6 +541,21 @@ TEST (ThirdPartyParameterID, ReplyChecksumAndValueBytesAreLeftOutOfTheMatch)
     EXPECT_FALSE (id->XparseReplyValue (XblockOf ({ 0x52, 0xfe, 0x51, 0x0d }), value)) << "wrong checksum";
 }
 
+TEST (ThirdPartyParameterID, PrintableChecksumIsLeftOutOfTheMatchBeforeTwoEndBytes)
+{
+    auto id = makeReader (ID::valueInt8, "52 00 00", 2, 1);
+    bool changed = false;
+    id->XsetEndType (ID::endCRLF, changed);
+    id->XsetCheckSumType (ID::checksumPrintable, changed);
+    EXPECT_EQ (bytesOf (id->getReadResultBytes()), (std::vector<int> { 0x52, 0x00, 0x72, 0x0d, 0x0f }));
+
+    // 0x52 + 0x05 = 87: the checksum character is 87 + 32.
+    int value = 0;
+    EXPECT_TRUE (id->XparseReplyValue (XblockOf ({ 0x52, 0x05, 0x77, 0x0d, 0x0f }), value));
+    EXPECT_EQ (value, 5);
+    EXPECT_FALSE (id->XparseReplyValue (XblockOf ({ 0x52, 0x05, 0x77, 0x0d, 0x0a }), value)) << "the LF byte is 0x0F";
+}
+
 TEST (ThirdPartyParameterID, ReadCommandTellsHowRepliesEnd)
 {
     ID id;
