@@ -282,6 +282,9 @@ int XGenericFieldBuffer::getFieldSize (int index) const noexcept
 //==============================================================================
 juce::String XGenericFieldBuffer::valueText (int index, bool& writable) const
 {
+    if (index < 0 || index >= getNumFields())
+        return {};
+
     const int type = types[(size_t) index];
 
     // The field's number, read as the type it was appended with.

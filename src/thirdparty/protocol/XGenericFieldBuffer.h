@@ -107,6 +107,16 @@ public:
         go, saturating; uint32 and uint64 read unsigned. Always true. */
     bool XloadXML (const juce::XmlElement& element);
 
+    /** The value text of a field as its DEV_ATTR line carries it (strings
+        entity-encoded); writable turns false when a string holds a character
+        XML cannot carry. Records that keep fields under another element name
+        (KEY_ATTR) write their lines with it. Empty for a bad index. */
+    juce::String valueText (int index, bool& writable) const;
+
+    /** Appends a field read from a type code and a value text as XloadXML
+        reads one DEV_ATTR line. */
+    void appendFromText (int type, const juce::String& text);
+
     //==============================================================================
     int getNumFields() const noexcept                   { return (int) types.size(); }
     /** The type code of a field; 0 for a bad index. */
@@ -129,8 +139,6 @@ private:
     bool setNumber (int index, int type, Number value);
 
     bool setBytes (int index, int type, const void* bytes, int size);
-    juce::String valueText (int index, bool& writable) const;
-    void appendFromText (int type, const juce::String& text);
 
     bool xgrowDataBlock (int extraBytes);
     bool xresizeField (int index, int oldSize, int newSize);
