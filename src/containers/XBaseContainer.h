@@ -50,14 +50,15 @@ class XBaseContainer : public XComponentContainer,
                        public XUniqueTableOwner
 {
 public:
-    static constexpr int XinitialContainerWidth = 3000;
-    static constexpr int XinitialContainerHeight = 2000;
+    static constexpr int initialContainerWidth = 3000;
+    static constexpr int initialContainerHeight = 2000;
 
     XBaseContainer();
     ~XBaseContainer() override;
 
     //==============================================================================
-    // Container operations (container slots 1 to 17).
+    // Container operations: what every container answers, and what the
+    // container kinds replace.
 
     /** Copies every child, with its own children, into the target container
         through the factory and adds the copies there. False when the target is
@@ -206,8 +207,8 @@ private:
     juce::StringArray allowedChildElements;
     juce::Array<XObjectFamily> allowedChildFamilies;
     int highestDisplayOrder = -1;
-    int containerWidth = XinitialContainerWidth;
-    int containerHeight = XinitialContainerHeight;
+    int containerWidth = initialContainerWidth;
+    int containerHeight = initialContainerHeight;
     juce::ListenerList<XContainerListener> containerListeners;
     bool childrenInDXF = false;
     bool enlargeOnPaste = false;

@@ -21,7 +21,7 @@ namespace
     bool isProjectContainer (XBaseObject* object)
     {
         auto* container = dynamic_cast<XComponentContainer*> (object);
-        return container != nullptr && container->XisContainerKindInMask (XComponentContainer::XprojectKind);
+        return container != nullptr && container->XisContainerKindInMask (XComponentContainer::projectKind);
     }
 
     // Stores a text edited in the property sheet; true when it changed.

@@ -97,7 +97,8 @@ public:
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     //==============================================================================
-    // Component operations (component slots 11 to 28).
+    // Component operations: what every component answers, and what subclasses
+    // replace.
 
     /** Numbers a bill-of-material entry and files it. A null entry logs
         "XComponent::XfillBOMList: null bomData" and clears added. Otherwise

@@ -59,5 +59,5 @@ public:
     virtual XUniqueName* getUniqueNameTable() noexcept = 0;
 
     /** The kind bit of the project container. */
-    static constexpr int XprojectKind = 1;
+    static constexpr int projectKind = 1;
 };

@@ -39,7 +39,7 @@ XNamedComponent::XNamedComponent() = default;
 //==============================================================================
 void XNamedComponent::XobjectInitialize()
 {
-    name = XinitialName;
+    name = initialName;
     XSizableComponent::XobjectInitialize();
 }
 

@@ -23,7 +23,7 @@
 class XNamedComponent : public XSizableComponent
 {
 public:
-    static constexpr const char* XinitialName = "Name";
+    static constexpr const char* initialName = "Name";
 
     XNamedComponent();
 

@@ -99,10 +99,10 @@ void XSizableComponent::XobjectInitialize()
     y = 0;
     width = minimumSize;
     height = minimumSize;
-    fontSize = XdefaultFontSize;
-    componentColour = XdefaultComponentColour;
-    borderColour = XdefaultBorderColour;
-    textColour = XdefaultTextColour;
+    fontSize = defaultFontSize;
+    componentColour = defaultComponentColour;
+    borderColour = defaultBorderColour;
+    textColour = defaultTextColour;
     XComponent::XobjectInitialize();
 }
 
@@ -158,10 +158,10 @@ bool XSizableComponent::XloadXMLAttribute (const juce::XmlElement& element)
     y = XreadInteger (element, Attributes::y);
     width = XreadInteger (element, Attributes::width);
     height = XreadInteger (element, Attributes::height);
-    componentColour = element.getStringAttribute (Attributes::componentColour.name, XdefaultComponentColour);
-    borderColour = element.getStringAttribute (Attributes::borderColour.name, XdefaultBorderColour);
-    textColour = element.getStringAttribute (Attributes::textColour.name, XdefaultTextColour);
-    fontSize = XreadInteger (element, Attributes::fontSize, XdefaultFontSize);
+    componentColour = element.getStringAttribute (Attributes::componentColour.name, defaultComponentColour);
+    borderColour = element.getStringAttribute (Attributes::borderColour.name, defaultBorderColour);
+    textColour = element.getStringAttribute (Attributes::textColour.name, defaultTextColour);
+    fontSize = XreadInteger (element, Attributes::fontSize, defaultFontSize);
 
     if (auto* container = asContainer())
         return container->XloadContainerSizeXML (element);
@@ -208,7 +208,7 @@ bool XSizableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
                       && writeColour (Attributes::componentColour, componentColour)
                       && writeColour (Attributes::borderColour, borderColour)
                       && writeColour (Attributes::textColour, textColour)
-                      && writeNumber (Attributes::fontSize, fontSize, XdefaultFontSize);
+                      && writeNumber (Attributes::fontSize, fontSize, defaultFontSize);
 
     if (! written)
         return false;
@@ -260,9 +260,9 @@ bool XSizableComponent::XsetPropertyValue (int propertyNumber, const juce::var& 
                                                                 : textColour;
 
             if (colour == defaultColourKeyword)
-                colour = propertyNumber == componentColourRow ? XdefaultComponentColour
-                       : propertyNumber == borderColourRow    ? XdefaultBorderColour
-                                                              : XdefaultTextColour;
+                colour = propertyNumber == componentColourRow ? defaultComponentColour
+                       : propertyNumber == borderColourRow    ? defaultBorderColour
+                                                              : defaultTextColour;
 
             stored = colour;
             XsetModified (true);

@@ -36,10 +36,10 @@ public:
     using ParameterPageMap = std::map<std::pair<juce::uint64, juce::uint64>, std::set<int>>;
 
     /** The colours a component starts with, and that "DEFAULT" stands for. */
-    static constexpr const char* XdefaultComponentColour = "black";
-    static constexpr const char* XdefaultBorderColour = "darkslategrey";
-    static constexpr const char* XdefaultTextColour = "white";
-    static constexpr int XdefaultFontSize = 15;
+    static constexpr const char* defaultComponentColour = "black";
+    static constexpr const char* defaultBorderColour = "darkslategrey";
+    static constexpr const char* defaultTextColour = "white";
+    static constexpr int defaultFontSize = 15;
 
     XSizableComponent();
 
@@ -138,7 +138,7 @@ private:
     juce::String componentColour;
     juce::String textColour;
     juce::String borderColour;
-    int fontSize = XdefaultFontSize;
+    int fontSize = defaultFontSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XSizableComponent)
 };

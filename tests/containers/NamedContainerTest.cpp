@@ -19,7 +19,7 @@ namespace
         explicit ProjectTree (ContainerFixture& fixture)
             : project (fixture.makeContainer (TestTypes::undoContainer))
         {
-            project->kindBits = XComponentContainer::XprojectKind;
+            project->kindBits = XComponentContainer::projectKind;
             auto sheetObject = fixture.makeContainer (TestTypes::uniqueContainer, project.get());
             sheet = sheetObject.get();
             project->XaddChild (std::move (sheetObject));
