@@ -230,9 +230,9 @@ namespace XSharedConstants
     //==============================================================================
     // Colour names.
     /** Defaults of a sizable component's COMP_COLOR, TEXT_COLOR and BORDER_COLOR. */
-    inline constexpr const char* defaultComponentColour = "black";
-    inline constexpr const char* defaultTextColour = "white";
-    inline constexpr const char* defaultBorderColour = "darkslategrey";
+    inline constexpr const char* XdefaultComponentColour = "black";
+    inline constexpr const char* XdefaultTextColour = "white";
+    inline constexpr const char* XdefaultBorderColour = "darkslategrey";
     /** Default BG_COLOR of a control panel. */
     inline constexpr const char* XdefaultPanelBackgroundColour = "transparentBlack";
     inline constexpr const char* XtransparentBlack = "transparentBlack";

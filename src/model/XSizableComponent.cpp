@@ -10,6 +10,7 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
+#include "model/XSharedConstantTables.h"
 #include "model/XUndoSuspendable.h"
 #include "model/XWebScriptText.h"
 
@@ -17,6 +18,11 @@
 #include <array>
 
 namespace Attributes = XObjectXMLNames::Attributes;
+
+// The colours a component starts with, and that "DEFAULT" stands for.
+using XSharedConstants::XdefaultComponentColour;
+using XSharedConstants::XdefaultBorderColour;
+using XSharedConstants::XdefaultTextColour;
 
 namespace
 {
@@ -100,9 +106,9 @@ void XSizableComponent::XobjectInitialize()
     width = minimumSize;
     height = minimumSize;
     fontSize = defaultFontSize;
-    componentColour = defaultComponentColour;
-    borderColour = defaultBorderColour;
-    textColour = defaultTextColour;
+    componentColour = XdefaultComponentColour;
+    borderColour = XdefaultBorderColour;
+    textColour = XdefaultTextColour;
     XComponent::XobjectInitialize();
 }
 
@@ -158,9 +164,9 @@ bool XSizableComponent::XloadXMLAttribute (const juce::XmlElement& element)
     y = XreadInteger (element, Attributes::y);
     width = XreadInteger (element, Attributes::width);
     height = XreadInteger (element, Attributes::height);
-    componentColour = element.getStringAttribute (Attributes::componentColour.name, defaultComponentColour);
-    borderColour = element.getStringAttribute (Attributes::borderColour.name, defaultBorderColour);
-    textColour = element.getStringAttribute (Attributes::textColour.name, defaultTextColour);
+    componentColour = element.getStringAttribute (Attributes::componentColour.name, XdefaultComponentColour);
+    borderColour = element.getStringAttribute (Attributes::borderColour.name, XdefaultBorderColour);
+    textColour = element.getStringAttribute (Attributes::textColour.name, XdefaultTextColour);
     fontSize = XreadInteger (element, Attributes::fontSize, defaultFontSize);
 
     if (auto* container = asContainer())
@@ -260,9 +266,9 @@ bool XSizableComponent::XsetPropertyValue (int propertyNumber, const juce::var& 
                                                                 : textColour;
 
             if (colour == defaultColourKeyword)
-                colour = propertyNumber == componentColourRow ? defaultComponentColour
-                       : propertyNumber == borderColourRow    ? defaultBorderColour
-                                                              : defaultTextColour;
+                colour = propertyNumber == componentColourRow ? XdefaultComponentColour
+                       : propertyNumber == borderColourRow    ? XdefaultBorderColour
+                                                              : XdefaultTextColour;
 
             stored = colour;
             XsetModified (true);

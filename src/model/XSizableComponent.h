@@ -35,10 +35,7 @@ public:
         parameter: (device key, parameter key) to the page indexes. */
     using ParameterPageMap = std::map<std::pair<juce::uint64, juce::uint64>, std::set<int>>;
 
-    /** The colours a component starts with, and that "DEFAULT" stands for. */
-    static constexpr const char* defaultComponentColour = "black";
-    static constexpr const char* defaultBorderColour = "darkslategrey";
-    static constexpr const char* defaultTextColour = "white";
+    /** The font size a component starts with. */
     static constexpr int defaultFontSize = 15;
 
     XSizableComponent();
