@@ -3,6 +3,7 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionXMLNames.h"
+#include "model/XWebScriptText.h"
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XXmlText.h"
 
@@ -18,31 +19,6 @@ namespace
 {
     /** Lists of choices longer than this are left to free entry. */
     constexpr int choiceListLimit = 20;
-
-    // Makes a text safe inside a double-quoted JavaScript string within an
-    // HTML page: it can neither close the string nor the script element.
-    juce::String escapeForScriptString (const juce::String& text)
-    {
-        juce::String escaped;
-        escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
-
-        for (auto character : text)
-        {
-            switch (character)
-            {
-                case '\\':    escaped << "\\\\"; break;
-                case '"':     escaped << "\\\""; break;
-                case '\'':    escaped << "\\'"; break;
-                case '\n':    escaped << "\\n"; break;
-                case '\r':    escaped << "\\r"; break;
-                case 0x2028:  escaped << "\\u2028"; break;
-                case 0x2029:  escaped << "\\u2029"; break;
-                default:      escaped << juce::String::charToString (character); break;
-            }
-        }
-
-        return escaped.replace ("</", "<\\/");
-    }
 
     using ValueTexts = std::array<juce::String, XDefinitionKeys::XnumValueTexts>;
 
@@ -273,7 +249,7 @@ bool XParameterDefinition::XwriteWebDescription (juce::OutputStream& stream, int
         if (i > 0)
             list << ", ";
 
-        list << "\"" << escapeForScriptString (values[i]) << "\"";
+        list << "\"" << XWebScriptText::escapeForScriptString (values[i]) << "\"";
     }
 
     list << "],\n";
