@@ -135,8 +135,8 @@ public:
     bool XexportGenericProtocolXMLFooter (juce::OutputStream* stream) const;
     bool XupdateCustomGenericProtocolXML() const;
 
-    /** A variant of the name that the protocol name registry does not hold
-        yet (the name itself when it is free); registers nothing. */
+    /** A protocol name that the name registry does not hold yet (the name
+        itself when it is free); registers nothing. */
     juce::String XgetUniqueGenericProtocolName (const juce::String& name) const;
 
     /** Whether the protocol name registry holds the name, letter case ignored

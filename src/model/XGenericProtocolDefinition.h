@@ -75,11 +75,12 @@ public:
     }
 
     //==============================================================================
-    /** The highest custom identifier loaded or raised to so far. Message thread. */
+    /** The highest custom identifier loaded or raised to so far (process-wide,
+        unguarded: used where the definitions load and change). */
     static juce::uint32 XgetHighestCustomID() noexcept;
 
     /** Raises the highest custom identifier to the identifier when that is
-        higher; never lowers it. Message thread. */
+        higher; never lowers it. */
     static void XraiseHighestCustomID (juce::uint32 identifier) noexcept;
 
 private:

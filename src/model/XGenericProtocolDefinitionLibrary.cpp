@@ -65,7 +65,13 @@ bool XGenericProtocolDefinitionLibrary::XisNameUsed (const juce::String& name) c
 
 juce::String XGenericProtocolDefinitionLibrary::XgenerateUniqueName (const juce::String& name) const
 {
-    return names.XgenerateUniqueName (name);
+    // Each candidate counts up or grows, so the walk ends past the registered names.
+    auto candidate = name;
+
+    while (names.XisNameUsed (candidate))
+        candidate = names.XgenerateUniqueName (candidate);
+
+    return candidate;
 }
 
 //==============================================================================

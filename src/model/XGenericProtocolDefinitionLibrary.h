@@ -41,8 +41,9 @@ public:
     /** Whether a protocol of this name (letter case ignored) is registered. */
     bool XisNameUsed (const juce::String& name) const;
 
-    /** The next candidate for a new protocol name (XUniqueName::XgenerateUniqueName):
-        the name itself when it is free. Registers nothing. */
+    /** A protocol name not registered yet: the name itself when it is free,
+        else the first free one of its XUniqueName::XgenerateUniqueName
+        successors ("Gain", "Gain-1", "Gain-2", ...). Registers nothing. */
     juce::String XgenerateUniqueName (const juce::String& name) const;
 
     //==============================================================================

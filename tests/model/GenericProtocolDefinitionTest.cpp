@@ -270,6 +270,20 @@ TEST (GenericProtocolLibrary, TheNameRegistryFollowsAddRemoveReplaceAndRelease)
         EXPECT_FALSE (library.XisNameUsed (name)) << name;
 }
 
+TEST (GenericProtocolLibrary, AGeneratedNameIsOneNoProtocolHasInAnyLetterCase)
+{
+    XFixtureDocumentSource source;
+    source.setDocument ("Gains_xml", makeLibraryDocument ("<DEFINITION ID=\"2500011\" NAME=\"Gain\"/>"
+                                                          "<DEFINITION ID=\"2500012\" NAME=\"gain-1\"/>"
+                                                          "<DEFINITION ID=\"2500013\" NAME=\"GAIN-2\"/>"));
+    Library library;
+    ASSERT_TRUE (library.XloadLibraryXML ("Gains_xml", source));
+
+    EXPECT_EQ (library.XgenerateUniqueName ("Gain"), "Gain-3");
+    EXPECT_EQ (library.XgenerateUniqueName ("GAIN-1"), "GAIN-3");
+    EXPECT_EQ (library.XgenerateUniqueName ("Level"), "Level");
+}
+
 TEST (GenericProtocolLibrary, ARefusedDuplicateIdentifierRegistersNoName)
 {
     XFixtureDocumentSource source;
