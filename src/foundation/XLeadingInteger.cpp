@@ -93,16 +93,16 @@ double readLeadingDouble (const char* text, const char* end) noexcept
     // The longest prefix in the one form this accepts: the conversion below
     // would also take hexadecimal and other spellings.
     const auto* mantissa = p;
-    int digits = 0;
+    bool hasDigits = false;
 
     for (; p < end && isDigit (*p); ++p)
-        ++digits;
+        hasDigits = true;
 
     if (p < end && *p == '.')
         for (++p; p < end && isDigit (*p); ++p)
-            ++digits;
+            hasDigits = true;
 
-    if (digits == 0)
+    if (! hasDigits)
         return 0.0;
 
     const auto* mantissaEnd = p;
