@@ -1,24 +1,31 @@
 #include "model/XWebScriptText.h"
 
-juce::String XWebScriptText::escapeForScriptString (const juce::String& text)
+void XWebScriptText::writeScriptStringText (juce::MemoryOutputStream& out, const juce::String& text)
 {
-    juce::String escaped;
-    escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+    juce::juce_wchar previous = 0;
 
     for (auto character : text)
     {
         switch (character)
         {
-            case '\\':    escaped << "\\\\"; break;
-            case '"':     escaped << "\\\""; break;
-            case '\'':    escaped << "\\'"; break;
-            case '\n':    escaped << "\\n"; break;
-            case '\r':    escaped << "\\r"; break;
-            case 0x2028:  escaped << "\\u2028"; break;
-            case 0x2029:  escaped << "\\u2029"; break;
-            default:      escaped << juce::String::charToString (character); break;
+            case '\\':    out << "\\\\"; break;
+            case '"':     out << "\\\""; break;
+            case '\'':    out << "\\'"; break;
+            case '\n':    out << "\\n"; break;
+            case '\r':    out << "\\r"; break;
+            case 0x2028:  out << "\\u2028"; break;
+            case 0x2029:  out << "\\u2029"; break;
+            case '/':     out << (previous == '<' ? "\\/" : "/"); break;
+            default:      out.appendUTF8Char (character); break;
         }
-    }
 
-    return escaped.replace ("</", "<\\/");
+        previous = character;
+    }
+}
+
+juce::String XWebScriptText::escapeForScriptString (const juce::String& text)
+{
+    juce::MemoryOutputStream out (text.getNumBytesAsUTF8() + 8);
+    writeScriptStringText (out, text);
+    return out.toUTF8();
 }

@@ -16,4 +16,8 @@ namespace XWebScriptText
         quotes, line feed, carriage return and the two Unicode line separators
         become escapes, and "</" becomes "<\/". */
     juce::String escapeForScriptString (const juce::String& text);
+
+    /** Appends the text escaped the same way; long lists are built on one
+        stream rather than by joining escaped texts. */
+    void writeScriptStringText (juce::MemoryOutputStream& out, const juce::String& text);
 }
