@@ -162,6 +162,21 @@ TEST (XmlFileParsing, SkipsAUtf8ByteOrderMark)
     EXPECT_EQ (xml->getTagName(), "ROOT");
 }
 
+TEST (XmlFileParsing, ReadsBytesThatAreNoUtf8AsReplacementCharacters)
+{
+    // Overlong and surrogate forms must not reach the parser as the characters they imitate.
+    XTemporaryFolder scratch;
+    const std::string bytes = "<ROOT A=\"x\xc0\x80y\" B=\"\xed\xa0\x80\"/>";
+    const auto file = scratch.getFolder().getChildFile ("bad.xml");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    const auto xml = XUtility::XparseXMLFile (file);
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("A"), juce::String (juce::CharPointer_UTF8 ("x\xef\xbf\xbd\xef\xbf\xbdy")));
+    EXPECT_EQ (xml->getStringAttribute ("B"), juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd")));
+}
+
 TEST (XmlFileParsing, GivesNullWithAReasonForWhatIsNotAnXmlFile)
 {
     XTemporaryFolder scratch;
