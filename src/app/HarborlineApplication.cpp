@@ -2,6 +2,7 @@
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XModelClasses.h"
 #include "text/XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
@@ -20,6 +21,9 @@ void HarborlineApplication::initialise (const juce::String&)
     // The foundation reaches the text tables and the look-and-feel only through what is registered here.
     XTextTableLookup::XregisterWithFoundation();
     XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XLookAndFeel>(); });
+
+    // The factory builds only the classes their libraries have registered.
+    XregisterModelClasses();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }

@@ -1,9 +1,11 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/XChecksums.h"
+#include "foundation/XLeadingInteger.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -100,9 +102,8 @@ namespace
 
             if (! dropped)
             {
-                const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + start),
-                                                          static_cast<int> (i - start));
-                values.push_back (narrowToFloat (text.getDoubleValue()));
+                const auto* text = reinterpret_cast<const char*> (bytes);
+                values.push_back (narrowToFloat (readLeadingDouble (text + start, text + i)));
             }
         }
 
@@ -221,7 +222,10 @@ bool XloadFIRCoefficientsFile (const juce::File& file, juce::MemoryBlock& coeffi
 
     const auto values = scanCoefficients (static_cast<const juce::uint8*> (data.getData()), data.getSize());
 
-    if (values.empty())
+    // An infinite or undefined tap would silence the filter or fill it with noise.
+    const auto allFinite = std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
+
+    if (values.empty() || ! allFinite)
     {
         errorText = texts.XgetMessageText (noCoefficientDataMessageRow);
         return false;

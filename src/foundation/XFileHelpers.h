@@ -52,13 +52,15 @@ namespace XUtility
         On success the block holds one 32-bit float per number, in file order,
         each as four big-endian IEEE 754 bytes, and nothing else. A number is a
         run starting at a digit, '+', '-' or '.' and ending at a separator; a
-        run that meets a byte above 0x7F is dropped, and a lone '.' reads as 0.
+        run that meets a byte above 0x7F is dropped. A run is read as far as it
+        fits a decimal number (readLeadingDouble); a lone '.' reads as 0.
 
         On failure returns false, leaves the block untouched and sets errorText
         from the message table: a missing or unusable path gives message 401
-        followed by the full path; an unreadable or empty file, or one without
-        numbers, gives message 402; more numbers than maxCoefficients gives
-        message 403, the count, then message 404.
+        followed by the full path; an unreadable or empty file, one without
+        numbers, or one with a number that is no finite float (an infinity, a
+        NaN, or beyond the float range) gives message 402; more numbers than
+        maxCoefficients gives message 403, the count, then message 404.
     */
     bool XloadFIRCoefficientsFile (const juce::File& file, juce::MemoryBlock& coefficients,
                                    int maxCoefficients, juce::String& errorText);

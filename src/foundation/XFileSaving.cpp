@@ -5,6 +5,7 @@
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -37,6 +38,22 @@ namespace
 
         ::close (handle);
         return result == 0;
+       #endif
+    }
+
+    // A file no one may write: its read-only attribute, or no write permission
+    // bit at all (which also holds for a user whose permissions are not checked).
+    bool isWriteProtected (const juce::File& file)
+    {
+        if (! file.hasWriteAccess())
+            return true;
+
+       #if JUCE_WINDOWS
+        return false;
+       #else
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+            && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
        #endif
     }
 }
@@ -80,6 +97,10 @@ bool XsaveFileAtomically (const juce::File& target,
     }
 
     if (! syncToDisk (temp))
+        return false;
+
+    // A rename would replace even a write-protected target; a copy over it fails.
+    if (target.existsAsFile() && isWriteProtected (target))
         return false;
 
     // rename() replaces the target in one step; the old file stays until then.

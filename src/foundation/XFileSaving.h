@@ -12,7 +12,8 @@
     over the target in one step; the folder is synced after the rename. The
     target is never deleted first: a save that fails at any point, or a power
     loss, leaves the previous file or the new one whole (the temporary file
-    may remain).
+    may remain). A write-protected target (read-only) is not replaced: the
+    save fails after writing the temporary file.
 */
 namespace XUtility
 {

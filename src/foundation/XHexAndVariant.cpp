@@ -86,7 +86,7 @@ void XstringToVariant (juce::var& value, int typeCode, const juce::String& text)
             break;
 
         case doubleCode:
-            value = text.getDoubleValue();
+            value = readLeadingDouble (text);
             break;
 
         case textCode:

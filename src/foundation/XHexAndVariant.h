@@ -25,8 +25,10 @@ namespace XUtility
     juce::String XvariantToString (const juce::var& value, int typeCode);
 
     /** Replaces the variant with the text read under a value-type code: the
-        leading integer for 0, true exactly for "1" for 1, a double for 2, the
-        text for 3, the bytes of its hexadecimal pairs for 4. Any other code
+        leading integer for 0, true exactly for "1" for 1, the leading real
+        number for 2 (readLeadingDouble: an exponent too large gives an
+        infinity, never undefined behaviour), the text for 3, the bytes of its
+        hexadecimal pairs for 4. Any other code
         leaves the variant unchanged. */
     void XstringToVariant (juce::var& value, int typeCode, const juce::String& text);
 

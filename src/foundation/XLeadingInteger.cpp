@@ -1,9 +1,54 @@
 #include "foundation/XLeadingInteger.h"
 
+#include <charconv>
 #include <limits>
 
 namespace XUtility
 {
+namespace
+{
+    bool isDigit (char c) noexcept
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    bool isSpace (char c) noexcept
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+
+    bool isWord (const char* p, const char* end, const char* lowerCaseWord) noexcept
+    {
+        for (; *lowerCaseWord != 0; ++p, ++lowerCaseWord)
+            if (p == end || (*p | 0x20) != *lowerCaseWord)
+                return false;
+
+        return true;
+    }
+
+    // The power of ten of the mantissa's first non-zero digit (0 when it has none).
+    juce::int64 orderOfMantissa (const char* p, const char* end) noexcept
+    {
+        juce::int64 integerDigits = 0;
+
+        for (; p < end && *p != '.'; ++p)
+            if (integerDigits > 0 || *p != '0')
+                ++integerDigits;
+
+        if (integerDigits > 0)
+            return integerDigits - 1;
+
+        if (p < end)
+            ++p;
+
+        for (juce::int64 order = -1; p < end; ++p, --order)
+            if (*p != '0')
+                return order;
+
+        return 0;
+    }
+}
+
 int XreadLeadingInteger (const juce::String& text) noexcept
 {
     auto p = text.getCharPointer().findEndOfWhitespace();
@@ -49,5 +94,82 @@ juce::uint64 readLeadingUnsigned64 (const juce::String& text) noexcept
     // The magnitude of the smallest int64 is the largest a negative text can keep.
     constexpr auto largestNegative = (juce::uint64) std::numeric_limits<juce::int64>::max() + 1;
     return 0 - juce::jmin (magnitude, largestNegative);
+}
+
+double readLeadingDouble (const char* text, const char* end) noexcept
+{
+    auto* p = text;
+
+    while (p < end && isSpace (*p))
+        ++p;
+
+    const bool negative = p < end && *p == '-';
+
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+
+    const auto sign = negative ? -1.0 : 1.0;
+
+    if (isWord (p, end, "inf"))
+        return sign * std::numeric_limits<double>::infinity();
+
+    if (isWord (p, end, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    // The longest prefix in the one form this accepts: the conversion below
+    // would also take hexadecimal and other spellings.
+    const auto* mantissa = p;
+    bool hasDigits = false;
+
+    for (; p < end && isDigit (*p); ++p)
+        hasDigits = true;
+
+    if (p < end && *p == '.')
+        for (++p; p < end && isDigit (*p); ++p)
+            hasDigits = true;
+
+    if (! hasDigits)
+        return 0.0;
+
+    const auto* mantissaEnd = p;
+    juce::int64 exponent = 0;
+
+    if (p < end && (*p == 'e' || *p == 'E'))
+    {
+        auto* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+
+        if (q < end && isDigit (*q))
+        {
+            // Far beyond any double's exponent is enough to tell overflow from underflow.
+            for (; q < end && isDigit (*q); ++q)
+                exponent = juce::jmin (exponent * 10 + (*q - '0'), juce::int64 (1000000000));
+
+            if (negativeExponent)
+                exponent = -exponent;
+
+            p = q;
+        }
+    }
+
+    double value = 0.0;
+    const auto result = std::from_chars (mantissa, p, value, std::chars_format::general);
+
+    if (result.ec == std::errc::result_out_of_range)
+        value = orderOfMantissa (mantissa, mantissaEnd) + exponent >= 0 ? std::numeric_limits<double>::infinity()
+                                                                          : 0.0;
+    else if (result.ec != std::errc())
+        value = 0.0;
+
+    return sign * value;
+}
+
+double readLeadingDouble (const juce::String& text) noexcept
+{
+    const auto* bytes = text.toRawUTF8();
+    return readLeadingDouble (bytes, bytes + text.getNumBytesAsUTF8());
 }
 }

@@ -15,4 +15,18 @@ namespace XUtility
         a magnitude beyond 64 bits saturates at the largest value. A negative
         text keeps the two's-complement bits of its (saturated) signed value. */
     juce::uint64 readLeadingUnsigned64 (const juce::String& text) noexcept;
+
+    /** Reads the real number the bytes from text up to end start with, the way
+        stored real numbers are read: leading white space skipped, an optional
+        '+' or '-', then either "inf" or "nan" (any letter case) or decimal
+        digits with an optional point and an optional exponent ('e' or 'E', an
+        optional sign, digits), up to the first byte that does not fit; nothing
+        that fits gives 0. The result is the nearest double, whatever the
+        locale; a value beyond the double range gives an infinity of its sign
+        and one too small for it a zero of its sign, however long the exponent.
+        Any thread; never fails. */
+    double readLeadingDouble (const char* text, const char* end) noexcept;
+
+    /** readLeadingDouble over the text's UTF-8 bytes. */
+    double readLeadingDouble (const juce::String& text) noexcept;
 }

@@ -92,7 +92,7 @@ namespace
         if (data == nullptr)
             return {};
 
-        return juce::XmlDocument::parse (juce::String::fromUTF8 (data, size));
+        return XUtility::parseXmlText (juce::String::fromUTF8 (data, size));
     }
 
     void loadDeviceElements (const juce::XmlElement& root, XDeviceIdentity& identity)

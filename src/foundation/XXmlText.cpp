@@ -1,6 +1,9 @@
 #include "foundation/XXmlText.h"
 
+#include "foundation/XLog.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
+#include "foundation/XmlNestingScan.h"
 
 #include <array>
 #include <cstring>
@@ -112,52 +115,128 @@ juce::String XdecodeCarriageReturns (const juce::String& text)
     return text.replace (t.carriageReturnEscape, t.carriageReturn);
 }
 
-std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::String* parseError)
+namespace
 {
-    auto fail = [parseError] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    struct ParseOutcome
     {
-        if (parseError != nullptr)
-            *parseError = reason;
-
-        return {};
+        std::unique_ptr<juce::XmlElement> root;
+        juce::String reason;
+        bool refusedUnparsed = false;   // the framework never saw the text
+        bool overBound = false;         // refused for its size or its depth
     };
 
-    if (file.getFullPathName().isEmpty())
-        return fail ("no file given");
+    juce::String tooLargeReason()
+    {
+        return "larger than " + juce::String (maxXmlTextBytes) + " bytes";
+    }
+
+    ParseOutcome parseCheckedText (const juce::String& text)
+    {
+        ParseOutcome outcome;
+        outcome.refusedUnparsed = true;
+
+        if ((juce::int64) text.getNumBytesAsUTF8() > maxXmlTextBytes)
+        {
+            outcome.reason = tooLargeReason();
+            outcome.overBound = true;
+            return outcome;
+        }
+
+        // The framework expands entities declared in a document type declaration, and
+        // nested ones can send it into an endless loop. The system never writes any,
+        // so a text that declares them is refused rather than risked.
+        // The bytes are searched as they are (the marker is ASCII): a search by
+        // characters took a fifth of the time of reading a large project.
+        const std::string_view bytes (text.toRawUTF8(), countBytes (text.toRawUTF8()));
+
+        if (bytes.find ("<!DOCTYPE") != std::string_view::npos && text.containsIgnoreCase ("<!ENTITY"))
+        {
+            outcome.reason = "entity declarations are not accepted";
+            return outcome;
+        }
+
+        // The framework's parser recurses per open element: deep nesting would
+        // exhaust the stack before it could report anything.
+        const auto nesting = scanXmlNesting (text, maxXmlElementDepth, outcome.reason);
+
+        if (nesting != XmlNesting::withinBound)
+        {
+            outcome.overBound = nesting == XmlNesting::tooDeep;
+            return outcome;
+        }
+
+        outcome.refusedUnparsed = false;
+        juce::XmlDocument document (text);
+        outcome.root = document.getDocumentElement();
+
+        if (outcome.root == nullptr)
+            outcome.reason = document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                                      : juce::String ("no document element");
+
+        return outcome;
+    }
+
+    std::unique_ptr<juce::XmlElement> finish (ParseOutcome outcome, juce::String* parseError)
+    {
+        if (parseError != nullptr)
+            *parseError = outcome.root != nullptr ? juce::String() : outcome.reason;
+
+        return std::move (outcome.root);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::String* parseError)
+{
+    ParseOutcome outcome;
+    outcome.refusedUnparsed = true;
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+    {
+        outcome.reason = "no file given";
+        return finish (std::move (outcome), parseError);
+    }
 
     if (! file.existsAsFile())
-        return fail ("not a file: " + file.getFullPathName());
+    {
+        outcome.reason = "not a file: " + path;
+        return finish (std::move (outcome), parseError);
+    }
 
-    juce::FileInputStream in (file);
+    if (file.getSize() > maxXmlTextBytes)
+    {
+        outcome.reason = tooLargeReason();
+        outcome.overBound = true;
+    }
+    else
+    {
+        juce::FileInputStream in (file);
 
-    if (in.failedToOpen())
-        return fail ("cannot open " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage());
+        if (in.failedToOpen())
+        {
+            outcome.reason = "cannot open " + path + ": " + in.getStatus().getErrorMessage();
+            return finish (std::move (outcome), parseError);
+        }
 
-    const auto text = in.readEntireStreamAsString();
+        // Parsing from text leaves the parser without a file to resolve DOCTYPE or
+        // entity paths against; parsing the File would read them as sibling files.
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes);
+        outcome = parseCheckedText (textFromFileBytes (bytes.getData(), bytes.getSize()));
+    }
 
-    // The framework expands entities declared in a document type declaration, and
-    // nested ones can send it into an endless loop. The system never writes any,
-    // so a file that declares them is refused rather than risked. The bytes are
-    // searched as they are (the marker is ASCII): a search by characters took a
-    // fifth of the time of reading a large project.
-    const std::string_view bytes (text.toRawUTF8(), countBytes (text.toRawUTF8()));
+    if (outcome.overBound)
+        XlogMessageString (XlogError, "XUtility::XparseXMLFile: refused " + path + ": " + outcome.reason);
 
-    if (bytes.find ("<!DOCTYPE") != std::string_view::npos && text.containsIgnoreCase ("<!ENTITY"))
-        return fail ("entity declarations are not accepted: " + file.getFullPathName());
+    if (outcome.root == nullptr && outcome.refusedUnparsed)
+        outcome.reason << ": " << path;
 
-    // Parsing from text leaves the parser without a file to resolve DOCTYPE or
-    // entity paths against; parsing the File would read them as sibling files.
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
+    return finish (std::move (outcome), parseError);
+}
 
-    if (root == nullptr)
-        return fail (document.getLastParseError().isNotEmpty() ? document.getLastParseError()
-                                                               : juce::String ("no document element"));
-
-    if (parseError != nullptr)
-        parseError->clear();
-
-    return root;
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError)
+{
+    return finish (parseCheckedText (text), parseError);
 }
 
 }

@@ -35,6 +35,12 @@ namespace XUtility
     juce::String XdecodeCarriageReturns (const juce::String& text);
 
     //==============================================================================
+    /** The largest XML text the system parses, in bytes, and the deepest element
+        nesting it lets through to the framework's parser, which recurses once per
+        open element. Both lie far beyond any file the system writes. */
+    constexpr juce::int64 maxXmlTextBytes = juce::int64 (256) * 1024 * 1024;
+    constexpr int maxXmlElementDepth = 256;
+
     /** Parses an XML file and returns its document element, or null.
 
         Every XML file the system reads goes through here. The file is read as
@@ -45,9 +51,22 @@ namespace XUtility
         declaration declares entities is refused: the framework's expansion of
         nested entities can loop forever, and the system writes none.
 
+        A file larger than maxXmlTextBytes or nested deeper than
+        maxXmlElementDepth is refused before it is parsed (see parseXmlText);
+        such a refusal is the one failure that is logged, as an error naming
+        the file.
+
         On failure (empty path, missing file, folder, unreadable or malformed
         text) returns null and, when parseError is given, sets it to a short
-        reason. Logs nothing.
+        reason. Logs nothing else.
     */
     std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::String* parseError = nullptr);
+
+    /** Parses XML text held in memory under the rules of XparseXMLFile: entity
+        declarations, a text above maxXmlTextBytes, elements nested deeper than
+        maxXmlElementDepth and markup whose nesting cannot be followed
+        (XmlNestingScan.h) are refused before the framework parses anything.
+        Returns the document element, or null with a short reason in
+        parseError when given. Logs nothing. */
+    std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError = nullptr);
 }

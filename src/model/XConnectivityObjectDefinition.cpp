@@ -65,6 +65,15 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
         if (count <= 0)
             continue;
 
+        // The count sizes the label reads here and the points built from it later.
+        if (count > maxPointCount)
+        {
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XConnectivityObjectDefinition->XloadXML: IO dimension count out of range for :"
+                                             + countName + ". Skipping!");
+            continue;
+        }
+
         groupsUsed[(size_t) (key / keysPerGroup)] = true;
         ioTypesUsed[(size_t) ((key % keysPerGroup) / XDefinitionKeys::XnumConnectivityDirections)] = true;
         directionsUsed[(size_t) (key % XDefinitionKeys::XnumConnectivityDirections)] = true;

@@ -24,7 +24,10 @@
     IN_1_TO_64, IN_2_TO_64, IN_n, OUT_1_TO_64 and OUT_n. A point kind given twice
     (in two IO children) logs "XConnectivityObjectDefinition->XloadXML:
     Duplicate IO dimension data for :" with the count's name and ". Skipping!"
-    at level 1 and keeps the first.
+    at level 1 and keeps the first. A count above
+    XDefinitionAttributes::maxPointCount logs "XConnectivityObjectDefinition->
+    XloadXML: IO dimension count out of range for :" with the count's name and
+    ". Skipping!" at level 1 and is left out with its labels.
 
     Same ownership and threading as every definition (XObjectDefinition).
 */

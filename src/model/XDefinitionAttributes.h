@@ -15,6 +15,11 @@
 */
 namespace XDefinitionAttributes
 {
+    /** The largest count of points (or channels) of one kind a definition may
+        give. Far above any real device; it keeps every loop, list and later
+        allocation sized by such a count small. Loaders refuse larger counts. */
+    constexpr int maxPointCount = 4096;
+
     /** True when the element's tag is the name, letter case ignored. */
     bool XhasTagName (const juce::XmlElement& element, const char* name);
 

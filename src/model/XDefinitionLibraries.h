@@ -3,18 +3,22 @@
 #include "model/XConnectivityObjectDefinition.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDravikDeviceDefinition.h"
-#include "model/XGenericProtocolDefinition.h"
+#include "model/XGenericProtocolDefinitionLibrary.h"
 #include "model/XHalvoranDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectDefinitionLibrary.h"
 
 #include <unordered_map>
 
+class XDefinitionLibraryManager;
+
 /**
     The library classes: each creates the definitions of one class from its
     documents and names itself in its log lines. Beyond that they are the
     common library (XObjectDefinitionLibrary), except the device-model library,
-    which also indexes its definitions by boot identifier.
+    which also indexes its definitions by boot identifier, and the
+    generic-protocol library (XGenericProtocolDefinitionLibrary.h), which keeps
+    a name registry and writes protocol files.
 
     Same ownership and threading as XObjectDefinitionLibrary.
 */
@@ -96,24 +100,46 @@ public:
     const char* XgetLibraryClassName() const override   { return "XSystemComponentDefinitionLibrary"; }
 };
 
-class XHalvoranDeviceDefinitionLibrary final : public XDefinitionLibraryOf<XHalvoranDeviceDefinition>
+//==============================================================================
+/**
+    The device libraries: their definitions look up device models (and, for
+    the rack family, processors and IO boards) while they load, through the
+    manager given here, which must outlive the library; without one, through
+    the process's manager.
+*/
+template <typename DefinitionClass>
+class XDeviceDefinitionLibraryOf : public XObjectDefinitionLibrary
 {
 public:
+    explicit XDeviceDefinitionLibraryOf (const XDefinitionLibraryManager* definitionLibraries = nullptr) noexcept
+        : libraries (definitionLibraries) {}
+
+protected:
+    std::unique_ptr<XObjectDefinition> xcreateDefinition() const override
+    {
+        return libraries != nullptr ? std::make_unique<DefinitionClass> (*libraries)
+                                    : std::make_unique<DefinitionClass>();
+    }
+
+private:
+    const XDefinitionLibraryManager* libraries;
+};
+
+class XHalvoranDeviceDefinitionLibrary final : public XDeviceDefinitionLibraryOf<XHalvoranDeviceDefinition>
+{
+public:
+    using XDeviceDefinitionLibraryOf::XDeviceDefinitionLibraryOf;
+
     const char* XgetLibraryClassName() const override   { return "XHalvoranDeviceDefinitionLibrary"; }
 };
 
 /** Rack-family devices and 3rd party devices, from two documents. */
-class XDravikDeviceDefinitionLibrary final : public XDefinitionLibraryOf<XDravikDeviceDefinition>
+class XDravikDeviceDefinitionLibrary final : public XDeviceDefinitionLibraryOf<XDravikDeviceDefinition>
 {
 public:
-    const char* XgetLibraryClassName() const override   { return "XDravikDeviceDefinitionLibrary"; }
-};
+    using XDeviceDefinitionLibraryOf::XDeviceDefinitionLibraryOf;
 
-/** Shipped generic protocols and the user's own (CustomGenericProtocolConf.xml). */
-class XGenericProtocolDefinitionLibrary final : public XDefinitionLibraryOf<XGenericProtocolDefinition>
-{
-public:
-    const char* XgetLibraryClassName() const override   { return "XGenericProtocolDefinitionLibrary"; }
+    const char* XgetLibraryClassName() const override   { return "XDravikDeviceDefinitionLibrary"; }
 };
 
 //==============================================================================

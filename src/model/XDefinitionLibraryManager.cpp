@@ -50,6 +50,8 @@ XDefinitionLibraryManager::XDefinitionLibraryManager (const XDefinitionDocumentS
 {
     auto deviceModelLibrary = std::make_unique<XDeviceModelDefinitionLibrary>();
     deviceModels = deviceModelLibrary.get();
+    auto genericProtocolLibrary = std::make_unique<XGenericProtocolDefinitionLibrary>();
+    genericProtocols = genericProtocolLibrary.get();
 
     libraries[XkindIO] = std::make_unique<XIODefinitionLibrary>();
     libraries[XkindLink] = std::make_unique<XLinkDefinitionLibrary>();
@@ -63,11 +65,12 @@ XDefinitionLibraryManager::XDefinitionLibraryManager (const XDefinitionDocumentS
     libraries[XkindDSP] = std::make_unique<XDSPDefinitionLibrary>();
     libraries[XkindCTL] = std::make_unique<XCTLDefinitionLibrary>();
     libraries[XkindSystemComponent] = std::make_unique<XSystemComponentDefinitionLibrary>();
-    libraries[XkindHalvoranDevice] = std::make_unique<XHalvoranDeviceDefinitionLibrary>();
-    libraries[XkindDravikDevice] = std::make_unique<XDravikDeviceDefinitionLibrary>();
+    // Device definitions look up device models, processors and IO boards in this manager.
+    libraries[XkindHalvoranDevice] = std::make_unique<XHalvoranDeviceDefinitionLibrary> (this);
+    libraries[XkindDravikDevice] = std::make_unique<XDravikDeviceDefinitionLibrary> (this);
     libraries[XkindThirdPartyControl] = std::make_unique<XControlDefinitionLibrary>();
     libraries[XkindGenericControl] = std::make_unique<XControlDefinitionLibrary>();
-    libraries[XkindGenericProtocol] = std::make_unique<XGenericProtocolDefinitionLibrary>();
+    libraries[XkindGenericProtocol] = std::move (genericProtocolLibrary);
 }
 
 XDefinitionLibraryManager::~XDefinitionLibraryManager() = default;
@@ -154,4 +157,35 @@ bool XDefinitionLibraryManager::XreplaceDefinition (int identifier, std::unique_
 XDeviceModelDefinition* XDefinitionLibraryManager::XgetDeviceModelByBootID (juce::uint16 bootID) const
 {
     return deviceModels->XgetDefinitionByBootID (bootID);
+}
+
+//==============================================================================
+bool XDefinitionLibraryManager::XexportGenericProtocolXMLHeader (juce::OutputStream* stream) const
+{
+    return genericProtocols->XexportGenericProtocolXMLHeader (stream);
+}
+
+bool XDefinitionLibraryManager::XexportGenericProtocolXML (juce::OutputStream* stream, int identifier) const
+{
+    return genericProtocols->XexportGenericProtocolXML (stream, identifier);
+}
+
+bool XDefinitionLibraryManager::XexportGenericProtocolXMLFooter (juce::OutputStream* stream) const
+{
+    return genericProtocols->XexportGenericProtocolXMLFooter (stream);
+}
+
+bool XDefinitionLibraryManager::XupdateCustomGenericProtocolXML() const
+{
+    return genericProtocols->XupdateCustomGenericProtocolXML();
+}
+
+juce::String XDefinitionLibraryManager::XgetUniqueGenericProtocolName (const juce::String& name) const
+{
+    return genericProtocols->XgenerateUniqueName (name);
+}
+
+bool XDefinitionLibraryManager::XisGenericProtocolNameRegistered (const juce::String& name) const
+{
+    return genericProtocols->XisNameUsed (name);
 }

@@ -7,6 +7,7 @@
 
 class XDeviceModelDefinition;
 class XDeviceModelDefinitionLibrary;
+class XGenericProtocolDefinitionLibrary;
 
 /**
     The one holder of the definition libraries: 17 libraries, one per kind,
@@ -125,12 +126,30 @@ public:
     /** The device model registered under the boot identifier, or null. */
     XDeviceModelDefinition* XgetDeviceModelByBootID (juce::uint16 bootID) const;
 
+    //==============================================================================
+    // The generic-protocol library's writers and name registry
+    // (XGenericProtocolDefinitionLibrary); a null stream gives false.
+
+    bool XexportGenericProtocolXMLHeader (juce::OutputStream* stream) const;
+    bool XexportGenericProtocolXML (juce::OutputStream* stream, int identifier) const;
+    bool XexportGenericProtocolXMLFooter (juce::OutputStream* stream) const;
+    bool XupdateCustomGenericProtocolXML() const;
+
+    /** A protocol name that the name registry does not hold yet (the name
+        itself when it is free); registers nothing. */
+    juce::String XgetUniqueGenericProtocolName (const juce::String& name) const;
+
+    /** Whether the protocol name registry holds the name, letter case ignored
+        (unlike XisGenericProtocolNameUsed, which compares exactly). */
+    bool XisGenericProtocolNameRegistered (const juce::String& name) const;
+
 private:
     XObjectDefinitionLibrary* xgetLibrary (int kind) const noexcept;
 
     const XDefinitionDocumentSource* source;
     std::array<std::unique_ptr<XObjectDefinitionLibrary>, XnumLibraryKinds> libraries;
     XDeviceModelDefinitionLibrary* deviceModels = nullptr;
+    XGenericProtocolDefinitionLibrary* genericProtocols = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (XDefinitionLibraryManager)
 };

@@ -183,6 +183,90 @@ namespace XDefinitionXMLNames
         HARBORLINE_DEFINITION_XML_KEY (affiliates, "AFFELIATES")
         HARBORLINE_DEFINITION_XML_KEY (supportRate, "SUPPORT_RATE")
         HARBORLINE_DEFINITION_XML_KEY (orderCode, "SKU")
+
+        //==============================================================================
+        // Device definitions of both families (XDravikDeviceDefinition,
+        // XHalvoranDeviceDefinition); BOOT_ID, MAX_MIPS, the IO limits and the
+        // module identifiers above.
+        HARBORLINE_DEFINITION_XML_KEY (processor, "PROCESSOR")
+        HARBORLINE_DEFINITION_XML_KEY (physicalModel, "PHYSICAL_MODEL")
+        HARBORLINE_DEFINITION_XML_KEY (child, "CHILD")
+        HARBORLINE_DEFINITION_XML_KEY (numInputs, "NUM_IN")
+        HARBORLINE_DEFINITION_XML_KEY (numOutputs, "NUM_OUT")
+        HARBORLINE_DEFINITION_XML_KEY (numNetworkInputs, "NUM_NET_IN")
+        HARBORLINE_DEFINITION_XML_KEY (numNetworkOutputs, "NUM_NET_OUT")
+        HARBORLINE_DEFINITION_XML_KEY (numLogicInputs, "NUM_LOG_IN")
+        HARBORLINE_DEFINITION_XML_KEY (numLogicOutputs, "NUM_LOG_OUT")
+        HARBORLINE_DEFINITION_XML_KEY (maxHardwareChannels, "MAX_HW_CHNL")
+        HARBORLINE_DEFINITION_XML_KEY (maxSystemChannels, "MAX_SYS_CHNL")
+        HARBORLINE_DEFINITION_XML_KEY (maxCPUChannels, "MAX_CPU_CHNL")
+        HARBORLINE_DEFINITION_XML_KEY (hardwarePanelName, "HW_PANEL_NAME")
+        HARBORLINE_DEFINITION_XML_KEY (systemPanelName, "SYS_PANEL_NAME")
+        HARBORLINE_DEFINITION_XML_KEY (cpuPanelName, "CPU_PANEL_NAME")
+        HARBORLINE_DEFINITION_XML_KEY (deviceChildDragType, "DEVICE_CHILD_DRAG_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (baseName, "BASE_NAME")
+        HARBORLINE_DEFINITION_XML_KEY (firmwareType, "FWTYPE")
+        HARBORLINE_DEFINITION_XML_KEY (controlProtocol, "CTL_PCOL")
+        HARBORLINE_DEFINITION_XML_KEY (dspDeviceType, "DSP_D_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (checkSchematic, "CHECK_SCHEMATIC")
+        HARBORLINE_DEFINITION_XML_KEY (checkMini, "CHECK_MINI")
+        HARBORLINE_DEFINITION_XML_KEY (checkTouch, "CHECK_TOUCH")
+        HARBORLINE_DEFINITION_XML_KEY (checkClock, "CHECK_CLOCK")
+        HARBORLINE_DEFINITION_XML_KEY (needsInit, "NEED_INIT")
+        HARBORLINE_DEFINITION_XML_KEY (dante, "DANTE")
+        HARBORLINE_DEFINITION_XML_KEY (fixedArchitecture, "FIXED_ARCHI")
+        HARBORLINE_DEFINITION_XML_KEY (fixedModules, "FIXED_MODS")
+        HARBORLINE_DEFINITION_XML_KEY (hideMips, "HIDE_MIPS")
+        HARBORLINE_DEFINITION_XML_KEY (clearData, "CLEAR_DATA")
+        HARBORLINE_DEFINITION_XML_KEY (exportDesign, "EXPORT_DSG")
+        HARBORLINE_DEFINITION_XML_KEY (importDesign, "IMPORT_DSG")
+        HARBORLINE_DEFINITION_XML_KEY (flash, "FLASH")
+        HARBORLINE_DEFINITION_XML_KEY (mute, "MUTE")
+        HARBORLINE_DEFINITION_XML_KEY (schedulerOption, "SCHEDULER")
+        HARBORLINE_DEFINITION_XML_KEY (controllerOption, "CONTROLLER")
+        HARBORLINE_DEFINITION_XML_KEY (canOption, "CAN")
+        HARBORLINE_DEFINITION_XML_KEY (presetTrigger, "PRESET_TRIGGER")
+        HARBORLINE_DEFINITION_XML_KEY (firmwareUpgrade, "FWUPGRADE")
+        HARBORLINE_DEFINITION_XML_KEY (setNetwork, "SET_NET")
+        HARBORLINE_DEFINITION_XML_KEY (networkTest, "NET_TEST")
+        HARBORLINE_DEFINITION_XML_KEY (setName, "SET_NAME")
+        HARBORLINE_DEFINITION_XML_KEY (setPassword, "SET_PASS")
+        HARBORLINE_DEFINITION_XML_KEY (remoteReset, "REMOTE_RST")
+        HARBORLINE_DEFINITION_XML_KEY (dravikControl, "DRAVIK_CTL")
+        HARBORLINE_DEFINITION_XML_KEY (configurationMap, "CONF_MAP")
+        HARBORLINE_DEFINITION_XML_KEY (controlMap, "CTL_MAP")
+
+        // XDravikDeviceDefinition
+        HARBORLINE_DEFINITION_XML_KEY (cardSlotsConfigurable, "IOCARD_CONFIGURABLE")
+        HARBORLINE_DEFINITION_XML_KEY (cardSlotCount, "IOCARD_MAX")
+        HARBORLINE_DEFINITION_XML_KEY (masterCard, "MASTER_IO_CARD")
+        HARBORLINE_DEFINITION_XML_KEY (commonSlotTypes, "SLOT_TYPE")
+        /** Followed by the slot number 0 to 23: the fixed card and the slot's own card types. */
+        inline constexpr const char* fixedCardPrefix = "IOCARD_";
+        inline constexpr const char* slotTypesPrefix = "SLOT_TYPE_";
+        HARBORLINE_DEFINITION_XML_KEY (danteOptionAvailable, "DANTE_OPTION_AVAILABLE")
+        HARBORLINE_DEFINITION_XML_KEY (danteDefaultType, "DANTE_DEFAULT_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (danteType, "DANTE_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (networkGPIOAvailable, "NETWORK_GPIO_AVAILABLE")
+        HARBORLINE_DEFINITION_XML_KEY (networkLogicType, "NETWORK_LOGIC_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (networkVoltageType, "NETWORK_VOLTAGE_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (hardcodedCards, "IOCARD_HARDCODE")
+        HARBORLINE_DEFINITION_XML_KEY (seriesModels, "SERIES_MODEL")
+        HARBORLINE_DEFINITION_XML_KEY (maxHardwareMicPreChannels, "MAX_HW_MIC_PRE_CHNL")
+        HARBORLINE_DEFINITION_XML_KEY (maxHardwareLogicOutChannels, "MAX_HW_LOGIC_OUT_CHNL")
+        HARBORLINE_DEFINITION_XML_KEY (maxAnalogInputs, "MAX_ANALOG_IN")
+        HARBORLINE_DEFINITION_XML_KEY (maxAnalogOutputs, "MAX_ANALOG_OUT")
+        HARBORLINE_DEFINITION_XML_KEY (excludedProjectTypes, "EXCLUDE_PROJECT_TYPE")
+
+        // XHalvoranDeviceDefinition
+        HARBORLINE_DEFINITION_XML_KEY (compileType, "COMPILE_TYPE")
+        HARBORLINE_DEFINITION_XML_KEY (maxDataMemory, "MAX_DM")
+        HARBORLINE_DEFINITION_XML_KEY (maxProgramMemory, "MAX_PM")
+        HARBORLINE_DEFINITION_XML_KEY (maxExternalMemory, "MAX_EM")
+        HARBORLINE_DEFINITION_XML_KEY (maxIO, "MAX_IO")
+
+        // XGenericProtocolDefinition (the protocol's own attributes: XGenericProtocolXml)
+        HARBORLINE_DEFINITION_XML_KEY (custom, "CUSTOM")
     }
 
     //==============================================================================
@@ -193,6 +277,21 @@ namespace XDefinitionXMLNames
         inline constexpr const char* miniControlDial = "MINI_CONTROL_DIAL";
         inline constexpr const char* miniControlButton = "MINI_CONTROL_BUTTON";
         inline constexpr const char* miniControlDialButton = "MINI_CONTROL_DIAL_BUTTON";
+
+        /** FWTYPE: codes 1 to 4, compared exactly; any other text is 0. */
+        inline constexpr const char* firmwareHalvoranImage = "Halvoran_img";
+        inline constexpr const char* firmwareHalvoranZip = "Halvoran_zip";
+        inline constexpr const char* firmwareAndroidZip = "Android_zip";
+        inline constexpr const char* firmwareDravikImage = "Dravik_xfw";
+
+        /** COMPILE_TYPE: codes 1 to 7, compared exactly; any other text is 0. */
+        inline constexpr const char* compileHalvoranDSP = "HALVORAN_DSP";
+        inline constexpr const char* compileHalvoranTouch = "HALVORAN_TOUCH";
+        inline constexpr const char* compileHalvoranMini = "HALVORAN_MINI";
+        inline constexpr const char* compileHalvoranPC = "HALVORAN_PC";
+        inline constexpr const char* compileHalvoranSiteManager = "HALVORAN_SITE_MANAGER";
+        inline constexpr const char* compileDravikControl = "DRAVIK_CONTROL";
+        inline constexpr const char* compileDravikDSP = "DRAVIK_DSP";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionXMLNames.h"
+#include "foundation/XLog.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 using namespace XDefinitionAttributes;
@@ -81,6 +82,23 @@ int XDeviceProcessorDefinition::XgetMaxMemory (int memoryKind) const noexcept
 }
 
 //==============================================================================
+namespace
+{
+    // Both counts size the list of choices, and the channel count the card's points.
+    int readPointCount (const juce::XmlElement& element, const XObjectXMLKey& key, int absent)
+    {
+        const auto count = XreadInteger (element, key, absent);
+
+        if (juce::isPositiveAndNotGreaterThan (count, maxPointCount))
+            return count;
+
+        XUtility::XlogMessageString (XUtility::XlogError,
+                                     "XIOBoardDefinition->XloadXML: Point count out of range for :"
+                                         + juce::String (key.name) + ". Skipping!");
+        return absent;
+    }
+}
+
 int XIOBoardDefinition::XloadXML (const juce::XmlElement* element)
 {
     const auto result = XConnectivityObjectDefinition::XloadXML (element);
@@ -91,17 +109,17 @@ int XIOBoardDefinition::XloadXML (const juce::XmlElement* element)
     ioFixed = XreadFlag (*element, A::ioFixed);
     master = XreadFlag (*element, A::master);
     cardModuleID = XreadInteger (*element, A::cardModuleID, XTypeIdentifiers::XnoTypeID);
-    numPoints = XreadInteger (*element, A::numPoints);
-    minimumPoints = XreadInteger (*element, A::minNumPoints, numPoints);
+    numPoints = readPointCount (*element, A::numPoints, 0);
+    minimumPoints = readPointCount (*element, A::minNumPoints, numPoints);
     supportedRate = XreadInteger (*element, A::supportRate, XeveryRate);
     affiliatedCards.addArray (XreadTokenList (*element, A::affiliates));
     orderCode = XreadText (*element, A::orderCode);
 
     if (minimumPoints != 0 && minimumPoints < numPoints)
     {
-        for (juce::int64 count = minimumPoints; count <= numPoints; ++count)
+        for (int count = minimumPoints; count <= numPoints; ++count)
         {
-            pointCountChoices.add ((int) count);
+            pointCountChoices.add (count);
             pointCountTexts.add (juce::String (count));
         }
     }

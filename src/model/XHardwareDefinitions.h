@@ -114,7 +114,10 @@ private:
     fixed (IOFIX), whether it is a master board (MASTER), the module that stands
     for it in the schematic (CARD_MODULE_ID, 9999999 for none), its selectable
     channel counts (MIN_NUM_OF_POINTS to NUM_OF_POINTS; none when the minimum is
-    0 or not below the number), the cards it belongs with (AFFELIATES), the
+    0 or not below the number; a count outside 0 to
+    XDefinitionAttributes::maxPointCount logs "XIOBoardDefinition->XloadXML:
+    Point count out of range for :" with the attribute name and ". Skipping!"
+    at level 1 and reads as absent), the cards it belongs with (AFFELIATES), the
     sampling-rate index it works at (SUPPORT_RATE; 4, the default, for every
     rate) and its order code (SKU). Same ownership and threading as every
     definition.

@@ -74,14 +74,14 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
     juce::String text;
     source.XgetDocumentText (resourceName, text);
 
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    juce::String parseError;
+    const auto root = XUtility::parseXmlText (text, &parseError);
 
     if (root == nullptr)
     {
         XUtility::XlogMessageString (XUtility::XlogError,
                                      "XObjectDeifnitionLibrary->XloadLibraryXML: Cannot Parse XML from resource:"
-                                         + resourceName + " *** Error : " + document.getLastParseError());
+                                         + resourceName + " *** Error : " + parseError);
         return false;
     }
 
@@ -98,10 +98,14 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
 
 bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileName)
 {
-    const auto path = fileName.startsWith ("/")
-                        ? fileName
-                        : XSystemSettings::XgetSystemSettings().applicationDataFolder
-                              + "/" + configFolderName + "/" + fileName;
+    const auto& applicationFolder = XSystemSettings::XgetSystemSettings().applicationDataFolder;
+
+    // Without an application folder the path would start at the file-system root.
+    if (! fileName.startsWith ("/") && applicationFolder.isEmpty())
+        return false;
+
+    const auto path = fileName.startsWith ("/") ? fileName
+                                                : applicationFolder + "/" + configFolderName + "/" + fileName;
 
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;

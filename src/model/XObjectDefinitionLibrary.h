@@ -78,7 +78,9 @@ public:
         else the file in the folder "ConfigXML" of the application data folder.
 
         False without a message when there is no such file (a folder counts as
-        none) or its header is not of XML type 4. A file that cannot be parsed
+        none) or its header is not of XML type 4, and for a bare file name while
+        no application data folder is known: it is never looked for at the
+        file-system root. A file that cannot be parsed
         logs "XObjectDefinitionLibrary->XloadLibraryConfigFile: Cannot Parse XML
         from file:" with the file name, " *** Error : " and the parser's error
         at level 1 and returns false. Then loads like XloadLibraryXML.

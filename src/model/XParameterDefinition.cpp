@@ -3,6 +3,7 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionXMLNames.h"
+#include "model/XWebScriptText.h"
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XXmlText.h"
 
@@ -19,30 +20,9 @@ namespace
     /** Lists of choices longer than this are left to free entry. */
     constexpr int choiceListLimit = 20;
 
-    // Makes a text safe inside a double-quoted JavaScript string within an
-    // HTML page: it can neither close the string nor the script element.
-    juce::String escapeForScriptString (const juce::String& text)
-    {
-        juce::String escaped;
-        escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
-
-        for (auto character : text)
-        {
-            switch (character)
-            {
-                case '\\':    escaped << "\\\\"; break;
-                case '"':     escaped << "\\\""; break;
-                case '\'':    escaped << "\\'"; break;
-                case '\n':    escaped << "\\n"; break;
-                case '\r':    escaped << "\\r"; break;
-                case 0x2028:  escaped << "\\u2028"; break;
-                case 0x2029:  escaped << "\\u2029"; break;
-                default:      escaped << juce::String::charToString (character); break;
-            }
-        }
-
-        return escaped.replace ("</", "<\\/");
-    }
+    /** Web value lists longer than this are cut: a range read from a document
+        could otherwise ask for four billion texts. */
+    constexpr juce::int64 maxWebValueTexts = 65536;
 
     using ValueTexts = std::array<juce::String, XDefinitionKeys::XnumValueTexts>;
 
@@ -253,31 +233,35 @@ bool XParameterDefinition::XwriteWebDescription (juce::OutputStream& stream, int
     if (! valueMapped)
         return true;
 
-    juce::StringArray values;
+    // A memory stream grows geometrically; appending to a text copies it each time.
+    juce::MemoryOutputStream list;
+    bool first = true;
+
+    const auto addText = [&list, &first] (const juce::String& text)
+    {
+        list << (first ? "\"" : ", \"");
+        XWebScriptText::writeScriptStringText (list, text);
+        list << "\"";
+        first = false;
+    };
+
+    list << "mapStr:true, str:[";
 
     if (count <= 0)
     {
-        for (juce::int64 value = minimum; value <= maximum; ++value)
-            values.add (XgetValueText ((int) value));
+        const auto last = juce::jmin ((juce::int64) maximum, (juce::int64) minimum + maxWebValueTexts - 1);
+
+        for (juce::int64 value = minimum; value <= last; ++value)
+            addText (XgetValueText ((int) value));
     }
     else
     {
         for (int i = 0; i < juce::jmin (count, texts.size()); ++i)
-            values.add (texts[i]);
-    }
-
-    juce::String list ("mapStr:true, str:[");
-
-    for (int i = 0; i < values.size(); ++i)
-    {
-        if (i > 0)
-            list << ", ";
-
-        list << "\"" << escapeForScriptString (values[i]) << "\"";
+            addText (texts[i]);
     }
 
     list << "],\n";
-    return XUtility::XwriteStringToStream (list, stream);
+    return stream.write (list.getData(), list.getDataSize());
 }
 
 //==============================================================================

@@ -97,9 +97,10 @@ public:
 
     /** Writes the range ("max:", "min:", "step:") and, for a mapped parameter,
         the value texts ("mapStr:true, str:[...]") of a web-panel control
-        object. The texts are the given list's first count entries, or every
-        value text from minimum to maximum when count is 0 or less; each is
-        escaped so that it cannot end the JavaScript string or the script.
+        object. The texts are the given list's first count entries, or the
+        value texts from minimum to maximum when count is 0 or less (at most
+        the first 65,536 of them); each is escaped so that it cannot end the
+        JavaScript string or the script. Takes time linear in what it writes.
         Returns false when the stream refused a write. */
     bool XwriteWebDescription (juce::OutputStream& stream, int count, const juce::StringArray& texts) const;
 

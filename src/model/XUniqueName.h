@@ -28,6 +28,9 @@ public:
 
     bool XisNameUsed (const juce::String& name) const;
 
+    /** Forgets every name. */
+    void XclearNames() noexcept                 { names.clear(); }
+
     /** The next candidate for a name: the name itself when it is free;
         otherwise the trailing number after "_", "-" or a space counted up by
         one (GAIN_7 gives GAIN_8, "GAIN 9" "GAIN 10", GAIN-1 GAIN-2), or "-1"

@@ -330,8 +330,6 @@ TEST_F (FIRCoefficientFile, SplitsNumbersAsTheFileFormatDefines)
         std::vector<float> values;
     };
 
-    const auto infinity = std::numeric_limits<float>::infinity();
-
     const std::vector<Case> cases = {
         { "no final separator",          "1,22",                    { 1.0f, 22.0f } },
         { "single digit last",           "1,2",                     { 1.0f, 2.0f } },
@@ -341,8 +339,13 @@ TEST_F (FIRCoefficientFile, SplitsNumbersAsTheFileFormatDefines)
         { "tab is not a separator",      "1\t2,3",                  { 1.0f, 3.0f } },
         { "high byte drops the number",  "12\xc3\xa9" "34,5",       { 34.0f, 5.0f } },
         { "high byte in the second",     "1,2\x80" "9",             { 1.0f, 9.0f } },
-        { "beyond float range",          "1e39,-1e39",              { infinity, -infinity } },
         { "rounds to nearest float",     "0.1",                     { 0.1f } },
+        { "just inside float range",     "3.4028234e38",            { std::numeric_limits<float>::max() } },
+        { "exponent far below range",    "1e-9999999999,-1e-400",   { 0.0f, -0.0f } },
+        { "zero with a huge exponent",   "0e9999999999",            { 0.0f } },
+        { "a decimal point, not a comma, whatever the locale", "2.5", { 2.5f } },
+        { "read as far as it is a number", "5e,7e+,0x10,1.5.5",     { 5.0f, 7.0f, 0.0f, 1.5f } },
+        { "digits beyond double precision", "0.10000000000000000000000001", { 0.1f } },
     };
 
     for (const auto& c : cases)
@@ -364,6 +367,31 @@ TEST_F (FIRCoefficientFile, SplitsNumbersAsTheFileFormatDefines)
         }
 
         EXPECT_EQ (bytesOf (block), expected) << c.name;
+    }
+}
+
+TEST_F (FIRCoefficientFile, ANumberThatIsNoFiniteFloatRefusesTheFile)
+{
+    const char* texts[] = {
+        "1e9999999999",     // once an overflow inside the framework's number parser
+        "-1e9999999999",
+        "1e400",
+        "1e39",             // a finite double, but no float
+        "-1e39",
+        "+inf",
+        "-Infinity",
+        "-nan",
+        "0.5,1e39,0.25",
+    };
+
+    for (const auto* text : texts)
+    {
+        auto block = sentinelBlock();
+        juce::String error;
+
+        EXPECT_FALSE (XUtility::XloadFIRCoefficientsFile (write (text), block, 16, error)) << text;
+        EXPECT_EQ (error, "message row 402") << text;
+        EXPECT_EQ (bytesOf (block), sentinelBytes) << text;
     }
 }
 

@@ -94,6 +94,24 @@ TEST (FileSaving, RefusesTargetsItCannotWrite)
     EXPECT_EQ (nested.loadFileAsString(), "x");
 }
 
+TEST (FileSaving, LeavesAWriteProtectedTargetAsItWas)
+{
+    XTemporaryFolder folder;
+    const auto target = folder.getFolder().getChildFile ("Data.xml");
+    ASSERT_TRUE (target.replaceWithText ("protected"));
+    ASSERT_TRUE (target.setReadOnly (true));
+
+    const auto write = [] (juce::OutputStream& stream) { return stream.writeText ("new", false, false, nullptr); };
+
+    EXPECT_FALSE (XUtility::XsaveFileAtomically (target, write));
+    EXPECT_EQ (target.loadFileAsString(), "protected");
+    EXPECT_EQ (XUtility::XgetTemporarySaveFile (target).loadFileAsString(), "new") << "the content waits in the temporary file";
+
+    ASSERT_TRUE (target.setReadOnly (false));
+    EXPECT_TRUE (XUtility::XsaveFileAtomically (target, write));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+}
+
 TEST (FileSaving, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt)
 {
     XTemporaryFolder folder;

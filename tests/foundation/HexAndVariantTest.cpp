@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 TEST (HexView, WritesLowerCasePairsSeparatedByBlanks)
@@ -118,6 +119,47 @@ TEST (VariantText, ReadsTextsBackByTypeCode)
 
     XUtility::XstringToVariant (value, 7, "123");
     ASSERT_NE (value.getBinaryData(), nullptr) << "an unknown code leaves the value alone";
+}
+
+TEST (VariantText, ReadsDoublesAsFarAsTheyAreDecimalNumbers)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "1e9999999999",       infinity },     // once an overflow inside the framework's number parser
+        { "-1e9999999999",      -infinity },
+        { "1e-9999999999",      0.0 },
+        { "-1e-400",            -0.0 },
+        { "0.0001e312",         1e308 },
+        { "1000e-311",          1e-308 },
+        { "  +1.5e2xyz",        150.0 },
+        { "-.5",                -0.5 },
+        { "7.",                 7.0 },
+        { "1,5",                1.0 },          // no locale's decimal comma
+        { "0x10",               0.0 },          // no hexadecimal
+        { "5e",                 5.0 },
+        { "5e-",                5.0 },
+        { ".",                  0.0 },
+        { "-",                  0.0 },
+        { "abc",                0.0 },
+        { "",                   0.0 },
+        { "INF",                infinity },
+        { "-inf",               -infinity },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var value;
+        XUtility::XstringToVariant (value, 2, c.text);
+        ASSERT_TRUE (value.isDouble()) << c.text;
+        EXPECT_EQ (double (value), c.expected) << c.text;
+        EXPECT_EQ (std::signbit (double (value)), std::signbit (c.expected)) << c.text;
+    }
+
+    juce::var value;
+    XUtility::XstringToVariant (value, 2, "nan");
+    EXPECT_TRUE (std::isnan (double (value)));
 }
 
 TEST (GeneralNumberText, UsesAtMostSixSignificantDigits)

@@ -1,5 +1,6 @@
 #include "XFakeDeviceIdentity.h"
 #include "foundation/XSystemSettings.h"
+#include "XNestedXml.h"
 #include "XSettingsSandbox.h"
 #include "foundation/XXmlText.h"
 
@@ -88,6 +89,17 @@ TEST_F (SystemDevice, EveryDeviceElementIsLoadedInOrder)
     EXPECT_EQ (identity.elementsLoaded, 2);
     EXPECT_EQ (identity.attributes["NAME"], "Second");
     EXPECT_EQ (systemDeviceFile().loadFileAsString(), before) << "a matching model name writes nothing";
+}
+
+TEST_F (SystemDevice, ADeeplyNestedFileLoadsNothingButTheStartGoesOn)
+{
+    ASSERT_TRUE (systemDeviceFile().replaceWithText ("<TAVRIN><DEVICE NAME=\"Deep\"/>"
+                                                     + makeNestedElements ("X", 100000) + "</TAVRIN>"));
+
+    auto& identity = load ("00-00-00-00-00-65", "10.1.2.3");
+    EXPECT_EQ (identity.elementsLoaded, 0);
+    EXPECT_EQ (identity.ip, (std::array<juce::uint8, 4> { 10, 1, 2, 3 }));
+    EXPECT_EQ (settings.lastUsedIP, "10.1.2.3");
 }
 
 TEST_F (SystemDevice, SavingWritesTheFrameAroundTheIdentity)

@@ -3,6 +3,8 @@
 #include "XFakeLookAndFeel.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
+#include "XLogCapture.h"
+#include "XNestedXml.h"
 #include "XSettingsSandbox.h"
 #include "foundation/XXmlFileHeader.h"
 
@@ -235,6 +237,29 @@ TEST_F (SystemSettings, UnreadableFilesLeaveTheRecordAlone)
     }
 
     file.replaceWithText ("<ANY><SYSTEM_SETTINGS REGION=\"2\"/></ANY>");
+    EXPECT_TRUE (settings.XloadSettings());
+    EXPECT_EQ (settings.region, 2);
+}
+
+TEST_F (SystemSettings, ADeeplyNestedFileIsRefusedLikeAMalformedOne)
+{
+    const auto file = settings.XgetSettingsFile();
+    settings.region = 5;
+
+    // 30,000 nested elements once crashed every start in the parser.
+    ASSERT_TRUE (file.replaceWithText ("<TAVRIN><SYSTEM_SETTINGS REGION=\"2\"/>" + makeNestedElements ("X", 30000)
+                                       + "</TAVRIN>"));
+    {
+        XLogCapture log (1);
+        EXPECT_FALSE (settings.XloadSettings());
+        EXPECT_EQ (settings.region, 5);
+        ASSERT_EQ (log.getMessages().size(), 1);
+        EXPECT_TRUE (log.getMessages()[0].startsWith ("XUtility::XparseXMLFile: refused " + file.getFullPathName()));
+    }
+
+    // The root and 255 elements below it reach the bound exactly: still read.
+    ASSERT_TRUE (file.replaceWithText ("<TAVRIN><SYSTEM_SETTINGS REGION=\"2\"/>" + makeNestedElements ("X", 255)
+                                       + "</TAVRIN>"));
     EXPECT_TRUE (settings.XloadSettings());
     EXPECT_EQ (settings.region, 2);
 }

@@ -2,6 +2,7 @@
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
 
+#include "XNestedXml.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +256,9 @@ TEST_F (XmlFileHeader, UnreadableFilesGiveZeroAndLeaveTheValuesAlone)
         { "malformed XML", scratch.writeFile ("bad.xml", "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"4\">") },
         { "other root", scratch.writeFile ("root.xml", headerDocument (" XML_TYPE=\"4\"", "PROJECT")) },
         { "no header element", scratch.writeFile ("nohead.xml", "<TAVRIN><HEADER XML_TYPE=\"4\"/></TAVRIN>") },
-        { "header nested deeper", scratch.writeFile ("deep.xml", "<TAVRIN><X><TAVRIN_HEADER XML_TYPE=\"4\"/></X></TAVRIN>") }
+        { "header nested deeper", scratch.writeFile ("deep.xml", "<TAVRIN><X><TAVRIN_HEADER XML_TYPE=\"4\"/></X></TAVRIN>") },
+        { "nesting beyond the bound", scratch.writeFile ("nested.xml", "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"4\"/>"
+                                                                           + makeNestedElements ("X", 100000) + "</TAVRIN>") }
     };
 
     for (const auto& c : cases)

@@ -1,16 +1,46 @@
 #include "foundation/XXmlText.h"
 
+#include "XLogCapture.h"
+#include "XNestedXml.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace
 {
+    struct ParseOutcome
+    {
+        std::atomic<bool> done { false };
+        bool refused = false;
+        juce::String error;
+    };
+
+    // Parses on a worker and waits at most ten seconds, so that a parser that
+    // loops fails the test instead of hanging the run.
+    std::shared_ptr<ParseOutcome> parseOnAWorker (const juce::File& file)
+    {
+        auto outcome = std::make_shared<ParseOutcome>();
+
+        std::thread ([outcome, file]
+        {
+            outcome->refused = XUtility::XparseXMLFile (file, &outcome->error) == nullptr;
+            outcome->done = true;
+        }).detach();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! outcome->done && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+
+        return outcome;
+    }
+
     std::vector<juce::uint8> bytesOf (const juce::MemoryOutputStream& stream)
     {
         auto* data = static_cast<const juce::uint8*> (stream.getData());
@@ -132,6 +162,21 @@ TEST (XmlFileParsing, SkipsAUtf8ByteOrderMark)
     EXPECT_EQ (xml->getTagName(), "ROOT");
 }
 
+TEST (XmlFileParsing, ReadsBytesThatAreNoUtf8AsReplacementCharacters)
+{
+    // Overlong and surrogate forms must not reach the parser as the characters they imitate.
+    XTemporaryFolder scratch;
+    const std::string bytes = "<ROOT A=\"x\xc0\x80y\" B=\"\xed\xa0\x80\"/>";
+    const auto file = scratch.getFolder().getChildFile ("bad.xml");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    const auto xml = XUtility::XparseXMLFile (file);
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("A"), juce::String (juce::CharPointer_UTF8 ("x\xef\xbf\xbd\xef\xbf\xbdy")));
+    EXPECT_EQ (xml->getStringAttribute ("B"), juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd")));
+}
+
 TEST (XmlFileParsing, GivesNullWithAReasonForWhatIsNotAnXmlFile)
 {
     XTemporaryFolder scratch;
@@ -205,25 +250,38 @@ TEST (XmlFileParsing, RefusesEntityDeclarationsInsteadOfLoopingOnThem)
 
     for (const auto& file : { nested, lowerCase })
     {
-        // Parse on a worker so that a regression fails here instead of hanging the run.
-        struct Outcome { std::atomic<bool> done { false }; bool refused = false; juce::String error; };
-        auto outcome = std::make_shared<Outcome>();
-
-        std::thread ([outcome, file]
-        {
-            outcome->refused = XUtility::XparseXMLFile (file, &outcome->error) == nullptr;
-            outcome->done = true;
-        }).detach();
-
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! outcome->done && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (5);
+        const auto outcome = parseOnAWorker (file);
 
         ASSERT_TRUE (outcome->done) << file.getFileName() << ": parser did not return";
         EXPECT_TRUE (outcome->refused) << file.getFileName();
         EXPECT_TRUE (outcome->error.contains ("entity")) << file.getFileName() << ": " << outcome->error;
     }
+}
+
+TEST (XmlFileParsing, RefusesTextTheFrameworkParserWouldLoopOnOrReadBeyond)
+{
+    XTemporaryFolder scratch;
+
+    struct Case { const char* name; const char* text; const char* reasonPart; };
+    const Case cases[] = {
+        // Before text, the framework steps back over the instruction it skipped, forever.
+        { "instruction before text", "<R><?pi?>text</R>", "processing instruction" },
+        { "instruction before a reference", "<R>\n<?pi?> &amp;</R>", "processing instruction" },
+        // The framework steps over the end of the text after a cut hexadecimal reference.
+        { "reference cut at the end", "<R>&#x", "character reference" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = parseOnAWorker (scratch.writeFile ("case.xml", c.text));
+
+        ASSERT_TRUE (outcome->done) << c.name << ": parser did not return";
+        EXPECT_TRUE (outcome->refused) << c.name;
+        EXPECT_TRUE (outcome->error.contains (c.reasonPart)) << c.name << ": " << outcome->error;
+    }
+
+    const auto instructionBeforeElement = XUtility::XparseXMLFile (scratch.writeFile ("ok.xml", "<?pi?><R><A/></R>"));
+    EXPECT_NE (instructionBeforeElement, nullptr) << "instructions before the document element stay accepted";
 }
 
 TEST (XmlFileParsing, AcceptsADocumentTypeWithoutEntitiesAndEntityTextOutsideOne)
@@ -239,4 +297,90 @@ TEST (XmlFileParsing, AcceptsADocumentTypeWithoutEntitiesAndEntityTextOutsideOne
     const auto withText = XUtility::XparseXMLFile (text);
     ASSERT_NE (withText, nullptr);
     EXPECT_EQ (withText->getStringAttribute ("A"), "<!ENTITY a \"b\">");
+}
+
+TEST (XmlFileParsing, RefusesDeepNestingBeforeParsingAndLogsTheRefusal)
+{
+    XTemporaryFolder scratch;
+    const auto depthBound = XUtility::maxXmlElementDepth;
+
+    for (const int depth : { depthBound + 1, 30000, 100000 })
+    {
+        const auto file = scratch.writeFile ("deep.xml", makeNestedElements ("a", depth));
+        XLogCapture log (1);
+        juce::String error;
+
+        EXPECT_EQ (XUtility::XparseXMLFile (file, &error), nullptr) << depth;
+        EXPECT_EQ (error, "elements nested deeper than 256: " + file.getFullPathName()) << depth;
+        EXPECT_EQ (log.getMessages(), juce::StringArray ("XUtility::XparseXMLFile: refused " + file.getFullPathName()
+                                                         + ": elements nested deeper than 256")) << depth;
+    }
+}
+
+TEST (XmlFileParsing, ParsesAFileNestedExactlyToTheBound)
+{
+    XTemporaryFolder scratch;
+    const auto file = scratch.writeFile ("bound.xml", "<?xml version=\"1.0\"?>\n<!-- <a><a><a> -->"
+                                                      + makeNestedElements ("a", XUtility::maxXmlElementDepth,
+                                                                            "<leaf v=\"/>\"/>"));
+    XLogCapture log (1);
+    juce::String error;
+    const auto root = XUtility::XparseXMLFile (file, &error);
+
+    ASSERT_NE (root, nullptr) << error;
+    const juce::XmlElement* element = root.get();
+    int depth = 1;
+
+    for (; element->getFirstChildElement() != nullptr && element->getTagName() == "a"; ++depth)
+        element = element->getFirstChildElement();
+
+    EXPECT_EQ (depth, XUtility::maxXmlElementDepth + 1) << "the self-closing leaf sits below the deepest element";
+    EXPECT_EQ (element->getStringAttribute ("v"), "/>");
+    EXPECT_TRUE (log.getMessages().isEmpty());
+}
+
+TEST (XmlFileParsing, RefusesAFileAboveTheSizeBoundWithoutReadingIt)
+{
+    XTemporaryFolder scratch;
+    const auto file = scratch.writeFile ("huge.xml", "<ROOT/>");
+
+    // A sparse file: its size is real, its blocks are never written.
+    std::filesystem::resize_file (file.getFullPathName().toStdString(),
+                                  (std::uintmax_t) XUtility::maxXmlTextBytes + 1);
+    ASSERT_EQ (file.getSize(), XUtility::maxXmlTextBytes + 1);
+
+    XLogCapture log (1);
+    juce::String error;
+    EXPECT_EQ (XUtility::XparseXMLFile (file, &error), nullptr);
+    EXPECT_EQ (error, "larger than 268435456 bytes: " + file.getFullPathName());
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XUtility::XparseXMLFile: refused " + file.getFullPathName()
+                                                     + ": larger than 268435456 bytes"));
+}
+
+TEST (XmlTextParsing, AppliesTheRulesOfFilesToTextAndLogsNothing)
+{
+    XLogCapture log (4);
+
+    struct Case { const char* name; juce::String text; const char* reasonPart; };
+    const Case cases[] = {
+        { "deep nesting",         makeNestedElements ("a", 100000), "nested deeper than 256" },
+        { "entity declarations",  "<!DOCTYPE R [ <!ENTITY a \"x\"> ]><R A=\"&a;\"/>", "entity" },
+        { "markup it cannot follow", "<R>a & b</R>", "'&'" },
+        { "unclosed elements",    "<R><A>", "" },
+        { "empty",                "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (XUtility::parseXmlText (c.text, &error), nullptr) << c.name;
+        EXPECT_TRUE (error.isNotEmpty()) << c.name;
+        EXPECT_TRUE (error.contains (c.reasonPart)) << c.name << ": " << error;
+    }
+
+    juce::String error ("unchanged");
+    const auto root = XUtility::parseXmlText (makeNestedElements ("a", XUtility::maxXmlElementDepth), &error);
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
 }

@@ -1,4 +1,5 @@
 #include "model/XConnectivityObjectDefinition.h"
+#include "model/XDefinitionAttributes.h"
 #include "XDefinitionTestDocuments.h"
 #include "XLogCapture.h"
 
@@ -144,6 +145,30 @@ TEST (ConnectivityDefinition, AKindGivenTwiceKeepsTheFirstAndLogsTheName)
     EXPECT_EQ (definition->XgetIOCount (2, 0, OUT), 1) << "other kinds of the later element still load";
     EXPECT_EQ (definition->XgetInputChannelChoices(), juce::Array<int> ({ 2, 2 })) << "choices are concatenated";
     EXPECT_EQ (definition->XgetInputOutputOffset(), 0) << "the later element overwrites the offset";
+}
+
+TEST (ConnectivityDefinition, ACountAboveTheBoundIsLeftOutWithItsLabels)
+{
+    ASSERT_EQ (XDefinitionAttributes::maxPointCount, 4096);
+
+    // The largest count once meant two billion label reads.
+    XLogCapture log (1);
+    const auto definition = load ("<IO G_1_T_0_IN=\"2147483647\" G_1_T_0_IN_0=\"Huge\" G_2_T_0_OUT=\"4097\" "
+                                  "G_0_T_4_IN=\"4096\" G_0_T_4_IN_4095=\"Last\"/>");
+    ASSERT_NE (definition, nullptr);
+
+    EXPECT_EQ (log.getMessages(), juce::StringArray ({
+        "XConnectivityObjectDefinition->XloadXML: IO dimension count out of range for :G_1_T_0_IN. Skipping!",
+        "XConnectivityObjectDefinition->XloadXML: IO dimension count out of range for :G_2_T_0_OUT. Skipping!" }));
+
+    EXPECT_EQ (definition->XgetIOCount (1, 0, IN), 0);
+    EXPECT_EQ (definition->XgetIOLabel (1, 0, IN, 0), "");
+    EXPECT_EQ (definition->XgetIOCount (2, 0, OUT), 0);
+    EXPECT_FALSE (definition->XisGroupUsed (1));
+    EXPECT_FALSE (definition->XisGroupUsed (2));
+
+    EXPECT_EQ (definition->XgetIOCount (0, 4, IN), 4096) << "the bound itself is a valid count";
+    EXPECT_EQ (definition->XgetIOLabel (0, 4, IN, 4095), "Last");
 }
 
 TEST (ConnectivityDefinition, IOElementsAreFoundInAnyLetterCase)

@@ -226,3 +226,39 @@ TEST (DefinitionLibraryManager, TheProcessHasOneManager)
     EXPECT_TRUE (Manager::XgetInstance().XgetLibraryDefinitionList (Manager::XkindDSP).isEmpty())
         << "nothing is loaded before start-up asks for it";
 }
+
+TEST (DefinitionLibraryManager, PassesTheProtocolWritersAndNameRegistryOn)
+{
+    ManagerFixture fixture;
+    Manager manager (fixture.source);
+    ASSERT_TRUE (manager.XloadDefinitionLibraries());
+
+    EXPECT_FALSE (manager.XexportGenericProtocolXMLHeader (nullptr));
+    EXPECT_FALSE (manager.XexportGenericProtocolXML (nullptr, 2000000));
+    EXPECT_FALSE (manager.XexportGenericProtocolXMLFooter (nullptr));
+
+    juce::MemoryOutputStream stream;
+    EXPECT_TRUE (manager.XexportGenericProtocolXMLHeader (&stream));
+    EXPECT_TRUE (manager.XexportGenericProtocolXML (&stream, 2000100));
+    EXPECT_FALSE (manager.XexportGenericProtocolXML (&stream, 700000)) << "not in the protocol library";
+    EXPECT_TRUE (manager.XexportGenericProtocolXMLFooter (&stream));
+    EXPECT_TRUE (stream.toString().contains ("\n<LIBRARY>\n\n<DEFINITION ID=\"2000100\" NAME=\"My Protocol\""));
+    EXPECT_TRUE (stream.toString().endsWith ("\n</DEFINITION>\n</LIBRARY>\n</TAVRIN>"));
+
+    EXPECT_TRUE (manager.XisGenericProtocolNameRegistered ("my protocol"));
+    EXPECT_FALSE (manager.XisGenericProtocolNameUsed ("my protocol")) << "the name index compares exactly";
+    EXPECT_EQ (manager.XgetUniqueGenericProtocolName ("MY PROTOCOL"), "MY PROTOCOL-1");
+    EXPECT_EQ (manager.XgetUniqueGenericProtocolName ("Other"), "Other");
+
+    // The user file holds no custom protocol: rewriting it leaves an empty library.
+    const auto userFile = fixture.configFolder.getChildFile (Manager::XcustomProtocolFileName);
+    EXPECT_TRUE (manager.XupdateCustomGenericProtocolXML());
+    EXPECT_FALSE (userFile.loadFileAsString().contains ("<DEFINITION"));
+    EXPECT_TRUE (userFile.loadFileAsString().contains ("\n<LIBRARY>\n\n</LIBRARY>\n</TAVRIN>"));
+
+    auto* protocol = dynamic_cast<XGenericProtocolDefinition*> (manager.XgetDefinition (2000100));
+    ASSERT_NE (protocol, nullptr);
+    protocol->XsetCustom (true);
+    EXPECT_TRUE (manager.XupdateCustomGenericProtocolXML());
+    EXPECT_TRUE (userFile.loadFileAsString().contains (" CUSTOM=\"TRUE\""));
+}

@@ -2,7 +2,10 @@
 #include "XDefinitionTestDocuments.h"
 #include "foundation/XEmbeddedResources.h"
 #include "XLogCapture.h"
+#include "XNestedXml.h"
 #include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
+#include "foundation/XSystemSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,30 @@ TEST (DefinitionLibrary, ADocumentThatCannotBeParsedFailsWithTheResourceName)
         EXPECT_TRUE (messages[0].startsWith ("XObjectDeifnitionLibrary->XloadLibraryXML: Cannot Parse XML from resource:"
                                              "Bad_xml *** Error : ")) << label << ": " << messages[0];
     }
+}
+
+TEST (DefinitionLibrary, ADeeplyNestedDocumentCannotBeParsedAndOneAtTheBoundLoads)
+{
+    // 100,000 nested elements once crashed the load.
+    {
+        XFixtureDocumentSource source;
+        source.setDocument ("Deep_xml", makeLibraryDocument ("<DEFINITION ID=\"1\" NAME=\"A\"/>"
+                                                             + makeNestedElements ("X", 100000)));
+        XLogCapture log (1);
+        XIODefinitionLibrary library;
+        EXPECT_FALSE (library.XloadLibraryXML ("Deep_xml", source));
+        EXPECT_TRUE (library.XgetDefinitionIDList().isEmpty());
+        EXPECT_EQ (log.getMessages(), juce::StringArray ("XObjectDeifnitionLibrary->XloadLibraryXML: Cannot Parse XML "
+                                                         "from resource:Deep_xml *** Error : elements nested deeper than 256"));
+    }
+
+    // TAVRIN, LIBRARY, DEFINITION and 253 more: exactly the bound.
+    XFixtureDocumentSource source;
+    source.setDocument ("Bound_xml", makeLibraryDocument ("<DEFINITION ID=\"1\" NAME=\"A\">"
+                                                          + makeNestedElements ("X", 253) + "</DEFINITION>"));
+    XIODefinitionLibrary library;
+    EXPECT_TRUE (library.XloadLibraryXML ("Bound_xml", source));
+    EXPECT_EQ (library.XgetDefinitionIDList(), juce::Array<int> ({ 1 }));
 }
 
 TEST (DefinitionLibrary, ADuplicateIdentifierKeepsTheFirstDefinition)
@@ -370,6 +397,49 @@ TEST (DefinitionLibraryUserFile, AMissingOrForeignFileIsRefusedSilently)
         EXPECT_TRUE (library.XgetDefinitionIDList().isEmpty()) << name;
         EXPECT_TRUE (log.getMessages().isEmpty()) << name << ": " << log.getMessages().joinIntoString ("\n");
     }
+}
+
+TEST (DefinitionLibraryUserFile, ADeeplyNestedFileIsRefusedWithALogLine)
+{
+    XSettingsSandbox sandbox;
+    const auto folder = sandbox.getApplicationFolder().getChildFile ("ConfigXML");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Deep.xml");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n"
+                                       "<TAVRIN_HEADER XML_TYPE=\"4\"></TAVRIN_HEADER>\n"
+                                       "<LIBRARY><DEFINITION ID=\"7\" NAME=\"P\"/></LIBRARY>\n"
+                                       + makeNestedElements ("X", 100000) + "</TAVRIN>\n"));
+
+    XLogCapture log (1);
+    XGenericProtocolDefinitionLibrary library;
+    EXPECT_FALSE (library.XloadLibraryConfigFile ("Deep.xml"));
+    EXPECT_TRUE (library.XgetDefinitionIDList().isEmpty());
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XUtility::XparseXMLFile: refused " + file.getFullPathName()
+                                                     + ": elements nested deeper than 256"));
+}
+
+TEST (DefinitionLibraryUserFile, IsNeverLookedForAtTheFileSystemRoot)
+{
+    XSettingsSandbox sandbox;
+    XTemporaryFolder elsewhere;
+    const auto file = elsewhere.getFolder().getChildFile ("Custom.xml");
+    ASSERT_TRUE (XFixtureDocumentSource::getFixtureFile ("CustomGenericProtocolConf_xml").copyFileTo (file));
+
+    // A name that, put after "/ConfigXML/", leads from the root to a real user file.
+    const auto fromRoot = "../" + file.getRelativePathFrom (juce::File ("/"));
+    ASSERT_TRUE (juce::File ("/ConfigXML/" + fromRoot) == file) << "fixture does not reach the file";
+
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    settings.applicationDataFolder = {};
+
+    XGenericProtocolDefinitionLibrary library;
+    EXPECT_FALSE (library.XloadLibraryConfigFile (fromRoot));
+    EXPECT_TRUE (library.XgetDefinitionIDList().isEmpty());
+
+    // With an application folder the same kind of name is looked up below it.
+    settings.applicationDataFolder = elsewhere.getFolder().getChildFile ("app").getFullPathName();
+    EXPECT_TRUE (library.XloadLibraryConfigFile ("../../Custom.xml"));
+    EXPECT_NE (library.XfindDefinitionByID (2000100), nullptr);
 }
 
 TEST (DefinitionLibraryUserFile, ARejectedDefinitionEndsTheLoadWithFalse)

@@ -135,7 +135,7 @@ TEST (IOBoardDefinition, OffersTheCountsFromTheMinimumToTheNumberOfPoints)
         { "NUM_OF_POINTS=\"4\"", {} },                              // the minimum defaults to the number
         { "MIN_NUM_OF_POINTS=\"0\" NUM_OF_POINTS=\"4\"", {} },
         { "MIN_NUM_OF_POINTS=\"5\" NUM_OF_POINTS=\"4\"", {} },
-        { "MIN_NUM_OF_POINTS=\"2147483646\" NUM_OF_POINTS=\"2147483647\"", { 2147483646, 2147483647 } },
+        { "MIN_NUM_OF_POINTS=\"4095\" NUM_OF_POINTS=\"4096\"", { 4095, 4096 } },
     };
 
     for (const auto& [attributes, counts] : cases)
@@ -150,6 +150,33 @@ TEST (IOBoardDefinition, OffersTheCountsFromTheMinimumToTheNumberOfPoints)
     EXPECT_EQ (board->XgetPointCountTexts(), juce::StringArray ({ "2", "3" }));
     EXPECT_EQ (board->XgetMinimumPoints(), 2);
     EXPECT_EQ (board->XgetNumPoints(), 3);
+}
+
+TEST (IOBoardDefinition, CountsOutsideTheBoundReadAsAbsent)
+{
+    const juce::String minimumMessage ("XIOBoardDefinition->XloadXML: Point count out of range for :MIN_NUM_OF_POINTS. Skipping!");
+    const juce::String numberMessage ("XIOBoardDefinition->XloadXML: Point count out of range for :NUM_OF_POINTS. Skipping!");
+
+    struct Case { const char* attributes; int minimum, number; juce::StringArray messages; };
+    const Case cases[] =
+    {
+        // Once four billion choices.
+        { "MIN_NUM_OF_POINTS=\"-2147483648\" NUM_OF_POINTS=\"2147483647\"", 0, 0, { numberMessage, minimumMessage } },
+        { "MIN_NUM_OF_POINTS=\"-1\" NUM_OF_POINTS=\"4\"", 4, 4, { minimumMessage } },
+        { "MIN_NUM_OF_POINTS=\"1\" NUM_OF_POINTS=\"4097\"", 1, 0, { numberMessage } },
+        { "NUM_OF_POINTS=\"-4\"", 0, 0, { numberMessage } },
+    };
+
+    for (const auto& c : cases)
+    {
+        XLogCapture log (1);
+        const auto board = load<XIOBoardDefinition> (juce::String ("ID=\"600000\" ") + c.attributes);
+        ASSERT_NE (board, nullptr) << c.attributes;
+        EXPECT_EQ (board->XgetMinimumPoints(), c.minimum) << c.attributes;
+        EXPECT_EQ (board->XgetNumPoints(), c.number) << c.attributes;
+        EXPECT_TRUE (board->XgetPointCountChoices().isEmpty()) << c.attributes;
+        EXPECT_EQ (log.getMessages(), c.messages) << c.attributes;
+    }
 }
 
 TEST (IOBoardDefinition, ReadsItsFlagsRateAffiliatesAndOrderCode)

@@ -130,7 +130,7 @@ TEST (ObjectDefinition, ExportWritesEncodedAttributesInOrder)
 {
     const auto element = parseElement ("<DEFINITION ID=\"2000100\" NAME=\"A&amp;B\" DESC=\"x &lt; y &amp; &quot;z&quot;\" "
                                        "MANUFACTURER=\"Tom's\" REGION=\"EU\"/>");
-    XGenericProtocolDefinition definition;
+    XDeviceModelDefinition definition;
     ASSERT_EQ (definition.XloadXML (element.get()), 2000100);
 
     juce::MemoryOutputStream stream;
@@ -142,7 +142,7 @@ TEST (ObjectDefinition, ExportWritesEncodedAttributesInOrder)
 TEST (ObjectDefinition, ExportStopsAtTheFirstRefusedWrite)
 {
     const auto element = parseElement ("<DEFINITION ID=\"9\" NAME=\"N\" DESC=\"D\" MANUFACTURER=\"M\"/>");
-    XGenericProtocolDefinition definition;
+    XDeviceModelDefinition definition;
     definition.XloadXML (element.get());
 
     for (int accepted = 0; accepted < 6; ++accepted)

@@ -259,6 +259,46 @@ TEST (ParameterDefinition, WebDescriptionWritesTheRangeAndEscapedValueTexts)
                    juce::String ("max:2, min:0, step:1,\nmapStr:true, str:[\"") + written + "\"],\n") << text;
 }
 
+TEST (ParameterDefinition, WebValueListsOfTheWholeRangeStopAtTheBound)
+{
+    // The widest range once asked for four billion texts.
+    const auto widest = load ("MAP_STR=\"TRUE\" D_MIN=\"-2147483648\" D_MAX=\"2147483647\" STR_0=\"Zero\"");
+    const auto text = webDescription (*widest, 0);
+    const auto list = text.fromFirstOccurrenceOf ("str:[", false, false).upToLastOccurrenceOf ("]", false, false);
+
+    juce::StringArray values;
+    values.addTokens (list, ",", "\"");
+    EXPECT_EQ (values.size(), 65536);
+    EXPECT_EQ (values[0].trim(), "\"-2147483648\"");
+    EXPECT_EQ (values[65535].trim(), "\"-2147418113\"");
+
+    const auto near = load ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"65535\" STR_0=\"Zero\"");
+    EXPECT_TRUE (webDescription (*near, 0).contains ("\"65535\"],")) << "a list up to the bound is whole";
+}
+
+TEST (ParameterDefinition, WebValueListsTakeLinearTime)
+{
+    // 90,000 values once took a minute: the list text was copied at every append.
+    const auto mapped = load ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"1\"");
+    juce::StringArray texts;
+
+    for (int i = 0; i < 90000; ++i)
+        texts.add ("value \"" + juce::String (i) + "\" </b>");
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto text = webDescription (*mapped, texts.size(), texts);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_TRUE (text.endsWith ("\"value \\\"89999\\\" <\\/b>\"],\n")) << text.getLastCharacters (40);
+    EXPECT_LT (elapsed, 5000.0);
+
+    // One long text with many escapes is linear too.
+    const auto escapes = juce::String::repeatedString ("\"", 1000000);
+    const auto escapeStarted = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (webDescription (*mapped, 1, { escapes }).length(), 2000000 + 45);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - escapeStarted, 5000.0);
+}
+
 TEST (ParameterDefinition, WebDescriptionReportsARefusedWrite)
 {
     const auto mapped = load ("MAP_STR=\"TRUE\" D_MAX=\"1\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XObjectDefinitionLibrary.h"
 
 #include <juce_core/juce_core.h>
@@ -12,8 +13,8 @@
 
     XFixtureDocumentSource serves the fixture documents of tests/model/fixtures
     (resource "Name_xml" is the file "Name.xml"), lets a test put a text of its
-    own (or no document at all) under any resource name, and records the names
-    it was asked for, in order.
+    own, another fixture file (or no document at all) under any resource name,
+    and records the names it was asked for, in order.
 */
 class XFixtureDocumentSource final : public XDefinitionDocumentSource
 {
@@ -27,6 +28,12 @@ public:
     }
 
     void setDocument (const juce::String& resourceName, const juce::String& text)   { overrides[resourceName] = text; }
+
+    /** Serves another fixture file (by its resource name) under a resource name. */
+    void useFixture (const juce::String& resourceName, const juce::String& fixtureResourceName)
+    {
+        setDocument (resourceName, getFixtureFile (fixtureResourceName).loadFileAsString());
+    }
     void removeDocument (const juce::String& resourceName)                          { missing.add (resourceName); }
 
     bool XgetDocumentText (const juce::String& resourceName, juce::String& text) const override
@@ -74,3 +81,22 @@ inline std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text)
 {
     return juce::parseXML (text);
 }
+
+/**
+    A manager loaded with the fixture documents, the IO boards and device
+    models replaced by those the device definition tests name
+    (DeviceCardBoards.xml, DeviceModels.xml). Processors: NO_PROCESSOR (no
+    cores) and SHARC_2 (two cores).
+*/
+struct XDeviceTestLibraries
+{
+    XDeviceTestLibraries()
+    {
+        source.useFixture ("TavrinIOBoardConf_xml", "DeviceCardBoards_xml");
+        source.useFixture ("TavrinDeviceModelComponentConf_xml", "DeviceModels_xml");
+        manager.XloadDefinitionLibraries();
+    }
+
+    XFixtureDocumentSource source;
+    XDefinitionLibraryManager manager { source };
+};

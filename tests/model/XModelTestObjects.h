@@ -3,6 +3,7 @@
 #include "model/XBaseObject.h"
 #include "model/XObjectClassRegistry.h"
 #include "model/XUniqueTableOwner.h"
+#include "XScopedClassRegistration.h"
 
 #include <memory>
 #include <utility>
@@ -64,30 +65,6 @@ public:
 };
 
 //==============================================================================
-/** Registers a creator for a class of the type table while it lives. */
-class XScopedClassRegistration
-{
-public:
-    XScopedClassRegistration (juce::String nameToRegister, XObjectClassRegistry::XCreator creator)
-        : className (std::move (nameToRegister)),
-          registered (XObjectClassRegistry::XregisterClass (className, std::move (creator)))
-    {
-    }
-
-    ~XScopedClassRegistration()
-    {
-        XObjectClassRegistry::XunregisterClass (className);
-    }
-
-    bool isRegistered() const noexcept { return registered; }
-
-private:
-    juce::String className;
-    bool registered;
-
-    JUCE_DECLARE_NON_COPYABLE (XScopedClassRegistration)
-};
-
 /** A creator that builds an ObjectType from parent and context. */
 template <typename ObjectType>
 XObjectClassRegistry::XCreator makeCreator()

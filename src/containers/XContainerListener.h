@@ -1,0 +1,36 @@
+#pragma once
+
+class XBaseObject;
+
+/**
+    Told what happens to a container's children: the selectable displays and
+    editors that show a container implement it and register with it
+    (XBaseContainer::XaddContainerListener for additions, size and bulk
+    changes, XBaseContainer::XaddRemovalListener for removals).
+
+    Calls come synchronously on the thread that changed the container (the
+    message thread), the last registered listener first. A listener may
+    unregister itself while it is told.
+*/
+class XContainerListener
+{
+public:
+    virtual ~XContainerListener() = default;
+
+    /** The child has been added (it is in the container). */
+    virtual void XchildAdded (XBaseObject* child) = 0;
+
+    /** The child has been taken out; it is deleted right after unless the
+        undo stack holds it. */
+    virtual void XchildRemoved (XBaseObject* child) = 0;
+
+    /** The container's extent has changed. */
+    virtual void XcontainerSizeChanged (int width, int height) = 0;
+
+    /** A panel container's background has changed. */
+    virtual void XbackgroundChanged() = 0;
+
+    /** An undo is about to change many children at once, and is done. */
+    virtual void XbulkChangeBegin() = 0;
+    virtual void XbulkChangeEnd() = 0;
+};

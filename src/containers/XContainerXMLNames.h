@@ -1,0 +1,22 @@
+#pragma once
+
+/**
+    Names and values of the object XML that only the containers read. The
+    element and attribute names shared with the model are in
+    model/XObjectXMLNames.h. Compile-time constants.
+*/
+namespace XContainerXMLNames
+{
+    /** DEF_NAME values that turn the image and line drawing identifiers of
+        older files into the system view's Dante transmitter and receiver. */
+    inline constexpr const char* danteTransmitterDefinitionName = "SYSTEM_DANTE_IO_TRANSMITTER";
+    inline constexpr const char* danteReceiverDefinitionName = "SYSTEM_DANTE_IO_RECEIVER";
+
+    inline constexpr int drawingImageTypeID = 70015;
+    inline constexpr int drawingLineTypeID = 70016;
+    inline constexpr int danteTransmitterTypeID = 70019;
+    inline constexpr int danteReceiverTypeID = 70020;
+
+    /** The editing attributes record that containers create. */
+    inline constexpr int containerEditingAttributesTypeID = 231001;
+}

@@ -1,0 +1,28 @@
+#include "containers/XNamedContainer.h"
+
+XNamedContainer::XNamedContainer() = default;
+
+XNamedContainer::~XNamedContainer() = default;
+
+void XNamedContainer::XaddChild (std::unique_ptr<XBaseObject> child)
+{
+    XBaseContainer::XaddChild (std::move (child));
+    XsetModified (true);
+}
+
+void XNamedContainer::XremoveChild (XBaseObject* child)
+{
+    XBaseContainer::XremoveChild (child);
+    XsetModified (true);
+}
+
+bool XNamedContainer::XsetModifiedState (bool flag)
+{
+    storeModifiedFlag (flag);
+
+    for (auto* child : getChildren())
+        if (auto* component = dynamic_cast<XComponent*> (child))
+            component->XsetModifiedState (flag);
+
+    return true;
+}

@@ -1,0 +1,19 @@
+#include "model/XModelClasses.h"
+
+#include "model/XComponentEditingAttributes.h"
+#include "model/XObjectClassRegistry.h"
+
+namespace
+{
+    template <typename ObjectType>
+    XObjectClassRegistry::XCreator makeCreator()
+    {
+        return [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject> { return std::make_unique<ObjectType>(); };
+    }
+}
+
+void XregisterModelClasses()
+{
+    XObjectClassRegistry::XregisterClass ("XComponentEditingAttributes", makeCreator<XComponentEditingAttributes>());
+    XObjectClassRegistry::XregisterClass ("XContainerEditingAttributes", makeCreator<XContainerEditingAttributes>());
+}

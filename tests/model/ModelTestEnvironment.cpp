@@ -1,0 +1,6 @@
+#include "XMessageLoop.h"
+
+namespace
+{
+    [[maybe_unused]] auto* const messageEnvironment = ::testing::AddGlobalTestEnvironment (new XMessageManagerEnvironment());
+}
