@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 namespace
 {
-    // Small enough that the input can reach it; growth stops at 32 KiB.
-    constexpr int maximumFrameBytes = 32 * 1024;
+    // Small, so that short inputs reach the limit: the buffer doubles three times.
+    constexpr int maximumFrameBytes = 8 * 1024;
 
     void check (bool condition)
     {

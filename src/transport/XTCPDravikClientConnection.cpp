@@ -112,7 +112,7 @@ void XTCPDravikClientConnection::XreleaseUse()
     --useCount;
 }
 
-int XTCPDravikClientConnection::xuseCount() const
+int XTCPDravikClientConnection::getUseCount() const
 {
     const juce::ScopedLock sl (useLock);
     return useCount;
@@ -130,7 +130,7 @@ void XTCPDravikClientConnection::XremoveListener (XDravikProtocolListener* liste
     listeners.removeFirstMatchingValue (listener);
 }
 
-void XTCPDravikClientConnection::xdeliver (const juce::MemoryBlock& message, int length)
+void XTCPDravikClientConnection::deliver (const juce::MemoryBlock& message, int length)
 {
     juce::Array<XDravikProtocolListener*> receivers;
 
@@ -186,7 +186,7 @@ void XTCPDravikClientConnection::XsetInactive()
 }
 
 //==============================================================================
-void XTCPDravikClientConnection::xpollOnce (int& silence)
+void XTCPDravikClientConnection::pollOnce (int& silence)
 {
     if (socket != nullptr && socket->isConnected()
          && socket->waitUntilReady (true, pollMilliseconds) == 1
@@ -246,7 +246,7 @@ int XTCPDravikClientConnection::readFrame (juce::MemoryBlock& destination, int& 
                 return -1;
             }
 
-            xpollOnce (silence);
+            pollOnce (silence);
 
             if (stop)
                 break;
@@ -440,7 +440,7 @@ void XTCPDravikClientConnection::run()
 
                 if (result > 0)
                 {
-                    xdeliver (local, result);
+                    deliver (local, result);
                     arrived = true;
                 }
             }
@@ -468,7 +468,7 @@ void XTCPDravikClientConnection::run()
                         noteLocalSize (sizeBefore);
 
                         if (result > 0)
-                            xdeliver (local, result);
+                            deliver (local, result);
                     }
                 }
             }

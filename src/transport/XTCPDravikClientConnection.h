@@ -135,9 +135,9 @@ private:
     void interrupt();
 
     int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
-    void xpollOnce (int& silence);
-    void xdeliver (const juce::MemoryBlock& message, int length);
-    int xuseCount() const;
+    void pollOnce (int& silence);
+    void deliver (const juce::MemoryBlock& message, int length);
+    int getUseCount() const;
 
     const juce::uint64 deviceId;
     const juce::String address;

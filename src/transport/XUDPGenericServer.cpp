@@ -76,7 +76,7 @@ void XUDPGenericServer::run()
             const int length = XreadNextMessage (message);
 
             if (length >= 1)
-                xdeliver (message, length);
+                deliver (message, length);
         }
         catch (...)
         {
@@ -100,7 +100,7 @@ int XUDPGenericServer::xreadNextIPFramingMessage (juce::uint8* destination)
         // Nothing is ever left over in this framing; drop what another framing may have kept.
         held.clear();
 
-        if (xpoll() <= 0)
+        if (pollOnce() <= 0)
             return -1;
 
         return held.takeAll (destination);
@@ -123,7 +123,7 @@ int XUDPGenericServer::xreadNextStopFramingMessage (juce::uint8* destination)
 
     try
     {
-        xpoll();
+        pollOnce();
         const int length = held.takeThroughStop (destination, description.XgetStopBytes());
 
         if (length < 0)
@@ -150,7 +150,7 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
     try
     {
         // Bytes left over from the previous message are scanned too, even when nothing new arrives.
-        xpoll();
+        pollOnce();
 
         int length = -1;
 
@@ -166,7 +166,7 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
             case GenericFrameBuffer::Between::noStop:
                 // The rest may arrive now, but it is dropped with the start.
                 if (! xisStopping())
-                    xpoll();
+                    pollOnce();
 
                 break;
 
@@ -186,7 +186,7 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
 }
 
 //==============================================================================
-int XUDPGenericServer::xpoll()
+int XUDPGenericServer::pollOnce()
 {
     const int space = held.getNumFree();
 
@@ -199,7 +199,7 @@ int XUDPGenericServer::xpoll()
     if (received <= 0)
         return 0;
 
-    if (! xisFromDevice (sender))
+    if (! isFromDevice (sender))
     {
         XUtility::XlogMessageString (XUtility::XlogDebug,
                                      "XUDPGenericServer->run: Message from " + sender + " is not from device "
@@ -211,7 +211,7 @@ int XUDPGenericServer::xpoll()
     return received;
 }
 
-void XUDPGenericServer::xdeliver (const juce::uint8* message, int length)
+void XUDPGenericServer::deliver (const juce::uint8* message, int length)
 {
     const juce::ScopedReadLock sl (protocolListenerLock);
 
@@ -221,7 +221,7 @@ void XUDPGenericServer::xdeliver (const juce::uint8* message, int length)
     });
 }
 
-bool XUDPGenericServer::xisFromDevice (const juce::String& sender) const
+bool XUDPGenericServer::isFromDevice (const juce::String& sender) const
 {
     juce::uint8 expected[4] = {}, actual[4] = {};
 

@@ -46,9 +46,9 @@ private:
     int xreadNextStopFramingMessage (juce::uint8* destination);
     int xreadNextStartStopFramingMessage (juce::uint8* destination);
 
-    int xpoll();
-    void xdeliver (const juce::uint8* message, int length);
-    bool xisFromDevice (const juce::String& sender) const;
+    int pollOnce();
+    void deliver (const juce::uint8* message, int length);
+    bool isFromDevice (const juce::String& sender) const;
 
     const juce::String address;
     const XGenericProtocolFraming& description;
