@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace FuzzSupport
@@ -71,5 +72,24 @@ namespace FuzzSupport
 
         const auto firstSize = (size_t) (zero - data);
         return { data, firstSize, zero + 1, size - firstSize - 1 };
+    }
+
+    uint8_t InputReader::takeByte()
+    {
+        return isEmpty() ? 0 : *next++;
+    }
+
+    size_t InputReader::takeSize (size_t largeStep)
+    {
+        const size_t value = takeByte();
+        return value < 128 ? value : (value - 127) * largeStep;
+    }
+
+    const uint8_t* InputReader::take (size_t numBytes, size_t& numTaken)
+    {
+        const auto* taken = next;
+        numTaken = std::min (numBytes, (size_t) (end - next));
+        next += numTaken;
+        return taken;
     }
 }

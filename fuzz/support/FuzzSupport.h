@@ -36,4 +36,28 @@ namespace FuzzSupport
     };
 
     Split splitAtZero (const uint8_t* data, size_t size);
+
+    /** Reads the input front to back, for targets that take their settings and
+        the sizes of the pieces they cut the rest into from the input itself. */
+    class InputReader
+    {
+    public:
+        InputReader (const uint8_t* data, size_t size) : next (data), end (data + size) {}
+
+        bool isEmpty() const  { return next == end; }
+
+        /** The next byte; 0 once the input is used up. */
+        uint8_t takeByte();
+
+        /** A size from the next byte: 0 to 127 as they stand, the values above
+            in steps of largeStep, so that one byte gives small and large pieces. */
+        size_t takeSize (size_t largeStep);
+
+        /** Up to numBytes of the input; how many it gave goes to numTaken. */
+        const uint8_t* take (size_t numBytes, size_t& numTaken);
+
+    private:
+        const uint8_t* next;
+        const uint8_t* const end;
+    };
 }

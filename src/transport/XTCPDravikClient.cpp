@@ -130,7 +130,7 @@ void XTCPDravikClient::XstopClient()
     {
         auto& connection = entry.second;
 
-        if (connection->xuseCount() > 0)
+        if (connection->getUseCount() > 0)
         {
             logError ("XTCPDravikClient->XstopClient: Connection to " + connection->XgetAddress() + ":"
                       + juce::String (connection->XgetPort()) + " still in use after "
@@ -176,7 +176,7 @@ void XTCPDravikClient::waitForConnectionsToFinish()
             connection->signalThreadShouldExit();
             connection->notify();
 
-            if (connection->isThreadRunning() || connection->xuseCount() > 0)
+            if (connection->isThreadRunning() || connection->getUseCount() > 0)
                 busy = true;
         }
 
@@ -498,7 +498,7 @@ void XTCPDravikClient::XnetworkTimerCallback()
             auto& connection = *it->second;
             bool retireIt = false;
 
-            if (connection.xuseCount() > 0)
+            if (connection.getUseCount() > 0)
             {
                 // In use: neither counted idle nor retired.
             }

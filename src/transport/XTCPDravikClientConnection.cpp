@@ -5,13 +5,9 @@
 #include "transport/XSocketWriting.h"
 #include "transport/XThreadCancellation.h"
 
-#include <cstring>
 
 namespace
 {
-    constexpr juce::uint8 startByte = 0x1B;
-    constexpr juce::uint8 stopByte = 0x0D;
-
     constexpr int defaultBufferBytes = 1024;
     constexpr juce::int16 shrinkAfterMessages = 10;
     constexpr int pollMilliseconds = 20;
@@ -32,17 +28,6 @@ namespace
     bool hasPassed (double deadline)
     {
         return deadline > 0.0 && now() >= deadline;
-    }
-
-    int findByte (const juce::MemoryBlock& block, juce::uint8 wanted, int from, int to)
-    {
-        auto* bytes = static_cast<const juce::uint8*> (block.getData());
-
-        for (int i = from; i < to; ++i)
-            if (bytes[i] == wanted)
-                return i;
-
-        return -1;
     }
 
     void logError (const juce::String& text)
@@ -96,9 +81,6 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
     active = socket != nullptr && socket->isConnected();
     stop = ! active;
 
-    receiveBuffer.ensureSize (defaultBufferBytes);
-    capacity = (int) receiveBuffer.getSize();
-    shrinkCountdown = -1;
 }
 
 XTCPDravikClientConnection::~XTCPDravikClientConnection()
@@ -130,7 +112,7 @@ void XTCPDravikClientConnection::XreleaseUse()
     --useCount;
 }
 
-int XTCPDravikClientConnection::xuseCount() const
+int XTCPDravikClientConnection::getUseCount() const
 {
     const juce::ScopedLock sl (useLock);
     return useCount;
@@ -148,7 +130,7 @@ void XTCPDravikClientConnection::XremoveListener (XDravikProtocolListener* liste
     listeners.removeFirstMatchingValue (listener);
 }
 
-void XTCPDravikClientConnection::xdeliver (const juce::MemoryBlock& message, int length)
+void XTCPDravikClientConnection::deliver (const juce::MemoryBlock& message, int length)
 {
     juce::Array<XDravikProtocolListener*> receivers;
 
@@ -204,18 +186,17 @@ void XTCPDravikClientConnection::XsetInactive()
 }
 
 //==============================================================================
-void XTCPDravikClientConnection::xpollOnce (int& silence)
+void XTCPDravikClientConnection::pollOnce (int& silence)
 {
     if (socket != nullptr && socket->isConnected()
          && socket->waitUntilReady (true, pollMilliseconds) == 1
          && socket->isConnected())
     {
-        auto* bytes = static_cast<char*> (receiveBuffer.getData());
-        const int got = socket->read (bytes + bytesHeld, capacity - bytesHeld, false);
+        const int got = socket->read (frames.getFreeSpace(), frames.getNumFree(), false);
 
         if (got > 0)
         {
-            bytesHeld += got;
+            frames.addReceived (got);
             silence = 0;
             return;
         }
@@ -238,122 +219,42 @@ int XTCPDravikClientConnection::readFrame (juce::MemoryBlock& destination, int& 
 
     try
     {
-        if ((int) destination.getSize() > capacity)
-        {
-            receiveBuffer.ensureSize (destination.getSize());
-            capacity = (int) receiveBuffer.getSize();
-            shrinkCountdown = shrinkAfterMessages;
-        }
+        frames.reserve ((int) destination.getSize());
 
         if (stop)
         {
-            bytesHeld = 0;
+            frames.clear();
             return -1;
         }
 
         int silence = 0;
-        int start = -1;
 
-        while (! threadShouldExit() && silence < silenceLimit && ! hasPassed (deadline) && start < 0)
+        while (! threadShouldExit() && silence < silenceLimit && ! hasPassed (deadline))
         {
-            start = findByte (receiveBuffer, startByte, 0, bytesHeld);
+            const auto taken = frames.takeFrame (destination, length);
 
-            if (start < 0)
+            if (taken == RackFrameBuffer::Take::frame)
+                return length;
+
+            if (taken == RackFrameBuffer::Take::tooLong)
             {
-                // Nothing held can start a frame: make room for what comes next.
-                bytesHeld = 0;
-                xpollOnce (silence);
+                logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Frame longer than "
+                          + juce::String (XmaximumFrameBytes) + " bytes from " + address + ":" + juce::String (port)
+                          + ". Dropping the connection.");
+                frames.clear();
+                XinactivateConnection();
+                return -1;
             }
+
+            pollOnce (silence);
 
             if (stop)
                 break;
         }
 
-        if (start < 0)
-        {
-            bytesHeld = 0;
-            return -1;
-        }
-
-        // The frame moves to the front, so its end always has room to arrive behind it.
-        if (start > 0)
-        {
-            auto* bytes = static_cast<juce::uint8*> (receiveBuffer.getData());
-            std::memmove (bytes, bytes + start, (size_t) (bytesHeld - start));
-            bytesHeld -= start;
-            start = 0;
-        }
-
-        silence = 0;
-        int scan = start;
-        int end = -1;
-
-        while (! stop && ! threadShouldExit() && silence < silenceLimit && ! hasPassed (deadline)
-                && start + 1 < capacity)
-        {
-            end = findByte (receiveBuffer, stopByte, scan, bytesHeld);
-
-            if (end >= 0)
-                break;
-
-            scan = bytesHeld;
-
-            if (bytesHeld == capacity)
-            {
-                if ((juce::int64) capacity * 2 > XmaximumFrameBytes)
-                {
-                    logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Frame longer than "
-                              + juce::String (XmaximumFrameBytes) + " bytes from " + address + ":" + juce::String (port)
-                              + ". Dropping the connection.");
-                    bytesHeld = 0;
-                    XinactivateConnection();
-                    return -1;
-                }
-
-                capacity *= 2;
-                receiveBuffer.setSize ((size_t) capacity);
-                shrinkCountdown = shrinkAfterMessages;
-            }
-
-            xpollOnce (silence);
-        }
-
-        if (end < 0)
-        {
-            bytesHeld = 0;
-            return -1;
-        }
-
-        const int frameLength = end - start + 1;
-
-        if ((int) destination.getSize() < frameLength)
-            destination.setSize ((size_t) frameLength);
-
-        auto* bytes = static_cast<juce::uint8*> (receiveBuffer.getData());
-        std::memcpy (destination.getData(), bytes + start, (size_t) frameLength);
-        length = frameLength;
-
-        const int remaining = bytesHeld - (end + 1);
-
-        if (remaining > 0)
-            std::memmove (bytes, bytes + end + 1, (size_t) remaining);
-
-        bytesHeld = remaining;
-
-        if (remaining == 0)
-        {
-            if (shrinkCountdown >= 0)
-                --shrinkCountdown;
-
-            if (capacity > defaultBufferBytes && shrinkCountdown == 0)
-            {
-                receiveBuffer.setSize (defaultBufferBytes);
-                capacity = defaultBufferBytes;
-                shrinkCountdown = -1;
-            }
-        }
-
-        return frameLength;
+        // A frame not complete in time is dropped with everything held.
+        frames.clear();
+        return -1;
     }
     catch (...)
     {
@@ -539,7 +440,7 @@ void XTCPDravikClientConnection::run()
 
                 if (result > 0)
                 {
-                    xdeliver (local, result);
+                    deliver (local, result);
                     arrived = true;
                 }
             }
@@ -567,7 +468,7 @@ void XTCPDravikClientConnection::run()
                         noteLocalSize (sizeBefore);
 
                         if (result > 0)
-                            xdeliver (local, result);
+                            deliver (local, result);
                     }
                 }
             }

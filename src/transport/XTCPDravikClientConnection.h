@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/RackFrameBuffer.h"
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
@@ -134,9 +135,9 @@ private:
     void interrupt();
 
     int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
-    void xpollOnce (int& silence);
-    void xdeliver (const juce::MemoryBlock& message, int length);
-    int xuseCount() const;
+    void pollOnce (int& silence);
+    void deliver (const juce::MemoryBlock& message, int length);
+    int getUseCount() const;
 
     const juce::uint64 deviceId;
     const juce::String address;
@@ -148,10 +149,7 @@ private:
     // Guarded by the send lock; the socket pointer also by the socket lock, so
     // that an interrupt may reach the socket without the send lock.
     juce::CriticalSection sendLock;
-    juce::MemoryBlock receiveBuffer;
-    int capacity = 0;
-    juce::int16 shrinkCountdown = -1;
-    int bytesHeld = 0;
+    RackFrameBuffer frames { XmaximumFrameBytes };
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::CriticalSection socketLock;
 

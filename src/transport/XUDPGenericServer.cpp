@@ -20,8 +20,7 @@ XUDPGenericServer::XUDPGenericServer (const juce::String& deviceAddress, int por
                                       const XGenericProtocolFraming& framing, bool& outcome)
     : XUDPServer (port, outcome),
       address (deviceAddress),
-      description (framing),
-      buffer ((size_t) bufferSize)
+      description (framing)
 {
 }
 
@@ -57,7 +56,7 @@ void XUDPGenericServer::run()
     }
 
     xclearStopFlag();
-    juce::HeapBlock<juce::uint8> message ((size_t) bufferSize);
+    juce::HeapBlock<juce::uint8> message ((size_t) GenericFrameBuffer::capacity);
 
     while (! threadShouldExit() && ! xisStopping())
     {
@@ -77,7 +76,7 @@ void XUDPGenericServer::run()
             const int length = XreadNextMessage (message);
 
             if (length >= 1)
-                xdeliver (message, length);
+                deliver (message, length);
         }
         catch (...)
         {
@@ -92,20 +91,19 @@ int XUDPGenericServer::xreadNextIPFramingMessage (juce::uint8* destination)
 {
     if (xisStopping())
     {
-        count = 0;
+        held.clear();
         return -1;
     }
 
     try
     {
         // Nothing is ever left over in this framing; drop what another framing may have kept.
-        count = 0;
-        const int received = xpoll();
+        held.clear();
 
-        if (received <= 0)
+        if (pollOnce() <= 0)
             return -1;
 
-        return xtakeMessage (destination, 0, received, received);
+        return held.takeAll (destination);
     }
     catch (...)
     {
@@ -119,23 +117,19 @@ int XUDPGenericServer::xreadNextStopFramingMessage (juce::uint8* destination)
 {
     if (xisStopping())
     {
-        count = 0;
+        held.clear();
         return -1;
     }
 
     try
     {
-        xpoll();
-        const int stop = xfind (description.XgetStopBytes(), 0);
+        pollOnce();
+        const int length = held.takeThroughStop (destination, description.XgetStopBytes());
 
-        if (stop < 0)
-        {
-            count = 0;
-            return -1;
-        }
+        if (length < 0)
+            held.clear();
 
-        // Further bytes of a longer stop sequence begin the next message.
-        return xtakeMessage (destination, 0, stop + 1, stop + 1);
+        return length;
     }
     catch (...)
     {
@@ -149,46 +143,39 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
 {
     if (xisStopping())
     {
-        count = 0;
+        held.clear();
         return -1;
     }
 
     try
     {
         // Bytes left over from the previous message are scanned too, even when nothing new arrives.
-        xpoll();
+        pollOnce();
 
-        const auto startBytes = description.XgetStartBytes();
-        const auto stopBytes = description.XgetStopBytes();
-        const int start = xfind (startBytes, 0);
+        int length = -1;
 
-        if (start < 0)
+        switch (held.takeBetween (destination, length, description.XgetStartBytes(), description.XgetStopBytes()))
         {
-            count = 0;
-            return -1;
+            case GenericFrameBuffer::Between::message:
+                return length;
+
+            case GenericFrameBuffer::Between::stopBeforeStart:
+                // The bytes through the stop are gone; what follows waits for the next call.
+                return -1;
+
+            case GenericFrameBuffer::Between::noStop:
+                // The rest may arrive now, but it is dropped with the start.
+                if (! xisStopping())
+                    pollOnce();
+
+                break;
+
+            case GenericFrameBuffer::Between::noStart:
+                break;
         }
 
-        // With equal sequences the stop is the next one after the start.
-        const bool sameSequences = startBytes == stopBytes;
-        const int stop = xfind (stopBytes, sameSequences ? start + (int) startBytes.getSize() : 0);
-
-        if (stop < 0)
-        {
-            if (! xisStopping())
-                xpoll();
-
-            count = 0;
-            return -1;
-        }
-
-        if (stop < start)
-        {
-            // A stop before the start ends nothing: drop the bytes through it and deliver nothing.
-            xtakeMessage (destination, 0, 0, stop + 1);
-            return -1;
-        }
-
-        return xtakeMessage (destination, start, stop - start + 1, stop + 1);
+        held.clear();
+        return -1;
     }
     catch (...)
     {
@@ -199,20 +186,20 @@ int XUDPGenericServer::xreadNextStartStopFramingMessage (juce::uint8* destinatio
 }
 
 //==============================================================================
-int XUDPGenericServer::xpoll()
+int XUDPGenericServer::pollOnce()
 {
-    const int space = bufferSize - count;
+    const int space = held.getNumFree();
 
     if (space <= 0)
         return 0;
 
     juce::String sender;
-    const int received = xreceiveDatagram (buffer + count, space, &sender);
+    const int received = xreceiveDatagram (held.getFreeSpace(), space, &sender);
 
     if (received <= 0)
         return 0;
 
-    if (! xisFromDevice (sender))
+    if (! isFromDevice (sender))
     {
         XUtility::XlogMessageString (XUtility::XlogDebug,
                                      "XUDPGenericServer->run: Message from " + sender + " is not from device "
@@ -220,36 +207,11 @@ int XUDPGenericServer::xpoll()
         return 0;
     }
 
-    count += received;
+    held.addReceived (received);
     return received;
 }
 
-int XUDPGenericServer::xfind (const juce::MemoryBlock& sequence, int from) const
-{
-    const int length = (int) sequence.getSize();
-
-    if (length == 0)
-        return -1;
-
-    for (int i = juce::jmax (0, from); i + length <= count; ++i)
-        if (std::memcmp (buffer + i, sequence.getData(), (size_t) length) == 0)
-            return i;
-
-    return -1;
-}
-
-int XUDPGenericServer::xtakeMessage (juce::uint8* destination, int start, int length, int consumed)
-{
-    if (length > 0)
-        std::memcpy (destination, buffer + start, (size_t) length);
-
-    const int rest = count - consumed;
-    std::memmove (buffer, buffer + consumed, (size_t) rest);
-    count = rest;
-    return length > 0 ? length : -1;
-}
-
-void XUDPGenericServer::xdeliver (const juce::uint8* message, int length)
+void XUDPGenericServer::deliver (const juce::uint8* message, int length)
 {
     const juce::ScopedReadLock sl (protocolListenerLock);
 
@@ -259,7 +221,7 @@ void XUDPGenericServer::xdeliver (const juce::uint8* message, int length)
     });
 }
 
-bool XUDPGenericServer::xisFromDevice (const juce::String& sender) const
+bool XUDPGenericServer::isFromDevice (const juce::String& sender) const
 {
     juce::uint8 expected[4] = {}, actual[4] = {};
 

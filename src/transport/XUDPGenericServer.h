@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/GenericFrameBuffer.h"
 #include "transport/XGenericProtocolFraming.h"
 #include "transport/XUDPServer.h"
 
@@ -41,17 +42,13 @@ public:
     void run() override;
 
 private:
-    static constexpr int bufferSize = 1024;
-
     int xreadNextIPFramingMessage (juce::uint8* destination);
     int xreadNextStopFramingMessage (juce::uint8* destination);
     int xreadNextStartStopFramingMessage (juce::uint8* destination);
 
-    int xpoll();
-    int xfind (const juce::MemoryBlock& sequence, int from) const;
-    int xtakeMessage (juce::uint8* destination, int start, int length, int consumed);
-    void xdeliver (const juce::uint8* message, int length);
-    bool xisFromDevice (const juce::String& sender) const;
+    int pollOnce();
+    void deliver (const juce::uint8* message, int length);
+    bool isFromDevice (const juce::String& sender) const;
 
     const juce::String address;
     const XGenericProtocolFraming& description;
@@ -59,6 +56,5 @@ private:
     juce::ReadWriteLock protocolListenerLock;
     juce::Array<XGenericProtocolListener*> protocolListeners;
 
-    juce::HeapBlock<juce::uint8> buffer;
-    int count = 0;
+    GenericFrameBuffer held;
 };
