@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <termios.h>
 
 #include <fstream>
 #include <memory>
@@ -256,7 +257,14 @@ TEST_F (SerialStreams, DeletingTheOutputDropsPendingBytesAtOnceWhileTheDeviceRea
 
 TEST_F (SerialStreams, SoftwareFlowControlStopsAndResumesTheWriterWithDc3AndDc1)
 {
-    port->XsetConfig ({ 115200, 8, 0, 0, 2 });
+    // A terminal without start and stop characters would ignore DC3 and DC1.
+    termios settings {};
+    ::tcgetattr (pty.slave, &settings);
+    settings.c_cc[VSTART] = 0;
+    settings.c_cc[VSTOP] = 0;
+    ::tcsetattr (pty.slave, TCSANOW, &settings);
+
+    ASSERT_TRUE (port->XsetConfig ({ 115200, 8, 0, 0, 2 }));
     auto output = std::make_unique<XSerialPortOutputStream> (*port);
 
     pty.send ("\x13");
@@ -286,21 +294,34 @@ TEST_F (SerialStreams, SoftwareFlowControlStopsAndResumesTheWriterWithDc3AndDc1)
 //==============================================================================
 TEST_F (SerialStreams, ThreadsCarryTheirNamesAndEndWhenThePortCloses)
 {
-    XSerialPortOutputStream output (*port);
-    XSerialPortInputStream input (*port);
+    struct Case { const char* name; size_t pendingBytes; };
 
-    EXPECT_EQ (input.getThreadName(), "SerialInThread");
-    EXPECT_EQ (output.getThreadName(), "SerialOutThread");
-    EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").size() == 1
-                                     && threadsNamed ("SerialOutThread").size() == 1; }));
+    // Idle, and with the writer busy on a line that does not drain when the port goes.
+    const Case cases[] { { "idle", 0 }, { "writer held by a full line", 1024 * 1024 } };
 
-    // The writer is busy with a line that does not drain when the port goes.
-    const auto sent = patternBytes (1024 * 1024);
-    output.write (sent.data(), sent.size());
-    juce::Thread::sleep (200);
+    for (const auto& c : cases)
+    {
+        if (! port->hasHandle())
+        {
+            ASSERT_TRUE (port->XopenPort ("ttyUSB0")) << c.name;
+            ASSERT_TRUE (port->XsetConfig ({})) << c.name;
+        }
 
-    port->XclosePort();
-    EXPECT_TRUE (waitUntil ([&] { return ! input.isThreadRunning() && ! output.isThreadRunning(); }, 1000));
-    EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").isEmpty()
-                                     && threadsNamed ("SerialOutThread").isEmpty(); }));
+        XSerialPortOutputStream output (*port);
+        XSerialPortInputStream input (*port);
+
+        EXPECT_EQ (input.getThreadName(), "SerialInThread") << c.name;
+        EXPECT_EQ (output.getThreadName(), "SerialOutThread") << c.name;
+        EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").size() == 1
+                                         && threadsNamed ("SerialOutThread").size() == 1; })) << c.name;
+
+        const auto sent = patternBytes (c.pendingBytes);
+        output.write (sent.data(), sent.size());
+        juce::Thread::sleep (200);
+
+        port->XclosePort();
+        EXPECT_TRUE (waitUntil ([&] { return ! input.isThreadRunning() && ! output.isThreadRunning(); }, 1000)) << c.name;
+        EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").isEmpty()
+                                         && threadsNamed ("SerialOutThread").isEmpty(); })) << c.name;
+    }
 }

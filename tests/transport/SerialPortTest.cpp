@@ -45,6 +45,15 @@ namespace
         ::tcgetattr (descriptor, &settings);
         return settings;
     }
+
+    /** Leaves the terminal with no start and stop characters, which turns software flow off. */
+    void clearFlowCharacters (int descriptor)
+    {
+        auto settings = settingsOf (descriptor);
+        settings.c_cc[VSTART] = 0;
+        settings.c_cc[VSTOP] = 0;
+        ::tcsetattr (descriptor, TCSANOW, &settings);
+    }
 }
 
 //==============================================================================
@@ -270,6 +279,7 @@ TEST (SerialPort, SetsTheLineAsConfiguredInRawMode)
     // One port through every case in turn, so that each case also clears what the one before set.
     for (const auto& c : settingsCases)
     {
+        clearFlowCharacters (listed.ptys["ttyUSB0"]->slave);
         auto built = settingsOf (port.getHandle());
         ASSERT_TRUE (XUtility::makeSerialTermios (built, c.config).wasOk()) << c.name;
 
@@ -290,6 +300,8 @@ TEST (SerialPort, SetsTheLineAsConfiguredInRawMode)
 
         if (c.config.flowControl == 2)
         {
+            EXPECT_EQ (built.c_cc[VSTART], 0x11) << c.name;
+            EXPECT_EQ (built.c_cc[VSTOP], 0x13) << c.name;
             EXPECT_EQ (applied.c_cc[VSTART], 0x11) << c.name;
             EXPECT_EQ (applied.c_cc[VSTOP], 0x13) << c.name;
         }
