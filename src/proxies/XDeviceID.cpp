@@ -224,6 +224,25 @@ void XDeviceID::XsetIPAddress (const juce::uint8* addressBytes)
     xupdateBroadcastAddress();
 }
 
+void XDeviceID::XsetGateway (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes != nullptr)
+        std::copy (addressBytes, addressBytes + 4, gateway);
+}
+
+void XDeviceID::XsetSubnetMask (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes == nullptr)
+        return;
+
+    std::copy (addressBytes, addressBytes + 4, subnetMask);
+    xupdateBroadcastAddress();
+}
+
 void XDeviceID::xupdateBroadcastAddress()
 {
     for (int i = 0; i < 4; ++i)

@@ -93,6 +93,13 @@ public:
         dotted form and recomputes the broadcast address. */
     void XsetIPAddress (const juce::uint8* addressBytes);
 
+    /** Stores four gateway bytes in dotted order; nothing else changes. */
+    void XsetGateway (const juce::uint8* addressBytes);
+
+    /** Stores four mask bytes in dotted order and recomputes the broadcast
+        address. */
+    void XsetSubnetMask (const juce::uint8* addressBytes);
+
     /** Recomputes the broadcast bytes, (IP AND mask) OR (NOT mask) byte by
         byte, and their dotted text. */
     void xupdateBroadcastAddress();

@@ -202,6 +202,17 @@ const XHalvoranDeviceID::XDanteInterfaceSettings& XHalvoranDeviceID::XgetDanteIn
     return isValidDanteIndex (index) ? dante[index] : freshSettings;
 }
 
+void XHalvoranDeviceID::setPanelTrailingByte (int index, juce::uint8 value) noexcept
+{
+    if (index == 0 || index == 1)
+        panelTrailingBytes[index] = value;
+}
+
+juce::uint8 XHalvoranDeviceID::getPanelTrailingByte (int index) const noexcept
+{
+    return index == 0 || index == 1 ? panelTrailingBytes[index] : juce::uint8 { 0 };
+}
+
 void XHalvoranDeviceID::XsetDNSServerIP (const juce::uint8* addressBytes)
 {
     jassert (addressBytes != nullptr);

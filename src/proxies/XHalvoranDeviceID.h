@@ -72,6 +72,13 @@ public:
     juce::uint8 XgetPanelID() const noexcept                   { return panelId; }
     void XsetPanelVersion (juce::uint8 value) noexcept         { panelVersion = value; }
     juce::uint8 XgetPanelVersion() const noexcept              { return panelVersion; }
+    /** The two bytes the device reports after PANEL_VERSION (index 0 and 1;
+        fresh values 255 and 1). They are carried in device-information frames
+        only: not saved, compared or copied. Other indexes are ignored (the
+        getter answers 0). */
+    void setPanelTrailingByte (int index, juce::uint8 value) noexcept;
+    juce::uint8 getPanelTrailingByte (int index) const noexcept;
+
     void XsetLastRecalledPreset (juce::uint8 value) noexcept   { lastRecalledPreset = value; }
     juce::uint8 XgetLastRecalledPreset() const noexcept        { return lastRecalledPreset; }
     void XsetUninit (juce::uint8 value) noexcept               { uninit = value; }
@@ -114,6 +121,7 @@ private:
     juce::uint16 bootId = 0;
     juce::uint8 analogId = 0, analogVersion = 0;
     juce::uint8 panelId = 0, panelVersion = 0;
+    juce::uint8 panelTrailingBytes[2] = { 255, 1 };     // transient
     juce::uint8 lastRecalledPreset = 0, uninit = 0;
     XDanteInterfaceSettings dante[XnumDanteInterfaces];
     juce::uint8 dnsIp[4] = {};

@@ -228,6 +228,26 @@ TEST (DeviceID, SettingTheIPAddressKeepsTheNumbersInTheOrderTyped)
     EXPECT_TRUE (attributesText (record).contains (" IP=\"192.168.1.10\""));
 }
 
+TEST (DeviceID, SettingTheMaskRecomputesTheBroadcastAddressWhileTheGatewayChangesNothingElse)
+{
+    XDeviceID record;
+    load (record, R"(<DEVICE IP="10.1.2.3" SUBNET_MASK="255.255.255.0"/>)");
+
+    const juce::uint8 gateway[4] = { 10, 1, 2, 254 };
+    record.XsetGateway (gateway);
+
+    EXPECT_EQ (bytes4 (record.XgetGateway()), (Bytes4 { 10, 1, 2, 254 }));
+    EXPECT_EQ (bytes4 (record.XgetBroadcastAddress()), (Bytes4 { 10, 1, 2, 255 }));
+
+    const juce::uint8 mask[4] = { 255, 255, 0, 0 };
+    record.XsetSubnetMask (mask);
+
+    EXPECT_EQ (bytes4 (record.XgetSubnetMask()), (Bytes4 { 255, 255, 0, 0 }));
+    EXPECT_EQ (bytes4 (record.XgetBroadcastAddress()), (Bytes4 { 10, 1, 255, 255 }));
+    EXPECT_EQ (record.XgetBroadcastAddressText(), "10.1.255.255");
+    EXPECT_EQ (bytes4 (record.XgetGateway()), (Bytes4 { 10, 1, 2, 254 }));
+}
+
 TEST (DeviceID, LoadsMACTextsWithEitherSeparatorAndCase)
 {
     struct Case { const char* text; Bytes6 expected; };

@@ -334,6 +334,24 @@ TEST (HalvoranDeviceID, IgnoresDanteInterfaceIndexesOtherThan0And1)
     }
 }
 
+TEST (HalvoranDeviceID, PanelTrailingBytesStartAt255And1AndAreNeitherSavedNorCompared)
+{
+    XHalvoranDeviceID record, other;
+    EXPECT_EQ (record.getPanelTrailingByte (0), 255);
+    EXPECT_EQ (record.getPanelTrailingByte (1), 1);
+
+    const auto before = elementText (record);
+    record.setPanelTrailingByte (0, 7);
+    record.setPanelTrailingByte (1, 8);
+    record.setPanelTrailingByte (2, 9);
+
+    EXPECT_EQ (record.getPanelTrailingByte (0), 7);
+    EXPECT_EQ (record.getPanelTrailingByte (1), 8);
+    EXPECT_EQ (record.getPanelTrailingByte (2), 0);
+    EXPECT_EQ (elementText (record), before);
+    EXPECT_TRUE (record.XisEqual (other));
+}
+
 //==============================================================================
 TEST (HalvoranDeviceID, WritersStopAtTheFirstRefusedWrite)
 {
