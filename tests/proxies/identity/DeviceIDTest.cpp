@@ -1,4 +1,4 @@
-#include "proxies/XDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"
