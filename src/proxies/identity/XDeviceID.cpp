@@ -224,6 +224,22 @@ void XDeviceID::XsetIPAddress (const juce::uint8* addressBytes)
     xupdateBroadcastAddress();
 }
 
+void XDeviceID::setGateway (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes != nullptr)
+        std::copy (addressBytes, addressBytes + 4, gateway);
+}
+
+void XDeviceID::setSubnetMask (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes != nullptr)
+        std::copy (addressBytes, addressBytes + 4, subnetMask);
+}
+
 void XDeviceID::xupdateBroadcastAddress()
 {
     for (int i = 0; i < 4; ++i)

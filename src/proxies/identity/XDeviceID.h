@@ -93,6 +93,12 @@ public:
         dotted form and recomputes the broadcast address. */
     void XsetIPAddress (const juce::uint8* addressBytes);
 
+    /** Copies four address bytes in dotted order. Unlike XsetIPAddress, the
+        mask setter leaves the broadcast address as it was: call
+        xupdateBroadcastAddress when the new mask should count. */
+    void setGateway (const juce::uint8* addressBytes);
+    void setSubnetMask (const juce::uint8* addressBytes);
+
     /** Recomputes the broadcast bytes, (IP AND mask) OR (NOT mask) byte by
         byte, and their dotted text. */
     void xupdateBroadcastAddress();

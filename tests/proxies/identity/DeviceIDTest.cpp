@@ -426,3 +426,23 @@ TEST (DeviceID, WritersStopAtTheFirstRefusedWrite)
         EXPECT_EQ (attributes.getAttempts(), std::min (accepted + 1, writes - 2)) << "attributes, " << accepted;
     }
 }
+
+TEST (DeviceID, GatewayAndMaskSettersLeaveTheBroadcastAddressUntilAskedToUpdateIt)
+{
+    XDeviceID record;
+    const juce::uint8 address[4] = { 10, 1, 2, 3 };
+    const juce::uint8 gateway[4] = { 10, 1, 2, 254 };
+    const juce::uint8 mask[4] = { 255, 255, 0, 0 };
+
+    record.XsetIPAddress (address);
+    record.setGateway (gateway);
+    record.setSubnetMask (mask);
+
+    EXPECT_EQ (bytes4 (record.XgetGateway()), (Bytes4 { 10, 1, 2, 254 }));
+    EXPECT_EQ (bytes4 (record.XgetSubnetMask()), (Bytes4 { 255, 255, 0, 0 }));
+    EXPECT_EQ (record.XgetBroadcastAddressText(), "255.255.255.255") << "the mask setter recomputed the broadcast";
+
+    record.xupdateBroadcastAddress();
+    EXPECT_EQ (record.XgetBroadcastAddressText(), "10.1.255.255");
+    EXPECT_TRUE (attributesText (record).contains (" GATEWAY=\"10.1.2.254\" SUBNET_MASK=\"255.255.0.0\""));
+}
