@@ -8,6 +8,8 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
     constexpr const char* serviceThreadName = "IP232 Network Service";
@@ -160,6 +162,8 @@ bool XIP232Service::XstartService (XDeviceID* identity)
 
 void XIP232Service::stopService()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto stopping = takeServer())
     {
         stopping->XstopServer();
