@@ -1,4 +1,4 @@
-#include "proxies/XSystemDeviceIdentity.h"
+#include "proxies/identity/XSystemDeviceIdentity.h"
 
 XSystemDeviceIdentity::XSystemDeviceIdentity (std::unique_ptr<XDeviceID> identityRecord)
     : record (std::move (identityRecord))

@@ -1,6 +1,6 @@
-#include "proxies/XHalvoranDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
 
-#include "proxies/XDeviceIDAttributes.h"
+#include "proxies/identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "proxies/XHalvoranDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"

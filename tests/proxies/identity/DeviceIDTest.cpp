@@ -1,4 +1,4 @@
-#include "proxies/XDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"
@@ -446,3 +446,4 @@ TEST (DeviceID, WritersStopAtTheFirstRefusedWrite)
         EXPECT_EQ (attributes.getAttempts(), std::min (accepted + 1, writes - 2)) << "attributes, " << accepted;
     }
 }
+

@@ -1,7 +1,7 @@
-#include "proxies/XDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/XDeviceIDAttributes.h"
+#include "proxies/identity/XDeviceIDAttributes.h"
 #include "foundation/XXmlText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/XDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
 
 /**
     The identity record of a compact-family device (compact DSP processors, the

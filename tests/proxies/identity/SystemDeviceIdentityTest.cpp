@@ -1,5 +1,5 @@
-#include "proxies/XHalvoranDeviceID.h"
-#include "proxies/XSystemDeviceIdentity.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XSystemDeviceIdentity.h"
 #include "foundation/XSystemSettings.h"
 #include "XSettingsSandbox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/XDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
 #include "foundation/XDeviceIdentity.h"
 
 #include <memory>
