@@ -1,7 +1,7 @@
 #include "transport/compact/XHalvoranCPUDeviceInfoMessages.h"
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/XHalvoranDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
 
 namespace
 {
