@@ -279,8 +279,18 @@ std::string dante_api::readSmallFile (const fs::path& file, size_t maximumBytes)
     if (! stream)
         return {};
 
-    std::string text (maximumBytes, '\0');
-    stream.read (text.data(), (std::streamsize) maximumBytes);
-    text.resize ((size_t) stream.gcount());
+    // System files report no size; read them in pieces until they end.
+    std::string text;
+    char piece[4096];
+
+    while (text.size() < maximumBytes)
+    {
+        stream.read (piece, (std::streamsize) std::min (sizeof (piece), maximumBytes - text.size()));
+        text.append (piece, (size_t) stream.gcount());
+
+        if (! stream)
+            break;
+    }
+
     return text;
 }

@@ -118,6 +118,12 @@ TEST (AudLog, ANewLoggerHasNoDestinationsAndWritesNothing)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     aud_log (log, AUD_LOG_CRITICAL, "not written");
+
+    // The debugger output has nowhere to go on this platform.
+    aud_log_set_max_level (log, AUD_LOG_VERBOSE);
+    aud_log_set_threshold (log, AUD_LOG_TO_DEBUGGER, AUD_LOG_VERBOSE);
+    EXPECT_EQ (aud_log (log, AUD_LOG_CRITICAL, "for the debugger"), AUD_SUCCESS);
+
     EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
 

@@ -168,3 +168,18 @@ TEST (HostInterfaceSource, TheSystemSourceListsTheLoopbackInterface)
     EXPECT_EQ (loopback->address, addressOf ("127.0.0.1"));
     EXPECT_EQ (loopback->prefixLength, 8);
 }
+
+TEST (HostInterfaceSource, ReadsFilesInPiecesUpToTheLimit)
+{
+    XTemporaryFolder folder;
+    std::string content;
+
+    for (int i = 0; i < 10000; ++i)
+        content += (char) ('a' + i % 26);
+
+    const auto file = folder.addFile ("big", content);
+    EXPECT_EQ (dante_api::readSmallFile (file, 1 << 20), content);
+    EXPECT_EQ (dante_api::readSmallFile (file, 5000), content.substr (0, 5000));
+    EXPECT_EQ (dante_api::readSmallFile (folder.path() / "missing", 100), "");
+    EXPECT_FALSE (dante_api::readSmallFile ("/proc/net/route", 1 << 20).empty()) << "a system file without a size";
+}
