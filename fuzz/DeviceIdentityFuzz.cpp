@@ -4,8 +4,8 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlText.h"
-#include "proxies/XDeviceID.h"
-#include "proxies/XHalvoranDeviceID.h"
+#include "proxies/identity/XDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

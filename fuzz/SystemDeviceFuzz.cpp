@@ -3,8 +3,8 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XSystemSettings.h"
-#include "proxies/XHalvoranDeviceID.h"
-#include "proxies/XSystemDeviceIdentity.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XSystemDeviceIdentity.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

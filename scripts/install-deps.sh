@@ -7,7 +7,7 @@ set -eu
 packages="
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
-    xvfb xauth unzip python3-ezdxf
+    xvfb xauth unzip python3 python3-ezdxf
     libbenchmark-dev libpugixml-dev
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "

@@ -478,6 +478,14 @@ void XBaseContainer::XremoveRemovalListener (XContainerListener* listener)
         removalListeners.remove (listener);
 }
 
+void XBaseContainer::notifyBulkChange (bool starting)
+{
+    if (starting)
+        containerListeners.call ([] (XContainerListener& l) { l.XbulkChangeBegin(); });
+    else
+        containerListeners.call ([] (XContainerListener& l) { l.XbulkChangeEnd(); });
+}
+
 //==============================================================================
 bool XBaseContainer::XloadContainerSizeXML (const juce::XmlElement& element)
 {

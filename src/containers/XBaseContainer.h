@@ -198,6 +198,11 @@ protected:
 
     const juce::OwnedArray<XBaseObject>& getChildren() const noexcept     { return children; }
 
+    /** Tells the container listeners, the last registered first, that many
+        children are about to change at once (XbulkChangeBegin), or that they
+        have (XbulkChangeEnd). */
+    void notifyBulkChange (bool starting);
+
 private:
     bool acceptsChildOfType (int typeID) const;
     bool loadEditingAttributes (const juce::XmlElement& element);

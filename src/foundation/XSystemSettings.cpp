@@ -5,6 +5,7 @@
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLeadingInteger.h"
+#include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
@@ -46,6 +47,7 @@ namespace
         constexpr const char* dspTree          = "DSP_TREE";
         constexpr const char* controlTree      = "CONTROL_TREE";
         constexpr const char* ctlTree          = "CTL_TREE";
+        constexpr const char* accessCode       = "IP232_ACCESS_CODE";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -102,6 +104,20 @@ namespace
             identity.XloadXMLElement (*device);
     }
 
+    bool isValidAccessCode (const juce::String& code)
+    {
+        constexpr int codeLength = 6;
+
+        if (code.length() != codeLength)
+            return false;
+
+        for (auto p = code.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p < 0x20 || *p > 0x7E)
+                return false;
+
+        return true;
+    }
+
     juce::String defaultSystemDeviceModelName()
     {
         juce::String modelName;
@@ -149,6 +165,11 @@ void XSystemSettings::XsetDefaultSettings()
     fontSizes.fill (defaultFontSize);
     advancedProperties = false;
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
+
+    {
+        const std::lock_guard<std::mutex> lock (accessCodeLock);
+        serialBridgeAccessCode = defaultSerialBridgeAccessCode;
+    }
 
     XwithSystemDevice ([this] (XDeviceIdentity*) { systemDevice.reset(); });
     offline = false;
@@ -219,6 +240,18 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     dspTree = e.getStringAttribute (Names::dspTree);
     controlTree = e.getStringAttribute (Names::controlTree);
     ctlTree = e.getStringAttribute (Names::ctlTree);
+
+    auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
+
+    if (! isValidAccessCode (code))
+    {
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XSystemSettings->XreadSettingsXML: Invalid serial-bridge access code. The default code is used.");
+        code = defaultSerialBridgeAccessCode;
+    }
+
+    const std::lock_guard<std::mutex> lock (accessCodeLock);
+    serialBridgeAccessCode = code;
     return true;
 }
 
@@ -263,7 +296,40 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
         if (ok && value->isNotEmpty())
             ok = writeAttribute (s, name, *value);
 
+    // Files of users who never changed the code stay as they were.
+    const auto code = getSerialBridgeAccessCode();
+
+    if (ok && code != defaultSerialBridgeAccessCode)
+        ok = writeAttribute (s, Names::accessCode, code);
+
     return ok;
+}
+
+//==============================================================================
+juce::String XSystemSettings::getSerialBridgeAccessCode() const
+{
+    const std::lock_guard<std::mutex> lock (accessCodeLock);
+    return serialBridgeAccessCode;
+}
+
+bool XSystemSettings::setSerialBridgeAccessCode (const juce::String& code)
+{
+    const bool valid = isValidAccessCode (code);
+
+    if (! valid)
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XSystemSettings->setSerialBridgeAccessCode: Invalid serial-bridge access code. The default code is used.");
+
+    const auto newCode = valid ? code : juce::String (defaultSerialBridgeAccessCode);
+    const std::lock_guard<std::mutex> lock (accessCodeLock);
+
+    if (newCode != serialBridgeAccessCode)
+    {
+        serialBridgeAccessCode = newCode;
+        changed = true;
+    }
+
+    return valid;
 }
 
 bool XSystemSettings::XsaveSettings()

@@ -101,6 +101,23 @@ public:
     }
 
     //==============================================================================
+    /** The code a serial bridge must find in a configuration datagram before
+        it takes the new settings: six printable ASCII characters (blank to
+        tilde). Stored, as IP232_ACCESS_CODE, only once it differs from the
+        code the bridges leave the factory with. It is a credential: never log
+        it. Any thread. */
+    juce::String getSerialBridgeAccessCode() const;
+
+    /** Takes a new code and returns true when it is six printable ASCII
+        characters; otherwise the factory code is used instead, an error line
+        (without the refused text) is logged, and the result is false. Sets
+        changed when the stored value changes. */
+    bool setSerialBridgeAccessCode (const juce::String& code);
+
+    /** The code serial bridges leave the factory with. */
+    static constexpr const char* defaultSerialBridgeAccessCode = "738264";
+
+    //==============================================================================
     /** The files the record keeps in the application data folder. */
     juce::File XgetSettingsFile() const;
     juce::File XgetSystemDeviceFile() const;
@@ -148,6 +165,9 @@ private:
     int currentLanguageSlot() const noexcept;
     void applyLanguageFont();
     bool writeSystemDeviceFile (juce::OutputStream& stream);
+
+    juce::String serialBridgeAccessCode { defaultSerialBridgeAccessCode };
+    mutable std::mutex accessCodeLock;
 
     std::unique_ptr<XDeviceIdentity> systemDevice;
     std::recursive_mutex systemDeviceLock;

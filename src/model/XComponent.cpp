@@ -13,7 +13,6 @@ namespace Attributes = XObjectXMLNames::Attributes;
 
 namespace
 {
-    constexpr int componentIDRow = 0;
     constexpr int descriptionRow = 2;
     constexpr int manufacturerRow = 20;
     constexpr int modelRow = 42;

@@ -7,7 +7,7 @@ namespace
 }
 
 XUDPIP232Server::XUDPIP232Server (bool& outcome, int port)
-    : XUDPServer (port, outcome)
+    : XUDPServer (port, outcome, true)
 {
 }
 

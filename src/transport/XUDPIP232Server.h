@@ -7,6 +7,10 @@
     exactly 35 bytes, a serial bridge's reply to the discovery probe;
     datagrams of any other length are ignored without a log line.
 
+    Its socket may broadcast: the serial-bridge service sends its probe and
+    configuration datagrams from it, so that a bridge's reply to their source
+    comes back to this socket.
+
     Ownership, threads and failures as XUDPServer; the serial-bridge service
     owns the server.
 */

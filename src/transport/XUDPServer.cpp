@@ -25,14 +25,14 @@ namespace
     }
 }
 
-XUDPServer::XUDPServer (int localPort, bool& outcome)
+XUDPServer::XUDPServer (int localPort, bool& outcome, bool allowBroadcast)
     : juce::Thread ("UDP Server Thread :" + juce::String (localPort)),
       serverPort (localPort),
       link (std::make_shared<XProcessListenerLink> (*this)),
       receiveScratch ((size_t) largestDatagram)
 {
     outcome = false;
-    socket = std::make_unique<juce::DatagramSocket> (false);
+    socket = std::make_unique<juce::DatagramSocket> (allowBroadcast);
 
     if (socket->getRawSocketHandle() >= 0
         && juce::isPositiveAndBelow (serverPort, 65536))

@@ -48,8 +48,9 @@ public:
     /** Names the thread "UDP Server Thread :<port>", creates the socket and
         binds it to the port on all local addresses. outcome is true when the
         socket is bound; on failure an error line is logged and the server has
-        no socket. */
-    XUDPServer (int port, bool& outcome);
+        no socket. With allowBroadcast, XsendMessage may send to a broadcast
+        address. */
+    XUDPServer (int port, bool& outcome, bool allowBroadcast = false);
 
     /** Cuts the processors' link (waiting for deliveries in progress) and
         closes the socket. The owner stops the thread first. */

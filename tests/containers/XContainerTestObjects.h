@@ -1,10 +1,12 @@
 #pragma once
 
+#include "containers/XDocumentContainer.h"
 #include "containers/XNamedContainer.h"
 #include "model/XDXFBoxStyle.h"
 #include "model/XUndoSuspendable.h"
 
 #include "XComponentTestObjects.h"
+#include "XFakeProjectInformation.h"
 #include "XScopedClassRegistration.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,42 @@ public:
 
     juce::StringArray journal;
     bool suspended = false;
+};
+
+/** An undoable container holding system components as "COMPONENT" elements. */
+class XTestUndoableBase : public XUndoableContainer
+{
+public:
+    XTestUndoableBase()
+    {
+        setAllowedChildElements ({ XObjectXMLNames::Elements::component });
+        setAllowedChildFamilies ({ XObjectFamily::systemComponent, XObjectFamily::drawingItem });
+    }
+};
+
+using XTestUndoable = XWholeElement<XTestUndoableBase>;
+
+/** A document holding system components as "COMPONENT" elements. */
+class XTestDocumentBase : public XDocumentContainer
+{
+public:
+    XTestDocumentBase()
+    {
+        setAllowedChildElements ({ XObjectXMLNames::Elements::component });
+        setAllowedChildFamilies ({ XObjectFamily::systemComponent, XObjectFamily::container });
+    }
+
+    using XBaseContainer::setChildrenInDXF;
+};
+
+using XTestDocument = XWholeElement<XTestDocumentBase>;
+
+/** A project: a document with the project's texts, answering the project's kind bit. */
+class XTestProject : public XTestDocument,
+                     public XFakeProjectInformation
+{
+public:
+    bool XisContainerKindInMask (int kindMask) const override  { return (kindMask & XComponentContainer::projectKind) != 0; }
 };
 
 /** A physical IO card module of a DSP schematic, for the system drawing. */

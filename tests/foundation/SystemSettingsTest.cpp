@@ -1,6 +1,7 @@
 #include "foundation/XEditions.h"
 #include "XFakeDeviceIdentity.h"
 #include "XFakeLookAndFeel.h"
+#include "XLogCapture.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
 #include "XLogCapture.h"
@@ -416,4 +417,68 @@ TEST_F (SystemSettings, HelpDocumentFollowsTheLanguageSetting)
     settings.language = 42;
     EXPECT_EQ (XUtility::XgetHelpDocumentAddress (1), edition.helpBaseAddress + edition.helpDocuments[0]);
     EXPECT_EQ (XUtility::XgetHelpDocumentAddress (8), "");
+}
+
+TEST_F (SystemSettings, TheSerialBridgeAccessCodeIsStoredOnlyOnceItDiffersFromTheFactoryCode)
+{
+    EXPECT_EQ (settings.getSerialBridgeAccessCode(), "738264");
+
+    settings.changed = false;
+    EXPECT_TRUE (settings.setSerialBridgeAccessCode ("a\"<&b>"));
+    EXPECT_TRUE (settings.changed);
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_TRUE (fileText (settings.XgetSettingsFile()).contains (" IP232_ACCESS_CODE=\"a&quot;&lt;&amp;b&gt;\">"))
+        << fileText (settings.XgetSettingsFile());
+
+    settings.XsetDefaultSettings();
+    EXPECT_EQ (settings.getSerialBridgeAccessCode(), "738264");
+    ASSERT_TRUE (settings.XloadSettings());
+    EXPECT_EQ (settings.getSerialBridgeAccessCode(), "a\"<&b>");
+
+    EXPECT_TRUE (settings.setSerialBridgeAccessCode ("738264"));
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_FALSE (fileText (settings.XgetSettingsFile()).contains ("IP232_ACCESS_CODE"));
+
+    settings.changed = false;
+    EXPECT_TRUE (settings.setSerialBridgeAccessCode ("738264"));
+    EXPECT_FALSE (settings.changed) << "setting the same code counts as a change";
+}
+
+TEST_F (SystemSettings, AnAccessCodeThatIsNotSixPrintableCharactersGivesTheFactoryCodeAndALineWithoutIt)
+{
+    struct Case { const char* name; juce::String code; };
+    const Case cases[] = {
+        { "five characters", "qz7#x" },
+        { "seven characters", "qz7#xwv" },
+        { "a tab", "qz7#x\t" },
+        { "a character outside ASCII", juce::String::fromUTF8 ("qz7#x\xc3\xa9") },
+        { "empty", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        {
+            XLogCapture capture (1);
+            juce::XmlElement element ("SYSTEM_SETTINGS");
+            element.setAttribute ("IP232_ACCESS_CODE", c.code);
+            element.setAttribute ("LOG_TO_FILE", "TRUE");   // the file being read decides whether lines are written
+            ASSERT_TRUE (settings.setSerialBridgeAccessCode ("Other1"));
+            ASSERT_TRUE (settings.XreadSettingsXML (element));
+
+            EXPECT_EQ (settings.getSerialBridgeAccessCode(), "738264") << c.name;
+            EXPECT_EQ (capture.getMessages(), juce::StringArray {
+                "XSystemSettings->XreadSettingsXML: Invalid serial-bridge access code. The default code is used." }) << c.name;
+        }
+
+        {
+            XLogCapture capture (1);
+            ASSERT_TRUE (settings.setSerialBridgeAccessCode ("Other1"));
+            EXPECT_FALSE (settings.setSerialBridgeAccessCode (c.code)) << c.name;
+            EXPECT_EQ (settings.getSerialBridgeAccessCode(), "738264") << c.name;
+            EXPECT_EQ (capture.getMessages(), juce::StringArray {
+                "XSystemSettings->setSerialBridgeAccessCode: Invalid serial-bridge access code. The default code is used." }) << c.name;
+        }
+    }
+
+    EXPECT_TRUE (settings.setSerialBridgeAccessCode (" ~ab!?")) << "blank and tilde are printable";
 }

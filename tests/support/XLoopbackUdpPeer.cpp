@@ -22,11 +22,18 @@ bool XLoopbackUdpPeer::send (int port, const std::vector<juce::uint8>& bytes)
 
 std::vector<juce::uint8> XLoopbackUdpPeer::receive (int timeoutMilliseconds)
 {
+    juce::String senderAddress;
+    int senderPort = 0;
+    return receive (timeoutMilliseconds, senderAddress, senderPort);
+}
+
+std::vector<juce::uint8> XLoopbackUdpPeer::receive (int timeoutMilliseconds, juce::String& senderAddress, int& senderPort)
+{
     if (! ready || socket.waitUntilReady (true, timeoutMilliseconds) != 1)
         return {};
 
     std::vector<juce::uint8> bytes (65536);
-    const int received = socket.read (bytes.data(), (int) bytes.size(), false);
+    const int received = socket.read (bytes.data(), (int) bytes.size(), false, senderAddress, senderPort);
     bytes.resize ((size_t) juce::jmax (0, received));
     return bytes;
 }

@@ -28,6 +28,9 @@ public:
     /** Waits up to timeoutMilliseconds for one datagram; empty when none came. */
     std::vector<juce::uint8> receive (int timeoutMilliseconds);
 
+    /** The same, also telling where the datagram came from. */
+    std::vector<juce::uint8> receive (int timeoutMilliseconds, juce::String& senderAddress, int& senderPort);
+
 private:
     juce::String address;
     juce::DatagramSocket socket { false };

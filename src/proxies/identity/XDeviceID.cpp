@@ -1,0 +1,345 @@
+#include "proxies/identity/XDeviceID.h"
+
+#include "foundation/XAddressConversions.h"
+#include "proxies/identity/XDeviceIDAttributes.h"
+#include "foundation/XXmlText.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace
+{
+    // The digits a stored number starts with, after white space and a sign.
+    // The magnitude saturates at the largest 64-bit value instead of wrapping.
+    struct LeadingDecimal
+    {
+        bool negative = false;
+        juce::uint64 magnitude = 0;
+    };
+
+    LeadingDecimal readLeadingDecimal (const juce::String& text)
+    {
+        constexpr auto maximum = std::numeric_limits<juce::uint64>::max();
+
+        LeadingDecimal result;
+        auto p = text.getCharPointer();
+
+        while (juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        if (*p == '-' || *p == '+')
+            result.negative = (p.getAndAdvance() == '-');
+
+        while (juce::CharacterFunctions::isDigit (*p))
+        {
+            const auto digit = (juce::uint64) (p.getAndAdvance() - '0');
+
+            result.magnitude = result.magnitude > (maximum - digit) / 10 ? maximum
+                                                                        : result.magnitude * 10 + digit;
+        }
+
+        return result;
+    }
+
+    juce::int64 toSaturatedSigned (const LeadingDecimal& number)
+    {
+        constexpr auto largest = (juce::uint64) std::numeric_limits<juce::int64>::max();
+
+        if (! number.negative)
+            return number.magnitude > largest ? std::numeric_limits<juce::int64>::max()
+                                              : (juce::int64) number.magnitude;
+
+        return number.magnitude > largest ? std::numeric_limits<juce::int64>::min()
+                                          : -(juce::int64) number.magnitude;
+    }
+
+    // IDs are written as unsigned decimals, so a key at or above 2^63 must read
+    // back as itself rather than saturate at the signed maximum. A negative
+    // text keeps its two's-complement bits, as a signed read stored in 64
+    // unsigned bits would.
+    juce::uint64 readDeviceKey (const juce::String& text)
+    {
+        const auto number = readLeadingDecimal (text);
+
+        if (number.negative)
+            return (juce::uint64) toSaturatedSigned (number);
+
+        return number.magnitude;
+    }
+
+    juce::String presetHashAttributeName (int presetNumber)
+    {
+        return XDeviceIDXml::presetHashPrefix + juce::String (presetNumber);
+    }
+
+    bool isValidPresetNumber (int presetNumber)
+    {
+        return presetNumber >= 0 && presetNumber < XDeviceID::XnumPresetHashes;
+    }
+}
+
+//==============================================================================
+XDeviceID::XDeviceID()
+{
+    broadcastText = xformatAddress (broadcast);
+}
+
+XDeviceID::~XDeviceID() = default;
+
+bool XDeviceID::XloadXMLElement (const juce::XmlElement& element)
+{
+    return XloadXML (element);
+}
+
+bool XDeviceID::XloadXML (const juce::XmlElement& element)
+{
+    namespace Xml = XDeviceIDXml;
+
+    id = readDeviceKey (element.getStringAttribute (Xml::id));
+    name = element.getStringAttribute (Xml::name);
+    modelName = element.getStringAttribute (Xml::modelName);
+    version = element.getStringAttribute (Xml::version);
+
+    XUtility::XparseMACAddress (element.getStringAttribute (Xml::mac), mac);   // zero bytes when malformed
+    xreadAddressAttribute (element, Xml::ip, ip);
+    xreadAddressAttribute (element, Xml::gateway, gateway);
+    xreadAddressAttribute (element, Xml::subnetMask, subnetMask);
+
+    // Unlike a fresh record, a stored one without the attribute has a static address.
+    dhcp = (juce::uint8) xreadNumberAttribute (element, Xml::dhcp);
+    ipText = xformatAddress (ip);
+
+    for (int n = 0; n < XnumPresetHashes; ++n)
+    {
+        const auto hash = element.getStringAttribute (presetHashAttributeName (n));
+
+        if (hash.isNotEmpty())
+            presetHashes[n] = hash;
+        else
+            presetHashes.erase (n);
+    }
+
+    xupdateBroadcastAddress();
+    return true;
+}
+
+bool XDeviceID::XwriteXMLElement (juce::OutputStream& stream) const
+{
+    return xwriteElement (stream, XDeviceIDXml::deviceElement);
+}
+
+bool XDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
+{
+    namespace Xml = XDeviceIDXml;
+
+    if (! xwriteAttribute (stream, Xml::id, juce::String (id)))
+        return false;
+
+    if (name.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::name, name))
+        return false;
+
+    if (modelName.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::modelName, modelName))
+        return false;
+
+    if (version.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::version, version))
+        return false;
+
+    if (! (xwriteAttribute (stream, Xml::mac, XUtility::XmacToString (mac))
+            && xwriteAttribute (stream, Xml::ip, xformatAddress (ip))
+            && xwriteAttribute (stream, Xml::gateway, xformatAddress (gateway))
+            && xwriteAttribute (stream, Xml::subnetMask, xformatAddress (subnetMask))
+            && xwriteAttribute (stream, Xml::dhcp, juce::String ((int) dhcp))))
+        return false;
+
+    // Hashes are encoded like every other free text: one holding a quote or
+    // '<' would otherwise break the whole known-device file. Digest texts
+    // have nothing to encode, so their attributes stay as they always were.
+    for (const auto& [presetNumber, hash] : presetHashes)
+        if (! xwriteTextAttribute (stream, presetHashAttributeName (presetNumber), hash))
+            return false;
+
+    return true;
+}
+
+bool XDeviceID::XisEqual (const XDeviceID& other) const
+{
+    return id == other.id
+        && name == other.name
+        && modelName == other.modelName
+        && version == other.version
+        && std::equal (std::begin (mac), std::end (mac), std::begin (other.mac))
+        && std::equal (std::begin (ip), std::end (ip), std::begin (other.ip))
+        && std::equal (std::begin (gateway), std::end (gateway), std::begin (other.gateway))
+        && std::equal (std::begin (subnetMask), std::end (subnetMask), std::begin (other.subnetMask))
+        && dhcp == other.dhcp;
+}
+
+void XDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
+{
+    // Copying onto itself must not empty the hash map it is copying from.
+    if (&other == this)
+        return;
+
+    id = other.id;
+    name = other.name;
+    modelName = other.modelName;
+    version = other.version;
+    ipText = other.ipText;
+    broadcastText = other.broadcastText;
+    std::copy (std::begin (other.mac), std::end (other.mac), mac);
+    std::copy (std::begin (other.ip), std::end (other.ip), ip);
+    std::copy (std::begin (other.gateway), std::end (other.gateway), gateway);
+    std::copy (std::begin (other.subnetMask), std::end (other.subnetMask), subnetMask);
+    std::copy (std::begin (other.broadcast), std::end (other.broadcast), broadcast);
+    dhcp = other.dhcp;
+
+    if (! keepPresetHashes)
+        presetHashes = other.presetHashes;
+}
+
+juce::String XDeviceID::XgetVersion() const
+{
+    return version;
+}
+
+//==============================================================================
+void XDeviceID::XsetMACAddress (const juce::uint8* macBytes)
+{
+    jassert (macBytes != nullptr);
+
+    if (macBytes != nullptr)
+        std::copy (macBytes, macBytes + 6, mac);
+}
+
+void XDeviceID::XsetIPAddress (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes == nullptr)
+        return;
+
+    std::copy (addressBytes, addressBytes + 4, ip);
+    ipText = xformatAddress (ip);
+    xupdateBroadcastAddress();
+}
+
+void XDeviceID::XsetGateway (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes != nullptr)
+        std::copy (addressBytes, addressBytes + 4, gateway);
+}
+
+void XDeviceID::XsetSubnetMask (const juce::uint8* addressBytes)
+{
+    jassert (addressBytes != nullptr);
+
+    if (addressBytes == nullptr)
+        return;
+
+    std::copy (addressBytes, addressBytes + 4, subnetMask);
+    xupdateBroadcastAddress();
+}
+
+void XDeviceID::xupdateBroadcastAddress()
+{
+    for (int i = 0; i < 4; ++i)
+        broadcast[i] = (juce::uint8) ((ip[i] & subnetMask[i]) | (~subnetMask[i] & 0xFF));
+
+    broadcastText = xformatAddress (broadcast);
+}
+
+void XDeviceID::XsetPresetHash (int presetNumber, const juce::String& hashText)
+{
+    if (isValidPresetNumber (presetNumber))
+        presetHashes[presetNumber] = hashText;
+}
+
+juce::String XDeviceID::XgetPresetHash (int presetNumber) const
+{
+    const auto entry = presetHashes.find (presetNumber);
+    return entry != presetHashes.end() ? entry->second : juce::String();
+}
+
+void XDeviceID::XsetProgress (double fraction, const juce::String& text)
+{
+    localFlags |= XlocalOperationFlag;
+    progressText = text;
+    progress = fraction;
+}
+
+void XDeviceID::XclearProgress()
+{
+    localFlags &= ~XlocalOperationFlag;
+    progress = 0.0;
+    progressText = {};
+}
+
+bool XDeviceID::XisStatusBitSet (int bitIndex) const noexcept
+{
+    return bitIndex >= 0 && bitIndex < 32 && (statusWord & (1u << bitIndex)) != 0;
+}
+
+bool XDeviceID::XisNetworkConfigEqual (const juce::String& ipAddressText, const juce::String& gatewayText,
+                                       const juce::String& maskText, bool useDHCP) const
+{
+    return ipText == ipAddressText
+        && xformatAddress (gateway) == gatewayText
+        && xformatAddress (subnetMask) == maskText
+        && XisDHCP() == useDHCP;
+}
+
+//==============================================================================
+bool XDeviceID::xwriteElement (juce::OutputStream& stream, const char* elementName) const
+{
+    return XUtility::XwriteStringToStream (juce::String ("\n<") + elementName, stream)
+        && XwriteXMLAttributes (stream)
+        && XUtility::XwriteStringToStream (juce::String (">\n</") + elementName + ">", stream);
+}
+
+bool XDeviceID::xwriteAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                 const juce::String& value)
+{
+    return XUtility::XwriteStringToStream (" " + attributeName + "=\"" + value + "\"", stream);
+}
+
+bool XDeviceID::xwriteTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                     const juce::String& text)
+{
+    return xwriteAttribute (stream, attributeName, XUtility::XencodeXMLEntities (text));
+}
+
+bool XDeviceID::xwriteFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag)
+{
+    return xwriteAttribute (stream, attributeName, juce::String (flag ? XDeviceIDXml::trueValue : XDeviceIDXml::falseValue));
+}
+
+juce::String XDeviceID::xformatAddress (const juce::uint8* addressBytes)
+{
+    // XUtility::XipToString prints the byte at the highest address first (it
+    // reads an address value, not dotted-order bytes), so it is handed the
+    // bytes reversed: the text then reads first number first, as typed.
+    const juce::uint8 reversed[4] = { addressBytes[3], addressBytes[2], addressBytes[1], addressBytes[0] };
+    return XUtility::XipToString (reversed);
+}
+
+juce::int64 XDeviceID::xreadNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName)
+{
+    if (! element.hasAttribute (attributeName))
+        return 0;
+
+    return toSaturatedSigned (readLeadingDecimal (element.getStringAttribute (attributeName)));
+}
+
+bool XDeviceID::xreadFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName)
+{
+    return element.getStringAttribute (attributeName) == XDeviceIDXml::trueValue;
+}
+
+void XDeviceID::xreadAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
+                                       juce::uint8* addressBytes)
+{
+    XUtility::XparseIPAddress (element.getStringAttribute (attributeName), addressBytes);   // zero bytes when malformed
+}

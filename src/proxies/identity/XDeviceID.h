@@ -1,0 +1,215 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+/**
+    The identity record of one device on the network: its 64-bit key, name,
+    model, firmware version, network settings, the hash texts of the presets
+    stored in it, and a little run-time state the views show (the status word
+    the device last reported, local flags, and the progress of a local
+    operation on the device).
+
+    Each device family derives its own record and adds fields; every record is
+    saved as one childless XML element whose attributes are its saved fields.
+    Saved to XML: ID, NAME, MODEL_NAME, VERSION, MAC, IP, GATEWAY, SUBNET_MASK,
+    DHCP and the preset hashes. Transient: the IP and broadcast texts, the
+    broadcast bytes, the status word, the local flags and the progress.
+
+    Addresses are held as four bytes in dotted order (byte 0 is the first number
+    of the dotted text). The broadcast address is derived from IP and mask and
+    recomputed whenever the IP address is set or the record is loaded.
+
+    Ownership: a device proxy owns its record; the reader of the known-device
+    list fills temporary ones. Records are not copyable; use XcopyFrom.
+
+    Thread: the record has no lock. It is used on the thread of its owner, under
+    the owner's locks.
+
+    Failure: the writers return false at the first write the stream refuses;
+    loading never fails (malformed numbers read as 0 or their leading digits,
+    malformed addresses as zero bytes). Nothing here logs.
+*/
+class XDeviceID
+{
+public:
+    /** Preset numbers 0 to this - 1 can hold a hash. */
+    static constexpr int XnumPresetHashes = 200;
+
+    /** Bit 0 of the local flags: a local operation on the device is in progress. */
+    static constexpr juce::uint32 XlocalOperationFlag = 0x1;
+
+    /** A fresh record: everything 0 or empty, DHCP on, broadcast 255.255.255.255. */
+    XDeviceID();
+
+    //==============================================================================
+    // Virtual operations, in the same slots in every family.
+
+    virtual ~XDeviceID();
+
+    /** Loads the record from an element by forwarding it to XloadXML. The
+        system-device file is loaded through here, so the element is read with
+        the rules of the record's own family whatever its name. */
+    virtual bool XloadXMLElement (const juce::XmlElement& element) final;
+
+    /** Reads the record's attributes from a parsed element (entities already
+        decoded). Always succeeds; see the class notes for malformed values. */
+    virtual bool XloadXML (const juce::XmlElement& element);
+
+    /** Writes the whole element: a line feed, the opening tag with the
+        attributes, ">", a line feed and the closing tag. False at the first
+        refused write; what was written stays in the stream. */
+    virtual bool XwriteXMLElement (juce::OutputStream& stream) const;
+
+    /** Writes the attributes only, each as a blank, name, '=' and the quoted
+        value. False at the first refused write. */
+    virtual bool XwriteXMLAttributes (juce::OutputStream& stream) const;
+
+    /** True when the identity-relevant fields equal those of the other record:
+        ID, NAME, MODEL_NAME, VERSION, MAC, IP, gateway, mask and DHCP. */
+    virtual bool XisEqual (const XDeviceID& other) const;
+
+    /** Copies ID, the texts, the addresses (with their texts) and DHCP from
+        the other record. Unless keepPresetHashes is set the preset hashes
+        become a copy of the other's. Status word, local flags and progress are
+        never copied. Copying a record onto itself changes nothing. */
+    virtual void XcopyFrom (const XDeviceID& other, bool keepPresetHashes);
+
+    /** The version text shown to the user: VERSION here. */
+    virtual juce::String XgetVersion() const;
+
+    //==============================================================================
+    void XsetID (juce::uint64 newID) noexcept                 { id = newID; }
+    void XsetName (const juce::String& newName)               { name = newName; }
+    void XsetModelName (const juce::String& newModelName)     { modelName = newModelName; }
+    void XsetVersion (const juce::String& newVersion)         { version = newVersion; }
+    void XsetDHCP (bool useDHCP) noexcept                     { dhcp = useDHCP ? 1 : 0; }
+
+    /** Copies six MAC bytes, first byte first. */
+    void XsetMACAddress (const juce::uint8* macBytes);
+
+    /** Stores four address bytes in dotted order, sets the IP text to their
+        dotted form and recomputes the broadcast address. */
+    void XsetIPAddress (const juce::uint8* addressBytes);
+
+    /** Stores four gateway bytes in dotted order; nothing else changes. */
+    void XsetGateway (const juce::uint8* addressBytes);
+
+    /** Stores four mask bytes in dotted order and recomputes the broadcast
+        address. */
+    void XsetSubnetMask (const juce::uint8* addressBytes);
+
+    /** Recomputes the broadcast bytes, (IP AND mask) OR (NOT mask) byte by
+        byte, and their dotted text. */
+    void xupdateBroadcastAddress();
+
+    //==============================================================================
+    /** Stores a hash text for a preset number 0-199; other numbers are ignored. */
+    void XsetPresetHash (int presetNumber, const juce::String& hashText);
+
+    /** The hash text of a preset, or "" when it has none. */
+    juce::String XgetPresetHash (int presetNumber) const;
+
+    /** Forgets every preset hash. */
+    void XclearPresetHashes() noexcept                        { presetHashes.clear(); }
+
+    //==============================================================================
+    /** Marks a local operation as running and stores its progress (0.0-1.0) and text. */
+    void XsetProgress (double fraction, const juce::String& text);
+
+    /** Marks the local operation as finished: flag cleared, fraction 0, text empty. */
+    void XclearProgress();
+
+    double XgetProgress() const noexcept                      { return progress; }
+    const juce::String& XgetProgressText() const noexcept     { return progressText; }
+
+    //==============================================================================
+    /** The status word as the device last reported it; its bits belong to the
+        device protocols and are not interpreted here. */
+    juce::uint32 XgetStatusWord() const noexcept              { return statusWord; }
+    void XsetStatusWord (juce::uint32 newStatusWord) noexcept { statusWord = newStatusWord; }
+
+    /** True when bit bitIndex (0-31) of the status word is set. */
+    bool XisStatusBitSet (int bitIndex) const noexcept;
+
+    /** The local flags, kept by the proxies (see XlocalOperationFlag). */
+    juce::uint32 XgetLocalFlags() const noexcept              { return localFlags; }
+    void XsetLocalFlags (juce::uint32 newFlags) noexcept      { localFlags = newFlags; }
+
+    //==============================================================================
+    /** True when the IP text equals ipAddressText, the dotted gateway
+        gatewayText and the dotted mask maskText (exact comparisons), and DHCP
+        equals useDHCP. */
+    bool XisNetworkConfigEqual (const juce::String& ipAddressText, const juce::String& gatewayText,
+                                const juce::String& maskText, bool useDHCP) const;
+
+    //==============================================================================
+    juce::uint64 XgetID() const noexcept                      { return id; }
+    const juce::String& XgetName() const noexcept             { return name; }
+    const juce::String& XgetModelName() const noexcept        { return modelName; }
+    const juce::String& XgetIPAddressText() const noexcept    { return ipText; }
+    const juce::String& XgetBroadcastAddressText() const noexcept { return broadcastText; }
+    const juce::uint8* XgetMACAddress() const noexcept        { return mac; }
+    const juce::uint8* XgetIPAddress() const noexcept         { return ip; }
+    const juce::uint8* XgetGateway() const noexcept           { return gateway; }
+    const juce::uint8* XgetSubnetMask() const noexcept        { return subnetMask; }
+    const juce::uint8* XgetBroadcastAddress() const noexcept  { return broadcast; }
+    bool XisDHCP() const noexcept                             { return dhcp != 0; }
+
+protected:
+    //==============================================================================
+    // The text forms shared by every family's element.
+
+    /** Writes the element with the given name around XwriteXMLAttributes. */
+    bool xwriteElement (juce::OutputStream& stream, const char* elementName) const;
+
+    /** Writes one attribute: blank, name, '=', the value in double quotes.
+        The value goes out as given; encode free texts first. */
+    static bool xwriteAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                 const juce::String& value);
+
+    /** Writes a free text attribute with its XML special characters encoded. */
+    static bool xwriteTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                     const juce::String& text);
+
+    /** Writes "TRUE" or "FALSE". */
+    static bool xwriteFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag);
+
+    /** The dotted text of four address bytes held in dotted order. */
+    static juce::String xformatAddress (const juce::uint8* addressBytes);
+
+    /** A decimal attribute: leading blanks and a sign accepted, reading stops
+        at the first non-digit, 0 without digits or when the attribute is
+        absent; values beyond 64 bits saturate. Callers keep the low bits that
+        fit their field. */
+    static juce::int64 xreadNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+
+    /** True exactly when the attribute reads "TRUE". */
+    static bool xreadFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+
+    /** Parses a dotted address attribute into four bytes; zero bytes when it
+        is absent or malformed. */
+    static void xreadAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
+                                       juce::uint8* addressBytes);
+
+private:
+    //==============================================================================
+    juce::uint64 id = 0;
+    juce::String name, modelName, version;
+    juce::String ipText;                        // transient, follows ip
+    juce::String broadcastText;                 // transient, follows broadcast
+    juce::uint8 mac[6] = {};
+    juce::uint8 ip[4] = {};
+    juce::uint8 gateway[4] = {};
+    juce::uint8 subnetMask[4] = {};
+    juce::uint8 broadcast[4] = { 255, 255, 255, 255 };
+    juce::uint8 dhcp = 1;
+    std::map<int, juce::String> presetHashes;   // keys 0-199 only
+    juce::uint32 statusWord = 0;                // transient
+    juce::uint32 localFlags = 0;                // transient
+    juce::String progressText;                  // transient
+    double progress = 0.0;                      // transient
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDeviceID)
+};

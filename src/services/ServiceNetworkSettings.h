@@ -1,0 +1,22 @@
+#pragma once
+
+#include "services/ServiceConstants.h"
+
+/**
+    Where the device services send and listen. The application keeps the
+    defaults, the fixed addresses and ports the devices use; tests point them
+    at loopback and at ports they picked free. A service takes a copy before
+    it starts.
+*/
+struct ServiceNetworkSettings
+{
+    /** The destination of every broadcast. */
+    juce::String broadcastAddress { ServiceConstants::broadcastAddress };
+
+    /** The serial-bridge service's own port: its UDP server binds it, and its
+        probes and configuration datagrams leave from it. */
+    int serialBridgeLocalPort = 1500;
+
+    /** The port serial bridges listen on. */
+    int serialBridgePort = 1500;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/**
+    The rules the shipped definition documents keep beyond what the loaders
+    check: a plain frame, identifiers that are decimal, unique across every
+    document and of the family their library holds, unique names per library,
+    exact flags, blank-separated token lists, known category keys, OEM texts,
+    images that exist, eight-character module names, and rack devices whose
+    names no DSP module takes.
+
+    Test code: the catalogue tests run it over the embedded documents and over
+    small bad documents, one per rule.
+*/
+namespace XDefinitionCatalogueLint
+{
+    /** One library document: its resource name, the library kind it loads
+        into and its bytes as stored. */
+    struct Document
+    {
+        juce::String resourceName;
+        int kind = 0;
+        std::string bytes;
+    };
+
+    /** Whether an embedded resource of this name exists. */
+    using ResourceCheck = std::function<bool (const juce::String& resourceName)>;
+
+    /** The 18 embedded library documents in loading order. */
+    std::vector<Document> getShippedDocuments();
+
+    /** Every breach, one line each, naming the document and, for a
+        definition, its identifier: "TavrinControlComponentConf_xml: ID 112000:
+        ..." (a definition without a usable identifier is named by its position,
+        "DEFINITION #3"). Empty when the documents keep every rule. The document
+        "TavrinDeviceProcessorConf_xml" must open with a comment before its
+        declaration; every other one with the declaration itself. */
+    juce::StringArray lint (const std::vector<Document>& documents, const ResourceCheck& resourceExists);
+
+    /** lint with the embedded resource table as the resource check. */
+    juce::StringArray lint (const std::vector<Document>& documents);
+
+    /** The 50 category keys of the component library (CAT1 and CAT2). */
+    const juce::StringArray& getCategoryKeys();
+}

@@ -1,0 +1,152 @@
+#include "XCommandRun.h"
+#include "XTemporaryFolder.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    const fs::path resources = HARBORLINE_RESOURCES_DIR;
+
+    XCommandResult generate (const fs::path& output, const fs::path& tables = {})
+    {
+        std::vector<std::string> arguments { HARBORLINE_PYTHON, HARBORLINE_CATALOGUE_GENERATOR, "--output", output.string() };
+
+        if (! tables.empty())
+            arguments.insert (arguments.end(), { "--tables", tables.string() });
+
+        return XrunCommand (arguments);
+    }
+
+    std::set<std::string> fileNames (const fs::path& folder)
+    {
+        std::set<std::string> names;
+
+        if (fs::is_directory (folder))
+            for (const auto& entry : fs::directory_iterator (folder))
+                names.insert (entry.path().filename().string());
+
+        return names;
+    }
+
+    juce::Image loadImage (const fs::path& file)
+    {
+        return juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+    }
+
+    /** Whether two images have the same size and the same pixels. */
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                    return false;
+
+        return true;
+    }
+
+    const std::string frame = "document TavrinIOConf\nmodified now\n";
+}
+
+TEST (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTablesGive)
+{
+    XTemporaryFolder folder;
+    const auto run = generate (folder.path());
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto generated = folder.path() / "definitions";
+    const auto committed = resources / "definitions";
+    EXPECT_EQ (fileNames (generated), fileNames (committed)) << "run tools/definition_catalogue/generate_catalogue.py";
+    EXPECT_EQ (fileNames (generated).size(), 18u);
+
+    for (const auto& name : fileNames (generated))
+        EXPECT_EQ (XTemporaryFolder::readFile (generated / name), XTemporaryFolder::readFile (committed / name))
+            << name << " differs from its table: run tools/definition_catalogue/generate_catalogue.py";
+
+    // Compressed bytes may differ between zlib versions; the pixels may not.
+    const auto drawn = folder.path() / "symbols";
+    EXPECT_EQ (fileNames (drawn), fileNames (resources / "symbols"));
+    EXPECT_EQ (fileNames (drawn).size(), 7u);
+
+    for (const auto& name : fileNames (drawn))
+        EXPECT_TRUE (samePixels (loadImage (drawn / name), loadImage (resources / "symbols" / name)))
+            << name << " differs from its drawing: run tools/definition_catalogue/generate_catalogue.py";
+}
+
+TEST (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDefinition)
+{
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinIOConf.txt",
+                    "# IO\n" + frame + "opening-comment Made here\n\n"
+                    "definitions\n"
+                    "| ID     | NAME  | DESC  | CAT1 |\n"
+                    "|--------|-------|-------|------|\n"
+                    "| 280001 | B     | x & y |      |\n"
+                    "| 280000 | A<1>  | \"q\" | OTHERS |\n"
+                    "\n"
+                    "children IO\n"
+                    "| DEFINITION | IN_1 | G_1_T_0_IN |\n"
+                    "|---|---|---|\n"
+                    "| 280000 | TRUE | 1 |\n"
+                    "\n"
+                    "children IO\n"
+                    "| DEFINITION | OUT_1 |\n"
+                    "|---|---|\n"
+                    "| 280000 | TRUE |\n");
+
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (XTemporaryFolder::readFile (folder.path() / "out" / "definitions" / "TavrinIOConf.xml"),
+               "<!-- Made here -->\n"
+               "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+               "<TAVRIN>\n"
+               "  <TAVRIN_HEADER XML_TYPE=\"4\" XML_MOD_TIME=\"now\"></TAVRIN_HEADER>\n"
+               "  <LIBRARY>\n"
+               "    <DEFINITION ID=\"280001\" NAME=\"B\" DESC=\"x &amp; y\"></DEFINITION>\n"
+               "    <DEFINITION ID=\"280000\" NAME=\"A&lt;1&gt;\" DESC=\"&quot;q&quot;\" CAT1=\"OTHERS\">\n"
+               "      <IO IN_1=\"TRUE\" G_1_T_0_IN=\"1\"></IO>\n"
+               "      <IO OUT_1=\"TRUE\"></IO>\n"
+               "    </DEFINITION>\n"
+               "  </LIBRARY>\n"
+               "</TAVRIN>\n");
+}
+
+TEST (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
+{
+    const std::string header = "definitions\n| ID | NAME |\n|----|------|\n";
+
+    struct Case { const char* name; std::string table; const char* message; };
+    const Case cases[] = {
+        { "a row with a cell too many", frame + header + "| 1 | A | B |\n", "TavrinIOConf.txt:6: expected 2 cells, found 3" },
+        { "a row without its closing bar", frame + header + "| 1 | A\n", "TavrinIOConf.txt:6: a table row starts and ends with '|'" },
+        { "no separator row", frame + "definitions\n| ID | NAME |\n| 1 | A |\n", "TavrinIOConf.txt:4: the header row must be followed" },
+        { "a column that is no attribute", frame + "definitions\n| ID | NA ME |\n|--|--|\n", "TavrinIOConf.txt:4: column 'NA ME'" },
+        { "a definition given twice", frame + header + "| 1 | A |\n| 1 | B |\n", "TavrinIOConf.txt:7: definition 1 is given twice" },
+        { "a child of no definition", frame + header + "| 1 | A |\n\nchildren IO\n| DEFINITION | IN_1 |\n|--|--|\n| 2 | TRUE |\n",
+          "TavrinIOConf.txt:11: no definition 2 above this row" },
+        { "a definitions table without ID", frame + "definitions\n| NAME |\n|--|\n| A |\n", "TavrinIOConf.txt:4: a definitions table starts with the column ID" },
+        { "a cell beyond ASCII", frame + header + "| 1 | \xc3\xa9 |\n", "TavrinIOConf.txt:6: the line is not plain ASCII" },
+        { "an unknown keyword", frame + "defintions\n", "TavrinIOConf.txt:3: unknown line 'defintions'" },
+        { "no modified time", "document TavrinIOConf\n", "TavrinIOConf.txt:1: the file must name its document and its modified time" },
+        { "another document's name", "document TavrinLinkConf\nmodified now\n", "must be named after its document TavrinLinkConf" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinIOConf.txt", c.table);
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused table must not leave output";
+    }
+}
