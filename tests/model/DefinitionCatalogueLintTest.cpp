@@ -22,12 +22,21 @@ namespace
     }
 
     Lint io (const std::string& definitions)         { return document ("TavrinIOConf_xml", Manager::XkindIO, definitions); }
+    Lint boards (const std::string& definitions)     { return document ("TavrinIOBoardConf_xml", Manager::XkindIOBoard, definitions); }
     Lint controls (const std::string& definitions)   { return document ("TavrinControlComponentConf_xml", Manager::XkindControl, definitions); }
     Lint processors (const std::string& definitions) { return document ("TavrinDeviceProcessorConf_xml", Manager::XkindProcessor, definitions); }
     Lint modules (const std::string& definitions)    { return document ("TavrinDSPComponentConf_xml", Manager::XkindDSP, definitions); }
     Lint blocks (const std::string& definitions)     { return document ("TavrinCTLComponentConf_xml", Manager::XkindCTL, definitions); }
     Lint racks (const std::string& definitions)      { return document ("TavrinDravikDeviceComponentConf_xml", Manager::XkindDravikDevice, definitions); }
     Lint thirdParty (const std::string& definitions) { return document ("Tavrin3rdPartyDeviceConf_xml", Manager::XkindDravikDevice, definitions); }
+
+    /** A DSP module with both cost elements around further content. */
+    std::string module (int id, const char* name, const std::string& attributes = {}, const std::string& content = {})
+    {
+        return "<DEFINITION ID=\"" + std::to_string (id) + "\" NAME=\"" + name + "\"" + attributes + ">"
+               "<DSP_HALVORAN_MIPS></DSP_HALVORAN_MIPS><DSP_DRAVIK_MIPS MIPS_1_CH=\"1\"></DSP_DRAVIK_MIPS>"
+               + content + "</DEFINITION>";
+    }
 
     /** The test's resources: one image. */
     juce::StringArray lintWithOneImage (const std::vector<Lint>& documents)
@@ -54,8 +63,24 @@ TEST (DefinitionCatalogueLint, DocumentsThatUseEveryAllowanceKeepTheRules)
         io ("<DEFINITION ID=\"280000\" NAME=\"A\" HIDDEN=\"FALSE\" OEM=\"OEM_ALL\" CAT1=\"HIDDEN\">"
             "<IO IN_1=\"TRUE\" G_1_T_0_IN=\"1\"></IO></DEFINITION>\n"
             "<DEFINITION ID=\"280001\" NAME=\"B\" OEM=\"Tavrin Brenn\" CAT1=\"CONTROLS\" CAT2=\"DIALS\" IMAGE=\"Known_png\"></DEFINITION>"),
-        processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\" SAMPLE_RATES=\"0 1\t2\" MAX_MEM=\"1 2 3\"></DEFINITION>"),
-        modules ("<DEFINITION ID=\"1\" NAME=\"Router_0\"></DEFINITION>"),
+        processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\" SAMPLE_RATES=\"0 1\t2\" MAX_MEM=\"1 2 3\"></DEFINITION>\n"
+                    "<DEFINITION ID=\"610001\" NAME=\"C\" CPU_MOD_DEF=\"65529\" HW_MOD_DEF=\"65531\" SYS_MOD_DEF=\"65530\"></DEFINITION>\n"
+                    "<DEFINITION ID=\"610002\" NAME=\"R\" NUM_OF_DSP_CORE=\"2\" CPU_MOD_DEF=\"65517\" HW_MOD_DEF=\"65516\" SYS_MOD_DEF=\"65530\"></DEFINITION>"),
+        boards ("<DEFINITION ID=\"600000\" NAME=\"M\" MIN_NUM_OF_POINTS=\"0\" SUPPORT_RATE=\"4\"></DEFINITION>\n"
+                "<DEFINITION ID=\"600001\" NAME=\"D\" CARD_MODULE_ID=\"65525\" MIN_NUM_OF_POINTS=\"1\" NUM_OF_POINTS=\"1\" SUPPORT_RATE=\"2\">"
+                "<IO G_3_T_2_IN=\"1\" G_3_T_2_OUT=\"1\" G_3_T_2_IN_0=\"Rx\" IN_1=\"TRUE\"></IO></DEFINITION>\n"
+                "<DEFINITION ID=\"600002\" NAME=\"S\" CARD_MODULE_ID=\"65507\"><io G_3_T_11_INOUT=\"1\" G_3_T_4_IN=\"0\"></io></DEFINITION>\n"
+                "<DEFINITION ID=\"600003\" NAME=\"L\" CARD_MODULE_ID=\"65505\"><IO G_3_T_5_OUT=\"4\"></IO></DEFINITION>"),
+        modules (module (1, "Router_0", " SUPPORTED_PROCESSOR=\"(C)(R)\" EXCLUDED_PROCESSOR=\"(NO_PROCESSOR)\" EXCLUSIVE_MOD_ID=\"2\t65525\"",
+                         "<DSP_PARAMETER ID=\"0\" VT=\"0\" DEFAULT=\"-5\" D_MIN=\"-10\" DUPLICATE_POLICY=\"NONE\"></DSP_PARAMETER>"
+                         "<DSP_PARAMETER ID=\"127\" VT=\"2\" DEFAULT=\"0.5\" D_MAX=\"5\" PRECISION=\"1\" MODTYPE=\"9\" DUPLICATE_POLICY=\"CHANNEL_AUX\"></DSP_PARAMETER>"
+                         "<DSP_PARAMETER ID=\"3\" VT=\"1\" DEFAULT=\"1\" MODTYPE=\"1\" DUPLICATE_POLICY=\"AUX_CHNL0\" THIRD_TYPE=\"2\"></DSP_PARAMETER>"
+                         "<dsp_parameter ID=\"4\" VT=\"4\" DEFAULT=\"0A0B\" DUPLICATE_POLICY=\"MODULE\" THIRD_TOGGLE=\"TRUE\"></dsp_parameter>"
+                         "<CTL_PARAMETER ID=\"0\" VT=\"9\"></CTL_PARAMETER>")
+                 + module (2, "Mixer__0") + module (65525, "DCardIn0")
+                 + module (65529, "CPU____0") + module (65531, "HW_____0") + module (65530, "SYS____0")
+                 + module (65517, "DRVCPU_0") + module (65516, "DRVANLG0")
+                 + module (65507, "SCardIn0") + module (65505, "LTCardO0")),
         blocks ("<DEFINITION ID=\"800100\" NAME=\"AND____C\" IMAGE=\"comp_tavrin.png\"></DEFINITION>\n"
                 "<DEFINITION ID=\"850000\" NAME=\"DRVANLG0\"></DEFINITION>"),
         racks ("<DEFINITION ID=\"700700\" NAME=\"DRAVIK 88\" SLOT_TYPE=\"CARD_A CARD_B\"></DEFINITION>"),
@@ -122,8 +147,8 @@ TEST (DefinitionCatalogueLint, NamesTheDocumentAndTheDefinitionOfEachBreach)
           { io ("<DEFINITION ID=\"280000\" NAME=\"A\"><IO IN_2=\"1\"></IO></DEFINITION>") },
           { "TavrinIOConf_xml: ID 280000: IO flag IN_2=\"1\" is not TRUE or FALSE" } },
         { "a comma in a token list",
-          { processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\" SAMPLE_RATES=\"0,1\"></DEFINITION>") },
-          { "TavrinDeviceProcessorConf_xml: ID 610000: SAMPLE_RATES=\"0,1\" separates its tokens with commas" } },
+          { processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\" MAX_MEM=\"0,1\"></DEFINITION>") },
+          { "TavrinDeviceProcessorConf_xml: ID 610000: MAX_MEM=\"0,1\" separates its tokens with commas" } },
         { "an unknown category",
           { controls ("<DEFINITION ID=\"112000\" NAME=\"Dial\" CAT1=\"CONTROLS\" CAT2=\"KNOBS\"></DEFINITION>") },
           { "TavrinControlComponentConf_xml: ID 112000: CAT2 \"KNOBS\" is no category key" } },
@@ -134,15 +159,143 @@ TEST (DefinitionCatalogueLint, NamesTheDocumentAndTheDefinitionOfEachBreach)
           { controls ("<DEFINITION ID=\"112000\" NAME=\"Dial\" IMAGE=\"comp_tavrin.png\"></DEFINITION>") },
           { "TavrinControlComponentConf_xml: ID 112000: IMAGE \"comp_tavrin.png\" names no resource" } },
         { "a DSP module name of six characters",
-          { modules ("<DEFINITION ID=\"1\" NAME=\"Router\"></DEFINITION>") },
+          { modules (module (1, "Router")) },
           { "TavrinDSPComponentConf_xml: ID 1: NAME \"Router\" is not 8 characters of A-Z, a-z, 0-9 and _" } },
         { "a control-logic name with a dash",
           { blocks ("<DEFINITION ID=\"800100\" NAME=\"AND-___C\"></DEFINITION>") },
           { "TavrinCTLComponentConf_xml: ID 800100: NAME \"AND-___C\" is not 8 characters of A-Z, a-z, 0-9 and _" } },
         { "a rack device named like a DSP module",
-          { modules ("<DEFINITION ID=\"1\" NAME=\"Router_0\"></DEFINITION>"),
+          { modules (module (1, "Router_0")),
             thirdParty ("<DEFINITION ID=\"900001\" NAME=\"Router_0\"></DEFINITION>") },
           { "Tavrin3rdPartyDeviceConf_xml: ID 900001: NAME \"Router_0\" is also the NAME of a DSP module" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto breaches = lintWithOneImage (c.documents);
+        EXPECT_EQ (breaches, c.expected) << c.name << ":\n" << breaches.joinIntoString ("\n");
+    }
+}
+
+TEST (DefinitionCatalogueLint, HoldsProcessorsBoardsAndModulesToTheHardwareRules)
+{
+    // The fixed and card modules the processors and boards below may name.
+    const auto hardware = modules (module (65529, "CPU____0") + module (65531, "HW_____0") + module (65530, "SYS____0")
+                                   + module (65517, "DRVCPU_0") + module (65516, "DRVANLG0") + module (65525, "DCardIn0")
+                                   + module (65527, "ACardIn0") + module (65526, "ACardOu0") + module (65523, "LCardIn0"));
+    const auto noProcessor = processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\"></DEFINITION>");
+
+    const auto processor = [&] (const std::string& attributes)
+    {
+        return std::vector<Lint> { hardware, processors ("<DEFINITION ID=\"610001\" NAME=\"P\"" + attributes + "></DEFINITION>") };
+    };
+
+    const auto board = [&] (const std::string& attributes, const std::string& points)
+    {
+        return std::vector<Lint> { hardware, boards ("<DEFINITION ID=\"600100\" NAME=\"B\"" + attributes + "><IO " + points + "></IO></DEFINITION>") };
+    };
+
+    const auto parameters = [&] (const std::string& elements)
+    {
+        return std::vector<Lint> { modules (module (1, "Router_0", {}, elements)) };
+    };
+
+    const juce::String processorBreach = "TavrinDeviceProcessorConf_xml: ID 610001: ";
+    const juce::String boardBreach = "TavrinIOBoardConf_xml: ID 600100: ";
+    const juce::String moduleBreach = "TavrinDSPComponentConf_xml: ID 1: ";
+    const juce::String policies = "is none of NONE, MODULE, CHANNEL, AUX, AUX_CHNL0, CHANNEL_AUX";
+
+    struct Case { const char* name; std::vector<Lint> documents; juce::StringArray expected; };
+
+    const Case cases[] = {
+        // Processors
+        { "a sampling rate beyond 192KHz", processor (" SAMPLE_RATES=\"0 3\""),
+          { processorBreach + "SAMPLE_RATES token \"3\" is no sampling-rate index 0 to 2" } },
+        { "a system module given as hardware module", processor (" HW_MOD_DEF=\"65530\""),
+          { processorBreach + "HW_MOD_DEF 65530 names no hardware module" } },
+        { "a CPU module that is no fixed module", processor (" CPU_MOD_DEF=\"65525\""),
+          { processorBreach + "CPU_MOD_DEF 65525 names no CPU module" } },
+        { "fixed modules of both families", processor (" CPU_MOD_DEF=\"65529\" HW_MOD_DEF=\"65516\" SYS_MOD_DEF=\"65530\""),
+          { processorBreach + "HW_MOD_DEF 65516 is a rack module beside compact ones" } },
+        { "a compact processor of two cores", processor (" NUM_OF_DSP_CORE=\"2\" CPU_MOD_DEF=\"65529\""),
+          { processorBreach + "NUM_OF_DSP_CORE \"2\" is not 1: only rack processors have two cores" } },
+        { "a rack processor of three cores", processor (" NUM_OF_DSP_CORE=\"3\" CPU_MOD_DEF=\"65517\""),
+          { processorBreach + "NUM_OF_DSP_CORE \"3\" is not 1 or 2" } },
+        { "a fixed module missing from the DSP document",
+          { modules (module (1, "Router_0")), processors ("<DEFINITION ID=\"610001\" NAME=\"P\" CPU_MOD_DEF=\"65517\"></DEFINITION>") },
+          { processorBreach + "CPU_MOD_DEF 65517 names no DSP module" } },
+
+        // IO boards
+        { "a board point outside group 3", board ({}, "G_1_T_4_IN=\"4\""),
+          { boardBreach + "IO G_1_T_4_IN is no group-3 count of a card kind" } },
+        { "a board point of a schematic kind", board ({}, "G_3_T_14_IN=\"4\""),
+          { boardBreach + "IO G_3_T_14_IN is no group-3 count of a card kind" } },
+        { "a minimum above the number of points", board (" MIN_NUM_OF_POINTS=\"8\" NUM_OF_POINTS=\"4\"", "G_3_T_4_IN=\"4\""),
+          { boardBreach + "MIN_NUM_OF_POINTS 8 is above NUM_OF_POINTS 4" } },
+        { "a sampling rate of its own", board (" SUPPORT_RATE=\"3\"", "G_3_T_4_IN=\"4\""),
+          { boardBreach + "SUPPORT_RATE \"3\" is not 0, 1, 2 or 4" } },
+        { "an output card module on an input board", board (" CARD_MODULE_ID=\"65526\"", "G_3_T_4_IN=\"4\""),
+          { boardBreach + "CARD_MODULE_ID 65526 is no card module for the board's points" } },
+        { "a logic card module on an audio board", board (" CARD_MODULE_ID=\"65523\"", "G_3_T_4_IN=\"4\""),
+          { boardBreach + "CARD_MODULE_ID 65523 is no card module for the board's points" } },
+        { "a paired card module on a one-way board", board (" CARD_MODULE_ID=\"65525\"", "G_3_T_2_IN=\"16\""),
+          { boardBreach + "CARD_MODULE_ID 65525 is no card module for the board's points" } },
+        { "the output half of a paired card", board (" CARD_MODULE_ID=\"65524\"", "G_3_T_2_IN=\"16\" G_3_T_2_OUT=\"16\""),
+          { boardBreach + "CARD_MODULE_ID 65524 is no card module a board may name" } },
+        { "a card module missing from the DSP document",
+          { modules (module (1, "Router_0")),
+            boards ("<DEFINITION ID=\"600100\" NAME=\"B\" CARD_MODULE_ID=\"65527\"><IO G_3_T_4_IN=\"4\"></IO></DEFINITION>") },
+          { boardBreach + "CARD_MODULE_ID 65527 names no DSP module" } },
+
+        // DSP modules
+        { "a module without its rack cost element",
+          { modules ("<DEFINITION ID=\"1\" NAME=\"Router_0\"><DSP_HALVORAN_MIPS></DSP_HALVORAN_MIPS></DEFINITION>") },
+          { moduleBreach + "DSP_DRAVIK_MIPS absent" } },
+        { "two compact cost elements",
+          { modules ("<DEFINITION ID=\"1\" NAME=\"Router_0\"><DSP_HALVORAN_MIPS></DSP_HALVORAN_MIPS>"
+                     "<dsp_halvoran_mips></dsp_halvoran_mips><DSP_DRAVIK_MIPS></DSP_DRAVIK_MIPS></DEFINITION>") },
+          { moduleBreach + "DSP_HALVORAN_MIPS 2 times" } },
+        { "a processor list with a blank", { noProcessor, modules (module (1, "Router_0", " SUPPORTED_PROCESSOR=\"(NO_PROCESSOR) (NO_PROCESSOR)\"")) },
+          { moduleBreach + "SUPPORTED_PROCESSOR \"(NO_PROCESSOR) (NO_PROCESSOR)\" is not a run of (NAME)" } },
+        { "a processor list without parentheses", { noProcessor, modules (module (1, "Router_0", " EXCLUDED_PROCESSOR=\"NO_PROCESSOR\"")) },
+          { moduleBreach + "EXCLUDED_PROCESSOR \"NO_PROCESSOR\" is not a run of (NAME)" } },
+        { "an excluded processor no document holds", { noProcessor, modules (module (1, "Router_0", " EXCLUDED_PROCESSOR=\"(NO_PROCESSOR)(DSP_X)\"")) },
+          { moduleBreach + "EXCLUDED_PROCESSOR (DSP_X) names no processor" } },
+        { "an exclusive module no document holds", { modules (module (1, "Router_0", " EXCLUSIVE_MOD_ID=\"1 7\"")) },
+          { moduleBreach + "EXCLUSIVE_MOD_ID 7 names no DSP module" } },
+
+        // DSP parameters
+        { "a parameter identifier above 127", parameters ("<DSP_PARAMETER ID=\"200\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER #1: ID \"200\" is not 0 to 127" } },
+        { "a parameter identifier twice",
+          parameters ("<DSP_PARAMETER ID=\"3\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER><DSP_PARAMETER ID=\"3\" DUPLICATE_POLICY=\"CHANNEL\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 3: ID given twice in the module" } },
+        { "a value type of its own", parameters ("<DSP_PARAMETER ID=\"0\" VT=\"5\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: VT \"5\" is not 0 to 4" } },
+        { "a module type of its own", parameters ("<DSP_PARAMETER ID=\"0\" MODTYPE=\"10\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: MODTYPE \"10\" is not 0 to 9" } },
+        { "a policy text the loader does not know", parameters ("<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"PER_AUX_CHNL0\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DUPLICATE_POLICY \"PER_AUX_CHNL0\" " + policies } },
+        { "no policy", parameters ("<DSP_PARAMETER ID=\"0\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DUPLICATE_POLICY \"\" " + policies } },
+        { "an integer default above the range",
+          parameters ("<DSP_PARAMETER ID=\"0\" VT=\"0\" DEFAULT=\"7\" D_MAX=\"5\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DEFAULT \"7\" lies outside D_MIN..D_MAX (0..5)" } },
+        { "no default, and 0 below the range",
+          parameters ("<DSP_PARAMETER ID=\"0\" D_MIN=\"1\" D_MAX=\"5\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DEFAULT \"\" lies outside D_MIN..D_MAX (1..5)" } },
+        { "a real default beyond the range scaled by the precision",
+          parameters ("<DSP_PARAMETER ID=\"0\" VT=\"2\" DEFAULT=\"0.6\" D_MAX=\"5\" PRECISION=\"1\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DEFAULT \"0.6\" lies outside D_MIN..D_MAX (0..5)" } },
+        { "a truth default written as a word",
+          parameters ("<DSP_PARAMETER ID=\"0\" VT=\"1\" DEFAULT=\"on\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DEFAULT \"on\" is not a number of its VT" } },
+        { "an integer default written as a word",
+          parameters ("<DSP_PARAMETER ID=\"0\" DEFAULT=\"low\" D_MIN=\"-5\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: DEFAULT \"low\" is not a number of its VT" } },
+        { "3rd-party control of a meter",
+          parameters ("<DSP_PARAMETER ID=\"0\" MODTYPE=\"1\" THIRD_TOGGLE=\"TRUE\" THIRD_INC=\"TRUE\" DUPLICATE_POLICY=\"CHANNEL\"></DSP_PARAMETER>"),
+          { moduleBreach + "DSP_PARAMETER 0: THIRD_TOGGLE on a meter (MODTYPE 1)", moduleBreach + "DSP_PARAMETER 0: THIRD_INC on a meter (MODTYPE 1)" } },
     };
 
     for (const auto& c : cases)

@@ -6,9 +6,12 @@
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDefinitionXMLNames.h"
+#include "model/XParameterDefinition.h"
 #include "model/XTypeIdentifiers.h"
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace A = XDefinitionXMLNames::Attributes;
@@ -36,6 +39,84 @@ namespace
     /** A control-logic module outside the factory's table: the hardware module's
         control-logic twin. */
     constexpr int hardwareControlLogicModuleID = 850000;
+
+    /** The IO kinds IO boards carry, in card kind order. */
+    constexpr int cardKinds[] { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13 };
+
+    /** The group of a board's points. */
+    constexpr int cardGroup = 3;
+
+    /** Parameter keys run to 127 (the non-negative signed bytes); value type and
+        module type codes to these. */
+    constexpr int lastParameterID = 127, lastValueType = 4, lastModuleType = 9;
+
+    /** The meter module type: read from the DSP, never written. */
+    constexpr int meterModuleType = 1;
+
+    /** Sampling-rate indices, and the supported rate that means every rate. */
+    constexpr int lastSamplingRate = 2, everyRate = 4;
+
+    //==============================================================================
+    /** The fixed modules of a device schematic, by role and device family. */
+    enum class Role { cpu, hardware, system, secondSystem };
+    enum class Family { compact, rack, both };
+
+    struct FixedModule { int id; Role role; Family family; };
+
+    constexpr FixedModule fixedModules[] {
+        { 65529, Role::cpu, Family::compact },      { 65517, Role::cpu, Family::rack },
+        { 65531, Role::hardware, Family::compact }, { 65516, Role::hardware, Family::rack },
+        { 65530, Role::system, Family::both },      { 65528, Role::secondSystem, Family::rack },
+    };
+
+    const FixedModule* findFixedModule (int id)
+    {
+        for (const auto& module : fixedModules)
+            if (module.id == id)
+                return &module;
+
+        return nullptr;
+    }
+
+    const char* familyName (Family family)
+    {
+        return family == Family::compact ? "compact" : "rack";
+    }
+
+    //==============================================================================
+    /** What a board's points must be for the card module it names: one of the
+        kinds, and inputs only, outputs only, or both directions (a paired card,
+        named by its input half; a serial port counts as both). */
+    enum class Sides { inputs, outputs, both };
+
+    struct CardModule
+    {
+        int id;
+        Sides sides;
+        int kind;
+        int otherKind = -1;
+
+        bool takes (int pointKind) const noexcept   { return pointKind == kind || pointKind == otherKind; }
+    };
+
+    constexpr CardModule cardModules[] {
+        { 65527, Sides::inputs, 4 },  { 65526, Sides::outputs, 4 },
+        { 65515, Sides::inputs, 4 },  { 65514, Sides::outputs, 4 },
+        { 65513, Sides::inputs, 4 },  { 65512, Sides::outputs, 4 },
+        { 65523, Sides::inputs, 5 },  { 65522, Sides::outputs, 5 },
+        { 65505, Sides::outputs, 5 }, { 65521, Sides::inputs, 8 },
+        { 65525, Sides::both, 2 },    { 65511, Sides::both, 3 },
+        { 65509, Sides::both, 7 },    { 65507, Sides::both, 10, 11 },
+    };
+
+    const CardModule* findCardModule (int id)
+    {
+        for (const auto& card : cardModules)
+            if (card.id == id)
+                return &card;
+
+        return nullptr;
+    }
 
     const juce::StringArray& getFlagNames()
     {
@@ -93,6 +174,65 @@ namespace
     bool isDecimal (const juce::String& text)
     {
         return text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789");
+    }
+
+    bool isSignedDecimal (const juce::String& text)
+    {
+        return isDecimal (text.startsWithChar ('-') ? text.substring (1) : text);
+    }
+
+    /** A token list as the loaders split it. */
+    juce::StringArray tokensOf (const juce::String& text)
+    {
+        auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", "");
+        tokens.removeEmptyStrings();
+        return tokens;
+    }
+
+    /** The names of a processor list "(A)(B)...", or nothing when the text is
+        not such a run. */
+    std::optional<juce::StringArray> processorNamesOf (const juce::String& text)
+    {
+        juce::StringArray result;
+
+        for (int start = 0; start < text.length();)
+        {
+            const auto end = text.indexOfChar (start, ')');
+
+            if (text[start] != '(' || end < 0)
+                return std::nullopt;
+
+            const auto name = text.substring (start + 1, end);
+
+            if (name.isEmpty() || name.containsAnyOf ("( \t\r\n"))
+                return std::nullopt;
+
+            result.add (name);
+            start = end + 1;
+        }
+
+        return result;
+    }
+
+    bool hasTag (const juce::XmlElement& element, const char* tag)
+    {
+        // Definition loaders match element names without regard to case.
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    /** The group, IO kind and direction of a point-count attribute such as
+        "G_3_T_4_IN"; nothing for any other attribute. */
+    struct CountKey { int group; int kind; juce::String direction; };
+
+    std::optional<CountKey> countKeyOf (const juce::String& name)
+    {
+        const auto parts = juce::StringArray::fromTokens (name, "_", "");
+
+        if (parts.size() != 5 || parts[0] != "G" || parts[2] != "T" || ! isDecimal (parts[1]) || ! isDecimal (parts[3])
+             || ! juce::StringArray { "IN", "OUT", "INOUT" }.contains (parts[4]))
+            return std::nullopt;
+
+        return CountKey { parts[1].getIntValue(), parts[3].getIntValue(), parts[4] };
     }
 
     /** Whether the identifier belongs in a library of the kind. */
@@ -161,6 +301,14 @@ namespace
             for (const auto& [name, where] : dravikNames)
                 if (dspNames.count (name) != 0)
                     breaches.add (where + ": NAME \"" + name + "\" is also the NAME of a DSP module");
+
+            for (const auto& [text, identifier] : moduleReferences)
+                if (dspIdentifiers.count (identifier) == 0)
+                    breaches.add (text + " names no DSP module");
+
+            for (const auto& [text, name] : processorReferences)
+                if (names[Manager::XkindProcessor].count (name) == 0)
+                    breaches.add (text + " names no processor");
         }
 
         juce::StringArray breaches;
@@ -262,7 +410,12 @@ namespace
                 report (where + ": NAME \"" + name + "\" twice in library kind " + juce::String (kind));
 
             if (kind == Manager::XkindDSP)
+            {
                 dspNames.insert (name);
+
+                if (where.startsWith ("ID "))
+                    dspIdentifiers.insert (identifier);
+            }
 
             if (kind == Manager::XkindDravikDevice)
                 dravikNames.emplace (name, qualified);
@@ -274,6 +427,276 @@ namespace
             checkOEM (definition, where);
             checkImage (definition, where);
             checkValues (definition, where);
+
+            if (kind == Manager::XkindProcessor)
+                checkProcessor (definition, where, qualified);
+            else if (kind == Manager::XkindIOBoard)
+                checkBoard (definition, where, qualified);
+            else if (kind == Manager::XkindDSP)
+                checkModule (definition, where, qualified);
+        }
+
+        //==============================================================================
+        /** Sampling rates 0 to 2; CPU, hardware and system modules of one device
+            family; one core, or two on a rack processor. */
+        void checkProcessor (const juce::XmlElement& definition, const juce::String& where, const juce::String& qualified)
+        {
+            for (const auto& token : tokensOf (definition.getStringAttribute (A::sampleRates.name)))
+                if (! isDecimal (token) || token.getIntValue() > lastSamplingRate)
+                    report (where + ": SAMPLE_RATES token \"" + token + "\" is no sampling-rate index 0 to 2");
+
+            struct Slot { const XObjectXMLKey& key; Role role; const char* roleName; };
+            const Slot slots[] { { A::cpuModuleDefinition, Role::cpu, "CPU" },
+                                 { A::hardwareModuleDefinition, Role::hardware, "hardware" },
+                                 { A::systemModuleDefinition, Role::system, "system" } };
+            std::optional<Family> family;
+
+            for (const auto& slot : slots)
+            {
+                if (! definition.hasAttribute (slot.key.name))
+                    continue;
+
+                const auto text = definition.getStringAttribute (slot.key.name);
+                const auto* module = isDecimal (text) ? findFixedModule (text.getIntValue()) : nullptr;
+                const auto named = juce::String (slot.key.name) + " " + text;
+
+                if (module == nullptr || module->role != slot.role)
+                {
+                    report (where + ": " + named + " names no " + slot.roleName + " module");
+                    continue;
+                }
+
+                moduleReferences.emplace_back (qualified + ": " + named, module->id);
+
+                if (module->family == Family::both)
+                    continue;
+
+                if (! family.has_value())
+                    family = module->family;
+                else if (*family != module->family)
+                    report (where + ": " + named + " is a " + familyName (module->family) + " module beside "
+                            + familyName (*family) + " ones");
+            }
+
+            const auto cores = definition.getStringAttribute (A::numDSPCores.name, "1");
+            const auto isRack = family == Family::rack;
+
+            if (! isDecimal (cores) || cores.getIntValue() < 1 || cores.getIntValue() > (isRack ? 2 : 1))
+                report (where + ": NUM_OF_DSP_CORE \"" + cores + "\" is not "
+                        + (isRack ? "1 or 2" : "1: only rack processors have two cores"));
+        }
+
+        /** Group-3 counts of the card kinds only; a card module that stands for
+            boards of these points; MIN_NUM_OF_POINTS not above NUM_OF_POINTS;
+            a known supported rate. */
+        void checkBoard (const juce::XmlElement& definition, const juce::String& where, const juce::String& qualified)
+        {
+            std::set<int> kinds;
+            std::set<juce::String> directions;
+
+            for (auto* io : definition.getChildIterator())
+            {
+                if (! hasTag (*io, E::io))
+                    continue;
+
+                for (int i = 0; i < io->getNumAttributes(); ++i)
+                {
+                    const auto name = io->getAttributeName (i);
+                    const auto key = countKeyOf (name);
+
+                    if (! key.has_value())
+                        continue;
+
+                    if (key->group != cardGroup || std::find (std::begin (cardKinds), std::end (cardKinds), key->kind) == std::end (cardKinds))
+                        report (where + ": IO " + name + " is no group-3 count of a card kind");
+                    else if (io->getAttributeValue (i).getIntValue() > 0)
+                    {
+                        kinds.insert (key->kind);
+                        directions.insert (key->direction);
+                    }
+                }
+            }
+
+            if (definition.hasAttribute (A::cardModuleID.name))
+            {
+                const auto text = definition.getStringAttribute (A::cardModuleID.name);
+                const auto* card = isDecimal (text) ? findCardModule (text.getIntValue()) : nullptr;
+
+                if (card == nullptr)
+                {
+                    report (where + ": CARD_MODULE_ID " + text + " is no card module a board may name");
+                }
+                else
+                {
+                    moduleReferences.emplace_back (qualified + ": CARD_MODULE_ID " + text, card->id);
+
+                    const auto inputs = directions.count ("IN") != 0;
+                    const auto outputs = directions.count ("OUT") != 0;
+                    const auto inOut = directions.count ("INOUT") != 0;
+                    auto kindsFit = ! kinds.empty();
+
+                    for (auto kind : kinds)
+                        kindsFit = kindsFit && card->takes (kind);
+
+                    const auto sidesFit = card->sides == Sides::inputs  ? inputs && ! outputs && ! inOut
+                                        : card->sides == Sides::outputs ? outputs && ! inputs && ! inOut
+                                                                        : (inputs && outputs) || inOut;
+
+                    if (! kindsFit || ! sidesFit)
+                        report (where + ": CARD_MODULE_ID " + text + " is no card module for the board's points");
+                }
+            }
+
+            if (definition.hasAttribute (A::minNumPoints.name))
+            {
+                const auto minimum = definition.getIntAttribute (A::minNumPoints.name);
+                const auto number = definition.getIntAttribute (A::numPoints.name);
+
+                if (minimum > number)
+                    report (where + ": MIN_NUM_OF_POINTS " + juce::String (minimum) + " is above NUM_OF_POINTS "
+                            + juce::String (number));
+            }
+
+            if (definition.hasAttribute (A::supportRate.name))
+            {
+                const auto rate = definition.getStringAttribute (A::supportRate.name);
+
+                if (! isDecimal (rate) || (rate.getIntValue() > lastSamplingRate && rate.getIntValue() != everyRate))
+                    report (where + ": SUPPORT_RATE \"" + rate + "\" is not 0, 1, 2 or 4");
+            }
+        }
+
+        /** Both cost elements once; processor lists of processor names;
+            exclusive modules that exist; parameters by checkParameter. */
+        void checkModule (const juce::XmlElement& definition, const juce::String& where, const juce::String& qualified)
+        {
+            for (const auto* tag : { E::dspHalvoranMips, E::dspDravikMips })
+            {
+                int count = 0;
+
+                for (auto* child : definition.getChildIterator())
+                    if (hasTag (*child, tag))
+                        ++count;
+
+                if (count != 1)
+                    report (where + ": " + tag + (count == 0 ? juce::String (" absent") : " " + juce::String (count) + " times"));
+            }
+
+            for (const auto* key : { &A::supportedProcessors, &A::excludedProcessors })
+            {
+                const auto text = definition.getStringAttribute (key->name);
+
+                if (text.isEmpty())
+                    continue;
+
+                if (const auto processors = processorNamesOf (text))
+                {
+                    for (const auto& processor : *processors)
+                        processorReferences.emplace_back (qualified + ": " + key->name + " (" + processor + ")", processor);
+                }
+                else
+                {
+                    report (where + ": " + key->name + " \"" + text + "\" is not a run of (NAME)");
+                }
+            }
+
+            for (const auto& token : tokensOf (definition.getStringAttribute (A::exclusiveModuleIDs.name)))
+            {
+                if (isDecimal (token))
+                    moduleReferences.emplace_back (qualified + ": EXCLUSIVE_MOD_ID " + token, token.getIntValue());
+                else
+                    report (where + ": EXCLUSIVE_MOD_ID token \"" + token + "\" is not decimal");
+            }
+
+            std::set<int> parameterIDs;
+            int position = 0;
+
+            for (auto* child : definition.getChildIterator())
+                if (hasTag (*child, E::dspParameter))
+                    checkParameter (*child, where, ++position, parameterIDs);
+        }
+
+        /** ID 0 to 127 once per module, VT 0 to 4, MODTYPE 0 to 9, one of the
+            six policy texts, a numeric default inside the raw range (a double
+            default is a real value: its range is the raw one over
+            10^PRECISION), and no 3rd-party toggle or increment on a meter. */
+        void checkParameter (const juce::XmlElement& parameter, const juce::String& where, int position, std::set<int>& parameterIDs)
+        {
+            const auto idText = parameter.getStringAttribute (A::id.name);
+            auto label = where + ": " + E::dspParameter + " ";
+
+            if (! isDecimal (idText) || idText.getIntValue() > lastParameterID)
+            {
+                label += "#" + juce::String (position);
+                report (label + ": ID \"" + idText + "\" is not 0 to 127");
+            }
+            else
+            {
+                label += idText;
+
+                if (! parameterIDs.insert (idText.getIntValue()).second)
+                    report (label + ": ID given twice in the module");
+            }
+
+            const auto valueType = parameter.getStringAttribute (A::valueType.name, "0");
+            const auto moduleType = parameter.getStringAttribute (A::moduleType.name, "0");
+            const auto policy = parameter.getStringAttribute (A::duplicatePolicy.name);
+            const auto& policies = XDefinitionKeys::XgetDuplicatePolicyNames();
+
+            if (! isDecimal (valueType) || valueType.getIntValue() > lastValueType)
+                report (label + ": VT \"" + valueType + "\" is not 0 to 4");
+            else
+                checkDefault (parameter, valueType.getIntValue(), label);
+
+            if (! isDecimal (moduleType) || moduleType.getIntValue() > lastModuleType)
+                report (label + ": MODTYPE \"" + moduleType + "\" is not 0 to 9");
+
+            if (std::find (policies.begin(), policies.end(), policy) == policies.end())
+                report (label + ": DUPLICATE_POLICY \"" + policy + "\" is none of "
+                        + juce::StringArray (policies.data(), (int) policies.size()).joinIntoString (", "));
+
+            if (isDecimal (moduleType) && moduleType.getIntValue() == meterModuleType)
+                for (const auto* key : { &A::thirdPartyToggle, &A::thirdPartyIncrement })
+                    if (parameter.getStringAttribute (key->name) == "TRUE")
+                        report (label + ": " + key->name + " on a meter (MODTYPE 1)");
+        }
+
+        void checkDefault (const juce::XmlElement& parameter, int valueType, const juce::String& label)
+        {
+            enum { integer, boolean, real };
+
+            if (valueType > real)
+                return;
+
+            XDSPParameterDefinition loaded;
+            loaded.XloadXML (&parameter);
+
+            const auto text = parameter.getStringAttribute (A::defaultValue.name);
+            const auto& value = loaded.XgetDefaultValue();
+            bool numeric = text.isEmpty();
+            double raw = 0;
+
+            if (valueType == integer)
+            {
+                numeric = numeric || isSignedDecimal (text);
+                raw = (int) value;
+            }
+            else if (valueType == boolean)
+            {
+                numeric = numeric || text == "0" || text == "1";
+                raw = (bool) value ? 1 : 0;
+            }
+            else
+            {
+                numeric = numeric || (text.containsOnly ("0123456789+-.eE") && text.containsAnyOf ("0123456789"));
+                raw = (double) value * std::pow (10.0, (double) loaded.XgetPrecision());
+            }
+
+            if (! numeric)
+                report (label + ": DEFAULT \"" + text + "\" is not a number of its VT");
+            else if (raw < loaded.XgetMinimum() || raw > loaded.XgetMaximum())
+                report (label + ": DEFAULT \"" + text + "\" lies outside D_MIN..D_MAX (" + juce::String (loaded.XgetMinimum())
+                        + ".." + juce::String (loaded.XgetMaximum()) + ")");
         }
 
         static bool isModuleName (const juce::String& name)
@@ -340,6 +763,12 @@ namespace
         std::map<int, std::set<juce::String>> names;
         std::set<juce::String> dspNames;
         std::multimap<juce::String, juce::String> dravikNames;
+
+        // References into other documents, checked once every document was read:
+        // the breach text so far and the DSP module or processor it needs.
+        std::set<int> dspIdentifiers;
+        std::vector<std::pair<juce::String, int>> moduleReferences;
+        std::vector<std::pair<juce::String, juce::String>> processorReferences;
     };
 }
 

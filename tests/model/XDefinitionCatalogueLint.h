@@ -12,7 +12,12 @@
     document and of the family their library holds, unique names per library,
     exact flags, blank-separated token lists, known category keys, OEM texts,
     images that exist, eight-character module names, and rack devices whose
-    names no DSP module takes.
+    names no DSP module takes. Hardware and modules besides: processors name
+    fixed modules of one family, sampling rates 0 to 2 and one core (two on a
+    rack processor); IO boards carry group-3 counts of the card kinds, name a
+    card module that fits their points and keep their point range and rate;
+    DSP modules carry both cost elements, name existing processors and
+    modules, and hold parameters with sound identifiers, codes and defaults.
 
     Test code: the catalogue tests run it over the embedded documents and over
     small bad documents, one per rule.
