@@ -42,12 +42,13 @@ namespace
     }
 }
 
-void PanelImage::reset()
+PanelImage& PanelImage::operator= (const PanelImage& other)
 {
-    data.reset();
-    name = {};
-    sysMark = true;
-    reloadPending = false;
+    data.replaceAll (other.data.getData(), other.data.getSize());
+    name = other.name;
+    sysMark = other.sysMark;
+    reloadPending = other.reloadPending;
+    return *this;
 }
 
 void PanelImage::load (const juce::XmlElement& element)

@@ -31,9 +31,11 @@ public:
     static constexpr juce::int64 maxImageFileBytes = 2 * 1024 * 1024;
 
     PanelImage() = default;
+    PanelImage (const PanelImage&) = default;
 
-    /** No name, no bytes, the SYS mark set, no reload pending. */
-    void reset();
+    /** Copies everything; unlike the framework's block assignment it never
+        hands a null pointer to memcpy when the bytes are empty. */
+    PanelImage& operator= (const PanelImage& other);
 
     void load (const juce::XmlElement& element);
 
