@@ -123,3 +123,62 @@ TEST (DrawingComponent, WebEntryWithoutAStreamIsRefusedBeforeAnythingIsCounted)
     EXPECT_EQ (page.getDataSize(), 0u);
     EXPECT_TRUE (log.hasMessage ("XSizableComponent::XgenerateWebFiles: null file stream! Abort!"));
 }
+
+TEST (DrawingComponent, ARefusedWriteEndsTheDrawingWithFalse)
+{
+    ImageDefinitionsCleaner cleaner;
+
+    struct Case
+    {
+        const char* name;
+        int typeID;
+        const char* attributes;
+    };
+
+    const Case cases[] =
+    {
+        { "label", 112100, " WIDTH=\"60\" HEIGHT=\"20\" LABEL_TEXT=\"A\"" },
+        { "filled rectangle", 112102, " FILL_AREA=\"TRUE\"" },
+        { "line with arrows", 112103, " LINE_TYPE=\"4\"" },
+        { "diagonal line", 112103, " LINE_TYPE=\"9\"" },
+        { "filled ellipse", 112104, " FILL_AREA=\"TRUE\"" },
+        { "image", 112101, " IMAGE=\"a.png\" IMAGE_DATA=\"3.AHv.\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto item = loadItem<XDrawingComponent> (c.typeID, c.attributes);
+        XRefusingOutputStream counting (-1);
+        int handles = 1000;
+        ASSERT_TRUE (item->XexportDXF (counting, { 0, 0 }, { 0, 0 }, handles)) << c.name;
+
+        // Refused from the first write on, and only the very last write.
+        for (const int accepted : { 0, counting.getAttempts() - 1 })
+        {
+            XRefusingOutputStream stream (accepted);
+            int refusedHandles = 1000;
+            EXPECT_FALSE (item->XexportDXF (stream, { 0, 0 }, { 0, 0 }, refusedHandles)) << c.name << " after " << accepted;
+        }
+    }
+}
+
+TEST (DrawingComponent, ARefusedWriteEndsTheWebEntryWithFalse)
+{
+    XScopedShippedDefinitions definitions;
+    auto label = loadItem<XDrawingLabelComponent> (112100, " LABEL_TEXT=\"A\"");
+    XSizableComponent::ParameterPageMap pages;
+
+    {
+        XRefusingOutputStream page (-1), script (0);
+        int counter = 0;
+        EXPECT_FALSE (label->XgenerateWebFiles (&page, &script, pages, 0, counter));
+        EXPECT_EQ (page.getDataSize(), 0u);
+    }
+
+    {
+        XRefusingOutputStream page (0), script (-1);
+        int counter = 0;
+        EXPECT_FALSE (label->XgenerateWebFiles (&page, &script, pages, 0, counter));
+        EXPECT_TRUE (script.toString().endsWith ("labelText:\"A\"\n};\n"));
+    }
+}

@@ -44,11 +44,11 @@ TEST (DrawingPageButtonComponent, LinksToThePageFileByItsSafeName)
 
     for (const auto& c : cases)
     {
-        auto button = loadButton (" COMP_ID=\"5\" NAME=\"Go\" PAGE_NAME=\"" + XUtility::XencodeXMLEntities (c.pageName) + "\"");
+        auto button = loadButton (" COMP_ID=\"5\" NAME=\"Go &quot;on&quot;\" PAGE_NAME=\"" + XUtility::XencodeXMLEntities (c.pageName) + "\"");
         const auto entry = webEntryOf (*button);
 
         ASSERT_TRUE (entry.result) << c.name;
-        EXPECT_TRUE (entry.script.endsWith (",\nobjLabel:\"Go\", " + juce::String (c.link) + "\n};\n")) << c.name << entry.script;
+        EXPECT_TRUE (entry.script.endsWith (",\nobjLabel:\"Go \\\"on\\\"\", " + juce::String (c.link) + "\n};\n")) << c.name << entry.script;
     }
 }
 
