@@ -21,8 +21,9 @@
     the image's name; SYS="TRUE" when the mark is set. An IMAGE_DATA that is
     not a sound block text leaves the bytes as they were.
 
-    A plain value owned by its item; message thread only. Failures give false
-    with a message text for the user (message table), never a log line.
+    A plain value owned by its item; message thread only. Loading failures
+    give false with a message text for the user (message table) and log
+    nothing; an IMAGE_DATA the block text reader refuses is logged by it.
 */
 class PanelImage
 {
