@@ -116,6 +116,10 @@ public:
     int getFontSize() const noexcept                            { return fontSize; }
 
 protected:
+    /** Stores a new size as it stands, without checks or notification: for
+        the initialisation of classes with a default size of their own. */
+    void setSize (int newWidth, int newHeight) noexcept     { width = newWidth; height = newHeight; }
+
     /** This object viewed as a container, or null. */
     XComponentContainer* asContainer() noexcept;
     const XComponentContainer* asContainer() const noexcept;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The file name under which a web panel's page is written into the site
+    manager's "web" folder, and by which every link to the page (page buttons,
+    the home page) names it. Link and file come from this one function, so
+    they always match.
+
+    Panel names are free texts from the project file. Blanks become "_" (the
+    names the pages have always had: "Page 1" is "Page_1.html"); so does every
+    other ASCII character that is not a letter, a digit, "-" or "_", so a name
+    can neither leave the web folder ("/", "\\", "..") nor break the link's
+    query text. Characters beyond ASCII stay, so names in other scripts keep
+    their letters.
+
+    Stateless; any thread.
+*/
+namespace XWebPageFileName
+{
+    /** The page's file name: the panel name made safe as above, then ".html".
+        An empty name gives ".html". */
+    juce::String getPageFileName (const juce::String& panelName);
+}

@@ -1,0 +1,148 @@
+#include "panels/PanelImage.h"
+
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XMemoryBlockText.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XTextChecks.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XObjectXMLWriting.h"
+
+namespace Attributes = XObjectXMLNames::Attributes;
+namespace Values = XObjectXMLNames::Values;
+
+namespace
+{
+    enum MessageRow
+    {
+        fileNotFoundRow = 80,
+        fileTooLargeRow = 81,
+        fileNotOpenedRow = 82,
+        noImageNameRow = 83,
+        emptyImageRow = 84
+    };
+
+    juce::String message (MessageRow row)
+    {
+        return XTextLookup::XgetInstance().XgetMessageText (row);
+    }
+
+    bool copyEmbeddedResource (const juce::String& imageName, juce::MemoryBlock& data)
+    {
+        std::int32_t size = 0;
+        const auto resourceName = XUtility::XreplaceDashesAndDotsWithUnderscores (imageName);
+        const auto* bytes = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
+
+        if (bytes == nullptr)
+            return false;
+
+        data.replaceAll (bytes, (size_t) size);
+        return true;
+    }
+}
+
+PanelImage& PanelImage::operator= (const PanelImage& other)
+{
+    data.replaceAll (other.data.getData(), other.data.getSize());
+    name = other.name;
+    sysMark = other.sysMark;
+    reloadPending = other.reloadPending;
+    return *this;
+}
+
+void PanelImage::load (const juce::XmlElement& element)
+{
+    using namespace XDefinitionAttributes;
+
+    name = XreadText (element, Attributes::image);
+    XUtility::decodeMemoryBlockText (XreadText (element, Attributes::imageData), data);
+    sysMark = XreadFlag (element, Attributes::sys);
+}
+
+bool PanelImage::save (juce::OutputStream& stream) const
+{
+    using XObjectXML::XwriteAttribute;
+
+    // An image the resources hold under this very name is found there again.
+    const bool withData = ! data.isEmpty() && ! XUtility::XhasNamedResource (name);
+
+    return (name.isEmpty() || XwriteAttribute (stream, Attributes::image, XUtility::XencodeXMLEntities (name)))
+        && (! withData || XwriteAttribute (stream, Attributes::imageData, data.toBase64Encoding()))
+        && (! sysMark || XwriteAttribute (stream, Attributes::sys, Values::trueText));
+}
+
+//==============================================================================
+bool PanelImage::loadImageData (juce::String& errorText)
+{
+    if (name.isEmpty())
+    {
+        errorText = message (noImageNameRow);
+        return false;
+    }
+
+    const auto folderPath = XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + name;
+
+    if (loadImageFile (name, errorText) || loadImageFile (folderPath, errorText) || copyEmbeddedResource (name, data))
+    {
+        reloadPending = false;
+        return true;
+    }
+
+    errorText = message (fileNotFoundRow) + folderPath;
+    return false;
+}
+
+bool PanelImage::loadImageFile (const juce::String& path, juce::String& errorText)
+{
+    if (path.isEmpty())
+    {
+        errorText = message (fileNotFoundRow) + path;
+        return false;
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        errorText = message (fileNotFoundRow) + path;
+        return false;
+    }
+
+    const juce::int64 size = juce::jmax ((juce::int64) 0, file.getSize());
+
+    if (size > maxImageFileBytes)
+    {
+        errorText = message (fileTooLargeRow) + juce::String (size);
+        return false;
+    }
+
+    juce::FileInputStream input (file);
+    juce::MemoryBlock bytes ((size_t) size);
+
+    // A file cut short after its size was taken must not load as a shorter picture.
+    if (input.failedToOpen() || (size > 0 && input.read (bytes.getData(), (int) size) != (int) size))
+    {
+        errorText = message (fileNotOpenedRow) + path;
+        return false;
+    }
+
+    data = std::move (bytes);
+    return true;
+}
+
+bool PanelImage::assignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText)
+{
+    if (name.isNotEmpty() && data.isEmpty())
+    {
+        if (errorFlag == 0)
+            errorFlag = 1;
+
+        errorText << message (emptyImageRow) << name << "\n";
+        return true;
+    }
+
+    name = panelImages.XaddImage (data);
+    sysMark = true;
+    return true;
+}

@@ -1,0 +1,73 @@
+#include "panels/XDrawingComponent.h"
+
+#include "foundation/XTextChecks.h"
+#include "foundation/XXmlText.h"
+#include "model/XObjectXMLNames.h"
+
+namespace Framing = XObjectXMLNames::Framing;
+namespace Elements = XObjectXMLNames::Elements;
+
+XDrawingComponent::XDrawingComponent() = default;
+
+//==============================================================================
+void XDrawingComponent::XobjectInitialize()
+{
+    XDragableComponent::XobjectInitialize();
+    addContainerKinds (panelContainerKinds);
+}
+
+bool XDrawingComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream))
+        return false;
+
+    if (! XDragableComponent::XsaveXML (stream, flag1, flag2, flag3))
+        return false;
+
+    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
+                                           stream);
+}
+
+//==============================================================================
+bool XDrawingComponent::areOwnRowsReadOnly (bool permission1, bool permission2) const noexcept
+{
+    return ! permission1 || ! permission2 || ! XisEditable();
+}
+
+juce::uint32 XDrawingComponent::getDXFColour (const juce::String& colourName)
+{
+    return (juce::uint32) XUtility::XgetColourFromName (colourName) & 0x00FFFFFFu;
+}
+
+juce::Point<int> XDrawingComponent::getDXFPosition (juce::Point<int> origin) const noexcept
+{
+    return { origin.x + getX(), origin.y - getY() };
+}
+
+juce::String XDrawingComponent::getWebObjectName() const
+{
+    return "X_" + juce::String (XgetComponentID());
+}
+
+bool XDrawingComponent::writeWebEntry (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
+                                       ParameterPageMap& pageMap, int pageIndex, int& objectCounter,
+                                       const juce::String& objectType, const juce::String& ownFields,
+                                       const juce::String& pageMarkup)
+{
+    if (pageStream == nullptr || scriptStream == nullptr)
+        return XDragableComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter);
+
+    const int objectNumber = objectCounter++;
+
+    if (! XUtility::XwriteStringToStream ("G_objectList[" + juce::String (objectNumber) + "] =\n{\n"
+                                              + "objType:\"" + objectType + "\", "
+                                              + "objName:\"" + getWebObjectName() + "\", \n",
+                                          *scriptStream))
+        return false;
+
+    if (! XDragableComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter))
+        return false;
+
+    return XUtility::XwriteStringToStream (ownFields + "\n};\n", *scriptStream)
+        && XUtility::XwriteStringToStream (pageMarkup, *pageStream);
+}

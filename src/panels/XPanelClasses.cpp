@@ -1,0 +1,30 @@
+#include "panels/XPanelClasses.h"
+
+#include "model/XObjectClassRegistry.h"
+#include "panels/XDrawingEllipseComponent.h"
+#include "panels/XDrawingImageComponent.h"
+#include "panels/XDrawingLabelComponent.h"
+#include "panels/XDrawingLineComponent.h"
+#include "panels/XDrawingPageButtonComponent.h"
+#include "panels/XDrawingRectangleComponent.h"
+#include "panels/XDrawingWebBrowserComponent.h"
+
+namespace
+{
+    template <typename ObjectType>
+    XObjectClassRegistry::XCreator makeCreator()
+    {
+        return [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject> { return std::make_unique<ObjectType>(); };
+    }
+}
+
+void XregisterPanelClasses()
+{
+    XObjectClassRegistry::XregisterClass ("XDrawingLabelComponent", makeCreator<XDrawingLabelComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingRectangleComponent", makeCreator<XDrawingRectangleComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingLineComponent", makeCreator<XDrawingLineComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingEllipseComponent", makeCreator<XDrawingEllipseComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingImageComponent", makeCreator<XDrawingImageComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingPageButtonComponent", makeCreator<XDrawingPageButtonComponent>());
+    XObjectClassRegistry::XregisterClass ("XDrawingWebBrowserComponent", makeCreator<XDrawingWebBrowserComponent>());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "foundation/XDXFExportState.h"
+#include "model/XSizableComponent.h"
+
+#include "XComponentTestObjects.h"
+#include "XDXFEntities.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+/**
+    Helpers for the tests of the panel items (header only; the test program
+    links the panels library).
+*/
+
+/** A panel item made by the factory from its type identifier and loaded
+    from a COMPONENT element with the given attribute text. */
+template <typename ItemType>
+std::unique_ptr<ItemType> loadItem (int typeID, const juce::String& attributes)
+{
+    auto item = createObjectAs<ItemType> (typeID);
+
+    if (item != nullptr)
+    {
+        EXPECT_TRUE (item->XloadXML (*componentElement (attributes))) << attributes;
+    }
+
+    return item;
+}
+
+/** What one item wrote into the system drawing. */
+struct DrawnItem
+{
+    bool result = false;
+    int handleCounter = 0;
+    std::vector<XDXFEntity> entities;
+};
+
+inline DrawnItem drawItem (XBaseObject& item, juce::Point<int> origin = { 50, 50 }, int firstHandle = 1000)
+{
+    juce::MemoryOutputStream dxf;
+    DrawnItem drawn;
+    drawn.handleCounter = firstHandle;
+    drawn.result = item.XexportDXF (dxf, origin, { 3000, 2000 }, drawn.handleCounter);
+    drawn.entities = readDXFEntities (dxf.toString());
+    return drawn;
+}
+
+/** The drawing's image definitions are emptied again when the test ends. */
+struct ImageDefinitionsCleaner
+{
+    ~ImageDefinitionsCleaner() { XUtility::XgetDXFExportState().imageDefinitions.clear(); }
+};
+
+/** What one item wrote into a web panel's page and script. */
+struct WebEntry
+{
+    bool result = false;
+    int objectCounter = 0;
+    juce::String page;
+    juce::String script;
+};
+
+inline WebEntry webEntryOf (XSizableComponent& item, int firstObjectNumber = 0)
+{
+    juce::MemoryOutputStream page, script;
+    XSizableComponent::ParameterPageMap pages;
+    WebEntry entry;
+    entry.objectCounter = firstObjectNumber;
+    entry.result = item.XgenerateWebFiles (&page, &script, pages, 0, entry.objectCounter);
+    entry.page = page.toString();
+    entry.script = script.toString();
+    return entry;
+}
