@@ -28,6 +28,7 @@ struct dapi_domain_provider_t
     uint16_t nextId;
     uint16_t reservedId;
     uint32_t notifying;                 // depth of notifications under way
+    uint64_t idsInUse[65536 / 64];      // one bit per watcher id, so that taking one stays cheap
 };
 
 struct dapi_domain_watcher_t
@@ -75,11 +76,17 @@ namespace
 
     bool isIdInUse (const dapi_domain_provider_t& provider, uint16_t id)
     {
-        for (auto* node = provider.watchers.head; node != nullptr; node = node->next)
-            if (watcherOf (node)->id == id)
-                return true;
+        return (provider.idsInUse[id / 64] & (uint64_t { 1 } << (id % 64))) != 0;
+    }
 
-        return false;
+    void markId (dapi_domain_provider_t& provider, uint16_t id, bool inUse)
+    {
+        const auto bit = uint64_t { 1 } << (id % 64);
+
+        if (inUse)
+            provider.idsInUse[id / 64] |= bit;
+        else
+            provider.idsInUse[id / 64] &= ~bit;
     }
 
     bool isGivable (const dapi_domain_provider_t& provider, uint16_t id)
@@ -91,7 +98,8 @@ namespace
         return id != provider.reservedId && ! isIdInUse (provider, id);
     }
 
-    /** The next free id from the counter; 0 when every id is taken. */
+    /** The next free id from the counter; 0 when every id is taken, rather
+        than searching for ever. */
     uint16_t takeWatcherId (dapi_domain_provider_t& provider)
     {
         for (int attempt = 0; attempt <= 0xFFFF; ++attempt)
@@ -102,7 +110,10 @@ namespace
             const uint16_t candidate = provider.nextId++;
 
             if (isGivable (provider, candidate))
+            {
+                markId (provider, candidate, true);
                 return candidate;
+            }
         }
 
         return 0;
@@ -115,6 +126,9 @@ namespace
 
     void destroy (dapi_domain_watcher_t* watcher)
     {
+        if (watcher->provider != nullptr && watcher->id != 0)
+            markId (*watcher->provider, watcher->id, false);
+
         aud_list_remove (&watcher->node);
         delete watcher->entry;
         delete watcher;
