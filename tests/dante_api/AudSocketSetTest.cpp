@@ -178,17 +178,19 @@ TEST_F (AudSocketSet, ASocketRemovedByItsOwnCallbackIsNotCalledAgain)
 
 TEST_F (AudSocketSet, ASocketAddedDuringDispatchIsNotCalledInThatPass)
 {
+    // The walk meets the added registration after the one behind the adder.
     ASSERT_EQ (add (10, probe ("first", [&] { EXPECT_EQ (add (11, probe ("added")), AUD_SUCCESS); })), AUD_SUCCESS);
+    ASSERT_EQ (add (12, probe ("behind")), AUD_SUCCESS);
 
-    dispatchReady ({ 10, 11 });
-    EXPECT_EQ (served, (std::vector<std::string> { "first" }));
-    EXPECT_EQ (readSet().registrations.count, 2u);
+    dispatchReady ({ 10, 11, 12 });
+    EXPECT_EQ (served, (std::vector<std::string> { "first", "behind" }));
+    EXPECT_EQ (readSet().registrations.count, 3u);
     EXPECT_TRUE (aud_socket_array_contains (&readSet().sockets, 11));
 
     served.clear();
     probes.front().action = nullptr;
-    dispatchReady ({ 10, 11 });
-    EXPECT_EQ (served, (std::vector<std::string> { "first", "added" }));
+    dispatchReady ({ 10, 11, 12 });
+    EXPECT_EQ (served, (std::vector<std::string> { "first", "behind", "added" }));
 }
 
 TEST_F (AudSocketSet, ReRegisteringAPendingRemovalRevivesItWithTheNewCallback)
