@@ -1,5 +1,6 @@
 #include "dante_api/AudLog.h"
 
+#include "dante_api/AudClock.h"
 #include "dante_api/AudErrors.h"
 #include "dante_api/AudPrint.h"
 #include "dante_api/AudSockets.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 
 struct aud_log_t
@@ -47,25 +47,11 @@ namespace
         return destination >= 0 && destination < AUD_LOG_NUM_NETWORK_DESTINATIONS;
     }
 
-    /** The runtime's 26-character date ("Www Mmm dd hh:mm:ss yyyy\n", day
-        blank-padded) cut to month, day and time of day. */
+    /** The clock text of the time (null: now) cut to month, day and time of day. */
     void formatStamp (const aud_timeval_t* time, char (&stamp)[stampLength + 1])
     {
-        static const char* const weekdays[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-        static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-
-        const std::time_t seconds = time != nullptr ? (std::time_t) time->seconds : std::time (nullptr);
-        std::tm local {};
-
-        if (localtime_r (&seconds, &local) == nullptr)
-            local = {};
-
-        char date[64];
-        std::snprintf (date, sizeof (date), "%.3s %.3s %2d %.2d:%.2d:%.2d %d\n",
-                       weekdays[(local.tm_wday % 7 + 7) % 7], months[(local.tm_mon % 12 + 12) % 12],
-                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 1900 + local.tm_year);
-
+        aud_clock_text_t date;
+        aud_clock_format (time, date);
         std::snprintf (stamp, sizeof (stamp), "%.15s", date + 4);
     }
 

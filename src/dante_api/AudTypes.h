@@ -21,7 +21,8 @@ constexpr aud_socket_t AUD_SOCKET_INVALID = -1;
 /** One code unit of the API's wide texts (interface names, wide conversions): UTF-16. */
 using aud_utf16_t = char16_t;
 
-/** A wall-clock time: seconds and microseconds since 1 January 1970 (UTC). */
+/** A time value: seconds and microseconds, either since 1 January 1970 (UTC,
+    the wall clock) or from the monotonic clock's origin (see AudClock.h). */
 struct aud_timeval_t
 {
     int64_t seconds;

@@ -242,7 +242,8 @@ TEST (AudInterfaces, WarnsOnceWhenTheIndexDoesNotFitSixteenBits)
     h.addAdapter ("eth1", 65535);
 
     LogRecorder recorder;
-    aud_env_t env { recorder.get() };
+    aud_env_t env {};
+    env.log = recorder.get();
     const auto records = h.list (&env);
     ASSERT_EQ (records.size(), 2u);
 
@@ -266,7 +267,8 @@ TEST (AudInterfaces, LogsTheLinkStateOfEveryAdapterForDebugging)
     h.addAdapter ("eth1", 3, IFF_UP);
 
     LogRecorder recorder;
-    aud_env_t env { recorder.get() };
+    aud_env_t env {};
+    env.log = recorder.get();
     h.list (&env);
 
     EXPECT_EQ (recorder.textsAt (AUD_LOG_DEBUG), (std::vector<std::string> {

@@ -3,6 +3,7 @@
 #include "dante_api/AudSockets.h"
 
 #include "DanteApiTestSupport.h"
+#include "FakeDanteClock.h"
 #include "XLoopbackUdpPeer.h"
 #include "XTemporaryFolder.h"
 
@@ -20,35 +21,6 @@ using namespace DanteApiTest;
 
 namespace
 {
-    /** Local time is UTC for one test; the previous zone comes back after it. */
-    class ScopedUtc
-    {
-    public:
-        ScopedUtc()
-        {
-            if (const char* zone = std::getenv ("TZ"))
-                previous = zone;
-
-            hadZone = std::getenv ("TZ") != nullptr;
-            setenv ("TZ", "UTC", 1);
-            tzset();
-        }
-
-        ~ScopedUtc()
-        {
-            if (hadZone)
-                setenv ("TZ", previous.c_str(), 1);
-            else
-                unsetenv ("TZ");
-
-            tzset();
-        }
-
-    private:
-        std::string previous;
-        bool hadZone = false;
-    };
-
     // Friday 2 January 1970, 03:04:05 UTC, and Monday the 12th at 23:59:58.
     constexpr aud_timeval_t secondOfJanuary { 97445, 0 };
     constexpr aud_timeval_t twelfthOfJanuary { 11 * 86400 + 86398, 0 };
@@ -173,6 +145,22 @@ TEST (AudLog, StreamLinesCarryStampLevelNameAndOneLineEnd)
 
     aud_log_set_file (recorder.get(), nullptr);
     std::fclose (file);
+}
+
+TEST (AudLog, AStampWithoutAGivenTimeReadsTheApiWallClock)
+{
+    ScopedUtc utc;
+    FakeDanteClock clock;
+    LogRecorder recorder;
+    aud_log_set_timestamp_flags (recorder.get(), AUD_LOG_STAMP_CALLBACK);
+
+    aud_log (recorder.get(), AUD_LOG_ERROR, "now");
+    clock.advance (86400 * 1000LL);
+    aud_log (recorder.get(), AUD_LOG_ERROR, "a day later");
+
+    ASSERT_EQ (recorder.lines.size(), 2u);
+    EXPECT_EQ (recorder.lines[0].stamp, "Jan  2 03:04:05");
+    EXPECT_EQ (recorder.lines[1].stamp, "Jan  3 03:04:05");
 }
 
 TEST (AudLog, StandardStreamsTakeTheSameLines)

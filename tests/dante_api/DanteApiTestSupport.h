@@ -2,7 +2,12 @@
 
 #include "dante_api/AudLog.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,83 @@ namespace DanteApiTest
 
         LogRecorder (const LogRecorder&) = delete;
         LogRecorder& operator= (const LogRecorder&) = delete;
+    };
+
+    /** Local time is UTC while it lives; the previous zone comes back after it. */
+    class ScopedUtc
+    {
+    public:
+        ScopedUtc()
+        {
+            if (const char* zone = std::getenv ("TZ"))
+            {
+                previous = zone;
+                hadZone = true;
+            }
+
+            setenv ("TZ", "UTC", 1);
+            tzset();
+        }
+
+        ~ScopedUtc()
+        {
+            if (hadZone)
+                setenv ("TZ", previous.c_str(), 1);
+            else
+                unsetenv ("TZ");
+
+            tzset();
+        }
+
+    private:
+        std::string previous;
+        bool hadZone = false;
+
+        ScopedUtc (const ScopedUtc&) = delete;
+        ScopedUtc& operator= (const ScopedUtc&) = delete;
+    };
+
+    /** Two connected datagram sockets of this process; closed when it goes. */
+    class SocketPair
+    {
+    public:
+        SocketPair()
+        {
+            if (socketpair (AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0, ends) != 0)
+                ends[0] = ends[1] = -1;
+        }
+
+        ~SocketPair()
+        {
+            for (int end : ends)
+                if (end >= 0)
+                    close (end);
+        }
+
+        bool isOpen() const noexcept { return ends[0] >= 0; }
+
+        /** The end that a test registers and reads. */
+        int near() const noexcept { return ends[0]; }
+
+        /** Makes the near end readable with one datagram. */
+        bool sendToNear (const std::string& text = "x") const
+        {
+            return send (ends[1], text.data(), text.size(), 0) == (ssize_t) text.size();
+        }
+
+        /** Reads one datagram at the near end; empty when none waits. */
+        std::string receiveAtNear() const
+        {
+            char buffer[256];
+            const auto length = recv (ends[0], buffer, sizeof (buffer), 0);
+            return length > 0 ? std::string (buffer, (size_t) length) : std::string();
+        }
+
+    private:
+        int ends[2] {};
+
+        SocketPair (const SocketPair&) = delete;
+        SocketPair& operator= (const SocketPair&) = delete;
     };
 
     /** aud_log_vprintf with its arguments in line. */
