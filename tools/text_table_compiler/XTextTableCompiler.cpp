@@ -1,26 +1,31 @@
 // Build-time compiler of a text table: turns the committed data file of one
 // table into a C++ array of its cells.
 //
-//   text_table_compiler <table.txt> <output.cpp> <array name> <row count>
+//   text_table_compiler <table.txt> <output.cpp> <array name> <row count> <cells.txt>
 //
 // A data line is a row number followed by seven quoted cells (one per
 // language). Rows must come in order and number exactly <row count>; any slip
 // stops the build with the file and line, so a row can never shift silently.
+// The cell list then says which cells stay empty, and every translation is
+// held against its English text (XTextCellChecks.h); a breach stops the build
+// naming the row and the language.
 
 #include "XCppLiteral.h"
+#include "XTextCellChecks.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-    constexpr int languagesPerRow = 7;
+    constexpr int languagesPerRow = XTextCellChecks::numLanguages;
 
     struct ParseError
     {
@@ -178,13 +183,13 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 5)
+    if (argc != 6)
     {
-        std::cerr << "usage: text_table_compiler <table.txt> <output.cpp> <array name> <row count>\n";
+        std::cerr << "usage: text_table_compiler <table.txt> <output.cpp> <array name> <row count> <cells.txt>\n";
         return 2;
     }
 
-    const std::string inputPath = argv[1], outputPath = argv[2], arrayName = argv[3];
+    const std::string inputPath = argv[1], outputPath = argv[2], arrayName = argv[3], cellListPath = argv[5];
     const int expectedRows = std::atoi (argv[4]);
     std::ifstream in (inputPath, std::ios::binary);
 
@@ -221,6 +226,32 @@ int main (int argc, char* argv[])
         std::cerr << inputPath << ": the table must have " << expectedRows << " rows, it has " << rows.size() << "\n";
         return 1;
     }
+
+    std::ifstream cellListFile (cellListPath, std::ios::binary);
+
+    if (! cellListFile)
+    {
+        std::cerr << cellListPath << ": cannot read the file\n";
+        return 1;
+    }
+
+    const std::string cellListText { std::istreambuf_iterator<char> (cellListFile), std::istreambuf_iterator<char>() };
+    XTextCellChecks::CellList cellList;
+    std::string cellListError;
+
+    if (! XTextCellChecks::parseCellList (cellListText, expectedRows, cellList, cellListError))
+    {
+        std::cerr << cellListPath << ": " << cellListError << "\n";
+        return 1;
+    }
+
+    const auto breaches = XTextCellChecks::checkCells (rows, cellList);
+
+    for (const auto& breach : breaches)
+        std::cerr << inputPath << ": " << breach << "\n";
+
+    if (! breaches.empty())
+        return 1;
 
     const auto slash = inputPath.find_last_of ('/');
     const auto source = generateSource (slash == std::string::npos ? inputPath : inputPath.substr (slash + 1),
