@@ -3,6 +3,7 @@
 #include "app/XLookAndFeel.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
+#include "schematic/XSchematicClasses.h"
 #include "text/XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
@@ -24,6 +25,7 @@ void HarborlineApplication::initialise (const juce::String&)
 
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
+    XregisterSchematicClasses();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }
