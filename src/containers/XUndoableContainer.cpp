@@ -16,6 +16,18 @@ namespace
         XUtility::XlogMessageString (XUtility::XlogError, text);
     }
 
+    // The line of a link entry that cannot be undone: its source point is
+    // missing, or found but not a point that links leave.
+    juce::String linkUndoFailure (int action, bool sourceFound)
+    {
+        const juce::String what = action == XUndoEntry::add    ? (sourceFound ? "deleting" : "delete")
+                                : action == XUndoEntry::modify ? "modify"
+                                                               : "add";
+
+        return "XUndoableContainer::XperformUndoAction: Error " + what + " link object. "
+             + (sourceFound ? "Inavlid IO type. " : "") + "Abort undo";
+    }
+
     juce::String nameOf (const XBaseObject& object)
     {
         if (auto* named = dynamic_cast<const XNamedComponent*> (&object))
@@ -255,18 +267,11 @@ void XUndoableContainer::undoLinkEntry (XUndoEntry& entry)
         return;
     }
 
-    const char* const missingPoint[] = { "", "XUndoableContainer::XperformUndoAction: Error delete link object. Abort undo",
-                                         "XUndoableContainer::XperformUndoAction: Error modify link object. Abort undo",
-                                         "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo" };
-    const char* const invalidPoint[] = { "", "XUndoableContainer::XperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo",
-                                         "XUndoableContainer::XperformUndoAction: Error modify link object. Inavlid IO type. Abort undo",
-                                         "XUndoableContainer::XperformUndoAction: Error add link object. Inavlid IO type. Abort undo" };
-
     auto* source = link->XreObtainSourceDestintaionIOObject();
 
     if (source == nullptr)
     {
-        XUtility::XlogMessage (XUtility::XlogError, missingPoint[action]);
+        logError (linkUndoFailure (action, false));
         return;
     }
 
@@ -274,7 +279,7 @@ void XUndoableContainer::undoLinkEntry (XUndoEntry& entry)
 
     if (direction != XIO::output && direction != XIO::inOut)
     {
-        XUtility::XlogMessage (XUtility::XlogError, invalidPoint[action]);
+        logError (linkUndoFailure (action, true));
         return;
     }
 

@@ -64,6 +64,8 @@ namespace
         LabelWalk (Kind kind, const XIO* point)
             : visited (activeWalks[(size_t) kind])
         {
+            JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
             if (visited == nullptr)
             {
                 ownSet = std::make_unique<std::set<const XIO*>>();
@@ -288,6 +290,8 @@ bool XIO::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool
 
 bool XIO::XsetPropertyValue (int propertyNumber, const juce::var& value)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (XComponent::XsetPropertyValue (propertyNumber, value))
         return true;
 

@@ -39,6 +39,8 @@ struct XIO::LinkCreation
 
 XLink* XIO::createLink (const LinkCreation& request)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     const juce::String operation (request.operation);
     auto* above = XgetParentObject();
 
@@ -150,6 +152,8 @@ void XIO::XdeleteInOutSourceLink (XBaseObject* link)
 
 void XIO::deleteSourceLink (XBaseObject* object, bool inOutLink)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     auto* link = dynamic_cast<XLink*> (object);
 
     if (link == nullptr)
@@ -178,6 +182,8 @@ XLink* XIO::XreConnectRemovedInputAndOutputLink (XBaseObject* link)
 
 XLink* XIO::reconnectRemovedLink (XBaseObject* object, bool inOutLink)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     const juce::String operation (inOutLink ? "XIO::XreConnectRemovedInputAndOutputLink"
                                             : "XIO::XreConnectRemovedOutputLink");
     auto* link = dynamic_cast<XLink*> (object);

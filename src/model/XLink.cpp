@@ -198,6 +198,8 @@ bool XLink::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bo
 
 bool XLink::XsetPropertyValue (int propertyNumber, const juce::var& value)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (XComponent::XsetPropertyValue (propertyNumber, value))
         return true;
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     constexpr int componentType = 70000;    // XSystemComponent
@@ -205,22 +207,54 @@ TEST (LinkUndo, AModifiedLinkGetsTheValuesSavedBeforeItsFirstChange)
     link->removeChangeListener (&changes);
 }
 
-TEST (LinkUndo, ALinkWhoseSourceIsGoneIsDroppedWithALine)
+TEST (LinkUndo, ALinkEntryWhoseSourcePointIsGoneOrWrongIsDroppedWithALine)
 {
-    LinkUndoFixture fixture;
-    auto* from = fixture.add (0, 1);
-    auto* to = fixture.add (1, 0);
-    auto* link = XLinkFixture::connect (*from, 0, *to, 0);
-    from->XgetOutputPoint (0)->XdeleteOutputSourceLink (link);
-    link->setSourceID (99);
-    XLogCapture log;
+    using Change = std::function<void (XUndoableContainer&, XIO& output, XLink&)>;
 
-    fixture.container->XperformUndoAction();
+    struct Case
+    {
+        const char* name;
+        Change change;
+        const char* message;
+    };
 
-    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XLink::XreObtainSourceDestintaionIOObject: Source Component Not found for ID :99"));
-    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo"));
-    EXPECT_TRUE (from->XgetOutputPoint (0)->getOutputLinks().isEmpty());
-    EXPECT_EQ (to->XgetInputPoint (0)->getInputLink(), nullptr);
+    const Case cases[] =
+    {
+        { "removed, source gone",
+          [] (XUndoableContainer&, XIO& output, XLink& link) { output.XdeleteOutputSourceLink (&link); link.setSourceID (99); },
+          "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo" },
+        { "removed, source no output",
+          [] (XUndoableContainer&, XIO& output, XLink& link) { output.XdeleteOutputSourceLink (&link); output.setDirection (XIO::input); },
+          "XUndoableContainer::XperformUndoAction: Error add link object. Inavlid IO type. Abort undo" },
+        { "added, source gone",
+          [] (XUndoableContainer&, XIO&, XLink& link) { link.setSourceID (99); },
+          "XUndoableContainer::XperformUndoAction: Error delete link object. Abort undo" },
+        { "added, source no output",
+          [] (XUndoableContainer&, XIO& output, XLink&) { output.setDirection (XIO::input); },
+          "XUndoableContainer::XperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo" },
+        { "modified, source gone",
+          [] (XUndoableContainer& container, XIO&, XLink& link) { link.setSourceID (99); container.XpushUndoBuffer (XUndoEntry::modify, &link); },
+          "XUndoableContainer::XperformUndoAction: Error modify link object. Abort undo" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LinkUndoFixture fixture;
+        auto* from = fixture.add (0, 1);
+        auto* to = fixture.add (1, 0);
+        auto* link = XLinkFixture::connect (*from, 0, *to, 0);
+        auto* output = from->XgetOutputPoint (0);
+        c.change (*fixture.container, *output, *link);
+        XLogCapture log;
+
+        fixture.container->XperformUndoAction();
+
+        EXPECT_TRUE (loggedAt (log, XUtility::XlogError, c.message)) << c.name;
+        EXPECT_EQ (fixture.container->XgetChildCount(), 2) << c.name << ": the entry is dropped, no more";
+
+        // Back to a point that owns links, so that the components part cleanly.
+        output->setDirection (XIO::output);
+    }
 }
 
 TEST (LinkUndo, NothingIsRecordedWhileTheContainerLoads)
