@@ -347,3 +347,15 @@ TEST (IOKinds, AConnectedPinIsFilledLighter)
     XRefusingOutputStream refusing (0);
     EXPECT_FALSE (point->XexportDXF (refusing, { 0, 100 }, { 40, 20 }, handles)) << "the label cannot be written";
 }
+
+TEST (IOKinds, APinThatCannotBeWrittenFailsTheDrawing)
+{
+    auto point = makeKind (XLocalControlIO::typeID, IN);
+    int handles = 1000;
+
+    XRefusingOutputStream labelOnly (-1);
+    ASSERT_TRUE (point->XIO::XexportDXFWithColour (labelOnly, { 0, 100 }, { 40, 20 }, handles, 0));
+
+    XRefusingOutputStream refusingThePin (labelOnly.getAttempts());
+    EXPECT_FALSE (point->XexportDXFWithColour (refusingThePin, { 0, 100 }, { 40, 20 }, handles, 0));
+}
