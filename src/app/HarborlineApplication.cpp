@@ -4,6 +4,7 @@
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
+#include "schematic/XSchematicClasses.h"
 #include "text/XTextTableLookup.h"
 
 HarborlineApplication::HarborlineApplication() = default;
@@ -25,6 +26,7 @@ void HarborlineApplication::initialise (const juce::String&)
 
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
+    XregisterSchematicClasses();
     XregisterPanelClasses();
 
     mainWindow = std::make_unique<ConsoleWindow>();

@@ -3,6 +3,7 @@
 #include "containers/XContainerXMLNames.h"
 #include "foundation/XLog.h"
 #include "model/XBaseObject.h"
+#include "model/XConnectivityComponent.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XNamedComponent.h"
 #include "model/XObjectXMLWriting.h"
@@ -73,7 +74,8 @@ bool XBaseContainer::XcloneChildren (XBaseContainer* target)
         target->XaddChild (std::move (copy));
     }
 
-    return true;
+    target->XupdateChildParentContainer();
+    return target->XreConnectChildComponentLinks();
 }
 
 bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
@@ -115,6 +117,12 @@ bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
     for (auto* attributesElement : element.getChildWithTagNameIterator (XObjectXMLNames::Elements::editAttributes))
         if (! loadEditingAttributes (*attributesElement))
             return false;
+
+    if (! XreConnectChildComponentLinks())
+    {
+        XUtility::XlogMessage (XUtility::XlogInfo, "XBaseContainer->XloadContainerXML: Error re-connecting all links");
+        return false;
+    }
 
     return true;
 }
@@ -339,6 +347,51 @@ void XBaseContainer::XremoveAllChildren()
 std::unique_ptr<XBaseObject> XBaseContainer::XcreateDefaultChild()
 {
     return {};
+}
+
+//==============================================================================
+bool XBaseContainer::XreConnectChildComponentLinks()
+{
+    bool joined = true;
+
+    for (auto* child : children)
+    {
+        auto* connectable = dynamic_cast<XConnectivityComponent*> (child);
+
+        if (connectable != nullptr && ! connectable->XreConnectComponentLinks())
+        {
+            logError ("XBaseContainer::XreConnectChildComponentLinks: Error connecting component ID:"
+                      + juce::String (connectable->XgetComponentID()) + " Component Name:" + connectable->XgetName());
+            joined = false;
+        }
+    }
+
+    return joined;
+}
+
+void XBaseContainer::XupdateChildParentContainer()
+{
+    auto* self = dynamic_cast<XComponent*> (this);
+
+    if (self == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XBaseContainer::XupdateChildParentContainer: Invalid parent container object!");
+        return;
+    }
+
+    for (auto* child : children)
+        if (auto* connectable = dynamic_cast<XConnectivityComponent*> (child))
+            connectable->XsetOwnerComponent (self);
+}
+
+bool XBaseContainer::XisLinkTagNameFree (const juce::String& tagName, XIO* pointToSkip)
+{
+    for (auto* child : children)
+        if (auto* connectable = dynamic_cast<XConnectivityComponent*> (child))
+            if (! connectable->XisTagNameFree (tagName, pointToSkip))
+                return false;
+
+    return true;
 }
 
 //==============================================================================

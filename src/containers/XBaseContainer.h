@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/XContainerListener.h"
+#include "model/LinkedComponentContainer.h"
 #include "model/XComponentContainer.h"
 #include "model/XComponentEditingAttributes.h"
 #include "model/XTypeIdentifiers.h"
@@ -36,6 +37,12 @@ namespace juce { class Component; }
     family, or of one that is never saved (editors, proxies, canvas objects),
     fails the load.
 
+    It is also where links find the components at their ends
+    (LinkedComponentContainer): after loading or cloning its children it joins
+    their links, and it tells whether a link name tag is still free. It keeps
+    no undo stack: the undoable container records the links its children's
+    points gain and lose.
+
     Saved: CONTAINER_WIDTH and CONTAINER_HEIGHT (through the component chain),
     the children's elements and the EDIT_ATTR element.
 
@@ -47,7 +54,8 @@ namespace juce { class Component; }
     Failures are a false or null result with a log line.
 */
 class XBaseContainer : public XComponentContainer,
-                       public XUniqueTableOwner
+                       public XUniqueTableOwner,
+                       public LinkedComponentContainer
 {
 public:
     static constexpr int initialContainerWidth = 3000;
@@ -61,8 +69,9 @@ public:
     // container kinds replace.
 
     /** Copies every child, with its own children, into the target container
-        through the factory and adds the copies there. False when the target is
-        not an object. */
+        through the factory and adds the copies there; then the target owns its
+        connectable children and joins their links. False when the target is
+        not an object, or when a link cannot be joined. */
     virtual bool XcloneChildren (XBaseContainer* target);
 
     /** Reads the children from the container's element, in document order:
@@ -71,7 +80,8 @@ public:
         skipped. A child of a family the container does not hold, one the
         factory cannot build and one that fails to load end the load with
         false (children loaded before stay). Then the last EDIT_ATTR element
-        becomes the editing attributes. */
+        becomes the editing attributes, and the children's links are joined:
+        a link that cannot be joined fails the load (XlogInfo). */
     bool XloadContainerXML (const juce::XmlElement& element) override;
 
     /** Every child's element in list order, then the editing attributes. */
@@ -96,7 +106,7 @@ public:
     bool XisContainerKindInMask (int kindMask) const override;
 
     /** The child registered under the identifier, or null. */
-    virtual XBaseObject* XgetChildByComponentID (juce::uint16 componentID) const;
+    XBaseObject* XgetChildByComponentID (juce::uint16 componentID) const override;
 
     /** The name of the child under the identifier, or the empty text when it
         is missing or has no name. */
@@ -124,6 +134,27 @@ public:
 
     /** Removes every child, one by one. */
     virtual void XremoveAllChildren();
+
+    //==============================================================================
+    /** Joins the links of every connectable child. A child that fails is
+        logged with its identifier and name and the rest are still joined;
+        false when any failed. */
+    bool XreConnectChildComponentLinks();
+
+    /** Makes this container the owner of every connectable child (and so of
+        their points and links). Logged and nothing done when the container is
+        no component. */
+    void XupdateChildParentContainer();
+
+    /** False when an output of a connectable child, other than the point to
+        skip, carries a link tagged with the name (the first 256 outputs of
+        each child). */
+    bool XisLinkTagNameFree (const juce::String& tagName, XIO* pointToSkip) override;
+
+    /** A container without an undo stack records nothing. */
+    void startUndoGroup() override                          {}
+    bool isRecordingUndo() const override                   { return false; }
+    void pushUndoEntry (UndoAction, XBaseObject*) override  {}
 
     /** The child a new container starts with; none here. */
     virtual std::unique_ptr<XBaseObject> XcreateDefaultChild();

@@ -1,6 +1,9 @@
 #include "containers/XUndoableContainer.h"
 
 #include "foundation/XLog.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XIO.h"
+#include "model/XLink.h"
 #include "model/XNamedComponent.h"
 #include "model/XUniqueName.h"
 
@@ -11,6 +14,18 @@ namespace
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    // The line of a link entry that cannot be undone: its source point is
+    // missing, or found but not a point that links leave.
+    juce::String linkUndoFailure (int action, bool sourceFound)
+    {
+        const juce::String what = action == XUndoEntry::add    ? (sourceFound ? "deleting" : "delete")
+                                : action == XUndoEntry::modify ? "modify"
+                                                               : "add";
+
+        return "XUndoableContainer::XperformUndoAction: Error " + what + " link object. "
+             + (sourceFound ? "Inavlid IO type. " : "") + "Abort undo";
     }
 
     juce::String nameOf (const XBaseObject& object)
@@ -50,15 +65,22 @@ void XUndoableContainer::XpushUndoBuffer (int action, XBaseObject* object)
         case XUndoEntry::modify:
             if (isNewestEntry (XUndoEntry::modify) && undoStack.back()->getObject() != nullptr)
             {
-                if (dynamic_cast<XSizableComponent*> (object) == nullptr)
+                // Consecutive changes of one component, or of one link, keep the oldest saved state.
+                if (dynamic_cast<XSizableComponent*> (object) != nullptr)
+                {
+                    if (isSameSavedComponent (*object))
+                        return;
+                }
+                else if (auto* link = dynamic_cast<XLink*> (object))
+                {
+                    if (link->XisSameConnection (dynamic_cast<const XLink*> (undoStack.back()->getObject())))
+                        return;
+                }
+                else
                 {
                     XUtility::XlogMessage (XUtility::XlogError, "XUndoableContainer::XpushUndoBuffer: Unhandled object type! Abort push!");
                     return;
                 }
-
-                // Consecutive changes of one component keep the oldest saved state.
-                if (isSameSavedComponent (*object))
-                    return;
             }
 
             pushModifyCopy (*object);
@@ -123,6 +145,21 @@ void XUndoableContainer::XendMultiObjectUndo()
     groupOpen = false;
 }
 
+void XUndoableContainer::startUndoGroup()
+{
+    xpushUndoGroupStart();
+}
+
+bool XUndoableContainer::isRecordingUndo() const
+{
+    return isRecording();
+}
+
+void XUndoableContainer::pushUndoEntry (UndoAction action, XBaseObject* link)
+{
+    XpushUndoBuffer (action, link);
+}
+
 void XUndoableContainer::XsuspendUndo()
 {
     suppressed = true;
@@ -165,12 +202,19 @@ void XUndoableContainer::XperformUndoAction()
 
     // Newest first, as popped.
     std::vector<std::unique_ptr<XUndoEntry>> componentEntries;
+    std::vector<std::unique_ptr<XUndoEntry>> linkEntries;
 
     for (std::unique_ptr<XUndoEntry> entry; XpopUndoBuffer (entry);)
     {
         if (dynamic_cast<XSizableComponent*> (entry->getObject()) != nullptr)
         {
             componentEntries.push_back (std::move (entry));
+            continue;
+        }
+
+        if (dynamic_cast<XLink*> (entry->getObject()) != nullptr)
+        {
+            linkEntries.push_back (std::move (entry));
             continue;
         }
 
@@ -195,6 +239,11 @@ void XUndoableContainer::XperformUndoAction()
         }
     }
 
+    // Links go back once their components are back, and go before the
+    // components they join are removed.
+    for (auto& entry : linkEntries)
+        undoLinkEntry (*entry);
+
     // The flag is clear again, so the removal deletes each added child.
     for (auto& entry : componentEntries)
         if (entry->getAction() == XUndoEntry::add)
@@ -205,6 +254,95 @@ void XUndoableContainer::XperformUndoAction()
     notifyBulkChange (false);
     undoRunning = false;
     XnormalizeDisplayOrder();
+}
+
+void XUndoableContainer::undoLinkEntry (XUndoEntry& entry)
+{
+    auto* link = dynamic_cast<XLink*> (entry.getObject());
+    const int action = entry.getAction();
+
+    if (action != XUndoEntry::add && action != XUndoEntry::modify && action != XUndoEntry::remove)
+    {
+        logError ("XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String (action));
+        return;
+    }
+
+    auto* source = link->XreObtainSourceDestintaionIOObject();
+
+    if (source == nullptr)
+    {
+        logError (linkUndoFailure (action, false));
+        return;
+    }
+
+    const int direction = source->getDirection();
+
+    if (direction != XIO::output && direction != XIO::inOut)
+    {
+        logError (linkUndoFailure (action, true));
+        return;
+    }
+
+    const bool inOut = direction == XIO::inOut;
+
+    switch (action)
+    {
+        case XUndoEntry::add:
+            // The link lives in the model: the point deletes it.
+            if (inOut)
+                source->XdeleteInOutSourceLink (link);
+            else
+                source->XdeleteOutputSourceLink (link);
+            break;
+
+        case XUndoEntry::modify:
+            restoreModifiedLink (*link, direction);
+            break;
+
+        case XUndoEntry::remove:
+        {
+            auto* restored = inOut ? source->XreConnectRemovedInputAndOutputLink (link)
+                                   : source->XreConnectRemovedOutputLink (link);
+
+            // Back in its point's list, which owns it now; otherwise the entry deletes it.
+            if (restored != nullptr)
+                entry.releaseObject().release();
+
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void XUndoableContainer::restoreModifiedLink (XLink& savedCopy, int sourceDirection)
+{
+    auto* live = sourceDirection == XIO::inOut ? xfindLiveInOutLink (savedCopy) : xfindLiveOutputLink (savedCopy);
+
+    if (live == nullptr)
+        return;
+
+    savedCopy.XobjectClone (*live, false);
+    XComponent::xsendChangeMessage (live);
+}
+
+XLink* XUndoableContainer::xfindLiveOutputLink (const XLink& savedCopy) const
+{
+    auto* source = dynamic_cast<XConnectivityComponent*> (XgetChildByComponentID (savedCopy.getSourceID()));
+
+    return source != nullptr ? source->XfindOutputLink (savedCopy.getSourceID(), savedCopy.getSourceIndex(),
+                                                        savedCopy.getDestinationID(), savedCopy.getDestinationIndex())
+                             : nullptr;
+}
+
+XLink* XUndoableContainer::xfindLiveInOutLink (const XLink& savedCopy) const
+{
+    auto* source = dynamic_cast<XConnectivityComponent*> (XgetChildByComponentID (savedCopy.getSourceID()));
+
+    return source != nullptr ? source->XfindInOutSourceLink (savedCopy.getSourceID(), savedCopy.getSourceIndex(),
+                                                             savedCopy.getDestinationID(), savedCopy.getDestinationIndex())
+                             : nullptr;
 }
 
 void XUndoableContainer::restoreModifiedComponent (XUndoEntry& entry, juce::Array<juce::uint16>& namesToSettle)

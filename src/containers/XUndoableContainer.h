@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 
+class XIO;
+class XLink;
 class XSizableComponent;
 
 /**
@@ -15,13 +17,18 @@ class XSizableComponent;
     cannot be redone.
 
     The stack records children added and removed (the container records
-    them itself), and modified children (the editors push a modify entry,
-    which saves a copy of the object, before they change it). A group-start
+    them itself), links added and removed (the IO points of its children
+    record them, through LinkedComponentContainer), and modified children and
+    links (the editors push a modify entry, which saves a copy of the object,
+    before they change it). A group-start
     entry separates one user operation from the next, and one undo reverts
     every entry of the newest group: removed children come back as the same
     objects, modified ones get their saved values back, added ones are
     removed. An editor holds a group open across an operation on several
-    objects (XstartMultiObjectUndo, XendMultiObjectUndo).
+    objects (XstartMultiObjectUndo, XendMultiObjectUndo). An undo brings
+    removed children back first, then puts links back (or deletes the links
+    added), and removes the children added last, so that links always find
+    the components at their ends.
 
     Nothing is recorded while the container loads its element (the component
     chain switches recording off through XUndoSuspendable) or while an undo
@@ -48,7 +55,8 @@ public:
         keeps it), a modified object (a copy of it is saved: call this before
         changing it) or a removed object (the stack takes it and marks it held
         by undo, so the removal must have let go of it). Consecutive modify
-        pushes of the same component keep the first saved state. Nothing is
+        pushes of the same component, or of links with the same ends, keep the
+        first saved state. Nothing is
         recorded while loading or undoing; a null object and an unknown action
         are logged and ignored. */
     void XpushUndoBuffer (int action, XBaseObject* object);
@@ -104,6 +112,11 @@ public:
         stack: the removed children are deleted. */
     void XremoveAllChildren() override;
 
+    /** What the points of the children record about their links. */
+    void startUndoGroup() override;
+    bool isRecordingUndo() const override;
+    void pushUndoEntry (UndoAction action, XBaseObject* link) override;
+
     //==============================================================================
     /** The number of entries, group starts included. */
     int getNumUndoEntries() const noexcept            { return (int) undoStack.size(); }
@@ -118,6 +131,10 @@ private:
     bool isSameSavedComponent (const XBaseObject& object) const;
 
     void restoreModifiedComponent (XUndoEntry& entry, juce::Array<juce::uint16>& namesToSettle);
+    void undoLinkEntry (XUndoEntry& entry);
+    void restoreModifiedLink (XLink& savedCopy, int sourceDirection);
+    XLink* xfindLiveOutputLink (const XLink& savedCopy) const;
+    XLink* xfindLiveInOutLink (const XLink& savedCopy) const;
     void keepNameInStep (XSizableComponent& child, const juce::String& nameBefore,
                          juce::Array<juce::uint16>& namesToSettle);
     void settleRestoredNames (const juce::Array<juce::uint16>& childIDs);

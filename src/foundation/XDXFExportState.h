@@ -34,6 +34,10 @@ struct XDXFExportState
         and the driver puts this back to 50 after every export. */
     int pageOriginX = 50;
 
+    /** y of every page's origin in drawing units; model y coordinates are
+        mirrored about it (drawing y = origin y - model y). */
+    static constexpr int pageOriginY = 50;
+
     /** The pictures of the drawing being written; see XUtility::XfindOrAddDXFImageDef. */
     juce::OwnedArray<XDXFImageDef> imageDefinitions;
 };

@@ -1,6 +1,8 @@
 #include "model/XModelClasses.h"
 
 #include "model/XComponentEditingAttributes.h"
+#include "model/XIO.h"
+#include "model/XLink.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -16,4 +18,6 @@ void XregisterModelClasses()
 {
     XObjectClassRegistry::XregisterClass ("XComponentEditingAttributes", makeCreator<XComponentEditingAttributes>());
     XObjectClassRegistry::XregisterClass ("XContainerEditingAttributes", makeCreator<XContainerEditingAttributes>());
+    XObjectClassRegistry::XregisterClass ("XIO", makeCreator<XIO>());
+    XObjectClassRegistry::XregisterClass ("XLink", makeCreator<XLink>());
 }

@@ -655,6 +655,8 @@ namespace XObjectXMLNames
         inline constexpr const char* startTagEnd = ">";
         /** Before the name in an end tag: a line feed and "</". */
         inline constexpr const char* endTagStart = "\n</";
+        /** Before the name in an end tag that follows its content directly (IO points). */
+        inline constexpr const char* endTagStartTight = "</";
         /** Closes an end tag. */
         inline constexpr const char* endTagEnd = ">";
         /** Closes an attribute value. */

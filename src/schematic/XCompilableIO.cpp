@@ -1,0 +1,3 @@
+#include "schematic/XCompilableIO.h"
+
+XCompilableIO::XCompilableIO() = default;

@@ -1,0 +1,3 @@
+#include "schematic/XCompilableLink.h"
+
+XCompilableLink::XCompilableLink() = default;

@@ -1,0 +1,26 @@
+#include "schematic/XLinkKinds.h"
+
+#include "foundation/XXmlText.h"
+#include "model/XObjectXMLNames.h"
+
+namespace Elements = XObjectXMLNames::Elements;
+namespace Framing = XObjectXMLNames::Framing;
+
+CompilableLinkKind::CompilableLinkKind (const char* elementName)
+    : element (elementName)
+{
+}
+
+bool CompilableLinkKind::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + element, stream)
+        && XCompilableLink::XsaveXML (stream, flag1, flag2, flag3)
+        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + element + Framing::endTagEnd, stream);
+}
+
+XLocalAudioLink::XLocalAudioLink()        : CompilableLinkKind (Elements::laLink) {}
+XLocalLogicLink::XLocalLogicLink()        : CompilableLinkKind (Elements::llLink) {}
+XLocalControlLink::XLocalControlLink()    : CompilableLinkKind (Elements::lcLink) {}
+XCtlLogicLink::XCtlLogicLink()            : CompilableLinkKind (Elements::clLink) {}
+XCtlNumericLink::XCtlNumericLink()        : CompilableLinkKind (Elements::cnLink) {}
+XCtlByteStreamLink::XCtlByteStreamLink()  : CompilableLinkKind (Elements::cbLink) {}
