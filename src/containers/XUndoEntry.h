@@ -24,7 +24,7 @@ public:
     {
         add = 1,
         modify = 2,
-        remove = 3,
+        removal = 3,
         groupStart = 4
     };
 

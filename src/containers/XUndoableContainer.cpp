@@ -90,9 +90,9 @@ void XUndoableContainer::XpushUndoBuffer (int action, XBaseObject* object)
             undoStack.push_back (XUndoEntry::makeAdd (object));
             return;
 
-        case XUndoEntry::remove:
+        case XUndoEntry::removal:
             // The removal kept the object alive for us: the stack owns it now.
-            undoStack.push_back (XUndoEntry::makeOwning (XUndoEntry::remove, std::unique_ptr<XBaseObject> (object)));
+            undoStack.push_back (XUndoEntry::makeOwning (XUndoEntry::removal, std::unique_ptr<XBaseObject> (object)));
             return;
 
         default:
@@ -231,7 +231,7 @@ void XUndoableContainer::XperformUndoAction()
         switch (entry->getAction())
         {
             case XUndoEntry::modify:  restoreModifiedComponent (*entry, namesToSettle); break;
-            case XUndoEntry::remove:  XaddChild (entry->releaseObject()); break;
+            case XUndoEntry::removal:  XaddChild (entry->releaseObject()); break;
             case XUndoEntry::add:     break;
             default:
                 logError ("XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String (entry->getAction()));
@@ -261,7 +261,7 @@ void XUndoableContainer::undoLinkEntry (XUndoEntry& entry)
     auto* link = dynamic_cast<XLink*> (entry.getObject());
     const int action = entry.getAction();
 
-    if (action != XUndoEntry::add && action != XUndoEntry::modify && action != XUndoEntry::remove)
+    if (action != XUndoEntry::add && action != XUndoEntry::modify && action != XUndoEntry::removal)
     {
         logError ("XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String (action));
         return;
@@ -299,7 +299,7 @@ void XUndoableContainer::undoLinkEntry (XUndoEntry& entry)
             restoreModifiedLink (*link, direction);
             break;
 
-        case XUndoEntry::remove:
+        case XUndoEntry::removal:
         {
             auto* restored = inOut ? source->XreConnectRemovedInputAndOutputLink (link)
                                    : source->XreConnectRemovedOutputLink (link);
@@ -468,7 +468,7 @@ void XUndoableContainer::XremoveChild (XBaseObject* child)
 
     XNamedContainer::XremoveChild (child);
     xpushUndoGroupStart();
-    XpushUndoBuffer (XUndoEntry::remove, child);
+    XpushUndoBuffer (XUndoEntry::removal, child);
 }
 
 void XUndoableContainer::XremoveAllChildren()

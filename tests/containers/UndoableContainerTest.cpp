@@ -503,7 +503,7 @@ TEST (UndoableContainer, EntriesOfObjectsWithNoPlaceAreDroppedDeletingOnlyWhatTh
     container->XstartMultiObjectUndo();
     container->XpushUndoBuffer (XUndoEntry::add, live.get());
     removed->XsetHeldByUndo (true);
-    container->XpushUndoBuffer (XUndoEntry::remove, removed.release());
+    container->XpushUndoBuffer (XUndoEntry::removal, removed.release());
     container->XendMultiObjectUndo();
 
     container->XperformUndoAction();
