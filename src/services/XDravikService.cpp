@@ -175,6 +175,8 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
 
 bool XDravikService::XstopService()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     std::unique_ptr<XUDPDravikServer> stopping;
 
     {
@@ -198,6 +200,8 @@ bool XDravikService::XstopService()
 
 void XDravikService::stopClients()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     for (auto* client : { controlClient.get(), updateClient.get(), spareClient.get() })
     {
         if (client != nullptr)

@@ -4,7 +4,6 @@
 
 #include "proxies/identity/XDravikDeviceID.h"
 
-#include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
 
 namespace

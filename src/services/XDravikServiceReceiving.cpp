@@ -10,6 +10,7 @@
 #include "foundation/XLog.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace

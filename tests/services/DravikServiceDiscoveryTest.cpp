@@ -193,9 +193,10 @@ TEST_F (DravikDiscovery, TheUpdateConnectionOpensWithOneSubscribeOfTheListenersT
     service().addDSPServiceListener (&second);
     service().addDSPServiceListener (&third);
 
-    auto reply = XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort()));
-    device.setStandingReply ("DevInfo", reply);
-    EXPECT_TRUE (service().xcheckAndCreateUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()));
+    const auto reply = XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort()));
+    XDravikStringMessage parsed;
+    ASSERT_TRUE (parsed.XinterpretMessageBuffer (reply.data(), (int) reply.size()));
+    EXPECT_TRUE (service().xhandleDeviceInfoReplyMessage (parsed));
     EXPECT_FALSE (service().xcheckAndCreateUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()))
         << "a second call found the connection and still sent";
 
