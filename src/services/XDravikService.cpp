@@ -74,18 +74,6 @@ ServiceNetworkSettings XDravikService::getNetworkSettings() const
     return settings;
 }
 
-void XDravikService::setConnectionTiming (const RackConnectionTiming& timing)
-{
-    {
-        const juce::ScopedLock sl (settingsLock);
-        connectionTiming = timing;
-    }
-
-    for (auto* client : { controlClient.get(), updateClient.get(), spareClient.get() })
-        if (client != nullptr)
-            client->setConnectionTiming (timing);
-}
-
 void XDravikService::createClients()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -97,17 +85,10 @@ void XDravikService::createClients()
 
     const auto* keepAlive = keepAliveMessage.XgetOutputBuffer();
     const auto keepAliveLength = (int) keepAliveMessage.XgetUsedLength();
-    RackConnectionTiming timing;
 
-    {
-        const juce::ScopedLock sl (settingsLock);
-        timing = connectionTiming;
-    }
-
-    const auto makeClient = [&] (bool listens)
+    const auto makeClient = [this] (bool listens)
     {
         auto client = std::make_unique<XTCPDravikClient>();
-        client->setConnectionTiming (timing);
 
         if (listens)
             client->XaddListener (this);

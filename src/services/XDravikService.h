@@ -80,10 +80,6 @@ public:
     void setNetworkSettings (const ServiceNetworkSettings& newSettings);
     ServiceNetworkSettings getNetworkSettings() const;
 
-    /** The timing of the TCP connections formed from now on. The system never
-        changes it; tests shorten it. */
-    void setConnectionTiming (const RackConnectionTiming& timing);
-
     /** Builds the keep-alive frame and creates and starts the three TCP
         clients and the UDP client, when there are none. Message thread. */
     void createClients();
@@ -351,7 +347,6 @@ private:
 
     mutable juce::CriticalSection settingsLock;
     ServiceNetworkSettings settings;
-    RackConnectionTiming connectionTiming;
 
     juce::ReadWriteLock deviceListenerLock, dspListenerLock, controlListenerLock;
     juce::Array<XDravikDeviceServiceListener*> deviceListeners;
