@@ -19,4 +19,15 @@ struct ServiceNetworkSettings
 
     /** The port serial bridges listen on. */
     int serialBridgePort = 1500;
+
+    /** The rack-device service's own port: its UDP server binds it to hear
+        the devices' heartbeats. */
+    int rackServiceLocalPort = 19153;
+
+    /** The port rack devices listen on: the rack-device service's broadcasts go there. */
+    int rackDevicePort = 19153;
+
+    /** The rack devices' control port: keep-alive frames are acted on only
+        when they come from a connection to it. */
+    int rackKeepAlivePort = 19150;
 };

@@ -36,4 +36,7 @@ TEST (ServiceNetworkSettings, DefaultToTheAddressesAndPortsTheDevicesUse)
     EXPECT_EQ (settings.broadcastAddress, ServiceConstants::broadcastAddress);
     EXPECT_EQ (settings.serialBridgeLocalPort, 1500);
     EXPECT_EQ (settings.serialBridgePort, 1500);
+    EXPECT_EQ (settings.rackServiceLocalPort, 19153);
+    EXPECT_EQ (settings.rackDevicePort, 19153);
+    EXPECT_EQ (settings.rackKeepAlivePort, 19150);
 }

@@ -194,6 +194,45 @@ XFakeRackDevice::Bytes XFakeRackDevice::frame (const juce::String& commandWord, 
     return bytes;
 }
 
+XFakeRackDevice::Bytes XFakeRackDevice::textFrame (const juce::String& commandWord, const Segments& segments)
+{
+    Bytes bytes { escapeByte };
+    const auto append = [&bytes] (const juce::String& text)
+    {
+        auto* utf8 = text.toRawUTF8();
+        bytes.insert (bytes.end(), utf8, utf8 + text.getNumBytesAsUTF8());
+    };
+
+    append (commandWord);
+    bytes.push_back (' ');
+
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        if (i > 0)
+            bytes.push_back (';');
+
+        append (segments[i].first + ":" + segments[i].second);
+        bytes.push_back (0x00);
+    }
+
+    bytes.push_back (endByte);
+    return bytes;
+}
+
+XFakeRackDevice::Segments XFakeRackDevice::heartBeatSegments (const juce::String& macText, const juce::String& ipText,
+                                                              int controlPort, int status)
+{
+    return { { "/Int/SrcMac", macText }, { "/Int/DestMac", "00-00-00-00-00-00" }, { "/Sys/Ip", ipText },
+             { "/Sys/CtrlPort", juce::String (controlPort) }, { "/Sys/Status", juce::String (status) },
+             { "/Dev/Model", "DVK-4800" }, { "/Sys/Gateway", "127.0.0.254" }, { "/Sys/Subnet", "255.0.0.0" },
+             { "/Sys/Dhcp", "0" } };
+}
+
+bool XFakeRackDevice::sendHeartBeat (int udpPort, const juce::String& macText, int status)
+{
+    return sendDatagram (udpPort, textFrame ("HeartBeat", heartBeatSegments (macText, "127.0.0.1", port, status)));
+}
+
 //==============================================================================
 void XFakeRackDevice::run()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XLoopbackUdpPeer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <deque>
@@ -21,6 +23,8 @@
         empty it stays silent;
       - pushes to every connection at any time, closing (orderly or by reset),
         reading in small pieces or slowly, and not reading at all.
+    Its UDP side, a socket on a free 127.0.0.1 port, sends heartbeats and
+    other datagrams to a service and receives what the service broadcasts.
     It never talks to anything outside 127.0.0.0/8, and every wait is bounded.
 
     Thread: one thread of its own accepts, reads and replies; every public
@@ -84,8 +88,36 @@ public:
     bool waitForOpenCount (int count, int timeoutMilliseconds = 5000) const;
 
     //==============================================================================
+    /** The port of the device's UDP socket on 127.0.0.1. */
+    int getUdpPort() const                                   { return udp.getPort(); }
+
+    /** Sends one datagram to 127.0.0.1:toPort from the UDP socket. */
+    bool sendDatagram (int toPort, const Bytes& bytes)       { return udp.send (toPort, bytes); }
+
+    /** A heartbeat to 127.0.0.1:toPort from the device with the MAC text,
+        naming 127.0.0.1 and the device's TCP port as its control port. */
+    bool sendHeartBeat (int toPort, const juce::String& macText, int status = 0);
+
+    /** Waits up to timeoutMilliseconds for one datagram to the UDP socket;
+        empty when none came. */
+    Bytes receiveDatagram (int timeoutMilliseconds)          { return udp.receive (timeoutMilliseconds); }
+
+    //==============================================================================
     /** ESC, the command word, a blank, the body's UTF-8 bytes and CR. */
     static Bytes frame (const juce::String& commandWord, const juce::String& body = {});
+
+    using Segments = std::vector<std::pair<juce::String, juce::String>>;
+
+    /** A frame with text values: ESC, the word, a blank, the segments joined
+        by ';' (each the target, ':', the value and a zero byte), and CR. */
+    static Bytes textFrame (const juce::String& commandWord, const Segments& segments);
+
+    /** The segments of a heartbeat of the device with the MAC text, addressed
+        to every computer, in the order devices send them: "/Int/SrcMac",
+        "/Int/DestMac", "/Sys/Ip", "/Sys/CtrlPort", "/Sys/Status",
+        "/Dev/Model", "/Sys/Gateway", "/Sys/Subnet", "/Sys/Dhcp". */
+    static Segments heartBeatSegments (const juce::String& macText, const juce::String& ipText, int controlPort,
+                                       int status = 0);
 
 private:
     struct Connection
@@ -105,6 +137,7 @@ private:
     static bool xwriteAll (juce::StreamingSocket& socket, const Bytes& bytes, int timeoutMilliseconds);
 
     juce::StreamingSocket listener;
+    XLoopbackUdpPeer udp;
     bool listening = false;
     int port = 0;
 

@@ -1,0 +1,361 @@
+#pragma once
+
+#include "services/ServiceNetworkSettings.h"
+#include "services/XDravikServiceListeners.h"
+
+#include "transport/XNetworkListeners.h"
+#include "transport/XTCPDravikClient.h"
+#include "transport/XUDPClient.h"
+#include "transport/XUDPDravikServer.h"
+#include "transport/rack/XDravikMessage.h"
+
+#include <atomic>
+#include <memory>
+
+class XDeviceID;
+
+/**
+    Speaks to rack-family devices.
+
+    Discovery: devices broadcast heartbeats to the service's UDP server. For
+    each heartbeat addressed to the computer the device service listeners say
+    whether to skip it, announce the device or fetch its full information;
+    fetching sends the prepared "DevInfo" request over the control client
+    (only while the computer has no control connection to the device) and
+    reports the reply. A device that reports an update port gets an update
+    connection: an asynchronous TCP connection opened with a "Subscribe" of
+    every target the DSP service listeners have subscribed (or a keep-alive),
+    on which the device pushes its values. Keep-alive frames from the devices'
+    control port reopen it when it is gone; pushed "Update" and "UpdateStr"
+    frames go to the DSP service listeners by device ID and target key.
+
+    Sending: UDP broadcasts to the devices' port through every interface of
+    the computer or one; requests over the control connection that must be
+    answered "Ok"; messages without reply; messages on the update connection;
+    builders for one-purpose messages; settings, run commands, reset and
+    network configuration (these two fall back to a UDP broadcast), the
+    device-information request and the retirement of a device's connections.
+
+    Where the computer connects is decided only by dotted IPv4 addresses and
+    ports 1-65535 from what devices send: no name is ever looked up.
+
+    Life: one object per process, created by the first getInstance and
+    deleted by deleteInstance at the very end. The start-up creates the
+    clients (createClients), starts the UDP server (XstartService), sets the
+    start flag and starts the thread; the shut-down calls XstopService, stops
+    the thread and calls stopClients. Stopped clients refuse every request at
+    once; they are deleted only with the service, so that a late caller never
+    meets a deleted client. Neither start nor stop is repeated.
+
+    Thread: the service's own thread only idles. UDP messages are handled on
+    the server's processor threads, several at a time; client messages on the
+    TCP connections' threads; requests on their callers' threads, which they
+    block. Each handler works on its own message objects. Listeners are called
+    under a read lock, from the last registered to the first; once a removal
+    has returned, the listener is not called again.
+
+    Failures are returned as false with an error line. Neither frame bytes
+    nor passwords are ever logged.
+*/
+class XDravikService final : public juce::Thread,
+                             public XServerListener,
+                             public XDravikProtocolListener,
+                             public XMessageFilterListener
+{
+public:
+    /** The reply block of a device-information request and of the builders with reply. */
+    static constexpr int replyBlockBytes = 1024;
+
+    //==============================================================================
+    /** The one service, created (not running, no server or client) on first
+        use. Any thread. */
+    static XDravikService& getInstance();
+
+    /** Stops whatever still runs and deletes the service; the next
+        getInstance creates a fresh one. Message thread, at the very end. */
+    static void deleteInstance();
+
+    //==============================================================================
+    /** Takes the addresses and ports used from now on (the UDP server's port at the next XstartService). */
+    void setNetworkSettings (const ServiceNetworkSettings& newSettings);
+    ServiceNetworkSettings getNetworkSettings() const;
+
+    /** Builds the keep-alive frame and creates and starts the three TCP
+        clients and the UDP client, when there are none. Message thread. */
+    void createClients();
+
+    /** Keeps the system identity (not owned; its MAC stands for the computer)
+        and its MAC text, builds the device-information request, and binds the
+        UDP server on its port. When the port is taken it is appended to
+        failedPorts (emptied first) and the result is false; the service then
+        works without UDP reception. Start the thread afterwards. Message thread. */
+    bool XstartService (XDeviceID* systemIdentity, juce::Array<int>& failedPorts);
+
+    /** Stops and deletes the UDP server (waiting up to 120 s for its thread)
+        and sets the stop request. True. Message thread. */
+    bool XstopService();
+
+    /** Deactivates every connection of the three TCP clients, stops them and
+        the UDP client. The clients stay until the service is deleted. Message thread. */
+    void stopClients();
+
+    /** The start flag, set by the start-up just before the thread starts and never cleared. */
+    void setStartFlag() noexcept                               { startFlag = true; }
+    bool XgetStartFlag() const noexcept                        { return startFlag; }
+
+    //==============================================================================
+    /** Registers a listener; null and listeners already present are ignored. */
+    void XaddDeviceServiceListener (XDravikDeviceServiceListener* listener);
+    /** Removes the first equal entry, waiting for calls in progress. */
+    void XremoveDeviceServiceListener (XDravikDeviceServiceListener* listener);
+
+    void addDSPServiceListener (XDravikDSPServiceListener* listener);
+    void removeDSPServiceListener (XDravikDSPServiceListener* listener);
+
+    /** The application registers no control-command listener: see XDravikControlCommandListener. */
+    void addControlCommandListener (XDravikControlCommandListener* listener);
+    void removeControlCommandListener (XDravikControlCommandListener* listener);
+
+    //==============================================================================
+    // Receiving (XDravikServiceReceiving.cpp).
+
+    /** Idles in 1000 ms steps until asked to exit or the stop request is set. */
+    void run() override;
+
+    /** Dispatches one datagram: "HeartBeat", "Run", "Reset" and "SetEthernet"
+        go to their handlers; anything else is logged and dropped. */
+    void XudpMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
+
+    /** The service creates no TCP server: these are never called and do nothing. */
+    void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpMessageHandler (int connectionId, const juce::MemoryBlock& message, int length,
+                             juce::MemoryBlock& reply, int& replyLength, juce::uint8& result) override;
+
+    /** The service filters nothing. */
+    void XfilterMessage (int mode, const juce::uint8* message, int length, bool& skip) override;
+
+    /** Dispatches one frame from a client connection: a keep-alive from the
+        devices' control port may open the update connection; "Update" and
+        "UpdateStr" go to the listeners; anything else is logged. */
+    void XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
+                                const juce::MemoryBlock& message, int length) override;
+
+    /** The discovery step for one heartbeat. False only when fetching the
+        device information failed; ignored heartbeats give true. */
+    bool xhandleHeartBeatMessage (XDravikStringMessage& message);
+
+    /** Fills a new rack identity from a device-information reply and, when
+        the reply is addressed to the computer and names a device, a dotted
+        IPv4 address and both ports, reports it and opens the update
+        connection. Always true. */
+    bool xhandleDeviceInfoReplyMessage (XDravikStringMessage& message);
+
+    /** A UDP test: answers a request, reports a response. True. */
+    bool xhandleRunMessage (XDravikStringMessage& message);
+
+    /** A reset request: the first one addressed to the computer reaches the
+        control-command listeners. The result is whether a reset was ever
+        taken. */
+    bool xhandleResetMessage (XDravikStringMessage& message);
+
+    /** A network-setting request: true, with the control-command listeners
+        called, when it is addressed to the computer and its addresses parse. */
+    bool xhandleSetEthernetMessage (XDravikStringMessage& message);
+
+    /** Broadcasts a "Run" test response to the requester's MAC text (nothing
+        for an empty one). True. */
+    bool XsendDeviceUDPTestResponse (const juce::String& requesterMacText);
+
+    /** The device ID of a sender's MAC text; false for the computer's own MAC
+        text or an unparsable one. */
+    bool xparseSourceMAC (const juce::uint8* value, int length, juce::uint64& deviceId) const;
+
+    /** True when the value is the computer's own MAC text or "00-00-00-00-00-00". */
+    bool xisDestinationMAC (const juce::uint8* value, int length) const;
+
+    //==============================================================================
+    // Sending (XDravikServiceSending.cpp).
+
+    /** Broadcasts a built frame to the devices' port through every interface
+        of the computer (through the default socket when it has none). True
+        when at least the attempt was made: failing interfaces are logged. */
+    bool xudpSendBroadcastCommandToAllInterfaces (const XDravikMessage& message);
+
+    /** Broadcasts through the named interface when the computer has it, else
+        through all local addresses. The identity is not used. */
+    bool xudpSendBroadcastCommandToSpecificInterfaces (const XDeviceID* identity, const juce::String& interfaceAddress,
+                                                       const XDravikMessage& message);
+
+    /** Sends a built frame on the device's control connection and takes the
+        reply into reply, which must be "Ok". replyLength is set on success. */
+    bool xtcpSendControlCommandAndGetReply (const XDeviceID* identity, const XDravikMessage& message,
+                                           juce::MemoryBlock& reply, int& replyLength);
+
+    /** Sends a built frame on the device's control connection without waiting. */
+    bool xtcpSendControlCommandNoReply (const XDeviceID* identity, const XDravikMessage& message);
+
+    /** Sends a built frame on the device's update connection, opening it first. */
+    bool xtcpSendAysncCommand (const XDeviceID* identity, const XDravikMessage& message);
+
+    /** Opens the update connection to the endpoint, with a "Subscribe" of the
+        DSP listeners' targets or a keep-alive. False when it existed already,
+        or without update client or device ID. */
+    bool xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port);
+
+    /** Sends an "Unsubscribe" of the DSP listeners' targets on an existing
+        update connection. The caller retires the connection. */
+    bool xunscribeAllforUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port);
+
+    /** "Set" target:value, with reply / without reply. */
+    bool XsendTCPCommand (const XDeviceID* identity, const juce::String& target, const juce::String& value);
+    bool XsendTCPCommandNoReply (const XDeviceID* identity, const juce::String& target, const juce::String& value);
+
+    /** A text command of the given command index, with reply. */
+    bool XsendTCPStringCommand (const XDeviceID* identity, int command, const juce::String& target,
+                                const juce::String& value);
+
+    /** "Run" target:value without reply. */
+    bool XsendTCPStringCommandNoReply (const XDeviceID* identity, const juce::String& target, const juce::String& value);
+
+    /** A binary command of the given command index, with reply. */
+    bool XsendTCPBinaryCommand (const XDeviceID* identity, int command, const juce::String& target,
+                                const void* bytes, int length);
+
+    /** "SetStr" with one segment per pair of the two lists, up to the shorter's end; with reply. */
+    bool XsendTCPMultiSegmentStringCommand (const XDeviceID* identity, const juce::StringArray& targets,
+                                            const juce::StringArray& values);
+
+    /** "Reset" without segments, with reply. */
+    bool XsendSimpleTCPStringCommand (const XDeviceID* identity);
+
+    //==============================================================================
+    // Settings and commands (XDravikServiceCommands.cpp). Each sends one
+    // message on the control connection and returns whether it went (and,
+    // with reply, was answered "Ok").
+
+    bool XsetDeviceRTClock (const XDeviceID* identity, const juce::String& clockText);
+    bool XsetDeviceTimeZone (const XDeviceID* identity, const juce::String& timeZone);
+    bool XsetDeviceNTPEnable (const XDeviceID* identity, bool enable);
+    /** address: the first number of the dotted form in the most significant byte. */
+    bool XsetDeviceDNSIp (const XDeviceID* identity, juce::uint32 address);
+    bool XsetDeviceName (const XDeviceID* identity, const juce::String& name);
+    bool XsetDevicePassword (const XDeviceID* identity, const juce::String& password);
+    bool XsetDeviceCurrentPreset (const XDeviceID* identity, juce::uint32 preset);
+    bool XsetDevicePowerOnPreset (const XDeviceID* identity, juce::uint16 preset);
+    /** Sent without waiting for a reply. */
+    bool XsetDeviceSamplingRate (const XDeviceID* identity, juce::int32 rate);
+    bool XsetDeviceControllerEnable (const XDeviceID* identity, bool enable);
+    bool XsetDeviceSchedulerEnable (const XDeviceID* identity, bool enable);
+    bool XsetDeviceMute (const XDeviceID* identity, bool mute);
+    bool XsetDeviceFlash (const XDeviceID* identity, bool flash);
+    bool XclearDeviceData (const XDeviceID* identity);
+    bool XinitializeDeviceNetlist (const XDeviceID* identity);
+    bool XrunDeviceNetlist (const XDeviceID* identity);
+    /** Runs the firmware image loaded at the device's firmware path; no reply. */
+    bool XrunDeviceFirmware (const XDeviceID* identity);
+
+    /** "Reset" over TCP; when that is not answered "Ok", a "Reset" broadcast
+        addressed by the device's MAC. False without identity. */
+    bool XresetDevice (const XDeviceID* identity);
+
+    /** The 17-byte network record to "/Sys/NetworkConfig" over TCP; when that
+        is not answered "Ok", a "SetEthernet" broadcast addressed by the
+        device's MAC. Addresses with the first number in the most significant
+        byte. False without identity. */
+    bool XsetDeviceNetworkConfig (const XDeviceID* identity, juce::uint32 ipAddress, juce::uint32 gateway,
+                                  juce::uint32 subnetMask, bool dhcp, juce::uint32 dnsServer);
+
+    /** Fills the 17-byte network record: each address as its 32-bit value in
+        little-endian byte order, then the DHCP byte before the DNS address. */
+    static void writeNetworkConfigRecord (juce::uint32 ipAddress, juce::uint32 gateway, juce::uint32 subnetMask,
+                                          bool dhcp, juce::uint32 dnsServer, juce::uint8* record);
+    static constexpr int networkConfigRecordSize = 17;
+
+    /** Sends the prepared device-information request to a rack device and
+        hands the reply to xhandleDeviceInfoReplyMessage. */
+    bool XsendDeviceInfoRequest (const XDeviceID* identity);
+
+    /** Retires the device's update connection after unsubscribing its
+        targets, and also its control connection when asked. False for an
+        identity that is not a rack identity. */
+    bool XupdateDeviceTCPConnection (const XDeviceID* identity, bool alsoControlConnection);
+
+    //==============================================================================
+    XTCPDravikClient* getControlClient() const noexcept        { return controlClient.get(); }
+    XTCPDravikClient* getUpdateClient() const noexcept         { return updateClient.get(); }
+    XTCPDravikClient* getSpareClient() const noexcept          { return spareClient.get(); }
+    XUDPClient* getUdpClient() const noexcept                  { return udpClient.get(); }
+    XDeviceID* getSystemIdentity() const noexcept              { return systemIdentity; }
+
+    /** The port the UDP server is bound to; 0 without a bound server. */
+    int getServerPort() const;
+
+    /** The prepared keep-alive frame and device-information request. */
+    const XDravikNumericMessage& getKeepAliveMessage() const noexcept      { return keepAliveMessage; }
+    const XDravikStringMessage& getDeviceInfoRequest() const noexcept     { return deviceInfoRequest; }
+
+private:
+    XDravikService();
+    ~XDravikService() override;
+
+    class SegmentReader;
+
+    bool isOwnMacText (const juce::uint8* value, int length) const;
+    void handleKeepAlive (juce::uint64 deviceId, const juce::String& address, const void* bytes, int length);
+    void handleUpdate (juce::uint64 deviceId, int command, const void* bytes, int length);
+
+    /** The DSP service listeners' targets for the device, last listener first. */
+    juce::StringArray collectSubscriptions (juce::uint64 deviceId);
+
+    /** A numeric frame of the command with one empty-valued segment per target. */
+    static bool buildSubscriptionFrame (int command, const juce::StringArray& targets, XDravikNumericMessage& frame);
+
+    /** Builds a message of the class for the command, lets addSegments fill
+        it, and sends it on the control connection with or without reply;
+        logs failureLine when any step fails. */
+    template <typename MessageClass, typename AddSegments>
+    bool sendBuilt (const XDeviceID* identity, int command, bool withReply, const char* failureLine,
+                    AddSegments&& addSegments);
+
+    /** Broadcasts a text command from the computer's MAC to the device's,
+        with the segments after the two addressing ones. */
+    bool broadcastToDevice (const XDeviceID& identity, int command, const juce::StringArray& targets,
+                            const juce::StringArray& values);
+
+    /** Calls every listener of the array, last registered first, under its lock. */
+    template <typename ListenerClass, typename Callback>
+    static void callListeners (juce::ReadWriteLock& lock, const juce::Array<ListenerClass*>& listeners,
+                               Callback&& callback)
+    {
+        const juce::ScopedReadLock sl (lock);
+        XUtility::XcallFromLastToFirst (listeners, callback);
+    }
+
+    //==============================================================================
+    XDeviceID* systemIdentity = nullptr;
+    juce::String ownMacText;
+    std::atomic<bool> stopFlag { false };
+    std::atomic<bool> startFlag { false };
+    std::atomic<bool> resetTaken { false };
+
+    std::unique_ptr<XTCPDravikClient> controlClient, updateClient, spareClient;
+    std::unique_ptr<XUDPClient> udpClient;
+
+    mutable juce::CriticalSection serverLock;   // the server pointer
+    std::unique_ptr<XUDPDravikServer> server;
+
+    mutable juce::CriticalSection settingsLock;
+    ServiceNetworkSettings settings;
+
+    juce::ReadWriteLock deviceListenerLock, dspListenerLock, controlListenerLock;
+    juce::Array<XDravikDeviceServiceListener*> deviceListeners;
+    juce::Array<XDravikDSPServiceListener*> dspListeners;
+    juce::Array<XDravikControlCommandListener*> controlListeners;
+
+    XDravikNumericMessage keepAliveMessage;
+    XDravikStringMessage deviceInfoRequest;
+
+    JUCE_DECLARE_NON_COPYABLE (XDravikService)
+};
+

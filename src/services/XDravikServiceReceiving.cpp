@@ -1,0 +1,787 @@
+#include "services/XDravikService.h"
+
+#include "services/RackFrameText.h"
+#include "services/ServiceConstants.h"
+
+#include "proxies/identity/XDravikDeviceID.h"
+#include "transport/XThreadCancellation.h"
+
+#include "foundation/XAddressConversions.h"
+#include "foundation/XLog.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace
+{
+    constexpr int idleStepMilliseconds = 1000;
+
+    // A status bit the device sets while it does not want an update connection.
+    constexpr int updateConnectionRefusedBit = 0x20;
+
+    void logError (const char* text)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, text);
+    }
+
+    int targetIndexOf (const char* text)
+    {
+        return XDravikMessage::XdetermineTargetID (text, (int) std::strlen (text));
+    }
+
+    /** The target table rows the service reads, looked up once. */
+    struct Targets
+    {
+        Targets()
+        {
+            for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
+            {
+                cardId[slot] = targetIndexOf (("/Dev/CardID/" + juce::String (slot + 1)).toRawUTF8());
+                cardVersion[slot] = targetIndexOf (("/Dev/CardVersion/" + juce::String (slot + 1)).toRawUTF8());
+            }
+        }
+
+        const int srcMac = targetIndexOf ("/Int/SrcMac"), destMac = targetIndexOf ("/Int/DestMac");
+        const int udpTest = targetIndexOf ("/Int/UdpTest"), udpTestResp = targetIndexOf ("/Int/UdpTestResp");
+        const int status = targetIndexOf ("/Sys/Status"), ip = targetIndexOf ("/Sys/Ip");
+        const int gateway = targetIndexOf ("/Sys/Gateway"), subnet = targetIndexOf ("/Sys/Subnet");
+        const int dhcp = targetIndexOf ("/Sys/Dhcp"), ctrlPort = targetIndexOf ("/Sys/CtrlPort");
+        const int updatePort = targetIndexOf ("/Sys/UpdatePort"), mac = targetIndexOf ("/Sys/Mac");
+        const int version = targetIndexOf ("/Sys/Version");
+        const int dante1Mac = targetIndexOf ("/Sys/Dante1/Mac"), dante2Mac = targetIndexOf ("/Sys/Dante2/Mac");
+        const int timeZone = targetIndexOf ("/Sys/TimeZone"), ntpEnable = targetIndexOf ("/Sys/NTPEnable");
+        const int dnsIp = targetIndexOf ("/Sys/DNSIp");
+        const int model = targetIndexOf ("/Dev/Model"), name = targetIndexOf ("/Dev/Name");
+        const int password = targetIndexOf ("/Dev/Password"), cardDante = targetIndexOf ("/Dev/CardID/Dante");
+        const int mainBoardVersion = targetIndexOf ("/Dev/MainBoardVersion");
+        const int samplingRate = targetIndexOf ("/Dev/SamplingRate");
+        int cardId[XDravikDeviceID::XnumCardSlots] {};
+        int cardVersion[XDravikDeviceID::XnumCardSlots] {};
+    };
+
+    const Targets& targets()
+    {
+        static const Targets table;
+        return table;
+    }
+
+    /** The slot whose row in the table is this target, or -1. */
+    int slotOf (const int (&rows)[XDravikDeviceID::XnumCardSlots], int target)
+    {
+        for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
+            if (rows[slot] == target)
+                return slot;
+
+        return -1;
+    }
+
+    //==============================================================================
+    bool isExactly (const juce::uint8* value, int length, const char* text)
+    {
+        const auto textLength = std::strlen (text);
+        return value != nullptr && (size_t) length == textLength && std::memcmp (value, text, textLength) == 0;
+    }
+
+    /** An optional '-' and decimal digits, nothing else, within 32 bits. */
+    std::optional<juce::int32> decimalOf (const juce::uint8* value, int length)
+    {
+        if (value == nullptr || length <= 0)
+            return std::nullopt;
+
+        const bool negative = value[0] == '-';
+        int position = negative ? 1 : 0;
+
+        if (position == length)
+            return std::nullopt;
+
+        juce::int64 magnitude = 0;
+
+        for (; position < length; ++position)
+        {
+            if (value[position] < '0' || value[position] > '9')
+                return std::nullopt;
+
+            magnitude = magnitude * 10 + (value[position] - '0');
+
+            if (magnitude > (juce::int64) std::numeric_limits<juce::int32>::max() + 1)
+                return std::nullopt;
+        }
+
+        const auto result = negative ? -magnitude : magnitude;
+
+        if (result > std::numeric_limits<juce::int32>::max())
+            return std::nullopt;
+
+        return (juce::int32) result;
+    }
+
+    /** A port the computer may connect to, 1 to 65535; 0 for anything else. */
+    int portOf (const juce::uint8* value, int length)
+    {
+        const auto number = decimalOf (value, length);
+        return number.has_value() && *number >= 1 && *number <= 65535 ? *number : 0;
+    }
+
+    /** The dotted text of a dotted IPv4 address, written afresh from its four
+        numbers so that nothing but a plain address ever reaches a connect
+        (no name lookup, no octal or negative forms); "" for anything else.
+        The bytes, in dotted order, go to addressBytes when given. */
+    juce::String dottedIPv4Of (const juce::uint8* value, int length, juce::uint8* addressBytes = nullptr)
+    {
+        juce::uint8 bytes[4] = {};
+
+        if (! XUtility::XparseIPAddress (RackFrameText::textOf (value, length), bytes))
+            return {};
+
+        if (addressBytes != nullptr)
+            std::copy (bytes, bytes + 4, addressBytes);
+
+        return juce::String (bytes[0]) + "." + juce::String (bytes[1]) + "." + juce::String (bytes[2]) + "."
+             + juce::String (bytes[3]);
+    }
+
+    juce::uint32 networkOrderValue (const juce::uint8* addressBytes)
+    {
+        juce::uint32 value = 0;
+        std::memcpy (&value, addressBytes, sizeof (value));
+        return value;
+    }
+
+    std::unique_ptr<XDravikMessage> createMessageOfKind (int command)
+    {
+        switch (XDravikTables::XgetCommandKind (command))
+        {
+            case XDravikTables::XkindNumeric: return std::make_unique<XDravikNumericMessage>();
+            case XDravikTables::XkindString:  return std::make_unique<XDravikStringMessage>();
+            case XDravikTables::XkindBinary:  return std::make_unique<XDravikBinaryMessage>();
+            case XDravikTables::XkindNone:    break;
+        }
+
+        return {};
+    }
+}
+
+//==============================================================================
+/**
+    Walks the segments of a parsed frame as the handlers read them: segments
+    without a value are passed over, and the first "/Int/SrcMac" and the first
+    "/Int/DestMac" go through the addressing checks, whose failure ends the
+    reading. Later addressing segments are passed over, as are all of them
+    once endAddressing has been called.
+*/
+class XDravikService::SegmentReader
+{
+public:
+    SegmentReader (const XDravikService& owner, XDravikMessage& parsed) : service (owner), message (parsed) {}
+
+    /** Reads the next segment that has a value; false at the end or when an
+        addressing check failed. An addressing segment is returned too, once
+        checked: callers pass over its target. */
+    bool next()
+    {
+        while (message.XinterpretNextSegment (targetBytes, targetLength, value, valueLength))
+        {
+            if (value == nullptr || valueLength <= 0)
+                continue;
+
+            target = XDravikMessage::XdetermineTargetID (targetBytes, targetLength);
+
+            if (target == targets().srcMac || target == targets().destMac)
+                return checkAddressing();
+
+            return true;
+        }
+
+        return false;
+    }
+
+    void endAddressing() noexcept      { addressingOver = true; }
+
+    int target = XDravikMessage::XtargetNotFound;
+    const juce::uint8* value = nullptr;
+    int valueLength = 0;
+
+    juce::uint64 deviceId = 0;
+    juce::String senderMacText;
+    bool senderPassed = false;
+    bool addressed = false;
+    bool failed = false;
+
+private:
+    bool checkAddressing()
+    {
+        if (addressingOver)
+            return true;
+
+        if (target == targets().srcMac)
+        {
+            if (senderSeen)
+                return true;
+
+            senderSeen = true;
+            senderPassed = service.xparseSourceMAC (value, valueLength, deviceId);
+
+            if (senderPassed)
+                senderMacText = RackFrameText::textOf (value, valueLength);
+        }
+        else
+        {
+            if (destinationSeen)
+                return true;
+
+            destinationSeen = true;
+            addressed = service.xisDestinationMAC (value, valueLength);
+        }
+
+        failed = (target == targets().srcMac && ! senderPassed) || (target == targets().destMac && ! addressed);
+        return ! failed;
+    }
+
+    const XDravikService& service;
+    XDravikMessage& message;
+    const juce::uint8* targetBytes = nullptr;
+    int targetLength = 0;
+    bool senderSeen = false, destinationSeen = false, addressingOver = false;
+};
+
+//==============================================================================
+void XDravikService::run()
+{
+    stopFlag = false;
+
+    try
+    {
+        while (! threadShouldExit() && ! stopFlag)
+            wait (idleStepMilliseconds);
+    }
+    catch (...)
+    {
+        XUtility::rethrowThreadCancellation();
+        logError ("XDravikService->run: Exception detected! Skipping...");
+    }
+}
+
+void XDravikService::XtcpConnectionCreatedHandler (XTCPProcessor*, int)
+{
+}
+
+void XDravikService::XtcpConnectionRemovedHandler (XTCPProcessor*, int)
+{
+}
+
+void XDravikService::XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&)
+{
+}
+
+void XDravikService::XfilterMessage (int, const juce::uint8*, int, bool&)
+{
+}
+
+//==============================================================================
+bool XDravikService::isOwnMacText (const juce::uint8* value, int length) const
+{
+    const auto ownLength = ownMacText.getNumBytesAsUTF8();
+    return value != nullptr && ownLength > 0 && (size_t) length == ownLength
+        && std::memcmp (value, ownMacText.toRawUTF8(), ownLength) == 0;
+}
+
+bool XDravikService::xparseSourceMAC (const juce::uint8* value, int length, juce::uint64& deviceId) const
+{
+    if (isOwnMacText (value, length))
+        return false;
+
+    juce::uint8 mac[6] = {};
+
+    if (! XUtility::XparseMACAddress (RackFrameText::textOf (value, length), mac))
+        return false;
+
+    deviceId = XUtility::XmacBytesToValue (mac);
+    return true;
+}
+
+bool XDravikService::xisDestinationMAC (const juce::uint8* value, int length) const
+{
+    return isOwnMacText (value, length) || isExactly (value, length, ServiceConstants::zeroMacText);
+}
+
+//==============================================================================
+void XDravikService::XudpMessageHandler (const juce::MemoryBlock& datagram, int length, juce::uint8&)
+{
+    length = juce::jmin (length, (int) datagram.getSize());
+    const int command = XDravikMessage::XdetermineCommand (datagram.getData(), length);
+
+    if (command == XdravikCommandNone)
+    {
+        logError ("XDravikService->XudpMessageHandler: Invalid command. Skipping message");
+        return;
+    }
+
+    auto message = createMessageOfKind (command);
+    auto* stringMessage = dynamic_cast<XDravikStringMessage*> (message.get());
+    const bool parsed = stringMessage != nullptr && message->XinterpretMessageBuffer (datagram.getData(), length);
+
+    switch (command)
+    {
+        case XdravikCommandHeartBeat:
+            if (! parsed || ! xhandleHeartBeatMessage (*stringMessage))
+                logError ("XDravikService->XudpMessageHandler: Error processing heartbeat message");
+            break;
+
+        case XdravikCommandRun:
+            if (! parsed || ! xhandleRunMessage (*stringMessage))
+                logError ("XDravikService->XudpMessageHandler: Error processing UDP Run message");
+            break;
+
+        case XdravikCommandReset:
+            if (! parsed || ! xhandleResetMessage (*stringMessage))
+                logError ("XDravikService->XudpMessageHandler: Error processing UDP device reset message");
+            break;
+
+        case XdravikCommandSetEthernet:
+            if (! parsed || ! xhandleSetEthernetMessage (*stringMessage))
+                logError ("XDravikService->XudpMessageHandler: Error processing UDP device ethernet setup message");
+            break;
+
+        default:
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:"
+                                             + juce::String (command));
+            break;
+    }
+}
+
+//==============================================================================
+bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
+{
+    const auto& t = targets();
+    SegmentReader reader (*this, message);
+
+    // Addressing: what comes before the destination check is not read.
+    while (! reader.addressed)
+        if (! reader.next())
+            return true;
+
+    reader.endAddressing();
+
+    juce::String ipText;
+    int controlPort = 0;
+    juce::int32 status = 0;
+    bool hasIp = false, hasPort = false, hasStatus = false;
+
+    while (! (hasIp && hasPort && hasStatus) && reader.next())
+    {
+        if (reader.target == t.ip)
+        {
+            ipText = dottedIPv4Of (reader.value, reader.valueLength);
+            hasIp = true;
+        }
+        else if (reader.target == t.ctrlPort)
+        {
+            controlPort = portOf (reader.value, reader.valueLength);
+            hasPort = true;
+        }
+        else if (reader.target == t.status)
+        {
+            status = decimalOf (reader.value, reader.valueLength).value_or (0);
+            hasStatus = true;
+        }
+    }
+
+    const auto deviceId = reader.deviceId;
+
+    if (deviceId == 0 || ipText.isEmpty() || controlPort == 0)
+        return true;
+
+    bool skip = false, announce = false, fetch = false;
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    {
+        listener.XDeviceHeartBeatReceived (deviceId, skip, announce, fetch);
+    });
+
+    if (skip)
+        return true;
+
+    const auto reportStatus = [&]
+    {
+        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        {
+            listener.XDeviceStatusReceived (deviceId, status);
+        });
+    };
+
+    if (! announce && ! fetch)
+    {
+        reportStatus();
+        return true;
+    }
+
+    juce::String model, gatewayText, subnetText;
+    bool dhcp = false;
+
+    while (reader.next())
+    {
+        if (reader.target == t.model)
+            model = RackFrameText::textOf (reader.value, reader.valueLength);
+        else if (reader.target == t.gateway)
+            gatewayText = RackFrameText::textOf (reader.value, reader.valueLength);
+        else if (reader.target == t.subnet)
+            subnetText = RackFrameText::textOf (reader.value, reader.valueLength);
+        else if (reader.target == t.dhcp)
+            dhcp = isExactly (reader.value, reader.valueLength, "1");
+    }
+
+    if (announce)
+    {
+        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        {
+            listener.XDeviceNetworkInfoReceived (deviceId, model, ipText, gatewayText, subnetText, dhcp);
+        });
+    }
+
+    if (fetch && controlClient != nullptr && ! controlClient->XhasConnection (deviceId, ipText, controlPort))
+    {
+        juce::MemoryBlock reply ((size_t) replyBlockBytes);
+        int replyLength = 0;
+        int result = -1;
+
+        if (deviceInfoRequest.XgetOutputBuffer() != nullptr)
+            result = controlClient->XsendMessageAndGetReply (deviceId, ipText, controlPort,
+                                                             deviceInfoRequest.XgetOutputBuffer(),
+                                                             (int) deviceInfoRequest.XgetUsedLength(),
+                                                             reply, replyLength);
+
+        XDravikStringMessage replyMessage;
+
+        if (result <= 0 || reply.isEmpty() || ! replyMessage.XinterpretMessageBuffer (reply.getData(), result)
+             || ! xhandleDeviceInfoReplyMessage (replyMessage))
+        {
+            logError ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device");
+
+            callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+            {
+                listener.XDeviceInfoRequestFailed (deviceId, ipText, gatewayText, subnetText, dhcp);
+            });
+
+            reportStatus();
+            return false;
+        }
+    }
+
+    reportStatus();
+    return true;
+}
+
+//==============================================================================
+bool XDravikService::xhandleDeviceInfoReplyMessage (XDravikStringMessage& message)
+{
+    const auto& t = targets();
+    SegmentReader reader (*this, message);
+    XDravikDeviceID identity;
+    juce::String ipText;
+    std::optional<juce::uint64> macDeviceId;
+
+    while (reader.next())
+    {
+        const auto* value = reader.value;
+        const int length = reader.valueLength;
+        const int target = reader.target;
+        juce::uint8 bytes[6] = {};
+
+        if (target == t.ip)
+        {
+            ipText = dottedIPv4Of (value, length, bytes);
+
+            if (ipText.isNotEmpty())
+                identity.XsetIPAddress (bytes);
+        }
+        else if (target == t.gateway)
+        {
+            if (XUtility::XparseIPAddress (RackFrameText::textOf (value, length), bytes))
+                identity.XsetGateway (bytes);
+        }
+        else if (target == t.subnet)
+        {
+            if (XUtility::XparseIPAddress (RackFrameText::textOf (value, length), bytes))
+            {
+                identity.XsetSubnetMask (bytes);
+                identity.xupdateBroadcastAddress();
+            }
+        }
+        else if (target == t.dhcp)
+        {
+            identity.XsetDHCP (isExactly (value, length, "1"));
+        }
+        else if (target == t.ctrlPort || target == t.updatePort)
+        {
+            if (const int port = portOf (value, length); port != 0)
+            {
+                if (target == t.ctrlPort)
+                    identity.XsetControlPort ((juce::uint32) port);
+                else
+                    identity.XsetUpdatePort ((juce::uint32) port);
+            }
+        }
+        else if (target == t.mac)
+        {
+            if (XUtility::XparseMACAddress (RackFrameText::textOf (value, length), bytes))
+            {
+                identity.XsetMACAddress (bytes);
+                macDeviceId = XUtility::XmacBytesToValue (bytes);
+                identity.XsetID (*macDeviceId);
+            }
+        }
+        else if (target == t.dante1Mac || target == t.dante2Mac)
+        {
+            if (XUtility::XparseMACAddress (RackFrameText::textOf (value, length), bytes))
+                identity.XsetDanteMAC (target == t.dante1Mac ? 0 : 1, bytes);
+        }
+        else if (target == t.dnsIp)
+        {
+            if (XUtility::XparseIPAddress (RackFrameText::textOf (value, length), bytes))
+                identity.XsetDNSServerIP (bytes);
+        }
+        else if (target == t.version)           identity.XsetVersion (RackFrameText::textOf (value, length));
+        else if (target == t.timeZone)          identity.XsetTimeZone (RackFrameText::textOf (value, length));
+        else if (target == t.ntpEnable)         identity.XsetNTP (isExactly (value, length, "1"));
+        else if (target == t.model)             identity.XsetModelName (RackFrameText::textOf (value, length));
+        else if (target == t.name)              identity.XsetName (RackFrameText::textOf (value, length));
+        else if (target == t.password)          identity.XsetPassword (RackFrameText::textOf (value, length));
+        else if (target == t.mainBoardVersion)  identity.XsetMainVersion (RackFrameText::textOf (value, length));
+        else if (target == t.cardDante || target == t.samplingRate)
+        {
+            if (const auto number = decimalOf (value, length))
+            {
+                if (target == t.cardDante)
+                    identity.XsetDanteCard (*number);
+                else
+                    identity.XsetSamplingRate (*number);
+            }
+        }
+        else if (const int slot = slotOf (t.cardId, target); slot >= 0)
+        {
+            if (const auto number = decimalOf (value, length))
+                identity.XsetCardValue (slot, *number);
+        }
+        else if (const int versionSlot = slotOf (t.cardVersion, target); versionSlot >= 0)
+        {
+            identity.XsetCardVersion (versionSlot, RackFrameText::textOf (value, length));
+        }
+    }
+
+    const auto deviceId = macDeviceId.value_or (reader.deviceId);
+    const auto updatePort = (int) identity.XgetUpdatePort();
+
+    // A reply that names the computer as its sender is never taken.
+    if (! reader.failed && reader.addressed && deviceId != 0 && ipText.isNotEmpty()
+         && identity.XgetControlPort() != 0 && updatePort != 0)
+    {
+        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        {
+            listener.XDeviceInfoReceived (deviceId, &identity, true);
+        });
+
+        xcheckAndCreateUpdateTCPConnection (deviceId, ipText, updatePort);
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool XDravikService::xhandleRunMessage (XDravikStringMessage& message)
+{
+    const auto& t = targets();
+    SegmentReader reader (*this, message);
+    bool testRequest = false, testResponse = false;
+
+    while (reader.next())
+    {
+        if (reader.target == t.udpTest)
+            testRequest = true;
+        else if (reader.target == t.udpTestResp)
+            testResponse = true;
+    }
+
+    if (testRequest)
+    {
+        XsendDeviceUDPTestResponse (reader.senderMacText);
+    }
+    else if (testResponse && reader.deviceId != 0)
+    {
+        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        {
+            listener.XDeviceUdpTestResponse (reader.deviceId);
+        });
+    }
+
+    return true;
+}
+
+bool XDravikService::XsendDeviceUDPTestResponse (const juce::String& requesterMacText)
+{
+    if (requesterMacText.isEmpty())
+        return true;
+
+    XDravikStringMessage response;
+    response.XinitializeMessage (XdravikCommandRun);
+    RackFrameText::addSegment (response, XdravikCommandRun, "/Int/SrcMac", ownMacText);
+    RackFrameText::addSegment (response, XdravikCommandRun, "/Int/DestMac", requesterMacText);
+    RackFrameText::addSegment (response, XdravikCommandRun, "/Int/UdpTestResp", "1");
+    xudpSendBroadcastCommandToAllInterfaces (response);
+    return true;
+}
+
+bool XDravikService::xhandleResetMessage (XDravikStringMessage& message)
+{
+    SegmentReader reader (*this, message);
+
+    while (reader.next())
+    {
+    }
+
+    if (reader.senderPassed && reader.addressed && ! resetTaken.exchange (true))
+    {
+        callListeners (controlListenerLock, controlListeners, [] (XDravikControlCommandListener& listener)
+        {
+            listener.resetRequested();
+        });
+    }
+
+    return resetTaken;
+}
+
+bool XDravikService::xhandleSetEthernetMessage (XDravikStringMessage& message)
+{
+    const auto& t = targets();
+    SegmentReader reader (*this, message);
+    juce::uint8 ip[4] = {}, gateway[4] = {}, subnet[4] = {}, dns[4] = {};
+    bool dhcp = true;
+
+    while (reader.next())
+    {
+        juce::uint8* address = reader.target == t.ip      ? ip
+                             : reader.target == t.gateway ? gateway
+                             : reader.target == t.subnet  ? subnet
+                             : reader.target == t.dnsIp   ? dns
+                                                          : nullptr;
+
+        if (address != nullptr)
+        {
+            if (! XUtility::XparseIPAddress (RackFrameText::textOf (reader.value, reader.valueLength), address))
+                return false;
+        }
+        else if (reader.target == t.dhcp)
+        {
+            dhcp = isExactly (reader.value, reader.valueLength, "1");
+        }
+    }
+
+    if (reader.failed || ! reader.senderPassed || ! reader.addressed)
+        return false;
+
+    const auto ipValue = networkOrderValue (ip), gatewayValue = networkOrderValue (gateway);
+    const auto subnetValue = networkOrderValue (subnet), dnsValue = networkOrderValue (dns);
+
+    callListeners (controlListenerLock, controlListeners, [&] (XDravikControlCommandListener& listener)
+    {
+        listener.ethernetSetupRequested (ipValue, gatewayValue, subnetValue, dhcp, dnsValue);
+    });
+
+    return true;
+}
+
+//==============================================================================
+void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
+                                            const juce::MemoryBlock& frame, int length)
+{
+    length = juce::jmin (length, (int) frame.getSize());
+    const int command = XDravikMessage::XdetermineCommand (frame.getData(), length);
+
+    switch (command)
+    {
+        case XdravikCommandNone:
+            logError ("XDravikService->XdravikMessageHandler: Invalid command. Skipping message");
+            break;
+
+        case XdravikCommandKeepAlive:
+            if (port == getNetworkSettings().rackKeepAlivePort)
+                handleKeepAlive (deviceId, address, frame.getData(), length);
+            break;
+
+        case XdravikCommandUpdate:
+        case XdravikCommandUpdateStr:
+            handleUpdate (deviceId, command, frame.getData(), length);
+            break;
+
+        default:
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:"
+                                             + juce::String (command));
+            break;
+    }
+}
+
+void XDravikService::handleKeepAlive (juce::uint64 deviceId, const juce::String& address, const void* bytes, int length)
+{
+    const auto& t = targets();
+    XDravikNumericMessage message;
+
+    if (! message.XinterpretMessageBuffer (bytes, length))
+        return;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+    int targetLength = 0, valueLength = 0;
+    int updatePort = 0;
+
+    while (message.XinterpretNextSegment (target, targetLength, value, valueLength))
+    {
+        const int index = XDravikMessage::XdetermineTargetID (target, targetLength);
+
+        if (index == t.updatePort)
+        {
+            updatePort = portOf (value, valueLength);
+        }
+        else if (index == t.status)
+        {
+            const auto status = decimalOf (value, valueLength).value_or (0) & 0xFF;
+
+            if ((status & updateConnectionRefusedBit) == 0)
+                xcheckAndCreateUpdateTCPConnection (deviceId, address, updatePort);
+        }
+    }
+}
+
+void XDravikService::handleUpdate (juce::uint64 deviceId, int command, const void* bytes, int length)
+{
+    std::unique_ptr<XDravikMessage> message;
+
+    if (command == XdravikCommandUpdate)
+        message = std::make_unique<XDravikNumericMessage>();
+    else
+        message = std::make_unique<XDravikStringMessage>();
+
+    if (! message->XinterpretMessageBuffer (bytes, length))
+        return;
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    {
+        listener.XDeviceUpdateReceived (deviceId);
+    });
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+    int targetLength = 0, valueLength = 0;
+
+    while (message->XinterpretNextSegment (target, targetLength, value, valueLength))
+    {
+        const auto targetKey = XDravikTables::XcomputeTargetKey (target, targetLength);
+        const auto valueText = RackFrameText::textOf (value, valueLength);
+
+        callListeners (dspListenerLock, dspListeners, [&] (XDravikDSPServiceListener& listener)
+        {
+            listener.XDSPDravikDataUpdated (deviceId, targetKey, valueText);
+        });
+    }
+}

@@ -1,0 +1,542 @@
+#include "DravikServiceTestSupport.h"
+
+#include "transport/rack/XDravikTables.h"
+
+using namespace DravikServiceTest;
+
+namespace
+{
+    Bytes heartBeat (const Segments& segments)
+    {
+        return XFakeRackDevice::textFrame ("HeartBeat", segments);
+    }
+
+    Segments withValue (Segments segments, const juce::String& target, const juce::String& value)
+    {
+        for (auto& segment : segments)
+            if (segment.first == target)
+                segment.second = value;
+
+        return segments;
+    }
+
+    /** A device-information reply of the fake device addressed to the computer. */
+    Segments infoReply (int controlPort, int updatePort)
+    {
+        return { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+                 { "/Sys/CtrlPort", juce::String (controlPort) }, { "/Sys/UpdatePort", juce::String (updatePort) } };
+    }
+
+    class DravikDiscovery : public ServiceFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ServiceFixture::SetUp();
+            start();
+            service().XaddDeviceServiceListener (&deviceListener);
+            service().addDSPServiceListener (&dspListener);
+        }
+
+        void TearDown() override
+        {
+            service().XremoveDeviceServiceListener (&deviceListener);
+            service().removeDSPServiceListener (&dspListener);
+            ServiceFixture::TearDown();
+        }
+
+        Segments deviceHeartBeat (int status = 0) const
+        {
+            return XFakeRackDevice::heartBeatSegments (deviceMac, "127.0.0.1", device.getPort(), status);
+        }
+
+        std::string hb() const       { return "HeartBeat " + DeviceListener::hex (deviceId); }
+        std::string status (int value = 0) const { return "Status " + DeviceListener::hex (deviceId) + " " + std::to_string (value); }
+    };
+}
+
+//==============================================================================
+TEST_F (DravikDiscovery, HeartBeatsReachTheListenersOnlyWhenAddressedAndComplete)
+{
+    const auto base = XFakeRackDevice::heartBeatSegments (deviceMac, "127.0.0.1", 4000);
+
+    struct Case
+    {
+        const char* name;
+        Segments segments;
+        bool reported;
+    };
+
+    const Case cases[] = {
+        { "to every computer", base, true },
+        { "to this computer", withValue (base, "/Int/DestMac", ownMac), true },
+        { "from this computer", withValue (base, "/Int/SrcMac", ownMac), false },
+        { "to another computer", withValue (base, "/Int/DestMac", "02-00-00-00-00-09"), false },
+        { "without a destination", { base[0], base[2], base[3], base[4] }, false },
+        { "source after destination", { base[1], base[0], base[2], base[3], base[4] }, false },
+        { "from an unparsable MAC", withValue (base, "/Int/SrcMac", "not a mac"), false },
+        { "from the zero MAC", withValue (base, "/Int/SrcMac", "00-00-00-00-00-00"), false },
+        { "control port 0", withValue (base, "/Sys/CtrlPort", "0"), false },
+        { "empty IP", withValue (base, "/Sys/Ip", ""), false },
+        { "no IP", { base[0], base[1], base[3], base[4] }, false },
+        { "no control port", { base[0], base[1], base[2], base[4] }, false },
+        // Where the computer connects: dotted IPv4 and ports 1-65535 only.
+        { "IP as a host name", withValue (base, "/Sys/Ip", "rack.example"), false },
+        { "IP number above 255", withValue (base, "/Sys/Ip", "192.168.1.300"), false },
+        { "control port 65536", withValue (base, "/Sys/CtrlPort", "65536"), false },
+        { "control port -80", withValue (base, "/Sys/CtrlPort", "-80"), false },
+        { "control port 80x", withValue (base, "/Sys/CtrlPort", "80x"), false },
+        { "control port 65535", withValue (base, "/Sys/CtrlPort", "65535"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        deliverDatagram (heartBeat (c.segments));
+
+        if (c.reported)
+            EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() })) << c.name;
+        else
+            EXPECT_TRUE (log.get().empty()) << c.name;
+    }
+}
+
+TEST_F (DravikDiscovery, TheAddressGivenToListenersIsWrittenAfreshFromItsFourNumbers)
+{
+    // Neither form may reach a connect as it stands: one reads as octal there, the other as a name.
+    deviceListener.setAnnounce = true;
+
+    for (const auto* sent : { "127.000.000.001", "127.-0.0.1" })
+    {
+        log.clear();
+        deliverDatagram (heartBeat (withValue (deviceHeartBeat(), "/Sys/Ip", sent)));
+
+        EXPECT_EQ (log.get(), (std::vector<std::string> {
+                                  hb(), "NetworkInfo " + DeviceListener::hex (deviceId) + " DVK-4800 127.0.0.1 127.0.0.254 255.0.0.0 0",
+                                  status() })) << sent;
+    }
+}
+
+TEST_F (DravikDiscovery, ASkippedHeartBeatReportsNothingMore)
+{
+    deviceListener.setSkip = true;
+    deviceListener.setAnnounce = true;
+    deviceListener.setFetch = true;
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+
+    EXPECT_EQ (log.get(), std::vector<std::string> { hb() });
+    EXPECT_TRUE (device.getFrames().empty()) << "information was fetched for a skipped heartbeat";
+}
+
+TEST_F (DravikDiscovery, EveryListenerIsAskedLastRegisteredFirstAndAnyMaySetAFlag)
+{
+    DeviceListener first (log, "first"), second (log, "second");
+    second.setSkip = true;
+    service().XaddDeviceServiceListener (&first);
+    service().XaddDeviceServiceListener (&second);
+    service().XaddDeviceServiceListener (&first);     // already there
+    service().XaddDeviceServiceListener (nullptr);
+
+    deliverDatagram (heartBeat (deviceHeartBeat (7)));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { "second:" + hb(), "first:" + hb(), hb() }));
+
+    log.clear();
+    service().XremoveDeviceServiceListener (&second);
+    deliverDatagram (heartBeat (deviceHeartBeat (7)));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { "first:" + hb(), hb(), "first:" + status (7), status (7) }));
+
+    service().XremoveDeviceServiceListener (&first);
+}
+
+TEST_F (DravikDiscovery, AnnouncingPassesTheHeartBeatsNetworkData)
+{
+    deviceListener.setAnnounce = true;
+    auto segments = deviceHeartBeat (-3);
+    segments = withValue (segments, "/Sys/Dhcp", "1");
+    deliverDatagram (heartBeat (segments));
+
+    EXPECT_EQ (log.get(), (std::vector<std::string> {
+                              hb(), "NetworkInfo " + DeviceListener::hex (deviceId) + " DVK-4800 127.0.0.1 127.0.0.254 255.0.0.0 1",
+                              status (-3) }));
+    EXPECT_TRUE (device.getFrames().empty());
+}
+
+TEST_F (DravikDiscovery, FetchingSendsThePreparedRequestAndReportsTheReply)
+{
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    deviceListener.setFetch = true;
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+
+    const auto requests = framesWithWord ("DevInfo");
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (toHex (requests[0]), "1B " + toHex (textBytes ("DevInfo /Int/SrcMac:02-00-00-00-00-01")) + " 00 "
+                                         + toHex (textBytes (";/Int/DestMac:00-00-00-00-00-00")) + " 00 0D");
+
+    const auto port = std::to_string (device.getPort());
+    EXPECT_EQ (log.get(), (std::vector<std::string> {
+                              hb(), "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + port + " update " + port,
+                              status() }));
+
+    // The update connection opened with a keep-alive, nobody having subscribed anything.
+    EXPECT_TRUE (service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort()));
+    EXPECT_TRUE (waitUntil ([&] { return device.getAcceptedCount() == 2 && framesWithWord ("KeepAlive").size() >= 3; }))
+        << "control and update connection, a keep-alive at the start of each and the one that opened the update connection";
+    EXPECT_TRUE (framesWithWord ("Subscribe").empty());
+    EXPECT_EQ (framesWithWord ("KeepAlive")[0], textBytes ("\x1B" "KeepAlive \r"));
+}
+
+TEST_F (DravikDiscovery, TheUpdateConnectionOpensWithOneSubscribeOfTheListenersTargets)
+{
+    DSPListener second (log, { "/Dev/Mute", "/DSP/Gain/1/2/3/4/5" });
+    DSPListener third (log, { "/Dev/Flash" });
+    service().removeDSPServiceListener (&dspListener);
+    service().addDSPServiceListener (&second);
+    service().addDSPServiceListener (&third);
+
+    const auto reply = XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort()));
+    XDravikStringMessage parsed;
+    ASSERT_TRUE (parsed.XinterpretMessageBuffer (reply.data(), (int) reply.size()));
+    EXPECT_TRUE (service().xhandleDeviceInfoReplyMessage (parsed));
+    EXPECT_FALSE (service().xcheckAndCreateUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()))
+        << "a second call found the connection and still sent";
+
+    ASSERT_TRUE (waitUntil ([&] { return ! framesWithWord ("Subscribe").empty(); }));
+    juce::Thread::sleep (100);
+    const auto subscribes = framesWithWord ("Subscribe");
+    ASSERT_EQ (subscribes.size(), 1u);
+    EXPECT_EQ (subscribes[0], textBytes ("\x1BSubscribe /Dev/Flash:;/Dev/Mute:;/DSP/Gain/1/2/3/4/5:\r"))
+        << "the last registered listener's targets come first";
+
+    service().removeDSPServiceListener (&second);
+    service().removeDSPServiceListener (&third);
+}
+
+TEST_F (DravikDiscovery, AReplyWithoutAUsablePortOrAddressReportsNothingAndOpensNothing)
+{
+    const auto controlPort = juce::String (device.getPort());
+
+    struct Case
+    {
+        const char* name;
+        Segments segments;
+    };
+
+    const Case cases[] = {
+        { "no update port", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+                              { "/Sys/CtrlPort", controlPort } } },
+        { "update port 0", withValue (infoReply (device.getPort(), 0), "/Sys/UpdatePort", "0") },
+        { "update port 70000", withValue (infoReply (device.getPort(), 0), "/Sys/UpdatePort", "70000") },
+        { "no control port", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+                               { "/Sys/UpdatePort", controlPort } } },
+        { "address as a name", withValue (infoReply (device.getPort(), device.getPort()), "/Sys/Ip", "localhost") },
+        { "to another computer", withValue (infoReply (device.getPort(), device.getPort()), "/Int/DestMac", "02-00-00-00-00-09") },
+        { "not addressed", { { "/Int/SrcMac", deviceMac }, { "/Sys/Ip", "127.0.0.1" }, { "/Sys/CtrlPort", controlPort },
+                             { "/Sys/UpdatePort", controlPort } } },
+        { "from this computer", withValue (infoReply (device.getPort(), device.getPort()), "/Int/SrcMac", ownMac) },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        XDravikStringMessage reply;
+        const auto bytes = XFakeRackDevice::textFrame ("DevInfo", c.segments);
+        ASSERT_TRUE (reply.XinterpretMessageBuffer (bytes.data(), (int) bytes.size())) << c.name;
+
+        EXPECT_TRUE (service().xhandleDeviceInfoReplyMessage (reply)) << c.name;
+        EXPECT_TRUE (log.get().empty()) << c.name;
+        EXPECT_FALSE (service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort())) << c.name;
+    }
+
+    EXPECT_EQ (device.getAcceptedCount(), 0);
+}
+
+TEST_F (DravikDiscovery, TheReplyFillsTheRackIdentity)
+{
+    const Segments segments = {
+        { "/Int/SrcMac", "00-1D-C1-00-00-01" }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+        { "/Sys/Gateway", "127.0.0.254" }, { "/Sys/Subnet", "255.255.0.0" }, { "/Sys/Dhcp", "1" },
+        { "/Sys/CtrlPort", "19150" }, { "/Sys/UpdatePort", "19151" }, { "/Sys/Mac", deviceMac },
+        { "/Sys/Version", "3.2.1" }, { "/Sys/Dante1/Mac", "00-1D-C1-0D-00-01" }, { "/Sys/Dante2/Mac", "00-1D-C1-0D-00-02" },
+        { "/Sys/TimeZone", "CET-1CEST" }, { "/Sys/NTPEnable", "1" }, { "/Sys/DNSIp", "127.0.0.53" },
+        { "/Dev/Model", "DVK-4800" }, { "/Dev/Name", "Stage left" }, { "/Dev/Password", "Secret-77" },
+        { "/Dev/CardID/Dante", "12" }, { "/Dev/CardID/1", "101" }, { "/Dev/CardID/24", "-5" },
+        { "/Dev/MainBoardVersion", "1.0.4" }, { "/Dev/CardVersion/24", "2.2" }, { "/Dev/SamplingRate", "96000" },
+        { "/Dev/CardID/2", "abc" }, { "/Dev/Unknown", "x" }, { "/Sys/Gateway", "999.1.1.1" },
+    };
+
+    XDravikStringMessage reply;
+    const auto bytes = XFakeRackDevice::textFrame ("Ok", segments);
+    ASSERT_TRUE (reply.XinterpretMessageBuffer (bytes.data(), (int) bytes.size()));
+
+    XLogCapture capture (4);
+    EXPECT_TRUE (service().xhandleDeviceInfoReplyMessage (reply));
+
+    ASSERT_EQ (log.get().size(), 1u);
+    EXPECT_EQ (log.get()[0], "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl 19150 update 19151")
+        << "the device ID comes from /Sys/Mac";
+    EXPECT_EQ (deviceListener.lastIdentityText,
+               "ID=001DC100002A\nMAC=00-1D-C1-00-00-2A\nIP=127.0.0.1\nGATEWAY=127.0.0.254\nSUBNET_MASK=255.255.0.0\n"
+               "BROADCAST=127.0.255.255\nDHCP=1\nCONTROL_PORT=19150\nUPDATE_PORT=19151\nVERSION=3.2.1\n"
+               "DANTE_MAC_1=00-1D-C1-0D-00-01\nDANTE_MAC_2=00-1D-C1-0D-00-02\nTIMEZONE=CET-1CEST\nNTP=1\n"
+               "DNS_IP=127.0.0.53\nMODEL_NAME=DVK-4800\nNAME=Stage left\nPASSWORD0=Secret-77\nCARD_DANTE=12\n"
+               "MAIN_VER=1.0.4\nSAMPLING_RATE=96000\nCARD_1=101 \nCARD_24=-5 2.2");
+
+    for (const auto& line : capture.getLines())
+        EXPECT_FALSE (line.contains ("Secret-77")) << line;
+}
+
+TEST_F (DravikDiscovery, AFailedFetchIsReportedThenTheStatus)
+{
+    XRefusingTcpPort refusing;
+    ASSERT_GT (refusing.getPort(), 0);
+
+    struct Case
+    {
+        const char* name;
+        int controlPort;
+        Bytes reply;
+    };
+
+    const Case cases[] = {
+        { "connection refused", refusing.getPort(), {} },
+        { "reply without a known command", device.getPort(), XFakeRackDevice::frame ("Bogus", "/Sys/Ip:1") },
+        { "reply with an unclosed message ID", device.getPort(), XFakeRackDevice::frame ("DevInfo", "<17/Sys/Ip:1") },
+    };
+
+    deviceListener.setFetch = true;
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        device.setStandingReply ("DevInfo", c.reply);
+        ASSERT_TRUE (tickUntilRetired (*service().getControlClient())) << c.name;
+
+        XLogCapture capture (1);
+        deliverDatagram (heartBeat (withValue (deviceHeartBeat (5), "/Sys/CtrlPort", juce::String (c.controlPort))));
+
+        EXPECT_EQ (log.get(), (std::vector<std::string> {
+                                  hb(), "InfoRequestFailed " + DeviceListener::hex (deviceId) + " 127.0.0.1 127.0.0.254 255.0.0.0 0",
+                                  status (5) })) << c.name;
+        EXPECT_TRUE (capture.hasMessage ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device")) << c.name;
+        EXPECT_TRUE (capture.hasMessage ("XDravikService->XudpMessageHandler: Error processing heartbeat message")) << c.name;
+    }
+}
+
+TEST_F (DravikDiscovery, NothingIsFetchedWhileAControlConnectionIsOpen)
+{
+    device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
+    XDravikDeviceID identity;
+    fillDevice (identity);
+    ASSERT_TRUE (service().XsetDeviceMute (&identity, true));
+
+    deviceListener.setFetch = true;
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+
+    EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() }));
+    EXPECT_TRUE (framesWithWord ("DevInfo").empty());
+}
+
+TEST_F (DravikDiscovery, HeartBeatsOverTheNetworkLeadToAFetch)
+{
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    deviceListener.setFetch = true;
+
+    ASSERT_TRUE (device.sendHeartBeat (service().getServerPort(), deviceMac));
+    ASSERT_TRUE (log.waitForCount (3));
+    EXPECT_EQ (log.get()[1].rfind ("InfoReceived " + DeviceListener::hex (deviceId), 0), 0u) << log.get()[1];
+    EXPECT_EQ (framesWithWord ("DevInfo").size(), 1u);
+}
+
+//==============================================================================
+TEST_F (DravikDiscovery, AKeepAliveFromTheControlPortWithoutBitFiveOpensTheUpdateConnection)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        bool fromControlPort;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "status 0 from the control port", 0, true, true },
+        { "status 32 from the control port", 32, true, false },
+        { "status 256 counts by its low byte", 256, true, true },
+        { "status 288 counts by its low byte", 288, true, false },
+        { "status 0 from another port", 0, false, false },
+    };
+
+    const auto updatePort = device.getPort();
+
+    for (const auto& c : cases)
+    {
+        auto current = settings;
+        current.rackKeepAlivePort = 19150;
+        service().setNetworkSettings (current);
+
+        const auto frame = XFakeRackDevice::frame ("KeepAlive", "/Sys/UpdatePort:" + juce::String (updatePort)
+                                                                     + ";/Sys/Status:" + juce::String (c.status));
+        deliverFrame (frame, c.fromControlPort ? 19150 : 19151);
+
+        EXPECT_EQ (service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", updatePort), c.opens) << c.name;
+
+        ASSERT_TRUE (tickUntilRetired (*service().getUpdateClient())) << c.name;
+    }
+}
+
+TEST_F (DravikDiscovery, AnUpdateReachesTheDeviceListenersOnceThenEachValueInOrder)
+{
+    DSPListener second (log);
+    service().addDSPServiceListener (&second);
+
+    deliverFrame (XFakeRackDevice::frame ("Update", "/DSP/Gain/1/2/3/4/5:-12;/Dev/Mute:;/Dev/Flash:1"), 7000);
+
+    const auto key = [] (const char* target) { return std::to_string ((juce::uint64) juce::String (target).hashCode64()); };
+    const auto id = DeviceListener::hex (deviceId);
+    EXPECT_EQ (log.get(), (std::vector<std::string> {
+                              "UpdateReceived " + id,
+                              "Data " + id + " " + key ("/DSP/Gain/1/2/3/4/5") + " '-12'",
+                              "Data " + id + " " + key ("/DSP/Gain/1/2/3/4/5") + " '-12'",
+                              "Data " + id + " " + key ("/Dev/Mute") + " ''",
+                              "Data " + id + " " + key ("/Dev/Mute") + " ''",
+                              "Data " + id + " " + key ("/Dev/Flash") + " '1'",
+                              "Data " + id + " " + key ("/Dev/Flash") + " '1'" }));
+
+    log.clear();
+    deliverFrame (XFakeRackDevice::textFrame ("UpdateStr", { { "/Dev/Name", "Stage; left" } }), 7000);
+    EXPECT_EQ (log.get(), (std::vector<std::string> { "UpdateReceived " + id,
+                                                      "Data " + id + " " + key ("/Dev/Name") + " 'Stage; left'",
+                                                      "Data " + id + " " + key ("/Dev/Name") + " 'Stage; left'" }));
+
+    service().removeDSPServiceListener (&second);
+}
+
+TEST_F (DravikDiscovery, OtherClientFramesAreLoggedAndDropped)
+{
+    XLogCapture capture (1);
+    deliverFrame (XFakeRackDevice::frame ("Ok", "/Dev/Mute:1"), 7000);
+    deliverFrame (textBytes ("\x1BNonsense\r"), 7000);
+    deliverFrame (XFakeRackDevice::frame ("KeepAlive", "/Sys/UpdatePort:1;/Sys/Status:0"), 7000);
+
+    EXPECT_EQ (capture.getMessages(), (juce::StringArray {
+                                          "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:1",
+                                          "XDravikService->XdravikMessageHandler: Invalid command. Skipping message" }));
+    EXPECT_TRUE (log.get().empty());
+}
+
+//==============================================================================
+TEST_F (DravikDiscovery, AUdpTestRequestGetsABroadcastResponse)
+{
+    ASSERT_TRUE (device.sendDatagram (service().getServerPort(),
+                                      XFakeRackDevice::textFrame ("Run", { { "/Int/SrcMac", deviceMac },
+                                                                           { "/Int/DestMac", ownMac },
+                                                                           { "/Int/UdpTest", "1" } })));
+
+    const auto response = device.receiveDatagram (5000);
+    EXPECT_EQ (response, XFakeRackDevice::textFrame ("Run", { { "/Int/SrcMac", ownMac }, { "/Int/DestMac", deviceMac },
+                                                              { "/Int/UdpTestResp", "1" } }));
+}
+
+TEST_F (DravikDiscovery, AUdpTestResponseIsReportedAndOwnRequestsAreNotAnswered)
+{
+    deliverDatagram (XFakeRackDevice::textFrame ("Run", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac },
+                                                          { "/Int/UdpTestResp", "1" } }));
+    EXPECT_EQ (log.get(), std::vector<std::string> { "UdpTestResponse " + DeviceListener::hex (deviceId) });
+
+    deliverDatagram (XFakeRackDevice::textFrame ("Run", { { "/Int/SrcMac", ownMac }, { "/Int/DestMac", deviceMac },
+                                                          { "/Int/UdpTest", "1" } }));
+    EXPECT_TRUE (collectDatagrams (300).empty()) << "the computer answered its own request";
+}
+
+TEST_F (DravikDiscovery, OnlyTheFirstAcceptedResetReachesAControlListener)
+{
+    ControlListener control (log);
+    service().addControlCommandListener (&control);
+
+    const auto reset = [] (const juce::String& destination)
+    {
+        return XFakeRackDevice::textFrame ("Reset", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", destination } });
+    };
+
+    {
+        XLogCapture capture (1);
+        deliverDatagram (reset ("02-00-00-00-00-09"));
+        EXPECT_EQ (capture.getMessages(), juce::StringArray { "XDravikService->XudpMessageHandler: Error processing UDP device reset message" });
+        EXPECT_TRUE (log.get().empty());
+    }
+
+    XLogCapture capture (1);
+    deliverDatagram (reset (ownMac));
+    deliverDatagram (reset ("00-00-00-00-00-00"));
+    deliverDatagram (reset ("02-00-00-00-00-09"));
+
+    EXPECT_EQ (log.get(), std::vector<std::string> { "Reset" });
+    EXPECT_TRUE (capture.getMessages().isEmpty()) << "a reset after the first accepted one failed";
+
+    service().removeControlCommandListener (&control);
+}
+
+TEST_F (DravikDiscovery, ANetworkSettingRequestPassesItsAddressesInNetworkOrder)
+{
+    ControlListener control (log);
+    service().addControlCommandListener (&control);
+
+    Segments request = { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "192.168.1.10" },
+                         { "/Sys/Gateway", "192.168.1.1" }, { "/Sys/Subnet", "255.255.255.0" }, { "/Sys/Dhcp", "0" },
+                         { "/Sys/DNSIp", "8.8.4.4" } };
+
+    deliverDatagram (XFakeRackDevice::textFrame ("SetEthernet", request));
+    deliverDatagram (XFakeRackDevice::textFrame ("SetEthernet", { request[0], request[1], request[2] }));
+
+    EXPECT_EQ (log.get(), (std::vector<std::string> { "SetEthernet C0 A8 01 0A / C0 A8 01 01 / FF FF FF 00 / 0 / 08 08 04 04",
+                                                      "SetEthernet C0 A8 01 0A / 00 00 00 00 / 00 00 00 00 / 1 / 00 00 00 00" }))
+        << "a missing DHCP segment counts as on";
+
+    service().removeControlCommandListener (&control);
+}
+
+TEST_F (DravikDiscovery, ANetworkSettingRequestWithABadAddressOrNotForThisComputerFails)
+{
+    ControlListener control (log);
+    service().addControlCommandListener (&control);
+
+    struct Case
+    {
+        const char* name;
+        Segments segments;
+    };
+
+    const Case cases[] = {
+        { "IP 192.168.1.300", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "192.168.1.300" } } },
+        { "DNS as a name", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", ownMac }, { "/Sys/DNSIp", "dns.example" } } },
+        { "to another computer", { { "/Int/SrcMac", deviceMac }, { "/Int/DestMac", "02-00-00-00-00-09" } } },
+        { "without a sender", { { "/Int/DestMac", ownMac }, { "/Sys/Ip", "192.168.1.10" } } },
+        { "from this computer", { { "/Int/SrcMac", ownMac }, { "/Int/DestMac", ownMac } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        XLogCapture capture (1);
+        deliverDatagram (XFakeRackDevice::textFrame ("SetEthernet", c.segments));
+        EXPECT_EQ (capture.getMessages(),
+                   juce::StringArray { "XDravikService->XudpMessageHandler: Error processing UDP device ethernet setup message" })
+            << c.name;
+    }
+
+    EXPECT_TRUE (log.get().empty());
+    service().removeControlCommandListener (&control);
+}
+
+TEST_F (DravikDiscovery, OtherDatagramsAreLoggedAndDropped)
+{
+    XLogCapture capture (1);
+    deliverDatagram (XFakeRackDevice::frame ("KeepAlive"));
+    deliverDatagram (textBytes ("\x1BHeartBeat"));
+    deliverDatagram ({});
+
+    EXPECT_EQ (capture.getMessages(), (juce::StringArray {
+                                          "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:3",
+                                          "XDravikService->XudpMessageHandler: Invalid command. Skipping message",
+                                          "XDravikService->XudpMessageHandler: Invalid command. Skipping message" }));
+    EXPECT_TRUE (log.get().empty());
+}
