@@ -1,8 +1,12 @@
-// Datagrams from the network handed to the services that read them: a serial
-// bridge's discovery reply, with every length a caller might pass.
+// Datagrams and frames from the network handed to the services that read
+// them: a serial bridge's discovery reply, a rack device's heartbeats, run,
+// reset and settings datagrams, and its frames on a client connection, with
+// every length a caller might pass. No service has clients here, so nothing
+// leaves the process.
 
 #include "support/FuzzSupport.h"
 
+#include "services/XDravikService.h"
 #include "services/XIP232Service.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -24,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::uint8 result = 0;
     XIP232Service::getInstance().XudpMessageHandler (datagram, claimed, result);
     XIP232Service::getInstance().XudpMessageHandler (datagram, (int) datagram.getSize(), result);
+
+    auto& rack = XDravikService::getInstance();
+    rack.XudpMessageHandler (datagram, claimed, result);
+    rack.XdravikMessageHandler (0x001122334455ull, "127.0.0.1", 19150, datagram, claimed);
+    rack.XdravikMessageHandler (0x001122334455ull, "127.0.0.1", 19153, datagram, (int) datagram.getSize());
     return 0;
 }
