@@ -278,6 +278,42 @@ TEST_F (ProcessingModuleCatalogue, EqualizerAndFilterValuesSitWhereTheGraphContr
     }
 }
 
+TEST_F (ProcessingModuleCatalogue, MetersAreReadFromTheDSPAndKeptOutOfPresets)
+{
+    ASSERT_TRUE (definitions.isLoaded());
+
+    for (auto [id, name] : { std::pair { 55, "Level" }, { 56, "RMS Level" } })
+    {
+        const auto* level = parameterOf (*find (id), 0);
+        ASSERT_NE (level, nullptr) << id;
+        EXPECT_EQ (level->XgetName(), name) << id;
+        EXPECT_EQ (level->XgetModuleType(), 1) << id;
+        EXPECT_EQ (level->XgetDuplicatePolicy(), policyChannel) << id;
+        EXPECT_EQ (level->XgetUnit(), "dB") << id;
+    }
+
+    // A value the device only reports has no place in a preset.
+    int meters = 0;
+
+    for (const auto& entry : processing)
+    {
+        const auto* module = find (entry.id);
+
+        for (auto number : module->XgetParameterIDs())
+        {
+            const auto* parameter = parameterOf (*module, number);
+
+            if (parameter->XgetModuleType() == 1)
+            {
+                ++meters;
+                EXPECT_FALSE (parameter->XisPresettable()) << entry.name << " P" << number;
+            }
+        }
+    }
+
+    EXPECT_GT (meters, 2);
+}
+
 TEST_F (ProcessingModuleCatalogue, TheFIRModulesPriceByTheirTablesOnRackProcessorsOnly)
 {
     ASSERT_TRUE (definitions.isLoaded());
