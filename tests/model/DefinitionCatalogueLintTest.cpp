@@ -71,13 +71,26 @@ TEST (DefinitionCatalogueLint, DocumentsThatUseEveryAllowanceKeepTheRules)
                 "<IO G_3_T_2_IN=\"1\" G_3_T_2_OUT=\"1\" G_3_T_2_IN_0=\"Rx\" IN_1=\"TRUE\"></IO></DEFINITION>\n"
                 "<DEFINITION ID=\"600002\" NAME=\"S\" CARD_MODULE_ID=\"65507\"><io G_3_T_11_INOUT=\"1\" G_3_T_4_IN=\"0\"></io></DEFINITION>\n"
                 "<DEFINITION ID=\"600003\" NAME=\"L\" CARD_MODULE_ID=\"65505\"><IO G_3_T_5_OUT=\"4\"></IO></DEFINITION>"),
-        modules (module (1, "Router_0", " SUPPORTED_PROCESSOR=\"(C)(R)\" EXCLUDED_PROCESSOR=\"(NO_PROCESSOR)\" EXCLUSIVE_MOD_ID=\"2\t65525\"",
+        modules (module (1, "Router_0", " SUPPORTED_PROCESSOR=\"(C)(R)\" EXCLUDED_PROCESSOR=\"(NO_PROCESSOR)\" EXCLUSIVE_MOD_ID=\"2\t65525\""
+                                        " IS_USE_AUX=\"TRUE\" EXCLUDED_SAMPLING_RATE=\"1  2\"",
                          "<DSP_PARAMETER ID=\"0\" VT=\"0\" DEFAULT=\"-5\" D_MIN=\"-10\" DUPLICATE_POLICY=\"NONE\"></DSP_PARAMETER>"
                          "<DSP_PARAMETER ID=\"127\" VT=\"2\" DEFAULT=\"0.5\" D_MAX=\"5\" PRECISION=\"1\" MODTYPE=\"9\" DUPLICATE_POLICY=\"CHANNEL_AUX\"></DSP_PARAMETER>"
-                         "<DSP_PARAMETER ID=\"3\" VT=\"1\" DEFAULT=\"1\" MODTYPE=\"1\" DUPLICATE_POLICY=\"AUX_CHNL0\" THIRD_TYPE=\"2\"></DSP_PARAMETER>"
-                         "<dsp_parameter ID=\"4\" VT=\"4\" DEFAULT=\"0A0B\" DUPLICATE_POLICY=\"MODULE\" THIRD_TOGGLE=\"TRUE\"></dsp_parameter>"
+                         "<DSP_PARAMETER ID=\"3\" VT=\"1\" DEFAULT=\"1\" MODTYPE=\"1\" DUPLICATE_POLICY=\"AUX_CHNL0\" THIRD_TYPE=\"3\"></DSP_PARAMETER>"
+                         "<dsp_parameter ID=\"4\" VT=\"4\" DEFAULT=\"0A0B\" DUPLICATE_POLICY=\"MODULE\" THIRD_TOGGLE=\"TRUE\""
+                         " MINI_CONTROL_TYPE=\"MINI_CONTROL_DIAL_BUTTON\"></dsp_parameter>"
+                         "<DSP_PARAMETER ID=\"5\" DUPLICATE_POLICY=\"AUX\" MINI_CONTROL_TYPE=\"MINI_CONTROL_BUTTON\" THIRD_TYPE=\"0\"></DSP_PARAMETER>"
                          "<CTL_PARAMETER ID=\"0\" VT=\"9\"></CTL_PARAMETER>")
-                 + module (2, "Mixer__0") + module (65525, "DCardIn0")
+                 + module (2, "Mixer__0", " EXCLUSIVE_MOD_ID=\"1\" LIMITED_OBJ=\"TRUE\" TOTAL_LIMIT=\"2\"")
+                 + module (65525, "DCardIn0", " EXCLUSIVE_MOD_ID=\"1\"")
+                 + "<DEFINITION ID=\"65\" NAME=\"FIR____0\" IS_MULTI_FREQUENCY=\"TRUE\" LIMITED_OBJ=\"TRUE\" SUPPORTED_PROCESSOR=\"(R)\"><IO IN_1_TO_64=\"TRUE\"></IO>"
+                   "<DSP_FREQUENCY FRQ_1=\"TRUE\" FRQ_12=\"TRUE\"></DSP_FREQUENCY><DSP_HALVORAN_MIPS PER_CORE_LIMIT=\"2\"></DSP_HALVORAN_MIPS>"
+                   "<DSP_DRAVIK_MIPS PER_CORE_LIMIT=\"1\" CH_ONLY=\"TRUE\" MIPS_HARDCODE=\"TRUE\" DM_HARDCODE=\"TRUE\"></DSP_DRAVIK_MIPS></DEFINITION>"
+                 + "<DEFINITION ID=\"125\" NAME=\"ROOM_C_0\" IS_MULTI_FREQUENCY=\"TRUE\"><IO IN_2=\"TRUE\" IN_8=\"TRUE\" OUT_1=\"TRUE\"></IO>"
+                   "<DSP_FREQUENCY FRQ_4=\"TRUE\"></DSP_FREQUENCY><DSP_HALVORAN_MIPS MIPS_HARDCODE=\"TRUE\"></DSP_HALVORAN_MIPS>"
+                   "<DSP_DRAVIK_MIPS DM_HARDCODE=\"TRUE\" CH_ONLY=\"TRUE\"></DSP_DRAVIK_MIPS></DEFINITION>"
+                 + "<DEFINITION ID=\"35\" NAME=\"Sine___0\"><DSP_DRAVIK_MIPS></DSP_DRAVIK_MIPS>"
+                   "<DSP_HALVORAN_MIPS SINGLE_MIPS=\"TRUE\" SINGLE_MIPS_GROUP=\"1\" SINGLE_DM_GROUP=\"4\" SINGLE_DM_BASE=\"512 0 8\">"
+                   "</DSP_HALVORAN_MIPS></DEFINITION>"
                  + module (65529, "CPU____0") + module (65531, "HW_____0") + module (65530, "SYS____0")
                  + module (65517, "DRVCPU_0") + module (65516, "DRVANLG0")
                  + module (65507, "SCardIn0") + module (65505, "LTCardO0")),
@@ -296,6 +309,94 @@ TEST (DefinitionCatalogueLint, HoldsProcessorsBoardsAndModulesToTheHardwareRules
         { "3rd-party control of a meter",
           parameters ("<DSP_PARAMETER ID=\"0\" MODTYPE=\"1\" THIRD_TOGGLE=\"TRUE\" THIRD_INC=\"TRUE\" DUPLICATE_POLICY=\"CHANNEL\"></DSP_PARAMETER>"),
           { moduleBreach + "DSP_PARAMETER 0: THIRD_TOGGLE on a meter (MODTYPE 1)", moduleBreach + "DSP_PARAMETER 0: THIRD_INC on a meter (MODTYPE 1)" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto breaches = lintWithOneImage (c.documents);
+        EXPECT_EQ (breaches, c.expected) << c.name << ":\n" << breaches.joinIntoString ("\n");
+    }
+}
+
+TEST (DefinitionCatalogueLint, HoldsModulesToTheCostRulesTheCompileHonours)
+{
+    const juce::String breach = "TavrinDSPComponentConf_xml: ID 1: ";
+
+    /** A module with its own attributes, IO and band children and cost elements. */
+    const auto withCosts = [] (int id, const std::string& attributes, const std::string& compact, const std::string& rack,
+                               const std::string& content = {})
+    {
+        return std::vector<Lint> { modules ("<DEFINITION ID=\"" + std::to_string (id) + "\" NAME=\"Module_0\"" + attributes + ">" + content
+                                            + "<DSP_HALVORAN_MIPS" + compact + "></DSP_HALVORAN_MIPS><DSP_DRAVIK_MIPS" + rack
+                                            + "></DSP_DRAVIK_MIPS></DEFINITION>") };
+    };
+
+    const auto parameters = [&] (const std::string& attributes, const std::string& elements)
+    {
+        return withCosts (1, attributes, {}, {}, elements);
+    };
+
+    const std::string firBands = "<IO IN_1_TO_64=\"TRUE\"></IO><DSP_FREQUENCY FRQ_1=\"TRUE\" FRQ_16=\"TRUE\"></DSP_FREQUENCY>";
+    const std::string fir = " CH_ONLY=\"TRUE\" MIPS_HARDCODE=\"TRUE\"";
+    const std::string rooms = "<IO IN_8=\"TRUE\" OUT_2=\"TRUE\"></IO><DSP_FREQUENCY FRQ_3=\"TRUE\"></DSP_FREQUENCY>";
+
+    struct Case { const char* name; std::vector<Lint> documents; juce::StringArray expected; };
+
+    const Case cases[] = {
+        { "an exclusion one-sided",
+          { modules (module (1, "Router_0", " EXCLUSIVE_MOD_ID=\"2\"") + module (2, "Mixer__0")) },
+          { breach + "EXCLUSIVE_MOD_ID 2 is not answered: 2 does not exclude 1" } },
+        { "excluded rates run together",
+          { modules (module (1, "Router_0", " EXCLUDED_SAMPLING_RATE=\"12\"")) },
+          { breach + "EXCLUDED_SAMPLING_RATE token \"12\" is no sampling-rate index 0 to 2" } },
+        { "a shared MIPS flag without its group", withCosts (1, {}, " SINGLE_MIPS=\"TRUE\"", {}),
+          { breach + "DSP_HALVORAN_MIPS SINGLE_MIPS without SINGLE_MIPS_GROUP" } },
+        { "a shared MIPS group without the flag", withCosts (1, {}, {}, " SINGLE_MIPS_GROUP=\"3\""),
+          { breach + "DSP_DRAVIK_MIPS SINGLE_MIPS_GROUP 3 without SINGLE_MIPS" } },
+        { "a shared memory group whose base skips Data Mem A",
+          withCosts (1, {}, " SINGLE_DM_GROUP=\"2\" SINGLE_DM_BASE=\"0 0 0 0 0 0 512\"", {}),
+          { breach + "DSP_HALVORAN_MIPS SINGLE_DM_GROUP 2 without a Data Mem A amount in SINGLE_DM_BASE: the group is never paid for the others" } },
+        { "a shared memory base without a group", withCosts (1, {}, {}, " SINGLE_DM_BASE=\"512\""),
+          { breach + "DSP_DRAVIK_MIPS SINGLE_DM_BASE without SINGLE_DM_GROUP" } },
+        { "a per-core limit of an unlimited module", withCosts (1, {}, {}, " PER_CORE_LIMIT=\"1\""),
+          { breach + "DSP_DRAVIK_MIPS PER_CORE_LIMIT without LIMITED_OBJ limits nothing" } },
+        { "a total limit of an unlimited module", withCosts (1, " TOTAL_LIMIT=\"2\"", {}, {}),
+          { breach + "TOTAL_LIMIT without LIMITED_OBJ limits nothing" } },
+        { "a limited module without a limit for one family", withCosts (1, " LIMITED_OBJ=\"TRUE\"", " PER_CORE_LIMIT=\"1\"", {}),
+          { breach + "DSP_DRAVIK_MIPS neither PER_CORE_LIMIT nor TOTAL_LIMIT: the LIMITED_OBJ module can never be placed" } },
+        { "a fixed table for a module that has none", withCosts (1, {}, " DM_HARDCODE=\"TRUE\"", {}),
+          { breach + "DSP_HALVORAN_MIPS MIPS_HARDCODE or DM_HARDCODE on a module without a fixed cost table" } },
+        { "a FIR priced per band and channel",
+          withCosts (65, " IS_MULTI_FREQUENCY=\"TRUE\"", {}, " MIPS_HARDCODE=\"TRUE\"", "<DSP_FREQUENCY FRQ_2=\"TRUE\"></DSP_FREQUENCY>"),
+          { "TavrinDSPComponentConf_xml: ID 65: DSP_DRAVIK_MIPS a FIR table without CH_ONLY: its entries are per channel, the bands would count twice" } },
+        { "a FIR with more bands than its table", withCosts (66, " IS_MULTI_FREQUENCY=\"TRUE\"", {}, fir, firBands),
+          { "TavrinDSPComponentConf_xml: ID 66: DSP_DRAVIK_MIPS DSP_FREQUENCY offers 16 bands, beyond the FIR table's 12" } },
+        { "a room combiner beyond its table",
+          withCosts (125, " IS_MULTI_FREQUENCY=\"TRUE\"", " MIPS_HARDCODE=\"TRUE\"", " MIPS_HARDCODE=\"TRUE\" CH_ONLY=\"TRUE\"", rooms),
+          { "TavrinDSPComponentConf_xml: ID 125: DSP_HALVORAN_MIPS a channel product of up to 48, beyond the room-combiner table's 32" } },
+        { "a FIR on every processor",
+          { modules (module (65529, "CPU____0") + module (65531, "HW_____0") + module (65530, "SYS____0")
+                     + module (65, "FIR____0", " EXCLUDED_PROCESSOR=\"(R)\"")),
+            processors ("<DEFINITION ID=\"610001\" NAME=\"C\" CPU_MOD_DEF=\"65529\" HW_MOD_DEF=\"65531\" SYS_MOD_DEF=\"65530\"></DEFINITION>\n"
+                        "<DEFINITION ID=\"610002\" NAME=\"R\"></DEFINITION>") },
+          { "TavrinDSPComponentConf_xml: ID 65: may run on the compact processor C, where the FIR table prices it at nothing" } },
+        { "a multi-frequency module without bands", withCosts (1, " IS_MULTI_FREQUENCY=\"TRUE\"", {}, {}),
+          { breach + "IS_MULTI_FREQUENCY without DSP_FREQUENCY bands" } },
+        { "bands no instance takes", withCosts (1, {}, {}, {}, "<DSP_FREQUENCY FRQ_4=\"TRUE\"></DSP_FREQUENCY>"),
+          { breach + "DSP_FREQUENCY bands without IS_MULTI_FREQUENCY: no instance takes them" } },
+        { "parameters per auxiliary index in a module without one",
+          parameters ({}, "<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"AUX\"></DSP_PARAMETER>"
+                          "<DSP_PARAMETER ID=\"1\" DUPLICATE_POLICY=\"CHANNEL\"></DSP_PARAMETER>"
+                          "<DSP_PARAMETER ID=\"2\" DUPLICATE_POLICY=\"CHANNEL_AUX\"></DSP_PARAMETER>"),
+          { breach + "DSP_PARAMETER 0: DUPLICATE_POLICY AUX in a module without IS_USE_AUX",
+            breach + "DSP_PARAMETER 2: DUPLICATE_POLICY CHANNEL_AUX in a module without IS_USE_AUX" } },
+        { "a 3rd-party type beyond its two bits",
+          parameters ({}, "<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"MODULE\" THIRD_TYPE=\"4\"></DSP_PARAMETER>"),
+          { breach + "DSP_PARAMETER 0: THIRD_TYPE \"4\" is not 0 to 3" } },
+        { "a wall-panel control kind in lower case",
+          parameters ({}, "<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"MODULE\" MINI_CONTROL_TYPE=\"mini_control_dial\"></DSP_PARAMETER>"),
+          { breach + "DSP_PARAMETER 0: MINI_CONTROL_TYPE \"mini_control_dial\" is none of MINI_CONTROL_DIAL, MINI_CONTROL_BUTTON, "
+                     "MINI_CONTROL_DIAL_BUTTON" } },
     };
 
     for (const auto& c : cases)

@@ -434,15 +434,18 @@ namespace
     }
 }
 
-TEST (DefinitionCatalogue, TheDSPDocumentHoldsTheIOCardAndFixedModules)
+TEST (DefinitionCatalogue, TheDSPDocumentHoldsTheIOCardFixedAndProcessingModules)
 {
     ShippedCatalogue catalogue;
     ASSERT_TRUE (catalogue.loaded);
 
-    const auto expected = concatenated ({ { 3, 4, 63, 64, 73, 74 }, range (116, 119), range (121, 123),
+    const auto hardware = concatenated ({ { 3, 4, 63, 64, 73, 74 }, range (116, 119), range (121, 123),
                                           range (65505, 65515), range (65516, 65517), range (65520, 65531) });
-    EXPECT_EQ (sorted (catalogue.manager.XgetLibraryDefinitionList (Manager::XkindDSP)), expected);
-    EXPECT_EQ (expected.size(), 13 + 19 + 6);
+    const auto processing = concatenated ({ { 1, 2 }, range (5, 36), { 39, 41, 42, 51 }, range (53, 56), { 65, 66, 125 },
+                                            range (512, 523), range (525, 527), range (1001, 1006) });
+    EXPECT_EQ (hardware.size(), 13 + 19 + 6);
+    EXPECT_EQ (processing.size(), 66);
+    EXPECT_EQ (sorted (catalogue.manager.XgetLibraryDefinitionList (Manager::XkindDSP)), sorted (concatenated ({ hardware, processing })));
 }
 
 TEST (DefinitionCatalogue, IOModulesJoinOnePhysicalAndOneSchematicPointPerChannel)

@@ -56,6 +56,18 @@ namespace
     /** Sampling-rate indices, and the supported rate that means every rate. */
     constexpr int lastSamplingRate = 2, everyRate = 4;
 
+    /** THIRD_TYPE fills two bits of a 3rd-party control entry's flag byte. */
+    constexpr int lastThirdPartyType = 3;
+
+    /** The modules the compile prices from fixed tables: the FIR filters (per
+        channel, by band count up to 12) and the room combiner (by channel
+        product up to 32). */
+    constexpr int firDesignedID = 65, firLoadedID = 66, roomCombinerID = 125;
+    constexpr int firTableBands = 12, roomTableChannels = 32;
+
+    /** Parameter policies repeated per auxiliary index. */
+    const juce::StringArray auxiliaryPolicies { "AUX", "AUX_CHNL0", "CHANNEL_AUX" };
+
     //==============================================================================
     /** The fixed modules of a device schematic, by role and device family. */
     enum class Role { cpu, hardware, system, secondSystem };
@@ -189,6 +201,49 @@ namespace
         return tokens;
     }
 
+    bool isTrue (const juce::XmlElement& element, const char* name)
+    {
+        return element.getStringAttribute (name) == "TRUE";
+    }
+
+    /** The largest count a module instance may choose from its IO children's
+        flags ("IN_1_TO_64" and the like, or single "IN_n"), 0 when none. */
+    int largestChoice (const juce::XmlElement& definition, const juce::StringArray& toSixtyFour,
+                       const std::array<juce::String, XDefinitionKeys::XnumCountFlags>& single)
+    {
+        int largest = 0;
+
+        for (auto* io : definition.getChildIterator())
+        {
+            if (! io->getTagName().equalsIgnoreCase (XDefinitionXMLNames::Elements::io))
+                continue;
+
+            for (const auto& key : toSixtyFour)
+                if (isTrue (*io, key.toRawUTF8()))
+                    largest = juce::jmax (largest, 64);
+
+            for (size_t n = 0; n < single.size(); ++n)
+                if (isTrue (*io, single[n].toRawUTF8()))
+                    largest = juce::jmax (largest, (int) n + 1);
+        }
+
+        return largest;
+    }
+
+    /** The largest band count of the DSP_FREQUENCY children, 0 when none. */
+    int largestBandCount (const juce::XmlElement& definition)
+    {
+        int largest = 0;
+
+        for (auto* child : definition.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (XDefinitionXMLNames::Elements::dspFrequency))
+                for (size_t n = 0; n < XDefinitionKeys::XgetFrequencyFlagKeys().size(); ++n)
+                    if (isTrue (*child, XDefinitionKeys::XgetFrequencyFlagKeys()[n].toRawUTF8()))
+                        largest = juce::jmax (largest, (int) n + 1);
+
+        return largest;
+    }
+
     /** The names of a processor list "(A)(B)...", or nothing when the text is
         not such a run. */
     std::optional<juce::StringArray> processorNamesOf (const juce::String& text)
@@ -309,6 +364,24 @@ namespace
             for (const auto& [text, name] : processorReferences)
                 if (names[Manager::XkindProcessor].count (name) == 0)
                     breaches.add (text + " names no processor");
+
+            // The FIR table has nothing for the compact family.
+            for (const auto& fir : firModules)
+                for (const auto& processor : compactProcessors)
+                {
+                    const auto named = "(" + processor + ")";
+                    const auto allowed = fir.supported.isNotEmpty() ? fir.supported.contains (named) : ! fir.excluded.contains (named);
+
+                    if (allowed)
+                        breaches.add (fir.text + ": may run on the compact processor " + processor
+                                      + ", where the FIR table prices it at nothing");
+                }
+
+            // The editor asks only the new module's list, so both must name each other.
+            for (const auto& reference : exclusionReferences)
+                if (dspIdentifiers.count (reference.excluded) != 0 && exclusions[reference.excluded].count (reference.module) == 0)
+                    breaches.add (reference.text + " is not answered: " + juce::String (reference.excluded) + " does not exclude "
+                                  + juce::String (reference.module));
         }
 
         juce::StringArray breaches;
@@ -478,6 +551,9 @@ namespace
                             + familyName (*family) + " ones");
             }
 
+            if (family == Family::compact)
+                compactProcessors.insert (definition.getStringAttribute (A::name.name));
+
             const auto cores = definition.getStringAttribute (A::numDSPCores.name, "1");
             const auto isRack = family == Family::rack;
 
@@ -600,27 +676,134 @@ namespace
                 }
             }
 
+            const auto identifier = definition.getIntAttribute (A::id.name);
+
             for (const auto& token : tokensOf (definition.getStringAttribute (A::exclusiveModuleIDs.name)))
             {
                 if (isDecimal (token))
-                    moduleReferences.emplace_back (qualified + ": EXCLUSIVE_MOD_ID " + token, token.getIntValue());
+                {
+                    const auto text = qualified + ": EXCLUSIVE_MOD_ID " + token;
+                    moduleReferences.emplace_back (text, token.getIntValue());
+                    exclusions[identifier].insert (token.getIntValue());
+                    exclusionReferences.push_back ({ text, identifier, token.getIntValue() });
+                }
                 else
+                {
                     report (where + ": EXCLUSIVE_MOD_ID token \"" + token + "\" is not decimal");
+                }
             }
+
+            for (const auto& token : tokensOf (definition.getStringAttribute (A::excludedSamplingRates.name)))
+                if (! isDecimal (token) || token.getIntValue() > lastSamplingRate)
+                    report (where + ": EXCLUDED_SAMPLING_RATE token \"" + token + "\" is no sampling-rate index 0 to 2");
+
+            checkCosts (definition, where, identifier);
+
+            if (identifier == firDesignedID || identifier == firLoadedID)
+                firModules.push_back ({ qualified, definition.getStringAttribute (A::supportedProcessors.name),
+                                        definition.getStringAttribute (A::excludedProcessors.name) });
+
+            const auto multiFrequency = isTrue (definition, A::multiFrequency.name);
+            const auto bands = largestBandCount (definition);
+
+            if (multiFrequency && bands == 0)
+                report (where + ": IS_MULTI_FREQUENCY without DSP_FREQUENCY bands");
+            else if (! multiFrequency && bands != 0)
+                report (where + ": DSP_FREQUENCY bands without IS_MULTI_FREQUENCY: no instance takes them");
 
             std::set<int> parameterIDs;
             int position = 0;
+            const auto usesAux = isTrue (definition, A::usesAuxiliary.name);
 
             for (auto* child : definition.getChildIterator())
                 if (hasTag (*child, E::dspParameter))
-                    checkParameter (*child, where, ++position, parameterIDs);
+                    checkParameter (*child, where, ++position, parameterIDs, usesAux);
+        }
+
+        /** Per cost element: shared groups that can share, limits that limit,
+            fixed tables only for the modules that have them and instances that
+            stay within them. */
+        void checkCosts (const juce::XmlElement& definition, const juce::String& where, int identifier)
+        {
+            const auto limited = isTrue (definition, A::limitedObject.name);
+            const auto totalLimit = definition.getIntAttribute (A::totalLimit.name);
+            const auto isFIR = identifier == firDesignedID || identifier == firLoadedID;
+            const auto inputs = largestChoice (definition, { A::inputs1To64.name, A::inputs2To64.name }, XDefinitionKeys::XgetInputFlagKeys());
+            const auto outputs = largestChoice (definition, { A::outputs1To64.name }, XDefinitionKeys::XgetOutputFlagKeys());
+            const auto bands = largestBandCount (definition);
+
+            if (totalLimit != 0 && ! limited)
+                report (where + ": TOTAL_LIMIT without LIMITED_OBJ limits nothing");
+
+            for (auto* cost : definition.getChildIterator())
+            {
+                if (! hasTag (*cost, E::dspHalvoranMips) && ! hasTag (*cost, E::dspDravikMips))
+                    continue;
+
+                const auto element = where + ": " + cost->getTagName() + " ";
+                const auto perCoreLimit = cost->getIntAttribute (A::perCoreLimit.name);
+                const auto singleMips = isTrue (*cost, A::singleMips.name);
+                const auto mipsGroup = cost->getIntAttribute (A::singleMipsGroup.name);
+                const auto memoryGroup = cost->getIntAttribute (A::singleDataMemoryGroup.name);
+                const auto memoryBase = tokensOf (cost->getStringAttribute (A::singleDataMemoryBase.name));
+                const auto hardCoded = isTrue (*cost, A::mipsHardCoded.name) || isTrue (*cost, A::dataMemoryHardCoded.name);
+                const auto channelOnly = isTrue (*cost, A::channelOnly.name);
+
+                if (singleMips && mipsGroup == 0)
+                    report (element + "SINGLE_MIPS without SINGLE_MIPS_GROUP");
+                else if (! singleMips && mipsGroup != 0)
+                    report (element + "SINGLE_MIPS_GROUP " + juce::String (mipsGroup) + " without SINGLE_MIPS");
+
+                const auto dataMemAShared = ! memoryBase.isEmpty() && memoryBase[0].getIntValue() != 0;
+                auto anyShared = false;
+
+                for (const auto& token : memoryBase)
+                    anyShared = anyShared || token.getIntValue() != 0;
+
+                if (memoryGroup != 0 && ! dataMemAShared)
+                    report (element + "SINGLE_DM_GROUP " + juce::String (memoryGroup)
+                            + " without a Data Mem A amount in SINGLE_DM_BASE: the group is never paid for the others");
+                else if (memoryGroup == 0 && anyShared)
+                    report (element + "SINGLE_DM_BASE without SINGLE_DM_GROUP");
+
+                if (perCoreLimit != 0 && ! limited)
+                    report (element + "PER_CORE_LIMIT without LIMITED_OBJ limits nothing");
+                else if (limited && perCoreLimit == 0 && totalLimit == 0)
+                    report (element + "neither PER_CORE_LIMIT nor TOTAL_LIMIT: the LIMITED_OBJ module can never be placed");
+
+                if (! hardCoded)
+                    continue;
+
+                if (! isFIR && identifier != roomCombinerID)
+                {
+                    report (element + "MIPS_HARDCODE or DM_HARDCODE on a module without a fixed cost table");
+                }
+                else if (isFIR)
+                {
+                    if (! channelOnly)
+                        report (element + "a FIR table without CH_ONLY: its entries are per channel, the bands would count twice");
+
+                    if (bands > firTableBands)
+                        report (element + "DSP_FREQUENCY offers " + juce::String (bands) + " bands, beyond the FIR table's "
+                                + juce::String (firTableBands));
+                }
+                else
+                {
+                    const auto product = channelOnly ? inputs : inputs * juce::jmax (outputs, 1) * juce::jmax (bands, 1);
+
+                    if (product > roomTableChannels)
+                        report (element + "a channel product of up to " + juce::String (product)
+                                + ", beyond the room-combiner table's " + juce::String (roomTableChannels));
+                }
+            }
         }
 
         /** ID 0 to 127 once per module, VT 0 to 4, MODTYPE 0 to 9, one of the
             six policy texts, a numeric default inside the raw range (a double
             default is a real value: its range is the raw one over
             10^PRECISION), and no 3rd-party toggle or increment on a meter. */
-        void checkParameter (const juce::XmlElement& parameter, const juce::String& where, int position, std::set<int>& parameterIDs)
+        void checkParameter (const juce::XmlElement& parameter, const juce::String& where, int position, std::set<int>& parameterIDs,
+                             bool moduleUsesAux)
         {
             const auto idText = parameter.getStringAttribute (A::id.name);
             auto label = where + ": " + E::dspParameter + " ";
@@ -659,6 +842,27 @@ namespace
                 for (const auto* key : { &A::thirdPartyToggle, &A::thirdPartyIncrement })
                     if (parameter.getStringAttribute (key->name) == "TRUE")
                         report (label + ": " + key->name + " on a meter (MODTYPE 1)");
+
+            if (auxiliaryPolicies.contains (policy) && ! moduleUsesAux)
+                report (label + ": DUPLICATE_POLICY " + policy + " in a module without IS_USE_AUX");
+
+            if (parameter.hasAttribute (A::thirdPartyType.name))
+            {
+                const auto type = parameter.getStringAttribute (A::thirdPartyType.name);
+
+                if (! isDecimal (type) || type.getIntValue() > lastThirdPartyType)
+                    report (label + ": THIRD_TYPE \"" + type + "\" is not 0 to 3");
+            }
+
+            if (parameter.hasAttribute (A::miniControlType.name))
+            {
+                namespace V = XDefinitionXMLNames::Values;
+                const juce::StringArray kinds { V::miniControlDial, V::miniControlButton, V::miniControlDialButton };
+                const auto kind = parameter.getStringAttribute (A::miniControlType.name);
+
+                if (! kinds.contains (kind))
+                    report (label + ": MINI_CONTROL_TYPE \"" + kind + "\" is none of " + kinds.joinIntoString (", "));
+            }
         }
 
         void checkDefault (const juce::XmlElement& parameter, int valueType, const juce::String& label)
@@ -769,6 +973,14 @@ namespace
         std::set<int> dspIdentifiers;
         std::vector<std::pair<juce::String, int>> moduleReferences;
         std::vector<std::pair<juce::String, juce::String>> processorReferences;
+
+        struct FIRModule { juce::String text, supported, excluded; };
+        std::vector<FIRModule> firModules;
+        std::set<juce::String> compactProcessors;
+
+        struct Exclusion { juce::String text; int module; int excluded; };
+        std::map<int, std::set<int>> exclusions;
+        std::vector<Exclusion> exclusionReferences;
     };
 }
 

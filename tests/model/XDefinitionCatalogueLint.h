@@ -17,7 +17,13 @@
     rack processor); IO boards carry group-3 counts of the card kinds, name a
     card module that fits their points and keep their point range and rate;
     DSP modules carry both cost elements, name existing processors and
-    modules, and hold parameters with sound identifiers, codes and defaults.
+    modules, exclude each other in pairs, exclude sampling rates 0 to 2 only,
+    share costs and limit placements only in ways the compile honours, take
+    fixed cost tables only as the FIR filters and the room combiner and within
+    those tables, offer bands exactly when multi-frequency, and hold parameters
+    with sound identifiers, codes and defaults, repeated per auxiliary index
+    only in modules that use it, with THIRD_TYPE 0 to 3 and a known
+    MINI_CONTROL_TYPE.
 
     Test code: the catalogue tests run it over the embedded documents and over
     small bad documents, one per rule.

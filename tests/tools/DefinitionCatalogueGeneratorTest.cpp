@@ -150,3 +150,41 @@ TEST (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
         EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused table must not leave output";
     }
 }
+
+TEST (DefinitionCatalogueGenerator, ChecksTheListOfPanelsToDrawAgainstTheModuleTables)
+{
+    const std::string modules = "document TavrinDSPComponentConf\nmodified now\n"
+                                "definitions\n| ID | NAME     |\n|----|----------|\n| 65 | FIR____0 |\n| 66 | FIRCoef0 |\n";
+    const std::string header = "# panels\n| ID | NAME |\n|----|------|\n";
+
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/NewModulePanels.list", header + "| 65 | FIR____0 |\n| 66 | FIRCoef0 |\n");
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (fileNames (folder.path() / "out" / "definitions"), std::set<std::string> { "TavrinDSPComponentConf.xml" })
+            << "the list writes nothing of its own";
+    }
+
+    struct Case { const char* name; std::string list; const char* message; };
+    const Case cases[] = {
+        { "a module no table holds", header + "| 67 | FIR____0 |\n", "NewModulePanels.list:4: no module 67 in the module tables" },
+        { "another module's name", header + "| 66 | FIR____0 |\n", "NewModulePanels.list:4: module 66 is named FIRCoef0, not FIR____0" },
+        { "a name twice", header + "| 65 | FIR____0 |\n| 65 | FIR____0 |\n", "NewModulePanels.list:5: FIR____0 is listed twice" },
+        { "other columns", "| NAME | ID |\n|--|--|\n| FIR____0 | 65 |\n", "NewModulePanels.list:1: the panel list has the columns ID and NAME" },
+        { "a second table", header + "| 65 | FIR____0 |\ndefinitions\n", "NewModulePanels.list:5: the panel list is one table" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/NewModulePanels.list", c.list);
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused list must not leave output";
+    }
+}

@@ -30,8 +30,15 @@ then any number of tables, each a keyword line followed by a pipe table:
 
 A column is an attribute, written in column order; an empty cell leaves the
 attribute out. Definitions keep the order of their rows, a definition's
-children the order of their tables and rows. Any slip stops the script with
-the file and line, and then nothing is written.
+children the order of their tables and rows.
+
+Beside the documents, the tables folder keeps NewModulePanels.list: one pipe
+table (columns ID and NAME) of the DSP and control-logic modules whose editor
+panel, "Tavrin_" + NAME + "_xml", is still to be drawn. It is checked against
+the module documents (the module exists and carries that NAME) and writes
+nothing.
+
+Any slip stops the script with the file and line, and then nothing is written.
 """
 
 import argparse
@@ -46,6 +53,9 @@ import symbols  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = os.path.join(HERE, "tables")
 DEFAULT_OUTPUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
+
+PANEL_LIST = "NewModulePanels.list"
+MODULE_DOCUMENTS = ("TavrinDSPComponentConf", "TavrinCTLComponentConf")
 
 NAME_PATTERN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*$")
 DECLARATION = '<?xml version="1.0" encoding="utf-8" ?>'
@@ -158,9 +168,8 @@ def add_children(document, number, tag, header, rows):
         parent.children.append(Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""]))
 
 
-def read_document(path):
-    document = Document(path)
-
+def read_lines(path):
+    """The numbered lines that are neither blank nor comments."""
     with open(path, "rb") as file:
         raw_lines = file.read().split(b"\n")
 
@@ -172,7 +181,12 @@ def read_document(path):
 
         lines.append((number, raw.decode("ascii").strip()))
 
-    lines = [(n, line) for n, line in lines if line and not line.startswith("#")]
+    return [(n, line) for n, line in lines if line and not line.startswith("#")]
+
+
+def read_document(path):
+    document = Document(path)
+    lines = read_lines(path)
     index = 0
 
     while index < len(lines):
@@ -259,15 +273,57 @@ def document_text(document):
     return "\n".join(out) + "\n"
 
 
+def check_panel_list(path, documents):
+    """Each row of the panel list names a module of the module documents by its ID and NAME, once."""
+    lines = read_lines(path)
+
+    if not lines or not lines[0][1].startswith("|"):
+        fail(path, lines[0][0] if lines else 1, "the panel list is one table")
+
+    header, rows, end = read_table(path, lines, 0)
+
+    if header != ["ID", "NAME"]:
+        fail(path, lines[0][0], "the panel list has the columns ID and NAME")
+
+    if end != len(lines):
+        fail(path, lines[end][0], "the panel list is one table")
+
+    modules = {}
+
+    for document in documents:
+        if document.name in MODULE_DOCUMENTS:
+            for identifier, definition in document.by_id.items():
+                modules[identifier] = dict(definition.attributes).get("NAME")
+
+    listed = set()
+
+    for number, (identifier, name) in rows:
+        if identifier not in modules:
+            fail(path, number, "no module %s in the module tables" % identifier)
+
+        if modules[identifier] != name:
+            fail(path, number, "module %s is named %s, not %s" % (identifier, modules[identifier], name))
+
+        if name in listed:
+            fail(path, number, "%s is listed twice" % name)
+
+        listed.add(name)
+
+
 def generated_files(tables):
     """Every output file as (path below the output folder, bytes)."""
     files = []
+    documents = []
 
     for table in sorted(os.listdir(tables)):
         if table.endswith(".txt"):
             document = read_document(os.path.join(tables, table))
+            documents.append(document)
             files.append((os.path.join("definitions", document.name + ".xml"),
                            document_text(document).encode("ascii")))
+
+    if os.path.exists(os.path.join(tables, PANEL_LIST)):
+        check_panel_list(os.path.join(tables, PANEL_LIST), documents)
 
     for name, data in symbols.draw_all():
         files.append((os.path.join("symbols", name + ".png"), data))
