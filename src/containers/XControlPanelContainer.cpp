@@ -7,6 +7,7 @@
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XTextLookup.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDragableComponent.h"
@@ -353,15 +354,19 @@ bool XControlPanelContainer::loadLayoutFromResource (const juce::String& resourc
 {
     std::int32_t size = 0;
     const auto* bytes = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
-    const auto text = bytes != nullptr ? juce::String::fromUTF8 (bytes, (int) size) : juce::String();
+    return loadLayoutText (XUtility::textFromUtf8Bytes (bytes, bytes != nullptr ? (size_t) size : 0),
+                           resourceName, messages);
+}
 
+bool XControlPanelContainer::loadLayoutText (const juce::String& layoutText, const juce::String& layoutName,
+                                             const LayoutMessages& messages)
+{
     juce::String parseError;
-    const auto document = XUtility::parseXmlText (text, &parseError);
+    const auto document = XUtility::parseXmlText (layoutText, &parseError);
 
     if (document == nullptr)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, messages.parseFailure + resourceName
-                                                              + " *** Error : " + parseError);
+        XUtility::XlogMessageString (XUtility::XlogError, messages.parseFailure + layoutName + " *** Error : " + parseError);
         return false;
     }
 

@@ -156,6 +156,9 @@ protected:
         message is logged. */
     bool loadLayoutFromResource (const juce::String& resourceName, const LayoutMessages& messages);
 
+    /** The same for a layout's text; the name stands in the parse message. */
+    bool loadLayoutText (const juce::String& layoutText, const juce::String& layoutName, const LayoutMessages& messages);
+
     /** Resets the rows of the table that a panel kind does not offer. */
     static void removePropertyRows (XObjectPropertyTable& table, std::initializer_list<int> rows);
 
