@@ -250,6 +250,8 @@ std::unique_ptr<XBaseObject> XControlPanelContainer::XcreateControlDisplay (juce
 
 bool XControlPanelContainer::XremapDSPParameterIDs (const DeviceRemapTables& tables)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     for (auto* child : getChildren())
         if (auto* control = dynamic_cast<XDragableComponent*> (child))
             control->XremapDSPParameterIDs (tables);
@@ -260,6 +262,8 @@ bool XControlPanelContainer::XremapDSPParameterIDs (const DeviceRemapTables& tab
 //==============================================================================
 bool XControlPanelContainer::XloadBackgroundImage (juce::String& errorText)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (backgroundImageName.isEmpty())
     {
         errorText = message (noImageNameRow);
@@ -295,6 +299,8 @@ bool XControlPanelContainer::copyBackgroundImageResource()
 
 bool XControlPanelContainer::XloadBackgroundImageFile (const juce::String& path, juce::String& errorText)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     const auto file = path.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
     if (file == juce::File() || ! file.existsAsFile())

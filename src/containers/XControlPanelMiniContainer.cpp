@@ -64,6 +64,8 @@ bool XControlPanelMiniContainer::XloadContainerXMLFromResource (const juce::Stri
 bool XControlPanelMiniContainer::XcompileMiniPanelData (const DeviceRemapTables& tables, XHalvoranMiniPanelConfig* image,
                                                         int& level, juce::String& errorText)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (image == nullptr)
     {
         level = juce::jmax (level, errorLevel);

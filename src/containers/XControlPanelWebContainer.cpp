@@ -100,6 +100,8 @@ juce::File XControlPanelWebContainer::getWebFolder()
 //==============================================================================
 bool XControlPanelWebContainer::XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (XgetName().isEmpty())
     {
         logLine ("XControlPanelWebContainer::XgenerateContainerWebFiles: Web page name is null or empty string. "
@@ -168,6 +170,8 @@ bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int page
 
 bool XControlPanelWebContainer::XgenerateContainerWebServerConfig (juce::OutputStream& stream, const ParameterPageMap& pages)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     for (auto* child : getSizableChildrenInDisplayOrder())
         if (! child->XgenerateWebServerConfig (stream, pages))
             return false;

@@ -83,6 +83,8 @@ bool XProjectThirdPartyControlContainer::XcanAddControl (const XDSPParameterID* 
 
 bool XProjectThirdPartyControlContainer::XremoveControl (const XDSPParameterID& identity, juce::String& message)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     auto* entry = findEntry (identity);
 
     if (entry == nullptr)
@@ -98,6 +100,8 @@ bool XProjectThirdPartyControlContainer::XremoveControl (const XDSPParameterID& 
 bool XProjectThirdPartyControlContainer::XrenameControl (const XDSPParameterID& identity, const juce::String& newName,
                                                          juce::String& message)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     auto* entry = findEntry (identity);
 
     if (entry == nullptr)
