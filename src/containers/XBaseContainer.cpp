@@ -344,9 +344,9 @@ void XBaseContainer::XremoveAllChildren()
         XremoveChild (child);
 }
 
-std::unique_ptr<XBaseObject> XBaseContainer::XcreateDefaultChild()
+XBaseObject* XBaseContainer::XcreateDefaultChild()
 {
-    return {};
+    return nullptr;
 }
 
 //==============================================================================
@@ -537,6 +537,11 @@ void XBaseContainer::notifyBulkChange (bool starting)
         containerListeners.call ([] (XContainerListener& l) { l.XbulkChangeBegin(); });
     else
         containerListeners.call ([] (XContainerListener& l) { l.XbulkChangeEnd(); });
+}
+
+void XBaseContainer::notifyBackgroundChanged (const juce::String& colour, const juce::String& imageName)
+{
+    containerListeners.call ([&] (XContainerListener& l) { l.XbackgroundChanged (colour, imageName); });
 }
 
 //==============================================================================

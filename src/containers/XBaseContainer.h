@@ -156,8 +156,9 @@ public:
     bool isRecordingUndo() const override                   { return false; }
     void pushUndoEntry (UndoAction, XBaseObject*) override  {}
 
-    /** The child a new container starts with; none here. */
-    virtual std::unique_ptr<XBaseObject> XcreateDefaultChild();
+    /** Makes the child a new container starts with and adds it; answers the
+        child (the container owns it), or null. None here. */
+    virtual XBaseObject* XcreateDefaultChild();
 
     //==============================================================================
     int XgetChildCount() const noexcept                     { return children.size(); }
@@ -233,6 +234,10 @@ protected:
         children are about to change at once (XbulkChangeBegin), or that they
         have (XbulkChangeEnd). */
     void notifyBulkChange (bool starting);
+
+    /** Tells the container listeners, the last registered first, that the
+        background has changed (XbackgroundChanged). */
+    void notifyBackgroundChanged (const juce::String& colour, const juce::String& imageName);
 
 private:
     bool acceptsChildOfType (int typeID) const;

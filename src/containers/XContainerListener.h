@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class XBaseObject;
 
 /**
@@ -27,8 +29,9 @@ public:
     /** The container's extent has changed. */
     virtual void XcontainerSizeChanged (int width, int height) = 0;
 
-    /** A panel container's background has changed. */
-    virtual void XbackgroundChanged() = 0;
+    /** A panel container's background has changed: its colour (empty for
+        none) and its image name, as they now stand. */
+    virtual void XbackgroundChanged (const juce::String& colour, const juce::String& imageName) = 0;
 
     /** An undo is about to change many children at once, and is done. */
     virtual void XbulkChangeBegin() = 0;

@@ -17,6 +17,22 @@ namespace XContainerXMLNames
     inline constexpr int danteTransmitterTypeID = 70019;
     inline constexpr int danteReceiverTypeID = 70020;
 
+    /** The DSP binding line of a 3rd party control entry in the site
+        manager's translation table. */
+    namespace BindingLine
+    {
+        inline constexpr const char* element = "DSP";
+        inline constexpr const char* controlID = "CONTROL_ID";
+        inline constexpr const char* device = "DEV";
+        inline constexpr const char* ownerName = "NAME";
+        inline constexpr const char* moduleType = "MT";
+        inline constexpr const char* moduleID = "MOD";
+        inline constexpr const char* channel = "CH";
+        inline constexpr const char* aux = "AUX";
+        inline constexpr const char* parameter = "PARAM";
+        inline constexpr const char* precision = "PRECISION";
+    }
+
     /** The editing attributes record that containers create. */
     inline constexpr int containerEditingAttributesTypeID = 231001;
 }

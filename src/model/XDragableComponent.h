@@ -1,19 +1,49 @@
 #pragma once
 
+#include "model/DeviceRemapTables.h"
 #include "model/XExpandableComponent.h"
+
+class XHalvoranMiniPanelConfig;
 
 /**
     An expandable component that the user can drag and drop on a panel: the
     editors recognise draggable objects by this class. Panel controls and
     drawing items derive from it.
 
-    It adds nothing to XExpandableComponent: same fields, same XML, same
-    behaviour. Owned by its panel container; message thread only.
+    Its fields, XML and behaviour are those of XExpandableComponent. It adds
+    the operations by which a panel container drives the controls among its
+    children without knowing their classes: re-addressing their bound DSP
+    parameters and writing mini-panel records. Drawing items keep the neutral
+    answers given here; the panel controls replace them.
+
+    Owned by its panel container; message thread only.
 */
 class XDragableComponent : public XExpandableComponent
 {
 public:
     XDragableComponent() = default;
+
+    /** Re-addresses the DSP parameters the component is bound to through the
+        tables of a project pass. Nothing here (component slot 33). */
+    virtual void XremapDSPParameterIDs (const DeviceRemapTables& tables)
+    {
+        juce::ignoreUnused (tables);
+    }
+
+    /** True for the controls of mini panels, which write themselves into the
+        mini panel's image. */
+    virtual bool isMiniPanelControl() const noexcept     { return false; }
+
+    /** Appends the component's records to the image at its used length; the
+        device keys (distinct, of the DSP devices) serve controls bound to all
+        devices. A mini-panel control answers false when the image overflowed;
+        nothing is written here and the answer is true. */
+    virtual bool XwriteMiniPanelRecords (const juce::Array<juce::uint64>& dspDeviceKeys,
+                                         XHalvoranMiniPanelConfig& image)
+    {
+        juce::ignoreUnused (dspDeviceKeys, image);
+        return true;
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDragableComponent)
 };

@@ -31,7 +31,7 @@ namespace
             journal.add (name + " size " + juce::String (width) + "x" + juce::String (height));
         }
 
-        void XbackgroundChanged() override {}
+        void XbackgroundChanged (const juce::String&, const juce::String&) override {}
         void XbulkChangeBegin() override {}
         void XbulkChangeEnd() override {}
 

@@ -69,7 +69,7 @@ namespace
         void XchildAdded (XBaseObject*) override {}
         void XchildRemoved (XBaseObject* child) override { journal.add (name + " removed " + juce::String (child->XgetComponentID())); }
         void XcontainerSizeChanged (int, int) override {}
-        void XbackgroundChanged() override {}
+        void XbackgroundChanged (const juce::String&, const juce::String&) override {}
         void XbulkChangeBegin() override { journal.add (name + " begin"); }
         void XbulkChangeEnd() override   { journal.add (name + " end"); }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "containers/XControlPanelContainer.h"
 #include "containers/XDocumentContainer.h"
 #include "containers/XNamedContainer.h"
 #include "model/XDXFBoxStyle.h"
+#include "model/XDragableComponent.h"
+#include "model/XHalvoranMiniPanelConfig.h"
 #include "model/XUndoSuspendable.h"
 
 #include "XComponentTestObjects.h"
@@ -10,6 +13,8 @@
 #include "XScopedClassRegistration.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 /**
     Stand-ins for the containers and components of later subsystems: each
@@ -183,6 +188,163 @@ struct ContainerFixture
         auto child = makeChild (&container, name, componentID);
         auto* added = child.get();
         container.XaddChild (std::move (child));
+        return added;
+    }
+};
+
+//==============================================================================
+/** A panel control, standing in for the controls of the panels library: its
+    web element and script entry name its tag, it counts itself, records its
+    page for its parameter (device 1, its tag's hash) and writes one binding
+    line. It remembers the tables it was re-addressed with; as a mini control
+    it writes records of its fill byte, or fails when told to. */
+class XControlDouble : public XWholeElement<XDragableComponent>
+{
+public:
+    bool XgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, ParameterPageMap& pages,
+                            int pageIndex, int& objectCounter) override
+    {
+        if (throwOnWeb)
+            throw std::runtime_error ("control failed");
+
+        if (failWeb)
+            return false;
+
+        *page << "<div id=\"" << tag << "\"></div>\n";
+        *script << "XaddObject(" << objectCounter << ", \"" << tag << "\");\n";
+        pages[{ 1, (juce::uint64) tag.hashCode64() }].insert (pageIndex);
+        ++objectCounter;
+        return true;
+    }
+
+    bool XgenerateWebServerConfig (juce::OutputStream& stream, const ParameterPageMap&) override
+    {
+        stream << "<DSP TAG=\"" << tag << "\"></DSP>\n";
+        return ! failServerConfig;
+    }
+
+    void XremapDSPParameterIDs (const DeviceRemapTables& tables) override
+    {
+        ++remapCount;
+        remappedDeviceKeys = tables.deviceKeys;
+    }
+
+    bool isMiniPanelControl() const noexcept override    { return miniControl; }
+
+    bool XwriteMiniPanelRecords (const juce::Array<juce::uint64>& dspDeviceKeys, XHalvoranMiniPanelConfig& image) override
+    {
+        keysGiven = dspDeviceKeys;
+        remappedBeforeRecords = remapCount > 0;
+
+        for (int i = 0; i < recordCount && image.getUsedSize() < XHalvoranMiniPanelConfig::imageSize; ++i)
+        {
+            int length = 0;
+            std::fill_n (image.XgetImageBuffer (length) + image.getUsedSize(), 64, fill);
+            image.XsetDataSize (image.getUsedSize() + 64);
+        }
+
+        ++recordCalls;
+        return ! failRecords;
+    }
+
+    juce::String tag { "ctl" };
+    bool failWeb = false;
+    bool throwOnWeb = false;
+    bool failServerConfig = false;
+
+    bool miniControl = false;
+    int recordCount = 1;
+    juce::uint8 fill = 0x11;
+    bool failRecords = false;
+
+    int remapCount = 0;
+    std::map<juce::uint16, juce::uint64> remappedDeviceKeys;
+    int recordCalls = 0;
+    bool remappedBeforeRecords = false;
+    juce::Array<juce::uint64> keysGiven;
+};
+
+/** A drawing item of a panel: it writes its page element and counts nothing. */
+class XPanelDrawingDouble : public XWholeElement<XDragableComponent>
+{
+public:
+    bool XgenerateWebFiles (juce::OutputStream* page, juce::OutputStream*, ParameterPageMap&, int, int&) override
+    {
+        *page << "<p>drawing</p>\n";
+        return true;
+    }
+};
+
+/** An editor or display: what the factory gave it. */
+class XEditorDouble : public XBaseObject
+{
+public:
+    XBaseObject* subject = nullptr;
+};
+
+inline XObjectClassRegistry::XCreator makeEditorCreator()
+{
+    return [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        auto editor = std::make_unique<XEditorDouble>();
+        editor->subject = static_cast<XBaseObject*> (context);
+        return editor;
+    };
+}
+
+/** Type identifiers of the panel stand-ins. */
+namespace PanelTypes
+{
+    constexpr int touchPanel = 130009;
+    constexpr int pcPanel = 130003;
+    constexpr int miniPanel = 130004;
+    constexpr int webPanel = 130015;
+    constexpr int dravikPanel = 130020;
+    constexpr int pelmaPanel = 130023;
+    constexpr int webServer = 130014;
+    constexpr int thirdPartyList = 130016;
+    constexpr int thirdPartyEntry = 78105;
+
+    constexpr int control = 112000;         // XControlDialComponent
+    constexpr int miniControl = 113000;     // XControlMiniButtonComponent
+    constexpr int drawing = 112100;         // XDrawingLabelComponent
+}
+
+/** Registers the control, drawing and editor stand-ins while it lives (the
+    containers themselves are registered by the test environment). */
+struct PanelFixture
+{
+    XScopedClassRegistration controls { "XControlDialComponent", makePlainCreator<XControlDouble>() };
+    XScopedClassRegistration miniControls { "XControlMiniButtonComponent", makePlainCreator<XControlDouble>() };
+    XScopedClassRegistration drawings { "XDrawingLabelComponent", makePlainCreator<XPanelDrawingDouble>() };
+    XScopedClassRegistration editors { "XControlPanelEditor", makeEditorCreator() };
+    XScopedClassRegistration listEditors { "XSM3rdPartyControlEditor", makeEditorCreator() };
+    XScopedClassRegistration displays { "XControlDisplay", makeEditorCreator() };
+
+    template <typename PanelType = XControlPanelContainer>
+    std::unique_ptr<PanelType> makePanel (int typeID, XBaseObject* parent = nullptr)
+    {
+        return createObjectAs<PanelType> (typeID, parent);
+    }
+
+    /** Makes a control (or another child) for the panel, adds it and returns it. */
+    template <typename ChildType = XControlDouble>
+    ChildType* addChild (XBaseContainer& panel, XBaseObject* panelObject, int typeID = PanelTypes::control,
+                         const juce::String& tag = "ctl")
+    {
+        auto child = createObjectAs<ChildType> (typeID, panelObject);
+
+        if (child == nullptr)
+            return nullptr;
+
+        if constexpr (std::is_same_v<ChildType, XControlDouble>)
+        {
+            child->tag = tag;
+            child->miniControl = (typeID == PanelTypes::miniControl);
+        }
+
+        auto* added = child.get();
+        panel.XaddChild (std::move (child));
         return added;
     }
 };

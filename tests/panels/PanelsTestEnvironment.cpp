@@ -1,3 +1,4 @@
+#include "containers/XContainerClasses.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
 #include "text/XTextTableLookup.h"
@@ -5,8 +6,8 @@
 
 namespace
 {
-    /** The message manager, the English message texts and the classes the
-        panel items are made of. */
+    /** The message manager, the English message texts, the classes the
+        panel items are made of and the panels that hold them. */
     class PanelsTestEnvironment : public XMessageManagerEnvironment
     {
     public:
@@ -15,6 +16,7 @@ namespace
             XMessageManagerEnvironment::SetUp();
             XTextTableLookup::XregisterWithFoundation();
             XregisterModelClasses();
+            XregisterContainerClasses();
             XregisterPanelClasses();
         }
     };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "containers/XControlPanelContainer.h"
+
+/**
+    A web panel of the site-manager device: the common control panel, saved
+    as "WEB_PANEL" (kind bit 6), that becomes one page of the site manager's
+    web control. Its password, when it has one, guards the page.
+
+    Generating writes two files below the application data folder: the page,
+    "web/" + the page file name of the panel's name (XWebPageFileName, the
+    name the page buttons link to) and the list of the page's control
+    objects, "web/javascript/XObjectList_" + the page index + ".js". The
+    panel's name appears in the page's title and header HTML-escaped. Both
+    files are built in memory and then each saved whole (atomically), so a
+    failure leaves no half-written page.
+
+    Owner and thread as for the common panel. Failures are a false result
+    with a log line; the page index is then not advanced, so the next panel
+    takes its number.
+*/
+class XControlPanelWebContainer : public XControlPanelContainer
+{
+public:
+    static constexpr int kindBit = 6;
+
+    XControlPanelWebContainer();
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    /** Writes the page and the object list of this panel with the page index
+        and advances the index on success. Each child, in display order, adds
+        its element to the page and its entry to the list (a control counts
+        itself and records its parameters' pages in the map); without any
+        control the page shows two hints instead. False, logged, for a panel
+        without a name, files that cannot be written and an exception; false
+        without a line when a child fails. */
+    bool XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex);
+
+    /** Writes the web-server binding lines of the children, in display order;
+        false at the first child that fails. */
+    bool XgenerateContainerWebServerConfig (juce::OutputStream& stream, const ParameterPageMap& pages);
+
+    /** The folder the pages go into, below the application data folder; none
+        while that folder is not known. */
+    static juce::File getWebFolder();
+
+private:
+    /** The children as their display orders number them: 0, 1, 2, ... up to
+        the first number no child has. */
+    juce::Array<XSizableComponent*> getSizableChildrenInDisplayOrder();
+
+    bool writeWebFiles (ParameterPageMap& pages, int pageIndex, juce::MemoryOutputStream& page,
+                        juce::MemoryOutputStream& objectList);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XControlPanelWebContainer)
+};

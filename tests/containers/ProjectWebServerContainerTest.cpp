@@ -1,0 +1,159 @@
+#include "containers/XControlPanelWebContainer.h"
+#include "containers/XProjectWebServerContainer.h"
+
+#include "XContainerTestObjects.h"
+#include "XLogCapture.h"
+#include "XRefusingOutputStream.h"
+
+namespace
+{
+    using WebServerPtr = std::unique_ptr<XProjectWebServerContainer>;
+
+    WebServerPtr makeWebServer()
+    {
+        return createObjectAs<XProjectWebServerContainer> (PanelTypes::webServer);
+    }
+
+    XControlPanelWebContainer* addWebPanel (PanelFixture& fixture, XProjectWebServerContainer& server, const juce::String& name)
+    {
+        auto panel = fixture.makePanel<XControlPanelWebContainer> (PanelTypes::webPanel, &server);
+        panel->XsetName (name);
+        auto* added = panel.get();
+        server.XaddChild (std::move (panel));
+        return added;
+    }
+
+    constexpr const char* childNotFound = "XProjectWebServerContainer->XcreateObjectEditorForChild: Child not found!";
+}
+
+TEST (ProjectWebServerContainer, OpensOneControlPanelEditorPerWebPanelInChildOrder)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    auto* first = addWebPanel (fixture, *server, "Page 1");
+    auto* second = addWebPanel (fixture, *server, "Page 2");
+    auto* third = addWebPanel (fixture, *server, "Page 3");
+
+    int kind = -1;
+    juce::OwnedArray<XBaseObject> editors;
+    EXPECT_TRUE (server->XcreateObjectEditor (nullptr, kind, editors));
+
+    EXPECT_EQ (kind, 1);
+    ASSERT_EQ (editors.size(), 3);
+    const XBaseObject* panels[] = { first, second, third };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (editors[i]->XgetObjectTypeID(), 220013) << i;
+        EXPECT_EQ (dynamic_cast<XEditorDouble*> (editors[i])->subject, panels[i]) << i;
+    }
+}
+
+TEST (ProjectWebServerContainer, OpensNoEditorsWhenTheFactoryMakesNone)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    addWebPanel (fixture, *server, "Page 1");
+    XObjectClassRegistry::XunregisterClass ("XControlPanelEditor");
+
+    int kind = -1;
+    juce::OwnedArray<XBaseObject> editors;
+    EXPECT_TRUE (server->XcreateObjectEditor (nullptr, kind, editors));
+    EXPECT_EQ (kind, 1);
+    EXPECT_TRUE (editors.isEmpty());
+}
+
+TEST (ProjectWebServerContainer, OpensTheEditorOfItsOwnWebPanelsOnly)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    auto* own = addWebPanel (fixture, *server, "Page 1");
+
+    auto otherServer = makeWebServer();
+    auto* foreign = addWebPanel (fixture, *otherServer, "Page 9");
+    auto loosePanel = fixture.makePanel (PanelTypes::pcPanel);
+
+    auto editor = server->XcreateObjectEditorForChild (nullptr, own);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->XgetObjectTypeID(), 220013);
+    EXPECT_EQ (dynamic_cast<XEditorDouble*> (editor.get())->subject, static_cast<XBaseObject*> (own));
+
+    for (XBaseObject* stranger : { static_cast<XBaseObject*> (foreign), static_cast<XBaseObject*> (loosePanel.get()),
+                                   static_cast<XBaseObject*> (nullptr) })
+    {
+        XLogCapture log;
+        EXPECT_EQ (server->XcreateObjectEditorForChild (nullptr, stranger), nullptr);
+        EXPECT_EQ (log.getMessages(), juce::StringArray (childNotFound));
+    }
+}
+
+TEST (ProjectWebServerContainer, MakesItsFirstWebPanelAsItsDefaultChild)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+
+    auto* child = server->XcreateDefaultChild();
+
+    ASSERT_NE (dynamic_cast<XControlPanelWebContainer*> (child), nullptr);
+    EXPECT_EQ (child->XgetObjectTypeID(), 130015);
+    EXPECT_EQ (child->XgetParentObject(), static_cast<XBaseObject*> (server.get()));
+    EXPECT_EQ (server->XgetChildCount(), 1);
+    EXPECT_EQ (server->XgetChildByComponentID (child->XgetComponentID()), child);
+}
+
+TEST (ProjectWebServerContainer, LogsAWebPanelTheFactoryCannotMake)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    XScopedClassRegistration unbuildable { "XControlPanelWebContainer",
+                                           [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject> { return {}; } };
+    XLogCapture log;
+
+    EXPECT_EQ (server->XcreateDefaultChild(), nullptr);
+    EXPECT_EQ (server->XgetChildCount(), 0);
+    EXPECT_TRUE (log.hasMessage ("XProjectWebServerContainer::XcreateDefaultChild: Error creating child web panel"));
+}
+
+TEST (ProjectWebServerContainer, SavesAndLoadsItsWebPanels)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    server->XsetName ("Web");
+    addWebPanel (fixture, *server, "Page 1")->XsetPropertyValue (70, "pw");
+    addWebPanel (fixture, *server, "Page 2");
+
+    const auto text = savedElement (*server);
+    EXPECT_TRUE (text.startsWith ("\n<WEB_SERVER DEF_ID=\"130014\"")) << text;
+    EXPECT_TRUE (text.endsWith ("\n</WEB_PANEL>\n</WEB_SERVER>")) << text;
+
+    auto element = juce::parseXML (text.replace ("</WEB_SERVER>", "<PC_PANEL DEF_ID=\"130003\"/></WEB_SERVER>"));
+    ASSERT_NE (element, nullptr);
+
+    auto reloaded = makeWebServer();
+    ASSERT_TRUE (reloaded->XloadXML (*element));
+    EXPECT_EQ (reloaded->XgetName(), "Web");
+    ASSERT_EQ (reloaded->XgetChildCount(), 2) << "only web panels are read";
+
+    int index = 0;
+    auto* first = dynamic_cast<XControlPanelWebContainer*> (reloaded->XgetNextChild (index));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->XgetName(), "Page 1");
+    EXPECT_EQ (first->getPassword(), "pw");
+}
+
+TEST (ProjectWebServerContainer, StopsSavingAtTheFirstRefusedWrite)
+{
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    addWebPanel (fixture, *server, "Page 1");
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (server->XsaveXML (whole, true, false, false));
+
+    for (int accepted = 0; accepted < 4; ++accepted)
+    {
+        XRefusingOutputStream stream (accepted);
+        EXPECT_FALSE (server->XsaveXML (stream, true, false, false)) << accepted;
+        EXPECT_EQ (stream.getAttempts(), accepted + 1) << accepted;
+    }
+}
