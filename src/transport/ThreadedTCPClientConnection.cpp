@@ -92,7 +92,6 @@ void ThreadedTCPClientConnection::run()
         {
             if (active)
             {
-                const UseGuard use (*this);
                 int length = -1;
 
                 {
@@ -100,8 +99,13 @@ void ThreadedTCPClientConnection::run()
                     length = XreadNextMessage (message.data(), pollMilliseconds);
                 }
 
+                // Counted in use only while delivering: a tick during a mere read
+                // still counts the connection idle, so that it closes on time.
                 if (length > 0)
+                {
+                    const UseGuard use (*this);
                     listeners.call (tcpTransport, address, port, message.data(), length);
+                }
             }
         }
         catch (...)

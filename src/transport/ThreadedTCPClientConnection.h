@@ -31,7 +31,8 @@
     and requests hold the send lock, so a request's reply never also reaches
     the listeners. Listeners are called on the reader thread without the send
     lock but with the use count raised, so that the client does not retire the
-    connection meanwhile.
+    connection meanwhile; a read alone does not raise it, so the idle count
+    goes on while the thread waits for bytes.
 */
 class ThreadedTCPClientConnection : public juce::Thread,
                                     public TCPClientConnectionCore

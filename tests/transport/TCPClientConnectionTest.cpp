@@ -5,7 +5,7 @@
 #include "XFakeRackDevice.h"
 #include "XGenericTcpPeer.h"
 #include "XLogCapture.h"
-#include "XTransportTestHelpers.h"
+#include "XTCPClientTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 namespace
 {
     using namespace XTransportTest;
+    using namespace XTCPClientTest;
     using Bytes = XGenericTcpPeer::Bytes;
 
     constexpr int startStop = XGenericProtocolFraming::XframeByStartAndStopBytes;
@@ -42,25 +43,6 @@ namespace
         return "127.0.0.1:" + juce::String (port);
     }
 
-    /** Records protocol messages as "name transport address:port hex". */
-    class RecordingProtocolListener final : public XGenericProtocolListener
-    {
-    public:
-        RecordingProtocolListener (std::string listenerName, MessageLog& sharedLog)
-            : name (std::move (listenerName)), log (sharedLog) {}
-
-        void XprotocolMessageHandler (int transport, const juce::String& address, int port,
-                                      const juce::uint8* message, int length) override
-        {
-            log.add (name + " " + std::to_string (transport) + " " + address.toStdString() + ":"
-                     + std::to_string (port) + " " + toHex (message, length));
-        }
-
-    private:
-        std::string name;
-        MessageLog& log;
-    };
-
     /** One reader call: the message in hex, "0" for a dropped stop, "-" for none. */
     std::string readOnce (XTCPGenericClientConnection& connection, int timeoutMilliseconds)
     {
@@ -75,7 +57,7 @@ namespace
 
     bool anyMessageStartsWith (const XLogCapture& capture, const juce::String& start)
     {
-        const auto messages = capture.getMessages();
+        const auto messages = messagesFrom (capture);
         return std::any_of (messages.begin(), messages.end(), [&] (const juce::String& m) { return m.startsWith (start); });
     }
 }
@@ -361,14 +343,14 @@ TYPED_TEST (TCPClientConnectionVariants, SendsToAPeerThatResetTheConnectionFailT
 
     const auto prefix = this->className + "->XsendMessage: Error writing TCP message to " + endpoint (peer.getPort())
                         + " : error =-1. Retry ";
-    EXPECT_EQ (capture.getMessages(),
+    EXPECT_EQ (messagesFrom (capture),
                juce::StringArray (prefix + "2...", prefix + "1...", prefix + "0...",
                                   this->className + "->XsendMessage: All retry failed writing TCP message to "
                                       + endpoint (peer.getPort()) + ". Inactivating the connection."));
     EXPECT_FALSE (connection->XisActive());
 
     EXPECT_FALSE (connection->XsendMessage (message.data(), 2));
-    EXPECT_EQ (capture.getMessages()[4], this->className + "->XsendMessage: Connective already inactive. Waiting for cleanup");
+    EXPECT_EQ (messagesFrom (capture)[4], this->className + "->XsendMessage: Connective already inactive. Waiting for cleanup");
 }
 
 TYPED_TEST (TCPClientConnectionVariants, ASendAfterThePeerHasClosedIsRefusedInsteadOfLost)
@@ -384,7 +366,7 @@ TYPED_TEST (TCPClientConnectionVariants, ASendAfterThePeerHasClosedIsRefusedInst
     XLogCapture capture (1);
     const auto message = bytes ("41 0D");
     EXPECT_FALSE (connection->XsendMessage (message.data(), 2));
-    EXPECT_EQ (capture.getMessages(), juce::StringArray (this->className + "->XsendMessage: Connection closed by "
+    EXPECT_EQ (messagesFrom (capture), juce::StringArray (this->className + "->XsendMessage: Connection closed by "
                                                          "remote host " + endpoint (peer.getPort())
                                                          + ". Inactivating the connection."));
     EXPECT_FALSE (connection->XisActive());
@@ -556,7 +538,7 @@ TEST (PlainClientConnection, ARequestReadsItsReplyByCountOrEndByte)
         EXPECT_EQ (toHex (reply.data(), juce::jmax (0, result)), c.expectedReply) << c.name;
         EXPECT_EQ (toHex (reply.data() + c.capacity, 16 - c.capacity),
                    hex (Bytes ((size_t) (16 - c.capacity), 0xCC))) << c.name << ": nothing behind the capacity";
-        EXPECT_EQ (capture.getMessages(), c.expectedLog.isEmpty() ? juce::StringArray() : juce::StringArray (c.expectedLog))
+        EXPECT_EQ (messagesFrom (capture), c.expectedLog.isEmpty() ? juce::StringArray() : juce::StringArray (c.expectedLog))
             << c.name;
         EXPECT_EQ (connection.XisActive(), c.activeAfter) << c.name;
 
