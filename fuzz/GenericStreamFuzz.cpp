@@ -90,7 +90,7 @@ namespace
                 const auto expected = expectedCut (length);
                 check (cut == expected);
                 check ((size_t) held.getNumHeld() == shadow.size());
-                check (std::memcmp (held.getFreeSpace() - held.getNumHeld(), shadow.data(), shadow.size()) == 0);
+                check (std::equal (shadow.begin(), shadow.end(), held.getFreeSpace() - held.getNumHeld()));
 
                 if (cut == GenericStreamCutter::Cut::message)
                     return length;

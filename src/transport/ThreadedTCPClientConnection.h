@@ -7,6 +7,9 @@
 
 #include <memory>
 
+template <typename Connection>
+class TCPClientTable;
+
 /**
     What the generic and the controller TCP client connections share: a reader
     thread that cuts the incoming byte stream into messages by a protocol's
@@ -49,9 +52,6 @@ public:
     void XaddListener (XGenericProtocolListener* listener);
     void XremoveListener (XGenericProtocolListener* listener);
 
-    /** Keeps the client's forwarding link alive while this connection may deliver to it. */
-    std::shared_ptr<XGenericProtocolListener> ownerLink;
-
 protected:
     /** Names the thread, connects (see TCPClientConnectionCore) and takes the
         framing (not owned). A null framing leaves the connection inactive. */
@@ -78,6 +78,9 @@ protected:
     const XGenericProtocolFraming* const framing;
 
 private:
+    template <typename Connection>
+    friend class TCPClientTable;
+
     class UseGuard;
 
     int readFramed (int frameType, const char* readerName, juce::uint8* destination, int timeoutMilliseconds);
@@ -85,6 +88,9 @@ private:
 
     GenericFrameBuffer held;
     GenericProtocolListenerList listeners;
+
+    // Keeps the client's forwarding link alive while this connection may deliver to it.
+    std::shared_ptr<XGenericProtocolListener> ownerLink;
 
     JUCE_DECLARE_NON_COPYABLE (ThreadedTCPClientConnection)
 };
