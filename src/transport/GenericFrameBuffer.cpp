@@ -24,7 +24,8 @@ int GenericFrameBuffer::takeThroughStop (juce::uint8* destination, const juce::M
 
 GenericFrameBuffer::Between GenericFrameBuffer::takeBetween (juce::uint8* destination, int& length,
                                                              const juce::MemoryBlock& startBytes,
-                                                             const juce::MemoryBlock& stopBytes)
+                                                             const juce::MemoryBlock& stopBytes,
+                                                             StopSearch search)
 {
     const int start = find (startBytes, 0);
 
@@ -32,7 +33,7 @@ GenericFrameBuffer::Between GenericFrameBuffer::takeBetween (juce::uint8* destin
         return Between::noStart;
 
     // With equal sequences the start itself would be the first stop.
-    const bool sameSequences = startBytes == stopBytes;
+    const bool sameSequences = search == StopSearch::nextAfterEqualStart && startBytes == stopBytes;
     const int stop = find (stopBytes, sameSequences ? start + (int) startBytes.getSize() : 0);
 
     if (stop < 0)

@@ -3,23 +3,24 @@
 #include <juce_core/juce_core.h>
 
 /**
-    The bytes the generic UDP server holds between reads (capacity bytes), and
-    the cutting of them into messages by a user-described protocol's framing:
-    everything held, everything up to a stop sequence, or the bytes from a
-    start sequence to a stop sequence.
+    The bytes a generic-protocol reader holds between reads (capacity bytes):
+    the generic UDP server's and each generic or controller TCP client
+    connection's. It cuts them into messages by a user-described protocol's
+    framing: everything held, everything up to a stop sequence, or the bytes
+    from a start sequence to a stop sequence.
 
-    The server reads each datagram into the free space (getFreeSpace,
-    getNumFree; a datagram larger than that is cut short by the read) and
-    reports the count with addReceived. A take copies one message to a
+    The reader reads into the free space (getFreeSpace, getNumFree; a datagram
+    larger than that is cut short by the read) and reports the count with
+    addReceived. A take copies one message to a
     destination of at least capacity bytes and keeps the bytes behind it for
     the next take; a message always ends with the first byte of its stop
     sequence, the sequence's other bytes begin the next message. A take that
     finds no message changes nothing, so that the caller decides whether the
     bytes are kept or dropped (clear).
 
-    Ownership: a member of its server; it knows nothing of the socket.
-    Thread: not thread-safe; used on the server's reading thread only. It
-    never fails: an empty sequence simply never matches.
+    Ownership: a member of its reader; it knows nothing of the socket.
+    Thread: not thread-safe; the reader guards it. It never fails: an empty
+    sequence simply never matches.
 */
 class GenericFrameBuffer
 {
@@ -44,12 +45,20 @@ public:
         stopBeforeStart     // the first stop sequence comes before the start: the bytes through its first byte are dropped
     };
 
+    /** Where the stop sequence is looked for. */
+    enum class StopSearch
+    {
+        nextAfterEqualStart,    // from the first held byte; when both sequences are equal, the next one after the start (UDP)
+        fromFirstHeldByte       // always from the first held byte: equal sequences stop at the start itself (TCP)
+    };
+
     /** Takes the bytes from the first start sequence up to and including the
-        first byte of the first stop sequence, searched from the first held
-        byte; when both sequences are equal, the stop is the next one after the
-        start. On Between::message the length goes to length. */
+        first byte of the first stop sequence. On Between::message the length
+        goes to length; on Between::stopBeforeStart nothing is copied, however
+        far before the start the stop lies. */
     Between takeBetween (juce::uint8* destination, int& length, const juce::MemoryBlock& startBytes,
-                         const juce::MemoryBlock& stopBytes);
+                         const juce::MemoryBlock& stopBytes,
+                         StopSearch search = StopSearch::nextAfterEqualStart);
 
     //==============================================================================
     /** Where the next received bytes go, and how many fit. */

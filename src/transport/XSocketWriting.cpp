@@ -55,4 +55,24 @@ namespace XUtility
         ::shutdown (handle, SHUT_RDWR);
        #endif
     }
+
+    bool hasPeerClosed (juce::StreamingSocket& socket)
+    {
+        if (! socket.isConnected() || socket.waitUntilReady (true, 0) != 1)
+            return false;
+
+        const int handle = socket.getRawSocketHandle();
+
+        if (handle < 0)
+            return false;
+
+        char next = 0;
+
+       #if JUCE_WINDOWS
+        // Readable, so the peek does not wait.
+        return ::recv ((SOCKET) handle, &next, 1, MSG_PEEK) == 0;
+       #else
+        return ::recv (handle, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+       #endif
+    }
 }

@@ -25,4 +25,13 @@ namespace XUtility
         the owner closes it later. Any thread.
     */
     void interruptSocket (juce::StreamingSocket& socket);
+
+    /**
+        True when the peer of a connected socket has closed its side in order:
+        the socket is readable and the next read would find the end of the
+        stream. Takes no bytes and never waits; bytes still unread, a reset
+        and an unconnected socket all give false. The caller serialises reads
+        of the socket.
+    */
+    bool hasPeerClosed (juce::StreamingSocket& socket);
 }

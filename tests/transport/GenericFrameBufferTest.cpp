@@ -97,3 +97,27 @@ TEST (GenericFrameBuffer, AFullBufferTakesNoMoreAndItsLastByteStillEndsAMessage)
     EXPECT_EQ (buffer.getNumHeld(), 0);
     EXPECT_EQ (buffer.getNumFree(), GenericFrameBuffer::capacity);
 }
+
+TEST (GenericFrameBuffer, SearchedFromTheFirstHeldByteEqualSequencesStopAtTheStart)
+{
+    juce::HeapBlock<juce::uint8> destination ((size_t) GenericFrameBuffer::capacity);
+
+    {
+        GenericFrameBuffer buffer;
+        receive (buffer, bytes ("41 23 42 23"));
+        int length = -1;
+        EXPECT_EQ (buffer.takeBetween (destination, length, block ("23"), block ("23"),
+                                       GenericFrameBuffer::StopSearch::fromFirstHeldByte),
+                   Between::message);
+        EXPECT_EQ (toHex (destination, length), "23");
+        EXPECT_EQ (takeRest (buffer), "42 23");
+    }
+
+    {
+        GenericFrameBuffer buffer;
+        receive (buffer, bytes ("41 23 42 23"));
+        int length = -1;
+        EXPECT_EQ (buffer.takeBetween (destination, length, block ("23"), block ("23")), Between::message);
+        EXPECT_EQ (toHex (destination, length), "23 42 23") << "the UDP server's search is unchanged";
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/XGenericProtocolFraming.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XUDPServer.h"
 
@@ -59,6 +60,31 @@ namespace XTransportTest
 
         return true;
     }
+
+    /** A protocol's framing given in hex ("0D 0A"); its FRAME_TYPE may change
+        while a reader uses it. */
+    class TestFraming final : public XGenericProtocolFraming
+    {
+    public:
+        TestFraming (int type, const std::string& startHex, const std::string& stopHex)
+            : frameType (type), start (block (startHex)), stop (block (stopHex)) {}
+
+        void setFrameType (int type) { frameType = type; }
+
+        int XgetFrameType() const override { return frameType; }
+        juce::MemoryBlock XgetStartBytes() const override { return start; }
+        juce::MemoryBlock XgetStopBytes() const override { return stop; }
+
+    private:
+        static juce::MemoryBlock block (const std::string& hex)
+        {
+            const auto data = bytes (hex);
+            return { data.data(), data.size() };
+        }
+
+        std::atomic<int> frameType;
+        const juce::MemoryBlock start, stop;
+    };
 
     /** Messages seen by a listener, safe to add from several threads. */
     class MessageLog

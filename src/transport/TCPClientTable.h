@@ -1,0 +1,491 @@
+#pragma once
+
+#include "foundation/XLog.h"
+#include "transport/GenericProtocolListeners.h"
+#include "transport/TCPClientConnectionCore.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+/**
+    The bookkeeping the generic, controller and plain TCP clients share: at
+    most one connection per endpoint ("address:port"), formed on demand and
+    lent out with a use count; the blocked endpoints; the idle time-out; the
+    running flag; the network timer tick; and the stop.
+
+    A connect runs outside the table lock: callers for the same endpoint wait
+    for it without the lock, and neither the tick nor callers for other
+    endpoints wait at all. A failed connect blocks its endpoint for 30 ticks,
+    during which lending fails at once. The tick retires every connection
+    nobody uses that is inactive, or idle longer than the time-out (when it
+    was last lent with close-when-idle), or any when the time-out is -1; it
+    never takes a connection's send lock, so it never waits for a device.
+    Connections with a reader thread (generic, controller) are retired to the
+    thread clean-up manager, plain ones are deleted at once.
+
+    Connections with a reader thread deliver to the client through a
+    forwarding link the table owns; the client must outlive the table, and
+    the link is cut when the table goes.
+
+    Ownership: a member of its client, which it names in its log texts; it
+    owns the connections. Thread: every function may be called from any
+    thread; the stop and the destructor not from inside a delivery or a tick.
+    The table lock is never held while a connection sends, reads, connects or
+    delivers, nor while the stop waits.
+*/
+template <typename Connection>
+class TCPClientTable
+{
+    static constexpr bool hasReaderThread = std::is_base_of_v<juce::Thread, Connection>;
+
+public:
+    using Timing = TCPClientConnectionTiming;
+    using Factory = std::function<std::unique_ptr<Connection> (const Timing&)>;
+    using Check = std::function<bool (Connection&)>;
+
+    /** Ticks an endpoint stays blocked after a failed connect. */
+    static constexpr int blockedTicks = 30;
+
+    /** How long stop lets requests and threads finish before it shuts the
+        sockets down, and how long it waits in all. */
+    static constexpr int stopGraceMilliseconds = 1000;
+    static constexpr int stopDeadlineMilliseconds = 10000;
+
+    /** client receives the messages of connections with a reader thread (may
+        be null otherwise); timerListener is what joins the network timer. */
+    TCPClientTable (const char* clientName, XNetworkTimerListener& timerListener, XGenericProtocolListener* client)
+        : name (clientName),
+          timerOwner (timerListener),
+          link (client != nullptr ? std::make_shared<GenericProtocolForwardingLink> (*client) : nullptr)
+    {
+    }
+
+    /** Leaves the timer, cuts the link and deletes what is left (call stop first). */
+    ~TCPClientTable()
+    {
+        leaveTimer();
+
+        if (link != nullptr)
+            link->cut();
+
+        connections.clear();
+    }
+
+    //==============================================================================
+    /** Joins the network timer (when there still is one) and lets lending succeed. */
+    void start()
+    {
+        // Outside the table lock: a tick holds the timer's lock while it waits for the table lock.
+        if (auto* timer = XNetworkTimerManager::XgetInstance())
+        {
+            timer->XaddListener (&timerOwner);
+            registeredWithTimer = true;
+        }
+
+        const juce::ScopedLock sl (lock);
+        stopping.reset();
+        running = true;
+    }
+
+    /** Leaves the network timer, refuses further lending, waits for connects
+        under way, for reader threads to end and for connections to be given
+        back, then deletes every connection. Sockets are shut down after
+        stopGraceMilliseconds to end blocked sends and requests; after
+        stopDeadlineMilliseconds it gives up waiting: a thread still running
+        goes to the thread clean-up manager, and a connection still lent out is
+        left undeleted (deleting it would pull it from under its user), each
+        with an error line. Blocked endpoints stay blocked. */
+    void stop()
+    {
+        leaveTimer();
+
+        {
+            const juce::ScopedLock sl (lock);
+            running = false;
+        }
+
+        stopping.signal();
+        waitForConnectionsToFinish();
+
+        std::map<juce::String, std::unique_ptr<Connection>> stopped;
+
+        {
+            const juce::ScopedLock sl (lock);
+            stopped.swap (connections);
+
+            for (auto& entry : stopped)
+                detach (*entry.second);
+        }
+
+        // Deleted without the table lock: deletion takes a connection's send lock.
+        for (auto& entry : stopped)
+        {
+            auto& connection = entry.second;
+            const auto endpoint = connection->getAddress() + ":" + juce::String (connection->getPort());
+
+            if (connection->getUseCount() > 0)
+            {
+                logError (name + "->XstopClient: Connection to " + endpoint + " still in use after "
+                          + juce::String (stopDeadlineMilliseconds) + " ms. Leaving it undeleted.");
+                connection.release();
+            }
+            else if (isReading (*connection))
+            {
+                logError (name + "->XstopClient: Thread of the connection to " + endpoint + " still running after "
+                          + juce::String (stopDeadlineMilliseconds) + " ms. Handed to the thread clean-up.");
+                retire (std::move (connection));
+            }
+            else
+            {
+                connection.reset();
+            }
+        }
+    }
+
+    /** Waits up to the given time, or until stop begins. */
+    void pause (int milliseconds)
+    {
+        if (milliseconds > 0)
+            stopping.wait (milliseconds);
+    }
+
+    void setIdleTimeout (int milliseconds)
+    {
+        const juce::ScopedLock sl (lock);
+        idleTimeout = milliseconds;
+    }
+
+    void setConnectionTiming (const Timing& timing)
+    {
+        const juce::ScopedLock sl (lock);
+        connectionTiming = timing;
+    }
+
+    //==============================================================================
+    /** The endpoint's active connection with its use count raised, formed by
+        make when absent and create is set; give it back with release. Null
+        when not running (with a warning), when check refuses the connection
+        found, when the endpoint is blocked, when the connect failed (the
+        endpoint is then blocked) or when the connection is inactive. created
+        tells whether this call formed a connection (also a failed one); it is
+        left alone when not running. check runs under the table lock (it may
+        log), make without it. */
+    Connection* lend (const juce::String& address, int port, bool closeWhenIdle, bool create, bool& created,
+                      const Factory& make, const Check& check = {})
+    {
+        const auto key = address + ":" + juce::String (port);
+
+        for (;;)
+        {
+            std::shared_ptr<juce::WaitableEvent> otherConnect;
+
+            {
+                const juce::ScopedLock sl (lock);
+
+                if (! running)
+                {
+                    XUtility::XlogMessageString (XUtility::XlogWarning,
+                                                 name + "->xgetConnection: TCP client service NOT running or exiting!");
+                    return nullptr;
+                }
+
+                created = false;
+
+                if (auto found = connections.find (key); found != connections.end())
+                {
+                    if (check && ! check (*found->second))
+                        return nullptr;
+
+                    return lendLocked (*found->second, closeWhenIdle);
+                }
+
+                if (blockedEndpoints.count (key) > 0 || ! create)
+                    return nullptr;
+
+                if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
+                    otherConnect = underWay->second;
+                else
+                    connectsUnderWay.emplace (key, std::make_shared<juce::WaitableEvent> (true));
+            }
+
+            if (otherConnect == nullptr)
+                return connectAndLend (key, closeWhenIdle, created, make);
+
+            // Another caller is connecting to this endpoint: look again once it is done.
+            otherConnect->wait (connectWaitSliceMilliseconds);
+        }
+    }
+
+    /** Gives back a connection lent by lend (null ignored). */
+    void release (Connection* connection)
+    {
+        if (connection == nullptr)
+            return;
+
+        const juce::ScopedLock sl (lock);
+        connection->XreleaseUse();
+    }
+
+    /** Takes the connection out of the table and retires it, whoever uses it:
+        nobody may touch it afterwards. Null and strangers are ignored. */
+    void remove (Connection* connection)
+    {
+        std::unique_ptr<Connection> removed;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            for (auto it = connections.begin(); it != connections.end(); ++it)
+            {
+                if (it->second.get() == connection)
+                {
+                    detach (*it->second);
+                    removed = std::move (it->second);
+                    connections.erase (it);
+                    break;
+                }
+            }
+        }
+
+        if (removed != nullptr)
+        {
+            removed->interrupt();
+            retire (std::move (removed));
+        }
+    }
+
+    /** Clears every connection's active flag; the next tick retires those nobody uses. */
+    void deactivateAll()
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& entry : connections)
+            entry.second->XsetInactive();
+    }
+
+    /** Idle retirement and the blocked-endpoint countdown, once a second. */
+    void tick()
+    {
+        std::vector<std::unique_ptr<Connection>> retired;
+        std::vector<Connection*> expired;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            for (auto it = connections.begin(); it != connections.end();)
+            {
+                const auto verdict = it->second->applyIdleRule (idleTimeout);
+
+                if (verdict == TCPClientConnectionCore::IdleVerdict::keep)
+                {
+                    ++it;
+                    continue;
+                }
+
+                if (verdict == TCPClientConnectionCore::IdleVerdict::expired)
+                    expired.push_back (it->second.get());
+
+                detach (*it->second);
+                retired.push_back (std::move (it->second));
+                it = connections.erase (it);
+            }
+
+            for (auto it = blockedEndpoints.begin(); it != blockedEndpoints.end();)
+            {
+                if (--it->second > 0)
+                    ++it;
+                else
+                    it = blockedEndpoints.erase (it);
+            }
+        }
+
+        // Out of the table, so nobody can borrow them any more. A reader may
+        // hold the send lock: the inactivation must not wait for it.
+        for (auto* connection : expired)
+            connection->interrupt();
+
+        for (auto& connection : retired)
+            retire (std::move (connection));
+    }
+
+private:
+    static constexpr int stopPollMilliseconds = 10;
+    static constexpr int connectWaitSliceMilliseconds = 50;
+
+    static void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    static bool isReading (Connection& connection)
+    {
+        if constexpr (hasReaderThread)
+            return connection.isThreadRunning();
+        else
+            return false;
+    }
+
+    static void retire (std::unique_ptr<Connection> connection)
+    {
+        if constexpr (hasReaderThread)
+            XNetworkThreadCleanupManager::handOver (std::move (connection));
+        else
+            connection.reset();
+    }
+
+    void attach (Connection& connection)
+    {
+        if constexpr (hasReaderThread)
+        {
+            if (link != nullptr)
+            {
+                connection.ownerLink = link;
+                connection.XaddListener (link.get());
+            }
+        }
+    }
+
+    void detach (Connection& connection)
+    {
+        if constexpr (hasReaderThread)
+            if (link != nullptr)
+                connection.XremoveListener (link.get());
+    }
+
+    Connection* lendLocked (Connection& connection, bool closeWhenIdle)
+    {
+        if (! connection.XisActive())
+            return nullptr;
+
+        connection.XacquireUse();
+        connection.XsetAutoClose (closeWhenIdle);
+
+        if constexpr (hasReaderThread)
+            connection.startThread();
+
+        return &connection;
+    }
+
+    Connection* connectAndLend (const juce::String& key, bool closeWhenIdle, bool& created, const Factory& make)
+    {
+        Timing timing;
+
+        {
+            const juce::ScopedLock sl (lock);
+            timing = connectionTiming;
+        }
+
+        // The connect waits for the device: without the table lock.
+        auto formed = make (timing);
+        Connection* lent = nullptr;
+
+        {
+            const juce::ScopedLock sl (lock);
+            created = true;
+
+            if (formed == nullptr || ! formed->XisActive())
+            {
+                blockedEndpoints.emplace (key, blockedTicks);
+            }
+            else if (running)
+            {
+                attach (*formed);
+                lent = lendLocked (*formed, closeWhenIdle);
+                connections.emplace (key, std::move (formed));
+            }
+
+            if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
+            {
+                underWay->second->signal();
+                connectsUnderWay.erase (underWay);
+            }
+        }
+
+        // A failed connect, or one that found the client stopped.
+        if (formed != nullptr)
+            retire (std::move (formed));
+
+        return lent;
+    }
+
+    void waitForConnectionsToFinish()
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        bool interrupted = false;
+
+        for (;;)
+        {
+            std::vector<Connection*> current;
+            bool busy = false;
+
+            {
+                const juce::ScopedLock sl (lock);
+                busy = ! connectsUnderWay.empty();
+
+                for (auto& entry : connections)
+                    current.push_back (entry.second.get());
+            }
+
+            // Threads are signalled without the table lock: a connection may be
+            // delivering into a listener that calls this client, and the tick needs the lock.
+            for (auto* connection : current)
+            {
+                if constexpr (hasReaderThread)
+                {
+                    connection->signalThreadShouldExit();
+                    connection->notify();
+                }
+
+                if (isReading (*connection) || connection->getUseCount() > 0)
+                    busy = true;
+            }
+
+            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+            if (! busy || elapsed >= stopDeadlineMilliseconds)
+                return;
+
+            // Ends sends and requests blocked on a silent or slow device.
+            if (! interrupted && elapsed >= stopGraceMilliseconds)
+            {
+                for (auto* connection : current)
+                    connection->interrupt();
+
+                interrupted = true;
+            }
+
+            juce::Thread::sleep (stopPollMilliseconds);
+        }
+    }
+
+    void leaveTimer()
+    {
+        if (registeredWithTimer.exchange (false))
+            if (auto* timer = XNetworkTimerManager::XgetInstance())
+                timer->XremoveListener (&timerOwner);
+    }
+
+    const juce::String name;
+    XNetworkTimerListener& timerOwner;
+
+    juce::CriticalSection lock;
+    std::map<juce::String, std::unique_ptr<Connection>> connections;
+    std::map<juce::String, int> blockedEndpoints;
+    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
+    int idleTimeout = 2000;
+    bool running = false;
+    Timing connectionTiming;
+
+    std::atomic<bool> registeredWithTimer { false };
+    juce::WaitableEvent stopping { true };
+
+    std::shared_ptr<GenericProtocolForwardingLink> link;
+
+    JUCE_DECLARE_NON_COPYABLE (TCPClientTable)
+};

@@ -1,0 +1,107 @@
+#include "transport/XTCPClient.h"
+
+namespace
+{
+    void logError (const char* text)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, text);
+    }
+}
+
+XTCPClient::XTCPClient() = default;
+
+XTCPClient::~XTCPClient() = default;
+
+void XTCPClient::XstartClient()
+{
+    table.start();
+}
+
+void XTCPClient::XstopClient()
+{
+    table.stop();
+}
+
+void XTCPClient::XsetIdleTimeout (int milliseconds)
+{
+    table.setIdleTimeout (milliseconds);
+}
+
+void XTCPClient::setConnectionTiming (const Timing& timing)
+{
+    table.setConnectionTiming (timing);
+}
+
+//==============================================================================
+XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& address, int port, bool closeWhenIdle)
+{
+    bool created = false;
+
+    return table.lend (address, port, closeWhenIdle, true, created, [&] (const Timing& timing)
+    {
+        return std::make_unique<XTCPClientConnection> (address, port, timing);
+    });
+}
+
+void XTCPClient::XreleaseConnection (XTCPClientConnection* connection)
+{
+    table.release (connection);
+}
+
+void XTCPClient::XremoveConnection (XTCPClientConnection* connection)
+{
+    table.remove (connection);
+}
+
+bool XTCPClient::XsendMessage (const juce::String& address, int port, bool closeWhenIdle, const void* bytes,
+                               int length)
+{
+    auto* connection = xgetConnection (address, port, closeWhenIdle);
+
+    if (connection == nullptr)
+    {
+        logError ("XTCPClient->XsendMessage: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    const bool sent = connection->XsendMessage (bytes, length);
+    XreleaseConnection (connection);
+    return sent;
+}
+
+int XTCPClient::XsendMessageAndGetReply (const juce::String& address, int port, bool closeWhenIdle,
+                                         const void* bytes, int length, juce::uint8* reply, int replyCapacity,
+                                         bool drainFirst, bool useEndByte, juce::uint8 endByte)
+{
+    auto* connection = xgetConnection (address, port, closeWhenIdle);
+
+    if (connection == nullptr)
+    {
+        logError ("XTCPClient->XsendMessageAndGetReply: Failed to get connection! Aborted!");
+        return -1;
+    }
+
+    const int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyCapacity,
+                                                            drainFirst, useEndByte, endByte);
+    XreleaseConnection (connection);
+    return result;
+}
+
+void XTCPClient::XdeactivateAllConnections()
+{
+    table.deactivateAll();
+}
+
+bool XTCPClient::XcanConnect (const juce::String& address, int port)
+{
+    juce::StreamingSocket probe;
+    const bool connected = probe.connect (address, port, canConnectTimeoutMilliseconds);
+    probe.close();
+    return connected;
+}
+
+//==============================================================================
+void XTCPClient::XnetworkTimerCallback()
+{
+    table.tick();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "transport/TCPClientConnectionCore.h"
+
+/**
+    One plain outgoing TCP connection, with no thread and no listeners: it
+    sends, and its request reads the reply itself, until the caller's buffer
+    is full or a given end byte has arrived.
+
+    The receive waits in steps of up to 20 ms and gives up after 2750 steps
+    (timing.plainReplyTimeout of 55000 ms), counted whether bytes arrive or
+    not. A readable socket that reads nothing means that the peer has closed
+    the connection: it is inactivated.
+
+    See TCPClientConnectionCore for sending, the idle rule and failures.
+
+    Ownership: created, lent out, retired and deleted by XTCPClient; the
+    compact-device service also makes requests on a connection it has
+    borrowed from its client.
+    Thread: any; the send lock is held for a whole send or request.
+*/
+class XTCPClientConnection final : public TCPClientConnectionCore
+{
+public:
+    /** Connects to address:port. A failed connect leaves the connection
+        inactive with an error line. */
+    XTCPClientConnection (const juce::String& address, int port, const Timing& timing = {});
+
+    /** Sends the bytes, having first dropped whatever the peer sent unasked
+        (drainFirst), and reads the reply into reply. Returns the bytes
+        received: replyCapacity of them, or up to and including the end byte
+        (useEndByte); fewer after the receive gave up, with the connection
+        inactivated. 0 on an inactive connection and, after the send, with a
+        capacity of 0; -1, with the connection inactivated, when the send or
+        the read fails. */
+    int XsendMessageAndGetReply (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
+                                 bool drainFirst, bool useEndByte, juce::uint8 endByte);
+
+private:
+    void drain();
+    bool endsWith (const juce::uint8* reply, int received, bool useEndByte, juce::uint8 endByte) const noexcept;
+};
