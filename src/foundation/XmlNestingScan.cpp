@@ -1,6 +1,7 @@
 #include "foundation/XmlNestingScan.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace XUtility
 {
@@ -64,8 +65,8 @@ namespace
     class NestingWalk
     {
     public:
-        NestingWalk (const char* text, int maxDepthToAllow) noexcept
-            : p (text), maxDepth (maxDepthToAllow) {}
+        NestingWalk (const char* text, size_t numBytes, int maxDepthToAllow) noexcept
+            : p (text), end (text + numBytes), maxDepth (maxDepthToAllow) {}
 
         XmlNesting run (juce::String& reason)
         {
@@ -102,17 +103,20 @@ namespace
         }
 
         // Moves just past the next terminator; false (at the end) when there is none.
-        bool skipPast (const char* terminator) noexcept
+        // The search is bounded by the text's end: a search to the terminating zero
+        // would make sanitized builds measure the rest of the text at every step.
+        bool skipPast (std::string_view terminator) noexcept
         {
-            const auto* found = std::strstr (p, terminator);
+            const std::string_view rest (p, (size_t) (end - p));
+            const auto found = rest.find (terminator);
 
-            if (found == nullptr)
+            if (found == std::string_view::npos)
             {
-                p += std::strlen (p);
+                p = end;
                 return false;
             }
 
-            p = found + std::strlen (terminator);
+            p += found + terminator.size();
             return true;
         }
 
@@ -366,6 +370,7 @@ namespace
         }
 
         const char* p;
+        const char* const end;
         const int maxDepth;
         int depth = 0;
         const char* problem = "";
@@ -374,6 +379,7 @@ namespace
 
 XmlNesting scanXmlNesting (const juce::String& text, int maxDepth, juce::String& reason)
 {
-    return NestingWalk (text.toRawUTF8(), maxDepth).run (reason);
+    const auto* bytes = text.toRawUTF8();
+    return NestingWalk (bytes, std::strlen (bytes), maxDepth).run (reason);
 }
 }
