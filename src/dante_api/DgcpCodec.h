@@ -83,7 +83,8 @@ uint16_t dgcp_list_init_reserved (dgcp_packet_t* packet, unsigned int n, uint16_
 uint8_t* dgcp_list_add_entry (dgcp_packet_t* packet, uint16_t size);
 
 /** Takes the next reserved entry (zeroed) without growing the length; null
-    when the reserved entries are used up or the entry would leave the
+    when the reserved entries are used up or the entry would run past the
+    message. An entry no larger than the reserved size stays in the
     reserved area. */
 uint8_t* dgcp_list_add_reserved_entry (dgcp_packet_t* packet, uint16_t size);
 
