@@ -123,11 +123,6 @@ const char* conmon_interface_get_mac_address (const void* record)
     return record != nullptr ? static_cast<const char*> (record) + 6 : nullptr;
 }
 
-uint16_t aud_read_be16_at_4 (const uint8_t* buffer)
-{
-    return buffer != nullptr ? readBigEndian16 (buffer + 4) : 0;
-}
-
 uint32_t aud_get_word_20 (const uint8_t* record)
 {
     return storedWord (record, 20);

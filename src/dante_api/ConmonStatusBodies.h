@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dante_api/AudBytes.h"
 #include "dante_api/AudErrors.h"
 #include "dante_api/ConmonDevice.h"
 
@@ -45,9 +46,6 @@ const uint8_t* conmon_interface_status_get_interface (const uint8_t* body, size_
 /** The bytes at 6 of a record: the MAC of an interface record (six bytes), the
     name of a device record (ConmonDevice.h). */
 const char* conmon_interface_get_mac_address (const void* record);
-
-/** The 16-bit big-endian value at byte 4 (an interface record's flags). */
-uint16_t aud_read_be16_at_4 (const uint8_t* buffer);
 
 /** The 32-bit values at bytes 20 and 24 of a record, as stored (network order). */
 uint32_t aud_get_word_20 (const uint8_t* record);
