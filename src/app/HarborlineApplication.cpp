@@ -1,6 +1,7 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
+#include "containers/XContainerClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
@@ -26,6 +27,7 @@ void HarborlineApplication::initialise (const juce::String&)
 
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
+    XregisterContainerClasses();
     XregisterSchematicClasses();
     XregisterPanelClasses();
 

@@ -1,0 +1,49 @@
+#include "containers/XContainerClasses.h"
+
+#include "containers/XSystemComponent.h"
+#include "containers/XSystemIO.h"
+#include "containers/XSystemLink.h"
+#include "model/XObjectClassRegistry.h"
+
+namespace
+{
+    template <typename ObjectType>
+    void registerClass (const char* className)
+    {
+        XObjectClassRegistry::XregisterClass (className, [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<ObjectType>();
+        });
+    }
+}
+
+void XregisterContainerClasses()
+{
+    registerClass<XSystemComponent> ("XSystemComponent");
+
+    registerClass<XSystemIO> ("XSystemIO");
+    registerClass<XSystemNetworkAudioIO> ("XSystemNetworkAudioIO");
+    registerClass<XSystemNetworkLogicIO> ("XSystemNetworkLogicIO");
+    registerClass<XSystemAudioIO> ("XSystemAudioIO");
+    registerClass<XSystemLogicIO> ("XSystemLogicIO");
+    registerClass<XSystemNetworkControlIO> ("XSystemNetworkControlIO");
+    registerClass<XSystemControlIO> ("XSystemControlIO");
+    registerClass<XSystemEthernetIO> ("XSystemEthernetIO");
+    registerClass<XSystemRS232IO> ("XSystemRS232IO");
+    registerClass<XSystemRS485IO> ("XSystemRS485IO");
+    registerClass<XSystemPotIO> ("XSystemPotIO");
+    registerClass<XSystemDanteConnectionDetailIO> ("XSystemDanteConnectionDetailIO");
+
+    registerClass<XSystemLink> ("XSystemLink");
+    registerClass<XSystemNetworkAudioLink> ("XSystemNetworkAudioLink");
+    registerClass<XSystemNetworkLogicLink> ("XSystemNetworkLogicLink");
+    registerClass<XSystemAudioLink> ("XSystemAudioLink");
+    registerClass<XSystemLogicLink> ("XSystemLogicLink");
+    registerClass<XSystemNetworkControlLink> ("XSystemNetworkControlLink");
+    registerClass<XSystemControlLink> ("XSystemControlLink");
+    registerClass<XSystemEthernetLink> ("XSystemEthernetLink");
+    registerClass<XSystemRS232Link> ("XSystemRS232Link");
+    registerClass<XSystemRS485Link> ("XSystemRS485Link");
+    registerClass<XSystemPotLink> ("XSystemPotLink");
+    registerClass<XSystemDanteConnectionDetailLink> ("XSystemDanteConnectionDetailLink");
+}
