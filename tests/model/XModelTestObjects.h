@@ -263,3 +263,26 @@ inline juce::StringArray baseLabelsOf (const juce::OwnedArray<XIO>& points)
 
     return labels;
 }
+
+/** What a drawn point was given: where it was drawn and the extent. */
+struct XDrawRecord
+{
+    juce::Point<int> drawnAt { -1, -1 };
+    juce::Point<int> drawnExtent;
+    int draws = 0;
+};
+
+/** A point of one kind that notes where its component draws it. */
+template <int kind>
+class XDrawnPoint : public XKindPoint<kind>,
+                    public XDrawRecord
+{
+public:
+    bool XexportDXF (juce::OutputStream&, juce::Point<int> origin, juce::Point<int> extent, int&) override
+    {
+        drawnAt = origin;
+        drawnExtent = extent;
+        ++draws;
+        return true;
+    }
+};
