@@ -1,9 +1,11 @@
+#include "containers/XContainerClasses.h"
 #include "model/XModelClasses.h"
 #include "XMessageLoop.h"
 
 namespace
 {
-    /** The message manager, and the model classes that containers create. */
+    /** The message manager, the model classes that containers create and the
+        system-view classes of this library. */
     class ContainerTestEnvironment : public XMessageManagerEnvironment
     {
     public:
@@ -11,6 +13,7 @@ namespace
         {
             XMessageManagerEnvironment::SetUp();
             XregisterModelClasses();
+            XregisterContainerClasses();
         }
     };
 
