@@ -10,6 +10,7 @@
 #include "containers/XContainerClasses.h"
 #include "containers/XSystemComponent.h"
 #include "foundation/XDXFExportState.h"
+#include "foundation/XXmlText.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XModelClasses.h"
 
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const auto typeID = componentTypes[data[0] % componentTypes.size()];
-    const auto element = juce::parseXML (FuzzSupport::toText (data + 1, size - 1));
+    // Project files are read through the system's guarded parser.
+    const auto element = XUtility::parseXmlText (FuzzSupport::toText (data + 1, size - 1));
 
     if (element == nullptr)
         return 0;

@@ -158,10 +158,19 @@ bool XConnectivityComponent::XsaveXML (juce::OutputStream& stream, bool flag1, b
     if (! XNamedComponent::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
-    // A point that fails to write spoils the file the same way; the caller
-    // learns of it from the stream.
-    forEachWalkedPoint ([&] (XIO& point) { point.XsaveXML (stream, flag1, flag2, flag3); });
-    return true;
+    // A point that cannot be written leaves the file incomplete: the save
+    // must not report success.
+    const auto saveList = [&] (const juce::OwnedArray<XIO>& points, int count)
+    {
+        for (int i = 0; i < walkedCount (count, points); ++i)
+            if (auto* point = points.getUnchecked (i))
+                if (! point->XsaveXML (stream, flag1, flag2, flag3))
+                    return false;
+
+        return true;
+    };
+
+    return saveList (inputPoints, inputCount) && saveList (outputPoints, outputCount);
 }
 
 //==============================================================================

@@ -70,7 +70,8 @@ public:
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The attributes, ">" and the element of every point within the counts,
-        inputs first; the points' own results are not reported. */
+        inputs first; false, writing nothing more, at the first point that
+        cannot be written. */
     bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;

@@ -175,6 +175,8 @@ bool XModuleConnectivityComponent::XsetPropertyValue (int propertyNumber, const 
 //==============================================================================
 bool XModuleConnectivityComponent::XreConstructIOPointsFromDefinition()
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     auto* layout = dynamic_cast<XConnectivityObjectDefinition*> (XgetDefinition());
 
     if (layout == nullptr)

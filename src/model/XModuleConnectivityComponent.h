@@ -72,7 +72,7 @@ public:
 
     /** Rebuilds both point lists from the user counts or from the definition
         and the channels; false, logged ("no defintion found!"), without a
-        connectivity definition. */
+        connectivity definition. Message thread. */
     bool XreConstructIOPointsFromDefinition() override;
 
     //==============================================================================

@@ -6,6 +6,7 @@
 #include "XLinkTestObjects.h"
 #include "XLogCapture.h"
 #include "XModelTestObjects.h"
+#include "XRefusingOutputStream.h"
 #include "XScopedDefinitionLibraries.h"
 
 #include <gtest/gtest.h>
@@ -616,4 +617,26 @@ TEST (ConnectivityComponent, TheComponentDeletesEveryPointItOwns)
     fixture.links.container.children.removeObject (mixer, true);
 
     EXPECT_EQ (watch.destroyed.size(), 4) << "not only those within the count";
+}
+
+// A point that cannot be written leaves the file incomplete; reporting success
+// would let the save replace a good file with it.
+TEST (ConnectivityComponent, APointThatCannotBeWrittenFailsTheSave)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 2);
+
+    XRefusingOutputStream counting (-1);
+    ASSERT_TRUE (mixer->XNamedComponent::XsaveXML (counting, false, false, false));
+    const int headWrites = counting.getAttempts();
+
+    XRefusingOutputStream refusing (headWrites);
+    EXPECT_FALSE (mixer->XConnectivityComponent::XsaveXML (refusing, false, false, false));
+    EXPECT_EQ (refusing.getAttempts(), headWrites + 1) << "nothing more after the refused write";
+
+    XRefusingOutputStream accepting (-1);
+    EXPECT_TRUE (mixer->XConnectivityComponent::XsaveXML (accepting, false, false, false));
+    const auto saved = accepting.toString();
+    EXPECT_TRUE (saved.endsWith ("</SA_IN>") && saved.indexOf ("\n<SA_IN") != saved.lastIndexOf ("\n<SA_IN")) << saved;
 }
