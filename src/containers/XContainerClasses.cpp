@@ -9,28 +9,60 @@
 #include "containers/XProjectThirdPartyControlComponent.h"
 #include "containers/XProjectThirdPartyControlContainer.h"
 #include "containers/XProjectWebServerContainer.h"
+#include "containers/XSystemComponent.h"
+#include "containers/XSystemIO.h"
+#include "containers/XSystemLink.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
 {
     template <typename ObjectType>
-    XObjectClassRegistry::XCreator makeCreator()
+    void registerClass (const char* className)
     {
-        return [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject> { return std::make_unique<ObjectType>(); };
+        XObjectClassRegistry::XregisterClass (className, [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<ObjectType>();
+        });
     }
 }
 
 void XregisterContainerClasses()
 {
-    XObjectClassRegistry::XregisterClass ("XControlPanelTouchContainer", makeCreator<XControlPanelTouchContainer>());
-    XObjectClassRegistry::XregisterClass ("XControlPanelPCContainer", makeCreator<XControlPanelPCContainer>());
-    XObjectClassRegistry::XregisterClass ("XControlPanelMiniContainer", makeCreator<XControlPanelMiniContainer>());
-    XObjectClassRegistry::XregisterClass ("XControlPanelWebContainer", makeCreator<XControlPanelWebContainer>());
-    XObjectClassRegistry::XregisterClass ("XDravikControlPanelContainer", makeCreator<XDravikControlPanelContainer>());
-    XObjectClassRegistry::XregisterClass ("XPelmaPanelContainer", makeCreator<XPelmaPanelContainer>());
-    XObjectClassRegistry::XregisterClass ("XProjectWebServerContainer", makeCreator<XProjectWebServerContainer>());
-    XObjectClassRegistry::XregisterClass ("XProjectThirdPartyControlContainer",
-                                          makeCreator<XProjectThirdPartyControlContainer>());
-    XObjectClassRegistry::XregisterClass ("XProjectThirdPartyControlComponent",
-                                          makeCreator<XProjectThirdPartyControlComponent>());
+    registerClass<XControlPanelTouchContainer> ("XControlPanelTouchContainer");
+    registerClass<XControlPanelPCContainer> ("XControlPanelPCContainer");
+    registerClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");
+    registerClass<XControlPanelWebContainer> ("XControlPanelWebContainer");
+    registerClass<XDravikControlPanelContainer> ("XDravikControlPanelContainer");
+    registerClass<XPelmaPanelContainer> ("XPelmaPanelContainer");
+    registerClass<XProjectWebServerContainer> ("XProjectWebServerContainer");
+    registerClass<XProjectThirdPartyControlContainer> ("XProjectThirdPartyControlContainer");
+    registerClass<XProjectThirdPartyControlComponent> ("XProjectThirdPartyControlComponent");
+
+    registerClass<XSystemComponent> ("XSystemComponent");
+
+    registerClass<XSystemIO> ("XSystemIO");
+    registerClass<XSystemNetworkAudioIO> ("XSystemNetworkAudioIO");
+    registerClass<XSystemNetworkLogicIO> ("XSystemNetworkLogicIO");
+    registerClass<XSystemAudioIO> ("XSystemAudioIO");
+    registerClass<XSystemLogicIO> ("XSystemLogicIO");
+    registerClass<XSystemNetworkControlIO> ("XSystemNetworkControlIO");
+    registerClass<XSystemControlIO> ("XSystemControlIO");
+    registerClass<XSystemEthernetIO> ("XSystemEthernetIO");
+    registerClass<XSystemRS232IO> ("XSystemRS232IO");
+    registerClass<XSystemRS485IO> ("XSystemRS485IO");
+    registerClass<XSystemPotIO> ("XSystemPotIO");
+    registerClass<XSystemDanteConnectionDetailIO> ("XSystemDanteConnectionDetailIO");
+
+    registerClass<XSystemLink> ("XSystemLink");
+    registerClass<XSystemNetworkAudioLink> ("XSystemNetworkAudioLink");
+    registerClass<XSystemNetworkLogicLink> ("XSystemNetworkLogicLink");
+    registerClass<XSystemAudioLink> ("XSystemAudioLink");
+    registerClass<XSystemLogicLink> ("XSystemLogicLink");
+    registerClass<XSystemNetworkControlLink> ("XSystemNetworkControlLink");
+    registerClass<XSystemControlLink> ("XSystemControlLink");
+    registerClass<XSystemEthernetLink> ("XSystemEthernetLink");
+    registerClass<XSystemRS232Link> ("XSystemRS232Link");
+    registerClass<XSystemRS485Link> ("XSystemRS485Link");
+    registerClass<XSystemPotLink> ("XSystemPotLink");
+    registerClass<XSystemDanteConnectionDetailLink> ("XSystemDanteConnectionDetailLink");
 }

@@ -208,6 +208,10 @@ protected:
         flag is now set; returns whether it changed. Tells nobody else. */
     bool storeModifiedFlag (bool flag);
 
+    /** Marks the component as one the editors may not change (saved as
+        NON_EDITABLE): for classes that are never edited by hand. */
+    void setNonEditable (bool shouldBeNonEditable) noexcept   { nonEditable = shouldBeNonEditable; }
+
 private:
     bool modified = false;
     XObjectDefinition* definition = nullptr;

@@ -174,6 +174,15 @@ public:
     /** The type identifier of the link kind this point creates: 90000 here. */
     virtual int XgetLinkObjectID() const;
 
+    /** Whether the point is a network-audio (Dante) point of the system view,
+        which its component numbers among the Dante points of its list: false
+        here. The model cannot see that class, so it asks through these. */
+    virtual bool hasDanteIndex() const noexcept                 { return false; }
+
+    /** The Dante index of a network-audio point; 0 here, and setting does nothing. */
+    virtual int XgetDanteIndex() const noexcept                 { return 0; }
+    virtual void XsetDanteIndex (int newIndex)                  { juce::ignoreUnused (newIndex); }
+
     //==============================================================================
     // Attaching and detaching. Each takes one link and answers whether it is
     // (or stays) where it should be.
@@ -336,6 +345,9 @@ protected:
         output or in/out point), taking it over on success. False, with the
         link still the caller's, when the point refuses it or is an input. */
     bool attachLoadedLink (std::unique_ptr<XLink>& link);
+
+    /** The listeners, for the point kinds that tell them more. */
+    juce::ListenerList<XIOListener>& getListeners() noexcept    { return listeners; }
 
     /** Whether the point is an output, resp. an in/out point. */
     bool isOutput() const noexcept                        { return direction == output; }

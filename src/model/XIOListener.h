@@ -31,4 +31,9 @@ public:
 
     /** A normal link of the point was deleted, or handed to the undo stack. */
     virtual void XIOOutputSourceLinkDeletedHandler (XLink* link) = 0;
+
+    /** The Dante routes listed at a point of the Dante connection view were
+        cleared, or one was added; other points never send these. Nothing here. */
+    virtual void connectionTextCleared() {}
+    virtual void connectionTextAdded (const juce::String& text)     { juce::ignoreUnused (text); }
 };

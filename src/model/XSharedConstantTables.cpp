@@ -85,6 +85,37 @@ XSharedConstants::XIOElementKind XSharedConstants::XIOElementNameTables::XfindEl
     return XIOElementKind::notAnIOPoint;
 }
 
+int XSharedConstants::XgetIOKindOfPointElement (const juce::String& elementName) noexcept
+{
+    struct PointElements
+    {
+        const char* input;
+        const char* output;
+        const char* inputAndOutput;
+        int kind;
+    };
+
+    static constexpr PointElements classes[] =
+    {
+        { E::laIn, E::laOut, E::laInOut, 0 },       { E::llIn, E::llOut, E::llInOut, 1 },
+        { E::naIn, E::naOut, E::naInOut, 2 },       { E::nlIn, E::nlOut, E::nlInOut, 3 },
+        { E::saIn, E::saOut, E::saInOut, 4 },       { E::slIn, E::slOut, E::slInOut, 5 },
+        { E::lcIn, E::lcOut, E::lcInOut, 6 },       { E::ncIn, E::ncOut, E::ncInOut, 7 },
+        { E::scIn, E::scOut, E::scInOut, 8 },       { E::seIn, E::seOut, E::seInOut, 9 },
+        { E::s232In, E::s232Out, E::s232InOut, 10 }, { E::s485In, E::s485Out, E::s485InOut, 11 },
+        { E::spotIn, E::spotOut, E::spotInOut, 12 }, { E::ddIn, E::ddOut, E::ddInOut, 13 },
+        { E::paIn, E::paOut, E::paInOut, 14 },      { E::plIn, E::plOut, E::plInOut, 15 },
+        { E::pcIn, E::pcOut, E::pcInOut, 16 },      { E::clIn, E::clOut, E::clInOut, 17 },
+        { E::cnIn, E::cnOut, E::cnInOut, 18 },      { E::cbIn, E::cbOut, E::cbInOut, 19 }
+    };
+
+    for (const auto& pointClass : classes)
+        if (elementName == pointClass.input || elementName == pointClass.output || elementName == pointClass.inputAndOutput)
+            return pointClass.kind;
+
+    return -1;
+}
+
 const XIOElementNameTables& XSharedConstants::XgetDSPModuleIOElementNames() noexcept
 {
     static constexpr XIOElementNameTables names

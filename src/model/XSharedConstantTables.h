@@ -150,6 +150,12 @@ namespace XSharedConstants
     /** Devices of every family (the same names as system-view components). */
     const XIOElementNameTables& XgetDeviceIOElementNames() noexcept;
 
+    /** The IO kind code of the point class whose elements carry the name (an
+        input, output or both-directions element of any family: "SA_OUT"
+        gives 4, "PA_IN" 14, "CB_INOUT" 19); -1 for any other name. The class
+        of kind k has the type identifier 280000 + k. */
+    int XgetIOKindOfPointElement (const juce::String& elementName) noexcept;
+
     //==============================================================================
     // Canvas sizes of control panels: default width and height and the choice
     // of screens.

@@ -4,7 +4,8 @@
 
 namespace
 {
-    /** The message manager, the model classes that containers create and the containers' own classes. */
+    /** The message manager, the model classes that containers create and the
+        containers' own classes. */
     class ContainerTestEnvironment : public XMessageManagerEnvironment
     {
     public:

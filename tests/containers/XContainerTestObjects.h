@@ -3,6 +3,11 @@
 #include "containers/XControlPanelContainer.h"
 #include "containers/XDocumentContainer.h"
 #include "containers/XNamedContainer.h"
+#include "containers/XSystemComponent.h"
+#include "containers/XSystemIO.h"
+#include "containers/XSystemLink.h"
+#include "containers/XUndoableContainer.h"
+#include "foundation/XDXFExportState.h"
 #include "model/XDXFBoxStyle.h"
 #include "model/XDragableComponent.h"
 #include "model/XHalvoranMiniPanelConfig.h"
@@ -10,7 +15,9 @@
 
 #include "XComponentTestObjects.h"
 #include "XFakeProjectInformation.h"
+#include "XDXFEntities.h"
 #include "XScopedClassRegistration.h"
+#include "XScopedDefinitionLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -348,3 +355,163 @@ struct PanelFixture
         return added;
     }
 };
+
+/** System component definitions of the system-view tests. */
+namespace SystemTypes
+{
+    /** An audio input per input channel ("In") and an audio output per output
+        channel ("Out"), 1 or 2 of each; icon "Amplifier_Symbol_png". */
+    constexpr int amplifier = 70000;
+    /** Group 0 an Ethernet port "Net" (both directions) and a Dante output "Tx";
+        per input channel a Dante input "Rx" and an audio input "Line"; 2 inputs. */
+    constexpr int danteBox = 70020;
+    /** No definition. */
+    constexpr int undefined = 70005;
+
+    inline const char* const definitions =
+        "<DEFINITION ID=\"70000\" NAME=\"Amplifier\" DESC=\"Amplifier\" IMAGE=\"Amplifier_Symbol_png\">"
+        "<IO G_1_T_4_IN=\"1\" G_1_T_4_IN_0=\"In\" G_2_T_4_OUT=\"1\" G_2_T_4_OUT_0=\"Out\""
+        " IN_1=\"TRUE\" IN_2=\"TRUE\" OUT_1=\"TRUE\" OUT_2=\"TRUE\"/></DEFINITION>"
+        "<DEFINITION ID=\"70020\" NAME=\"DanteBox\" DESC=\"Dante box\" IMAGE=\"Dante_Symbol_png\">"
+        "<IO G_0_T_9_INOUT=\"1\" G_0_T_9_INOUT_0=\"Net\" G_0_T_2_OUT=\"1\" G_0_T_2_OUT_0=\"Tx\""
+        " G_1_T_2_IN=\"1\" G_1_T_2_IN_0=\"Rx\" G_1_T_4_IN=\"1\" G_1_T_4_IN_0=\"Line\" IN_2=\"TRUE\"/></DEFINITION>";
+}
+
+/** Empties the drawing's image list when it goes, as the export driver does. */
+struct XImageListCleaner
+{
+    XImageListCleaner()   { XUtility::XgetDXFExportState().imageDefinitions.clear(); }
+    ~XImageListCleaner()  { XUtility::XgetDXFExportState().imageDefinitions.clear(); }
+};
+
+/** An undoable system view (a schematic container stand-in holding
+    "COMPONENT" children) with the system component definitions above; the
+    system-view classes themselves are the real ones. */
+struct SystemViewFixture
+{
+    XScopedDefinitionLibraries libraries { "TavrinSystemComponentConf_xml", SystemTypes::definitions };
+    XScopedClassRegistration containers { "XSchematicContainer", makePlainCreator<XTestUndoable>() };
+    std::unique_ptr<XTestUndoable> container = createObjectAs<XTestUndoable> (TestTypes::uniqueContainer);
+
+    /** A new system component of the type, named, with its points built (as
+        an editor places it); not yet in the container. */
+    std::unique_ptr<XSystemComponent> make (int typeID, const juce::String& name, int inputChannels = 1,
+                                            int outputChannels = 1)
+    {
+        auto component = createObjectAs<XSystemComponent> (typeID, container.get());
+        component->XsetName (name);
+        component->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, inputChannels);
+        component->XsetPropertyValue (XModuleConnectivityComponent::outputChannelsRow, outputChannels);
+        component->XsetModifiedState (false);
+        return component;
+    }
+
+    /** Makes a system component and adds it to the view. */
+    XSystemComponent* add (int typeID, const juce::String& name, int inputChannels = 1, int outputChannels = 1)
+    {
+        auto component = make (typeID, name, inputChannels, outputChannels);
+        auto* added = component.get();
+        container->XaddChild (std::move (component));
+        return added;
+    }
+
+    /** A cable from output `out` of one component to input `in` of another. */
+    static XSystemLink* connect (XSystemComponent& from, int out, XSystemComponent& to, int in)
+    {
+        auto* point = from.XgetOutputPoint (out);
+        auto* link = point != nullptr ? point->XcreateNewOutputLink (from.XgetComponentID(), out, to.XgetComponentID(), in)
+                                      : nullptr;
+        return dynamic_cast<XSystemLink*> (link);
+    }
+
+    /** What the container writes. */
+    juce::String save() const
+    {
+        juce::MemoryOutputStream stream;
+        EXPECT_TRUE (container->XsaveXML (stream, false, false, false));
+        return stream.toString();
+    }
+};
+
+/** The base labels of the points of a list, in order. */
+inline juce::StringArray baseLabelsOfPoints (const juce::OwnedArray<XIO>& points)
+{
+    juce::StringArray labels;
+
+    for (auto* point : points)
+        labels.add (point->getBaseLabel());
+
+    return labels;
+}
+
+/** The element structure of object XML text: every tag without its attributes
+    ("\n<COMPONENT>\n<SA_IN></SA_IN>..."), line feeds kept. */
+inline juce::String tagSkeleton (const juce::String& xml)
+{
+    juce::String skeleton;
+    bool inTag = false, inName = false, inQuotes = false;
+
+    for (auto c : xml)
+    {
+        if (! inTag)
+        {
+            skeleton << juce::String::charToString (c);
+            inTag = inName = c == '<';
+            continue;
+        }
+
+        if (c == '"')
+            inQuotes = ! inQuotes;
+
+        if (inQuotes)
+            continue;
+
+        if (c == '>')
+        {
+            skeleton << ">";
+            inTag = false;
+            continue;
+        }
+
+        if (c == ' ')
+            inName = false;
+
+        if (inName)
+            skeleton << juce::String::charToString (c);
+    }
+
+    return skeleton;
+}
+
+/** The box a filled rectangle or triangle covers: left, top, right, bottom
+    from its boundary points (drawing coordinates, y up). */
+inline juce::Rectangle<int> hatchBounds (const XDXFEntity& hatch)
+{
+    auto xs = hatch.getAll (10);
+    auto ys = hatch.getAll (20);
+
+    // The first and the last 10/20 pair are the elevation and the seed point.
+    xs.removeRange (xs.size() - 1, 1);
+    ys.removeRange (ys.size() - 1, 1);
+    xs.remove (0);
+    ys.remove (0);
+    xs.addArray (hatch.getAll (11));
+    ys.addArray (hatch.getAll (21));
+
+    int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    int top = std::numeric_limits<int>::min(), bottom = std::numeric_limits<int>::max();
+
+    for (const auto& value : xs)
+    {
+        left = juce::jmin (left, juce::roundToInt (value.getDoubleValue()));
+        right = juce::jmax (right, juce::roundToInt (value.getDoubleValue()));
+    }
+
+    for (const auto& value : ys)
+    {
+        top = juce::jmax (top, juce::roundToInt (value.getDoubleValue()));
+        bottom = juce::jmin (bottom, juce::roundToInt (value.getDoubleValue()));
+    }
+
+    return { left, top, right - left, top - bottom };
+}

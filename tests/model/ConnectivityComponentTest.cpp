@@ -5,6 +5,8 @@
 #include "XComponentTestObjects.h"
 #include "XLinkTestObjects.h"
 #include "XLogCapture.h"
+#include "XModelTestObjects.h"
+#include "XRefusingOutputStream.h"
 #include "XScopedDefinitionLibraries.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +254,389 @@ TEST (ConnectivityComponent, TheLoopCheckFollowsOutputLinksAndAsksInputsComponen
     auto loose = createObjectAs<XLink> (XIO::plainLinkTypeID);
     EXPECT_TRUE (loose->XisLoopFree (to, 1, 1000)) << "no destination";
     EXPECT_TRUE (from->XConnectivityComponent::XcheckLoopFree (from, 1, 1000)) << "the base answers true";
+}
+
+//==============================================================================
+namespace
+{
+    /** Tells which components have been deleted. */
+    class XDeletionWatch : public XComponentDestroyedListener
+    {
+    public:
+        void XcomponentDestroyed (XComponent* component) override  { destroyed.add (component); }
+
+        juce::Array<XComponent*> destroyed;
+    };
+
+    juce::String repeated (const juce::String& text, int times)
+    {
+        juce::String result;
+
+        for (int i = 0; i < times; ++i)
+            result << text;
+
+        return result;
+    }
+}
+
+TEST (ConnectivityComponent, TheCountsOffsetsAndFlagAreWrittenOnlyWhenSet)
+{
+    XLinkFixture fixture;
+    auto* component = fixture.addComponent();
+
+    const auto empty = savedAttributes (*component);
+
+    for (const char* name : { "NUM_IN_IO", "NUM_OUT_IO", "CH_OFFSET_DONE", "IN_OFFSET", "OUT_OFFSET" })
+        EXPECT_FALSE (empty.contains (name)) << name;
+
+    auto element = juce::parseXML ("<COMPONENT NUM_IN_IO=\"3\" IN_OFFSET=\"-2\" CH_OFFSET_DONE=\"true\"/>");
+    ASSERT_TRUE (component->XloadXMLAttribute (*element));
+    EXPECT_EQ (component->getInputCount(), 3);
+    EXPECT_EQ (component->getInputOffset(), -2);
+    EXPECT_FALSE (component->areChannelOffsetsDone()) << "only the exact text TRUE sets the flag";
+    EXPECT_TRUE (savedAttributes (*component).endsWith (" NUM_IN_IO=\"3\" IN_OFFSET=\"-2\""));
+}
+
+TEST (ConnectivityComponent, APlainComponentCannotBuildItsPoints)
+{
+    XLinkFixture fixture;
+    auto* component = fixture.addComponent();
+
+    XLogCapture log;
+    EXPECT_FALSE (component->XreConstructIOPointsFromDefinition());
+    EXPECT_TRUE (loggedAt (log, XUtility::XlogError,
+                           "XConnectivityComponent::XreConstructIOPointsFromDefinition: Function NOT IMPLEMENTED"));
+}
+
+//==============================================================================
+TEST (ConnectivityComponent, TheCurrentFormReadsThePointElementsItsNamesKnow)
+{
+    XModuleFixture fixture;
+    juce::String points;
+
+    for (int i = 0; i < 8; ++i)
+        points << "<SA_IN DEF_ID=\"280004\" NU=\"" << i << "\" LBL=\"In" << i << "\"/>";
+
+    XLogCapture log (XUtility::XlogError);
+    auto* mixer = fixture.load (TestModules::mixer,
+                                "<COMPONENT NUM_IN_IO=\"12\" NUM_OUT_IO=\"4\" CH_OFFSET_DONE=\"TRUE\">" + points
+                                + "<EDIT_ATTR X=\"5\"/><SA_IN LBL=\"no class\"/><SA_IN DEF_ID=\"9999999\"/>"
+                                  "<PRESET DEF_ID=\"230000\"/><SA_OUT DEF_ID=\"280004\" IO=\"1\"/></COMPONENT>");
+
+    EXPECT_EQ (mixer->getInputCount(), 8) << "the points read, not NUM_IN_IO";
+    EXPECT_EQ (mixer->getInputPoints().size(), 8);
+    EXPECT_EQ (mixer->XgetInputPoint (7)->getLabel(), "In7");
+    EXPECT_EQ (mixer->getOutputCount(), 1);
+    EXPECT_EQ (mixer->XgetOutputPoint (0)->getDirection(), XIO::output);
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+}
+
+// The element's name tells the point class: a file naming another class
+// (another kind, a component, a link) is refused rather than built.
+TEST (ConnectivityComponent, APointElementMustNameThePointClassOfItsKind)
+{
+    struct Case
+    {
+        const char* name;
+        const char* points;
+        const char* message;
+        int pointsKept;
+    };
+
+    const Case cases[] =
+    {
+        { "a logic point under an audio name", "<SA_IN DEF_ID=\"280004\"/><SA_IN DEF_ID=\"280005\"/>",
+          "XConnectivityComponent::XloadXML: Wrong IO object type 280005 for SA_IN", 1 },
+        { "a system component", "<SA_IN DEF_ID=\"70000\"/>",
+          "XConnectivityComponent::XloadXML: Wrong IO object type 70000 for SA_IN", 0 },
+        { "a link", "<NA_OUT DEF_ID=\"90000\"/>",
+          "XConnectivityComponent::XloadXML: Wrong IO object type 90000 for NA_OUT", 0 },
+        { "a point class nobody built", "<SE_IN DEF_ID=\"280009\"/>", "XBaseObject->XcreateObject: Not Yet Implemented object ID 280009", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XModuleFixture fixture;
+        XLogCapture log;
+        auto* mixer = fixture.load (TestModules::mixer,
+                                    juce::String ("<COMPONENT CH_OFFSET_DONE=\"TRUE\">") + c.points + "</COMPONENT>", false);
+
+        EXPECT_EQ (mixer->getInputPoints().size() + mixer->getOutputPoints().size(), c.pointsKept) << c.name;
+        EXPECT_TRUE (log.getMessages().joinIntoString ("\n").contains (c.message))
+            << c.name << ": " << log.getMessages().joinIntoString ("\n");
+    }
+}
+
+// Walks, saving and destruction stop at 256 points a list: a file with more
+// would leave points nobody saves or deletes.
+TEST (ConnectivityComponent, LoadingKeepsAtMost256PointsPerList)
+{
+    XModuleFixture fixture;
+    XLogCapture log;
+    auto* mixer = fixture.load (TestModules::mixer,
+                                "<COMPONENT CH_OFFSET_DONE=\"TRUE\">" + repeated ("<SA_IN DEF_ID=\"280004\"/>", 300)
+                                + repeated ("<SA_OUT DEF_ID=\"280004\" IO=\"1\"/>", 2) + "</COMPONENT>");
+
+    EXPECT_EQ (mixer->getInputPoints().size(), 256);
+    EXPECT_EQ (mixer->getInputCount(), 256);
+    EXPECT_EQ (mixer->getOutputCount(), 2);
+    EXPECT_TRUE (loggedAt (log, XUtility::XlogError,
+                           "XConnectivityComponent::XloadXML: Only 256 input points are kept. Skipped:44"));
+}
+
+TEST (ConnectivityComponent, LoadingTheCurrentFormDeletesThePointsThatWereThere)
+{
+    XModuleFixture fixture;
+    auto* source = fixture.addSource (1);
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 2);
+    ASSERT_NE (XModuleFixture::connect (*source, 0, *mixer, 0), nullptr);
+
+    XDeletionWatch watch;
+    auto* first = mixer->XgetInputPoint (0);
+    auto* second = mixer->XgetInputPoint (1);
+    first->XaddComponentDestroyedListener (&watch);
+    second->XaddComponentDestroyedListener (&watch);
+
+    auto element = juce::parseXML ("<COMPONENT CH_OFFSET_DONE=\"TRUE\"><SA_IN DEF_ID=\"280004\"/></COMPONENT>");
+    ASSERT_TRUE (mixer->XloadXML (*element));
+
+    EXPECT_EQ (watch.destroyed.size(), 2);
+    EXPECT_TRUE (watch.destroyed.contains (first) && watch.destroyed.contains (second));
+    EXPECT_EQ (mixer->getInputPoints().size(), 1);
+    EXPECT_TRUE (source->XgetOutputPoint (0)->getOutputLinks().isEmpty()) << "the link went with its point";
+}
+
+//==============================================================================
+TEST (ConnectivityComponent, AnInOrOutChildMakesTheOlderFormReadByPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        const char* element;
+        bool loads;
+        const char* message;
+    };
+
+    const Case cases[] =
+    {
+        { "five inputs for six", TestModules::mixer,
+          "<COMPONENT NUM_IN=\"6\"><SA_IN DEF_ID=\"280004\"/><IN/><IN/><IN/><IN/><IN/></COMPONENT>", false,
+          "XConnectivityComponent::XloadXML: Number of IO IN points not match with definition 6 vs 5" },
+        { "three inputs for two", TestModules::mixer, "<COMPONENT NUM_IN=\"2\"><IN/><IN/><IN/></COMPONENT>", false,
+          "XConnectivityComponent::XloadXML: Error loading OLD Input point #2" },
+        { "two outputs for three", TestModules::router,
+          "<COMPONENT NUM_IN=\"2\" NUM_OUT=\"1\"><IN/><IN/><IN/><OUT/><OUT/></COMPONENT>", false,
+          "XConnectivityComponent::XloadXML: Number of IO OUT points not match with definition 3 vs 2" },
+        { "four outputs for three", TestModules::router,
+          "<COMPONENT NUM_IN=\"2\" NUM_OUT=\"1\"><IN/><IN/><IN/><OUT/><OUT/><OUT/><OUT/></COMPONENT>", false,
+          "XConnectivityComponent::XloadXML: Error loading OLD Output point #3" },
+        { "all there", TestModules::router,
+          "<COMPONENT NUM_IN=\"2\" NUM_OUT=\"1\"><IN/><IN/><IN/><OUT/><OUT/><OUT/></COMPONENT>", true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        XModuleFixture fixture;
+        XLogCapture log;
+        fixture.load (c.type, c.element, c.loads);
+
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE (loggedAt (log, XUtility::XlogError, c.message)) << c.name << ": "
+                                                                         << log.getMessages().joinIntoString ("\n");
+        }
+    }
+}
+
+TEST (ConnectivityComponent, OlderFormPointsTakeWhatTheirElementsSayAndTheirPosition)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.load (TestModules::mixer,
+                                "<COMPONENT NUM_IN=\"2\"><IN LBL=\"Vocal\" NU=\"7\"/><IN LBL=\"Bass\"/>"
+                                "<SA_IN DEF_ID=\"280004\"/></COMPONENT>");
+
+    ASSERT_EQ (mixer->getInputPoints().size(), 2) << "the current-form child is not read";
+    EXPECT_EQ (mixer->XgetInputPoint (0)->getLabel(), "Vocal");
+    EXPECT_EQ (mixer->XgetInputPoint (0)->getNumber(), 0) << "numbered by position";
+    EXPECT_EQ (mixer->XgetInputPoint (1)->getLabel(), "Bass");
+}
+
+TEST (ConnectivityComponent, AComponentLoadedWithoutItsOffsetsIsRebuilt)
+{
+    XModuleFixture fixture;
+
+    auto* rebuilt = fixture.load (TestModules::mixer, "<COMPONENT NUM_IN=\"2\"/>");
+    EXPECT_EQ (baseLabelsOf (rebuilt->getInputPoints()), juce::StringArray ({ "L 1", "L 2" }));
+    EXPECT_TRUE (rebuilt->areChannelOffsetsDone());
+
+    auto* asRead = fixture.load (TestModules::mixer, "<COMPONENT NUM_IN=\"2\" CH_OFFSET_DONE=\"TRUE\"/>");
+    EXPECT_TRUE (asRead->getInputPoints().isEmpty()) << "kept as read";
+
+    auto* kept = fixture.load (TestModules::mixer,
+                               "<COMPONENT NUM_IN=\"2\"><SA_IN DEF_ID=\"280004\" LBL=\"Vocal\"/></COMPONENT>");
+    ASSERT_EQ (kept->getInputPoints().size(), 2);
+    EXPECT_EQ (kept->XgetInputPoint (0)->getLabel(), "Vocal") << "the point read stays, with its settings";
+    EXPECT_EQ (kept->XgetInputPoint (0)->getBaseLabel(), "L 1");
+}
+
+TEST (ConnectivityComponent, NetworkAudioPointsAreNumberedPerListAfterLoading)
+{
+    XModuleFixture fixture;
+    auto* module = fixture.load (TestModules::mixer,
+                                 "<COMPONENT CH_OFFSET_DONE=\"TRUE\"><NA_IN DEF_ID=\"280002\"/>"
+                                 "<SA_IN DEF_ID=\"280004\"/><NA_IN DEF_ID=\"280002\"/>"
+                                 "<NA_OUT DEF_ID=\"280002\" IO=\"1\"/></COMPONENT>");
+
+    EXPECT_EQ (module->XgetInputPoint (0)->XgetDanteIndex(), 0);
+    EXPECT_EQ (module->XgetInputPoint (2)->XgetDanteIndex(), 1);
+    EXPECT_EQ (module->XgetOutputPoint (0)->XgetDanteIndex(), 0);
+}
+
+//==============================================================================
+TEST (ConnectivityComponent, TheDrawingPutsInputsDownTheLeftEdgeAndOutputsDownTheRight)
+{
+    XModuleFixture fixture;
+    XScopedClassRegistration audio { "XSystemAudioIO", makePlainCreator<XDrawnPoint<4>>() };
+    XScopedClassRegistration logic { "XSystemLogicIO", makePlainCreator<XDrawnPoint<5>>() };
+    auto* router = fixture.load (TestModules::router,
+                                 "<COMPONENT X=\"100\" Y=\"200\" WIDTH=\"90\" HEIGHT=\"80\" NUM_IN=\"2\" NUM_OUT=\"1\"/>");
+
+    juce::MemoryOutputStream dxf;
+    int handles = 1000;
+    ASSERT_TRUE (router->XexportDXF (dxf, { 0, 1000 }, { 0, 0 }, handles));
+    EXPECT_GT (handles, 1000) << "the box comes first";
+
+    const auto recordOf = [] (XIO* point) { return dynamic_cast<XDrawRecord*> (point); };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* input = recordOf (router->XgetInputPoint (i));
+        auto* output = recordOf (router->XgetOutputPoint (i));
+        ASSERT_TRUE (input != nullptr && output != nullptr);
+
+        EXPECT_EQ (input->drawnAt, juce::Point<int> (102, 763 - 10 * i)) << "input " << i;
+        EXPECT_EQ (output->drawnAt, juce::Point<int> (175, 763 - 10 * i)) << "output " << i;
+        EXPECT_EQ (input->drawnExtent, juce::Point<int> (90, 80));
+        EXPECT_EQ (input->draws, 1);
+    }
+}
+
+TEST (ConnectivityComponent, TheBillOfMaterialDescribesTheFirstConnectedInputOnTheComponentsLine)
+{
+    XModuleFixture fixture;
+    auto* source = fixture.addSource (2);
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetName ("Desk");
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 3);
+    XModuleFixture::connect (*source, 0, *mixer, 1);
+    XModuleFixture::connect (*source, 1, *mixer, 2);
+
+    juce::OwnedArray<XBOMItem> list;
+    auto item = std::make_unique<XBOMItem>();
+    bool added = false;
+    int equipment = 0, cables = 0;
+    mixer->XfillBOMList (item, true, added, list, true, equipment, cables);
+
+    EXPECT_TRUE (added);
+    EXPECT_EQ (item, nullptr) << "filed in the list";
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_EQ (list[0]->name.get(), "Desk");
+    EXPECT_EQ (list[0]->itemNumber, 1);
+    EXPECT_EQ (list[0]->inputConnection.get(), "Input 2(Audio)");
+    EXPECT_EQ (list[0]->cableNumber, 1);
+    EXPECT_EQ (list[1]->inputConnection.get(), "Input 3(Audio)") << "a line of its own";
+    EXPECT_EQ (list[1]->cableNumber, 2);
+    EXPECT_EQ (list[1]->itemNumber, 1);
+    EXPECT_EQ (equipment, 1);
+    EXPECT_EQ (cables, 2);
+}
+
+TEST (ConnectivityComponent, AComponentWithoutConnectedInputsHasTheConnectionNone)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XreConstructIOPointsFromDefinition();
+
+    juce::OwnedArray<XBOMItem> list;
+    auto item = std::make_unique<XBOMItem>();
+    bool added = false;
+    int equipment = 4, cables = 0;
+    mixer->XfillBOMList (item, false, added, list, true, equipment, cables);
+
+    ASSERT_NE (item, nullptr) << "without add the entry stays with the caller";
+    EXPECT_TRUE (list.isEmpty());
+    EXPECT_EQ (item->inputConnection.get(), "None");
+    EXPECT_EQ (item->itemNumber, 5);
+
+    XLogCapture log;
+    std::unique_ptr<XBOMItem> none;
+    added = true;
+    mixer->XfillBOMList (none, true, added, list, true, equipment, cables);
+    EXPECT_TRUE (added) << "left alone";
+    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XConnectivityComponent::XfillBOMList: null bomData"));
+}
+
+TEST (ConnectivityComponent, LabelListsShowTheLabelOrElseTheBaseLabel)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 4);
+    mixer->XgetInputPoint (1)->xsetLabel ("Vox");
+    mixer->XgetInputPoint (2)->xsetLabel ("   ");
+    mixer->setPointCounts (5, 0);
+
+    juce::Array<const juce::String*> labels;
+    mixer->XgetInputLabels (1, labels);
+
+    ASSERT_EQ (labels.size(), 4);
+    EXPECT_EQ (*labels[0], "Vox");
+    EXPECT_EQ (*labels[1], "L 3") << "a blank label is no label";
+    EXPECT_EQ (labels[1], &mixer->XgetInputPoint (2)->getBaseLabel()) << "a reference to the point's own text";
+    EXPECT_EQ (*labels[2], "L 4");
+    EXPECT_EQ (labels[3], nullptr) << "no point at position 4";
+
+    juce::Array<const juce::String*> outputs;
+    mixer->XgetOutputLabels (0, outputs);
+    EXPECT_TRUE (outputs.isEmpty());
+}
+
+TEST (ConnectivityComponent, TheComponentDeletesEveryPointItOwns)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 4);
+
+    XDeletionWatch watch;
+
+    for (auto* point : mixer->getInputPoints())
+        point->XaddComponentDestroyedListener (&watch);
+
+    mixer->setPointCounts (1, 0);
+    fixture.links.container.children.removeObject (mixer, true);
+
+    EXPECT_EQ (watch.destroyed.size(), 4) << "not only those within the count";
+}
+
+// A point that cannot be written leaves the file incomplete; reporting success
+// would let the save replace a good file with it.
+TEST (ConnectivityComponent, APointThatCannotBeWrittenFailsTheSave)
+{
+    XModuleFixture fixture;
+    auto* mixer = fixture.add (TestModules::mixer);
+    mixer->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 2);
+
+    XRefusingOutputStream counting (-1);
+    ASSERT_TRUE (mixer->XNamedComponent::XsaveXML (counting, false, false, false));
+    const int headWrites = counting.getAttempts();
+
+    XRefusingOutputStream refusing (headWrites);
+    EXPECT_FALSE (mixer->XConnectivityComponent::XsaveXML (refusing, false, false, false));
+    EXPECT_EQ (refusing.getAttempts(), headWrites + 1) << "nothing more after the refused write";
+
+    XRefusingOutputStream accepting (-1);
+    EXPECT_TRUE (mixer->XConnectivityComponent::XsaveXML (accepting, false, false, false));
+    const auto saved = accepting.toString();
+    EXPECT_TRUE (saved.endsWith ("</SA_IN>") && saved.indexOf ("\n<SA_IN") != saved.lastIndexOf ("\n<SA_IN")) << saved;
 }

@@ -94,6 +94,23 @@ TEST (SharedConstantTables, IOElementNamesTellInputsFromOutputsPerFamily)
     EXPECT_EQ (device.length, 7);
 }
 
+TEST (SharedConstantTables, PointElementNamesGiveTheKindOfTheirPointClass)
+{
+    struct Case { const char* name; int kind; };
+
+    const Case cases[] =
+    {
+        { "LA_IN", 0 }, { "LL_OUT", 1 }, { "NA_INOUT", 2 }, { "NL_IN", 3 }, { "SA_OUT", 4 }, { "SL_IN", 5 },
+        { "LC_INOUT", 6 }, { "NC_OUT", 7 }, { "SC_IN", 8 }, { "SE_INOUT", 9 }, { "S232_OUT", 10 }, { "S485_IN", 11 },
+        { "SPOT_INOUT", 12 }, { "DD_OUT", 13 }, { "PA_IN", 14 }, { "PL_OUT", 15 }, { "PC_INOUT", 16 },
+        { "CL_IN", 17 }, { "CN_OUT", 18 }, { "CB_INOUT", 19 },
+        { "SA_LNK", -1 }, { "IN", -1 }, { "sa_in", -1 }, { "SA_IN ", -1 }, { "", -1 }, { "EDIT_ATTR", -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XSharedConstants::XgetIOKindOfPointElement (c.name), c.kind) << "\"" << c.name << "\"";
+}
+
 TEST (SharedConstantTables, ContainersAndDevicesAcceptTheirOwnChildrenOnly)
 {
     EXPECT_TRUE (XlistContains (XdravikControlDeviceChildContainers, "DRAVIK_PANEL"));
