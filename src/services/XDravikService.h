@@ -301,9 +301,9 @@ public:
     // as a failed send.
 
     /** Bulk DSP reads put at most this many entries in one request... */
-    static constexpr int XmultipleReadBatchSize = 20;
+    static constexpr int multipleReadBatchSize = 20;
     /** ...and pause this long after each answered one. */
-    static constexpr int XmultipleReadPauseMilliseconds = 20;
+    static constexpr int multipleReadPauseMilliseconds = 20;
 
     /** "Subscribe" / "Unsubscribe" of the target texts, in order, on the
         device's update connection (opened first when absent). An empty list
@@ -333,7 +333,7 @@ public:
                                        juce::String& text);
 
     /** Reads the device parameters of the list in "Get" requests of
-        XmultipleReadBatchSize consecutive entries (entries of other kinds are
+        multipleReadBatchSize consecutive entries (entries of other kinds are
         passed over but count), pausing after each; every reply segment goes
         to the DSP service listeners on this thread. Stops at the first batch
         that fails. True at once, and silently, for an empty list. */
@@ -360,10 +360,10 @@ public:
     // is copied from it.
 
     /** Files move in ranges of at most this many bytes. */
-    static constexpr int XfileChunkBytes = 1048576;
+    static constexpr int fileChunkBytes = 1048576;
 
     /** Number of presets a device keeps; preset indexes run from 0 to this - 1. */
-    static constexpr int XnumPresets = RackReplyReading::numPresets;
+    static constexpr int numPresets = RackReplyReading::numPresets;
 
     /** Whether the device runs its controller / scheduler, and, when it
         does, the hash of the given file on the device. */
@@ -391,7 +391,7 @@ public:
     /** Block downloads into the caller's buffer, which holds capacity bytes;
         a value longer than that is refused whole. The current-value read
         takes the capacity in size and gives back the number of bytes copied
-        (0 on failure). A preset index above XnumPresets - 1 is refused
+        (0 on failure). A preset index above numPresets - 1 is refused
         without a request. */
     bool XreadDeviceCurrentDSPValue (const XDeviceID* identity, void* destination, juce::int32& size);
     bool XreadDevice3rdPartyConfig (const XDeviceID* identity, void* destination, juce::int32 capacity);
@@ -402,13 +402,13 @@ public:
 
     /** Which presets the device holds (0 present, 255 absent), with their
         sizes and texts; every entry is cleared first. */
-    bool XreadDevicePresetInfo (const XDeviceID* identity, std::array<juce::uint8, XnumPresets>& presence,
-                                std::array<juce::uint32, XnumPresets>& sizes,
-                                std::array<juce::String, XnumPresets>& firstTexts,
-                                std::array<juce::String, XnumPresets>& hashTexts);
+    bool XreadDevicePresetInfo (const XDeviceID* identity, std::array<juce::uint8, numPresets>& presence,
+                                std::array<juce::uint32, numPresets>& sizes,
+                                std::array<juce::String, numPresets>& firstTexts,
+                                std::array<juce::String, numPresets>& hashTexts);
 
     /** Block uploads of length bytes. False, silently, without identity; a
-        preset index above XnumPresets - 1 is refused without a request. */
+        preset index above numPresets - 1 is refused without a request. */
     bool XloadDevicePresetData (const XDeviceID* identity, juce::uint16 presetIndex, const void* data,
                                 juce::int32 length);
     bool XloadDeviceSlotInfo (const XDeviceID* identity, const void* data, juce::int32 length);
@@ -419,7 +419,7 @@ public:
     bool XloadDeviceNetlist (const XDeviceID* identity, const void* data, juce::int32 length);
 
     /** Reads / writes a whole file of length bytes in ranges of
-        XfileChunkBytes, each answered before the next is sent. The
+        fileChunkBytes, each answered before the next is sent. The
         destination holds length bytes; a failed range ends the transfer. */
     bool XreadDeviceFile (const XDeviceID* identity, const juce::String& filePath, void* destination,
                           juce::int32 length);

@@ -215,7 +215,7 @@ bool XDravikService::XsendDeviceDSPMultipleRead (const XDeviceID* identity,
     if (rack == nullptr)
         return false;
 
-    for (int first = 0; first < count; first += XmultipleReadBatchSize)
+    for (int first = 0; first < count; first += multipleReadBatchSize)
     {
         XDravikNumericMessage request;
 
@@ -223,7 +223,7 @@ bool XDravikService::XsendDeviceDSPMultipleRead (const XDeviceID* identity,
             return false;
 
         addParameterSegments (request, XdravikCommandGet, parameters.begin() + first,
-                              juce::jmin (XmultipleReadBatchSize, count - first));
+                              juce::jmin (multipleReadBatchSize, count - first));
 
         juce::MemoryBlock reply ((size_t) replyBlockBytes);
         int replyLength = 0;
@@ -239,7 +239,7 @@ bool XDravikService::XsendDeviceDSPMultipleRead (const XDeviceID* identity,
         passSegmentsToDSPListeners (rack->XgetID(), parser);
 
         // Gives the device room between batches, the last one included.
-        juce::Thread::sleep (XmultipleReadPauseMilliseconds);
+        juce::Thread::sleep (multipleReadPauseMilliseconds);
     }
 
     return true;

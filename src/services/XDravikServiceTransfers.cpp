@@ -58,7 +58,7 @@ namespace
 
     bool isPresetIndex (juce::uint16 presetIndex)
     {
-        return presetIndex < XDravikService::XnumPresets;
+        return presetIndex < XDravikService::numPresets;
     }
 
     void logPresetIndexRefused (const char* operation)
@@ -364,10 +364,10 @@ bool XDravikService::XreadDeviceNetlist (const XDeviceID* identity, void* destin
     return downloadBlock (identity, download, destination, capacity, copied);
 }
 
-bool XDravikService::XreadDevicePresetInfo (const XDeviceID* identity, std::array<juce::uint8, XnumPresets>& presence,
-                                            std::array<juce::uint32, XnumPresets>& sizes,
-                                            std::array<juce::String, XnumPresets>& firstTexts,
-                                            std::array<juce::String, XnumPresets>& hashTexts)
+bool XDravikService::XreadDevicePresetInfo (const XDeviceID* identity, std::array<juce::uint8, numPresets>& presence,
+                                            std::array<juce::uint32, numPresets>& sizes,
+                                            std::array<juce::String, numPresets>& firstTexts,
+                                            std::array<juce::String, numPresets>& hashTexts)
 {
     constexpr const char* operation = "XreadDevicePresetInfo";
     const RackReplyReading::PresetTables tables { presence, sizes, firstTexts, hashTexts };
@@ -462,18 +462,20 @@ bool XDravikService::XreadDeviceFile (const XDeviceID* identity, const juce::Str
 
     reportProgress (rack->XgetID(), true, false, readingFileRow, 0.0);
 
-    const int chunks = (int) ((length + (juce::int64) XfileChunkBytes - 1) / XfileChunkBytes);
+    const int chunks = (int) ((length + (juce::int64) fileChunkBytes - 1) / fileChunkBytes);
     XDravikBinaryMessage request;
+    juce::MemoryBlock reply;
 
     if (chunks > 0 && ! request.XinitializeMessage (XdravikCommandDownloadFile))
         return false;
 
+    if (chunks > 0)
+        reply.setSize ((size_t) fileChunkBytes);
+
     for (int k = 0; k < chunks; ++k)
     {
-        const auto start = (juce::int64) k * XfileChunkBytes;
-        const auto end = juce::jmin (start + XfileChunkBytes, (juce::int64) length);
-
-        juce::MemoryBlock reply ((size_t) XfileChunkBytes);
+        const auto start = (juce::int64) k * fileChunkBytes;
+        const auto end = juce::jmin (start + fileChunkBytes, (juce::int64) length);
         int replyLength = 0;
 
         if (! request.XresetMessage (XdravikCommandDownloadFile)
@@ -505,7 +507,7 @@ bool XDravikService::XloadDeviceFile (const XDeviceID* identity, const juce::Str
 
     reportProgress (identity->XgetID(), true, false, loadingFileRow, 0.0);
 
-    const int chunks = (int) ((length + (juce::int64) XfileChunkBytes - 1) / XfileChunkBytes);
+    const int chunks = (int) ((length + (juce::int64) fileChunkBytes - 1) / fileChunkBytes);
     XDravikBinaryMessage message;
 
     if (chunks > 0 && ! message.XinitializeMessage (XdravikCommandUploadFile))
@@ -513,8 +515,8 @@ bool XDravikService::XloadDeviceFile (const XDeviceID* identity, const juce::Str
 
     for (int k = 0; k < chunks; ++k)
     {
-        const auto start = (juce::int64) k * XfileChunkBytes;
-        const auto end = juce::jmin (start + XfileChunkBytes, (juce::int64) length);
+        const auto start = (juce::int64) k * fileChunkBytes;
+        const auto end = juce::jmin (start + fileChunkBytes, (juce::int64) length);
 
         juce::MemoryBlock reply ((size_t) replyBlockBytes);
         int replyLength = 0;

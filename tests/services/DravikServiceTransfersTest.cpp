@@ -72,9 +72,9 @@ namespace
             hashTexts.fill ("stale");
         }
 
-        std::array<juce::uint8, XDravikService::XnumPresets> presence;
-        std::array<juce::uint32, XDravikService::XnumPresets> sizes;
-        std::array<juce::String, XDravikService::XnumPresets> firstTexts, hashTexts;
+        std::array<juce::uint8, XDravikService::numPresets> presence;
+        std::array<juce::uint32, XDravikService::numPresets> sizes;
+        std::array<juce::String, XDravikService::numPresets> firstTexts, hashTexts;
 
         /** The number of entries that are not "absent, size 0, no texts". */
         int countPresent() const
