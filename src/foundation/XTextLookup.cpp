@@ -8,6 +8,7 @@ namespace
     {
     public:
         const juce::String& XgetMessageText (int) const noexcept override { return empty; }
+        const juce::String& XgetGUIText (int) const noexcept override     { return empty; }
         void XsetTextLanguages (int) noexcept override {}
 
     private:

@@ -19,6 +19,10 @@ public:
         that cell is empty). */
     virtual const juce::String& XgetMessageText (int row) const noexcept = 0;
 
+    /** A GUI-table row in the current GUI language (English where that cell
+        is empty): labels, menu entries and progress captions. */
+    virtual const juce::String& XgetGUIText (int row) const noexcept = 0;
+
     /** Switches the GUI, message and hint tables to one language together. */
     virtual void XsetTextLanguages (int language) noexcept = 0;
 

@@ -2,6 +2,8 @@
 
 #include "transport/rack/XDravikMessage.h"
 
+#include "foundation/XUtf8Decoding.h"
+
 /**
     Small conversions between rack-device frames and texts, shared by the
     rack-device service's files. Stateless; any thread; nothing logs.
@@ -20,13 +22,15 @@ namespace RackFrameText
         return message.XaddSegment (command, target.toRawUTF8(), (int) target.getNumBytesAsUTF8(), bytes, length);
     }
 
-    /** A segment's bytes as text (UTF-8); "" for none. */
+    /** A segment's bytes as text: UTF-8 up to the first zero byte, each
+        ill-formed part read as U+FFFD (devices are not trusted to send
+        UTF-8); "" for none. */
     inline juce::String textOf (const juce::uint8* bytes, int length)
     {
         if (bytes == nullptr || length <= 0)
             return {};
 
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), length);
+        return XUtility::textFromUtf8Bytes (bytes, (size_t) length);
     }
 
     /** "1" for true, "0" for false. */

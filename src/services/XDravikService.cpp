@@ -215,13 +215,13 @@ void XDravikService::XremoveDeviceServiceListener (XDravikDeviceServiceListener*
     deviceListeners.removeFirstMatchingValue (listener);
 }
 
-void XDravikService::addDSPServiceListener (XDravikDSPServiceListener* listener)
+void XDravikService::XaddDSPServiceListener (XDravikDSPServiceListener* listener)
 {
     const juce::ScopedWriteLock sl (dspListenerLock);
     XUtility::XaddListenerOnce (dspListeners, listener);
 }
 
-void XDravikService::removeDSPServiceListener (XDravikDSPServiceListener* listener)
+void XDravikService::XremoveDSPServiceListener (XDravikDSPServiceListener* listener)
 {
     const juce::ScopedWriteLock sl (dspListenerLock);
     dspListeners.removeFirstMatchingValue (listener);

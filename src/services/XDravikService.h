@@ -1,18 +1,22 @@
 #pragma once
 
+#include "services/RackReplyReading.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XDravikServiceListeners.h"
 
+#include "transport/DSPParameterView.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPDravikClient.h"
 #include "transport/XUDPClient.h"
 #include "transport/XUDPDravikServer.h"
 #include "transport/rack/XDravikMessage.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
 class XDeviceID;
+class XDravikDeviceID;
 
 /**
     Speaks to rack-family devices.
@@ -35,6 +39,13 @@ class XDeviceID;
     builders for one-purpose messages; settings, run commands, reset and
     network configuration (these two fall back to a UDP broadcast), the
     device-information request and the retirement of a device's connections.
+
+    DSP access: subscriptions on the update connection, single and bulk reads
+    of parameter values (bulk replies reach the DSP service listeners like
+    pushed values), writes, and UDP and TCP reachability tests. Transfers:
+    information reads, block downloads and uploads, files in 1 MiB ranges,
+    preset information and deletion, with progress reported to the device
+    service listeners.
 
     Where the computer connects is decided only by dotted IPv4 addresses and
     ports 1-65535 from what devices send: no name is ever looked up.
@@ -109,8 +120,10 @@ public:
     /** Removes the first equal entry, waiting for calls in progress. */
     void XremoveDeviceServiceListener (XDravikDeviceServiceListener* listener);
 
-    void addDSPServiceListener (XDravikDSPServiceListener* listener);
-    void removeDSPServiceListener (XDravikDSPServiceListener* listener);
+    /** Registers a listener; null and listeners already present are ignored. */
+    void XaddDSPServiceListener (XDravikDSPServiceListener* listener);
+    /** Removes the first equal entry, waiting for calls in progress. */
+    void XremoveDSPServiceListener (XDravikDSPServiceListener* listener);
 
     /** The application registers no control-command listener: see XDravikControlCommandListener. */
     void addControlCommandListener (XDravikControlCommandListener* listener);
@@ -282,6 +295,153 @@ public:
     bool XupdateDeviceTCPConnection (const XDeviceID* identity, bool alsoControlConnection);
 
     //==============================================================================
+    // DSP subscriptions, reads and writes (XDravikServiceDSP.cpp). A read
+    // takes only a rack identity (anything else logs the operation's
+    // null-device line) and waits for the device's "Ok"; an "Error" counts
+    // as a failed send.
+
+    /** Bulk DSP reads put at most this many entries in one request... */
+    static constexpr int multipleReadBatchSize = 20;
+    /** ...and pause this long after each answered one. */
+    static constexpr int multipleReadPauseMilliseconds = 20;
+
+    /** "Subscribe" / "Unsubscribe" of the target texts, in order, on the
+        device's update connection (opened first when absent). An empty list
+        fails and sends nothing. */
+    bool XsendDSPSubscriptionMessage (const XDeviceID* identity, const juce::StringArray& targets);
+    bool XsendDSPUnsubscriptionMessage (const XDeviceID* identity, const juce::StringArray& targets);
+
+    /** "Get" of one target: true when the reply's first segment has the
+        expected target key; value is its decimal value (0 without one).
+        Another target or an unreadable reply fails without a log line. */
+    bool XsendDSPRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
+                       juce::int32& value);
+
+    /** "GetStr" of one target, as XsendDSPRead; text is the value text (empty without one). */
+    bool XsendCTLRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
+                       juce::String& text);
+
+    /** "Set" target:value in decimal / "SetStr" target:text, with reply. */
+    bool XsendDSPWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value);
+    bool XsendCTLWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text);
+
+    /** The text of a "Get" / "Set" request without its ESC and CR ("Set
+        /DSP/…:-3"); sends nothing, and the identity is not used. False, with
+        an empty text, when the request cannot be built. */
+    bool XobtainDSPReadCommandString (const XDeviceID* identity, const juce::String& targetPath, juce::String& text);
+    bool XobtainDSPWriteCommandString (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value,
+                                       juce::String& text);
+
+    /** Reads the device parameters of the list in "Get" requests of
+        multipleReadBatchSize consecutive entries (entries of other kinds are
+        passed over but count), pausing after each; every reply segment goes
+        to the DSP service listeners on this thread. Stops at the first batch
+        that fails. True at once, and silently, for an empty list. */
+    bool XsendDeviceDSPMultipleRead (const XDeviceID* identity, const juce::Array<DSPParameterView*>& parameters);
+
+    /** One "GetStr" request of every device parameter of the list; the reply
+        segments go to the DSP service listeners. */
+    bool XsendDeviceCTLMultipleRead (const XDeviceID* identity, const juce::Array<DSPParameterView*>& parameters);
+
+    /** Broadcasts a "Run" UDP test from the computer's MAC to the device's,
+        through every interface / through the named one. The device answers
+        with a test response, which the device service listeners hear. */
+    bool XperformUdpTest (const XDeviceID* identity);
+    bool XperformUdpTestOnInterface (const XDeviceID* identity, const juce::String& interfaceName);
+
+    /** "Run" "/Int/TcpTest":"1" on the control connection; true when answered "Ok". */
+    bool XperformTcpTest (const XDeviceID* identity);
+
+    //==============================================================================
+    // Data, file and preset transfers (XDravikServiceTransfers.cpp). Each is
+    // one request and reply on the control connection per step; transfers
+    // report their progress to the device service listeners, captioned by a
+    // GUI text row. A reply that cannot be read fails the step, and nothing
+    // is copied from it.
+
+    /** Files move in ranges of at most this many bytes. */
+    static constexpr int fileChunkBytes = 1048576;
+
+    /** Number of presets a device keeps; preset indexes run from 0 to this - 1. */
+    static constexpr int numPresets = RackReplyReading::numPresets;
+
+    /** Whether the device runs its controller / scheduler, and, when it
+        does, the hash of the given file on the device. */
+    bool XreadDeviceControllerInfo (const XDeviceID* identity, const juce::String& filePath, bool& enabled,
+                                    juce::String& hash);
+    bool XreadDeviceSchedulerInfo (const XDeviceID* identity, const juce::String& filePath, bool& enabled,
+                                   juce::String& hash);
+
+    /** The device's clock text; left alone unless the reply carries it. */
+    bool XreadDeviceRTClock (const XDeviceID* identity, juce::String& clockText);
+
+    /** The DSP resource use, temperature and DSP error value. */
+    bool XreadDeviceResourceInfo (const XDeviceID* identity, juce::int32& temperature, juce::int32& pmdaUsed1,
+                                  juce::int32& dmdaUsed1, juce::int32& externalMemoryUsed1, juce::int32& pmdaUsed2,
+                                  juce::int32& dmdaUsed2, juce::int32& externalMemoryUsed2, juce::int32& dspError);
+
+    /** The configuration summary: project ID, netlist and schematic hash and size. */
+    bool XreadDeviceConfigInfo (const XDeviceID* identity, juce::String& projectId, juce::String& netlistHash,
+                                juce::int32& netlistSize, juce::String& schematicHash, juce::int32& schematicSize);
+
+    /** Size and hash of a file on the device; true only when both came. */
+    bool XreadDeviceFileInfo (const XDeviceID* identity, const juce::String& filePath, juce::int32& size,
+                              juce::String& hash);
+
+    /** Block downloads into the caller's buffer, which holds capacity bytes;
+        a value longer than that is refused whole. The current-value read
+        takes the capacity in size and gives back the number of bytes copied
+        (0 on failure). A preset index above numPresets - 1 is refused
+        without a request. */
+    bool XreadDeviceCurrentDSPValue (const XDeviceID* identity, void* destination, juce::int32& size);
+    bool XreadDevice3rdPartyConfig (const XDeviceID* identity, void* destination, juce::int32 capacity);
+    bool XreadDevicePresetData (const XDeviceID* identity, juce::uint16 presetIndex, void* destination,
+                                juce::int32 capacity);
+    bool XreadDeviceSchematic (const XDeviceID* identity, void* destination, juce::int32 capacity);
+    bool XreadDeviceNetlist (const XDeviceID* identity, void* destination, juce::int32 capacity);
+
+    /** Which presets the device holds (0 present, 255 absent), with their
+        sizes and texts; every entry is cleared first. */
+    bool XreadDevicePresetInfo (const XDeviceID* identity, std::array<juce::uint8, numPresets>& presence,
+                                std::array<juce::uint32, numPresets>& sizes,
+                                std::array<juce::String, numPresets>& firstTexts,
+                                std::array<juce::String, numPresets>& hashTexts);
+
+    /** Block uploads of length bytes. False, silently, without identity; a
+        preset index above numPresets - 1 is refused without a request. */
+    bool XloadDevicePresetData (const XDeviceID* identity, juce::uint16 presetIndex, const void* data,
+                                juce::int32 length);
+    bool XloadDeviceSlotInfo (const XDeviceID* identity, const void* data, juce::int32 length);
+    bool XloadDevice3rdPartyConfig (const XDeviceID* identity, const void* data, juce::int32 length);
+    /** The group list holds 8 bytes per group. */
+    bool XloadDeviceGroupID (const XDeviceID* identity, const void* data, juce::int32 length);
+    bool XloadDeviceSchematic (const XDeviceID* identity, const void* data, juce::int32 length);
+    bool XloadDeviceNetlist (const XDeviceID* identity, const void* data, juce::int32 length);
+
+    /** Reads / writes a whole file of length bytes in ranges of
+        fileChunkBytes, each answered before the next is sent. The
+        destination holds length bytes; a failed range ends the transfer. */
+    bool XreadDeviceFile (const XDeviceID* identity, const juce::String& filePath, void* destination,
+                          juce::int32 length);
+    bool XloadDeviceFile (const XDeviceID* identity, const juce::String& filePath, const void* data,
+                          juce::int32 length);
+
+    /** The target of one file range: the path, then "[start end length]". */
+    static juce::String fileRangeTarget (const juce::String& filePath, juce::int64 start, juce::int64 end,
+                                         juce::int64 length);
+
+    /** Deletes a file on the device. */
+    bool XdeleteDeviceFile (const XDeviceID* identity, const juce::String& filePath);
+
+    /** Deletes the presets of the given numbers in one "Set" request. */
+    bool XremoveDevicePreset (const XDeviceID* identity, const juce::Array<juce::uint16>& presetNumbers);
+
+    /** Writes the configuration summary that XreadDeviceConfigInfo reads. */
+    bool XwriteDeviceConfigInfo (const XDeviceID* identity, const juce::String& projectId,
+                                 const juce::String& netlistHash, juce::uint32 netlistSize,
+                                 const juce::String& schematicHash, juce::uint32 schematicSize);
+
+    //==============================================================================
     XTCPDravikClient* getControlClient() const noexcept        { return controlClient.get(); }
     XTCPDravikClient* getUpdateClient() const noexcept         { return updateClient.get(); }
     XTCPDravikClient* getSpareClient() const noexcept          { return spareClient.get(); }
@@ -304,6 +464,73 @@ private:
     bool isOwnMacText (const juce::uint8* value, int length) const;
     void handleKeepAlive (juce::uint64 deviceId, const juce::String& address, const void* bytes, int length);
     void handleUpdate (juce::uint64 deviceId, int command, const void* bytes, int length);
+
+    /** How a request on a device's control connection ended. */
+    enum class ControlExchange
+    {
+        answered,       // reply bytes that start "Ok"
+        noClient,       // no control client, or nothing to send
+        noReply,        // the request failed or no reply came
+        refused         // a reply other than "Ok"
+    };
+
+    /** Sends the request on the device's control connection and judges the
+        reply; logs nothing. replyLength is the reply's length when answered. */
+    ControlExchange exchangeOnControl (const XDravikDeviceID& rack, const XDravikMessage& request,
+                                       juce::MemoryBlock& reply, int& replyLength);
+
+    /** The identity as a rack identity; null, after the operation's
+        null-device line, when it is none. */
+    static const XDravikDeviceID* rackOrLog (const XDeviceID* identity, const char* operation);
+
+    /** exchangeOnControl; failureLine is logged unless the request was answered. */
+    bool requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
+                       int& replyLength, const juce::String& failureLine);
+
+    /** Calls XDeviceLocalProgressUpdate of every device service listener,
+        with the GUI text of the row as status text. */
+    void reportProgress (juce::uint64 deviceId, bool starting, bool stepFinished, int textRow, double fraction);
+
+    /** Hands every segment of a parsed frame to the DSP service listeners,
+        as values of the device. */
+    void passSegmentsToDSPListeners (juce::uint64 deviceId, XDravikMessage& parsed);
+
+    /** A request of one segment per device parameter of the entries, in the message class. */
+    static void addParameterSegments (XDravikMessage& request, int command, DSPParameterView* const* entries,
+                                      int count);
+
+    /** One block download: the request of the target, the progress caption,
+        the reply copied to the destination. */
+    struct BlockDownload
+    {
+        const char* operation;
+        const char* readBackLine;
+        juce::String target;
+        int progressRow;
+        bool presizeReply;
+        bool refuseEmpty;
+    };
+
+    bool downloadBlock (const XDeviceID* identity, const BlockDownload& download, void* destination,
+                        juce::int32 capacity, juce::int32& copied);
+
+    /** One block upload: progress around one binary command. */
+    bool uploadBlock (const XDeviceID* identity, int command, const juce::String& target, int progressRow,
+                      const void* data, juce::int32 length);
+
+    /** Sends a built information request (built false: it could not be
+        built) to a rack device and hands the reply's segments to visit.
+        False after the operation's null-device or send-failure line, and
+        false silently when the reply cannot be read. */
+    bool readInformation (const XDeviceID* identity, const char* operation, bool built, const XDravikMessage& request,
+                          XDravikMessage& parser, const std::function<bool (const RackReplyReading::Segment&)>& visit);
+
+    /** An enable read of the target, then the file's hash when enabled. */
+    bool readEnableInfo (const XDeviceID* identity, const char* operation, const char* enableTarget,
+                         const juce::String& filePath, bool& enabled, juce::String& hash);
+
+    /** The UDP test message from the computer's MAC to the device's. */
+    bool buildUdpTest (const XDeviceID& identity, XDravikStringMessage& message) const;
 
     /** The DSP service listeners' targets for the device, last listener first. */
     juce::StringArray collectSubscriptions (juce::uint64 deviceId);

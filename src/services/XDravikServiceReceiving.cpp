@@ -770,11 +770,16 @@ void XDravikService::handleUpdate (juce::uint64 deviceId, int command, const voi
         listener.XDeviceUpdateReceived (deviceId);
     });
 
+    passSegmentsToDSPListeners (deviceId, *message);
+}
+
+void XDravikService::passSegmentsToDSPListeners (juce::uint64 deviceId, XDravikMessage& parsed)
+{
     const juce::uint8* target = nullptr;
     const juce::uint8* value = nullptr;
     int targetLength = 0, valueLength = 0;
 
-    while (message->XinterpretNextSegment (target, targetLength, value, valueLength))
+    while (parsed.XinterpretNextSegment (target, targetLength, value, valueLength))
     {
         const auto targetKey = XDravikTables::XcomputeTargetKey (target, targetLength);
         const auto valueText = RackFrameText::textOf (value, valueLength);

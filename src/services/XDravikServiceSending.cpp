@@ -98,34 +98,58 @@ bool XDravikService::xudpSendBroadcastCommandToSpecificInterfaces (const XDevice
 }
 
 //==============================================================================
-bool XDravikService::xtcpSendControlCommandAndGetReply (const XDeviceID* identity, const XDravikMessage& message,
-                                                       juce::MemoryBlock& reply, int& replyLength)
+XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravikDeviceID& rack,
+                                                                   const XDravikMessage& request,
+                                                                   juce::MemoryBlock& reply, int& replyLength)
+{
+    if (controlClient == nullptr || ! hasFrame (request))
+        return ControlExchange::noClient;
+
+    int length = 0;
+    const int result = controlClient->XsendMessageAndGetReply (rack.XgetID(), rack.XgetIPAddressText(),
+                                                               (int) rack.XgetControlPort(), bytesOf (request),
+                                                               lengthOf (request), reply, length);
+
+    if (result <= 0 || reply.isEmpty())
+        return ControlExchange::noReply;
+
+    if (XDravikMessage::XdetermineCommand (reply.getData(), juce::jmin (result, (int) reply.getSize()))
+         != XdravikCommandOk)
+        return ControlExchange::refused;
+
+    replyLength = juce::jmin (result, (int) reply.getSize());
+    return ControlExchange::answered;
+}
+
+const XDravikDeviceID* XDravikService::rackOrLog (const XDeviceID* identity, const char* operation)
 {
     const auto* rack = asRackIdentity (identity);
 
     if (rack == nullptr)
-    {
-        logError ("XDravikService::xtcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
-        return false;
-    }
+        XUtility::XlogMessageString (XUtility::XlogError, "XDravikService::" + juce::String (operation)
+                                                              + ": Null device to send to! Operation aborted!");
 
-    if (controlClient != nullptr && hasFrame (message))
-    {
-        int length = 0;
-        const int result = controlClient->XsendMessageAndGetReply (rack->XgetID(), rack->XgetIPAddressText(),
-                                                                   (int) rack->XgetControlPort(), bytesOf (message),
-                                                                   lengthOf (message), reply, length);
+    return rack;
+}
 
-        if (result > 0 && ! reply.isEmpty()
-             && XDravikMessage::XdetermineCommand (reply.getData(), result) == XdravikCommandOk)
-        {
-            replyLength = result;
-            return true;
-        }
-    }
+bool XDravikService::requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
+                                   int& replyLength, const juce::String& failureLine)
+{
+    if (exchangeOnControl (rack, request, reply, replyLength) == ControlExchange::answered)
+        return true;
 
-    logError ("XDravikService->xtcpSendControlCommandAndGetReply: Error writing TCP message to remote. Checking whether need to retry...");
+    XUtility::XlogMessageString (XUtility::XlogError, failureLine);
     return false;
+}
+
+bool XDravikService::xtcpSendControlCommandAndGetReply (const XDeviceID* identity, const XDravikMessage& message,
+                                                       juce::MemoryBlock& reply, int& replyLength)
+{
+    const auto* rack = rackOrLog (identity, "xtcpSendControlCommandAndGetReply");
+
+    return rack != nullptr
+        && requestOrLog (*rack, message, reply, replyLength,
+                         "XDravikService->xtcpSendControlCommandAndGetReply: Error writing TCP message to remote. Checking whether need to retry...");
 }
 
 bool XDravikService::xtcpSendControlCommandNoReply (const XDeviceID* identity, const XDravikMessage& message)

@@ -6,6 +6,11 @@ const juce::String& XTextTableLookup::XgetMessageText (int row) const noexcept
     return XUtility::XgetMessageText (row);
 }
 
+const juce::String& XTextTableLookup::XgetGUIText (int row) const noexcept
+{
+    return XUtility::XgetGUIText (row);
+}
+
 void XTextTableLookup::XsetTextLanguages (int language) noexcept
 {
     XUtility::XsetGUITextLanguage (language);

@@ -10,6 +10,7 @@ class XTextTableLookup final : public XTextLookup
 {
 public:
     const juce::String& XgetMessageText (int row) const noexcept override;
+    const juce::String& XgetGUIText (int row) const noexcept override;
     void XsetTextLanguages (int language) noexcept override;
 
     /** Registers the one process-wide instance; calling it again changes nothing. */

@@ -35,13 +35,13 @@ namespace
             ServiceFixture::SetUp();
             start();
             service().XaddDeviceServiceListener (&deviceListener);
-            service().addDSPServiceListener (&dspListener);
+            service().XaddDSPServiceListener (&dspListener);
         }
 
         void TearDown() override
         {
             service().XremoveDeviceServiceListener (&deviceListener);
-            service().removeDSPServiceListener (&dspListener);
+            service().XremoveDSPServiceListener (&dspListener);
             ServiceFixture::TearDown();
         }
 
@@ -189,9 +189,9 @@ TEST_F (DravikDiscovery, TheUpdateConnectionOpensWithOneSubscribeOfTheListenersT
 {
     DSPListener second (log, { "/Dev/Mute", "/DSP/Gain/1/2/3/4/5" });
     DSPListener third (log, { "/Dev/Flash" });
-    service().removeDSPServiceListener (&dspListener);
-    service().addDSPServiceListener (&second);
-    service().addDSPServiceListener (&third);
+    service().XremoveDSPServiceListener (&dspListener);
+    service().XaddDSPServiceListener (&second);
+    service().XaddDSPServiceListener (&third);
 
     const auto reply = XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort()));
     XDravikStringMessage parsed;
@@ -207,8 +207,8 @@ TEST_F (DravikDiscovery, TheUpdateConnectionOpensWithOneSubscribeOfTheListenersT
     EXPECT_EQ (subscribes[0], textBytes ("\x1BSubscribe /Dev/Flash:;/Dev/Mute:;/DSP/Gain/1/2/3/4/5:\r"))
         << "the last registered listener's targets come first";
 
-    service().removeDSPServiceListener (&second);
-    service().removeDSPServiceListener (&third);
+    service().XremoveDSPServiceListener (&second);
+    service().XremoveDSPServiceListener (&third);
 }
 
 TEST_F (DravikDiscovery, AReplyWithoutAUsablePortOrAddressReportsNothingAndOpensNothing)
@@ -387,7 +387,7 @@ TEST_F (DravikDiscovery, AKeepAliveFromTheControlPortWithoutBitFiveOpensTheUpdat
 TEST_F (DravikDiscovery, AnUpdateReachesTheDeviceListenersOnceThenEachValueInOrder)
 {
     DSPListener second (log);
-    service().addDSPServiceListener (&second);
+    service().XaddDSPServiceListener (&second);
 
     deliverFrame (XFakeRackDevice::frame ("Update", "/DSP/Gain/1/2/3/4/5:-12;/Dev/Mute:;/Dev/Flash:1"), 7000);
 
@@ -408,7 +408,7 @@ TEST_F (DravikDiscovery, AnUpdateReachesTheDeviceListenersOnceThenEachValueInOrd
                                                       "Data " + id + " " + key ("/Dev/Name") + " 'Stage; left'",
                                                       "Data " + id + " " + key ("/Dev/Name") + " 'Stage; left'" }));
 
-    service().removeDSPServiceListener (&second);
+    service().XremoveDSPServiceListener (&second);
 }
 
 TEST_F (DravikDiscovery, OtherClientFramesAreLoggedAndDropped)

@@ -502,7 +502,7 @@ TEST_F (DravikSending, ADeviceInformationRequestHandsAnyReplyToTheHandler)
 TEST_F (DravikSending, RetiringRetiresTheUpdateConnectionAfterOneUnsubscribe)
 {
     DSPListener subscriber (log, { "/Dev/Mute", "/Dev/Flash" });
-    service().addDSPServiceListener (&subscriber);
+    service().XaddDSPServiceListener (&subscriber);
     device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
 
     const auto hasControl = [&] { return service().getControlClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort()); };
@@ -532,18 +532,18 @@ TEST_F (DravikSending, RetiringRetiresTheUpdateConnectionAfterOneUnsubscribe)
     XHalvoranDeviceID compact;
     EXPECT_FALSE (service().XupdateDeviceTCPConnection (&compact, true));
 
-    service().removeDSPServiceListener (&subscriber);
+    service().XremoveDSPServiceListener (&subscriber);
 }
 
 TEST_F (DravikSending, NoUnsubscribeGoesWithoutAnUpdateConnectionOrSubscriptions)
 {
     DSPListener subscriber (log, { "/Dev/Mute" });
-    service().addDSPServiceListener (&subscriber);
+    service().XaddDSPServiceListener (&subscriber);
 
     EXPECT_TRUE (service().xunscribeAllforUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()));
     EXPECT_EQ (device.getAcceptedCount(), 0) << "unsubscribing formed a connection";
 
-    service().removeDSPServiceListener (&subscriber);
+    service().XremoveDSPServiceListener (&subscriber);
     service().xcheckAndCreateUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort());
     EXPECT_TRUE (service().xunscribeAllforUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()));
     juce::Thread::sleep (100);

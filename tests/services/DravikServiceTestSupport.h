@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,76 @@ namespace DravikServiceTest
     }
 
     inline Bytes textBytes (const std::string& characters)  { return { characters.begin(), characters.end() }; }
+
+    //==============================================================================
+    /** A segment of a frame built by the message classes: no value when value is empty. */
+    struct FrameSegment
+    {
+        juce::String target;
+        std::optional<juce::String> value;
+    };
+
+    /** A frame of the command built by the message class, as a device would send it. */
+    template <typename MessageClass>
+    Bytes buildFrame (int command, const std::vector<FrameSegment>& segments)
+    {
+        MessageClass message;
+        message.XinitializeMessage (command);
+
+        for (const auto& segment : segments)
+        {
+            if (segment.value.has_value())
+                message.XaddSegment (command, segment.target.toRawUTF8(), (int) segment.target.getNumBytesAsUTF8(),
+                                     *segment.value);
+            else
+                message.XaddSegment (command, segment.target.toRawUTF8(), (int) segment.target.getNumBytesAsUTF8(),
+                                     nullptr, 0);
+        }
+
+        return bytesOf (message);
+    }
+
+    /** A binary "Ok" whose one segment carries the bytes as its value. */
+    inline Bytes binaryOk (const juce::String& target, const Bytes& value)
+    {
+        XDravikBinaryMessage message;
+        message.XinitializeMessage (XdravikCommandOk);
+        message.XaddSegment (XdravikCommandOk, target.toRawUTF8(), (int) target.getNumBytesAsUTF8(), value.data(),
+                             (int) value.size());
+        return bytesOf (message);
+    }
+
+    /** One segment of a received frame, read back by the message class. */
+    struct ReadSegment
+    {
+        std::string target;
+        Bytes value;
+        bool hasValue = false;
+    };
+
+    template <typename MessageClass>
+    std::vector<ReadSegment> readSegments (const Bytes& frame)
+    {
+        MessageClass message;
+        std::vector<ReadSegment> segments;
+
+        if (! message.XinterpretMessageBuffer (frame.data(), (int) frame.size()))
+            return segments;
+
+        const juce::uint8* target = nullptr;
+        const juce::uint8* value = nullptr;
+        int targetLength = 0, valueLength = 0;
+
+        while (message.XinterpretNextSegment (target, targetLength, value, valueLength))
+            segments.push_back ({ std::string (target, target + targetLength),
+                                  value != nullptr ? Bytes (value, value + valueLength) : Bytes(),
+                                  value != nullptr });
+
+        return segments;
+    }
+
+    /** An "Ok" whose message ID is never closed: it cannot be parsed. */
+    inline Bytes unparsableOk()     { return textBytes ("\x1BOk <7/Dev/Netlist:1\r"); }
 
     /** Waits up to timeoutMilliseconds for the condition. */
     inline bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
@@ -145,9 +216,12 @@ namespace DravikServiceTest
             log.add (name + "Status " + hex (id) + " " + std::to_string (status));
         }
 
-        void XDeviceLocalProgressUpdate (juce::uint64 id, bool, bool, const juce::String&, double) override
+        /** Logged as "Progress <id> <starting> <finished> '<text>' <fraction>". */
+        void XDeviceLocalProgressUpdate (juce::uint64 id, bool starting, bool finished, const juce::String& text,
+                                         double fraction) override
         {
-            log.add (name + "Progress " + hex (id));
+            log.add (name + "Progress " + hex (id) + " " + (starting ? "1" : "0") + " " + (finished ? "1" : "0") + " '"
+                     + text.toStdString() + "' " + juce::String (fraction, 4).toStdString());
         }
 
         void XDeviceInfoReceived (juce::uint64 id, const XDravikDeviceID* identity, bool fromReply) override
@@ -193,16 +267,19 @@ namespace DravikServiceTest
         std::string name;
     };
 
-    /** A DSP service listener that logs pushed values and offers a subscription list. */
+    /** A DSP service listener that logs pushed values (as "name:Data ..."
+        when named) and offers a subscription list. */
     class DSPListener final : public XDravikDSPServiceListener
     {
     public:
-        explicit DSPListener (CallLog& sharedLog, juce::StringArray subscribed = {})
-            : log (sharedLog), targets (std::move (subscribed)) {}
+        explicit DSPListener (CallLog& sharedLog, juce::StringArray subscribed = {}, std::string listenerName = {})
+            : log (sharedLog), targets (std::move (subscribed)),
+              name (listenerName.empty() ? std::string() : listenerName + ":") {}
 
         void XDSPDravikDataUpdated (juce::uint64 id, juce::uint64 targetKey, const juce::String& value) override
         {
-            log.add ("Data " + DeviceListener::hex (id) + " " + std::to_string (targetKey) + " '" + value.toStdString() + "'");
+            log.add (name + "Data " + DeviceListener::hex (id) + " " + std::to_string (targetKey) + " '"
+                     + value.toStdString() + "'");
         }
 
         void XgetDeviceSubscriptionList (juce::uint64, juce::StringArray& list) override
@@ -213,6 +290,7 @@ namespace DravikServiceTest
     private:
         CallLog& log;
         juce::StringArray targets;
+        std::string name;
     };
 
     /** A control-command listener, as the application never registers one. */
