@@ -1,11 +1,18 @@
 // Device identity records as Devices.xml and project files hold them: every
-// element of the document is loaded into each family's record and written back.
+// element of the document is loaded into each family's record and written
+// back. What a record writes must parse again and load into an equal record,
+// or the known-device file would be lost on its next read.
 
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlText.h"
+#include "proxies/identity/XDanteDeviceID.h"
 #include "proxies/identity/XDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XIP232DeviceID.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -15,15 +22,44 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 namespace
 {
-    void loadAndWrite (XDeviceID& record, const juce::XmlElement& element)
+    template <typename Record>
+    void loadAndWrite (const juce::XmlElement& element)
     {
+        Record record;
         record.XloadXMLElement (element);
-        juce::MemoryOutputStream written;
-        record.XwriteXMLElement (written);
 
-        XDeviceID copy;
+        juce::MemoryOutputStream written;
+
+        if (! record.XwriteXMLElement (written))
+            std::abort();
+
+        const auto reparsed = juce::parseXML (written.toString());
+
+        if (reparsed == nullptr)
+            std::abort();
+
+        Record reloaded;
+        reloaded.XloadXMLElement (*reparsed);
+
+        if (! reloaded.XisEqual (record))
+            std::abort();
+
+        Record copy;
         copy.XcopyFrom (record, true);
-        copy.XisEqual (record);
+        copy.XcopyFrom (copy, false);
+
+        XDeviceID base;
+        base.XcopyFrom (record, false);
+        copy.XisEqual (base);
+    }
+
+    void loadIntoEveryFamily (const juce::XmlElement& element)
+    {
+        loadAndWrite<XDeviceID> (element);
+        loadAndWrite<XHalvoranDeviceID> (element);
+        loadAndWrite<XDravikDeviceID> (element);
+        loadAndWrite<XIP232DeviceID> (element);
+        loadAndWrite<XDanteDeviceID> (element);
     }
 }
 
@@ -39,16 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (auto* element : document->getChildIterator())
     {
-        XDeviceID base;
-        loadAndWrite (base, *element);
-
-        XHalvoranDeviceID compact;
-        loadAndWrite (compact, *element);
+        loadIntoEveryFamily (*element);
 
         for (auto* child : element->getChildIterator())
         {
-            XHalvoranDeviceID nested;
-            loadAndWrite (nested, *child);
+            loadIntoEveryFamily (*child);
 
             if (++visited > 1000)
                 return 0;
