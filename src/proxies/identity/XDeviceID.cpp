@@ -286,13 +286,13 @@ bool XDeviceID::writeElement (juce::OutputStream& stream, const char* elementNam
 }
 
 bool XDeviceID::writeAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                 const juce::String& value)
+                                const juce::String& value)
 {
     return XUtility::XwriteStringToStream (" " + attributeName + "=\"" + value + "\"", stream);
 }
 
 bool XDeviceID::writeTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                     const juce::String& text)
+                                    const juce::String& text)
 {
     return writeAttribute (stream, attributeName, XUtility::XencodeXMLEntities (text));
 }
@@ -344,7 +344,7 @@ bool XDeviceID::readFlagAttribute (const juce::XmlElement& element, const juce::
 }
 
 void XDeviceID::readAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
-                                       juce::uint8* addressBytes)
+                                      juce::uint8* addressBytes)
 {
     XUtility::XparseIPAddress (element.getStringAttribute (attributeName), addressBytes);   // zero bytes when malformed
 }

@@ -167,11 +167,11 @@ protected:
     /** Writes one attribute: blank, name, '=', the value in double quotes.
         The value goes out as given; encode free texts first. */
     static bool writeAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                 const juce::String& value);
+                                const juce::String& value);
 
     /** Writes a free text attribute with its XML special characters encoded. */
     static bool writeTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                     const juce::String& text);
+                                    const juce::String& text);
 
     /** Writes "TRUE" or "FALSE". */
     static bool writeFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag);
@@ -201,7 +201,7 @@ protected:
     /** Parses a dotted address attribute into four bytes; zero bytes when it
         is absent or malformed. */
     static void readAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
-                                       juce::uint8* addressBytes);
+                                      juce::uint8* addressBytes);
 
 private:
     //==============================================================================
