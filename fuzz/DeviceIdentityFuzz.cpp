@@ -1,11 +1,19 @@
 // Device identity records as Devices.xml and project files hold them: every
-// element of the document is loaded into each family's record and written back.
+// element of the document is loaded into each family's record and written
+// back. What a record writes must parse again and, loaded once more, write
+// the same text: otherwise the known-device file would change, or be lost,
+// each time it is read and saved.
 
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlText.h"
+#include "proxies/identity/XDanteDeviceID.h"
 #include "proxies/identity/XDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XIP232DeviceID.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -15,15 +23,54 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 namespace
 {
-    void loadAndWrite (XDeviceID& record, const juce::XmlElement& element)
+    template <typename Record>
+    juce::String writtenText (const Record& record)
     {
-        record.XloadXMLElement (element);
         juce::MemoryOutputStream written;
-        record.XwriteXMLElement (written);
 
-        XDeviceID copy;
+        if (! record.XwriteXMLElement (written))
+            std::abort();
+
+        return written.toString();
+    }
+
+    template <typename Record>
+    void loadAndWrite (const juce::XmlElement& element)
+    {
+        Record record;
+        record.XloadXMLElement (element);
+        const auto text = writtenText (record);
+
+        const auto reparsed = juce::parseXML (text);
+
+        if (reparsed == nullptr)
+            std::abort();
+
+        // A field the writer leaves out (the type of an empty card slot, say)
+        // may read back differently, so the texts are compared, not the records.
+        Record reloaded;
+        reloaded.XloadXMLElement (*reparsed);
+
+        if (writtenText (reloaded) != text)
+            std::abort();
+
+        Record copy;
         copy.XcopyFrom (record, true);
+        copy.XcopyFrom (copy, false);
         copy.XisEqual (record);
+
+        XDeviceID base;
+        base.XcopyFrom (record, false);
+        copy.XisEqual (base);
+    }
+
+    void loadIntoEveryFamily (const juce::XmlElement& element)
+    {
+        loadAndWrite<XDeviceID> (element);
+        loadAndWrite<XHalvoranDeviceID> (element);
+        loadAndWrite<XDravikDeviceID> (element);
+        loadAndWrite<XIP232DeviceID> (element);
+        loadAndWrite<XDanteDeviceID> (element);
     }
 }
 
@@ -39,16 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (auto* element : document->getChildIterator())
     {
-        XDeviceID base;
-        loadAndWrite (base, *element);
-
-        XHalvoranDeviceID compact;
-        loadAndWrite (compact, *element);
+        loadIntoEveryFamily (*element);
 
         for (auto* child : element->getChildIterator())
         {
-            XHalvoranDeviceID nested;
-            loadAndWrite (nested, *child);
+            loadIntoEveryFamily (*child);
 
             if (++visited > 1000)
                 return 0;

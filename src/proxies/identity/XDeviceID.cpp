@@ -54,20 +54,6 @@ namespace
                                           : -(juce::int64) number.magnitude;
     }
 
-    // IDs are written as unsigned decimals, so a key at or above 2^63 must read
-    // back as itself rather than saturate at the signed maximum. A negative
-    // text keeps its two's-complement bits, as a signed read stored in 64
-    // unsigned bits would.
-    juce::uint64 readDeviceKey (const juce::String& text)
-    {
-        const auto number = readLeadingDecimal (text);
-
-        if (number.negative)
-            return (juce::uint64) toSaturatedSigned (number);
-
-        return number.magnitude;
-    }
-
     juce::String presetHashAttributeName (int presetNumber)
     {
         return XDeviceIDXml::presetHashPrefix + juce::String (presetNumber);
@@ -82,7 +68,7 @@ namespace
 //==============================================================================
 XDeviceID::XDeviceID()
 {
-    broadcastText = xformatAddress (broadcast);
+    broadcastText = formatAddress (broadcast);
 }
 
 XDeviceID::~XDeviceID() = default;
@@ -96,19 +82,19 @@ bool XDeviceID::XloadXML (const juce::XmlElement& element)
 {
     namespace Xml = XDeviceIDXml;
 
-    id = readDeviceKey (element.getStringAttribute (Xml::id));
+    id = readUnsignedNumber (element.getStringAttribute (Xml::id));
     name = element.getStringAttribute (Xml::name);
     modelName = element.getStringAttribute (Xml::modelName);
     version = element.getStringAttribute (Xml::version);
 
     XUtility::XparseMACAddress (element.getStringAttribute (Xml::mac), mac);   // zero bytes when malformed
-    xreadAddressAttribute (element, Xml::ip, ip);
-    xreadAddressAttribute (element, Xml::gateway, gateway);
-    xreadAddressAttribute (element, Xml::subnetMask, subnetMask);
+    readAddressAttribute (element, Xml::ip, ip);
+    readAddressAttribute (element, Xml::gateway, gateway);
+    readAddressAttribute (element, Xml::subnetMask, subnetMask);
 
     // Unlike a fresh record, a stored one without the attribute has a static address.
-    dhcp = (juce::uint8) xreadNumberAttribute (element, Xml::dhcp);
-    ipText = xformatAddress (ip);
+    dhcp = (juce::uint8) readNumberAttribute (element, Xml::dhcp);
+    ipText = formatAddress (ip);
 
     for (int n = 0; n < XnumPresetHashes; ++n)
     {
@@ -126,37 +112,37 @@ bool XDeviceID::XloadXML (const juce::XmlElement& element)
 
 bool XDeviceID::XwriteXMLElement (juce::OutputStream& stream) const
 {
-    return xwriteElement (stream, XDeviceIDXml::deviceElement);
+    return writeElement (stream, XDeviceIDXml::deviceElement);
 }
 
 bool XDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
 {
     namespace Xml = XDeviceIDXml;
 
-    if (! xwriteAttribute (stream, Xml::id, juce::String (id)))
+    if (! writeAttribute (stream, Xml::id, juce::String (id)))
         return false;
 
-    if (name.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::name, name))
+    if (name.isNotEmpty() && ! writeTextAttribute (stream, Xml::name, name))
         return false;
 
-    if (modelName.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::modelName, modelName))
+    if (modelName.isNotEmpty() && ! writeTextAttribute (stream, Xml::modelName, modelName))
         return false;
 
-    if (version.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::version, version))
+    if (version.isNotEmpty() && ! writeTextAttribute (stream, Xml::version, version))
         return false;
 
-    if (! (xwriteAttribute (stream, Xml::mac, XUtility::XmacToString (mac))
-            && xwriteAttribute (stream, Xml::ip, xformatAddress (ip))
-            && xwriteAttribute (stream, Xml::gateway, xformatAddress (gateway))
-            && xwriteAttribute (stream, Xml::subnetMask, xformatAddress (subnetMask))
-            && xwriteAttribute (stream, Xml::dhcp, juce::String ((int) dhcp))))
+    if (! (writeAttribute (stream, Xml::mac, XUtility::XmacToString (mac))
+            && writeAttribute (stream, Xml::ip, formatAddress (ip))
+            && writeAttribute (stream, Xml::gateway, formatAddress (gateway))
+            && writeAttribute (stream, Xml::subnetMask, formatAddress (subnetMask))
+            && writeAttribute (stream, Xml::dhcp, juce::String ((int) dhcp))))
         return false;
 
     // Hashes are encoded like every other free text: one holding a quote or
     // '<' would otherwise break the whole known-device file. Digest texts
     // have nothing to encode, so their attributes stay as they always were.
     for (const auto& [presetNumber, hash] : presetHashes)
-        if (! xwriteTextAttribute (stream, presetHashAttributeName (presetNumber), hash))
+        if (! writeTextAttribute (stream, presetHashAttributeName (presetNumber), hash))
             return false;
 
     return true;
@@ -220,7 +206,7 @@ void XDeviceID::XsetIPAddress (const juce::uint8* addressBytes)
         return;
 
     std::copy (addressBytes, addressBytes + 4, ip);
-    ipText = xformatAddress (ip);
+    ipText = formatAddress (ip);
     xupdateBroadcastAddress();
 }
 
@@ -248,7 +234,7 @@ void XDeviceID::xupdateBroadcastAddress()
     for (int i = 0; i < 4; ++i)
         broadcast[i] = (juce::uint8) ((ip[i] & subnetMask[i]) | (~subnetMask[i] & 0xFF));
 
-    broadcastText = xformatAddress (broadcast);
+    broadcastText = formatAddress (broadcast);
 }
 
 void XDeviceID::XsetPresetHash (int presetNumber, const juce::String& hashText)
@@ -286,37 +272,37 @@ bool XDeviceID::XisNetworkConfigEqual (const juce::String& ipAddressText, const 
                                        const juce::String& maskText, bool useDHCP) const
 {
     return ipText == ipAddressText
-        && xformatAddress (gateway) == gatewayText
-        && xformatAddress (subnetMask) == maskText
+        && formatAddress (gateway) == gatewayText
+        && formatAddress (subnetMask) == maskText
         && XisDHCP() == useDHCP;
 }
 
 //==============================================================================
-bool XDeviceID::xwriteElement (juce::OutputStream& stream, const char* elementName) const
+bool XDeviceID::writeElement (juce::OutputStream& stream, const char* elementName) const
 {
     return XUtility::XwriteStringToStream (juce::String ("\n<") + elementName, stream)
         && XwriteXMLAttributes (stream)
         && XUtility::XwriteStringToStream (juce::String (">\n</") + elementName + ">", stream);
 }
 
-bool XDeviceID::xwriteAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                 const juce::String& value)
+bool XDeviceID::writeAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                const juce::String& value)
 {
     return XUtility::XwriteStringToStream (" " + attributeName + "=\"" + value + "\"", stream);
 }
 
-bool XDeviceID::xwriteTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                     const juce::String& text)
+bool XDeviceID::writeTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                    const juce::String& text)
 {
-    return xwriteAttribute (stream, attributeName, XUtility::XencodeXMLEntities (text));
+    return writeAttribute (stream, attributeName, XUtility::XencodeXMLEntities (text));
 }
 
-bool XDeviceID::xwriteFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag)
+bool XDeviceID::writeFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag)
 {
-    return xwriteAttribute (stream, attributeName, juce::String (flag ? XDeviceIDXml::trueValue : XDeviceIDXml::falseValue));
+    return writeAttribute (stream, attributeName, juce::String (flag ? XDeviceIDXml::trueValue : XDeviceIDXml::falseValue));
 }
 
-juce::String XDeviceID::xformatAddress (const juce::uint8* addressBytes)
+juce::String XDeviceID::formatAddress (const juce::uint8* addressBytes)
 {
     // XUtility::XipToString prints the byte at the highest address first (it
     // reads an address value, not dotted-order bytes), so it is handed the
@@ -325,7 +311,7 @@ juce::String XDeviceID::xformatAddress (const juce::uint8* addressBytes)
     return XUtility::XipToString (reversed);
 }
 
-juce::int64 XDeviceID::xreadNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName)
+juce::int64 XDeviceID::readNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName)
 {
     if (! element.hasAttribute (attributeName))
         return 0;
@@ -333,13 +319,32 @@ juce::int64 XDeviceID::xreadNumberAttribute (const juce::XmlElement& element, co
     return toSaturatedSigned (readLeadingDecimal (element.getStringAttribute (attributeName)));
 }
 
-bool XDeviceID::xreadFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName)
+// 64-bit values are written as unsigned decimals, so one at or above 2^63 must
+// read back as itself rather than saturate at the signed maximum. A negative
+// text keeps its two's-complement bits, as a signed read stored in 64 unsigned
+// bits would.
+juce::uint64 XDeviceID::readUnsignedNumber (const juce::String& text)
+{
+    const auto number = readLeadingDecimal (text);
+
+    if (number.negative)
+        return (juce::uint64) toSaturatedSigned (number);
+
+    return number.magnitude;
+}
+
+juce::uint64 XDeviceID::readUnsignedNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName)
+{
+    return readUnsignedNumber (element.getStringAttribute (attributeName));   // an absent attribute reads ""
+}
+
+bool XDeviceID::readFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName)
 {
     return element.getStringAttribute (attributeName) == XDeviceIDXml::trueValue;
 }
 
-void XDeviceID::xreadAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
-                                       juce::uint8* addressBytes)
+void XDeviceID::readAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
+                                      juce::uint8* addressBytes)
 {
     XUtility::XparseIPAddress (element.getStringAttribute (attributeName), addressBytes);   // zero bytes when malformed
 }

@@ -162,36 +162,46 @@ protected:
     // The text forms shared by every family's element.
 
     /** Writes the element with the given name around XwriteXMLAttributes. */
-    bool xwriteElement (juce::OutputStream& stream, const char* elementName) const;
+    bool writeElement (juce::OutputStream& stream, const char* elementName) const;
 
     /** Writes one attribute: blank, name, '=', the value in double quotes.
         The value goes out as given; encode free texts first. */
-    static bool xwriteAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                 const juce::String& value);
+    static bool writeAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                const juce::String& value);
 
     /** Writes a free text attribute with its XML special characters encoded. */
-    static bool xwriteTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
-                                     const juce::String& text);
+    static bool writeTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
+                                    const juce::String& text);
 
     /** Writes "TRUE" or "FALSE". */
-    static bool xwriteFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag);
+    static bool writeFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag);
 
     /** The dotted text of four address bytes held in dotted order. */
-    static juce::String xformatAddress (const juce::uint8* addressBytes);
+    static juce::String formatAddress (const juce::uint8* addressBytes);
 
     /** A decimal attribute: leading blanks and a sign accepted, reading stops
         at the first non-digit, 0 without digits or when the attribute is
         absent; values beyond 64 bits saturate. Callers keep the low bits that
         fit their field. */
-    static juce::int64 xreadNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+    static juce::int64 readNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+
+    /** A decimal attribute read as ID is: like readNumberAttribute, but a
+        value up to 2^64 - 1 comes back as itself rather than saturating at
+        the signed maximum, so what the writers put out as an unsigned 64-bit
+        decimal reads back unchanged. A negative text keeps its
+        two's-complement bits. */
+    static juce::uint64 readUnsignedNumberAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+
+    /** A decimal text read as readUnsignedNumberAttribute reads an attribute's. */
+    static juce::uint64 readUnsignedNumber (const juce::String& text);
 
     /** True exactly when the attribute reads "TRUE". */
-    static bool xreadFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName);
+    static bool readFlagAttribute (const juce::XmlElement& element, const juce::String& attributeName);
 
     /** Parses a dotted address attribute into four bytes; zero bytes when it
         is absent or malformed. */
-    static void xreadAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
-                                       juce::uint8* addressBytes);
+    static void readAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
+                                      juce::uint8* addressBytes);
 
 private:
     //==============================================================================

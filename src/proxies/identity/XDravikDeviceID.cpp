@@ -1,27 +1,306 @@
 #include "proxies/identity/XDravikDeviceID.h"
 
+#include "foundation/XAddressConversions.h"
+#include "proxies/identity/XDeviceIDAttributes.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
     constexpr juce::uint8 noMac[6] = {};
+
+    // Attribute names of Dante interface index 0 end in "_1", of index 1 in "_2".
+    juce::String danteAttributeName (const char* prefix, int index)
+    {
+        return prefix + juce::String (index + 1);
+    }
+
+    // Attribute names of slot index 0 end in "1", of index 23 in "24".
+    juce::String slotAttributeName (const char* prefix, int slot)
+    {
+        return prefix + juce::String (slot + 1);
+    }
+
+    bool isDanteIndex (int index) noexcept
+    {
+        return juce::isPositiveAndBelow (index, XDravikDeviceID::XnumDanteInterfaces);
+    }
+
+    template <typename Array>
+    bool sameArrays (const Array& a, const Array& b)
+    {
+        return std::equal (std::begin (a), std::end (a), std::begin (b));
+    }
 }
 
+//==============================================================================
+bool XDravikDeviceID::XDanteInterfaceSettings::operator== (const XDanteInterfaceSettings& other) const noexcept
+{
+    return sameArrays (mac, other.mac)
+        && sameArrays (ip, other.ip)
+        && sameArrays (gateway, other.gateway)
+        && sameArrays (subnetMask, other.subnetMask)
+        && dhcp == other.dhcp;
+}
+
+//==============================================================================
+bool XDravikDeviceID::XloadXML (const juce::XmlElement& element)
+{
+    namespace Xml = XDeviceIDXml;
+
+    if (! XDeviceID::XloadXML (element))
+        return false;
+
+    // Numbers keep the low bits that fit their field.
+    controlPort = (juce::uint32) readNumberAttribute (element, Xml::controlPort);
+    updatePort = (juce::uint32) readNumberAttribute (element, Xml::updatePort);
+    mainVersion = element.getStringAttribute (Xml::mainVersion);
+    samplingRate = (juce::int32) readNumberAttribute (element, Xml::samplingRate);
+
+    // Every slot is assigned: a slot the element does not name becomes empty.
+    for (int slot = 0; slot < XnumCardSlots; ++slot)
+    {
+        cardValues[slot] = (juce::int32) readNumberAttribute (element, slotAttributeName (Xml::cardPrefix, slot));
+        cardTypes[slot] = (juce::int32) readNumberAttribute (element, slotAttributeName (Xml::cardTypePrefix, slot));
+        cardVersions[slot] = element.getStringAttribute (slotAttributeName (Xml::cardVersionPrefix, slot));
+    }
+
+    danteCard = (juce::int32) readNumberAttribute (element, Xml::danteCard);
+    danteCardType = (juce::int32) readNumberAttribute (element, Xml::danteCardType);
+    localPassword = element.getStringAttribute (Xml::localPassword);
+    password = element.getStringAttribute (Xml::password);
+
+    for (int i = 0; i < XnumDanteInterfaces; ++i)
+    {
+        auto& settings = dante[i];
+        XUtility::XparseMACAddress (element.getStringAttribute (danteAttributeName (Xml::danteMacPrefix, i)),
+                                    settings.mac);   // zero bytes when malformed
+        readAddressAttribute (element, danteAttributeName (Xml::danteIpPrefix, i), settings.ip);
+        readAddressAttribute (element, danteAttributeName (Xml::danteGatewayPrefix, i), settings.gateway);
+        readAddressAttribute (element, danteAttributeName (Xml::danteSubnetPrefix, i), settings.subnetMask);
+        settings.dhcp = (juce::uint8) readNumberAttribute (element, danteAttributeName (Xml::danteDhcpPrefix, i));
+    }
+
+    readAddressAttribute (element, Xml::dnsIp, dnsIp);
+    ntp = readFlagAttribute (element, Xml::ntp);
+    timeZone = element.getStringAttribute (Xml::timeZone);
+
+    netlistSize = (juce::uint32) readNumberAttribute (element, Xml::netlistSize);
+    netlistHash = element.getStringAttribute (Xml::netlistHash);
+    schematicSize = (juce::uint32) readNumberAttribute (element, Xml::schematicSize);
+    schematicHash = element.getStringAttribute (Xml::schematicHash);
+
+    scheduler = readFlagAttribute (element, Xml::scheduler);
+    schedulerHash = element.getStringAttribute (Xml::schedulerHash);
+    controller = readFlagAttribute (element, Xml::controller);
+    controllerHash = element.getStringAttribute (Xml::controllerHash);
+    projectHash = element.getStringAttribute (Xml::projectHash);
+    lumoraConfigHash = element.getStringAttribute (Xml::touchPanelHash);
+
+    upgrading = readFlagAttribute (element, Xml::upgrading);
+
+    // LAST_RECALLED_PRESET and UNINIT stay as they are: the device reports them.
+    return true;
+}
+
+bool XDravikDeviceID::XwriteXMLElement (juce::OutputStream& stream) const
+{
+    return writeElement (stream, XDeviceIDXml::dravikDeviceElement);
+}
+
+bool XDravikDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
+{
+    namespace Xml = XDeviceIDXml;
+
+    if (! XDeviceID::XwriteXMLAttributes (stream))
+        return false;
+
+    if (controlPort != 0 && ! writeAttribute (stream, Xml::controlPort, juce::String (controlPort)))
+        return false;
+
+    if (updatePort != 0 && ! writeAttribute (stream, Xml::updatePort, juce::String (updatePort)))
+        return false;
+
+    if (localPassword.isNotEmpty() && ! writeTextAttribute (stream, Xml::localPassword, localPassword))
+        return false;
+
+    if (password.isNotEmpty() && ! writeTextAttribute (stream, Xml::password, password))
+        return false;
+
+    if (mainVersion.isNotEmpty() && ! writeTextAttribute (stream, Xml::mainVersion, mainVersion))
+        return false;
+
+    if (! (writeAttribute (stream, Xml::lastRecalledPreset, juce::String ((int) lastRecalledPreset))
+            && writeAttribute (stream, Xml::uninitialised, juce::String ((int) uninit))))
+        return false;
+
+    for (int i = 0; i < XnumDanteInterfaces; ++i)
+    {
+        const auto& settings = dante[i];
+
+        if (! (writeAttribute (stream, danteAttributeName (Xml::danteMacPrefix, i), XUtility::XmacToString (settings.mac))
+                && writeAttribute (stream, danteAttributeName (Xml::danteIpPrefix, i), formatAddress (settings.ip))
+                && writeAttribute (stream, danteAttributeName (Xml::danteGatewayPrefix, i), formatAddress (settings.gateway))
+                && writeAttribute (stream, danteAttributeName (Xml::danteSubnetPrefix, i), formatAddress (settings.subnetMask))
+                && writeAttribute (stream, danteAttributeName (Xml::danteDhcpPrefix, i), juce::String ((int) settings.dhcp))))
+            return false;
+    }
+
+    if (! (writeAttribute (stream, Xml::dnsIp, formatAddress (dnsIp))
+            && writeFlagAttribute (stream, Xml::ntp, ntp)))
+        return false;
+
+    if (timeZone.isNotEmpty() && ! writeTextAttribute (stream, Xml::timeZone, timeZone))
+        return false;
+
+    if (! (writeFlagAttribute (stream, Xml::scheduler, scheduler)
+            && writeTextAttribute (stream, Xml::schedulerHash, schedulerHash)
+            && writeFlagAttribute (stream, Xml::controller, controller)
+            && writeTextAttribute (stream, Xml::controllerHash, controllerHash)
+            && writeTextAttribute (stream, Xml::projectHash, projectHash)
+            && writeTextAttribute (stream, Xml::touchPanelHash, lumoraConfigHash)
+            && writeAttribute (stream, Xml::netlistSize, juce::String (netlistSize))
+            && writeTextAttribute (stream, Xml::netlistHash, netlistHash)
+            && writeAttribute (stream, Xml::schematicSize, juce::String (schematicSize))
+            && writeTextAttribute (stream, Xml::schematicHash, schematicHash)
+            && writeAttribute (stream, Xml::samplingRate, juce::String (samplingRate))))
+        return false;
+
+    if (upgrading && ! writeFlagAttribute (stream, Xml::upgrading, true))
+        return false;
+
+    if (! writeCardAttributes (stream))
+        return false;
+
+    if (danteCard != 0 && ! writeAttribute (stream, Xml::danteCard, juce::String (danteCard)))
+        return false;
+
+    if (danteCardType != 0 && ! writeAttribute (stream, Xml::danteCardType, juce::String (danteCardType)))
+        return false;
+
+    return true;
+}
+
+bool XDravikDeviceID::writeCardAttributes (juce::OutputStream& stream) const
+{
+    namespace Xml = XDeviceIDXml;
+
+    for (int slot = 0; slot < XnumCardSlots; ++slot)
+    {
+        if (cardValues[slot] == 0)
+            continue;
+
+        // Version texts come from the device: encoded like every other free
+        // text, so a quote or '<' in one cannot break the known-device file.
+        // Plain version texts have nothing to encode and read as before.
+        if (! (writeAttribute (stream, slotAttributeName (Xml::cardPrefix, slot), juce::String (cardValues[slot]))
+                && writeAttribute (stream, slotAttributeName (Xml::cardTypePrefix, slot), juce::String (cardTypes[slot]))
+                && writeTextAttribute (stream, slotAttributeName (Xml::cardVersionPrefix, slot), cardVersions[slot])))
+            return false;
+    }
+
+    return true;
+}
+
+bool XDravikDeviceID::XisEqual (const XDeviceID& other) const
+{
+    const auto* rack = dynamic_cast<const XDravikDeviceID*> (&other);
+
+    if (rack == nullptr || ! XDeviceID::XisEqual (other))
+        return false;
+
+    return password == rack->password
+        && controlPort == rack->controlPort
+        && updatePort == rack->updatePort
+        && mainVersion == rack->mainVersion
+        && sameArrays (dante, rack->dante)
+        && sameArrays (dnsIp, rack->dnsIp)
+        && ntp == rack->ntp
+        && timeZone == rack->timeZone
+        && upgrading == rack->upgrading
+        && samplingRate == rack->samplingRate
+        && danteCard == rack->danteCard
+        && danteCardType == rack->danteCardType
+        && sameArrays (cardValues, rack->cardValues)
+        && sameArrays (cardTypes, rack->cardTypes)
+        && sameArrays (cardVersions, rack->cardVersions);
+}
+
+void XDravikDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
+{
+    XDeviceID::XcopyFrom (other, keepPresetHashes);
+
+    const auto* rack = dynamic_cast<const XDravikDeviceID*> (&other);
+
+    if (rack == nullptr || rack == this)
+        return;
+
+    controlPort = rack->controlPort;
+    updatePort = rack->updatePort;
+    mainVersion = rack->mainVersion;
+    localPassword = rack->localPassword;
+    password = rack->password;
+    samplingRate = rack->samplingRate;
+    danteCard = rack->danteCard;
+    danteCardType = rack->danteCardType;
+    std::copy (std::begin (rack->cardValues), std::end (rack->cardValues), cardValues);
+    std::copy (std::begin (rack->cardTypes), std::end (rack->cardTypes), cardTypes);
+    std::copy (std::begin (rack->cardVersions), std::end (rack->cardVersions), cardVersions);
+    std::copy (std::begin (rack->dante), std::end (rack->dante), dante);
+    std::copy (std::begin (rack->dnsIp), std::end (rack->dnsIp), dnsIp);
+    ntp = rack->ntp;
+    timeZone = rack->timeZone;
+
+    // The last resource value stays this record's own.
+    std::copy (rack->resourceValues, rack->resourceValues + XnumResourceValues - 1, resourceValues);
+
+    // Kept hashes keep the netlist, schematic, scheduler and controller data with them.
+    if (keepPresetHashes)
+        return;
+
+    netlistSize = rack->netlistSize;
+    netlistHash = rack->netlistHash;
+    schematicSize = rack->schematicSize;
+    schematicHash = rack->schematicHash;
+    scheduler = rack->scheduler;
+    controller = rack->controller;
+    schedulerHash = rack->schedulerHash;
+    controllerHash = rack->controllerHash;
+    projectHash = rack->projectHash;
+    lumoraConfigHash = rack->lumoraConfigHash;
+}
+
+//==============================================================================
 void XDravikDeviceID::XsetDNSServerIP (const juce::uint8* addressBytes)
 {
+    jassert (addressBytes != nullptr);
+
     if (addressBytes != nullptr)
         std::copy (addressBytes, addressBytes + 4, dnsIp);
 }
 
+void XDravikDeviceID::XsetDanteInterface (int index, const XDanteInterfaceSettings& settings)
+{
+    if (isDanteIndex (index))
+        dante[index] = settings;
+}
+
+const XDravikDeviceID::XDanteInterfaceSettings& XDravikDeviceID::XgetDanteInterface (int index) const noexcept
+{
+    static const XDanteInterfaceSettings freshSettings;
+    return isDanteIndex (index) ? dante[index] : freshSettings;
+}
+
 void XDravikDeviceID::XsetDanteMAC (int index, const juce::uint8* macBytes)
 {
-    if (macBytes != nullptr && juce::isPositiveAndBelow (index, XnumDanteInterfaces))
-        std::copy (macBytes, macBytes + 6, danteMacs[index]);
+    if (macBytes != nullptr && isDanteIndex (index))
+        std::copy (macBytes, macBytes + 6, dante[index].mac);
 }
 
 const juce::uint8* XDravikDeviceID::XgetDanteMAC (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, XnumDanteInterfaces) ? danteMacs[index] : noMac;
+    return isDanteIndex (index) ? dante[index].mac : noMac;
 }
 
 void XDravikDeviceID::XsetCardValue (int slot, juce::int32 card) noexcept
@@ -35,6 +314,17 @@ juce::int32 XDravikDeviceID::XgetCardValue (int slot) const noexcept
     return isSlot (slot) ? cardValues[slot] : 0;
 }
 
+void XDravikDeviceID::XsetCardType (int slot, juce::int32 type) noexcept
+{
+    if (isSlot (slot))
+        cardTypes[slot] = type;
+}
+
+juce::int32 XDravikDeviceID::XgetCardType (int slot) const noexcept
+{
+    return isSlot (slot) ? cardTypes[slot] : 0;
+}
+
 void XDravikDeviceID::XsetCardVersion (int slot, const juce::String& text)
 {
     if (isSlot (slot))
@@ -44,4 +334,14 @@ void XDravikDeviceID::XsetCardVersion (int slot, const juce::String& text)
 juce::String XDravikDeviceID::XgetCardVersion (int slot) const
 {
     return isSlot (slot) ? cardVersions[slot] : juce::String();
+}
+
+void XDravikDeviceID::XsetResourceValues (const juce::uint32 (&values)[XnumResourceValues]) noexcept
+{
+    std::copy (std::begin (values), std::end (values), resourceValues);
+}
+
+juce::uint32 XDravikDeviceID::XgetResourceValue (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, XnumResourceValues) ? resourceValues[index] : 0;
 }

@@ -40,41 +40,41 @@ bool XHalvoranDeviceID::XloadXML (const juce::XmlElement& element)
     password = element.getStringAttribute (Xml::password);
 
     // Numbers keep the low bits that fit their field (BOOT_ID 70000 reads as 4464).
-    bootId             = (juce::uint16) xreadNumberAttribute (element, Xml::bootId);
-    analogId           = (juce::uint8)  xreadNumberAttribute (element, Xml::analogId);
-    analogVersion      = (juce::uint8)  xreadNumberAttribute (element, Xml::analogVersion);
-    panelId            = (juce::uint8)  xreadNumberAttribute (element, Xml::panelId);
-    panelVersion       = (juce::uint8)  xreadNumberAttribute (element, Xml::panelVersion);
-    lastRecalledPreset = (juce::uint8)  xreadNumberAttribute (element, Xml::lastRecalledPreset);
-    uninit             = (juce::uint8)  xreadNumberAttribute (element, Xml::uninitialised);
+    bootId             = (juce::uint16) readNumberAttribute (element, Xml::bootId);
+    analogId           = (juce::uint8)  readNumberAttribute (element, Xml::analogId);
+    analogVersion      = (juce::uint8)  readNumberAttribute (element, Xml::analogVersion);
+    panelId            = (juce::uint8)  readNumberAttribute (element, Xml::panelId);
+    panelVersion       = (juce::uint8)  readNumberAttribute (element, Xml::panelVersion);
+    lastRecalledPreset = (juce::uint8)  readNumberAttribute (element, Xml::lastRecalledPreset);
+    uninit             = (juce::uint8)  readNumberAttribute (element, Xml::uninitialised);
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
     {
         auto& settings = dante[i];
-        xreadAddressAttribute (element, danteAttributeName (Xml::danteIpPrefix, i), settings.ip);
-        xreadAddressAttribute (element, danteAttributeName (Xml::danteGatewayPrefix, i), settings.gateway);
-        xreadAddressAttribute (element, danteAttributeName (Xml::danteSubnetPrefix, i), settings.subnetMask);
-        settings.dhcp = (juce::uint8) xreadNumberAttribute (element, danteAttributeName (Xml::danteDhcpPrefix, i));
+        readAddressAttribute (element, danteAttributeName (Xml::danteIpPrefix, i), settings.ip);
+        readAddressAttribute (element, danteAttributeName (Xml::danteGatewayPrefix, i), settings.gateway);
+        readAddressAttribute (element, danteAttributeName (Xml::danteSubnetPrefix, i), settings.subnetMask);
+        settings.dhcp = (juce::uint8) readNumberAttribute (element, danteAttributeName (Xml::danteDhcpPrefix, i));
     }
 
-    xreadAddressAttribute (element, Xml::dnsIp, dnsIp);
-    ntp = xreadFlagAttribute (element, Xml::ntp);
+    readAddressAttribute (element, Xml::dnsIp, dnsIp);
+    ntp = readFlagAttribute (element, Xml::ntp);
     timeZone = element.getStringAttribute (Xml::timeZone);
-    consoleApp = (juce::int32) xreadNumberAttribute (element, Xml::consoleApp);
+    consoleApp = (juce::int32) readNumberAttribute (element, Xml::consoleApp);
 
-    netlistSize = (juce::uint32) xreadNumberAttribute (element, Xml::netlistSize);
+    netlistSize = (juce::uint32) readNumberAttribute (element, Xml::netlistSize);
     netlistHash = element.getStringAttribute (Xml::netlistHash);
-    schematicSize = (juce::uint32) xreadNumberAttribute (element, Xml::schematicSize);
+    schematicSize = (juce::uint32) readNumberAttribute (element, Xml::schematicSize);
     schematicHash = element.getStringAttribute (Xml::schematicHash);
 
-    firmwareUpgrade = xreadFlagAttribute (element, Xml::firmwareUpgrade);
-    upgrading = xreadFlagAttribute (element, Xml::upgrading);
+    firmwareUpgrade = readFlagAttribute (element, Xml::firmwareUpgrade);
+    upgrading = readFlagAttribute (element, Xml::upgrading);
     return true;
 }
 
 bool XHalvoranDeviceID::XwriteXMLElement (juce::OutputStream& stream) const
 {
-    return xwriteElement (stream, XDeviceIDXml::halvoranDeviceElement);
+    return writeElement (stream, XDeviceIDXml::halvoranDeviceElement);
 }
 
 bool XHalvoranDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
@@ -84,50 +84,50 @@ bool XHalvoranDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
     if (! XDeviceID::XwriteXMLAttributes (stream))
         return false;
 
-    if (localPassword.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::localPassword, localPassword))
+    if (localPassword.isNotEmpty() && ! writeTextAttribute (stream, Xml::localPassword, localPassword))
         return false;
 
-    if (password.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::password, password))
+    if (password.isNotEmpty() && ! writeTextAttribute (stream, Xml::password, password))
         return false;
 
-    if (! (xwriteAttribute (stream, Xml::bootId, juce::String ((int) bootId))
-            && xwriteAttribute (stream, Xml::analogId, juce::String ((int) analogId))
-            && xwriteAttribute (stream, Xml::analogVersion, juce::String ((int) analogVersion))
-            && xwriteAttribute (stream, Xml::panelId, juce::String ((int) panelId))
-            && xwriteAttribute (stream, Xml::panelVersion, juce::String ((int) panelVersion))
-            && xwriteAttribute (stream, Xml::lastRecalledPreset, juce::String ((int) lastRecalledPreset))
-            && xwriteAttribute (stream, Xml::uninitialised, juce::String ((int) uninit))))
+    if (! (writeAttribute (stream, Xml::bootId, juce::String ((int) bootId))
+            && writeAttribute (stream, Xml::analogId, juce::String ((int) analogId))
+            && writeAttribute (stream, Xml::analogVersion, juce::String ((int) analogVersion))
+            && writeAttribute (stream, Xml::panelId, juce::String ((int) panelId))
+            && writeAttribute (stream, Xml::panelVersion, juce::String ((int) panelVersion))
+            && writeAttribute (stream, Xml::lastRecalledPreset, juce::String ((int) lastRecalledPreset))
+            && writeAttribute (stream, Xml::uninitialised, juce::String ((int) uninit))))
         return false;
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
     {
         const auto& settings = dante[i];
 
-        if (! (xwriteAttribute (stream, danteAttributeName (Xml::danteIpPrefix, i), xformatAddress (settings.ip))
-                && xwriteAttribute (stream, danteAttributeName (Xml::danteGatewayPrefix, i), xformatAddress (settings.gateway))
-                && xwriteAttribute (stream, danteAttributeName (Xml::danteSubnetPrefix, i), xformatAddress (settings.subnetMask))
-                && xwriteAttribute (stream, danteAttributeName (Xml::danteDhcpPrefix, i), juce::String ((int) settings.dhcp))))
+        if (! (writeAttribute (stream, danteAttributeName (Xml::danteIpPrefix, i), formatAddress (settings.ip))
+                && writeAttribute (stream, danteAttributeName (Xml::danteGatewayPrefix, i), formatAddress (settings.gateway))
+                && writeAttribute (stream, danteAttributeName (Xml::danteSubnetPrefix, i), formatAddress (settings.subnetMask))
+                && writeAttribute (stream, danteAttributeName (Xml::danteDhcpPrefix, i), juce::String ((int) settings.dhcp))))
             return false;
     }
 
-    if (! (xwriteAttribute (stream, Xml::dnsIp, xformatAddress (dnsIp))
-            && xwriteFlagAttribute (stream, Xml::ntp, ntp)))
+    if (! (writeAttribute (stream, Xml::dnsIp, formatAddress (dnsIp))
+            && writeFlagAttribute (stream, Xml::ntp, ntp)))
         return false;
 
-    if (timeZone.isNotEmpty() && ! xwriteTextAttribute (stream, Xml::timeZone, timeZone))
+    if (timeZone.isNotEmpty() && ! writeTextAttribute (stream, Xml::timeZone, timeZone))
         return false;
 
-    if (! (xwriteAttribute (stream, Xml::consoleApp, juce::String (consoleApp))
-            && xwriteAttribute (stream, Xml::netlistSize, juce::String (netlistSize))
-            && xwriteTextAttribute (stream, Xml::netlistHash, netlistHash)
-            && xwriteAttribute (stream, Xml::schematicSize, juce::String (schematicSize))
-            && xwriteTextAttribute (stream, Xml::schematicHash, schematicHash)))
+    if (! (writeAttribute (stream, Xml::consoleApp, juce::String (consoleApp))
+            && writeAttribute (stream, Xml::netlistSize, juce::String (netlistSize))
+            && writeTextAttribute (stream, Xml::netlistHash, netlistHash)
+            && writeAttribute (stream, Xml::schematicSize, juce::String (schematicSize))
+            && writeTextAttribute (stream, Xml::schematicHash, schematicHash)))
         return false;
 
-    if (firmwareUpgrade && ! xwriteFlagAttribute (stream, Xml::firmwareUpgrade, true))
+    if (firmwareUpgrade && ! writeFlagAttribute (stream, Xml::firmwareUpgrade, true))
         return false;
 
-    if (upgrading && ! xwriteFlagAttribute (stream, Xml::upgrading, true))
+    if (upgrading && ! writeFlagAttribute (stream, Xml::upgrading, true))
         return false;
 
     return true;

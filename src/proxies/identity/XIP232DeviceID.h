@@ -11,20 +11,47 @@
     codes are those of the serial-bridge configuration datagram; the record
     stores them without interpreting them.
 
-    This is the part the serial-bridge service fills from a bridge's reply and
-    reads to configure one; the element it is saved as comes with the
-    known-device list.
+    The serial-bridge service fills it from a bridge's reply and reads it to
+    configure one; the known-device list saves it as the element DEVICE_IP232.
+    It is also reference-counted (count 0 when made), so a configuration can
+    be handed on with a counted pointer.
+
+    Saved to XML: every field added here except the two texts. Loading sets
+    the version number only: the version text keeps what XsetVersionNumber
+    last made of it.
 
     Ownership, thread and failure: as XDeviceID. The serial-bridge service
     hands its listeners a record it owns for the length of the call.
 */
-class XIP232DeviceID : public XDeviceID
+class XIP232DeviceID : public XDeviceID,
+                       public juce::ReferenceCountedObject
 {
 public:
-    /** Baud rate 115200, mode 2, line parameters 3, version number 0, DHCP off;
-        everything else 0 or empty. */
+    using Ptr = juce::ReferenceCountedObjectPtr<XIP232DeviceID>;
+
+    /** The model name every bridge starts with, as NAME and MODEL_NAME. */
+    static constexpr const char* bridgeModelName = "IP232";
+
+    /** Baud rate 115200, mode 2, line parameters 3, version number 0, DHCP
+        off, NAME and MODEL_NAME the bridge's model name; everything else 0 or
+        empty. */
     XIP232DeviceID();
     ~XIP232DeviceID() override = default;
+
+    //==============================================================================
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XwriteXMLElement (juce::OutputStream& stream) const override;
+    bool XwriteXMLAttributes (juce::OutputStream& stream) const override;
+
+    /** False unless the other record is a bridge record too; then the base
+        fields, the version number, the target address and port, the device
+        port, mode, baud rate, line parameters, IP232_ID and IP232_IDTYPE. The
+        two texts do not take part. */
+    bool XisEqual (const XDeviceID& other) const override;
+
+    /** The base copy; then, from a bridge record, every field added here
+        (never the reference count). */
+    void XcopyFrom (const XDeviceID& other, bool keepPresetHashes) override;
 
     /** The version text made from the version number (not VERSION). */
     juce::String XgetVersion() const override;
