@@ -3,6 +3,7 @@
 #include "proxies/XProxyProcessor.h"
 #include "transport/XNetworkListeners.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -61,7 +62,7 @@ private:
     juce::CriticalSection lock;
     std::vector<std::unique_ptr<XProxyProcessor>> busyList;
     std::vector<std::unique_ptr<XProxyProcessor>> idleList;
-    bool registeredWithTimer = false;
+    std::atomic<bool> registeredWithTimer { false };
 
     JUCE_DECLARE_NON_COPYABLE (XProxyProcessorPool)
 };

@@ -164,12 +164,12 @@ TEST_F (DeviceProxy, ADeletedProxyNoLongerHearsTheTimer)
 {
     auto proxy = std::make_unique<XScriptedDeviceProxy> (makeIdentity());
     proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (proxy->isListeningToNetworkTimer());
     proxy.reset();
 
     // A listener left behind would be called here after its deletion, which
     // the sanitized build reports as a use after free.
     timer->timerCallback();
-    EXPECT_EQ (proxy, nullptr);
 }
 
 //==============================================================================
