@@ -5,6 +5,7 @@
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
+#include "proxies/XProxyClasses.h"
 #include "schematic/XSchematicClasses.h"
 #include "text/XTextTableLookup.h"
 
@@ -30,6 +31,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterContainerClasses();
     XregisterSchematicClasses();
     XregisterPanelClasses();
+    XregisterProxyClasses();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }

@@ -1,0 +1,318 @@
+#include "proxies/XDeviceProxy.h"
+
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "transport/XNetworkTimerManager.h"
+
+namespace
+{
+    constexpr const char* defaultDeviceImage = "device_default_png";
+
+    // How often the destructor says that it still waits for a running command.
+    constexpr int runningCommandWarningMilliseconds = 1000;
+
+    template <size_t size>
+    std::array<juce::uint8, size> bytesOf (const juce::uint8* source)
+    {
+        std::array<juce::uint8, size> bytes {};
+        std::copy (source, source + size, bytes.begin());
+        return bytes;
+    }
+}
+
+XDeviceProxy::XDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)
+    : identity (std::move (identityToOwn))
+{
+}
+
+XDeviceProxy::~XDeviceProxy()
+{
+    stopListeningToTimer();
+
+    while (! waitForRunningCommands (runningCommandWarningMilliseconds))
+        XUtility::XlogMessageString (XUtility::XlogWarning,
+                                     "XDeviceProxy->~XDeviceProxy: waiting for " + juce::String (getNumRunningCommands())
+                                         + " running command(s)");
+}
+
+//==============================================================================
+void XDeviceProxy::XobjectInitialize()
+{
+    heartbeatCountdown = -1;
+    loadState = 0;
+    XBaseProxy::XobjectInitialize();
+}
+
+void XDeviceProxy::XaddProxyReference()
+{
+    const std::lock_guard<std::mutex> guard (runningLock);
+    ++runningCommands;
+}
+
+void XDeviceProxy::XreleaseProxyReference()
+{
+    // Notified under the lock: a waiter may delete the proxy as soon as it
+    // sees no command, and must not find this thread still inside it.
+    const std::lock_guard<std::mutex> guard (runningLock);
+    jassert (runningCommands > 0);
+    runningCommands = juce::jmax (0, runningCommands - 1);
+    runningChanged.notify_all();
+}
+
+int XDeviceProxy::getNumRunningCommands() const
+{
+    const std::lock_guard<std::mutex> guard (runningLock);
+    return runningCommands;
+}
+
+bool XDeviceProxy::waitForRunningCommands (int timeoutMilliseconds)
+{
+    std::unique_lock<std::mutex> guard (runningLock);
+    return runningChanged.wait_for (guard, std::chrono::milliseconds (juce::jmax (0, timeoutMilliseconds)),
+                                    [this] { return runningCommands == 0; });
+}
+
+//==============================================================================
+bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
+{
+    if (identity == nullptr || identity->XisEqual (other))
+        return false;
+
+    const bool idChanged = identity->XgetID() != other.XgetID();
+    const bool nameChanged = identity->XgetName() != other.XgetName();
+
+    identity->XcopyFrom (other, true);
+
+    if (idChanged)
+        XsendProxyActionCode (XProxyAction::identityChanged);
+
+    if (nameChanged)
+        XsendProxyActionCode (XProxyAction::nameChanged);
+
+    return true;
+}
+
+juce::String XDeviceProxy::XgetDeviceModelName() const
+{
+    return identity != nullptr ? identity->XgetModelName() : juce::String();
+}
+
+std::array<juce::uint8, 6> XDeviceProxy::XgetDeviceMac() const
+{
+    return identity != nullptr ? bytesOf<6> (identity->XgetMACAddress()) : std::array<juce::uint8, 6> {};
+}
+
+juce::String XDeviceProxy::XgetDeviceIPString() const
+{
+    return identity != nullptr ? identity->XgetIPAddressText() : juce::String();
+}
+
+std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceIP() const
+{
+    return identity != nullptr ? bytesOf<4> (identity->XgetIPAddress()) : std::array<juce::uint8, 4> {};
+}
+
+std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceSubnetMask() const
+{
+    return identity != nullptr ? bytesOf<4> (identity->XgetSubnetMask()) : std::array<juce::uint8, 4> {};
+}
+
+std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceGateway() const
+{
+    return identity != nullptr ? bytesOf<4> (identity->XgetGateway()) : std::array<juce::uint8, 4> {};
+}
+
+bool XDeviceProxy::XisDeviceDHCP() const
+{
+    return identity != nullptr && identity->XisDHCP();
+}
+
+int XDeviceProxy::XgetNetworkViewObjectID() const
+{
+    return networkViewObjectID;
+}
+
+juce::String XDeviceProxy::XgetDeviceTypeName() const
+{
+    return defaultDeviceImage;
+}
+
+juce::String XDeviceProxy::XgetFirmwareVersion() const
+{
+    return identity != nullptr ? identity->XgetVersion() : juce::String();
+}
+
+juce::String XDeviceProxy::XgetFullVersionText() const
+{
+    return XgetFirmwareVersion();
+}
+
+int XDeviceProxy::XgetDeviceIOCount (int, int) const
+{
+    return 0;
+}
+
+//==============================================================================
+void XDeviceProxy::XsetDeviceOnlineStatus (bool online)
+{
+    // The countdown is reloaded before the proxy listens to the timer, so that
+    // a tick in between never finds the -1 of an offline device.
+    if (online)
+        heartbeatCountdown = heartbeatGrace.load() + XSystemSettings::XgetSystemSettings().offlineTolerance;
+
+    if (! XsetOnlineFlag (online))
+        return;
+
+    const auto deviceText = "XDeviceProxy->XsetDeviceOnlineStatus: Device "
+                            + juce::String (identity != nullptr ? identity->XgetID() : (juce::uint64) 0);
+
+    if (! online)
+    {
+        XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + " Go OFFLINE");
+        stopListeningToTimer();
+        heartbeatCountdown = -1;
+        return;
+    }
+
+    XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + " Go ONLINE");
+    startListeningToTimer();
+}
+
+void XDeviceProxy::XnetworkTimerCallback()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (heartbeatCountdown.fetch_sub (1) <= 0)
+        XsetDeviceOnlineStatus (false);
+}
+
+void XDeviceProxy::startListeningToTimer()
+{
+    if (auto* timer = XNetworkTimerManager::XgetInstance())
+    {
+        listeningToTimer = true;
+        timer->XaddListener (this);
+    }
+}
+
+void XDeviceProxy::stopListeningToTimer()
+{
+    // Only a proxy that has listened asks: asking would create the timer.
+    if (! listeningToTimer.exchange (false))
+        return;
+
+    if (auto* timer = XNetworkTimerManager::XgetInstance())
+        timer->XremoveListener (this);
+}
+
+bool XDeviceProxy::XsetDeviceStatusFlags (juce::uint32 word)
+{
+    if (identity == nullptr || identity->XgetStatusWord() == word)
+        return false;
+
+    identity->XsetStatusWord (word);
+    XsendProxyActionCode (XProxyAction::statusWordChanged);
+    return true;
+}
+
+//==============================================================================
+void XDeviceProxy::XsetDeviceID (juce::uint64 identifier)
+{
+    if (identity == nullptr)
+        return;
+
+    const auto previous = identity->XgetID();
+
+    if (previous != 0 && previous != identifier)
+        XUtility::XlogMessageString (XUtility::XlogWarning,
+                                     "XDeviceProxy->XsetDeviceID: Overriding Deivce ID Old " + juce::String (previous)
+                                         + ", New " + juce::String (identifier) + " for device \""
+                                         + identity->XgetName() + "\"");
+
+    identity->XsetID (identifier);
+}
+
+void XDeviceProxy::XsetDeviceName (const juce::String& name)
+{
+    if (identity == nullptr)
+        return;
+
+    identity->XsetName (name);
+    XsendProxyActionCode (XProxyAction::nameChanged);
+}
+
+void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& text, double fraction)
+{
+    if (identity == nullptr)
+        return;
+
+    const int total = stepTotal.load();
+
+    if (! stepFinished)
+    {
+        const double progress = total > 0 ? ((double) stepsDone.load() + fraction) / (double) total : fraction;
+        identity->XsetProgress (progress, text);
+    }
+    else
+    {
+        const int done = total > 0 ? ++stepsDone : 0;
+
+        if (total > 0 && done < total)
+            identity->XsetProgress ((double) done / (double) total, text);
+        else
+            identity->XclearProgress();
+    }
+
+    XsendProxyActionCode (XProxyAction::localStateChanged);
+}
+
+bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
+{
+    if (identity == nullptr)
+        return false;
+
+    const auto flags = identity->XgetLocalFlags();
+
+    if (set && (flags & mask) == 0)
+        identity->XsetLocalFlags (flags | mask);
+    else if (! set && (flags & mask) != 0)
+        identity->XsetLocalFlags (flags & ~mask);
+
+    XsendProxyActionCode (XProxyAction::localStateChanged);
+    return true;
+}
+
+bool XDeviceProxy::XisSameDeviceModel (const XDeviceID& other) const
+{
+    return identity != nullptr && identity->XgetModelName() == other.XgetModelName();
+}
+
+//==============================================================================
+bool XDeviceProxy::xstartOnlineCheckProcess()
+{
+    {
+        const juce::ScopedLock sl (onlineCheckLock);
+
+        if (! onlineCheckInProgress)
+        {
+            onlineCheckInProgress = true;
+            return true;
+        }
+    }
+
+    XUtility::XlogMessage (XUtility::XlogWarning,
+                           "XDeviceProxy->xstartOnlineCheckProcess: --- Online checking already in progress! Skip this one.");
+    return false;
+}
+
+void XDeviceProxy::xstopOnlineCheckProcess()
+{
+    const juce::ScopedLock sl (onlineCheckLock);
+    onlineCheckInProgress = false;
+}
+
+bool XDeviceProxy::isOnlineCheckInProgress() const
+{
+    const juce::ScopedLock sl (onlineCheckLock);
+    return onlineCheckInProgress;
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "proxies/XBaseProxy.h"
+#include "proxies/identity/XDeviceID.h"
+#include "transport/XNetworkListeners.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+/**
+    The online representative of one discovered device, and the base of every
+    device family's proxy.
+
+    It owns the device's identity record, decides from the heartbeats its
+    manager reports whether the device is online, and answers the common
+    getters, progress and status operations the views and the physical-device
+    layer read.
+
+    Liveness: every report (XsetDeviceOnlineStatus (true)) reloads a countdown
+    of the heartbeat grace plus the setting OFFLINE_TORANCE ticks; while the
+    device is online the proxy listens to the network timer, which lowers the
+    countdown once a second and takes the device offline when it has run out.
+
+    Ownership: the factory makes it (type identifier 300000, context: an
+    XDeviceID the proxy takes over, may be null); its proxy manager owns it.
+    Operations that need the identity do nothing and answer false without one.
+
+    Thread: reports arrive on a service thread, ticks on the message thread
+    inside the network timer's lock; the countdown, the flags and the counts
+    are atomic. The identity has no lock: it is written by the thread running
+    the family operation. Remote commands run on pooled workers, which count
+    themselves in and out (XaddProxyReference, XreleaseProxyReference); the
+    owner calls waitForRunningCommands before deleting the proxy, and the
+    destructor waits again.
+*/
+class XDeviceProxy : public XBaseProxy,
+                     public XNetworkTimerListener
+{
+public:
+    /** Network-view type identifier of the item that shows a device. */
+    static constexpr int networkViewObjectID = 410000;
+
+    /** Takes over the identity (may be null). */
+    explicit XDeviceProxy (std::unique_ptr<XDeviceID> identity);
+
+    /** Stops listening to the network timer and waits for the commands still
+        running (logging a warning every second while it waits). */
+    ~XDeviceProxy() override;
+
+    //==============================================================================
+    /** Countdown -1, load state 0, online flag false, then the base resets. */
+    void XobjectInitialize() override;
+
+    /** Counts a worker in: a command of this proxy is about to run. */
+    void XaddProxyReference() override;
+
+    /** Counts the worker out again. */
+    void XreleaseProxyReference() override;
+
+    //==============================================================================
+    /** Merges a fresh identity report; true when the identity changed. Sends
+        "a" when the ID differed, then "d" when the name differed. */
+    virtual bool XupdateDeviceID (const XDeviceID& other);
+
+    virtual juce::String XgetDeviceModelName() const;
+    virtual std::array<juce::uint8, 6> XgetDeviceMac() const;
+    virtual juce::String XgetDeviceIPString() const;
+    virtual std::array<juce::uint8, 4> XgetDeviceIP() const;
+    virtual std::array<juce::uint8, 4> XgetDeviceSubnetMask() const;
+    virtual std::array<juce::uint8, 4> XgetDeviceGateway() const;
+    virtual bool XisDeviceDHCP() const;
+
+    /** The type identifier of the network-view item that shows the device. */
+    virtual int XgetNetworkViewObjectID() const;
+
+    /** The name of the embedded image that shows the device. */
+    virtual juce::String XgetDeviceTypeName() const;
+
+    /** The identity's version text; empty without identity. */
+    virtual juce::String XgetFirmwareVersion() const;
+
+    /** The version text shown in full; families combine several versions. */
+    virtual juce::String XgetFullVersionText() const;
+
+    /** IO points of a kind and direction; 0 here, families answer from their definition. */
+    virtual int XgetDeviceIOCount (int ioKind, int direction) const;
+
+    /** The liveness rule. true: a report, which reloads the countdown (and
+        brings the device online, listening to the network timer). false: the
+        device goes offline and stops listening; nothing happens when it is
+        offline already. Changes are logged at XlogDebug. */
+    virtual void XsetDeviceOnlineStatus (bool online);
+
+    /** Stores the identity's status word; true, with action "e", when it changed. */
+    virtual bool XsetDeviceStatusFlags (juce::uint32 word);
+
+    /** One network-timer tick: lowers the heartbeat countdown and takes the
+        device offline when it had run out. Message thread. */
+    void XnetworkTimerCallback() override;
+
+    //==============================================================================
+    /** Sets the identity's ID, with a warning when it replaces another non-zero one. */
+    void XsetDeviceID (juce::uint64 identifier);
+
+    /** Sets the identity's name and sends "d". */
+    void XsetDeviceName (const juce::String& name);
+
+    /** Progress of a stepped local operation, as reported by the service:
+        stores (steps done + fraction) / step total, or counts a finished step,
+        clearing the progress after the last one. Always sends "f". */
+    void XupdateLocalProgress (bool stepFinished, const juce::String& text, double fraction);
+
+    /** Sets the mask's bits of the local flags when none of them is set, or
+        clears them when one is. Sends "f"; false only without identity. */
+    bool XsetDeviceLocalFlags (juce::uint32 mask, bool set);
+
+    /** True when the other record names the same model as the identity. */
+    bool XisSameDeviceModel (const XDeviceID& other) const;
+
+    /** Marks an online check as running; false, with a warning, when one runs already. */
+    bool xstartOnlineCheckProcess();
+
+    /** Ends the online check. */
+    void xstopOnlineCheckProcess();
+
+    //==============================================================================
+    /** The identity record, owned by the proxy; may be null. */
+    XDeviceID* getDeviceIdentity() const noexcept           { return identity.get(); }
+
+    /** Ticks left before the device is declared offline; -1 while it is offline. */
+    int getHeartbeatCountdown() const noexcept              { return heartbeatCountdown.load(); }
+    int getHeartbeatGrace() const noexcept                  { return heartbeatGrace.load(); }
+    int getLoadState() const noexcept                       { return loadState.load(); }
+    bool isLoading() const noexcept                         { return loading.load(); }
+    int getStepTotal() const noexcept                       { return stepTotal.load(); }
+    int getStepsDone() const noexcept                       { return stepsDone.load(); }
+    bool isOnlineCheckInProgress() const;
+    bool isListeningToNetworkTimer() const noexcept         { return listeningToTimer.load(); }
+
+    /** Remote commands of this proxy that workers are running now. */
+    int getNumRunningCommands() const;
+
+    /** Waits until no worker runs a command of this proxy; false when some
+        still do after the time-out. Never call it from one of those commands. */
+    bool waitForRunningCommands (int timeoutMilliseconds);
+
+protected:
+    //==============================================================================
+    /** Ticks added to OFFLINE_TORANCE at every report. */
+    void setHeartbeatGrace (int ticks) noexcept             { heartbeatGrace = ticks; }
+
+    /** Stores the load state; the family operations announce it ("b"). */
+    void setLoadState (int state) noexcept                  { loadState = state; }
+
+    void setLoading (bool isNowLoading) noexcept            { loading = isNowLoading; }
+
+    /** Starts a stepped local operation of the given number of steps (0: no
+        stepping); no step is done yet. */
+    void setStepTotal (int total) noexcept                  { stepTotal = total; stepsDone = 0; }
+
+private:
+    void startListeningToTimer();
+    void stopListeningToTimer();
+
+    std::unique_ptr<XDeviceID> identity;
+    std::atomic<int> heartbeatCountdown { -1 };
+    std::atomic<int> heartbeatGrace { 0 };
+    std::atomic<int> loadState { 0 };
+    std::atomic<bool> loading { false };
+    std::atomic<int> stepTotal { 0 };
+    std::atomic<int> stepsDone { 0 };
+    std::atomic<bool> listeningToTimer { false };
+
+    juce::CriticalSection onlineCheckLock;
+    bool onlineCheckInProgress = false;
+
+    mutable std::mutex runningLock;
+    std::condition_variable runningChanged;
+    int runningCommands = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDeviceProxy)
+};

@@ -1,0 +1,12 @@
+#include "proxies/XProxyClasses.h"
+
+#include "model/XObjectClassRegistry.h"
+#include "proxies/XDeviceProxy.h"
+
+void XregisterProxyClasses()
+{
+    XObjectClassRegistry::XregisterClass ("XDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+/**
+    Tells the factory how to build the classes of the proxies library: the
+    plain device proxy (300000), whose context is the XDeviceID it takes over.
+
+    The application calls it once at start-up, before it creates any object;
+    tests call it before they make proxies. Calling it again re-registers the
+    same creators. Message thread.
+*/
+void XregisterProxyClasses();

@@ -1,0 +1,179 @@
+#include "proxies/XProxyProcessorPool.h"
+
+#include "transport/XNetworkTimerManager.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+    juce::CriticalSection& creationLock()
+    {
+        static juce::CriticalSection creation;
+        return creation;
+    }
+
+    std::atomic<XProxyProcessorPool*> instance { nullptr };
+
+    constexpr int stopTimeOutMilliseconds = 10000;
+    constexpr int runningCommandCheckMilliseconds = 1000;
+
+    using ProcessorList = std::vector<std::unique_ptr<XProxyProcessor>>;
+
+    std::unique_ptr<XProxyProcessor> takeAt (ProcessorList& list, size_t index)
+    {
+        auto processor = std::move (list[index]);
+        list.erase (list.begin() + (std::ptrdiff_t) index);
+        return processor;
+    }
+}
+
+XProxyProcessorPool* XProxyProcessorPool::XgetInstance()
+{
+    if (auto* existing = instance.load())
+        return existing;
+
+    XProxyProcessorPool* created = nullptr;
+
+    {
+        // Created under a lock: two first uses on different threads must not make two pools.
+        const juce::ScopedLock sl (creationLock());
+
+        if (auto* existing = instance.load())
+            return existing;
+
+        created = new XProxyProcessorPool();
+        instance = created;
+    }
+
+    // Outside the creation lock: a tick holds the timer's lock and may itself
+    // be asking for the pool.
+    created->registerWithTimer();
+    return created;
+}
+
+void XProxyProcessorPool::XdeleteInstance()
+{
+    XProxyProcessorPool* pool = nullptr;
+
+    {
+        const juce::ScopedLock sl (creationLock());
+        pool = instance.exchange (nullptr);
+    }
+
+    delete pool;
+}
+
+XProxyProcessorPool::XProxyProcessorPool() = default;
+
+XProxyProcessorPool::~XProxyProcessorPool()
+{
+    if (registeredWithTimer)
+        if (auto* timer = XNetworkTimerManager::XgetInstance())
+            timer->XremoveListener (this);
+
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            // Workers that have finished are retired first, so that only
+            // running commands make the pool wait.
+            XnetworkTimerCallback();
+            deleteIdleProcessors();
+
+            if (busyList.empty())
+                break;
+        }
+
+        // Without the lock: the commands still running need nothing from the
+        // pool, but a command that starts another one does.
+        juce::Thread::sleep (runningCommandCheckMilliseconds);
+    }
+
+    const juce::ScopedLock sl (lock);
+    deleteIdleProcessors();
+
+    for (auto& processor : busyList)
+        processor->stopThread (stopTimeOutMilliseconds);
+
+    busyList.clear();
+}
+
+void XProxyProcessorPool::registerWithTimer()
+{
+    if (auto* timer = XNetworkTimerManager::XgetInstance())
+    {
+        registeredWithTimer = true;
+        timer->XaddListener (this);
+    }
+}
+
+void XProxyProcessorPool::deleteIdleProcessors()
+{
+    for (auto& processor : idleList)
+        processor->stopThread (stopTimeOutMilliseconds);
+
+    idleList.clear();
+}
+
+//==============================================================================
+XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
+{
+    const juce::ScopedLock sl (lock);
+
+    std::unique_ptr<XProxyProcessor> processor;
+
+    if (idleList.empty())
+        processor = std::make_unique<XProxyProcessor>();
+    else
+        processor = takeAt (idleList, 0);
+
+    processor->setBusy (true);
+    processor->resetIdleCountdown();
+
+    busyList.push_back (std::move (processor));
+    return busyList.back().get();
+}
+
+void XProxyProcessorPool::XnetworkTimerCallback()
+{
+    const juce::ScopedLock sl (lock);
+
+    ProcessorList finished;
+
+    for (size_t i = 0; i < busyList.size();)
+    {
+        if (busyList[i]->isBusy())
+            ++i;
+        else
+            finished.push_back (takeAt (busyList, i));
+    }
+
+    for (size_t i = 0; i < idleList.size();)
+    {
+        if (idleList[i]->stepIdleCountdown())
+            takeAt (idleList, i);   // its thread ended long ago
+        else
+            ++i;
+    }
+
+    for (auto& processor : finished)
+    {
+        processor->resetIdleCountdown();
+        idleList.push_back (std::move (processor));
+    }
+}
+
+//==============================================================================
+int XProxyProcessorPool::getNumBusyProcessors() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) busyList.size();
+}
+
+int XProxyProcessorPool::getNumIdleProcessors() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) idleList.size();
+}
