@@ -58,9 +58,9 @@ namespace dante_api
 
         Owner: the tls_tcp_client handle (TlsTcpClientHandle.h). Thread: every
         operation on the API's thread. The constructor and init throw on
-        failure (std::system_error for socket errors, std::runtime_error
-        otherwise, a bad CA PEM among them); close and destruction never
-        throw. A connection that fails or breaks is closed, with the reason
+        failure (std::runtime_error for a bad CA PEM or an event queue whose
+        sockets cannot be set up, what OpenSSL and asio throw otherwise);
+        close and destruction never throw. A connection that fails or breaks is closed, with the reason
         logged through the environment's logger as a warning.
     */
     class TlsTcpClient

@@ -54,9 +54,10 @@ aud_error_t tls_tcp_client_new (aud_env_t* env, tls_tcp_client_t** client);
 aud_error_t tls_tcp_client_set_trust (tls_tcp_client_t* client, const tls_tcp_client_trust_t* trust);
 
 /** Requires verification of the peer, adds the trust anchor and creates the
-    event queue. A socket error gives its mapped code; any other failure (a
-    bad CA PEM among them) writes "Failed to initialise tls_tcp_client: "
-    and the reason to the standard error stream and gives FAULT. */
+    event queue. A system error gives its mapped code; any other failure (a
+    bad CA PEM, a socket of the event queue) writes "Failed to initialise
+    tls_tcp_client: " and the reason to the standard error stream and gives
+    FAULT. */
 aud_error_t tls_tcp_client_init (tls_tcp_client_t* client);
 
 aud_error_t tls_tcp_client_set_context (tls_tcp_client_t* client, void* context);

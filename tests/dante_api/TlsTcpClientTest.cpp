@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace DanteApiTest;
@@ -542,6 +543,37 @@ TEST (TlsTcpClient, ClosingDropsTheEventsStillQueued)
     client.close();
     EXPECT_EQ (listener->states.size(), 3u) << "closing a closed client reports nothing";
     EXPECT_TRUE (TlsTestPeer::waitFor ([&] { return peer.getNumClosedConnections() == 1; }));
+}
+
+TEST (TlsTcpClient, ClosingAConnectionThePeerBrokeNeverThrows)
+{
+    static_assert (noexcept (std::declval<dante_api::TlsTcpClient&>().close()), "closing never throws");
+
+    auto peer = std::make_unique<TlsTestPeer> (localhostServer());
+    dante_api::TlsTcpClient client (nullptr);
+    auto listener = std::make_shared<RecordingListener>();
+    client.setListener (listener);
+
+    dante_api::TlsTrust trust;
+    trust.caPem = testAuthority().pem();
+    client.setTrust (trust);
+    client.init();
+    ASSERT_EQ (client.connect ("localhost", peer->getPort()), AUD_SUCCESS);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (client.getState() != 2 && std::chrono::steady_clock::now() < deadline)
+        if (waitReadable (client.getEventSocket(), 20))
+            client.processEvents();
+
+    ASSERT_EQ (client.getState(), 2);
+
+    peer.reset();
+    ASSERT_TRUE (waitReadable (client.getEventSocket(), 5000)) << "the closed report is queued";
+
+    EXPECT_NO_THROW (client.close());
+    EXPECT_EQ (client.getState(), 0);
+    EXPECT_EQ (listener->states, (std::vector<int> { 1, 2, 0 }));
 }
 
 TEST (TlsTcpClient, DeletingAConnectedClientClosesItsConnection)
