@@ -9,6 +9,7 @@ packages="
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
     xvfb xauth unzip python3 python3-ezdxf
     libbenchmark-dev libpugixml-dev
+    libssl-dev libasio-dev
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 
