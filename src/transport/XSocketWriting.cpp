@@ -75,4 +75,41 @@ namespace XUtility
         return ::recv (handle, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
        #endif
     }
+
+    bool hasPeerGone (juce::StreamingSocket& socket)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (! socket.isConnected() || handle < 0)
+            return false;
+
+        char next = 0;
+
+       #if JUCE_WINDOWS
+        u_long numWaiting = 0;
+
+        // A peek of a socket with nothing waiting would block there.
+        if (::ioctlsocket ((SOCKET) handle, FIONREAD, &numWaiting) != 0)
+            return true;
+
+        if (numWaiting > 0)
+            return false;
+
+        const int peeked = ::recv ((SOCKET) handle, &next, 1, MSG_PEEK);
+        return peeked == 0 || (peeked < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK);
+       #else
+        for (;;)
+        {
+            const auto peeked = ::recv (handle, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+
+            if (peeked >= 0)
+                return peeked == 0;
+
+            if (errno == EINTR)
+                continue;
+
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+       #endif
+    }
 }

@@ -34,4 +34,14 @@ namespace XUtility
         of the socket.
     */
     bool hasPeerClosed (juce::StreamingSocket& socket);
+
+    /**
+        True when the peer of a connected socket has gone: it closed its side
+        in order or reset the connection, so the next read would find the end
+        of the stream or an error. For a socket that waitUntilReady found
+        readable but whose read brought nothing. Takes no bytes and never
+        waits; bytes still unread, nothing to read yet and an unconnected
+        socket all give false. The caller serialises reads of the socket.
+    */
+    bool hasPeerGone (juce::StreamingSocket& socket);
 }
