@@ -211,6 +211,7 @@ void XTCPProcessor::run()
             XUtility::rethrowThreadCancellation();
             logError (className + "->run: Cannot allocate " + juce::String (framing.getNumNeeded())
                       + " bytes for a message on port " + juce::String (port) + ". Connection closed.");
+            XUtility::interruptSocket (*socket);
             break;
         }
 
@@ -219,6 +220,9 @@ void XTCPProcessor::run()
             logError (className + "->run: Message of at least " + juce::String (framing.getNumNeeded())
                       + " bytes exceeds the limit of " + juce::String (rules.maximumMessageBytes)
                       + " bytes on port " + juce::String (port) + ". Connection closed.");
+
+            // Shut down now, closed when the server retires the processor: a push may still hold the socket.
+            XUtility::interruptSocket (*socket);
             break;
         }
 
