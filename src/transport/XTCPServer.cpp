@@ -216,7 +216,7 @@ void XTCPServer::run()
         return;
     }
 
-    stop = false;
+    // The stop flag is not cleared here: a stop made before the thread got this far still counts.
     logError ("XTCPServer->run: starting TCP Server processing for port " + juce::String (port));
 
     if (auto* timer = XNetworkTimerManager::XgetInstance())

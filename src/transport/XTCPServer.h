@@ -138,7 +138,7 @@ private:
     const int processorKind;
     const juce::String bindAddress;
     std::atomic<int> idleTimeout { defaultIdleTimeoutMilliseconds };
-    std::atomic<bool> stop { true };
+    std::atomic<bool> stop { false };
 
     // Held by the accept thread for one whole acceptance, so that a stop never
     // deletes a processor that is still being created and started.

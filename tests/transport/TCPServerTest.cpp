@@ -1,6 +1,7 @@
 #include "transport/XTCPServer.h"
 
 #include "XFreePort.h"
+#include "XGenericTcpPeer.h"
 #include "XLogCapture.h"
 #include "XLoopbackTcpClient.h"
 #include "XTransportTestHelpers.h"
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -478,6 +480,50 @@ TEST_F (TCPServerTest, StopDeletesEveryProcessorWithoutRemovedCallsAndEndsTheAcc
     EXPECT_TRUE (listener.getRemoved().empty());
     EXPECT_TRUE (client->waitForClose());
     EXPECT_TRUE (server->waitForThreadToExit (1000));
+}
+
+TEST_F (TCPServerTest, StopWaitsForBusyProcessorsWithoutHoldingTheServerLock)
+{
+    startServer (1);
+    listener.closeGate();
+
+    XLoopbackTcpClient client (port);
+    ASSERT_TRUE (client.send (bytes ("1B 41 0D")));
+    ASSERT_TRUE (waitUntil ([&] { return listener.entered.load() == 1; }));
+
+    std::thread stopping ([this] { server->XstopServer(); });
+    ASSERT_TRUE (waitUntil ([&] { return server->getNumConnections() == 0; }));
+
+    // The stop is waiting for the busy processor; a push meanwhile is not.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (server->XsendMessageToAllConnections ("P", 1));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+
+    listener.openGate();
+    stopping.join();
+    EXPECT_TRUE (listener.getRemoved().empty());
+}
+
+TEST_F (TCPServerTest, TheStopsWakeUpConnectsToTheBoundAddressOnly)
+{
+    port = XFreePort::pickFreeTcpPort();
+    XGenericTcpPeer other (port);
+    ASSERT_TRUE (other.isListening());
+
+    TCPServerSettings settings;
+    settings.bindAddress = "127.0.0.2";
+    bool ok = false;
+    server = std::make_unique<XTCPServer> (port, 1, ok, settings);
+    ASSERT_TRUE (ok);
+    ASSERT_TRUE (server->startThread());
+
+    server->XstopServer();
+    EXPECT_TRUE (server->waitForThreadToExit (1000));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (other.getAcceptedCount(), 0);
+
+    server->stopThread (1000);
+    server.reset();
 }
 
 TEST_F (TCPServerTest, AMessageBeyondItsKindsLimitClosesTheConnection)
