@@ -44,4 +44,13 @@ namespace XUtility
         socket all give false. The caller serialises reads of the socket.
     */
     bool hasPeerGone (juce::StreamingSocket& socket);
+
+    /**
+        Waits up to timeoutMilliseconds until a connected socket takes bytes:
+        1 when it does, 0 after the time-out, -1 when it is not connected or
+        has failed. Unlike juce::StreamingSocket::waitUntilReady it takes no
+        lock of the socket, so a reader waiting on another thread does not
+        cut the wait short. Any thread.
+    */
+    int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds);
 }

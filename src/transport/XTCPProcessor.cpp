@@ -120,8 +120,7 @@ bool XTCPProcessor::XsendMessage (const void* bytes, int length)
     if (socket == nullptr || ! socket->isConnected() || length < 0 || (bytes == nullptr && length > 0))
         return false;
 
-    // A busy read lock (the thread body's own wait) does not stop the write; only a time-out does.
-    if (socket->waitUntilReady (false, writeWaitMilliseconds) == 0)
+    if (XUtility::waitUntilWritable (*socket, writeWaitMilliseconds) != 1)
         return false;
 
     return XUtility::XwriteAvailableBytes (*socket, bytes, length) == length;
@@ -343,8 +342,8 @@ void XTCPProcessor::writeReply (const juce::MemoryBlock& reply, int replyLength,
     if (! socket->isConnected())
         return;
 
-    // A time-out drops the reply silently; a busy read lock does not stop the write.
-    if (socket->waitUntilReady (false, writeWaitMilliseconds) == 0)
+    // A time-out drops the reply silently.
+    if (XUtility::waitUntilWritable (*socket, writeWaitMilliseconds) != 1)
         return;
 
     if (XUtility::XwriteAvailableBytes (*socket, reply.getData(), replyLength) != replyLength)

@@ -55,8 +55,13 @@ namespace
 
         void XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port) override
         {
-            const std::lock_guard<std::mutex> sl (mutex);
-            removed.push_back ({ processor, port });
+            {
+                const std::lock_guard<std::mutex> sl (mutex);
+                removed.push_back ({ processor, port });
+            }
+
+            if (onRemoved)
+                onRemoved();
         }
 
         void XtcpMessageHandler (int connectionId, const juce::MemoryBlock& message, int length,
@@ -101,6 +106,7 @@ namespace
         }
 
         ReplyMaker replyMaker;
+        std::function<void()> onRemoved;
         int throwingCall = 0;
         bool assignIds = false;
         std::atomic<int> entered { 0 };
@@ -502,6 +508,36 @@ TEST_F (TCPServerTest, StopWaitsForBusyProcessorsWithoutHoldingTheServerLock)
     listener.openGate();
     stopping.join();
     EXPECT_TRUE (listener.getRemoved().empty());
+}
+
+TEST_F (TCPServerTest, TheTickPassesItsTurnWhileTheServerLockIsHeld)
+{
+    startServer (4);
+    auto leaving = connect (1);
+    const auto staying = connect (2);
+    auto* stayingProcessor = server->getProcessors()[1];
+
+    // A slow "removed" call holds the server lock, as a push waiting on a peer that does not read does.
+    juce::WaitableEvent removedGate (true);
+    std::atomic<bool> inRemoved { false };
+    listener.onRemoved = [&] { inRemoved = true; removedGate.wait (5000); };
+
+    leaving->close();
+    ASSERT_TRUE (waitUntil ([&] { return server->getProcessors()[0]->isClosed(); }));
+
+    std::thread ticking ([this] { server->XnetworkTimerCallback(); });
+    ASSERT_TRUE (waitUntil ([&] { return inRemoved.load(); }));
+    const int idleBefore = stayingProcessor->getIdleTime();
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    server->XnetworkTimerCallback();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0);
+    EXPECT_EQ (stayingProcessor->getIdleTime(), idleBefore);
+
+    removedGate.signal();
+    ticking.join();
+    listener.onRemoved = nullptr;
+    EXPECT_EQ (server->getNumConnections(), 1);
 }
 
 TEST_F (TCPServerTest, TheStopsWakeUpConnectsToTheBoundAddressOnly)
