@@ -317,7 +317,6 @@ XGenericDSPService::Processing* XGenericDSPService::createProcessing (const XGen
 
     auto entry = std::make_unique<Processing>();
     entry->registration = std::move (registration);
-    entry->description = &description;
     entry->framing = framingFor (description);
     entry->address = address;
     entry->port = port;

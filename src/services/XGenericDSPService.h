@@ -189,7 +189,6 @@ private:
     struct Processing
     {
         std::unique_ptr<GenericProtocolRegistration> registration;
-        const XGenericProtocolDescription* description = nullptr;
         const XGenericProtocolFraming* framing = nullptr;
         juce::String address;
         int port = 0;

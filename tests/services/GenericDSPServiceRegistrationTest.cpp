@@ -214,11 +214,10 @@ TEST_F (GenericServiceRegistration, MessagesDueTogetherArePausedByTheirGapButNot
     ASSERT_TRUE (registerDevice (*description));
     ASSERT_TRUE (device.waitForAccepted (1));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     service().runCycle();
-    const auto duration = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto cycleEnd = juce::Time::getMillisecondCounterHiRes();
 
-    ASSERT_TRUE (device.waitForReceivedBytes (std::string ("FIRST||||SECOND||||THIRD||||").size()));
+    ASSERT_TRUE (device.waitForReceivedBytes (std::string ("FIRST|||0|SECOND|||0|THIRD|||0|").size()));
     const auto reads = device.getReads();
     ASSERT_EQ (reads.size(), 3u);
 
@@ -227,9 +226,8 @@ TEST_F (GenericServiceRegistration, MessagesDueTogetherArePausedByTheirGapButNot
     EXPECT_GE (reads[1].time - reads[0].time, 45.0);
     EXPECT_GE (reads[2].time - reads[1].time, 45.0);
 
-    // Two gaps, not three.
-    EXPECT_GE (duration, 95.0);
-    EXPECT_LT (duration, 145.0);
+    // The cycle ends as soon as the third is out, without a third gap.
+    EXPECT_LT (cycleEnd - reads[2].time, 40.0);
 }
 
 //==============================================================================

@@ -370,3 +370,56 @@ TEST_F (GenericServiceTraffic, CommandsBeforeTheClientsExistFail)
     EXPECT_TRUE (hasError ("XGenericDSPService->XsendDSPUDPCommand: Error sending DSP outGoing UDP command. Send Aborted!"));
     EXPECT_TRUE (device.receive (50).empty());
 }
+
+TEST_F (GenericServiceTraffic, EndpointsWhoseTextsHashAlikeKeepTheirOwnRegistrations)
+{
+    // "127.0.10.92:P" and "127.0.89.10:P+7" have the same 31-based text hash.
+    const auto textHash = [] (const juce::String& text)
+    {
+        juce::uint32 hash = 0;
+
+        for (auto character : text)
+            hash = hash * 31 + (juce::uint32) character;
+
+        return hash;
+    };
+
+    const juce::String first ("127.0.10.92"), second ("127.0.89.10");
+    int port = 0;
+
+    for (int candidate = 40003; candidate <= 40007 && port == 0; ++candidate)
+    {
+        juce::DatagramSocket probeA (false), probeB (false);
+        probeA.setEnablePortReuse (false);
+        probeB.setEnablePortReuse (false);
+
+        if (probeA.bindToPort (candidate) && probeB.bindToPort (candidate + 7))
+            port = candidate;
+    }
+
+    if (port == 0)
+        GTEST_SKIP() << "no free pair of ports";
+
+    ASSERT_EQ (textHash (first + ":" + juce::String (port)), textHash (second + ":" + juce::String (port + 7)));
+
+    const auto firstDescription = makeDescription (udpDevice (4001, "NEED_UDP_SERVER=\"TRUE\" UDP_SERVER_PORT=\""
+                                                                        + juce::String (port) + "\" PROCESS_MESSAGE_ID_LIST=\"5\""),
+                                                   byteKey + inMessage (5, "LVL"));
+    const auto secondDescription = makeDescription (udpDevice (4001, "NEED_UDP_SERVER=\"TRUE\" UDP_SERVER_PORT=\""
+                                                                         + juce::String (port + 7) + "\" PROCESS_MESSAGE_ID_LIST=\"6\""),
+                                                    byteKey + inMessage (6, "VOL"));
+    juce::String errorText;
+    ASSERT_TRUE (service().XregisterGenericProtocolProcessing (first, firstDescription.get(), nullptr, errorText));
+    ASSERT_TRUE (service().XregisterGenericProtocolProcessing (second, secondDescription.get(), nullptr, errorText)) << errorText;
+
+    const auto firstMessage = bytesOf ("LVL:1:11"), secondMessage = bytesOf ("VOL:2:22");
+    service().XprotocolMessageHandler (udpTransport, first, port, firstMessage.data(), (int) firstMessage.size());
+    service().XprotocolMessageHandler (udpTransport, second, port + 7, secondMessage.data(), (int) secondMessage.size());
+
+    const auto reports = listener.getReports();
+    ASSERT_EQ (reports.size(), 2u);
+    EXPECT_EQ (reports[0].ip, first);
+    EXPECT_EQ (reports[0].value, juce::var (11));
+    EXPECT_EQ (reports[1].ip, second);
+    EXPECT_EQ (reports[1].value, juce::var (22));
+}
