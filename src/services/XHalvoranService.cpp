@@ -140,22 +140,19 @@ bool XHalvoranService::XstartService (XDeviceID* identity, juce::Array<int>& fai
     ownIdentity = identity;
     XHalvoranMessage::XsetOwnDeviceID (identity);
 
+    // A second start first lets go of the ports the first one holds.
+    stopServers();
+
     const auto ports = getNetworkSettings();
     Servers started;
     started.service = startServer (ports.compactServicePort, false, failedPorts);
     started.value = startServer (ports.compactValuePort, true, failedPorts);
     started.extra = startServer (ports.compactExtraPort, false, failedPorts);
 
-    Servers previous;
-
     {
         const juce::ScopedLock sl (serverLock);
-        previous = std::exchange (servers, std::move (started));
+        servers = std::move (started);
     }
-
-    stopServer (previous.service, nullptr);
-    stopServer (previous.value, this);
-    stopServer (previous.extra, nullptr);
 
     return failedPorts.isEmpty();
 }
@@ -200,6 +197,14 @@ bool XHalvoranService::XstopService()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    stopServers();
+    stopFlag = true;
+    notify();
+    return true;
+}
+
+void XHalvoranService::stopServers()
+{
     Servers stopping;
 
     {
@@ -219,10 +224,6 @@ bool XHalvoranService::XstopService()
             server->reset();
         }
     }
-
-    stopFlag = true;
-    notify();
-    return true;
 }
 
 bool XHalvoranService::XstopClients()

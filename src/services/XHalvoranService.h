@@ -212,6 +212,9 @@ private:
     std::unique_ptr<XUDPHalvoranServer> startServer (int port, bool filtered, juce::Array<int>& failedPorts);
     static void stopServer (std::unique_ptr<XUDPHalvoranServer>& server, XMessageFilterListener* filter);
 
+    /** Stops the three servers in order, then waits for each thread and deletes it. */
+    void stopServers();
+
     template <typename ListenerClass, typename Callback>
     static void callListeners (juce::ReadWriteLock& lock, const juce::Array<ListenerClass*>& listeners,
                                Callback&& callback)

@@ -90,9 +90,13 @@ bool XHalvoranService::xsendSystemDeviceInfo()
         return false;
     }
 
-    // Held while the frame is addressed and sent: the handlers of several
-    // askers may get here at once, and the frame is rewritten by each send.
-    const juce::ScopedLock sl (deviceInfoLock);
+    // Held while the frame is addressed and sent, since each send rewrites
+    // it. An asker that finds it held is served by the answer going out.
+    const juce::ScopedTryLock sl (deviceInfoLock);
+
+    if (! sl.isLocked())
+        return true;
+
     const auto now = juce::Time::getMillisecondCounter();
 
     // The answer is a broadcast: one that went out a moment ago serves this asker too.
