@@ -1,5 +1,7 @@
 #include "HalvoranServiceTestSupport.h"
 
+#include "foundation/XSystemSettings.h"
+
 #include "XLogCapture.h"
 
 using namespace HalvoranServiceTest;
@@ -126,6 +128,37 @@ TEST_F (HalvoranServiceNetwork, AUDPTestIsAnsweredWithABroadcastReply)
     EXPECT_EQ (toHex (reply, 0, reply.size()),
                "04 00 18 " + hex (Device::checksum (reply), 2)
                    + " 02 02 00 00 00 00 01 FF FF FF FF FF FF 01 00 80 37 00 00 00 00 05");
+}
+
+TEST_F (HalvoranServiceNetwork, AUDPTestReplyToOneDeviceGoesToItsAddressAndMac)
+{
+    ASSERT_TRUE (start());
+
+    XHalvoranDeviceID receiver;
+    const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
+    receiver.XsetIPAddress (loopback);
+    receiver.XsetMACAddress (deviceMac.data());
+
+    EXPECT_TRUE (service().XsendDeviceUDPTestResponse (&receiver));
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    EXPECT_EQ (toHex (device.getReceived().front(), 11, 6), "00 11 22 33 44 55");
+}
+
+TEST_F (HalvoranServiceNetwork, TheOwnInformationGoesOutThroughEveryListedInterface)
+{
+    ASSERT_TRUE (start());
+
+    // The second address is no interface of this machine: its send fails
+    // before anything leaves, and the first still goes out.
+    XSystemSettings::XgetSystemSettings().localAddresses = { "192.0.2.1", "127.0.0.1" };
+    XLogCapture capture (1);
+
+    EXPECT_TRUE (service().xsendSystemDeviceInfo());
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    EXPECT_EQ (device.getReceived().front().size(), (size_t) Device::infoFrameSize);
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService::xudpSendCommandToAllInterfaces: *** Error writing UDP message "
+                                     "to interface :192.0.2.1"))
+        << capture.getMessages().joinIntoString ("\n");
 }
 
 TEST_F (HalvoranServiceNetwork, WithoutAUDPClientTheAnswersAreLoggedAndNotSent)
