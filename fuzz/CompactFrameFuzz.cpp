@@ -116,13 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const std::vector<juce::uint8> received (data, data + size);
     const auto length = (int) received.size();
 
+    // The header readers take the frame's length field, which a receiver
+    // trusts only as far as the bytes that arrived: L + 2 of them.
+    const int lengthField = length >= 3 ? (received[1] << 8) | received[2] : 0;
+    const int frameLength = juce::jmin (lengthField, length - 2);
+
     XHalvoranMessage::XisOwnMessage (received.data(), length);
     XHalvoranMessage::XgetPayloadType (received.data(), length);
-    XHalvoranMessage::XgetResultCode (received.data(), length);
-    XHalvoranMessage::XgetDeviceID (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUCommand (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUPresetNumber (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUPayloadSequence (received.data(), length);
+    XHalvoranMessage::XgetResultCode (received.data(), frameLength);
+    XHalvoranMessage::XgetDeviceID (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUCommand (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUPresetNumber (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUPayloadSequence (received.data(), frameLength);
 
     std::vector<juce::uint8> frame;
 
