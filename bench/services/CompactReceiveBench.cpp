@@ -7,6 +7,11 @@
 //   baseline_cpu_percent  a plain thread reading the same stream
 //   cpu_ratio             the two CPU figures divided
 //
+// compactHeartBeatHandling: the service's own part of that load, the frame
+// handler on the heartbeats of the 1000 devices, beside reading their
+// command; core_percent_per_1000 is the share of one core a second's worth
+// of heartbeats costs in the handler.
+//
 // compactValueFilter: the value port's filter on DSP value frames of 1000
 // devices, half of them polled, beside the least any filter does (reading the
 // sender's key); items per second are frames filtered (the aim: at least
@@ -25,7 +30,7 @@
 #include "services/XHalvoranService.h"
 
 #include "proxies/identity/XHalvoranDeviceID.h"
-#include "transport/compact/XHalvoranMessage.h"
+#include "transport/compact/XHalvoranCPUMessage.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -361,6 +366,56 @@ namespace
         }
     }
 
+    void compactHeartBeatHandling (benchmark::State& state)
+    {
+        std::vector<juce::MemoryBlock> blocks;
+
+        for (const auto& f : framesOfAllDevices (heartBeat))
+            blocks.emplace_back (f.data(), f.size());
+
+        CountingListener listener;
+        auto& service = XHalvoranService::getInstance();
+        service.XaddDeviceServiceListener (&listener);
+        PairedTiming timing (state);
+        double handlerSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            timing.baseline ([&]
+            {
+                int sum = 0;
+
+                for (const auto& b : blocks)
+                    sum += XHalvoranCPUMessage::XgetCPUCommand (static_cast<const juce::uint8*> (b.getData()),
+                                                                (int) b.getSize() - 2);
+
+                benchmark::DoNotOptimize (sum);
+            });
+
+            timing.measure ([&]
+            {
+                const auto start = Clock::now();
+                juce::uint8 result = 0;
+
+                for (const auto& b : blocks)
+                    service.XudpMessageHandler (b, (int) b.getSize(), result);
+
+                handlerSeconds += std::chrono::duration<double> (Clock::now() - start).count();
+            });
+        }
+
+        service.XremoveDeviceServiceListener (&listener);
+        XHalvoranService::deleteInstance();
+
+        if (listener.heartBeats != (long) state.iterations() * numDevices)
+            return HarborlineBench::failBenchmark (state, "not every heartbeat reached the listener");
+
+        state.SetItemsProcessed ((juce::int64) state.iterations() * numDevices);
+        // Each iteration is one second's worth of heartbeats.
+        state.counters["core_percent_per_1000"] = 100.0 * handlerSeconds / (double) state.iterations();
+        timing.reportThroughput (numDevices);
+    }
+
     void compactValueFilter (benchmark::State& state)
     {
         const auto frames = framesOfAllDevices (dspValue);
@@ -444,5 +499,6 @@ namespace
 }
 
 BENCHMARK (compactHeartBeats)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (compactHeartBeatHandling)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (compactValueFilter)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (compactValuePort)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
