@@ -157,7 +157,16 @@ public:
     const juce::uint8* XgetBroadcastAddress() const noexcept  { return broadcast; }
     bool XisDHCP() const noexcept                             { return dhcp != 0; }
 
+    //==============================================================================
+    // Field groups that the rack and compact records both hold; defined in
+    // DeviceIDFieldGroups.h.
+
+    struct DanteInterfaceAddresses;
+
 protected:
+    struct TimeSettings;
+    struct LoadedDesign;
+
     //==============================================================================
     // The text forms shared by every family's element.
 
