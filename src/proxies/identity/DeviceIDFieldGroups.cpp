@@ -3,18 +3,8 @@
 #include "proxies/identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Xml = XDeviceIDXml;
-
-namespace
-{
-    template <typename Array>
-    bool sameArrays (const Array& a, const Array& b)
-    {
-        return std::equal (std::begin (a), std::end (a), std::begin (b));
-    }
-}
 
 //==============================================================================
 bool XDeviceID::DanteInterfaceAddresses::operator== (const DanteInterfaceAddresses& other) const noexcept

@@ -40,18 +40,6 @@ namespace
     {
         return c == ' ' || c == '\n' || c == '\r' || c == '\t';
     }
-
-    template <typename Array>
-    bool sameArrays (const Array& a, const Array& b)
-    {
-        return std::equal (std::begin (a), std::end (a), std::begin (b));
-    }
-
-    template <typename Array>
-    void copyArray (const Array& from, Array& to)
-    {
-        std::copy (std::begin (from), std::end (from), std::begin (to));
-    }
 }
 
 //==============================================================================

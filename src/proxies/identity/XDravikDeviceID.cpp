@@ -25,12 +25,6 @@ namespace
     {
         return juce::isPositiveAndBelow (index, XDravikDeviceID::XnumDanteInterfaces);
     }
-
-    template <typename Array>
-    bool sameArrays (const Array& a, const Array& b)
-    {
-        return std::equal (std::begin (a), std::end (a), std::begin (b));
-    }
 }
 
 //==============================================================================

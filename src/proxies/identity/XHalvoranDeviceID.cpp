@@ -103,7 +103,7 @@ bool XHalvoranDeviceID::XisEqual (const XDeviceID& other) const
         && analogVersion == compact->analogVersion
         && panelId == compact->panelId
         && panelVersion == compact->panelVersion
-        && std::equal (std::begin (dante), std::end (dante), std::begin (compact->dante))
+        && sameArrays (dante, compact->dante)
         && time == compact->time
         && consoleApp == compact->consoleApp
         && firmwareUpgrade == compact->firmwareUpgrade
