@@ -4,7 +4,7 @@
 
 /**
     Groups of fields that the rack and compact identity records both hold,
-    each read from and written to the record's element in one piece.
+    each read from and written to the record's element as a whole.
 
     Plain values owned by their record; the record's thread. Writers return
     false at the first write the stream refuses.
