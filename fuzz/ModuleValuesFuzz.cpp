@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (module->XcopyToParamCopyBuffer())
         other->XpasteFromParamCopyBuffer();
 
-    XModuleParamCopyBuffer::XgetInstance().clear();
+    XModuleParamCopyBuffer::getInstance().clear();
 
     juce::String error;
     module->XexportCurrentValueToFile (FuzzSupport::getScratchFolder().getChildFile ("exported.xml"), error);

@@ -1028,7 +1028,7 @@ bool XCompilableComponent::XcopyToParamCopyBuffer()
     if (moduleDefinition == nullptr || currentValues == nullptr)
         return false;
 
-    auto& buffer = XModuleParamCopyBuffer::XgetInstance();
+    auto& buffer = XModuleParamCopyBuffer::getInstance();
     buffer.clear();
     buffer.setSource (moduleDefinition->XgetName(), getInputChannels(), getOutputChannels(), frequencyCount);
     buffer.XcopyPreset (*currentValues);
@@ -1038,7 +1038,7 @@ bool XCompilableComponent::XcopyToParamCopyBuffer()
 bool XCompilableComponent::XisParamCopyBufferCompatible() const
 {
     auto* moduleDefinition = getDSPModuleDefinition();
-    const auto& buffer = XModuleParamCopyBuffer::XgetInstance();
+    const auto& buffer = XModuleParamCopyBuffer::getInstance();
 
     return moduleDefinition != nullptr
         && moduleDefinition->XgetName() == buffer.getDefinitionName()
@@ -1052,7 +1052,7 @@ bool XCompilableComponent::XpasteFromParamCopyBuffer()
     if (! XisParamCopyBufferCompatible() || currentValues == nullptr)
         return false;
 
-    XModuleParamCopyBuffer::XgetInstance().XapplyPreset (*currentValues);
+    XModuleParamCopyBuffer::getInstance().XapplyPreset (*currentValues);
     notifyAllValuesChanged();
     XsetModified (true);
     return true;

@@ -49,7 +49,7 @@ class XParameterDefinition;
 class XCompilableComponent : public XModuleConnectivityComponent
 {
 public:
-    /** Property-free key of the module-wide data block (MT 0, channel 255, aux 0, P 6). */
+    /** The key of the module-wide data block (MT 0, channel 255, aux 0, P 6). */
     static constexpr juce::uint32 moduleDataBlockKey = 0x00FF0006;
 
     XCompilableComponent();
@@ -106,7 +106,7 @@ public:
         ends one (ordered last), or both. False here. */
     virtual bool XisSourceModule();
     virtual bool XisOutputModule();
-    bool XisSourceAndOutputModule();
+    virtual bool XisSourceAndOutputModule();
 
     /** The module definition's name; empty here. */
     virtual juce::String XgetModuleDefinitionName() const;

@@ -1,6 +1,6 @@
 #include "schematic/XModuleParamCopyBuffer.h"
 
-XModuleParamCopyBuffer& XModuleParamCopyBuffer::XgetInstance()
+XModuleParamCopyBuffer& XModuleParamCopyBuffer::getInstance()
 {
     static XModuleParamCopyBuffer buffer;
     return buffer;

@@ -15,7 +15,7 @@ class XModuleParamCopyBuffer final : public XModulePreset
 {
 public:
     /** The application's buffer. */
-    static XModuleParamCopyBuffer& XgetInstance();
+    static XModuleParamCopyBuffer& getInstance();
 
     /** Forgets the values and the module they came from. */
     void clear();

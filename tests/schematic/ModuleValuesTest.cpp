@@ -491,7 +491,7 @@ TEST (ModuleValues, PastingNeedsTheSameDefinitionChannelsAndFrequencies)
     original->XsetCurrentValue (key (1, 2, perChannelAndAux), 99);
     ASSERT_TRUE (original->XcopyToParamCopyBuffer());
 
-    const auto& buffer = XModuleParamCopyBuffer::XgetInstance();
+    const auto& buffer = XModuleParamCopyBuffer::getInstance();
     EXPECT_EQ (buffer.getDefinitionName(), "Params");
     EXPECT_EQ (buffer.getNumIn(), 2);
     EXPECT_EQ (buffer.getFrequencyCount(), 3);
@@ -530,5 +530,5 @@ TEST (ModuleValues, PastingNeedsTheSameDefinitionChannelsAndFrequencies)
         }
     }
 
-    XModuleParamCopyBuffer::XgetInstance().clear();
+    XModuleParamCopyBuffer::getInstance().clear();
 }
