@@ -12,7 +12,6 @@
 #include "model/XIO.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
-#include "model/XSharedConstantTables.h"
 
 #include <initializer_list>
 
@@ -22,22 +21,11 @@ namespace
 {
     constexpr int noTypeID = XTypeIdentifiers::XnoTypeID;
 
-    // Point classes have the type identifiers 280000 + IO kind code.
-    constexpr int firstPointClassID = 280000;
-
-    // The card points of a board's IO layout, and the audio kind among them.
-    constexpr int cardPointGroup = 3;
-    constexpr int audioKindCode = 4;
-    constexpr int audioKindIndex = 0;
-
     constexpr int numRateClasses = 3;
 
-    // Message rows: too many points (inputs, outputs); the analog limits.
+    // Message rows: too many input-side points, too many outputs.
     constexpr int tooManyInputsRow = 192;
     constexpr int tooManyOutputsRow = 193;
-    constexpr int analogInputLimitRow = 412;
-    constexpr int analogOutputLimitRow = 413;
-    constexpr int analogLimitTailRow = 414;
 
     // The slot marks of the drawing.
     constexpr juce::uint32 slotMarkColour = 0x6060FF;
@@ -46,9 +34,6 @@ namespace
     constexpr int slotBarOffset = 29;
     constexpr float slotTextHeight = 9.0f;
     constexpr int centredText = 5;
-
-    // The directions a card's points are generated in.
-    constexpr int generationOrder[] = { XIO::input, XIO::inOut, XIO::output };
 
     struct MasterCardRow
     {
@@ -97,39 +82,6 @@ namespace
     const juce::String& messageText (int row)
     {
         return XTextLookup::XgetInstance().XgetMessageText (row);
-    }
-
-    const XIOBoardDefinition* findBoard (const juce::String& boardName)
-    {
-        if (boardName.isEmpty())
-            return nullptr;
-
-        return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardName));
-    }
-
-    const XIOBoardDefinition* findBoard (int boardID)
-    {
-        if (boardID <= 0 || boardID == noTypeID)
-            return nullptr;
-
-        return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardID));
-    }
-
-    int cardModuleOf (const XDeviceIOCard* card) noexcept
-    {
-        return card != nullptr && card->getDefinition() != nullptr ? card->getDefinition()->XgetCardModuleID() : noTypeID;
-    }
-
-    // The rate a card works at; a card without a definition counts as working at class 0 only.
-    int supportedRateOf (const XDeviceIOCard& card) noexcept
-    {
-        return card.getDefinition() != nullptr ? card.getDefinition()->XgetSupportedRate() : 0;
-    }
-
-    bool supportsRate (const XDeviceIOCard& card, int rateClass) noexcept
-    {
-        const int rate = supportedRateOf (card);
-        return rate == XIOBoardDefinition::XeveryRate || rate == rateClass;
     }
 
     // Counts read from a file size the rebuild: they are kept to what a card can carry.
@@ -185,6 +137,22 @@ int XCardConnectivityComponent::getCurrentRateClass() const
 std::unique_ptr<XDeviceIOCard> XCardConnectivityComponent::makeCard (const XIOBoardDefinition& board)
 {
     return XDeviceIOCard::create (board.XgetID(), this, &board);
+}
+
+const XIOBoardDefinition* XCardConnectivityComponent::findBoard (const juce::String& boardName)
+{
+    if (boardName.isEmpty())
+        return nullptr;
+
+    return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardName));
+}
+
+const XIOBoardDefinition* XCardConnectivityComponent::findBoard (int boardID)
+{
+    if (boardID <= 0 || boardID == noTypeID)
+        return nullptr;
+
+    return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardID));
 }
 
 //==============================================================================
@@ -583,142 +551,6 @@ bool XCardConnectivityComponent::XexportDXFWithColour (juce::OutputStream& dxf, 
 }
 
 //==============================================================================
-bool XCardConnectivityComponent::XreConstructIOPointsFromDefinition()
-{
-    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-
-    // The points in use of an option card stay within what its board offers.
-    for (auto& option : options)
-    {
-        if (option.card == nullptr || option.card->getDefinition() == nullptr)
-            continue;
-
-        const auto* board = option.card->getDefinition();
-
-        if (option.points < board->XgetMinimumPoints())
-            option.points = board->XgetMinimumPoints();
-
-        if (option.points > board->XgetNumPoints())
-            option.points = board->XgetNumPoints();
-    }
-
-    CardPointRebuild rebuild (*this);
-
-    for (int kindIndex = 0; kindIndex < XDeviceIOCard::numCardKinds; ++kindIndex)
-    {
-        const int kindCode = XDeviceIOCard::cardKindCodes[(size_t) kindIndex];
-        pointCounters[(size_t) kindCode].fill (0);
-
-        // A failed generation leaves the points as they were.
-        if (! generateAllCards (kindIndex, rebuild))
-            return false;
-
-        rebuild.passKind (kindCode);
-    }
-
-    rebuild.finish();
-    numberPointsWithinKinds();
-    return true;
-}
-
-bool XCardConnectivityComponent::generateAllCards (int kindIndex, CardPointRebuild& rebuild)
-{
-    const int kindCode = XDeviceIOCard::cardKindCodes[(size_t) kindIndex];
-
-    const auto generate = [&] (const XDeviceIOCard* card, int limit, int slotNumber, const juce::String& failure)
-    {
-        if (card == nullptr)
-            return true;
-
-        for (auto direction : generationOrder)
-        {
-            if (! XgenerateCardIOPoints (*card, limit, slotNumber, kindIndex, kindCode, direction, rebuild))
-            {
-                logError (failure);
-                return false;
-            }
-        }
-
-        return true;
-    };
-
-    const juce::String operation ("XCardConnectivityComponent::XreConstructIOPointsFromDefinition: ");
-
-    if (! generate (masterCard.get(), 0, noCardSlot, operation + "Error constructing Master Card!")
-        || ! generate (options[dante].card.get(), options[dante].points, noCardSlot,
-                       operation + "Error constructing Dante option card:")
-        || ! generate (options[networkLogic].card.get(), options[networkLogic].points, noCardSlot,
-                       operation + "Error constructing Network Logic option card:")
-        || ! generate (options[networkControl].card.get(), options[networkControl].points, noCardSlot,
-                       operation + "Error constructing Network Control option card:"))
-        return false;
-
-    for (int i = 0; i < numCardSlots; ++i)
-        if (! generate (slotCards[(size_t) i].get(), 0, i + 1, operation + "Error constructing IO Card #:" + juce::String (i)))
-            return false;
-
-    return true;
-}
-
-bool XCardConnectivityComponent::XgenerateCardIOPoints (const XDeviceIOCard& card, int limit, int slotNumber,
-                                                        int kindIndex, int kindCode, int direction,
-                                                        CardPointRebuild& rebuild)
-{
-    int count = juce::jmax (0, card.getCount (kindIndex, direction));
-
-    // 0 and -1 mean no limit.
-    if (limit != 0 && limit != -1)
-        count = juce::jmin (count, limit);
-
-    const auto* board = card.getDefinition();
-    int placed = 0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (rebuild.isFull (direction))
-        {
-            rebuild.leaveOut (count - i);
-            break;
-        }
-
-        auto label = board != nullptr ? board->XgetIOLabel (cardPointGroup, kindCode, direction, i) : juce::String();
-
-        if (label.isEmpty())
-            label = juce::String (XSharedConstants::XioKindNames[kindCode]) + " " + juce::String (i + 1);
-
-        if (rebuild.place (kindCode, direction, label, slotNumber))
-            ++placed;
-    }
-
-    if (juce::isPositiveAndBelow (kindCode, XIO::numPointTypes) && juce::isPositiveAndBelow (direction, 3))
-        pointCounters[(size_t) kindCode][(size_t) direction] += placed;
-
-    return true;
-}
-
-void XCardConnectivityComponent::numberPointsWithinKinds()
-{
-    const auto numberList = [] (const juce::OwnedArray<XIO>& points)
-    {
-        int previousKind = -1;
-        int numberInKind = 0;
-
-        for (auto* point : points)
-        {
-            if (point == nullptr)
-                continue;
-
-            numberInKind = point->getPointType() == previousKind ? numberInKind + 1 : 0;
-            previousKind = point->getPointType();
-            point->setTypeIndex (numberInKind);
-        }
-    };
-
-    numberList (getInputPoints());
-    numberList (getOutputPoints());
-}
-
-//==============================================================================
 int XCardConnectivityComponent::XgetSampleRateClass() const
 {
     return 0;
@@ -728,318 +560,6 @@ void XCardConnectivityComponent::XcardSlotChanged (int, int, int) {}
 void XCardConnectivityComponent::XdanteOptionChanged (int, int) {}
 void XCardConnectivityComponent::XnetworkLogicOptionChanged (int, int) {}
 void XCardConnectivityComponent::XnetworkControlOptionChanged (int, int) {}
-
-//==============================================================================
-void XCardConnectivityComponent::setOptionCard (Option& option, const XIOBoardDefinition* board, bool keepName)
-{
-    if (board != nullptr)
-    {
-        if (! keepName)
-            option.name = board->XgetName();
-
-        option.card = makeCard (*board);
-        option.minimum = board->XgetMinimumPoints();
-        option.maximum = board->XgetNumPoints();
-    }
-    else
-    {
-        if (! keepName)
-            option.name = {};
-
-        option.card.reset();
-        option.points = 0;
-        option.minimum = 0;
-        option.maximum = 0;
-    }
-
-    if (option.points < option.minimum)
-        option.points = option.minimum;
-
-    if (option.points > option.maximum)
-        option.points = option.maximum;
-}
-
-void XCardConnectivityComponent::notifyOptionChanged (int optionIndex)
-{
-    const auto& option = options[(size_t) optionIndex];
-    const int moduleID = cardModuleOf (option.card.get());
-
-    switch (optionIndex)
-    {
-        case dante:             XdanteOptionChanged (moduleID, option.points); break;
-        case networkLogic:      XnetworkLogicOptionChanged (moduleID, option.points); break;
-        default:                XnetworkControlOptionChanged (moduleID, option.points); break;
-    }
-}
-
-bool XCardConnectivityComponent::XsetDanteOptionCard (const juce::String& description)
-{
-    auto* rack = getRackDefinition();
-
-    if (rack == nullptr)
-        return false;
-
-    const int rateClass = getCurrentRateClass();
-    const auto& names = rack->XgetDanteOptionNames (rateClass);
-    const int position = rack->XgetDanteOptionDescriptions (rateClass).indexOf (description);
-
-    if (position < 0 || position >= names.size())
-        return false;
-
-    // The chosen name stays even when it names no IO board.
-    auto& option = options[dante];
-    option.name = names[position];
-    setOptionCard (option, findBoard (option.name), true);
-    XreConstructIOPointsFromDefinition();
-    notifyOptionChanged (dante);
-    return true;
-}
-
-bool XCardConnectivityComponent::XsetDanteOptionCardByID (int cardTypeID)
-{
-    if (getRackDefinition() == nullptr)
-        return false;
-
-    setOptionCard (options[dante], findBoard (cardTypeID), false);
-    XreConstructIOPointsFromDefinition();
-    notifyOptionChanged (dante);
-    return true;
-}
-
-bool XCardConnectivityComponent::XsetSlotCard (int slotIndex, const juce::String& description)
-{
-    auto* rack = getRackDefinition();
-
-    if (rack == nullptr || ! juce::isPositiveAndBelow (slotIndex, numCardSlots))
-        return false;
-
-    const int rateClass = getCurrentRateClass();
-    const auto& names = rack->XgetCardOptionNames (slotIndex, rateClass);
-    const int position = rack->XgetCardOptionDescriptions (slotIndex, rateClass).indexOf (description);
-
-    if (position < 0 || position >= names.size())
-        return false;
-
-    return setSlotCardByBoard (slotIndex, findBoard (names[position]));
-}
-
-bool XCardConnectivityComponent::XsetSlotCardByID (int slotIndex, int cardTypeID)
-{
-    if (getRackDefinition() == nullptr || ! juce::isPositiveAndBelow (slotIndex, numCardSlots))
-        return false;
-
-    return setSlotCardByBoard (slotIndex, findBoard (cardTypeID));
-}
-
-bool XCardConnectivityComponent::setSlotCardByBoard (int slotIndex, const XIOBoardDefinition* board)
-{
-    auto& slotName = slotNames[(size_t) slotIndex];
-    auto& card = slotCards[(size_t) slotIndex];
-
-    if (board != nullptr)
-    {
-        slotName = board->XgetName();
-        card = makeCard (*board);
-    }
-    else
-    {
-        slotName = {};
-        card.reset();
-    }
-
-    XreConstructIOPointsFromDefinition();
-    XcardSlotChanged (slotIndex + 1, board != nullptr ? board->XgetCardModuleID() : noTypeID,
-                      board != nullptr ? board->XgetNumPoints() : 0);
-    return true;
-}
-
-bool XCardConnectivityComponent::xdantePointsChanged()
-{
-    XreConstructIOPointsFromDefinition();
-    notifyOptionChanged (dante);
-    return true;
-}
-
-bool XCardConnectivityComponent::xnetworkLogicPointsChanged()
-{
-    XreConstructIOPointsFromDefinition();
-    notifyOptionChanged (networkLogic);
-    return true;
-}
-
-bool XCardConnectivityComponent::xnetworkControlPointsChanged()
-{
-    XreConstructIOPointsFromDefinition();
-    notifyOptionChanged (networkControl);
-    return true;
-}
-
-//==============================================================================
-bool XCardConnectivityComponent::XcheckPointLimit (int kindIndex, int direction, int newCount) const
-{
-    juce::int64 inputSum = 0;
-    juce::int64 outputSum = 0;
-
-    const auto addCard = [&] (const XDeviceIOCard* card)
-    {
-        if (card == nullptr)
-            return;
-
-        for (int i = 0; i < XDeviceIOCard::numCardKinds; ++i)
-        {
-            inputSum += card->getCount (i, XIO::input) + card->getCount (i, XIO::inOut);
-            outputSum += card->getCount (i, XIO::output);
-        }
-    };
-
-    addCard (masterCard.get());
-
-    for (const auto& option : options)
-        addCard (option.card.get());
-
-    for (const auto& card : slotCards)
-        addCard (card.get());
-
-    const int currentCount = masterCard != nullptr ? masterCard->getCount (kindIndex, direction) : 0;
-    auto& sum = direction == XIO::output ? outputSum : inputSum;
-    sum += (juce::int64) newCount - currentCount;
-
-    return inputSum <= XDeviceIOCard::maxPoints && outputSum <= XDeviceIOCard::maxPoints;
-}
-
-int XCardConnectivityComponent::countAudioPoints (const XDeviceIOCard* card, bool inputs) const
-{
-    return card != nullptr ? card->getCount (audioKindIndex, inputs ? XIO::input : XIO::output) : 0;
-}
-
-bool XCardConnectivityComponent::XcheckSlotCardAnalogLimit (int slotIndex, const juce::String& description,
-                                                            juce::String& message) const
-{
-    auto* rack = getRackDefinition();
-
-    if (rack == nullptr)
-        return true;
-
-    const int rateClass = getCurrentRateClass();
-    const auto& names = rack->XgetCardOptionNames (slotIndex, rateClass);
-    const int position = rack->XgetCardOptionDescriptions (slotIndex, rateClass).indexOf (description);
-    const auto* candidate = position >= 0 && position < names.size() ? findBoard (names[position]) : nullptr;
-
-    if (candidate == nullptr)
-        return true;
-
-    const int slotCount = juce::jmin (rack->XgetCardSlotCount(), numCardSlots);
-
-    // Only the slot cards count against the analog limits, not the master card.
-    const auto withinLimit = [&] (bool inputs, int limit, int limitRow)
-    {
-        const int candidatePoints = candidate->XgetIOCount (cardPointGroup, audioKindCode, inputs ? XIO::input : XIO::output);
-
-        if (limit == 0 || candidatePoints <= 0 || slotCount == 0)
-            return true;
-
-        juce::int64 sum = candidatePoints;
-
-        for (int i = 0; i < slotCount; ++i)
-            if (i != slotIndex)
-                sum += countAudioPoints (slotCards[(size_t) i].get(), inputs);
-
-        if (sum <= limit)
-            return true;
-
-        message = messageText (limitRow) + juce::String (limit) + messageText (analogLimitTailRow);
-        return false;
-    };
-
-    return withinLimit (true, rack->XgetMaxAnalogInputs(), analogInputLimitRow)
-        && withinLimit (false, rack->XgetMaxAnalogOutputs(), analogOutputLimitRow);
-}
-
-bool XCardConnectivityComponent::XcheckAnalogLimits (juce::String& message) const
-{
-    auto* rack = getRackDefinition();
-
-    if (rack == nullptr || rack->XgetCardSlotCount() == 0)
-        return true;
-
-    const int maxInputs = rack->XgetMaxAnalogInputs();
-    const int maxOutputs = rack->XgetMaxAnalogOutputs();
-    int inputSum = 0;
-    int outputSum = 0;
-
-    for (int i = 0; i < juce::jmin (rack->XgetCardSlotCount(), numCardSlots); ++i)
-    {
-        inputSum += countAudioPoints (slotCards[(size_t) i].get(), true);
-        outputSum += countAudioPoints (slotCards[(size_t) i].get(), false);
-
-        if (maxInputs != 0 && inputSum > maxInputs)
-        {
-            message = messageText (analogInputLimitRow) + juce::String (maxInputs) + messageText (analogLimitTailRow);
-            return false;
-        }
-
-        if (maxOutputs != 0 && outputSum > maxOutputs)
-        {
-            message = messageText (analogOutputLimitRow) + juce::String (maxOutputs) + messageText (analogLimitTailRow);
-            return false;
-        }
-    }
-
-    return true;
-}
-
-void XCardConnectivityComponent::XupdateCardSlots (int rateClass)
-{
-    if (auto* rack = getRackDefinition())
-    {
-        for (int i = 0; i < numCardSlots; ++i)
-            if (slotCards[(size_t) i] != nullptr && ! supportsRate (*slotCards[(size_t) i], rateClass))
-                XsetSlotCardByID (i, noTypeID);
-
-        const auto* danteCard = options[dante].card.get();
-
-        if (danteCard != nullptr && ! supportsRate (*danteCard, rateClass))
-        {
-            int replacement = noTypeID;
-
-            if (! rack->XisDanteOptionAvailable())
-            {
-                const int defaultClass = juce::isPositiveAndBelow (rateClass, numRateClasses) ? rateClass : 0;
-
-                if (auto* board = findBoard (rack->XgetDefaultDanteCard (defaultClass)))
-                    replacement = board->XgetID();
-            }
-
-            XsetDanteOptionCardByID (replacement);
-        }
-    }
-
-    XsetModified (true);
-}
-
-bool XCardConnectivityComponent::XsetCustomMasterCardConfig (const std::array<int, XDeviceIOCard::numCardKinds>& inputs,
-                                                             const std::array<int, XDeviceIOCard::numCardKinds>& inOuts,
-                                                             const std::array<int, XDeviceIOCard::numCardKinds>& outputs)
-{
-    auto* board = findBoard (XDeviceIOCard::customMasterCardID);
-
-    if (board == nullptr)
-    {
-        logError ("XCardConnectivityComponent::XsetCustomMasterCardConfig: Cannot obtain custom master card definition");
-        return false;
-    }
-
-    masterCard = makeCard (*board);
-
-    if (masterCard == nullptr || ! masterCard->XsetCustomCardConfig (inputs, inOuts, outputs)
-        || ! XreConstructIOPointsFromDefinition())
-    {
-        logError ("XCardConnectivityComponent::XsetCustomMasterCardConfig: Error re-constructing IO points");
-        return false;
-    }
-
-    return true;
-}
 
 //==============================================================================
 const XDeviceIOCard* XCardConnectivityComponent::getSlotCard (int slotIndex) const noexcept
@@ -1101,86 +621,4 @@ int XCardConnectivityComponent::XgetIOPointCount (int kindCode, int direction) c
 int XCardConnectivityComponent::XgetSlotCardAudioPointCount (int slotIndex, bool inputs) const
 {
     return countAudioPoints (getSlotCard (slotIndex), inputs);
-}
-
-//==============================================================================
-XCardConnectivityComponent::CardPointRebuild::CardPointRebuild (XCardConnectivityComponent& component)
-    : owner (component), inputs { component.getInputPoints(), 0, {} }, outputs { component.getOutputPoints(), 0, {} }
-{
-}
-
-bool XCardConnectivityComponent::CardPointRebuild::isFull (int direction) const noexcept
-{
-    return (direction == XIO::output ? outputs : inputs).placed.size() >= maxWalkedPoints;
-}
-
-bool XCardConnectivityComponent::CardPointRebuild::place (int kind, int direction, const juce::String& baseLabel,
-                                                          int slotNumber)
-{
-    if (isFull (direction))
-    {
-        ++leftOut;
-        return false;
-    }
-
-    auto& list = direction == XIO::output ? outputs : inputs;
-    auto* standing = list.old[list.readPosition];
-
-    if (standing != nullptr && standing->XgetObjectTypeID() == firstPointClassID + kind
-        && standing->getDirection() == direction)
-    {
-        standing->XsetBaseLabel (baseLabel);
-        standing->setCardSlotNumber (slotNumber);
-        list.placed.add (standing);
-        ++list.readPosition;
-        return true;
-    }
-
-    auto made = XBaseObject::XcreateObject (firstPointClassID + kind, &owner);
-    std::unique_ptr<XIO> point (dynamic_cast<XIO*> (made.get()));
-
-    if (point == nullptr)
-    {
-        logError ("XCardConnectivityComponent::XreConstructIOPointsFromDefinition: Cannot create IO object type "
-                  + juce::String (firstPointClassID + kind));
-        return false;
-    }
-
-    made.release();
-    point->setDirection (direction);
-    point->XsetBaseLabel (baseLabel);
-    point->setNumber (list.placed.size());
-    point->setCardSlotNumber (slotNumber);
-    list.placed.add (point.get());
-    created.add (point.release());
-    return true;
-}
-
-void XCardConnectivityComponent::CardPointRebuild::passKind (int kind)
-{
-    for (auto* list : { &inputs, &outputs })
-    {
-        while (auto* point = list->old[list->readPosition])
-        {
-            if (point->getPointType() != kind)
-                break;
-
-            ++list->readPosition;
-        }
-    }
-}
-
-void XCardConnectivityComponent::CardPointRebuild::finish()
-{
-    // Links go while every old point still stands where its links say.
-    for (auto* list : { &inputs, &outputs })
-        for (auto* point : list->old)
-            if (point != nullptr && ! list->placed.contains (point))
-                point->XremoveAllLinks();
-
-    owner.replacePointLists (inputs.placed, outputs.placed, created);
-
-    if (leftOut > 0)
-        logError ("XCardConnectivityComponent::XreConstructIOPointsFromDefinition: A device takes at most "
-                  + juce::String (maxWalkedPoints) + " points of each direction. Left out:" + juce::String (leftOut));
 }

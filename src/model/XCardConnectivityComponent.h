@@ -336,6 +336,11 @@ private:
     const XDravikDeviceDefinition* getRackDefinition() const;
     int getCurrentRateClass() const;
     std::unique_ptr<XDeviceIOCard> makeCard (const XIOBoardDefinition& board);
+
+    /** The IO board of a name or identifier; null for none (empty, 9999999,
+        0 or less) or another kind of definition. */
+    static const XIOBoardDefinition* findBoard (const juce::String& boardName);
+    static const XIOBoardDefinition* findBoard (int boardID);
     void setOptionCard (Option& option, const XIOBoardDefinition* board, bool keepName);
     void notifyOptionChanged (int optionIndex);
     bool setSlotCardByBoard (int slotIndex, const XIOBoardDefinition* board);
