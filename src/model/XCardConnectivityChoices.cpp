@@ -347,10 +347,14 @@ bool XCardConnectivityComponent::XsetCustomMasterCardConfig (const std::array<in
         return false;
     }
 
-    masterCard = makeCard (*board);
+    // The card in place keeps its counts until the new ones are accepted.
+    auto customCard = makeCard (*board);
+    const bool accepted = customCard != nullptr && customCard->XsetCustomCardConfig (inputs, inOuts, outputs);
 
-    if (masterCard == nullptr || ! masterCard->XsetCustomCardConfig (inputs, inOuts, outputs)
-        || ! XreConstructIOPointsFromDefinition())
+    if (accepted)
+        masterCard = std::move (customCard);
+
+    if (! accepted || ! XreConstructIOPointsFromDefinition())
     {
         logError ("XCardConnectivityComponent::XsetCustomMasterCardConfig: Error re-constructing IO points");
         return false;

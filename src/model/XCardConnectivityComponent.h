@@ -209,7 +209,8 @@ public:
 
     /** Replaces the master card by a custom master card (600000) with these
         counts and rebuilds the points; false, logged, when the custom master
-        definition is missing or the counts or the rebuild fail. */
+        definition is missing or the counts or the rebuild fail. Counts the
+        card refuses leave the master card as it was. */
     bool XsetCustomMasterCardConfig (const std::array<int, XDeviceIOCard::numCardKinds>& inputs,
                                      const std::array<int, XDeviceIOCard::numCardKinds>& inOuts,
                                      const std::array<int, XDeviceIOCard::numCardKinds>& outputs);

@@ -802,9 +802,13 @@ TEST (CardConnectivityComponent, ACustomMasterConfigurationReplacesTheMasterCard
     EXPECT_TRUE (pointsOfKind (device->getInputPoints(), ethernet).isEmpty()) << "the old master is gone";
 
     XLogCapture log (XUtility::XlogError);
+    auto* master = device->getMasterCard();
     inputs[1] = -1;
     EXPECT_FALSE (device->XsetCustomMasterCardConfig (inputs, inOuts, outputs));
     EXPECT_TRUE (log.hasMessage ("XCardConnectivityComponent::XsetCustomMasterCardConfig: Error re-constructing IO points"));
+    EXPECT_EQ (device->getMasterCard(), master) << "refused counts leave the master card as it was";
+    EXPECT_EQ (master->getCount (1, IN), 4);
+    EXPECT_EQ (pointsOfKind (device->getInputPoints(), dante).size(), 4);
 }
 
 TEST (CardConnectivityComponent, ACustomMasterConfigurationNeedsTheCustomMasterBoard)
