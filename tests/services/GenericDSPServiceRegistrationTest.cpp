@@ -6,16 +6,41 @@
 
 #include <map>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace GenericServiceTesting;
 
 namespace
 {
-    /** A TCP port nothing listens on: a peer's, after it has gone. */
-    int closedTcpPort()
+    /** A TCP port held bound but never listened on, so connecting is refused and no
+        other test running at the same time can take it over. */
+    class ClosedTcpPort
     {
-        XGenericTcpPeer peer;
-        return peer.getPort();
-    }
+    public:
+        ClosedTcpPort()
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            socklen_t length = sizeof (address);
+
+            if (handle >= 0
+                && ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+                && ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+                port = ntohs (address.sin_port);
+        }
+
+        ~ClosedTcpPort() { if (handle >= 0) ::close (handle); }
+
+        int getPort() const { return port; }
+
+    private:
+        int handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        int port = 0;
+    };
 
     /** Every datagram that arrives within the wait, then none for that long. */
     std::vector<Bytes> drain (XLoopbackUdpPeer& peer, int quietMilliseconds = 30)
@@ -82,7 +107,9 @@ TEST_F (GenericServiceRegistration, AnotherDescriptionForATcpEndpointIsRefusedWi
 
 TEST_F (GenericServiceRegistration, AFailedStartMessageNamesTheEndpointForTheUser)
 {
-    const int port = closedTcpPort();
+    ClosedTcpPort closed;
+    const int port = closed.getPort();
+    ASSERT_GT (port, 0);
     const auto description = makeDescription (tcpDevice (port),
                                               outMessage (1, "HELLO") + "<TCP_START_MESSAGE>" + outEntry (1) + "</TCP_START_MESSAGE>");
 
@@ -274,7 +301,9 @@ TEST_F (GenericServiceRegistration, ARegistrationThatFailsAfterAClearSendsNothin
     service().XclearAllGenericProtocolProcessing();
 
     // Its periodic entry is registered before the start message fails.
-    const auto failing = makeDescription (tcpDevice (closedTcpPort()),
+    ClosedTcpPort closed;
+    ASSERT_GT (closed.getPort(), 0);
+    const auto failing = makeDescription (tcpDevice (closed.getPort()),
                                           outMessage (1, "HELLO") + outMessage (2, "POLL")
                                           + "<TCP_START_MESSAGE>" + outEntry (1) + "</TCP_START_MESSAGE>"
                                           + "<TCP_PERIODIC_MESSAGE>" + outEntry (2, 200) + "</TCP_PERIODIC_MESSAGE>");
