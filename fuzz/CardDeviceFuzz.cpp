@@ -8,11 +8,10 @@
 // master card, fixed and unknown slot cards with a default Dante card). The
 // first byte picks the device, the second the sample-rate class.
 
+#include "support/ComponentRoundTrip.h"
 #include "support/FuzzSupport.h"
 
 #include "containers/XContainerClasses.h"
-#include "foundation/XDXFExportState.h"
-#include "foundation/XXmlText.h"
 #include "model/XCardConnectivityComponent.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XModelClasses.h"
@@ -110,31 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FuzzCardDevice::rateClass = data[1] % 4;
 
     // Project files are read through the system's guarded parser.
-    const auto element = XUtility::parseXmlText (FuzzSupport::toText (data + 2, size - 2));
-
-    if (element == nullptr)
-        return 0;
-
-    auto created = XBaseObject::XcreateObject (typeID);
+    const auto created = FuzzSupport::loadSaveCloneAndDraw<FuzzCardDevice> (typeID, FuzzSupport::toText (data + 2, size - 2));
     auto* device = dynamic_cast<FuzzCardDevice*> (created.get());
 
     if (device == nullptr)
         return 0;
-
-    device->XloadXML (*element);
-
-    juce::MemoryOutputStream saved;
-    device->XsaveXML (saved, false, false, false);
-
-    auto copy = XBaseObject::XcreateObject (typeID);
-
-    if (copy != nullptr)
-        device->XobjectClone (*copy, true);
-
-    juce::MemoryOutputStream drawing;
-    int handles = 1000;
-    device->XexportDXF (drawing, { 0, 1000 }, { 0, 0 }, handles);
-    XUtility::XgetDXFExportState().imageDefinitions.clear();
 
     juce::String message;
     device->XcheckAnalogLimits (message);

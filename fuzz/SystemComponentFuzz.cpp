@@ -5,12 +5,11 @@
 // The first byte picks the component's type among the shipped system
 // component definitions.
 
+#include "support/ComponentRoundTrip.h"
 #include "support/FuzzSupport.h"
 
 #include "containers/XContainerClasses.h"
 #include "containers/XSystemComponent.h"
-#include "foundation/XDXFExportState.h"
-#include "foundation/XXmlText.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XModelClasses.h"
 
@@ -44,31 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto typeID = componentTypes[data[0] % componentTypes.size()];
     // Project files are read through the system's guarded parser.
-    const auto element = XUtility::parseXmlText (FuzzSupport::toText (data + 1, size - 1));
-
-    if (element == nullptr)
-        return 0;
-
-    auto created = XBaseObject::XcreateObject (typeID);
+    const auto created = FuzzSupport::loadSaveCloneAndDraw<XSystemComponent> (typeID, FuzzSupport::toText (data + 1, size - 1));
     auto* component = dynamic_cast<XSystemComponent*> (created.get());
 
     if (component == nullptr)
         return 0;
-
-    component->XloadXML (*element);
-
-    juce::MemoryOutputStream saved;
-    component->XsaveXML (saved, false, false, false);
-
-    auto copy = XBaseObject::XcreateObject (typeID);
-
-    if (copy != nullptr)
-        component->XobjectClone (*copy, true);
-
-    juce::MemoryOutputStream drawing;
-    int handles = 1000;
-    component->XexportDXF (drawing, { 0, 1000 }, { 0, 0 }, handles);
-    XUtility::XgetDXFExportState().imageDefinitions.clear();
 
     juce::OwnedArray<XBOMItem> lines;
     auto item = std::make_unique<XBOMItem>();
