@@ -42,13 +42,6 @@ namespace
         return module.XgetCurrentValue (valueKey, value) ? (int) value : -1;
     }
 
-    XTestCompilableModule* addParameterModule (XCompileFixture& fixture, int channels, int frequencies)
-    {
-        auto* module = fixture.add (parameters, channels, 0);
-        module->setFrequencyCount (frequencies);
-        module->xreGenerateCurrentValueList (true, false, 0);
-        return module;
-    }
 }
 
 //==============================================================================
@@ -56,7 +49,7 @@ TEST (ModuleParameterFile, TheExportWritesTheModuleKindAndItsCurrentValues)
 {
     XCompileFixture fixture;
     XTemporaryFolder folder;
-    auto* module = addParameterModule (fixture, 1, 0);
+    auto* module = fixture.addParameterModule (1, 0);
     module->XsetCurrentValue (key (0, 0, perChannel), 12);
     const auto target = folder.getFolder().getChildFile ("gain.xml");
 
@@ -93,7 +86,7 @@ TEST (ModuleParameterFile, ATargetThatCannotBeReplacedIsReportedAndLeftAlone)
 {
     XCompileFixture fixture;
     XTemporaryFolder folder;
-    auto* module = addParameterModule (fixture, 1, 0);
+    auto* module = fixture.addParameterModule (1, 0);
 
     // A folder in the target's place: the file is written but cannot be put there.
     const auto target = folder.getFolder().getChildFile ("taken");
@@ -111,14 +104,14 @@ TEST (ModuleParameterFile, AnExportedFileImportsIntoAModuleOfTheSameKind)
 {
     XCompileFixture fixture;
     XTemporaryFolder folder;
-    auto* original = addParameterModule (fixture, 2, 3);
+    auto* original = fixture.addParameterModule (2, 3);
     original->XsetCurrentValue (key (1, 2, perChannelAndAux), 91);
     original->XsetCurrentValue (key (255, 1, perAux), 92);
     const auto file = folder.getFolder().getChildFile ("values.xml");
     juce::String error;
     ASSERT_TRUE (original->XexportCurrentValueToFile (file, error));
 
-    auto* target = addParameterModule (fixture, 2, 3);
+    auto* target = fixture.addParameterModule (2, 3);
     const auto shape = target->getCurrentValueShape();
 
     struct Listener : public XModuleComponentListener
@@ -180,7 +173,7 @@ TEST (ModuleParameterFile, TheImportRefusesFilesOfAnotherTypeOrModule)
     {
         XCompileFixture fixture;
         XTemporaryFolder folder;
-        auto* module = addParameterModule (fixture, 1, c.frequencies);
+        auto* module = fixture.addParameterModule (1, c.frequencies);
         module->XsetCurrentValue (key (0, 0, perChannel), 33);
         const auto* values = module->getCurrentValues();
 
@@ -196,7 +189,7 @@ TEST (ModuleParameterFile, AMissingNumAuxMatchesAModuleWithoutFrequencies)
 {
     XCompileFixture fixture;
     XTemporaryFolder folder;
-    auto* module = addParameterModule (fixture, 1, 0);
+    auto* module = fixture.addParameterModule (1, 0);
     const auto file = folder.writeFile ("old.xml", parameterFile ("<DSP_PARAMETER DSP_DEF_NAME=\"Params\" NUM_IN_GROUP=\"1\""
                                                                   " NUM_OUT_GROUP=\"0\"><PRESET DEF_ID=\"230000\" ID=\"3\"/>"
                                                                   + currentValuesElement (44) + "</DSP_PARAMETER>"));
@@ -211,7 +204,7 @@ TEST (ModuleParameterFile, TheImportNeedsAFileAndAModuleWithValues)
 {
     XCompileFixture fixture;
     XTemporaryFolder folder;
-    auto* module = addParameterModule (fixture, 1, 0);
+    auto* module = fixture.addParameterModule (1, 0);
     auto* plain = fixture.container.add (createObjectAs<XTestCompilableModule> (35, &fixture.container));
     const auto good = folder.writeFile ("good.xml", parameterFile ("<DSP_PARAMETER DSP_DEF_NAME=\"Params\" NUM_IN_GROUP=\"1\""
                                                                    " NUM_OUT_GROUP=\"0\" NUM_AUX=\"0\">"

@@ -72,20 +72,13 @@ namespace
     };
 
     /** A parameter module with two channels and three frequencies. */
-    XTestCompilableModule* addParameterModule (XCompileFixture& fixture, int channels = 2, int frequencies = 3)
-    {
-        auto* module = fixture.add (parameters, channels, 0);
-        module->setFrequencyCount (frequencies);
-        module->xreGenerateCurrentValueList (true, false, 0);
-        return module;
-    }
 }
 
 //==============================================================================
 TEST (ModuleValues, EachDuplicatePolicyEmitsItsKeysAtTheParameterDefaults)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
 
     EXPECT_EQ (module->getCurrentValueShape(), (std::array<int, 3> { 2, 3, 8 }));
     EXPECT_EQ (keysOf (module->getCurrentValues()), expectedKeys (2, 3));
@@ -145,7 +138,7 @@ TEST (ModuleValues, TheAuxCountIsNumOutWhenSetElseTheFrequencyCount)
 TEST (ModuleValues, MoreChannelsKeepTheValuesAndFewerRemoveKeysFromEveryPreset)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
     module->XsetCurrentValue (key (0, 0, perChannel), 100);
     module->XsetCurrentValue (key (1, 2, perChannelAndAux), 101);
     module->XsetCurrentValue (key (255, 0, perModule), 102);
@@ -190,7 +183,7 @@ TEST (ModuleValues, ChannelAndAuxCountsStopAtTheWidthOfTheAddressBytes)
 TEST (ModuleValues, ResettingPutsEveryValueBackAndTellsTheListeners)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
     const auto* list = module->getCurrentValues();
     module->XsetCurrentValue (key (0, 0, perChannel), 1);
     module->XsetCurrentValue (key (255, 1, perAux), 2);
@@ -213,7 +206,7 @@ TEST (ModuleValues, ResettingPutsEveryValueBackAndTellsTheListeners)
 TEST (ModuleValues, ReadingFromTheDeviceTakesTheProxyValueOrTheDefault)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture, 1, 1);
+    auto* module = fixture.addParameterModule (1, 1);
     module->XsetCurrentValue (key (0, 0, perChannel), 1);
     module->XsetCurrentValue (key (0, 0, trim), 2);
 
@@ -254,7 +247,7 @@ TEST (ModuleValues, ReadingFromTheDeviceTakesTheProxyValueOrTheDefault)
 TEST (ModuleValues, ReadingFromTheDeviceWithoutProxiesGivesTheDefaults)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture, 1, 1);
+    auto* module = fixture.addParameterModule (1, 1);
     module->XsetCurrentValue (key (0, 0, perChannel), 1);
 
     ASSERT_EQ (DSPParameterValueSource::getInstance(), nullptr);
@@ -282,7 +275,7 @@ TEST (ModuleValues, AModuleWithoutADefinitionHasNoValues)
 TEST (ModuleValues, CopyingFromAnEmptySlotDeletesTheTargetPreset)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
     ASSERT_TRUE (module->XsetCurrentValueToPreset (5));
     ASSERT_TRUE (module->XsetCurrentValueToPreset (6));
 
@@ -316,7 +309,7 @@ TEST (ModuleValues, CopyingFromAnEmptySlotDeletesTheTargetPreset)
 TEST (ModuleValues, ApplyingAPresetSkipsKeysTheCurrentValuesLack)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
     ASSERT_TRUE (module->XsetPresetValue (8, mt, 0, 0, perChannel, 81));
     ASSERT_TRUE (module->XsetPresetValue (8, 3, 255, 0, 5, 82));
 
@@ -340,7 +333,7 @@ TEST (ModuleValues, ApplyingAPresetSkipsKeysTheCurrentValuesLack)
 TEST (ModuleValues, PresetSlotOperations)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
 
     {
         XLogCapture log;
@@ -389,7 +382,7 @@ TEST (ModuleValues, AModuleThatKeepsNoPresetsStoresNone)
 TEST (ModuleValues, SettingACurrentValueTellsTheListenersLastAddedFirst)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture);
+    auto* module = fixture.addParameterModule();
 
     juce::StringArray order;
     RecordingListener first (order, "first"), second (order, "second");
@@ -418,7 +411,7 @@ TEST (ModuleValues, SettingACurrentValueTellsTheListenersLastAddedFirst)
 TEST (ModuleValues, ANewCardChannelTakesTheDefaultsOfItsPresetFreeChannelParameters)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture, 1, 1);
+    auto* module = fixture.addParameterModule (1, 1);
     juce::StringArray order;
     RecordingListener listener (order, "one");
     module->XaddCurrentValueListener (&listener);
@@ -434,7 +427,7 @@ TEST (ModuleValues, ANewCardChannelTakesTheDefaultsOfItsPresetFreeChannelParamet
 TEST (ModuleValues, ParameterRangeAndName)
 {
     XCompileFixture fixture;
-    auto* module = addParameterModule (fixture, 1, 1);
+    auto* module = fixture.addParameterModule (1, 1);
 
     double maximum = -1, minimum = -1;
     int rawMaximum = -1, rawMinimum = -1;
@@ -456,8 +449,8 @@ TEST (ModuleValues, ParameterRangeAndName)
 TEST (ModuleValues, ThePresetParameterListIsSortedAndLeavesOutPresetFreeParameters)
 {
     XCompileFixture fixture;
-    auto* first = addParameterModule (fixture, 2, 1);
-    auto* second = addParameterModule (fixture, 1, 1);
+    auto* first = fixture.addParameterModule (2, 1);
+    auto* second = fixture.addParameterModule (1, 1);
     ASSERT_TRUE (first->XsetPresetValue (1, mt, 1, 0, perChannel, 15));
     ASSERT_TRUE (first->XsetPresetValue (1, mt, 0, 0, perChannel, 25));
     ASSERT_TRUE (first->XsetPresetValue (1, mt, 0, 0, trim, 7));
@@ -487,7 +480,7 @@ TEST (ModuleValues, ThePresetParameterListIsSortedAndLeavesOutPresetFreeParamete
 TEST (ModuleValues, PastingNeedsTheSameDefinitionChannelsAndFrequencies)
 {
     XCompileFixture fixture;
-    auto* original = addParameterModule (fixture, 2, 3);
+    auto* original = fixture.addParameterModule (2, 3);
     original->XsetCurrentValue (key (1, 2, perChannelAndAux), 99);
     ASSERT_TRUE (original->XcopyToParamCopyBuffer());
 

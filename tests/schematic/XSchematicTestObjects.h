@@ -227,6 +227,16 @@ struct XCompileFixture
         return module;
     }
 
+    /** A module of the parameter definition with the given channels and frequency
+        count, its current values made. */
+    XTestCompilableModule* addParameterModule (int channels = 2, int frequencies = 3)
+    {
+        auto* module = add (TestDSPModules::parameters, channels, 0);
+        module->setFrequencyCount (frequencies);
+        module->xreGenerateCurrentValueList (true, false, 0);
+        return module;
+    }
+
     /** A module made in the container and read from the element text. */
     XTestCompilableModule* load (int definitionID, const juce::String& elementText, bool expectLoaded = true)
     {
