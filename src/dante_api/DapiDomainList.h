@@ -13,8 +13,8 @@
 
     Ownership and thread: a list owns its records (allocated here, freed by
     dapi_domain_list_free). Everything runs on the thread that runs the API;
-    nothing is locked. The only failure is NOMEMORY, which leaves the list
-    as it was.
+    nothing is locked. Failures: INVALIDPARAMETER for missing arguments,
+    NOMEMORY, which leaves the list as it was.
 */
 
 constexpr size_t DAPI_DOMAIN_TEXT_SIZE = 128;   // texts of at most 127 characters
