@@ -1,5 +1,6 @@
 // A frame received from a compact device, read by every message kind that
 // reads received frames, over a buffer exactly as long as what arrived.
+// DSP records are read into a plain identifier.
 
 #include "support/FuzzSupport.h"
 
@@ -8,6 +9,8 @@
 #include "transport/compact/XHalvoranCPUDeviceInfoMessages.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranCPUPresetInfoMessages.h"
+#include "transport/compact/XHalvoranDSPMessages.h"
+#include "transport/DSPParameterView.h"
 
 #include <vector>
 
@@ -32,6 +35,77 @@ namespace
         message.XvalidateMessageCRC();
         return true;
     }
+
+    /** Address fields only, as the messages read them. */
+    class PlainParameter final : public DSPParameterView
+    {
+    public:
+        bool isDeviceParameter() const override                   { return true; }
+        juce::String getTargetPath() override                     { return {}; }
+        juce::int64 XgetUniqueKey() override                      { return name.hashCode64() + moduleID; }
+
+        juce::uint16 XgetModuleID() const override                { return moduleID; }
+        juce::String XgetModuleDefinitionName() const override    { return name; }
+        juce::uint8 XgetModuleType() const override               { return type; }
+        juce::uint8 XgetChannelID() const override                { return channel; }
+        juce::uint8 XgetAuxID() const override                    { return aux; }
+        juce::uint8 XgetParamID() const override                  { return parameter; }
+
+        void XsetModuleID (juce::uint16 value) override                     { moduleID = value; }
+        void XsetModuleDefinitionName (const juce::String& value) override  { name = value; }
+        void XsetModuleType (juce::uint8 value) override                    { type = value; }
+        void XsetChannelID (juce::uint8 value) override                     { channel = value; }
+        void XsetAuxID (juce::uint8 value) override                         { aux = value; }
+        void XsetParamID (juce::uint8 value) override                       { parameter = value; }
+
+    private:
+        juce::String name;
+        juce::uint16 moduleID = 0;
+        juce::uint8 type = 0, channel = 0, aux = 0, parameter = 0;
+    };
+
+    void readDSPRecords (std::vector<juce::uint8>& frame, const uint8_t* data, size_t size)
+    {
+        PlainParameter parameter;
+        juce::uint32 value = 0;
+
+        {
+            XHalvoranDSPWriteMessage message;
+
+            if (bindReceived (message, frame, data, size))
+            {
+                message.XgetParameterAddressAndValue (&parameter, value);
+                message.XgetParameterAddress (&parameter);
+            }
+        }
+
+        {
+            XHalvoranDSPMultiWriteMessage message;
+
+            if (bindReceived (message, frame, data, size))
+            {
+                const int count = message.XgetParameterCount();
+
+                for (int i = 0; i <= juce::jmin (count, 75); ++i)
+                    if (message.XgetParameterAddressAndValueAt ((juce::uint16) i, &parameter, value))
+                        parameter.XgetUniqueKey();
+
+                message.XgetMessageLength();
+            }
+        }
+
+        {
+            // A received frame as a reply holder of a multi read: its records are rewritten in place.
+            XHalvoranDSPMultiReadMessage message;
+
+            if (bindReceived (message, frame, data, size))
+            {
+                message.XsetParameterAddressAt ((juce::uint16) (size % 80), &parameter);
+                message.XsetParameterCount ((juce::uint16) size);
+                message.XupdateMessageLengthAndCRC();
+            }
+        }
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -42,13 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const std::vector<juce::uint8> received (data, data + size);
     const auto length = (int) received.size();
 
+    // The header readers take the frame's length field, which a receiver
+    // trusts only as far as the bytes that arrived: L + 2 of them.
+    const int lengthField = length >= 3 ? (received[1] << 8) | received[2] : 0;
+    const int frameLength = juce::jmin (lengthField, length - 2);
+
     XHalvoranMessage::XisOwnMessage (received.data(), length);
     XHalvoranMessage::XgetPayloadType (received.data(), length);
-    XHalvoranMessage::XgetResultCode (received.data(), length);
-    XHalvoranMessage::XgetDeviceID (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUCommand (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUPresetNumber (received.data(), length);
-    XHalvoranCPUMessage::XgetCPUPayloadSequence (received.data(), length);
+    XHalvoranMessage::XgetResultCode (received.data(), frameLength);
+    XHalvoranMessage::XgetDeviceID (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUCommand (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUPresetNumber (received.data(), frameLength);
+    XHalvoranCPUMessage::XgetCPUPayloadSequence (received.data(), frameLength);
 
     std::vector<juce::uint8> frame;
 
@@ -99,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             message.XreadDataSegment (segment, destination.data(), segmentSize);
         }
     }
+
+    readDSPRecords (frame, data, size);
 
     {
         XHalvoranCPUPCDataLoadMessage message;

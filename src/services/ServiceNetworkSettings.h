@@ -30,4 +30,15 @@ struct ServiceNetworkSettings
     /** The rack devices' control port: keep-alive frames are acted on only
         when they come from a connection to it. */
     int rackKeepAlivePort = 19150;
+
+    /** The compact-device service's three UDP servers: devices' answers and
+        heartbeats; pushed DSP values, taken only from polled devices; and a
+        third port devices send to. */
+    int compactServicePort = 10002;
+    int compactValuePort = 10006;
+    int compactExtraPort = 10003;
+
+    /** The port compact devices hear datagrams on: the compact-device
+        service's broadcasts and single datagrams go there. */
+    int compactDevicePort = 10002;
 };

@@ -2,6 +2,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <poll.h>
  #include <sys/socket.h>
  #include <sys/types.h>
 #endif
@@ -73,6 +74,85 @@ namespace XUtility
         return ::recv ((SOCKET) handle, &next, 1, MSG_PEEK) == 0;
        #else
         return ::recv (handle, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+       #endif
+    }
+
+    bool hasPeerGone (juce::StreamingSocket& socket)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (! socket.isConnected() || handle < 0)
+            return false;
+
+        char next = 0;
+
+       #if JUCE_WINDOWS
+        u_long numWaiting = 0;
+
+        // A peek of a socket with nothing waiting would block there.
+        if (::ioctlsocket ((SOCKET) handle, FIONREAD, &numWaiting) != 0)
+            return true;
+
+        if (numWaiting > 0)
+            return false;
+
+        const int peeked = ::recv ((SOCKET) handle, &next, 1, MSG_PEEK);
+        return peeked == 0 || (peeked < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK);
+       #else
+        for (;;)
+        {
+            const auto peeked = ::recv (handle, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+
+            if (peeked >= 0)
+                return peeked == 0;
+
+            if (errno == EINTR)
+                continue;
+
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+       #endif
+    }
+
+    int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (! socket.isConnected() || handle < 0)
+            return -1;
+
+       #if JUCE_WINDOWS
+        fd_set writable, failed;
+        FD_ZERO (&writable);
+        FD_ZERO (&failed);
+        FD_SET ((SOCKET) handle, &writable);
+        FD_SET ((SOCKET) handle, &failed);
+
+        timeval timeout { timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000 };
+        const int result = ::select (handle + 1, nullptr, &writable, &failed, &timeout);
+
+        if (result < 0 || FD_ISSET ((SOCKET) handle, &failed))
+            return -1;
+
+        return result > 0 ? 1 : 0;
+       #else
+        pollfd descriptor { handle, POLLOUT, 0 };
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMilliseconds);
+
+        for (;;)
+        {
+            const int remaining = juce::jmax (0, juce::roundToInt (deadline - juce::Time::getMillisecondCounterHiRes()));
+            const int result = ::poll (&descriptor, 1, remaining);
+
+            if (result > 0)
+                return (descriptor.revents & POLLOUT) != 0 && (descriptor.revents & POLLNVAL) == 0 ? 1 : -1;
+
+            if (result == 0)
+                return 0;
+
+            if (errno != EINTR)
+                return -1;
+        }
        #endif
     }
 }

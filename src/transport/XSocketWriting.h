@@ -34,4 +34,23 @@ namespace XUtility
         of the socket.
     */
     bool hasPeerClosed (juce::StreamingSocket& socket);
+
+    /**
+        True when the peer of a connected socket has gone: it closed its side
+        in order or reset the connection, so the next read would find the end
+        of the stream or an error. For a socket that waitUntilReady found
+        readable but whose read brought nothing. Takes no bytes and never
+        waits; bytes still unread, nothing to read yet and an unconnected
+        socket all give false. The caller serialises reads of the socket.
+    */
+    bool hasPeerGone (juce::StreamingSocket& socket);
+
+    /**
+        Waits up to timeoutMilliseconds until a connected socket takes bytes:
+        1 when it does, 0 after the time-out, -1 when it is not connected or
+        has failed. Unlike juce::StreamingSocket::waitUntilReady it takes no
+        lock of the socket, so a reader waiting on another thread does not
+        cut the wait short. Any thread.
+    */
+    int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds);
 }

@@ -10,22 +10,7 @@ namespace
     constexpr int tickMilliseconds = 1000;
 }
 
-void XProcessListenerLink::XdeliverUDPMessage (const juce::MemoryBlock& message, int length, juce::uint8& result) const
-{
-    const juce::ScopedReadLock sl (lock);
-
-    if (target != nullptr)
-        target->XincomingUDPMessageHandler (message, length, result);
-}
-
-void XProcessListenerLink::Xcut()
-{
-    const juce::ScopedWriteLock sl (lock);
-    target = nullptr;
-}
-
-//==============================================================================
-XUDPProcessor::XUDPProcessor (std::shared_ptr<XProcessListenerLink> linkToServer)
+XUDPProcessor::XUDPProcessor (std::shared_ptr<ProcessListenerLink> linkToServer)
     : juce::Thread ("UDP Processor Thread"),
       link (std::move (linkToServer)),
       buffer (initialBufferSize)
@@ -125,7 +110,7 @@ void XUDPProcessor::run()
                 try
                 {
                     juce::uint8 result = 0;
-                    link->XdeliverUDPMessage (buffer, messageLength, result);
+                    link->deliverUDPMessage (buffer, messageLength, result);
                 }
                 catch (...)
                 {

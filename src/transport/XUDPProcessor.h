@@ -1,41 +1,10 @@
 #pragma once
 
-#include "transport/XNetworkListeners.h"
+#include "transport/ProcessListenerLink.h"
 
 #include <atomic>
 #include <memory>
 
-/**
-    The way back from a server's processor threads to the server.
-
-    Processors can outlive their server: retired ones wait in the clean-up
-    manager's queue until it stops them. They therefore reach the server
-    through this shared link, which the server cuts before it goes. Cutting
-    waits for deliveries in progress and turns every later one into nothing.
-
-    Thread: deliveries run on processor threads, several at a time; the cut
-    runs on the thread that deletes the server and must not be made from
-    inside a delivery of another thread that waits for the cutting thread.
-*/
-class XProcessListenerLink
-{
-public:
-    explicit XProcessListenerLink (XServerProcessListener& listener) noexcept : target (&listener) {}
-
-    /** Passes a UDP message to the listener unless the link has been cut. */
-    void XdeliverUDPMessage (const juce::MemoryBlock& message, int length, juce::uint8& result) const;
-
-    /** Waits for deliveries in progress; afterwards the listener is never called again. */
-    void Xcut();
-
-private:
-    juce::ReadWriteLock lock;
-    XServerProcessListener* target;
-
-    JUCE_DECLARE_NON_COPYABLE (XProcessListenerLink)
-};
-
-//==============================================================================
 /**
     One delivery thread ("UDP Processor Thread") of a UDP server's pool.
 
@@ -47,7 +16,7 @@ private:
     the server hands it to XNetworkThreadCleanupManager.
 
     Ownership: the server's pool owns it until it is handed to the clean-up
-    manager. It holds a share of the server's XProcessListenerLink.
+    manager. It holds a share of the server's ProcessListenerLink.
 
     Thread: every public function may be called from any thread; the
     processor's lock guards its flags and buffer. Every wait is at most 50 ms,
@@ -58,7 +27,7 @@ class XUDPProcessor final : public juce::Thread
 public:
     /** A processor that delivers to the link's listener. The message buffer
         starts at 2048 bytes. */
-    explicit XUDPProcessor (std::shared_ptr<XProcessListenerLink> link);
+    explicit XUDPProcessor (std::shared_ptr<ProcessListenerLink> link);
     ~XUDPProcessor() override;
 
     /** Takes a copy of a message and wakes the thread; false, taking nothing,
@@ -80,7 +49,7 @@ public:
 private:
     static constexpr int idleLimitMilliseconds = 10000;
 
-    std::shared_ptr<XProcessListenerLink> link;
+    std::shared_ptr<ProcessListenerLink> link;
 
     juce::CriticalSection lock;
     bool available = true;

@@ -28,7 +28,7 @@ namespace
 XUDPServer::XUDPServer (int localPort, bool& outcome, bool allowBroadcast)
     : juce::Thread ("UDP Server Thread :" + juce::String (localPort)),
       serverPort (localPort),
-      link (std::make_shared<XProcessListenerLink> (*this)),
+      link (std::make_shared<ProcessListenerLink> (*this)),
       receiveScratch ((size_t) largestDatagram)
 {
     outcome = false;
@@ -50,7 +50,7 @@ XUDPServer::XUDPServer (int localPort, bool& outcome, bool allowBroadcast)
 
 XUDPServer::~XUDPServer()
 {
-    link->Xcut();
+    link->cut();
     jassert (! isThreadRunning());
 
     const juce::ScopedLock sl (poolLock);

@@ -170,7 +170,7 @@ private:
 
     mutable juce::CriticalSection poolLock;
     juce::OwnedArray<XUDPProcessor> pool;
-    std::shared_ptr<XProcessListenerLink> link;
+    std::shared_ptr<ProcessListenerLink> link;
 
     juce::CriticalSection sendLock;
     juce::HeapBlock<juce::uint8> receiveScratch;

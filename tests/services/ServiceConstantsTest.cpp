@@ -39,4 +39,8 @@ TEST (ServiceNetworkSettings, DefaultToTheAddressesAndPortsTheDevicesUse)
     EXPECT_EQ (settings.rackServiceLocalPort, 19153);
     EXPECT_EQ (settings.rackDevicePort, 19153);
     EXPECT_EQ (settings.rackKeepAlivePort, 19150);
+    EXPECT_EQ (settings.compactServicePort, 10002);
+    EXPECT_EQ (settings.compactValuePort, 10006);
+    EXPECT_EQ (settings.compactExtraPort, 10003);
+    EXPECT_EQ (settings.compactDevicePort, 10002);
 }

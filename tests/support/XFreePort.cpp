@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace XFreePort
 {
     int XpickFreeUdpPort()
@@ -20,6 +24,37 @@ namespace XFreePort
                 if (port > 0)
                     return port;
             }
+        }
+
+        return 0;
+    }
+
+    int pickFreeTcpPort()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            // A plain socket without address reuse, so that it collides with every holder.
+            const int probe = ::socket (AF_INET, SOCK_STREAM, 0);
+
+            if (probe < 0)
+                continue;
+
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_ANY);
+            address.sin_port = 0;
+
+            socklen_t length = sizeof (address);
+            int port = 0;
+
+            if (::bind (probe, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+                 && ::getsockname (probe, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+                port = ntohs (address.sin_port);
+
+            ::close (probe);
+
+            if (port > 0)
+                return port;
         }
 
         return 0;

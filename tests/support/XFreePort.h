@@ -9,4 +9,7 @@ namespace XFreePort
 {
     /** A UDP port that no socket of this machine holds now. 0 when none could be found. */
     int XpickFreeUdpPort();
+
+    /** A TCP port that no socket of this machine holds now. 0 when none could be found. */
+    int pickFreeTcpPort();
 }

@@ -30,7 +30,7 @@ namespace
     struct ProcessorFixture
     {
         RecordingProcessListener listener;
-        std::shared_ptr<XProcessListenerLink> link = std::make_shared<XProcessListenerLink> (listener);
+        std::shared_ptr<ProcessListenerLink> link = std::make_shared<ProcessListenerLink> (listener);
         XUDPProcessor processor { link };
 
         bool assign (const std::string& hex)
@@ -92,13 +92,13 @@ TEST (UDPProcessor, DeliversEachMessageAndAcceptsTheNextAfterwards)
 TEST (ProcessListenerLink, CallsNothingOnceCut)
 {
     RecordingProcessListener listener;
-    XProcessListenerLink link (listener);
+    ProcessListenerLink link (listener);
     juce::MemoryBlock message ("\x41", 1);
     juce::uint8 result = 0;
 
-    link.XdeliverUDPMessage (message, 1, result);
-    link.Xcut();
-    link.XdeliverUDPMessage (message, 1, result);
+    link.deliverUDPMessage (message, 1, result);
+    link.cut();
+    link.deliverUDPMessage (message, 1, result);
 
     EXPECT_EQ (listener.log.size(), 1u);
 }
@@ -134,7 +134,7 @@ TEST (UDPProcessorDeathTest, ABodyKilledInsideItsListenerPassesTheUnwindOn)
                 std::atomic<bool> unwound { false };
             } listener;
 
-            auto link = std::make_shared<XProcessListenerLink> (listener);
+            auto link = std::make_shared<ProcessListenerLink> (listener);
             XUDPProcessor processor (link);
             const juce::uint8 message[] = { 0x01 };
             processor.XassignMessage (message, 1);

@@ -1,0 +1,504 @@
+// What the compact-device service spends on what 1000 devices send it.
+//
+// compactHeartBeats: every device sends a heartbeat once a second to the
+// service's port; reported, not judged:
+//   service_cpu_percent   the process's share of one core while it hears them,
+//                         the sender's own share taken out (the aim: under 5)
+//   baseline_cpu_percent  a plain thread reading the same stream
+//   cpu_ratio             the two CPU figures divided
+//
+// compactHeartBeatHandling: the service's own part of that load, the frame
+// handler on the heartbeats of the 1000 devices, beside reading their
+// command; core_percent_per_1000 is the share of one core a second's worth
+// of heartbeats costs in the handler.
+//
+// compactValueFilter: the value port's filter on DSP value frames of 1000
+// devices, half of them polled, beside the least any filter does (reading the
+// sender's key); items per second are frames filtered (the aim: at least
+// 50,000), throughput_ratio the filter against that baseline.
+//
+// compactValuePort: the same frames sent as fast as the socket takes them to
+// the value port of a started service; frames_per_second counts the frames
+// the server filtered (both halves), from the polled half that reached the
+// listener.
+//
+// Loopback only: the service listens on ports picked free, and every
+// datagram goes to 127.0.0.1.
+
+#include "support/PairedTiming.h"
+
+#include "services/XHalvoranService.h"
+
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "transport/compact/XHalvoranCPUMessage.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+    using Clock = std::chrono::steady_clock;
+
+    constexpr int numDevices = 1000;
+    constexpr int steadySeconds = 2;
+    constexpr int blastMilliseconds = 500;
+
+    double cpuSecondsOf (clockid_t clock)
+    {
+        timespec t {};
+        ::clock_gettime (clock, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
+    double threadCpuSeconds (std::thread& thread)
+    {
+        clockid_t clock {};
+        return ::pthread_getcpuclockid (thread.native_handle(), &clock) == 0 ? cpuSecondsOf (clock) : 0.0;
+    }
+
+    sockaddr_in loopback (int port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        return address;
+    }
+
+    int boundPortOf (int handle)
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof (address);
+        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
+    }
+
+    int pickFreeUdpPort()
+    {
+        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+        auto address = loopback (0);
+        const int port = ::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 ? boundPortOf (handle) : 0;
+        ::close (handle);
+        return port;
+    }
+
+    Bytes macOf (int device)
+    {
+        return { 0x02, 0xDE, 0x00, 0x00, (juce::uint8) (device >> 8), (juce::uint8) device };
+    }
+
+    juce::uint64 keyOf (int device)
+    {
+        return 0x02DE00000000ull | (juce::uint64) device;
+    }
+
+    Bytes frame (int device, juce::uint8 payloadType, const Bytes& payload)
+    {
+        const auto length = (int) (18 + payload.size());
+        Bytes bytes { 0x04, (juce::uint8) (length >> 8), (juce::uint8) length, 0, 2 };
+        const auto mac = macOf (device);
+        bytes.insert (bytes.end(), mac.begin(), mac.end());
+        bytes.insert (bytes.end(), 6, 0xFF);
+        bytes.push_back (payloadType);
+        bytes.push_back (0);
+        bytes.insert (bytes.end(), payload.begin(), payload.end());
+        bytes.push_back (0x05);
+        return bytes;
+    }
+
+    Bytes heartBeat (int device)
+    {
+        return frame (device, 1, { 0x80, 0x00, 0, 0, 0, 1 });
+    }
+
+    Bytes dspValue (int device)
+    {
+        return frame (device, 0, { 'G', 'a', 'i', 'n', 'A', 0, 0, 0, 3, 0x81, 0x02, 4, 5, 6, 0, 0, 1, 2 });
+    }
+
+    //==============================================================================
+    /** Sends each frame once a period, spread evenly over it, or as fast as it can. */
+    class Sender
+    {
+    public:
+        Sender (std::vector<Bytes> framesToSend, int toPort, bool paced)
+            : frames (std::move (framesToSend))
+        {
+            thread = std::thread ([this, toPort, paced] { send (toPort, paced); });
+        }
+
+        ~Sender()
+        {
+            stop = true;
+            thread.join();
+        }
+
+        double cpuSeconds()          { return threadCpuSeconds (thread); }
+        long getSent() const         { return sent; }
+
+    private:
+        void send (int toPort, bool paced)
+        {
+            const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+            const auto address = loopback (toPort);
+            const auto step = std::chrono::microseconds (1000000 / (int) frames.size());
+            auto next = Clock::now();
+
+            for (size_t i = 0; ! stop; i = (i + 1) % frames.size())
+            {
+                if (::sendto (handle, frames[i].data(), frames[i].size(), 0,
+                              reinterpret_cast<const sockaddr*> (&address), sizeof (address)) > 0)
+                    ++sent;
+
+                if (paced)
+                {
+                    next += step;
+                    std::this_thread::sleep_until (next);
+                }
+            }
+
+            ::close (handle);
+        }
+
+        std::vector<Bytes> frames;
+        std::atomic<bool> stop { false };
+        std::atomic<long> sent { 0 };
+        std::thread thread;
+    };
+
+    /** The baseline of the heartbeat figure: a thread that only reads the stream. */
+    class PlainReader
+    {
+    public:
+        PlainReader()
+        {
+            const timeval pollTime { 0, 50000 };
+            ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &pollTime, sizeof (pollTime));
+            auto address = loopback (0);
+
+            if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+                port = boundPortOf (handle);
+
+            thread = std::thread ([this]
+            {
+                std::vector<juce::uint8> buffer (2048);
+
+                while (! stop)
+                    ::recv (handle, buffer.data(), buffer.size(), 0);
+            });
+        }
+
+        ~PlainReader()
+        {
+            stop = true;
+            thread.join();
+            ::close (handle);
+        }
+
+        int getPort() const noexcept  { return port; }
+        double cpuSeconds()           { return threadCpuSeconds (thread); }
+
+    private:
+        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+        int port = 0;
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    //==============================================================================
+    /** Counts what reaches it; wants nothing else. */
+    class CountingListener final : public XHalvoranDeviceServiceListener,
+                                   public XHalvoranDSPServiceListener
+    {
+    public:
+        void XDeviceHeartBeatReceived (juce::uint64, juce::uint16) override   { ++heartBeats; }
+        void XDeviceLocalProgressUpdate (juce::uint64, bool, bool, const juce::String&, double) override {}
+        void XDeviceInfoReceived (juce::uint64, const XDeviceID*, bool) override {}
+        void XDeviceValuesChanged (juce::uint64) override {}
+        void XDeviceReadRequestReceived (juce::uint64) override {}
+        void XPCConfigReceived() override {}
+        void XControlFirmwareReceived() override {}
+        void XFrontPanelFlashRequest (bool) override {}
+        void XDeviceUdpTestReplyReceived (juce::uint64) override {}
+
+        void XDSPHalvoranDataUpdated (juce::uint64, DSPParameterView*, juce::uint32) override   { ++values; }
+        void XisDeviceValueWanted (juce::uint64, bool&) override {}
+
+        std::atomic<long> heartBeats { 0 }, values { 0 };
+    };
+
+    /** The address fields of a value, nothing more. */
+    class PlainParameter final : public DSPParameterView
+    {
+    public:
+        bool isDeviceParameter() const override                   { return true; }
+        juce::String getTargetPath() override                     { return {}; }
+        juce::int64 XgetUniqueKey() override                      { return moduleID; }
+        juce::uint16 XgetModuleID() const override                { return moduleID; }
+        juce::String XgetModuleDefinitionName() const override    { return name; }
+        juce::uint8 XgetModuleType() const override               { return 0; }
+        juce::uint8 XgetChannelID() const override                { return 0; }
+        juce::uint8 XgetAuxID() const override                    { return 0; }
+        juce::uint8 XgetParamID() const override                  { return 0; }
+        void XsetModuleID (juce::uint16 value) override                     { moduleID = value; }
+        void XsetModuleDefinitionName (const juce::String& value) override  { name = value; }
+        void XsetModuleType (juce::uint8) override {}
+        void XsetChannelID (juce::uint8) override {}
+        void XsetAuxID (juce::uint8) override {}
+        void XsetParamID (juce::uint8) override {}
+
+    private:
+        juce::String name;
+        juce::uint16 moduleID = 0;
+    };
+
+    /** A started service on free ports, with the listener and a parameter maker; stopped and deleted at the end. */
+    class StartedService
+    {
+    public:
+        explicit StartedService (CountingListener& listenerToAdd) : listener (listenerToAdd)
+        {
+            const juce::uint8 mac[6] = { 0x02, 0, 0, 0, 0, 0x01 };
+            identity.XsetMACAddress (mac);
+
+            ServiceNetworkSettings settings;
+            settings.broadcastAddress = "127.0.0.1";
+            settings.compactServicePort = pickFreeUdpPort();
+            settings.compactValuePort = pickFreeUdpPort();
+            settings.compactExtraPort = pickFreeUdpPort();
+            settings.compactDevicePort = pickFreeUdpPort();
+            servicePort = settings.compactServicePort;
+            valuePort = settings.compactValuePort;
+
+            auto& service = XHalvoranService::getInstance();
+            service.setNetworkSettings (settings);
+            service.setParameterMaker ([] { return std::make_unique<PlainParameter>(); });
+            service.XaddDeviceServiceListener (&listener);
+            service.XaddDSPServiceListener (&listener);
+            service.XstartClients();
+
+            juce::Array<int> failedPorts;
+            started = service.XstartService (&identity, failedPorts);
+        }
+
+        ~StartedService()
+        {
+            auto& service = XHalvoranService::getInstance();
+            service.XremoveDeviceServiceListener (&listener);
+            service.XremoveDSPServiceListener (&listener);
+            XHalvoranService::deleteInstance();
+            XHalvoranMessage::XsetOwnDeviceID (nullptr);
+        }
+
+        bool started = false;
+        int servicePort = 0, valuePort = 0;
+
+    private:
+        CountingListener& listener;
+        XHalvoranDeviceID identity;
+    };
+
+    double measureCpuPercent (const std::function<double()>& cpuNow)
+    {
+        const auto cpuBefore = cpuNow();
+        const auto wallBefore = Clock::now();
+        std::this_thread::sleep_for (std::chrono::seconds (steadySeconds));
+        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
+        return 100.0 * (cpuNow() - cpuBefore) / wall;
+    }
+
+    std::vector<Bytes> framesOfAllDevices (const std::function<Bytes (int)>& make)
+    {
+        std::vector<Bytes> frames;
+
+        for (int i = 0; i < numDevices; ++i)
+            frames.push_back (make (i));
+
+        return frames;
+    }
+
+    //==============================================================================
+    void compactHeartBeats (benchmark::State& state)
+    {
+        const auto heartBeats = framesOfAllDevices (heartBeat);
+
+        for (auto _ : state)
+        {
+            double baselinePercent = 0.0;
+
+            {
+                PlainReader reader;
+                Sender sender (heartBeats, reader.getPort(), true);
+                baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); });
+            }
+
+            CountingListener listener;
+            double servicePercent = 0.0;
+
+            {
+                StartedService service (listener);
+
+                if (! service.started)
+                    return HarborlineBench::failBenchmark (state, "cannot bind the service's UDP ports");
+
+                Sender sender (heartBeats, service.servicePort, true);
+                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - sender.cpuSeconds(); });
+            }
+
+            if (listener.heartBeats == 0)
+                return HarborlineBench::failBenchmark (state, "no heartbeat reached the listener");
+
+            state.SetIterationTime (steadySeconds);
+            state.counters["service_cpu_percent"] = servicePercent;
+            state.counters["baseline_cpu_percent"] = baselinePercent;
+            state.counters["cpu_ratio"] = baselinePercent > 0.0 ? servicePercent / baselinePercent : 0.0;
+        }
+    }
+
+    void compactHeartBeatHandling (benchmark::State& state)
+    {
+        std::vector<juce::MemoryBlock> blocks;
+
+        for (const auto& f : framesOfAllDevices (heartBeat))
+            blocks.emplace_back (f.data(), f.size());
+
+        CountingListener listener;
+        auto& service = XHalvoranService::getInstance();
+        service.XaddDeviceServiceListener (&listener);
+        PairedTiming timing (state);
+        double handlerSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            timing.baseline ([&]
+            {
+                int sum = 0;
+
+                for (const auto& b : blocks)
+                    sum += XHalvoranCPUMessage::XgetCPUCommand (static_cast<const juce::uint8*> (b.getData()),
+                                                                (int) b.getSize() - 2);
+
+                benchmark::DoNotOptimize (sum);
+            });
+
+            timing.measure ([&]
+            {
+                const auto start = Clock::now();
+                juce::uint8 result = 0;
+
+                for (const auto& b : blocks)
+                    service.XudpMessageHandler (b, (int) b.getSize(), result);
+
+                handlerSeconds += std::chrono::duration<double> (Clock::now() - start).count();
+            });
+        }
+
+        service.XremoveDeviceServiceListener (&listener);
+        XHalvoranService::deleteInstance();
+
+        if (listener.heartBeats != (long) state.iterations() * numDevices)
+            return HarborlineBench::failBenchmark (state, "not every heartbeat reached the listener");
+
+        state.SetItemsProcessed ((juce::int64) state.iterations() * numDevices);
+        // Each iteration is one second's worth of heartbeats.
+        state.counters["core_percent_per_1000"] = 100.0 * handlerSeconds / (double) state.iterations();
+        timing.reportThroughput (numDevices);
+    }
+
+    void compactValueFilter (benchmark::State& state)
+    {
+        const auto frames = framesOfAllDevices (dspValue);
+        auto& service = XHalvoranService::getInstance();
+
+        for (int i = 0; i < numDevices; i += 2)
+            service.XaddDSPPollDevice (keyOf (i));
+
+        PairedTiming timing (state);
+        long passed = 0;
+
+        for (auto _ : state)
+        {
+            timing.baseline ([&]
+            {
+                juce::uint64 sum = 0;
+
+                for (const auto& f : frames)
+                    sum += XHalvoranMessage::XgetDeviceID (f.data(), (int) f.size());
+
+                benchmark::DoNotOptimize (sum);
+            });
+
+            timing.measure ([&]
+            {
+                for (const auto& f : frames)
+                {
+                    bool skip = false;
+                    service.XfilterMessage (0, f.data(), (int) f.size(), skip);
+                    passed += skip ? 0 : 1;
+                }
+            });
+        }
+
+        XHalvoranService::deleteInstance();
+
+        if (passed * 2 != (long) state.iterations() * numDevices)
+            return HarborlineBench::failBenchmark (state, "the filter did not pass exactly the polled half");
+
+        state.SetItemsProcessed ((juce::int64) state.iterations() * numDevices);
+        timing.reportThroughput (numDevices);
+    }
+
+    void compactValuePort (benchmark::State& state)
+    {
+        const auto frames = framesOfAllDevices (dspValue);
+
+        for (auto _ : state)
+        {
+            CountingListener listener;
+            StartedService service (listener);
+
+            if (! service.started)
+                return HarborlineBench::failBenchmark (state, "cannot bind the service's UDP ports");
+
+            for (int i = 0; i < numDevices; i += 2)
+                XHalvoranService::getInstance().XaddDSPPollDevice (keyOf (i));
+
+            long sent = 0;
+            const auto started = Clock::now();
+
+            {
+                Sender sender (frames, service.valuePort, false);
+                std::this_thread::sleep_for (std::chrono::milliseconds (blastMilliseconds));
+                sent = sender.getSent();
+            }
+
+            // Let the processors finish what the server handed them.
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            const auto seconds = std::chrono::duration<double> (Clock::now() - started).count();
+            const auto filtered = 2.0 * (double) listener.values;
+
+            if (listener.values == 0)
+                return HarborlineBench::failBenchmark (state, "no polled value reached the listener");
+
+            state.SetIterationTime (seconds);
+            state.counters["frames_per_second"] = filtered / seconds;
+            state.counters["sent_per_second"] = (double) sent / seconds;
+        }
+    }
+}
+
+BENCHMARK (compactHeartBeats)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (compactHeartBeatHandling)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (compactValueFilter)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (compactValuePort)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

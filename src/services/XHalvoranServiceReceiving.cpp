@@ -1,0 +1,309 @@
+#include "services/XHalvoranService.h"
+
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "transport/XThreadCancellation.h"
+#include "transport/compact/XHalvoranCPUMessage.h"
+#include "transport/compact/XHalvoranDSPMessages.h"
+
+#include "foundation/XLog.h"
+
+#include <vector>
+
+namespace
+{
+    namespace Command
+    {
+        constexpr juce::uint16 deviceInfoRequest = 0x000E;
+        constexpr juce::uint16 presetRecalled = 0x0032;
+        constexpr juce::uint16 udpTest = 0x0037;
+        constexpr juce::uint16 heartBeat = 0x8000;
+        constexpr juce::uint16 acknowledged = 0x8001;
+        constexpr juce::uint16 valuesChanged = 0x8002;
+        constexpr juce::uint16 deviceInfo = 0x800E;
+        constexpr juce::uint16 presetRecalledAnswer = 0x8032;
+        constexpr juce::uint16 readRequest = 0x8035;
+        constexpr juce::uint16 udpTestReply = 0x8037;
+    }
+
+    constexpr int idleStepMilliseconds = 1000;
+
+    // The shortest length fields of the frames read in full: one write record;
+    // a whole device identity behind the CPU header.
+    constexpr int dspValueLength = HalvoranFrame::headerLength + HalvoranDSPRecord::writeSize;
+    constexpr int deviceInfoLength = HalvoranFrame::headerLength + 1030;
+
+    // The length field of the frame, cut to the bytes that arrived: nothing
+    // past them is ever read, whatever the frame claims.
+    int receivedFrameLength (const juce::uint8* bytes, int received)
+    {
+        if (received < HalvoranFrame::lengthOffset + 2)
+            return 0;
+
+        const int claimed = HalvoranFrame::readUInt16 (bytes + HalvoranFrame::lengthOffset);
+        return juce::jmin (claimed, received - HalvoranFrame::framingBytes);
+    }
+
+    // A private copy of the frame: binding a message rewrites bytes of its
+    // buffer, and the received block is shared and read-only.
+    std::vector<juce::uint8> copyOfFrame (const juce::uint8* frame, int frameLength)
+    {
+        return std::vector<juce::uint8> (frame, frame + frameLength + HalvoranFrame::framingBytes);
+    }
+
+    template <typename Message>
+    bool bindCopy (Message& message, std::vector<juce::uint8>& copy)
+    {
+        juce::uint16 position = 0;
+        return message.XinitializeMessage (position, copy.data(), (int) copy.size());
+    }
+}
+
+//==============================================================================
+void XHalvoranService::run()
+{
+    stopFlag = false;
+
+    try
+    {
+        while (! threadShouldExit() && ! stopFlag)
+            wait (idleStepMilliseconds);
+    }
+    catch (...)
+    {
+        XUtility::rethrowThreadCancellation();
+        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->run: Exception detected! Skipping...");
+    }
+}
+
+void XHalvoranService::XtcpConnectionCreatedHandler (XTCPProcessor*, int)
+{
+}
+
+void XHalvoranService::XtcpConnectionRemovedHandler (XTCPProcessor*, int)
+{
+}
+
+void XHalvoranService::XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&)
+{
+}
+
+//==============================================================================
+void XHalvoranService::XudpMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result)
+{
+    result = handled;
+
+    const auto* bytes = static_cast<const juce::uint8*> (message.getData());
+    const int received = juce::jlimit (0, (int) message.getSize(), length);
+
+    // The computer's own broadcasts come back: drop them before anything else.
+    if (ownIdentity.load() != nullptr && XHalvoranMessage::XisOwnMessage (bytes, received))
+        return;
+
+    const auto payloadType = received > HalvoranFrame::payloadTypeOffset
+                                 ? bytes[HalvoranFrame::payloadTypeOffset]
+                                 : XHalvoranMessage::XgetPayloadType (bytes, received);
+    const int frameLength = receivedFrameLength (bytes, received);
+
+    switch (payloadType)
+    {
+        case HalvoranFrame::payloadTypeDSP:       result = handleDSPValue (bytes, frameLength); break;
+        case HalvoranFrame::payloadTypeCPU:       result = xhandleUDPCPUMessage (bytes, frameLength); break;
+        case HalvoranFrame::payloadTypeDSPMulti:  result = handleDSPValues (bytes, frameLength); break;
+
+        // PC data is sent to devices, never taken from them.
+        case HalvoranFrame::payloadTypePCData:    result = handled; break;
+
+        default:                                  result = payloadTypeNotHandled; break;
+    }
+}
+
+juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, int frameLength)
+{
+    const auto command = XHalvoranCPUMessage::XgetCPUCommand (frame, frameLength);
+    const auto resultCode = frameLength > HalvoranFrame::resultOffset - HalvoranFrame::framingBytes
+                                ? frame[HalvoranFrame::resultOffset]
+                                : XHalvoranMessage::XgetResultCode (frame, frameLength);
+
+    if (resultCode != 0)
+        return failedResultCode;
+
+    const auto deviceKey = XHalvoranMessage::XgetDeviceID (frame, frameLength);
+
+    switch (command)
+    {
+        case Command::deviceInfoRequest:
+            xsendSystemDeviceInfo();
+            return handled;
+
+        case Command::presetRecalled:
+        case Command::acknowledged:
+        case Command::presetRecalledAnswer:
+            return handled;
+
+        case Command::udpTest:
+            XsendDeviceUDPTestResponse (nullptr);
+            return handled;
+
+        case Command::heartBeat:
+        {
+            const auto status = XHalvoranCPUMessage::XgetCPUPayloadSequence (frame, frameLength);
+            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            {
+                listener.XDeviceHeartBeatReceived (deviceKey, status);
+            });
+            return handled;
+        }
+
+        case Command::valuesChanged:
+            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            {
+                listener.XDeviceValuesChanged (deviceKey);
+            });
+            return handled;
+
+        case Command::deviceInfo:
+            return handleDeviceInfo (frame, frameLength, deviceKey);
+
+        case Command::readRequest:
+            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            {
+                listener.XDeviceReadRequestReceived (deviceKey);
+            });
+            return handled;
+
+        case Command::udpTestReply:
+            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            {
+                listener.XDeviceUdpTestReplyReceived (deviceKey);
+            });
+            return handled;
+
+        default:
+            break;
+    }
+
+    XUtility::XlogMessageString (XUtility::XlogError,
+                                 "XHalvoranService->xhandleUDPCPUMessage: Unexpected CPU command received :"
+                                     + juce::String::formatted ("0x%4x", (unsigned) command));
+    return commandNotHandled;
+}
+
+juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int frameLength, juce::uint64 deviceKey)
+{
+    // A shorter frame would leave part of the identity unread.
+    if (frameLength < deviceInfoLength)
+        return deviceInfoMismatch;
+
+    auto copy = copyOfFrame (frame, frameLength);
+    XHalvoranCPUDeviceInfoMessage message;
+
+    if (! bindCopy (message, copy))
+        return deviceInfoMismatch;
+
+    XHalvoranDeviceID identity;
+    message.XreadDeviceInfo (identity);
+
+    if (identity.XgetID() != deviceKey)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError,
+                                     "XHalvoranService->xhandleUDPCPUMessage: Received invalid Device Info Message : id="
+                                         + juce::String (deviceKey)
+                                         + " Not match with Device Info Data! Skipping Device Info");
+        return deviceInfoMismatch;
+    }
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+    {
+        listener.XDeviceInfoReceived (deviceKey, &identity, true);
+    });
+
+    return handled;
+}
+
+//==============================================================================
+juce::uint8 XHalvoranService::handleDSPValue (const juce::uint8* frame, int frameLength)
+{
+    if (frameLength < dspValueLength)
+        return payloadTypeNotHandled;
+
+    auto copy = copyOfFrame (frame, frameLength);
+    XHalvoranDSPWriteMessage message;
+
+    if (! bindCopy (message, copy))
+        return payloadTypeNotHandled;
+
+    const auto deviceKey = XHalvoranMessage::XgetDeviceID (frame, frameLength);
+    auto identifier = makeParameter();
+
+    if (identifier == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->XudpMessageHandler: No DSP parameter maker. Value dropped");
+        return payloadTypeNotHandled;
+    }
+
+    juce::uint32 value = 0;
+
+    if (message.XgetParameterAddressAndValue (identifier.get(), value) == nullptr)
+        return payloadTypeNotHandled;
+
+    callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+    {
+        listener.XDSPHalvoranDataUpdated (deviceKey, identifier.get(), value);
+    });
+
+    return handled;
+}
+
+juce::uint8 XHalvoranService::handleDSPValues (const juce::uint8* frame, int frameLength)
+{
+    auto copy = copyOfFrame (frame, frameLength);
+    XHalvoranDSPMultiWriteMessage message;
+
+    if (! bindCopy (message, copy))
+        return payloadTypeNotHandled;
+
+    const auto deviceKey = XHalvoranMessage::XgetDeviceID (frame, frameLength);
+    bool wanted = false;
+
+    callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+    {
+        listener.XisDeviceValueWanted (deviceKey, wanted);
+    });
+
+    if (! wanted)
+        return handled;
+
+    // Only the records that the frame holds, whatever its count says.
+    const int recordsHeld = juce::jmax (0, frameLength - HalvoranFrame::headerLength - HalvoranDSPRecord::countSize)
+                                / HalvoranDSPRecord::writeSize;
+    const int count = juce::jmin ((int) message.XgetParameterCount(), HalvoranDSPRecord::maximumRecords, recordsHeld);
+
+    if (count == 0)
+        return handled;
+
+    auto identifier = makeParameter();
+
+    if (identifier == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->XudpMessageHandler: No DSP parameter maker. Values dropped");
+        return payloadTypeNotHandled;
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        juce::uint32 value = 0;
+
+        if (! message.XgetParameterAddressAndValueAt ((juce::uint16) k, identifier.get(), value))
+            break;
+
+        // One identifier serves every entry: its stored key must follow the new fields.
+        identifier->XgetUniqueKey();
+
+        callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+        {
+            listener.XDSPHalvoranDataUpdated (deviceKey, identifier.get(), value);
+        });
+    }
+
+    return handled;
+}

@@ -1,0 +1,217 @@
+#include "HalvoranServiceTestSupport.h"
+
+#include "foundation/XSystemSettings.h"
+
+#include "XLogCapture.h"
+
+using namespace HalvoranServiceTest;
+
+namespace
+{
+    using Device = XFakeCompactDevice;
+    using HalvoranServiceNetwork = ServiceFixture;
+
+    /** Sends the frame to the port and waits until the log holds count entries. */
+    bool sendAndWait (Device& device, int port, const Bytes& frame, const CallLog& log, size_t count)
+    {
+        return device.send (port, frame) && log.waitForCount (count, 3000);
+    }
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceNetwork, AHeartBeatSentToEachPortReachesTheListeners)
+{
+    ASSERT_TRUE (start());
+    ASSERT_GT (service().getServerPort (settings.compactServicePort), 0);
+
+    const auto heartBeat = device.cpuFrame (0x8000, 0, 0x0101);
+    ASSERT_TRUE (sendAndWait (device, settings.compactServicePort, heartBeat, log, 1));
+    ASSERT_TRUE (sendAndWait (device, settings.compactExtraPort, heartBeat, log, 2));
+
+    const auto entry = "HeartBeat " + hex (deviceKey) + " 0101";
+    EXPECT_EQ (log.get(), (std::vector<std::string> { entry, entry }));
+}
+
+TEST_F (HalvoranServiceNetwork, AHeldValuePortFailsAloneAndTheOtherPortsStillHear)
+{
+    // A socket that allows no address reuse keeps every other socket off the port.
+    juce::DatagramSocket holder (false);
+    holder.setEnablePortReuse (false);
+    ASSERT_TRUE (holder.bindToPort (settings.compactValuePort));
+
+    service().XstartClients();
+    juce::Array<int> failedPorts { 1, 2 };
+    EXPECT_FALSE (service().XstartService (&ownIdentity, failedPorts));
+    EXPECT_EQ (failedPorts, juce::Array<int> { settings.compactValuePort });
+    EXPECT_EQ (service().getServerPort (settings.compactValuePort), 0);
+
+    const auto heartBeat = device.cpuFrame (0x8000, 0, 0x0101);
+    EXPECT_TRUE (sendAndWait (device, settings.compactServicePort, heartBeat, log, 1));
+    EXPECT_TRUE (sendAndWait (device, settings.compactExtraPort, heartBeat, log, 2));
+}
+
+TEST_F (HalvoranServiceNetwork, ValuesOnTheValuePortCountOnlyFromPolledDevices)
+{
+    ScopedParameterMaker maker;
+    ASSERT_TRUE (start());
+    const auto frame = gainValueFrame (7);
+
+    // Not polled: the value port drops it, the service port takes it.
+    ASSERT_TRUE (device.send (settings.compactValuePort, frame));
+    ASSERT_TRUE (sendAndWait (device, settings.compactServicePort, frame, log, 1));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (log.get().size(), 1u);
+
+    service().XaddDSPPollDevice (deviceKey);
+    ASSERT_TRUE (sendAndWait (device, settings.compactValuePort, frame, log, 2));
+
+    service().XremoveDSPPollDevice (deviceKey);
+    ASSERT_TRUE (device.send (settings.compactValuePort, frame));
+    juce::Thread::sleep (200);
+
+    const auto entry = "Data " + hex (deviceKey) + " GainA 3 0102 4 5 6 keyed:0 = 7";
+    EXPECT_EQ (log.get(), (std::vector<std::string> { entry, entry }));
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceNetwork, ADeviceInformationRequestIsAnsweredWithTheOwnIdentityWithoutItsPassword)
+{
+    ASSERT_TRUE (start());
+    ownIdentity.XsetName ("Renamed after start");
+
+    ASSERT_TRUE (device.send (settings.compactServicePort, device.cpuFrame (0x000E)));
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    const auto answer = device.getReceived().front();
+
+    ASSERT_EQ (answer.size(), (size_t) Device::infoFrameSize);
+    EXPECT_EQ (toHex (answer, 0, 3), "04 04 18");
+    EXPECT_EQ (answer[3], Device::checksum (answer));
+    EXPECT_EQ (toHex (answer, 4, 13), "02 02 00 00 00 00 01 FF FF FF FF FF FF");
+    EXPECT_EQ (toHex (answer, 17, 8), "01 00 80 0E 00 00 00 00");
+    EXPECT_EQ (toHex (answer, Device::infoMacOffset, 6), "02 00 00 00 00 01");
+    EXPECT_EQ (toHex (answer, Device::infoIpOffset, 4), "7F 00 00 01");
+    EXPECT_EQ (juce::String ((const char*) answer.data() + Device::infoNameOffset, 13), "Harborline PC");
+    EXPECT_EQ (answer[Device::infoNameOffset + 13], 0);
+    EXPECT_EQ (toHex (answer, Device::infoPasswordOffset, 8), "00 00 00 00 00 00 00 00");
+    EXPECT_EQ (answer.back(), 0x05);
+}
+
+TEST_F (HalvoranServiceNetwork, OneDeviceInformationAnswerServesEveryAskerForASecond)
+{
+    ASSERT_TRUE (start());
+    const auto request = device.cpuFrame (0x000E);
+
+    ASSERT_TRUE (device.send (settings.compactServicePort, request));
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    const auto answered = juce::Time::getMillisecondCounter();
+
+    ASSERT_TRUE (device.send (settings.compactServicePort, request));
+    ASSERT_TRUE (device.send (settings.compactExtraPort, request));
+    juce::Thread::sleep (300);
+    EXPECT_EQ (device.getReceived().size(), 1u);
+
+    while (juce::Time::getMillisecondCounter() - answered < (juce::uint32) XHalvoranService::deviceInfoAnswerInterval + 10)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (device.send (settings.compactServicePort, request));
+    EXPECT_TRUE (device.waitForCount (2, 3000));
+    EXPECT_EQ (device.getReceived().back(), device.getReceived().front());
+}
+
+TEST_F (HalvoranServiceNetwork, AUDPTestIsAnsweredWithABroadcastReply)
+{
+    ASSERT_TRUE (start());
+    ASSERT_TRUE (device.send (settings.compactServicePort, device.cpuFrame (0x0037)));
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+
+    const auto reply = device.getReceived().front();
+    EXPECT_EQ (toHex (reply, 0, reply.size()),
+               "04 00 18 " + hex (Device::checksum (reply), 2)
+                   + " 02 02 00 00 00 00 01 FF FF FF FF FF FF 01 00 80 37 00 00 00 00 05");
+}
+
+TEST_F (HalvoranServiceNetwork, AUDPTestReplyToOneDeviceGoesToItsAddressAndMac)
+{
+    ASSERT_TRUE (start());
+
+    XHalvoranDeviceID receiver;
+    const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
+    receiver.XsetIPAddress (loopback);
+    receiver.XsetMACAddress (deviceMac.data());
+
+    EXPECT_TRUE (service().XsendDeviceUDPTestResponse (&receiver));
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    EXPECT_EQ (toHex (device.getReceived().front(), 11, 6), "00 11 22 33 44 55");
+}
+
+TEST_F (HalvoranServiceNetwork, TheOwnInformationGoesOutThroughEveryListedInterface)
+{
+    ASSERT_TRUE (start());
+
+    // The second address is no interface of this machine: its send fails
+    // before anything leaves, and the first still goes out.
+    XSystemSettings::XgetSystemSettings().localAddresses = { "192.0.2.1", "127.0.0.1" };
+    XLogCapture capture (1);
+
+    EXPECT_TRUE (service().xsendSystemDeviceInfo());
+    ASSERT_TRUE (device.waitForCount (1, 3000));
+    EXPECT_EQ (device.getReceived().front().size(), (size_t) Device::infoFrameSize);
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService::xudpSendCommandToAllInterfaces: *** Error writing UDP message "
+                                     "to interface :192.0.2.1"))
+        << capture.getMessages().joinIntoString ("\n");
+}
+
+TEST_F (HalvoranServiceNetwork, WithoutAUDPClientTheAnswersAreLoggedAndNotSent)
+{
+    XLogCapture capture (1);
+    juce::uint8 result = 0;
+    const auto request = device.cpuFrame (0x000E);
+    service().XudpMessageHandler (juce::MemoryBlock (request.data(), request.size()), (int) request.size(), result);
+
+    EXPECT_EQ (result, 0);
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->xsendSystemDeviceInfo: UDP Client not available. Send Aborted!"));
+    EXPECT_FALSE (service().XsendDeviceUDPTestResponse (nullptr));
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XsendDeviceUDPTestResponse: UDP Client not available. Send Aborted!"));
+
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (device.getReceived().empty());
+}
+
+TEST_F (HalvoranServiceNetwork, BeforeStartNoFrameCountsAsOwn)
+{
+    // Another part of the process may have registered this MAC for the frames; the service has not started.
+    XHalvoranMessage::XsetOwnDeviceID (&ownIdentity);
+    XFakeCompactDevice own (ownMac);
+
+    juce::uint8 result = 0xEE;
+    const auto heartBeat = own.cpuFrame (0x8000, 0, 1);
+    service().XudpMessageHandler (juce::MemoryBlock (heartBeat.data(), heartBeat.size()), (int) heartBeat.size(), result);
+
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "HeartBeat " + hex (0x020000000001ull) + " 0001" });
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceNetwork, StoppingEndsReceptionAndTheThreadButKeepsTheOwnIdentity)
+{
+    ASSERT_TRUE (start());
+    service().startThread();
+    ASSERT_TRUE (waitUntil ([] { return service().isThreadRunning(); }, 2000));
+
+    EXPECT_TRUE (service().XstopService());
+    EXPECT_TRUE (service().waitForThreadToExit (2000));
+    EXPECT_EQ (service().getServerPort (settings.compactServicePort), 0);
+    EXPECT_TRUE (service().XstopClients());
+    EXPECT_EQ (XHalvoranMessage::XgetOwnDeviceID(), &ownIdentity);
+
+    ASSERT_TRUE (device.send (settings.compactServicePort, device.cpuFrame (0x8000)));
+    juce::Thread::sleep (200);
+    EXPECT_TRUE (log.get().empty());
+
+    // A stopped client refuses: the answer to a request is not sent.
+    juce::uint8 result = 0;
+    const auto request = device.cpuFrame (0x000E);
+    service().XudpMessageHandler (juce::MemoryBlock (request.data(), request.size()), (int) request.size(), result);
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (device.getReceived().empty());
+}

@@ -1,0 +1,311 @@
+#include "HalvoranServiceTestSupport.h"
+
+#include "XLogCapture.h"
+
+#include <optional>
+
+using namespace HalvoranServiceTest;
+
+namespace
+{
+    using Device = XFakeCompactDevice;
+
+    constexpr juce::uint8 handled = XHalvoranService::handled;
+
+    class HalvoranServiceReceiving : public ServiceFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ServiceFixture::SetUp();
+            maker.emplace();
+            ASSERT_TRUE (start());
+        }
+
+        void TearDown() override
+        {
+            maker.reset();
+            ServiceFixture::TearDown();
+        }
+
+        /** Write records "P<i>" with module ID 0x8000 + i and value 100 + i. */
+        static std::vector<Bytes> records (int count)
+        {
+            std::vector<Bytes> result;
+
+            for (int i = 0; i < count; ++i)
+                result.push_back (Device::writeRecord (Device::addressRecord ("P" + std::to_string (i), 1,
+                                                                             (juce::uint16) (0x8000 + i), 0, 0, 1),
+                                                       (juce::uint32) (100 + i)));
+
+            return result;
+        }
+
+        std::optional<ScopedParameterMaker> maker;
+    };
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceReceiving, CPUFramesReachTheirListenerSlotOrAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes frame;
+        juce::uint8 result;
+        std::vector<std::string> calls;
+        const char* logLine;
+    };
+
+    const auto key = hex (deviceKey);
+    auto shortFrame = device.cpuFrame (0x8000);
+    shortFrame.resize (17);
+
+    const Case cases[] = {
+        { "heart beat", device.cpuFrame (0x8000, 0, 0x0101), handled, { "HeartBeat " + key + " 0101" }, nullptr },
+        { "own heart beat", Device::frame (ownMac, Device::broadcastID, 1, 0, { 0x80, 0x00, 0, 0, 0x01, 0x01 }),
+          handled, {}, nullptr },
+        { "result code 20", device.cpuFrame (0x8000, 0, 0x0101, 20), 128, {}, nullptr },
+        { "PC data", device.frame (3, Bytes (50, 0x33)), handled, {}, nullptr },
+        { "fewer than 18 bytes", shortFrame, 130, {}, "XHalvoranMessage->XgetPayloadType: Message length too short 17" },
+        { "payload type 7", device.frame (7, Bytes (6, 0)), 130, {}, nullptr },
+        { "unexpected command", device.cpuFrame (0x1234), 131, {},
+          "XHalvoranService->xhandleUDPCPUMessage: Unexpected CPU command received :0x1234" },
+        { "values changed", device.cpuFrame (0x8002), handled, { "ValuesChanged " + key }, nullptr },
+        { "read request", device.cpuFrame (0x8035), handled, { "ReadRequest " + key }, nullptr },
+        { "UDP test reply", device.cpuFrame (0x8037), handled, { "UdpTestReply " + key }, nullptr },
+        { "preset recalled", device.cpuFrame (50), handled, {}, nullptr },
+        { "acknowledged", device.cpuFrame (0x8001), handled, {}, nullptr },
+        { "preset recall answered", device.cpuFrame (0x8032), handled, {}, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        XLogCapture capture (1);
+
+        EXPECT_EQ (deliver (c.frame), c.result) << c.name;
+        EXPECT_EQ (log.get(), c.calls) << c.name;
+
+        if (c.logLine != nullptr)
+            EXPECT_TRUE (capture.hasMessage (c.logLine)) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        else
+            EXPECT_TRUE (capture.getMessages().isEmpty()) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+    }
+}
+
+TEST_F (HalvoranServiceReceiving, AFrameFromTheOwnMacIsDroppedWhateverItCarries)
+{
+    XLogCapture capture (4);
+
+    // Too short even to hold a payload type: dropped before anyone looks.
+    auto shortOwn = Device::frame (ownMac, Device::broadcastID, 1, 0, {});
+    shortOwn.resize (12);
+    EXPECT_EQ (deliver (shortOwn), handled);
+
+    EXPECT_EQ (deliver (Device::frame (ownMac, Device::broadcastID, 9, 0, {})), handled);
+    EXPECT_TRUE (log.get().empty());
+    EXPECT_TRUE (capture.getMessages().isEmpty()) << capture.getMessages().joinIntoString ("\n");
+}
+
+TEST_F (HalvoranServiceReceiving, ListenersAreCalledFromTheLastRegisteredToTheFirst)
+{
+    DeviceListener second (log, "second"), third (log, "third");
+    service().XaddDeviceServiceListener (&second);
+    service().XaddDeviceServiceListener (&third);
+    service().XaddDeviceServiceListener (&second);
+    service().XaddDeviceServiceListener (nullptr);
+
+    deliver (device.cpuFrame (0x8002));
+    service().XremoveDeviceServiceListener (&third);
+    deliver (device.cpuFrame (0x8035));
+
+    const auto key = hex (deviceKey);
+    const std::vector<std::string> expected {
+        "third:ValuesChanged " + key, "second:ValuesChanged " + key, "ValuesChanged " + key,
+        "second:ReadRequest " + key, "ReadRequest " + key
+    };
+    EXPECT_EQ (log.get(), expected);
+
+    service().XremoveDeviceServiceListener (&second);
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceReceiving, DeviceInformationThatNamesItsSenderIsPassedOn)
+{
+    EXPECT_EQ (deliver (device.deviceInfoFrame ("Stage left")), handled);
+
+    const auto key = hex (deviceKey);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1" });
+}
+
+TEST_F (HalvoranServiceReceiving, DeviceInformationOfAnotherDeviceIsLoggedAndDropped)
+{
+    Device::DeviceInfo info;
+    info.mac = { 0x00, 0x11, 0x22, 0x33, 0x44, 0x56 };
+    info.name = "Impostor";
+    XLogCapture capture (1);
+
+    EXPECT_EQ (deliver (device.deviceInfoFrame (info)), 129);
+    EXPECT_TRUE (log.get().empty());
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->xhandleUDPCPUMessage: Received invalid Device Info Message : id="
+                                     + juce::String (deviceKey) + " Not match with Device Info Data! Skipping Device Info"))
+        << capture.getMessages().joinIntoString ("\n");
+}
+
+TEST_F (HalvoranServiceReceiving, ShortDeviceInformationIsDroppedUnread)
+{
+    // One byte short of the identity: the end byte takes its last byte's place.
+    auto frame = device.deviceInfoFrame ("Stage left");
+    frame.erase (frame.end() - 2);
+    frame[1] = (juce::uint8) ((frame.size() - 2) >> 8);
+    frame[2] = (juce::uint8) (frame.size() - 2);
+
+    EXPECT_EQ (deliver (frame), 129);
+    EXPECT_TRUE (log.get().empty());
+}
+
+TEST_F (HalvoranServiceReceiving, AFrameIsReadOnlyAsFarAsItsBytesReach)
+{
+    // A heart beat that claims to be longer than what arrived: its sequence
+    // lies beyond the bytes and reads as 0.
+    auto frame = device.cpuFrame (0x8000, 0, 0x0101);
+    frame.resize (23);
+    EXPECT_EQ (deliver (frame), handled);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "HeartBeat " + hex (deviceKey) + " 0000" });
+
+    // The caller's length counts, not the block's size.
+    log.clear();
+    const auto whole = device.cpuFrame (0x8002);
+    const juce::MemoryBlock block (whole.data(), whole.size());
+    juce::uint8 result = 0;
+    service().XudpMessageHandler (block, 17, result);
+    EXPECT_EQ (result, 130);
+    EXPECT_TRUE (log.get().empty());
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceReceiving, ASingleValueReachesEveryDSPListenerOnce)
+{
+    EXPECT_EQ (deliver (gainValueFrame (258)), handled);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "Data " + hex (deviceKey) + " GainA 3 0102 4 5 6 keyed:0 = 258" });
+}
+
+TEST_F (HalvoranServiceReceiving, ASingleValueFrameShorterThanOneRecordIsDropped)
+{
+    auto frame = gainValueFrame (258);
+    frame.erase (frame.end() - 2);
+    frame[2] = (juce::uint8) (frame[2] - 1);
+
+    EXPECT_EQ (deliver (frame), 130);
+    EXPECT_TRUE (log.get().empty());
+}
+
+TEST_F (HalvoranServiceReceiving, WithoutAParameterMakerValuesAreDroppedWithALine)
+{
+    const auto previous = service().setParameterMaker ({});
+    XLogCapture capture (1);
+
+    EXPECT_EQ (deliver (gainValueFrame (1)), 130);
+    EXPECT_TRUE (log.get().empty());
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XudpMessageHandler: No DSP parameter maker. Value dropped"));
+
+    service().setParameterMaker (previous);
+}
+
+TEST_F (HalvoranServiceReceiving, MultiValuesGoOnlyToAListenerThatWantsThem)
+{
+    EXPECT_EQ (deliver (device.dspValuesFrame (2, records (2))), handled);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "Wanted " + hex (deviceKey) + " no" });
+
+    log.clear();
+    dspListener.wantedKeys.insert (deviceKey);
+    EXPECT_EQ (deliver (device.dspValuesFrame (2, records (2))), handled);
+
+    // One identifier serves both values and is keyed again after each refill.
+    const auto key = hex (deviceKey);
+    const std::vector<std::string> expected {
+        "Wanted " + key + " yes",
+        "Data " + key + " P0 1 0000 0 0 1 keyed:1 = 100",
+        "Data " + key + " P1 1 0001 0 0 1 keyed:2 = 101",
+    };
+    EXPECT_EQ (log.get(), expected);
+}
+
+TEST_F (HalvoranServiceReceiving, AMultiValueFrameDeliversAtMostWhatItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint16 count;
+        int recordsCarried;
+        size_t valuesDelivered;
+    };
+
+    const Case cases[] = {
+        { "count 0", 0, 0, 0 },
+        { "count 75 with 75 records", 75, 75, 70 },
+        { "count 70", 70, 70, 70 },
+        { "count 5 with 2 records", 5, 2, 2 },
+        { "count 3 with 3 records", 3, 3, 3 },
+    };
+
+    dspListener.wantedKeys.insert (deviceKey);
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        EXPECT_EQ (deliver (device.dspValuesFrame (c.count, records (c.recordsCarried))), handled) << c.name;
+
+        const auto calls = log.get();
+        const auto values = (size_t) std::count_if (calls.begin(), calls.end(),
+                                                    [] (const std::string& s) { return s.rfind ("Data ", 0) == 0; });
+        EXPECT_EQ (values, c.valuesDelivered) << c.name;
+
+        if (c.valuesDelivered > 0)
+        {
+            const auto last = c.valuesDelivered - 1;
+            EXPECT_EQ (calls.back(), "Data " + hex (deviceKey) + " P" + std::to_string (last) + " 1 " + hex (last, 4)
+                                         + " 0 0 1 keyed:" + std::to_string (c.valuesDelivered) + " = "
+                                         + std::to_string (100 + last)) << c.name;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (HalvoranServiceReceiving, TheValueFilterLetsOnlyPolledDevicesThrough)
+{
+    const auto frame = gainValueFrame (1);
+    const auto ask = [&] (int mode)
+    {
+        bool skip = false;
+        service().XfilterMessage (mode, frame.data(), (int) frame.size(), skip);
+        return skip;
+    };
+
+    EXPECT_TRUE (ask (0));
+
+    service().XaddDSPPollDevice (deviceKey);
+    service().XaddDSPPollDevice (deviceKey);
+    EXPECT_FALSE (ask (0));
+    EXPECT_TRUE (ask (1));
+
+    service().XremoveDSPPollDevice (deviceKey);
+    EXPECT_TRUE (ask (0));
+    service().XremoveDSPPollDevice (deviceKey);
+    EXPECT_TRUE (ask (0));
+}
+
+TEST_F (HalvoranServiceReceiving, TheTCPHandlersDoNothing)
+{
+    juce::MemoryBlock reply;
+    int replyLength = 7;
+    juce::uint8 result = 9;
+    const auto frame = device.cpuFrame (0x8002);
+    service().XtcpMessageHandler (1, juce::MemoryBlock (frame.data(), frame.size()), (int) frame.size(), reply,
+                                  replyLength, result);
+
+    EXPECT_TRUE (log.get().empty());
+    EXPECT_EQ (replyLength, 7);
+    EXPECT_EQ (result, 9);
+}

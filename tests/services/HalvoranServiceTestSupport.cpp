@@ -1,0 +1,203 @@
+#include "HalvoranServiceTestSupport.h"
+
+#include "foundation/XSystemSettings.h"
+
+#include "XFreePort.h"
+
+namespace HalvoranServiceTest
+{
+    std::string hex (juce::uint64 value, int digits)
+    {
+        return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', digits).toUpperCase().toStdString();
+    }
+
+    std::string toHex (const Bytes& bytes, size_t from, size_t count)
+    {
+        if (from + count > bytes.size())
+            return "beyond the frame";
+
+        std::string text;
+
+        for (size_t i = from; i < from + count; ++i)
+        {
+            if (i > from)
+                text += ' ';
+
+            text += hex (bytes[i], 2);
+        }
+
+        return text;
+    }
+
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return condition();
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    void CallLog::add (const std::string& entry)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        entries.push_back (entry);
+    }
+
+    std::vector<std::string> CallLog::get() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return entries;
+    }
+
+    void CallLog::clear()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        entries.clear();
+    }
+
+    bool CallLog::waitForCount (size_t count, int timeoutMilliseconds) const
+    {
+        return waitUntil ([&] { return get().size() >= count; }, timeoutMilliseconds);
+    }
+
+    //==============================================================================
+    DeviceListener::DeviceListener (CallLog& sharedLog, std::string listenerName)
+        : log (sharedLog), name (listenerName.empty() ? std::string() : listenerName + ":")
+    {
+    }
+
+    void DeviceListener::XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status)
+    {
+        log.add (name + "HeartBeat " + hex (key) + " " + hex (status, 4));
+    }
+
+    void DeviceListener::XDeviceLocalProgressUpdate (juce::uint64 key, bool, bool, const juce::String&, double)
+    {
+        log.add (name + "Progress " + hex (key));
+    }
+
+    void DeviceListener::XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online)
+    {
+        std::string entry = name + "Info " + hex (key) + (online ? " online" : " offline");
+
+        if (identity != nullptr)
+            entry += " id " + hex (identity->XgetID()) + " '" + identity->XgetName().toStdString() + "' "
+                   + identity->XgetIPAddressText().toStdString();
+
+        log.add (entry);
+    }
+
+    void DeviceListener::XDeviceValuesChanged (juce::uint64 key)        { log.add (name + "ValuesChanged " + hex (key)); }
+    void DeviceListener::XDeviceReadRequestReceived (juce::uint64 key)  { log.add (name + "ReadRequest " + hex (key)); }
+    void DeviceListener::XPCConfigReceived()                            { log.add (name + "PCConfig"); }
+    void DeviceListener::XControlFirmwareReceived()                     { log.add (name + "ControlFirmware"); }
+    void DeviceListener::XFrontPanelFlashRequest (bool)                 { log.add (name + "FrontPanelFlash"); }
+    void DeviceListener::XDeviceUdpTestReplyReceived (juce::uint64 key) { log.add (name + "UdpTestReply " + hex (key)); }
+
+    //==============================================================================
+    void DSPListener::XDSPHalvoranDataUpdated (juce::uint64 key, DSPParameterView* identifier, juce::uint32 value)
+    {
+        std::string entry = "Data " + hex (key);
+
+        if (auto* parameter = dynamic_cast<XFakeAddressedParameter*> (identifier))
+            entry += " " + parameter->describe() + " keyed:" + std::to_string (parameter->keyComputations);
+        else
+            entry += identifier == nullptr ? " null" : " other";
+
+        log.add (entry + " = " + std::to_string (value));
+    }
+
+    void DSPListener::XisDeviceValueWanted (juce::uint64 key, bool& wanted)
+    {
+        wanted = wantedKeys.count (key) != 0;
+        log.add ("Wanted " + hex (key) + (wanted ? " yes" : " no"));
+    }
+
+    //==============================================================================
+    ScopedParameterMaker::ScopedParameterMaker()
+        : previous (XHalvoranService::getInstance().setParameterMaker ([]
+          {
+              return std::make_unique<XFakeAddressedParameter>();
+          }))
+    {
+    }
+
+    ScopedParameterMaker::~ScopedParameterMaker()
+    {
+        XHalvoranService::getInstance().setParameterMaker (previous);
+    }
+
+    //==============================================================================
+    void ServiceFixture::SetUp()
+    {
+        ASSERT_TRUE (device.isReady());
+
+        auto& systemSettings = XSystemSettings::XgetSystemSettings();
+        previousAddresses = systemSettings.localAddresses;
+        systemSettings.localAddresses.clear();
+        previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
+
+        const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
+        ownIdentity.XsetMACAddress (ownMac.data());
+        ownIdentity.XsetID (0x020000000001ull);
+        ownIdentity.XsetIPAddress (loopback);
+        ownIdentity.XsetName ("Harborline PC");
+        ownIdentity.XsetModelName ("PC");
+        ownIdentity.XsetPassword ("secret");
+
+        // Three distinct ports, each free a moment ago.
+        std::set<int> ports;
+
+        for (int attempt = 0; attempt < 20 && ports.size() < 3; ++attempt)
+            if (const int port = XFreePort::XpickFreeUdpPort(); port > 0)
+                ports.insert (port);
+
+        ASSERT_EQ (ports.size(), 3u);
+        auto next = ports.begin();
+        settings.compactServicePort = *next++;
+        settings.compactValuePort = *next++;
+        settings.compactExtraPort = *next;
+        settings.compactDevicePort = device.getPort();
+        settings.broadcastAddress = "127.0.0.1";
+        service().setNetworkSettings (settings);
+
+        service().XaddDeviceServiceListener (&deviceListener);
+        service().XaddDSPServiceListener (&dspListener);
+    }
+
+    void ServiceFixture::TearDown()
+    {
+        XHalvoranService::deleteInstance();
+        XHalvoranMessage::XsetOwnDeviceID (previousOwnIdentity);
+        XSystemSettings::XgetSystemSettings().localAddresses = previousAddresses;
+    }
+
+    bool ServiceFixture::start()
+    {
+        service().XstartClients();
+        juce::Array<int> failedPorts;
+        return service().XstartService (&ownIdentity, failedPorts) && failedPorts.isEmpty();
+    }
+
+    juce::uint8 ServiceFixture::deliver (const Bytes& frame)
+    {
+        const juce::MemoryBlock block (frame.data(), frame.size());
+        juce::uint8 result = 0xEE;
+        service().XudpMessageHandler (block, (int) frame.size(), result);
+        return result;
+    }
+
+    Bytes ServiceFixture::gainValueFrame (juce::uint32 value) const
+    {
+        return device.dspValueFrame (XFakeCompactDevice::writeRecord (
+            XFakeCompactDevice::addressRecord ("GainA", 3, 0x8102, 4, 5, 6), value));
+    }
+}
