@@ -92,7 +92,7 @@ namespace
             return;
 
         if (h.changeCallback != nullptr)
-            h.changeCallback (h.self, h.changeContext);
+            h.changeCallback (h.self);
 
         h.changeFlags = 0;
     }
@@ -463,7 +463,6 @@ aud_error_t dapi_domain_handler_new (aud_env_t* env, void* api, const dapi_domai
     }
 
     selectNoneDomain (*h);
-    h->changeFlags = 0;     // the initial state is nothing to report
     *handler = h;
     return AUD_SUCCESS;
 }
@@ -565,16 +564,6 @@ void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, co
 
     followCurrentDomain (h);
     notifyChanges (h);
-}
-
-void dapi_domain_handler_set_change_callback (dapi_domain_handler_t* handler,
-                                              dapi_domain_handler_change_callback_t callback, void* context)
-{
-    if (handler == nullptr)
-        return;
-
-    handler->changeCallback = callback;
-    handler->changeContext = context;
 }
 
 aud_error_t dapi_domain_handler_connect (dapi_domain_handler_t* handler, const char* host, uint16_t port)

@@ -47,8 +47,10 @@ struct dapi_domain_handler_callbacks_t
 
 struct dapi_domain_handler_t;
 
-/** Told of collected change flags (DAPI_DOMAIN_CHANGE_...), which are cleared afterwards. */
-using dapi_domain_handler_change_callback_t = void (*) (dapi_domain_handler_t* handler, void* context);
+/** Told of collected change flags (DAPI_DOMAIN_CHANGE_...), which are cleared
+    afterwards. Nothing in the system sets one, so the flags are only
+    collected and cleared. */
+using dapi_domain_handler_change_callback_t = void (*) (dapi_domain_handler_t* handler);
 
 /** Internal states; dapi_domain_handler_get_state gives the public ones. */
 enum : uint32_t
@@ -98,8 +100,7 @@ struct dapi_domain_handler_t
     std::vector<uint8_t> firstPayload;          // sent as message type 1 once connected, then emptied
     tls_tcp_client_t* tls;
     bool disconnectRequested;
-    dapi_domain_handler_change_callback_t changeCallback;
-    void* changeContext;
+    dapi_domain_handler_change_callback_t changeCallback;   // null: none
     dapi_domain_handler_callbacks_t callbacks;
     bool notificationsSuppressed;
     dapi_domain_handler_t* self;
@@ -139,10 +140,6 @@ aud_error_t dapi_domain_handler_send (dapi_domain_handler_t* handler, const void
 /** Reads a domain list packet and merges it into the current list (see the
     class comment); failures are logged and end the reading. */
 void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, const uint8_t* packet, size_t length);
-
-/** Sets the callback told of collected change flags; null: none. */
-void dapi_domain_handler_set_change_callback (dapi_domain_handler_t* handler,
-                                              dapi_domain_handler_change_callback_t callback, void* context);
 
 /** Starts a TLS connection to a domain manager at host and port, from the
     initial or disconnected state: the handler waits on its TLS client's

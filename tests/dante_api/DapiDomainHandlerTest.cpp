@@ -60,7 +60,7 @@ namespace
         {
             const dapi_domain_handler_callbacks_t callbacks { &onMessage, &onDomainChanged, &onModeChanged };
             ASSERT_EQ (dapi_domain_handler_new (env, this, &callbacks, trust, &handler), AUD_SUCCESS);
-            dapi_domain_handler_set_change_callback (handler, &onChange, this);
+            handler->changeCallback = &onChange;
         }
 
         /** Connects to the fake and waits for the two opening messages. */
@@ -122,9 +122,9 @@ namespace
         static void onDomainChanged (void* api) { ++self (api).domainChanges; }
         static void onModeChanged (void* api)   { ++self (api).modeChanges; }
 
-        static void onChange (dapi_domain_handler_t* h, void* context)
+        static void onChange (dapi_domain_handler_t* h)
         {
-            self (context).changes.push_back (h->changeFlags);
+            self (h->api).changes.push_back (h->changeFlags);
         }
 
         aud_env_t* env = nullptr;
@@ -155,7 +155,9 @@ TEST_F (DapiDomainHandler, AFreshHandlerIsInitialWithTheNoneEntryAndSendsNothing
     EXPECT_EQ (current.label[0], 0);
     EXPECT_EQ (std::memcmp (current.mask.value, current.mask.mask, DMSG_MASK_SIZE), 0);
     EXPECT_EQ (handler->currentList.count, 1u);
-    EXPECT_EQ (handler->changeFlags, 0u);
+
+    // Selecting the none entry at creation is collected like any later change.
+    EXPECT_EQ (handler->changeFlags, (uint32_t) DAPI_DOMAIN_CHANGE_CURRENT);
 
     const uint8_t payload[4] = {};
     aud_sockaddr_t address {};
