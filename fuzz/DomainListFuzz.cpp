@@ -4,15 +4,23 @@
 // that many bytes, each in a buffer exactly as long. After every packet the
 // lists and the current domain must still be sound; after the input the
 // handler goes back to its starting state.
+//
+// The handler writes every refused list to the standard error stream; that
+// is silenced around each call, or the log would swamp the fuzzer's own
+// output (a finding's report is read by replaying it).
 
 #include "support/FuzzSupport.h"
 
 #include "dante_api/AudEnv.h"
 #include "dante_api/DapiDomainHandler.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -20,6 +28,37 @@ namespace
 
     aud_env_t* environment = nullptr;
     dapi_domain_handler_t* handler = nullptr;
+    int nullDevice = -1;
+
+    /** Points the standard error stream at the null device while it lives. */
+    class SilencedErrorStream
+    {
+    public:
+        SilencedErrorStream()
+        {
+            std::fflush (stderr);
+            saved = dup (STDERR_FILENO);
+
+            if (saved >= 0)
+                dup2 (nullDevice, STDERR_FILENO);
+        }
+
+        ~SilencedErrorStream()
+        {
+            if (saved < 0)
+                return;
+
+            std::fflush (stderr);
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+
+    private:
+        int saved = -1;
+
+        SilencedErrorStream (const SilencedErrorStream&) = delete;
+        SilencedErrorStream& operator= (const SilencedErrorStream&) = delete;
+    };
 
     void check (bool condition)
     {
@@ -63,7 +102,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzSupport::prepareQuietProcess();
 
-    if (aud_env_new (AUD_ENV_CREATE_LOOP, &environment) != 0
+    if ((nullDevice = open ("/dev/null", O_WRONLY | O_CLOEXEC)) < 0
+         || aud_env_new (AUD_ENV_CREATE_LOOP, &environment) != 0
          || dapi_domain_handler_new (environment, nullptr, nullptr, nullptr, &handler) != 0)
         std::abort();
 
@@ -89,7 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         const auto packet = std::make_unique<uint8_t[]> (taken);
         std::copy (bytes, bytes + taken, packet.get());
-        dapi_domain_handler_process_domain_list (handler, packet.get(), taken);
+
+        {
+            const SilencedErrorStream silenced;
+            dapi_domain_handler_process_domain_list (handler, packet.get(), taken);
+        }
+
         checkLists();
     }
 

@@ -93,7 +93,7 @@ namespace
         {
             auto* record = static_cast<dt_dnssd_host_addr_t*> (node->data);
 
-            if (aud_sockaddr_same (&record->address, &address))
+            if (aud_sockaddr_equal (&record->address, &address))
                 return record;
         }
 
