@@ -96,12 +96,11 @@ namespace
                 continue;
 
             size_t sent = length;
-            const auto error = aud_socket_sendto (destination.socket, data, &sent, &destination.address);
+            const auto error = aud_socket_send_all (destination.socket, data, &sent, &destination.address,
+                                                    AUD_LOG_DATAGRAM_SIZE);
 
             if (error != AUD_SUCCESS)
                 aud_log_network_error (log, error, d);
-            else if (sent == 0 && length > 0)
-                aud_log_network_error (log, AUD_ERR_FAULT, d);
         }
     }
 
@@ -115,8 +114,8 @@ namespace
         std::copy (text, text + firstPart, datagram + prefix);
         sendToEveryDestination (log, datagram, (size_t) prefix + firstPart);
 
-        for (size_t offset = firstPart; offset < length; offset += AUD_LOG_DATAGRAM_SIZE)
-            sendToEveryDestination (log, text + offset, std::min (AUD_LOG_DATAGRAM_SIZE, length - offset));
+        if (firstPart < length)
+            sendToEveryDestination (log, text + firstPart, length - firstPart);
     }
 }
 

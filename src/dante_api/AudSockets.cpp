@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -373,4 +374,32 @@ aud_error_t aud_socket_sendto (aud_socket_t socket, const void* data, size_t* le
         return AUD_ERR_INVALIDPARAMETER;
 
     return transmit (socket, data, length, destination);
+}
+
+aud_error_t aud_socket_send_all (aud_socket_t socket, const void* data, size_t* length,
+                                 const aud_sockaddr_t* destination, size_t chunkSize)
+{
+    if (length == nullptr || (data == nullptr && *length > 0) || chunkSize == 0)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const auto total = *length;
+    size_t sent = 0;
+
+    while (sent < total)
+    {
+        size_t chunk = std::min (chunkSize, total - sent);
+        const auto error = transmit (socket, bytes + sent, &chunk, destination);
+
+        if (error != AUD_SUCCESS || chunk == 0)
+        {
+            *length = sent;
+            return error != AUD_SUCCESS ? error : AUD_ERR_FAULT;
+        }
+
+        sent += chunk;
+    }
+
+    *length = sent;
+    return AUD_SUCCESS;
 }

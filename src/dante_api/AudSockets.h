@@ -89,6 +89,13 @@ aud_error_t aud_socket_recvfrom (aud_socket_t socket, void* buffer, size_t* leng
 aud_error_t aud_socket_send (aud_socket_t socket, const void* data, size_t* length);
 aud_error_t aud_socket_sendto (aud_socket_t socket, const void* data, size_t* length, const aud_sockaddr_t* destination);
 
+/** Sends all *length bytes as datagrams of at most chunkSize bytes, to the
+    destination (null: the connected peer). On an error *length returns the
+    bytes sent before it; a send that takes nothing is FAULT. An empty buffer
+    sends nothing. */
+aud_error_t aud_socket_send_all (aud_socket_t socket, const void* data, size_t* length,
+                                 const aud_sockaddr_t* destination, size_t chunkSize);
+
 /** One datagram with the packet information asked for in info->flags; on
     return the flags name the items filled in. The destination and interface
     need packet information turned on for the socket (aud_socket_set_packet_info). */

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -241,6 +242,63 @@ TEST (AudSockets, ReportsADatagramLargerThanTheBufferInsteadOfCuttingIt)
     length = sizeof (data);
     EXPECT_EQ (aud_socket_recv (receiver.handle, data, &length), AUD_ERR_MSGSIZE);
     EXPECT_EQ (std::string (data, length), "0123");
+}
+
+TEST (AudSockets, SendAllSplitsTheDataIntoDatagramsOfTheChunkSize)
+{
+    TestSocket receiver, sender;
+    const auto destination = loopback (receiver.bindToLoopback());
+
+    std::string data (3000, 0);
+
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (char) ('a' + i % 26);
+
+    size_t length = data.size();
+    ASSERT_EQ (aud_socket_send_all (sender.handle, data.data(), &length, &destination, 1458), AUD_SUCCESS);
+    EXPECT_EQ (length, 3000u);
+
+    std::string received;
+    std::vector<size_t> sizes;
+
+    while (sizes.size() < 3 && receiver.waitForDatagram())
+    {
+        char buffer[2048];
+        size_t size = sizeof (buffer);
+        ASSERT_EQ (aud_socket_recv (receiver.handle, buffer, &size), AUD_SUCCESS);
+        sizes.push_back (size);
+        received.append (buffer, size);
+    }
+
+    EXPECT_EQ (sizes, (std::vector<size_t> { 1458, 1458, 84 }));
+    EXPECT_EQ (received, data);
+
+    length = 0;
+    EXPECT_EQ (aud_socket_send_all (sender.handle, nullptr, &length, &destination, 1458), AUD_SUCCESS);
+    EXPECT_EQ (length, 0u);
+
+    length = data.size();
+    EXPECT_EQ (aud_socket_send_all (sender.handle, data.data(), &length, &destination, 0), AUD_ERR_INVALIDPARAMETER);
+
+    const aud_sockaddr_t empty {};
+    EXPECT_EQ (aud_socket_send_all (sender.handle, data.data(), &length, &empty, 1458), AUD_ERR_AFNOSUPPORT);
+    EXPECT_EQ (length, 0u);
+}
+
+TEST (AudSockets, SendAllStopsAtTheFirstErrorWithTheBytesSentBeforeIt)
+{
+    const auto closedPort = (uint16_t) XFreePort::XpickFreeUdpPort();
+    ASSERT_NE (closedPort, 0);
+    const auto peer = loopback (closedPort);
+
+    // The first datagram finds the port closed; the next send learns of it.
+    aud_socket_t connected = AUD_SOCKET_INVALID;
+    ASSERT_EQ (aud_socket_open_connected (&connected, &peer), AUD_SUCCESS);
+    const std::string data (3000, 'x');
+    size_t length = data.size();
+    EXPECT_NE (aud_socket_send_all (connected, data.data(), &length, nullptr, 1458), AUD_SUCCESS);
+    EXPECT_EQ (length, 1458u);
+    aud_socket_close (&connected);
 }
 
 TEST (AudSockets, AConnectedSocketLearnsOfAClosedPeerPortAsAReset)
