@@ -225,9 +225,11 @@ TEST_F (IP232Service, IsOneObjectCreatedOnFirstUseWithItsNamedThread)
 
 TEST_F (IP232Service, ProbesAtOnceThenEveryTwentyTurnsFromItsOwnPortToTheBridgesPort)
 {
-    const int step = 20;
+    // A step long enough that twenty turns stay well apart from forty even when a
+    // loaded machine wakes the loop late on every turn.
+    const int step = 50;
     start (true, step);
-    ASSERT_TRUE (bridge.waitForCount (2, 3000));
+    ASSERT_TRUE (bridge.waitForCount (2, 5000));
     const auto received = bridge.getReceived();
 
     EXPECT_EQ (received[0].bytes, XFakeSerialBridge::probe());
@@ -238,7 +240,7 @@ TEST_F (IP232Service, ProbesAtOnceThenEveryTwentyTurnsFromItsOwnPortToTheBridges
 
     const auto period = received[1].receivedAt - received[0].receivedAt;
     EXPECT_GE (period, 20.0 * step - 5.0);
-    EXPECT_LT (period, 20.0 * step + 300.0);
+    EXPECT_LT (period, 30.0 * step);
 
     EXPECT_EQ (service().getClient()->getNumConnections(), 0) << "the probe went through the client";
 }
