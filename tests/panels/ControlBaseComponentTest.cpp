@@ -806,3 +806,56 @@ TEST (ControlBaseComponent, CloningDisplayNamesAlsoCopiesTheOverrides)
     EXPECT_EQ (target.getMinimumOverride(), 2);
     EXPECT_EQ (target.getStepOverride(), 3);
 }
+
+TEST (ControlBaseComponent, OverrideSettersKeepInsideTheDefinition)
+{
+    ControlFixture f;
+    ASSERT_TRUE (f.bind ({ 2 }));
+
+    struct Case { const char* name; int step, storedStep; };
+    const Case stepCases[] =
+    {
+        { "larger than the definition's step", 10, 10 },
+        { "equal to it", 5, 5 },
+        { "smaller", 2, 5 },
+        { "the unset value", 2147483647, 5 },
+    };
+
+    for (const auto& c : stepCases)
+    {
+        f.control.XsetStepValue (c.step);
+        EXPECT_EQ (f.control.getStepOverride(), c.storedStep) << c.name;
+    }
+
+    f.control.XsetMinimumValue (-50);
+    EXPECT_EQ (f.control.getMinimumOverride(), 0) << "raised to the definition's minimum";
+    f.control.XsetMinimumValue (10);
+    EXPECT_EQ (f.control.XgetMinimumValue(), 10);
+    EXPECT_EQ (f.control.XgetDefinitionMinimum(), 0);
+    EXPECT_EQ (f.control.XgetDefinitionMaximum(), 100);
+
+    ControlFixture thirdParty;
+    thirdParty.bindThirdParty (-5, 300, 0, 100);
+    EXPECT_EQ (thirdParty.control.XgetDefinitionMinimum(), -5);
+    EXPECT_EQ (thirdParty.control.XgetDefinitionMaximum(), 300);
+    EXPECT_EQ (thirdParty.control.XgetMaximumValue(), 100) << "the override alone without definition";
+}
+
+TEST (ControlBaseComponent, ComponentIdentifiersReachEveryIdentifier)
+{
+    ControlFixture f;
+    ASSERT_TRUE (f.bind ({ 1 }));
+    ASSERT_TRUE (f.bind ({ 2 }));
+    const auto keyBefore = f.control.getParameterIDs()[0]->XgetCachedUniqueKey();
+
+    f.control.XsetDSPParameterDeviceComponentID (7);
+    f.control.XsetDSPParameterModuleComponentID (12);
+
+    for (auto* id : f.control.getParameterIDs())
+    {
+        EXPECT_EQ (id->XgetDevicePermID(), 7);
+        EXPECT_EQ (id->XgetComponentID(), 12);
+    }
+
+    EXPECT_NE (f.control.getParameterIDs()[0]->XgetCachedUniqueKey(), keyBefore) << "the unique key follows the module";
+}
