@@ -45,5 +45,17 @@ public:
         return true;
     }
 
+    /** The container kinds, as bits, that the component may be placed in (bit
+        0 project, 1 DSP schematic, 3 touch panel, 4 PC panel, 6 web panel, 7
+        rack control panel, 8 control schematic). Not saved. */
+    int getContainerKindMask() const noexcept               { return containerKindMask; }
+
+protected:
+    /** Adds kinds to the mask; the initialisation of each class adds its own. */
+    void addContainerKinds (int kinds) noexcept             { containerKindMask |= kinds; }
+
+private:
+    int containerKindMask = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDragableComponent)
 };

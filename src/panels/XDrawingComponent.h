@@ -9,10 +9,8 @@
     ellipses, images, page buttons and web-browser frames. They are bound to
     no DSP parameter.
 
-    It writes the item's whole COMPONENT element, keeps the mask of the
-    container kinds the item may be placed in (bit 0 project, 1 DSP
-    schematic, 3 touch panel, 4 PC panel, 6 web panel, 7 rack control panel,
-    8 control schematic), tells the system drawing that the sizable base draws
+    It writes the item's whole COMPONENT element, adds the panel kinds to the
+    mask of the container kinds the item may be placed in, tells the system drawing that the sizable base draws
     no box for it, and offers the kinds the pieces they share: read-only rules
     of their property rows, their place and colours in the drawing, and the
     frame of their web-panel script entry.
@@ -44,13 +42,7 @@ public:
 
     Kind getDXFBoxKind() const override                     { return Kind::drawing; }
 
-    //==============================================================================
-    /** The container kinds, as bits, that the item may be placed in. */
-    int getContainerKindMask() const noexcept               { return containerKindMask; }
-
 protected:
-    void addContainerKinds (int kinds) noexcept             { containerKindMask |= kinds; }
-
     /** Whether the kind's own property rows are read-only: either permission
         missing, or the item locked. */
     bool areOwnRowsReadOnly (bool permission1, bool permission2) const noexcept;
@@ -77,7 +69,5 @@ protected:
     juce::String getWebObjectName() const;
 
 private:
-    int containerKindMask = 0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDrawingComponent)
 };

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "containers/XNamedContainer.h"
 #include "foundation/XDXFExportState.h"
+#include "model/XComponentContainer.h"
 #include "model/XSizableComponent.h"
+#include "panels/XControlBaseComponent.h"
 
 #include "XComponentTestObjects.h"
 #include "XDXFEntities.h"
+#include "FakeProjectDeviceDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -75,3 +79,38 @@ inline WebEntry webEntryOf (XSizableComponent& item, int firstObjectNumber = 0)
     entry.script = script.toString();
     return entry;
 }
+
+//==============================================================================
+/** A panel control with nothing of its own: the control base as every
+    concrete control starts from it. */
+class XTestControl : public XControlBaseComponent
+{
+};
+
+/** Records, in order, which listener was told what. */
+class XControlListenerLog : public XControlComponentListener
+{
+public:
+    XControlListenerLog (juce::StringArray& journalToUse, const juce::String& nameToUse)
+        : journal (journalToUse), name (nameToUse) {}
+
+    void XcontrolStatusChanged (XControlBaseComponent*, bool isAvailable) override
+    {
+        journal.add (name + (isAvailable ? " available" : " unavailable"));
+    }
+
+    void XcontrolValueChanged (XControlBaseComponent*) override    { journal.add (name + " value"); }
+
+private:
+    juce::StringArray& journal;
+    juce::String name;
+};
+
+/** A project container that answers device names and flagged devices from
+    the fake directory's tables. */
+class XTestDeviceProject : public XNamedContainer,
+                           public FakeProjectDeviceDirectory
+{
+public:
+    bool XisContainerKindInMask (int kindMask) const override  { return (kindMask & XComponentContainer::projectKind) != 0; }
+};

@@ -1,0 +1,354 @@
+#pragma once
+
+#include "model/XDragableComponent.h"
+#include "panels/XControlComponentListener.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <unordered_set>
+
+class ProjectDeviceDirectory;
+class XDSP3rdPartyParameterID;
+class XDSPGenericParameterID;
+class XDSPParameterID;
+class XDSPTavrinParameterID;
+class XGenericValueTable;
+class XParameterDefinition;
+
+/**
+    The model object behind every control a user places on a control panel
+    (dials, sliders, buttons, meters, LEDs, graphs, text boxes, preset, CAN,
+    mini-panel and wall-panel controls). It binds one control value to one or
+    more DSP parameter identifiers of one source kind, keeps that value in
+    ready-made forms (integer, scaled and real value, display text, device
+    value), converts between the control's range and the parameter's, and
+    tells the widgets that show it when the value changes.
+
+    Source kinds: 1 own device (XDSPTavrinParameterID; range, step, precision,
+    unit and texts from the parameter definition the identifier names), 2
+    third party (XDSP3rdPartyParameterID), 3 generic (XDSPGenericParameterID,
+    with the value table of its protocol messages when there is one). The
+    parameter cache (definition, third-party or generic view) is derived from
+    the first bound identifier; at most one part of it is set.
+
+    The control's own range: maximum, minimum and step overrides, unset as
+    2147483647, -2147483647 and 2147483647. Integer results of the value
+    arithmetic are clamped to 32 bits; equal range bounds map to the target's
+    minimum and a step of 0 or less does not snap (see ControlValueMapping).
+
+    Abstract in use: every concrete control derives from it. Owned by its
+    panel container; owns its identifiers. Message thread only. Failures are
+    a false or neutral result with a log line at XlogError; the control keeps
+    its state.
+*/
+class XControlBaseComponent : public XDragableComponent
+{
+public:
+    enum SourceKind
+    {
+        ownDevice   = 1,
+        thirdParty  = 2,
+        generic     = 3
+    };
+
+    /** The unset values of the overrides. */
+    static constexpr int unsetMaximum = 2147483647;
+    static constexpr int unsetMinimum = -2147483647;
+    static constexpr int unsetStep = 2147483647;
+
+    /** Bits of the container kinds a control may be placed in: touch, PC, web
+        and rack control panels. */
+    static constexpr int controlContainerKinds = 0xD8;
+
+    XControlBaseComponent();
+    ~XControlBaseComponent() override;
+
+    //==============================================================================
+    /** The expandable initialisation, then the control's defaults: size 60 x
+        40, the control panel kinds, every field as at construction. */
+    void XobjectInitialize() override;
+
+    /** The expandable copy; then, into a control, the control's settings and
+        a copy of each identifier, with the target's cache refreshed. A kind
+        other than 1 to 3 or a target that is no control is logged. */
+    void XobjectClone (XBaseObject& target, bool complete) const override;
+
+    /** The display names; then, into a control, the three overrides. */
+    void XcloneDynamicDisplayNames (XBaseObject& target) const override;
+
+    /** Re-targets the identifiers after devices were copied or replaced:
+        to-all-devices controls are expanded over the tables' DSP devices;
+        others take the key of their device (65535 and 65534 standing for the
+        project's rack DSP device marked SCHEDULE_OPTION or
+        CONTROLLER_OPTION); a device not found gives key 0. */
+    void XremapDSPParameterIDs (const DeviceRemapTables& tables) override;
+
+    //==============================================================================
+    // Binding.
+
+    /** Takes over an own-device identifier (identifier becomes null), adds its
+        key, refreshes the cache and marks the control modified. False and
+        nothing taken unless the kind is 1 and the identifier is an own-device
+        one. */
+    bool XupdateDSPParameterCache (std::unique_ptr<XDSPParameterID>& identifier);
+
+    /** Merges the other control's identifiers: into an empty control the
+        own-device and generic ones (taking their kind), else copies of those
+        equal to none of the identifiers held. True when any was new. Only for
+        kinds 1 and 3. */
+    bool XupdateDSPParameterCache (const XControlBaseComponent& other);
+
+    /** Refreshes the cache from the first identifier; logged when there is none. */
+    void XupdateDSPParameterCache();
+
+    /** Kind 3 (respectively 2) and a new empty identifier of that kind. */
+    void XaddGenericParameterID();
+    void XaddThirdPartyParameterID();
+
+    /** Removes and deletes a bound identifier; false unless the kind is 1 or 3
+        and the identifier is bound. */
+    bool XremoveDSPParameterID (XDSPParameterID* identifier);
+
+    /** Deletes every identifier, clears the to-all-devices settings. True. */
+    bool XremoveAllParameterIDs();
+
+    /** For a control of that kind, unset overrides take the first
+        identifier's range and an unset step becomes 1. */
+    void XinitializeGenericRange();
+    void XinitializeThirdPartyRange();
+
+    /** With exactly one identifier: its channel (auxiliary index) and its
+        unique key anew. With more: logged, nothing changed. */
+    void XsetDSPParameterChannelID (juce::uint8 channel);
+    void XsetDSPParameterAuxID (juce::uint8 aux);
+
+    /** Every identifier's device (module) component identifier; the module's
+        also recomputes the unique keys. */
+    virtual void XsetDSPParameterDeviceComponentID (juce::uint16 deviceComponentID);
+    virtual void XsetDSPParameterModuleComponentID (juce::uint16 moduleComponentID);
+
+    /** Own-device kind: device component identifier and device key of every
+        identifier of DSP type 1. */
+    void XsetDSPParameterDevice (juce::uint16 deviceComponentID, juce::uint64 deviceKey);
+
+    /** Own-device kind: the DSP type of every identifier; the last unique key
+        (0 when none was set). */
+    virtual juce::int64 XsetParameterUpdateMode (int mode);
+
+    /** The first own-device identifier's DSP type; 2 without one. */
+    int XgetParameterUpdateMode() const;
+
+    /** Replaces the binding by one copy of the identifier per all-device key,
+        with that device's key and DSP type and the CPU module's name for that
+        type. Only with to-all-devices set and a key list. */
+    void XexpandToAllDevices (const XDSPParameterID* identifier);
+
+    /** The key set anew from the identifiers. */
+    void XrebuildKeySet();
+
+    //==============================================================================
+    // Values and conversions (x a real, v an integer in the control's domain).
+
+    /** Takes a device value: the other forms follow, then the listeners are
+        told. A value equal to the current one (numbers compared by value)
+        changes nothing. */
+    virtual void XsetControlValue (const juce::var& deviceValue);
+
+    /** The forms anew from the current device value; the listeners are told. */
+    void XrefreshValueCache();
+
+    virtual juce::String XgetDisplayText();
+    virtual juce::String XgetValueText (int v);
+    virtual juce::String XgetDisplayValueText (int v);
+    virtual juce::var XconvertRealToValueVar (double real);
+    virtual int XconvertRealToValue (double real);
+    virtual int XconvertRealToRawValue (double real);
+    virtual double XconvertValueToReal (int v);
+    double XconvertValueToDisplayReal (int v);
+
+    /** v moved onto the control's step grid inside its effective range. */
+    int snapToStep (int v) const;
+
+    virtual juce::StringArray XgetMapStringList();
+    juce::Array<int> XgetMapValueList() const;
+
+    int XgetStepValue() const;
+    int XgetMinimumValue() const;
+    int XgetMaximumValue() const;
+    int XgetDefinitionMinimum() const;
+    int XgetDefinitionMaximum() const;
+    int XgetPrecision() const;
+    juce::String XgetUnit() const;
+    void XsetStepValue (int step);
+    void XsetMinimumValue (int minimum);
+    void XsetMaximumValue (int maximum);
+    juce::String XgetPrecisionText() const;
+
+    //==============================================================================
+    // Queries on the binding.
+
+    XDSPParameterID* XgetFirstParameterID() const noexcept;
+    bool XhasParameterID() const noexcept;
+    bool XhasSameParameterID (const XControlBaseComponent& other) const;
+    bool XisDefinitionParameterKind (int kind) const;
+    bool XisBinaryParameter() const;
+    bool XisPeriodicRead() const;
+    int XgetChannelID() const;
+    juce::String XgetOwnerName() const;
+    juce::String XgetParameterNameText() const;
+    int XgetProcessorType() const;
+    juce::String XgetBindingDescription();
+    const juce::String& XgetParameterLabel() const noexcept     { return parameterLabel; }
+    bool XgetThirdToggle() const;
+    bool XgetThirdInc() const;
+    int XgetThirdType() const;
+    bool XisModuleTypeOne() const;
+    bool XisPresettable() const;
+    void XcollectGenericProtocol (juce::Array<int>& protocols) const;
+
+    /** Names the bound parameter from the project ("In 3 Out 2 Gain", "Ch 3
+        Gain", "Band 4 Gain" or the name) when the label is empty and exactly
+        one own-device identifier is bound. */
+    void XupdateParameterLabel();
+
+    //==============================================================================
+    void XaddComponentListener (XControlComponentListener* listener);
+    void XremoveComponentListener (XControlComponentListener* listener);
+
+    //==============================================================================
+    // Plain fields.
+
+    int XgetSourceKind() const noexcept                     { return sourceKind; }
+    void XsetSourceKind (int kind) noexcept                 { sourceKind = kind; }
+    bool XisThirdPartyControl() const noexcept              { return sourceKind == thirdParty; }
+    bool XisGenericControl() const noexcept                 { return sourceKind == generic; }
+    int XgetDataValueMode() const noexcept                  { return dataValueMode; }
+    void XsetDataValueMode (int mode) noexcept              { dataValueMode = mode; }
+    bool XisOnlineMode() const noexcept                     { return dataValueMode == 1; }
+    bool XisShowUnit() const noexcept                       { return showUnit; }
+    void XsetShowUnit (bool shouldShow) noexcept            { showUnit = shouldShow; }
+    int XgetValueField() const noexcept                     { return valueField; }
+    void XsetValueField (int newValue) noexcept             { valueField = newValue; }
+    int XgetValue() const noexcept                          { return value; }
+    void XsetValue (int newValue) noexcept                  { value = newValue; }
+    double XgetScaledValue() const noexcept                 { return scaledValue; }
+    void XsetScaledValue (double newValue) noexcept         { scaledValue = newValue; }
+    double XgetRealValue() const noexcept                   { return realValue; }
+    void XsetRealValue (double newValue) noexcept           { realValue = newValue; }
+    const juce::var& XgetDeviceValue() const noexcept       { return deviceValue; }
+    void XsetDeviceValue (const juce::var& newValue)        { deviceValue = newValue; }
+    void XsetParameterLabel (const juce::String& label)     { parameterLabel = label; }
+    bool XisUseAux() const noexcept                         { return useAux; }
+    void XsetUseAux (bool shouldUse) noexcept               { useAux = shouldUse; }
+    bool XisSubscribable() const noexcept                   { return subscribable; }
+    void XsetSubscribable (bool canSubscribe) noexcept      { subscribable = canSubscribe; }
+    bool XisNonControllable() const noexcept                { return nonControllable; }
+    void XsetNonControllable (bool isNon) noexcept          { nonControllable = isNon; }
+    bool XisControllableAndNotConnected() const noexcept    { return ! nonControllable && ! connected; }
+    void XsetToAllDevices (bool toAll) noexcept             { toAllDevices = toAll; }
+
+    bool isToAllDevices() const noexcept                    { return toAllDevices; }
+    bool isAvailable() const noexcept                       { return available; }
+    bool isOnlineDisabled() const noexcept                  { return onlineDisabled; }
+    bool isAlwaysOnline() const noexcept                    { return alwaysOnline; }
+    bool isForceSend() const noexcept                       { return forceSend; }
+    bool isConnected() const noexcept                       { return connected; }
+    bool isSubscribed() const noexcept                      { return subscribed; }
+    int getNetworkDelay() const noexcept                    { return networkDelay; }
+    int getMaximumOverride() const noexcept                 { return maximumOverride; }
+    int getMinimumOverride() const noexcept                 { return minimumOverride; }
+    int getStepOverride() const noexcept                    { return stepOverride; }
+    const juce::String& getControlDescription() const noexcept { return controlDescription; }
+    const juce::Array<juce::uint64>& getAllDeviceKeys() const noexcept { return allDeviceKeys; }
+    const juce::Array<int>& getAllDeviceDSPTypes() const noexcept     { return allDeviceDSPTypes; }
+    const juce::OwnedArray<XDSPParameterID>& getParameterIDs() const noexcept { return parameterIDs; }
+    bool hasKey (juce::int32 key) const                     { return keySet.count (key) != 0; }
+    int getNumKeys() const noexcept                         { return (int) keySet.size(); }
+
+    /** The cache: the definition, the third-party or the generic view of the
+        first identifier, and the generic view's value table; null when unset. */
+    const XParameterDefinition* getDefinition() const noexcept     { return definition; }
+    XDSP3rdPartyParameterID* getThirdPartyView() const noexcept    { return thirdPartyView; }
+    XDSPGenericParameterID* getGenericView() const noexcept        { return genericView; }
+    const XGenericValueTable* getGenericTable() const noexcept     { return genericTable.get(); }
+
+    void setOnlineDisabled (bool isDisabled) noexcept       { onlineDisabled = isDisabled; }
+    void setAlwaysOnline (bool isAlways) noexcept           { alwaysOnline = isAlways; }
+    void setForceSend (bool shouldForce) noexcept           { forceSend = shouldForce; }
+    void setConnected (bool isConnected) noexcept           { connected = isConnected; }
+    void setNetworkDelay (int delay) noexcept               { networkDelay = delay; }
+    void setControlDescription (const juce::String& text)   { controlDescription = text; }
+
+    /** The devices a to-all-devices control covers: keys and their DSP types,
+        index for index (a shorter type list reads as type 0). */
+    void setAllDevices (const juce::Array<juce::uint64>& keys, const juce::Array<int>& dspTypes);
+
+protected:
+    /** Refreshes the cache from an identifier (see the class comment); the
+        definition for the own-device kind, else null. */
+    XParameterDefinition* xobtainDSPParameterCache (XDSPParameterID* identifier);
+
+    /** Tells every listener XcontrolValueChanged, the last added first. */
+    void notifyValueChanged();
+
+    /** The project's device directory, or null outside a project. */
+    ProjectDeviceDirectory* findDeviceDirectory();
+
+private:
+    void resetFields();
+    void clearCache() noexcept;
+    void refreshCacheFromFirst (const char* missingMessage);
+    void appendIdentifier (std::unique_ptr<XDSPParameterID> identifier);
+    void deleteAllIdentifiers();
+    void copySettingsInto (XControlBaseComponent& target) const;
+    void storeFromDeviceValue (const juce::var& newDeviceValue);
+
+    // Range and value pieces of the three kinds.
+    int getThirdPartyDecimals() const noexcept;
+    int controlToDevice (int v) const;
+    int deviceToControl (int d) const;
+    int roundForKind (double real) const;
+    juce::String thirdPartyStyleText (int v) const;
+    juce::String withUnit (const juce::String& text, const juce::String& unit) const;
+
+    XDSPTavrinParameterID* getFirstOwnDeviceID() const noexcept;
+
+    bool subscribable = false;
+    bool available = true;
+    bool onlineDisabled = false;
+    int sourceKind = ownDevice;
+    int dataValueMode = 1;
+    bool subscribed = false;
+    juce::OwnedArray<XDSPParameterID> parameterIDs;
+    std::unordered_set<juce::int32> keySet;
+    bool showUnit = true;
+    int maximumOverride = unsetMaximum;
+    int minimumOverride = unsetMinimum;
+    int stepOverride = unsetStep;
+    int valueField = -1;
+    juce::String controlDescription;
+    bool nonControllable = false;
+    bool toAllDevices = false;
+    juce::Array<juce::uint64> allDeviceKeys;
+    juce::Array<int> allDeviceDSPTypes;
+    bool forceSend = false;
+    juce::ListenerList<XControlComponentListener> componentListeners;
+    int value = 0;
+    double scaledValue = 0.0;
+    double realValue = 0.0;
+    juce::String valueText;
+    juce::var deviceValue { -1 };
+    juce::String parameterLabel;
+    int networkDelay = -1;
+    bool connected = false;
+    bool useAux = false;
+    bool alwaysOnline = false;
+
+    XParameterDefinition* definition = nullptr;
+    XDSP3rdPartyParameterID* thirdPartyView = nullptr;
+    XDSPGenericParameterID* genericView = nullptr;
+    std::unique_ptr<XGenericValueTable> genericTable;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XControlBaseComponent)
+};
