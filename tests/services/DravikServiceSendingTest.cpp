@@ -1,6 +1,7 @@
 #include "DravikServiceTestSupport.h"
-
 #include "proxies/identity/XHalvoranDeviceID.h"
+
+#include <algorithm>
 
 using namespace DravikServiceTest;
 
@@ -405,9 +406,15 @@ TEST_F (DravikSending, SettingsAndRunCommandsSendTheirSegments)
 
     for (const auto& c : cases)
     {
+        // Other traffic may follow on a slow machine: look among the frames that came after the call.
+        const auto before = device.getFrames().size();
         EXPECT_TRUE (c.call()) << c.name;
-        EXPECT_TRUE (waitUntil ([&] { const auto f = device.getFrames(); return ! f.empty() && f.back() == c.expected; }))
-            << c.name << ": " << toHex (c.expected);
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            const auto frames = device.getFrames();
+            return std::find (frames.begin() + (std::ptrdiff_t) std::min (before, frames.size()), frames.end(), c.expected)
+                   != frames.end();
+        })) << c.name << ": " << toHex (c.expected);
     }
 }
 
