@@ -349,7 +349,7 @@ TEST (GenericFieldBuffer, StopsSavingAtTheFirstRefusedWrite)
     EXPECT_FALSE (unwritable.XsaveXML (memory));
 }
 
-TEST (FieldBuffer, GivesTheBytesOfAFieldOfAnyType)
+TEST (GenericFieldBuffer, GivesTheBytesOfAFieldOfAnyType)
 {
     XGenericFieldBuffer buffer;
     buffer.XappendUInt16Field (0x1234);
