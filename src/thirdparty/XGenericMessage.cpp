@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -34,6 +35,25 @@ namespace
     double powerOfTen (int exponent)
     {
         return std::pow (10.0, (double) exponent);
+    }
+
+    /** The value as the integer a bit mask applies to. A floating value comes
+        from received bytes, so NaN gives 0 and the rest is held to the 64-bit
+        range rather than converted past it. */
+    juce::int64 maskableInteger (const juce::var& value)
+    {
+        if (! value.isDouble())
+            return (juce::int64) value;
+
+        const double number = (double) value;
+
+        if (std::isnan (number))
+            return 0;
+
+        constexpr double limit = 9223372036854775808.0;   // 2^63, just past the largest int64
+        return number >= limit ? std::numeric_limits<juce::int64>::max()
+             : number <= -limit ? std::numeric_limits<juce::int64>::min()
+             : (juce::int64) number;
     }
 
     /** A parameter field's bytes and count; false when the field is missing. */
@@ -403,7 +423,7 @@ bool XGenericMessage::XreadMessageProxyParam (const XGenericProcessProxy* proces
             xreadFieldValueToVariant (fieldAt (valueField), bytes, size, value);
 
             if (const auto mask = processProxy->getValueBitMask(); mask != 0)
-                value = (int) (((juce::int64) value & mask) >> (processProxy->getValueBitShift() % 32));
+                value = (int) ((maskableInteger (value) & mask) >> (processProxy->getValueBitShift() % 32));
         }
     }
 

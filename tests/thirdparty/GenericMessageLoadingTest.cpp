@@ -174,12 +174,27 @@ TEST (GenericMessageLoading, AProcessProxyConvertsTheValue)
     const juce::String table = "<STRING_TO_INT_TABLE TABLE_ID=\"4\"><ENTRY DSP_STR=\"LOW\" DSP_INT=\"1\"/>"
                                "<ENTRY DSP_STR=\"HIGH\" DSP_INT=\"2\"/></STRING_TO_INT_TABLE>";
 
+    // Floating values come from the wire and may be NaN, infinite or past any integer.
+    const auto maskedBy = [] (const juce::String& mask, int shift)
+    {
+        return "<PROCESS_PROXY VALUE_FIELD=\"0\" VALUE_BIT_MASK=\"" + mask + "\" VALUE_BIT_SHIFT=\"" + juce::String (shift)
+               + "\"/>";
+    };
+
     struct Case { const char* name; juce::String fields; Bytes input; juce::var expected; };
     const Case cases[] = {
         { "a masked and shifted byte", field (0, 10) + "<PROCESS_PROXY VALUE_FIELD=\"0\" VALUE_BIT_MASK=\"0xF0\" "
                                                      "VALUE_BIT_SHIFT=\"4\"/>", { 0xAB }, 0x0A },
         { "a mask without a shift", field (0, 10) + "<PROCESS_PROXY VALUE_FIELD=\"0\" VALUE_BIT_MASK=\"0x0F\"/>",
           { 0xAB }, 0x0B },
+        { "a masked double", field (0, 18) + maskedBy ("0xF0", 4), { 0x40, 0x65, 0x60, 0, 0, 0, 0, 0 }, 0x0A },
+        { "a masked NaN is 0", field (0, 18) + maskedBy ("0xFF", 0), { 0x7F, 0xF8, 0, 0, 0, 0, 0, 0 }, 0 },
+        { "a masked infinity is the largest integer", field (0, 18) + maskedBy ("0xF0", 4),
+          { 0x7F, 0xF0, 0, 0, 0, 0, 0, 0 }, 0x0F },
+        { "a masked huge negative double is the smallest integer", field (0, 18) + maskedBy ("0xFF", 0),
+          { 0xFE, 0x37, 0xE4, 0x3C, 0x88, 0, 0x75, 0x9C }, 0 },
+        { "a masked float past the range", field (0, 19, "VALUE_NUM_DEC=\"30\"") + maskedBy ("0x0F", 0),
+          { 0x40, 0, 0, 0 }, 0x0F },
         { "a table text", field (0, 30, "STRING_LOOKUP_TABLE=\"4\"") + "<PROCESS_PROXY VALUE_FIELD=\"0\"/>",
           bytesOf ("HIGH"), 2 },
         { "a text not in the table", field (0, 30, "STRING_LOOKUP_TABLE=\"4\"") + "<PROCESS_PROXY VALUE_FIELD=\"0\"/>",
