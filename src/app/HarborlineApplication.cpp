@@ -8,6 +8,7 @@
 #include "proxies/XProxyClasses.h"
 #include "schematic/XSchematicClasses.h"
 #include "text/XTextTableLookup.h"
+#include "thirdparty/GenericMessageEngine.h"
 
 HarborlineApplication::HarborlineApplication() = default;
 
@@ -32,6 +33,9 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterSchematicClasses();
     XregisterPanelClasses();
     XregisterProxyClasses();
+
+    // The generic DSP service builds and reads its messages through the third-party engine.
+    registerGenericMessageEngine();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }

@@ -3,11 +3,15 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XLeadingInteger.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 #include "thirdparty/protocol/GenericParameterDefaults.h"
+#include "thirdparty/protocol/XGenericFieldTypes.h"
 #include "thirdparty/protocol/XGenericProtocolDescription.h"
+
+#include <cstring>
 
 namespace
 {
@@ -336,4 +340,64 @@ void XinitializeParameterID (const XGenericProtocolDescription& description, XDS
 {
     GenericParameterDefaults::fillBuffer (id.getKeyFields(), description.getKeyParameters());
     description.XinitializeDeviceParamBuffer (id.getDeviceParameterFields());
+}
+
+namespace
+{
+    /** The number held in host order by the first bytes; bytes it is not given are zero. */
+    template <typename Number>
+    Number numberFromBytes (const juce::uint8* bytes, int count)
+    {
+        juce::uint8 raw[sizeof (Number)] {};
+        std::memcpy (raw, bytes, juce::jmin ((size_t) count, sizeof (Number)));
+
+        Number value;
+        std::memcpy (&value, raw, sizeof (Number));
+        return value;
+    }
+}
+
+bool xsetKeyFieldFromBytes (XDSPGenericParameterID& id, int fieldType, int keyIndex, const juce::uint8* bytes, int count)
+{
+    if (bytes == nullptr || count <= 0)
+        return false;
+
+    switch (fieldType)
+    {
+        case X_FIELD_BINARY:            return id.XsetKeyBinaryField (keyIndex, bytes, count);
+
+        case X_FIELD_UINT8:
+        case X_FIELD_ASCII_HEX_BYTE:
+        case X_FIELD_KORVEL_BYTE:       return id.XsetKeyUInt8Field (keyIndex, numberFromBytes<juce::uint8> (bytes, count));
+
+        case X_FIELD_UINT16:            return id.XsetKeyUInt16Field (keyIndex, numberFromBytes<juce::uint16> (bytes, count));
+        case X_FIELD_UINT32:            return id.XsetKeyUInt32Field (keyIndex, numberFromBytes<juce::uint32> (bytes, count));
+        case X_FIELD_UINT64:            return id.XsetKeyUInt64Field (keyIndex, numberFromBytes<juce::uint64> (bytes, count));
+        case X_FIELD_INT8:              return id.XsetKeyInt8Field (keyIndex, numberFromBytes<juce::int8> (bytes, count));
+        case X_FIELD_INT16:             return id.XsetKeyInt16Field (keyIndex, numberFromBytes<juce::int16> (bytes, count));
+
+        case X_FIELD_INT32:
+        case X_FIELD_BOOL_TRUE_FALSE:
+        case X_FIELD_BOOL_YES_NO:
+        case X_FIELD_BOOL_ON_OFF:
+        case X_FIELD_ASCII_INT32:
+        case X_FIELD_KORVEL_INT:        return id.XsetKeyInt32Field (keyIndex, numberFromBytes<juce::int32> (bytes, count));
+
+        case X_FIELD_INT64:             return id.XsetKeyInt64Field (keyIndex, numberFromBytes<juce::int64> (bytes, count));
+
+        case X_FIELD_DOUBLE:
+        case X_FIELD_ASCII_DOUBLE:      return id.XsetKeyDoubleField (keyIndex, numberFromBytes<double> (bytes, count));
+
+        case X_FIELD_FLOAT:             return id.XsetKeyFloatField (keyIndex, numberFromBytes<float> (bytes, count));
+
+        case X_FIELD_ASCII:
+        case X_FIELD_QUOTED_ASCII:
+        case X_FIELD_DOUBLE_QUOTED_ASCII:
+            return id.XsetKeyStringField (keyIndex, XUtility::textFromUtf8Bytes (bytes, (size_t) count));
+
+        // The wire carries the device number 0-based; the device parameters hold it 1-based.
+        case X_FIELD_KORVEL_DEVICE_ID:  return id.XsetKeyInt32Field (keyIndex, (juce::int32) bytes[0] + 1);
+
+        default:                        return false;
+    }
 }

@@ -218,3 +218,17 @@ private:
     The description sits below the model and cannot name the identifier, so
     this lives here. */
 void XinitializeParameterID (const XGenericProtocolDescription& description, XDSPGenericParameterID& id);
+
+/** Sets key field keyIndex of the identifier from the value bytes of a message
+    field (numbers in host order), read by the field type (FIELD_D_TYPE): 0 as
+    binary bytes; 10, 33, 41 unsigned 8-bit; 11 unsigned 16-bit; 12 unsigned
+    32-bit; 13 unsigned 64-bit; 14 signed 8-bit; 15 signed 16-bit; 16, 20, 21,
+    22, 35, 40 signed 32-bit; 17 signed 64-bit; 18, 34 double; 19 float; 30,
+    31, 32 the bytes as UTF-8 text (up to a zero byte, ill-formed parts
+    replaced); 42 the received 0-based device number as
+    the 1-based signed 32-bit number the device parameters hold (the byte + 1).
+    A number given fewer bytes than its width reads the missing high bytes as
+    zero; extra bytes are ignored. False, changing nothing, for no bytes, a
+    type that gives no key, or a key field missing or of another data type.
+    The message engine and the generic DSP proxy both use it. */
+bool xsetKeyFieldFromBytes (XDSPGenericParameterID& id, int fieldType, int keyIndex, const juce::uint8* bytes, int count);

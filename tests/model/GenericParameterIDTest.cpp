@@ -405,3 +405,66 @@ TEST (GenericParameterID, InitialisedFromTheProtocolsParameterDefinitions)
     ASSERT_TRUE (device.XgetUInt8Field (0, number));
     EXPECT_EQ (number, 7);
 }
+
+//==============================================================================
+TEST (GenericParameterID, KeyFieldsTakeMessageFieldBytesByTheFieldType)
+{
+    XDSPGenericParameterID id;
+    id.XappendKeyUInt8Field (0);
+    id.XappendKeyUInt16Field (0);
+    id.XappendKeyInt32Field (0);
+    id.XappendKeyStringField ({});
+    id.XappendKeyBinaryField (nullptr, 0);
+    id.XappendKeyDoubleField (0);
+    id.XappendKeyInt64Field (0);
+
+    const juce::uint8 word[] = { 0x34, 0x12 };
+    const juce::uint8 text[] = { 'a', 0xC0, 'b' };
+    const double two = 2.0;
+    const juce::uint8 three[] = { 3 };
+
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 11, 1, word, 2));
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 10, 0, word, 2)) << "extra bytes are ignored";
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 30, 3, text, 3));
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 0, 4, word, 2));
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 34, 5, reinterpret_cast<const juce::uint8*> (&two), 8));
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 17, 6, three, 1)) << "missing high bytes are zero";
+
+    juce::uint8 u8 = 0;
+    juce::uint16 u16 = 0;
+    juce::String s;
+    const juce::uint8* bytes = nullptr;
+    int size = 0;
+    double d = 0;
+    juce::int64 i64 = 0;
+    EXPECT_TRUE (id.XgetKeyUInt8Field (0, u8));
+    EXPECT_EQ (u8, 0x34);
+    EXPECT_TRUE (id.XgetKeyUInt16Field (1, u16));
+    EXPECT_EQ (u16, 0x1234);
+    EXPECT_TRUE (id.XgetKeyStringField (3, s));
+    EXPECT_EQ (s, juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b"))) << "an ill-formed byte is replaced";
+    EXPECT_TRUE (id.XgetKeyBinaryField (4, bytes, size));
+    EXPECT_EQ (std::vector<int> (bytes, bytes + size), std::vector<int> ({ 0x34, 0x12 }));
+    EXPECT_TRUE (id.XgetKeyDoubleField (5, d));
+    EXPECT_EQ (d, 2.0);
+    EXPECT_TRUE (id.XgetKeyInt64Field (6, i64));
+    EXPECT_EQ (i64, 3);
+
+    // The wire's 0-based device number becomes the 1-based one of the device parameters.
+    const juce::uint8 deviceNumber[] = { 0 };
+    juce::int32 i32 = 0;
+    EXPECT_TRUE (xsetKeyFieldFromBytes (id, 42, 2, deviceNumber, 1));
+    EXPECT_TRUE (id.XgetKeyInt32Field (2, i32));
+    EXPECT_EQ (i32, 1);
+
+    // Refused, changing nothing: another data type, a missing field, no bytes, a type without a key.
+    EXPECT_FALSE (xsetKeyFieldFromBytes (id, 12, 1, word, 2));
+    EXPECT_FALSE (xsetKeyFieldFromBytes (id, 10, 9, word, 2));
+    EXPECT_FALSE (xsetKeyFieldFromBytes (id, 10, 0, word, 0));
+    EXPECT_FALSE (xsetKeyFieldFromBytes (id, 10, 0, nullptr, 2));
+    EXPECT_FALSE (xsetKeyFieldFromBytes (id, 100, 0, word, 2));
+    EXPECT_TRUE (id.XgetKeyUInt8Field (0, u8));
+    EXPECT_EQ (u8, 0x34);
+    EXPECT_TRUE (id.XgetKeyUInt16Field (1, u16));
+    EXPECT_EQ (u16, 0x1234);
+}

@@ -279,6 +279,16 @@ int XGenericFieldBuffer::getFieldSize (int index) const noexcept
     return index >= 0 && index < getNumFields() ? sizes[(size_t) index] : 0;
 }
 
+bool XGenericFieldBuffer::getFieldBytes (int index, const juce::uint8*& position, int& size) const noexcept
+{
+    if (index < 0 || index >= getNumFields())
+        return false;
+
+    size = sizes[(size_t) index];
+    position = size > 0 ? data + offsets[(size_t) index] : nullptr;
+    return true;
+}
+
 //==============================================================================
 juce::String XGenericFieldBuffer::valueText (int index, bool& writable) const
 {

@@ -123,6 +123,9 @@ public:
     int getFieldType (int index) const noexcept;
     /** The byte size of a field; 0 for a bad index. */
     int getFieldSize (int index) const noexcept;
+    /** A field's bytes whatever its type (null for an empty field) and size;
+        false for a bad index. Valid as XgetBinaryField's. */
+    bool getFieldBytes (int index, const juce::uint8*& position, int& size) const noexcept;
     int getCapacity() const noexcept                    { return capacity; }
     int getUsedBytes() const noexcept                   { return used; }
     /** The block: every field's bytes, one after the other, from its start. */

@@ -348,3 +348,24 @@ TEST (GenericFieldBuffer, StopsSavingAtTheFirstRefusedWrite)
     juce::MemoryOutputStream memory;
     EXPECT_FALSE (unwritable.XsaveXML (memory));
 }
+
+TEST (GenericFieldBuffer, GivesTheBytesOfAFieldOfAnyType)
+{
+    XGenericFieldBuffer buffer;
+    buffer.XappendUInt16Field (0x1234);
+    buffer.XappendStringField ("ab");
+    buffer.XappendBinaryField (nullptr, 0);
+
+    const juce::uint8* bytes = nullptr;
+    int size = -1;
+    ASSERT_TRUE (buffer.getFieldBytes (1, bytes, size));
+    EXPECT_EQ (std::vector<int> (bytes, bytes + size), std::vector<int> ({ 'a', 'b' }));
+    ASSERT_TRUE (buffer.getFieldBytes (0, bytes, size));
+    EXPECT_EQ (size, 2);
+    EXPECT_EQ (bytes, buffer.getData());
+    ASSERT_TRUE (buffer.getFieldBytes (2, bytes, size));
+    EXPECT_EQ (bytes, nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_FALSE (buffer.getFieldBytes (3, bytes, size));
+    EXPECT_FALSE (buffer.getFieldBytes (-1, bytes, size));
+}
