@@ -187,6 +187,8 @@ TEST (DefinitionCatalogueGenerator, RefusesDamagedAttributeNestedAndLayoutTables
           "TavrinIOConf.txt:15: MSG 7 is given twice in this definition" },
         { "an empty choice among two", messages + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 |  | 0 |\n", {},
           "TavrinIOConf.txt:15: 2 MSG elements to choose from: name one" },
+        { "an empty choice among none", definitions + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 |  | 0 |\n", {},
+          "TavrinIOConf.txt:10: no MSG in this definition" },
         { "a nested table without its parent column", messages + "children FIELD in MSG\n| DEFINITION | ID |\n|---|---|\n| 1 | 0 |\n", {},
           "TavrinIOConf.txt:13: a nested children table starts with the columns DEFINITION and MSG" },
         { "a children line of two words", definitions + "children FIELD MSG\n| DEFINITION |\n|---|\n| 1 |\n", {},

@@ -237,11 +237,11 @@ def find_group(path, number, parent, tag, key):
     matches = [child for child in parent.children if child.tag == tag
                and (key == "" or (child.attributes and child.attributes[0][1] == key))]
 
-    if len(matches) != 1:
-        if key == "":
-            fail(path, number, "%d %s elements to choose from: name one" % (len(matches), tag))
+    if not matches:
+        fail(path, number, "no %s in this definition" % " ".join(word for word in (tag, key) if word))
 
-        fail(path, number, "no %s %s in this definition" % (tag, key) if not matches
+    if len(matches) > 1:
+        fail(path, number, "%d %s elements to choose from: name one" % (len(matches), tag) if key == ""
              else "%s %s is given twice in this definition" % (tag, key))
 
     return matches[0]
