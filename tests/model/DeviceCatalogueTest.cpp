@@ -539,3 +539,13 @@ TEST (DeviceCatalogue, WallPanelsGetTheirLayoutOverTheirPicture)
         EXPECT_EQ (layout->getFirstChildElement(), image) << panel.child << ": the picture lies under the controls";
     }
 }
+
+TEST (DeviceCatalogue, TheIconsTheViewsNameInCodeAreImagesOfTheirSizes)
+{
+    struct Icon { const char* name; int width; int height; };
+    const Icon icons[] = { { "device_default_png", 150, 15 }, { "device_dante_png", 52, 15 },
+                           { "device_ip232_png", 50, 20 }, { "device_tavrin_png", 66, 20 } };
+
+    for (const auto& icon : icons)
+        EXPECT_EQ (resourceImage (icon.name).getBounds(), juce::Rectangle<int> (icon.width, icon.height)) << icon.name;
+}

@@ -1,5 +1,8 @@
 """The device icons and the wall-panel pictures, drawn from simple shapes.
 
+Besides the icons the device definitions name, the ones the views name in
+code: device_default, device_dante, device_tavrin and device_ip232.
+
 An image is a list of layers, each a shape and an RGBA colour, painted in
 order over a transparent ground. A shape knows its bounding box, so only the
 pixels inside it are sampled (2 x 2 times each, enough for small icons and
@@ -145,6 +148,8 @@ ICONS = {
     "device_dante": (52, 15, rack_front(52, 15, [RED])),
     "device_generic": (70, 15, rack_front(70, 15, [AMBER])),
     "device_sitemanager": (150, 15, rack_front(150, 15, [BLUE, BLUE])),
+    "device_tavrin": (66, 20, rack_front(66, 20, [GREEN, BLUE])),
+    "device_ip232": (50, 20, rack_front(50, 20, [AMBER, GREEN])),
     "device_dravik_control": (69, 50, panel_face(69, 50, [(8, 8, 30, 20), (8, 28, 30, 40)], (48, 25, 12))),
     "device_lumora": (50, 50, panel_face(50, 50, [(8, 8, 42, 18), (8, 24, 42, 34)], None)),
     "device_dravik_pelma": (16, 30, panel_face(16, 30, [(3, 4, 13, 11), (3, 13, 13, 20)], None)),
