@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     using Lint = XDefinitionCatalogueLint::Document;
@@ -38,10 +40,25 @@ namespace
                + content + "</DEFINITION>";
     }
 
-    /** The test's resources: one image. */
+    /** The test's resources: one image and two layouts. */
     juce::StringArray lintWithOneImage (const std::vector<Lint>& documents)
     {
-        return XDefinitionCatalogueLint::lint (documents, [] (const juce::String& name) { return name == "Known_png"; });
+        return XDefinitionCatalogueLint::lint (documents, [] (const juce::String& name) { return name == "Known_png"; },
+                                               [] (const juce::String& name) -> std::optional<std::string>
+        {
+            const std::string frame = declaration + "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"1\"></TAVRIN_HEADER>";
+
+            if (name == "Layout_xml")
+                return frame + "<SCHEMATIC DSP_TYPE=\"1\"></SCHEMATIC></TAVRIN>";
+
+            if (name == "Panel_xml")
+                return frame + "<MINI_PANEL></MINI_PANEL></TAVRIN>";
+
+            if (name == "Plain_xml")
+                return declaration + "<SCHEMATIC></SCHEMATIC>";
+
+            return std::nullopt;
+        });
     }
 }
 
@@ -96,9 +113,13 @@ TEST (DefinitionCatalogueLint, DocumentsThatUseEveryAllowanceKeepTheRules)
                  + module (65507, "SCardIn0") + module (65505, "LTCardO0")),
         blocks ("<DEFINITION ID=\"800100\" NAME=\"AND____C\" IMAGE=\"comp_tavrin.png\"></DEFINITION>\n"
                 "<DEFINITION ID=\"850000\" NAME=\"DRVANLG0\"></DEFINITION>"),
-        racks ("<DEFINITION ID=\"700700\" NAME=\"DRAVIK 88\" SLOT_TYPE=\"CARD_A CARD_B\"></DEFINITION>"),
-        thirdParty ("<DEFINITION ID=\"900001\" NAME=\"Other Amp\"></DEFINITION>"),
-        document ("TavrinDeviceModelComponentConf_xml", Manager::XkindDeviceModel, "<DEFINITION ID=\"240000\" NAME=\"M\"></DEFINITION>"),
+        racks ("<DEFINITION ID=\"700700\" NAME=\"DRAVIK 88\" SLOT_TYPE=\"S L\" SLOT_TYPE_2=\"L\" IOCARD_3=\"D\" MASTER_IO_CARD=\"M\""
+               " PROCESSOR=\"NO_PROCESSOR\" BOOT_ID=\"0x5020\" IOCARD_HARDCODE=\"600000 600003\" CTL_PCOL=\"2000036\" IOCARD_MAX=\"24\""
+               " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"D\" DANTE_DEFAULT_TYPE=\"D M\" CHILD=\"Layout_xml\"></DEFINITION>"),
+        thirdParty ("<DEFINITION ID=\"900001\" NAME=\"Other Amp\" PROCESSOR=\"\" CTL_PCOL=\"9999999\"></DEFINITION>"),
+        document ("TavrinDeviceModelComponentConf_xml", Manager::XkindDeviceModel,
+                  "<DEFINITION ID=\"240000\" NAME=\"M\" BOOT_ID=\"0x5020\" PROXY_ID=\"300012\" NV_GUI=\"410000\" T_1=\"DRAVIK 88\""
+                  " T_3=\"Other Amp\" IO_BOARD_T_0=\"9999999\" IO_BOARD_T_1=\"600001\" IO_BOARD_T_2=\"0\"></DEFINITION>"),
         document ("TavrinGenericProtocolConf_xml", Manager::XkindGenericProtocol, "<DEFINITION ID=\"2000036\" NAME=\"P\"></DEFINITION>"),
         document ("TavrinEditorConf_xml", Manager::XkindEditor, ""),
     };
@@ -316,6 +337,100 @@ TEST (DefinitionCatalogueLint, HoldsProcessorsBoardsAndModulesToTheHardwareRules
         const auto breaches = lintWithOneImage (c.documents);
         EXPECT_EQ (breaches, c.expected) << c.name << ":\n" << breaches.joinIntoString ("\n");
     }
+}
+
+TEST (DefinitionCatalogueLint, HoldsDevicesAndTheirModelsToWhatTheyName)
+{
+    using Attributes = std::map<std::string, std::string>;
+
+    const auto definition = [] (int id, const std::string& name, const Attributes& attributes)
+    {
+        std::string text = "<DEFINITION ID=\"" + std::to_string (id) + "\" NAME=\"" + name + "\"";
+
+        for (const auto& [key, value] : attributes)
+            if (! value.empty())
+                text += " " + key + "=\"" + value + "\"";
+
+        return text + "></DEFINITION>";
+    };
+
+    const auto changed = [] (Attributes attributes, const Attributes& changes)
+    {
+        for (const auto& [key, value] : changes)
+            attributes[key] = value;
+
+        return attributes;
+    };
+
+    // A rack processor of two rates, two Dante boards of one rate each, a
+    // protocol, a family and its device.
+    const Attributes rack { { "PROCESSOR", "R" }, { "BOOT_ID", "0x5020" }, { "MASTER_IO_CARD", "M" }, { "DANTE_OPTION_AVAILABLE", "TRUE" },
+                            { "DANTE_TYPE", "D48 D96" }, { "DANTE_DEFAULT_TYPE", "D48 D96" }, { "CTL_PCOL", "2000000" },
+                            { "CHILD", "Layout_xml" }, { "IOCARD_MAX", "24" } };
+    const Attributes family { { "BOOT_ID", "0x5020" }, { "PROXY_ID", "300007" }, { "NV_GUI", "410008" }, { "T_1", "RACK" },
+                              { "IO_BOARD_T_0", "9999999" }, { "IO_BOARD_T_1", "601000" } };
+
+    const auto documents = [&] (const Attributes& device, const Attributes& model, const std::string& moreModels = {})
+    {
+        return std::vector<Lint> {
+            processors ("<DEFINITION ID=\"610000\" NAME=\"NO_PROCESSOR\"></DEFINITION>"
+                        "<DEFINITION ID=\"610002\" NAME=\"R\" SAMPLE_RATES=\"0 1\"></DEFINITION>"),
+            boards ("<DEFINITION ID=\"600000\" NAME=\"M\"></DEFINITION><DEFINITION ID=\"601000\" NAME=\"D48\" SUPPORT_RATE=\"0\"></DEFINITION>"
+                    "<DEFINITION ID=\"601001\" NAME=\"D96\" SUPPORT_RATE=\"1\"></DEFINITION>"),
+            document ("TavrinGenericProtocolConf_xml", Manager::XkindGenericProtocol, "<DEFINITION ID=\"2000000\" NAME=\"P\"></DEFINITION>"),
+            document ("TavrinDeviceModelComponentConf_xml", Manager::XkindDeviceModel, definition (240000, "Family", model) + moreModels),
+            racks (definition (701001, "RACK", device)),
+        };
+    };
+
+    const auto clean = lintWithOneImage (documents (rack, family));
+    EXPECT_TRUE (clean.isEmpty()) << clean.joinIntoString ("\n");
+
+    const juce::String device = "TavrinDravikDeviceComponentConf_xml: ID 701001: ";
+    const juce::String model = "TavrinDeviceModelComponentConf_xml: ID 240000: ";
+
+    struct Case { const char* name; Attributes deviceChanges; Attributes modelChanges; juce::String expected; };
+    const Case cases[] = {
+        { "a processor no document holds", { { "PROCESSOR", "Q" } }, {}, device + "PROCESSOR \"Q\" names no processor" },
+        { "a family no model has", { { "BOOT_ID", "0x5021" } }, {}, device + "BOOT_ID 0x5021 names no device model" },
+        { "a master board no document holds", { { "MASTER_IO_CARD", "MASTER_X" } }, {}, device + "MASTER_IO_CARD \"MASTER_X\" names no IO board" },
+        { "a slot card no document holds", { { "SLOT_TYPE_3", "D48 GPIO_8" } }, {}, device + "SLOT_TYPE_3 \"GPIO_8\" names no IO board" },
+        { "a fixed card no document holds", { { "IOCARD_23", "GPIO_8" } }, {}, device + "IOCARD_23 \"GPIO_8\" names no IO board" },
+        { "a network card no document holds", { { "NETWORK_LOGIC_TYPE", "NL" } }, {}, device + "NETWORK_LOGIC_TYPE \"NL\" names no IO board" },
+        { "a hard-coded card that is no board", { { "IOCARD_HARDCODE", "600000 600999" } }, {},
+          device + "IOCARD_HARDCODE \"600999\" is no IO board identifier" },
+        { "a protocol that is none", { { "CTL_PCOL", "2000001" } }, {}, device + "CTL_PCOL \"2000001\" is neither a generic protocol nor 9999999" },
+        { "more slots than a device has", { { "IOCARD_MAX", "25" } }, {}, device + "IOCARD_MAX \"25\" is not 0 to 24" },
+        { "no default Dante board at one rate", { { "DANTE_DEFAULT_TYPE", "D48" } }, {},
+          device + "DANTE_DEFAULT_TYPE has no Dante board for sampling rate 1 of R" },
+        { "a CHILD no resource holds", { { "CHILD", "Gone_xml" } }, {}, device + "CHILD \"Gone_xml\" names no resource" },
+        { "a CHILD of another element", { { "CHILD", "Panel_xml" } }, {},
+          device + "CHILD \"Panel_xml\" holds no SCHEMATIC element, which the device loads" },
+        { "a CHILD without the file header", { { "CHILD", "Plain_xml" } }, {}, device + "CHILD \"Plain_xml\" is no layout with the file header" },
+        { "a proxy the factory lacks", {}, { { "PROXY_ID", "300013" } }, model + "PROXY_ID \"300013\" is not 300000 to 300012" },
+        { "a canvas object for the network view", {}, { { "NV_GUI", "400008" } }, model + "NV_GUI \"400008\" is not 410000 to 410011" },
+        { "a model without boot identifier", { { "BOOT_ID", "" } }, { { "BOOT_ID", "" } },
+          model + "BOOT_ID absent or 0: no device finds the model" },
+        { "a model name of no device", {}, { { "T_2", "RACK_2U" } }, model + "T_2 \"RACK_2U\" names no device of library kind 13" },
+        { "a card type of no board", {}, { { "IO_BOARD_T_4", "600100" } }, model + "IO_BOARD_T_4 600100 is neither an IO board, 0 nor 9999999" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto breaches = lintWithOneImage (documents (changed (rack, c.deviceChanges), changed (family, c.modelChanges)));
+        EXPECT_EQ (breaches, juce::StringArray (c.expected)) << c.name << ":\n" << breaches.joinIntoString ("\n");
+    }
+
+    // The loaders index a family by its boot identifier once.
+    const auto twice = lintWithOneImage (documents (rack, family, definition (240001, "Twin", changed (family, { { "T_1", "" } }))));
+    EXPECT_EQ (twice, juce::StringArray ("TavrinDeviceModelComponentConf_xml: ID 240001: BOOT_ID 0x5020 is also the boot identifier of "
+                                         "TavrinDeviceModelComponentConf_xml: ID 240000"))
+        << twice.joinIntoString ("\n");
+
+    // Only the classes that load a default layout take a CHILD.
+    const auto dante = lintWithOneImage ({ racks (definition (701002, "DANTE", { { "CHILD", "Layout_xml" } })) });
+    EXPECT_EQ (dante, juce::StringArray ("TavrinDravikDeviceComponentConf_xml: ID 701002: CHILD \"Layout_xml\" on a class that loads no default layout"))
+        << dante.joinIntoString ("\n");
 }
 
 TEST (DefinitionCatalogueLint, HoldsModulesToTheCostRulesTheCompileHonours)

@@ -119,11 +119,11 @@ TEST (DefinitionCatalogue, LoadsEveryDocumentWithoutAWarning)
     EXPECT_TRUE (manager.XloadDefinitionLibraries());
     EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
 
-    for (auto kind : { Manager::XkindDeviceModel, Manager::XkindHalvoranDevice, Manager::XkindDravikDevice,
-                       Manager::XkindGenericProtocol })
-        EXPECT_TRUE (manager.XgetLibraryDefinitionList (kind).isEmpty()) << "kind " << kind;
+    // Console devices serve only old designs: the compact device document holds none.
+    EXPECT_TRUE (manager.XgetLibraryDefinitionList (Manager::XkindHalvoranDevice).isEmpty());
 
-    for (auto kind : { Manager::XkindIOBoard, Manager::XkindDSP, Manager::XkindCTL })
+    for (auto kind : { Manager::XkindIOBoard, Manager::XkindDSP, Manager::XkindCTL, Manager::XkindDeviceModel,
+                       Manager::XkindDravikDevice, Manager::XkindGenericProtocol })
         EXPECT_FALSE (manager.XgetLibraryDefinitionList (kind).isEmpty()) << "kind " << kind;
 
     EXPECT_EQ (sorted (manager.XgetLibraryDefinitionList (Manager::XkindProcessor)), range (610000, 610003));

@@ -5,7 +5,9 @@
 #include "model/DeviceDefinitionFields.h"
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionLibraryManager.h"
+#include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionXMLNames.h"
+#include "model/XHardwareDefinitions.h"
 #include "model/XParameterDefinition.h"
 #include "model/XTypeIdentifiers.h"
 
@@ -39,6 +41,35 @@ namespace
     /** A control-logic module outside the factory's table: the hardware module's
         control-logic twin. */
     constexpr int hardwareControlLogicModuleID = 850000;
+
+    /** The proxy and network-view classes a device model may name. */
+    constexpr int firstProxyID = 300000, lastProxyID = 300012;
+    constexpr int firstNetworkViewID = 410000, lastNetworkViewID = 410011;
+
+    /** Option-card slots a rack device definition may use. */
+    constexpr int numCardSlots = 24;
+
+    /** The default layout element each device class loads from its CHILD. */
+    struct ChildElement { const char* className; const char* element; };
+
+    constexpr ChildElement childElements[] {
+        { "XHalvoranDSPDevice", "SCHEMATIC" },  { "XDravikDSPDevice", "SCHEMATIC" },
+        { "XHalvoranMiniDevice", "MINI_PANEL" }, { "XPelmaDevice", "PELMA_PANEL" },
+        { "XHalvoranTouchDevice", "TOUCH_PANEL" }, { "XHalvoranPCDevice", "PC_PANEL" },
+        { "XDravikControlDevice", "DRAVIK_PANEL" },
+    };
+
+    const char* childElementOf (int identifier)
+    {
+        const auto* row = XTypeIdentifiers::XfindTypeIdentifier (identifier);
+
+        if (row != nullptr && row->className != nullptr)
+            for (const auto& entry : childElements)
+                if (juce::String (entry.className) == row->className)
+                    return entry.element;
+
+        return nullptr;
+    }
 
     /** The IO kinds IO boards carry, in card kind order. */
     constexpr int cardKinds[] { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13 };
@@ -326,7 +357,8 @@ namespace
     class Linter
     {
     public:
-        explicit Linter (const XDefinitionCatalogueLint::ResourceCheck& check) : resourceExists (check) {}
+        Linter (const XDefinitionCatalogueLint::ResourceCheck& check, const XDefinitionCatalogueLint::ResourceReader& reader)
+            : resourceExists (check), readResource (reader) {}
 
         void lintDocument (const XDefinitionCatalogueLint::Document& document)
         {
@@ -353,6 +385,18 @@ namespace
 
         void lintAcrossLibraries()
         {
+            for (const auto& device : devices)
+                checkDevice (device.qualified, device.identifier, *device.definition);
+
+            for (const auto& [text, name] : modelNames)
+                if (dravikNames.count (name) == 0)
+                    breaches.add (text + " names no device of library kind 13");
+
+            for (const auto& [text, value] : boardTypes)
+                if (! isDecimal (value) || (value.getIntValue() != 0 && value.getIntValue() != XTypeIdentifiers::XnoTypeID
+                                            && boardIdentifiers.count (value.getIntValue()) == 0))
+                    breaches.add (text + " is neither an IO board, 0 nor 9999999");
+
             for (const auto& [name, where] : dravikNames)
                 if (dspNames.count (name) != 0)
                     breaches.add (where + ": NAME \"" + name + "\" is also the NAME of a DSP module");
@@ -507,6 +551,145 @@ namespace
                 checkBoard (definition, where, qualified);
             else if (kind == Manager::XkindDSP)
                 checkModule (definition, where, qualified);
+            else if (kind == Manager::XkindDeviceModel)
+                checkDeviceModel (definition, where, qualified);
+            else if (kind == Manager::XkindDravikDevice)
+                devices.push_back ({ qualified, identifier, std::make_unique<juce::XmlElement> (definition) });
+            else if (kind == Manager::XkindGenericProtocol)
+                protocolIdentifiers.insert (identifier);
+        }
+
+        //==============================================================================
+        /** Proxy and network-view classes the factory has for device models, and
+            a boot identifier of its own. */
+        void checkDeviceModel (const juce::XmlElement& definition, const juce::String& where, const juce::String& qualified)
+        {
+            struct Range { const XObjectXMLKey& key; int first; int last; };
+
+            for (const auto& range : { Range { A::proxyID, firstProxyID, lastProxyID },
+                                        Range { A::networkViewGUI, firstNetworkViewID, lastNetworkViewID } })
+            {
+                const auto text = definition.getStringAttribute (range.key.name);
+
+                if (! isDecimal (text) || ! juce::isPositiveAndNotGreaterThan (text.getIntValue() - range.first, range.last - range.first))
+                    report (where + ": " + range.key.name + " \"" + text + "\" is not " + juce::String (range.first) + " to "
+                            + juce::String (range.last));
+            }
+
+            const auto bootID = XDefinitionAttributes::XreadHexadecimal (definition, A::bootID);
+
+            if (bootID == 0)
+                report (where + ": BOOT_ID absent or 0: no device finds the model");
+            else if (const auto [earlier, added] = bootIDs.emplace (bootID, qualified); ! added)
+                report (where + ": BOOT_ID " + definition.getStringAttribute (A::bootID.name) + " is also the boot identifier of "
+                        + earlier->second);
+
+            for (const auto& key : XDefinitionKeys::XgetModelNameKeys())
+                if (const auto name = definition.getStringAttribute (key); name.isNotEmpty())
+                    modelNames.emplace_back (qualified + ": " + key + " \"" + name + "\"", name);
+
+            for (int type = 0; type < XDeviceModelDefinition::XnumIOBoardTypes; ++type)
+            {
+                const auto key = A::ioBoardTypePrefix + juce::String (type);
+
+                if (definition.hasAttribute (key))
+                    boardTypes.emplace_back (qualified + ": " + key + " " + definition.getStringAttribute (key),
+                                             definition.getStringAttribute (key));
+            }
+        }
+
+        /** A device definition's references, once every document was read:
+            processor, boot identifier, boards by NAME and by identifier,
+            control protocol, slot count, a default Dante board for each rate
+            of its processor, and a CHILD layout of its class's element. */
+        void checkDevice (const juce::String& qualified, int identifier, const juce::XmlElement& definition)
+        {
+            const auto breach = [&] (const juce::String& text) { breaches.add (qualified + ": " + text); };
+
+            // An empty PROCESSOR links nothing on purpose; an absent one the
+            // default processor, which the processor rules see to.
+            if (const auto processor = definition.getStringAttribute (A::processor.name);
+                processor.isNotEmpty() && processorRates.count (processor) == 0)
+                breach ("PROCESSOR \"" + processor + "\" names no processor");
+
+            if (const auto bootID = XDefinitionAttributes::XreadHexadecimal (definition, A::bootID); bootID != 0 && bootIDs.count (bootID) == 0)
+                breach ("BOOT_ID " + definition.getStringAttribute (A::bootID.name) + " names no device model");
+
+            juce::StringArray boardKeys { A::masterCard.name, A::commonSlotTypes.name, A::danteType.name, A::danteDefaultType.name,
+                                          A::networkLogicType.name, A::networkVoltageType.name };
+
+            for (int slot = 0; slot < numCardSlots; ++slot)
+            {
+                boardKeys.add (A::fixedCardPrefix + juce::String (slot));
+                boardKeys.add (A::slotTypesPrefix + juce::String (slot));
+            }
+
+            for (const auto& key : boardKeys)
+                for (const auto& token : tokensOf (definition.getStringAttribute (key)))
+                    if (boardRates.count (token) == 0)
+                        breach (key + " \"" + token + "\" names no IO board");
+
+            for (const auto& token : tokensOf (definition.getStringAttribute (A::hardcodedCards.name)))
+                if (! isDecimal (token) || boardIdentifiers.count (token.getIntValue()) == 0)
+                    breach (juce::String (A::hardcodedCards.name) + " \"" + token + "\" is no IO board identifier");
+
+            if (definition.hasAttribute (A::controlProtocol.name))
+            {
+                const auto text = definition.getStringAttribute (A::controlProtocol.name);
+
+                if (! isDecimal (text) || (text.getIntValue() != XTypeIdentifiers::XnoTypeID && protocolIdentifiers.count (text.getIntValue()) == 0))
+                    breach ("CTL_PCOL \"" + text + "\" is neither a generic protocol nor 9999999");
+            }
+
+            if (definition.hasAttribute (A::cardSlotCount.name))
+            {
+                const auto text = definition.getStringAttribute (A::cardSlotCount.name);
+
+                if (! isDecimal (text) || text.getIntValue() > numCardSlots)
+                    breach ("IOCARD_MAX \"" + text + "\" is not 0 to " + juce::String (numCardSlots));
+            }
+
+            if (isTrue (definition, A::danteOptionAvailable.name))
+            {
+                const auto defaults = tokensOf (definition.getStringAttribute (A::danteDefaultType.name));
+                const auto processor = definition.getStringAttribute (A::processor.name, "NO_PROCESSOR");
+
+                for (auto rate : processorRates[processor])
+                {
+                    auto found = false;
+
+                    for (const auto& token : defaults)
+                        found = found || (boardRates.count (token) != 0 && (boardRates[token] == everyRate || boardRates[token] == rate));
+
+                    if (! found)
+                        breach ("DANTE_DEFAULT_TYPE has no Dante board for sampling rate " + juce::String (rate) + " of " + processor);
+                }
+            }
+
+            if (definition.hasAttribute (A::child.name))
+                checkChild (definition.getStringAttribute (A::child.name), identifier, breach);
+        }
+
+        template <typename Breach>
+        void checkChild (const juce::String& child, int identifier, const Breach& breach)
+        {
+            const auto* element = childElementOf (identifier);
+
+            if (element == nullptr)
+                return breach ("CHILD \"" + child + "\" on a class that loads no default layout");
+
+            const auto bytes = readResource (child);
+
+            if (! bytes.has_value())
+                return breach ("CHILD \"" + child + "\" names no resource");
+
+            const auto root = juce::XmlDocument::parse (juce::String::fromUTF8 (bytes->data(), (int) bytes->size()));
+
+            if (root == nullptr || ! root->hasTagName (XUtility::XXmlFrame::rootTag) || root->getChildByName (XUtility::XXmlFrame::headerTag) == nullptr)
+                return breach ("CHILD \"" + child + "\" is no layout with the file header");
+
+            if (root->getChildByName (element) == nullptr)
+                breach ("CHILD \"" + child + "\" holds no " + element + " element, which the device loads");
         }
 
         //==============================================================================
@@ -554,6 +737,11 @@ namespace
             if (family == Family::compact)
                 compactProcessors.insert (definition.getStringAttribute (A::name.name));
 
+            auto& rates = processorRates[definition.getStringAttribute (A::name.name)];
+
+            for (const auto& token : tokensOf (definition.getStringAttribute (A::sampleRates.name)))
+                rates.insert (token.getIntValue());
+
             const auto cores = definition.getStringAttribute (A::numDSPCores.name, "1");
             const auto isRack = family == Family::rack;
 
@@ -567,6 +755,9 @@ namespace
             a known supported rate. */
         void checkBoard (const juce::XmlElement& definition, const juce::String& where, const juce::String& qualified)
         {
+            boardRates[definition.getStringAttribute (A::name.name)] = definition.getIntAttribute (A::supportRate.name, everyRate);
+            boardIdentifiers.insert (definition.getIntAttribute (A::id.name));
+
             std::set<int> kinds;
             std::set<juce::String> directions;
 
@@ -962,6 +1153,7 @@ namespace
         }
 
         const XDefinitionCatalogueLint::ResourceCheck& resourceExists;
+        const XDefinitionCatalogueLint::ResourceReader& readResource;
         const XDefinitionCatalogueLint::Document* current = nullptr;
         std::map<int, juce::String> identifiers;
         std::map<int, std::set<juce::String>> names;
@@ -977,6 +1169,17 @@ namespace
         struct FIRModule { juce::String text, supported, excluded; };
         std::vector<FIRModule> firModules;
         std::set<juce::String> compactProcessors;
+
+        // Devices and what their references need.
+        struct Device { juce::String qualified; int identifier; std::unique_ptr<juce::XmlElement> definition; };
+        std::vector<Device> devices;
+        std::map<juce::String, std::set<int>> processorRates;
+        std::map<juce::String, int> boardRates;
+        std::set<int> boardIdentifiers;
+        std::set<int> protocolIdentifiers;
+        std::map<int, juce::String> bootIDs;
+        std::vector<std::pair<juce::String, juce::String>> modelNames;
+        std::vector<std::pair<juce::String, juce::String>> boardTypes;
 
         struct Exclusion { juce::String text; int module; int excluded; };
         std::map<int, std::set<int>> exclusions;
@@ -1018,7 +1221,13 @@ std::vector<XDefinitionCatalogueLint::Document> XDefinitionCatalogueLint::getShi
 
 juce::StringArray XDefinitionCatalogueLint::lint (const std::vector<Document>& documents, const ResourceCheck& resourceExists)
 {
-    Linter linter (resourceExists);
+    return lint (documents, resourceExists, [] (const juce::String&) { return std::optional<std::string>(); });
+}
+
+juce::StringArray XDefinitionCatalogueLint::lint (const std::vector<Document>& documents, const ResourceCheck& resourceExists,
+                                                  const ResourceReader& readResource)
+{
+    Linter linter (resourceExists, readResource);
 
     for (const auto& document : documents)
         linter.lintDocument (document);
@@ -1033,5 +1242,11 @@ juce::StringArray XDefinitionCatalogueLint::lint (const std::vector<Document>& d
     {
         std::int32_t size = 0;
         return XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size) != nullptr;
+    },
+    [] (const juce::String& resourceName)
+    {
+        std::int32_t size = 0;
+        const auto* data = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
+        return data != nullptr ? std::optional<std::string> (std::string (data, (size_t) size)) : std::nullopt;
     });
 }

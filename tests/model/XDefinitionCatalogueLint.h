@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,12 @@
     those tables, offer bands exactly when multi-frequency, and hold parameters
     with sound identifiers, codes and defaults, repeated per auxiliary index
     only in modules that use it, with THIRD_TYPE 0 to 3 and a known
-    MINI_CONTROL_TYPE.
+    MINI_CONTROL_TYPE. Devices and their models besides: a device's
+    processor, boot identifier, IO boards (by NAME and identifier) and control
+    protocol exist, it has at most 24 slots, a default Dante board for every
+    rate of its processor, and a CHILD layout holding the element its class
+    loads; a model names factory proxy and network-view classes, a boot
+    identifier of its own, model names of devices and IO boards that exist.
 
     Test code: the catalogue tests run it over the embedded documents and over
     small bad documents, one per rule.
@@ -42,6 +48,9 @@ namespace XDefinitionCatalogueLint
     /** Whether an embedded resource of this name exists. */
     using ResourceCheck = std::function<bool (const juce::String& resourceName)>;
 
+    /** The bytes of an embedded resource of this name, or nothing. */
+    using ResourceReader = std::function<std::optional<std::string> (const juce::String& resourceName)>;
+
     /** The 18 embedded library documents in loading order. */
     std::vector<Document> getShippedDocuments();
 
@@ -53,7 +62,13 @@ namespace XDefinitionCatalogueLint
         declaration; every other one with the declaration itself. */
     juce::StringArray lint (const std::vector<Document>& documents, const ResourceCheck& resourceExists);
 
-    /** lint with the embedded resource table as the resource check. */
+    /** lint with the resources' bytes besides, which the CHILD layouts of
+        device definitions are read from (without them every CHILD names no
+        resource). */
+    juce::StringArray lint (const std::vector<Document>& documents, const ResourceCheck& resourceExists,
+                            const ResourceReader& readResource);
+
+    /** lint with the embedded resource table as the resource check and reader. */
     juce::StringArray lint (const std::vector<Document>& documents);
 
     /** The 50 category keys of the component library (CAT1 and CAT2). */

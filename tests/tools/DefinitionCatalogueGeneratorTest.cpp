@@ -70,14 +70,155 @@ TEST (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTab
         EXPECT_EQ (XTemporaryFolder::readFile (generated / name), XTemporaryFolder::readFile (committed / name))
             << name << " differs from its table: run tools/definition_catalogue/generate_catalogue.py";
 
-    // Compressed bytes may differ between zlib versions; the pixels may not.
-    const auto drawn = folder.path() / "symbols";
-    EXPECT_EQ (fileNames (drawn), fileNames (resources / "symbols"));
-    EXPECT_EQ (fileNames (drawn).size(), 7u);
+    const auto layouts = folder.path() / "layouts";
+    EXPECT_EQ (fileNames (layouts), fileNames (resources / "layouts")) << "run tools/definition_catalogue/generate_catalogue.py";
+    EXPECT_EQ (fileNames (layouts).size(), 9u);
 
-    for (const auto& name : fileNames (drawn))
-        EXPECT_TRUE (samePixels (loadImage (drawn / name), loadImage (resources / "symbols" / name)))
-            << name << " differs from its drawing: run tools/definition_catalogue/generate_catalogue.py";
+    for (const auto& name : fileNames (layouts))
+        EXPECT_EQ (XTemporaryFolder::readFile (layouts / name), XTemporaryFolder::readFile (resources / "layouts" / name))
+            << name << " differs from its table: run tools/definition_catalogue/generate_catalogue.py";
+
+    // Compressed bytes may differ between zlib versions; the pixels may not.
+    for (const auto& [kind, count] : { std::pair<std::string, size_t> { "symbols", 7 }, { "icons", 18 }, { "pictures", 2 } })
+    {
+        const auto drawn = folder.path() / kind;
+        EXPECT_EQ (fileNames (drawn), fileNames (resources / kind)) << kind;
+        EXPECT_EQ (fileNames (drawn).size(), count) << kind;
+
+        for (const auto& name : fileNames (drawn))
+            EXPECT_TRUE (samePixels (loadImage (drawn / name), loadImage (resources / kind / name)))
+                << kind << "/" << name << " differs from its drawing: run tools/definition_catalogue/generate_catalogue.py";
+    }
+}
+
+TEST (DefinitionCatalogueGenerator, AddsAttributesAndNestsChildrenInTheChildTheyName)
+{
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinIOConf.txt",
+                    frame + "definitions\n"
+                    "| ID | NAME |\n|---|---|\n| 1 | A |\n| 2 | B |\n"
+                    "attributes\n"
+                    "| ID | DESC | CAT1 |\n|---|---|---|\n| 2 | Second |  |\n| 1 | First | OTHERS |\n"
+                    "children MSG\n"
+                    "| DEFINITION | ID | NAME |\n|---|---|---|\n| 1 | 7 | Seven |\n| 1 | 8 | Eight |\n"
+                    "children GROUP\n"
+                    "| DEFINITION |\n|---|\n| 2 |\n"
+                    "children FIELD in MSG\n"
+                    "| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 | 8 | 0 |\n| 1 | 7 | 1 |\n| 1 | 8 | 2 |\n"
+                    "children ENTRY in GROUP\n"
+                    "| DEFINITION | GROUP | V |\n|---|---|---|\n| 2 |  | x |\n");
+
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (XTemporaryFolder::readFile (folder.path() / "out" / "definitions" / "TavrinIOConf.xml"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+               "<TAVRIN>\n"
+               "  <TAVRIN_HEADER XML_TYPE=\"4\" XML_MOD_TIME=\"now\"></TAVRIN_HEADER>\n"
+               "  <LIBRARY>\n"
+               "    <DEFINITION ID=\"1\" NAME=\"A\" DESC=\"First\" CAT1=\"OTHERS\">\n"
+               "      <MSG ID=\"7\" NAME=\"Seven\">\n"
+               "        <FIELD ID=\"1\"></FIELD>\n"
+               "      </MSG>\n"
+               "      <MSG ID=\"8\" NAME=\"Eight\">\n"
+               "        <FIELD ID=\"0\"></FIELD>\n"
+               "        <FIELD ID=\"2\"></FIELD>\n"
+               "      </MSG>\n"
+               "    </DEFINITION>\n"
+               "    <DEFINITION ID=\"2\" NAME=\"B\" DESC=\"Second\">\n"
+               "      <GROUP>\n"
+               "        <ENTRY V=\"x\"></ENTRY>\n"
+               "      </GROUP>\n"
+               "    </DEFINITION>\n"
+               "  </LIBRARY>\n"
+               "</TAVRIN>\n");
+}
+
+TEST (DefinitionCatalogueGenerator, WritesALayoutWithItsHeaderElementAndGroups)
+{
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinIOConf.txt", frame);
+    folder.addFile ("tables/layouts/Small_Schematic.txt",
+                    "# a layout\nlayout Small_Schematic\ntype 1\n"
+                    "element SCHEMATIC\n| DEF_ID | DSP_TYPE | MODEL |\n|---|---|---|\n| 130005 | 0 | A&B |\n"
+                    "children COMPONENT\n"
+                    "| WITHIN | DEF_ID | COMP_ID |\n|---|---|---|\n|  | 3 | 5 |\n| CPU_COMP | 65529 | 1 |\n|  | 4 |  |\n| HW_COMP | 65531 | 2 |\n"
+                    "| CPU_COMP | 65529 | 9 |\n");
+
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_EQ (XTemporaryFolder::readFile (folder.path() / "out" / "layouts" / "Small_Schematic.xml"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+               "<TAVRIN>\n"
+               "  <TAVRIN_HEADER XML_TYPE=\"1\" XML_CONSOLE_APP=\"DravikConsole\" XML_APP_VERSION=\"4_0_0\" XML_OEM_ID=\"1\"></TAVRIN_HEADER>\n"
+               "  <SCHEMATIC DEF_ID=\"130005\" DSP_TYPE=\"0\" MODEL=\"A&amp;B\">\n"
+               "    <COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"></COMPONENT>\n"
+               "    <CPU_COMP>\n"
+               "      <COMPONENT DEF_ID=\"65529\" COMP_ID=\"1\"></COMPONENT>\n"
+               "      <COMPONENT DEF_ID=\"65529\" COMP_ID=\"9\"></COMPONENT>\n"
+               "    </CPU_COMP>\n"
+               "    <COMPONENT DEF_ID=\"4\"></COMPONENT>\n"
+               "    <HW_COMP>\n"
+               "      <COMPONENT DEF_ID=\"65531\" COMP_ID=\"2\"></COMPONENT>\n"
+               "    </HW_COMP>\n"
+               "  </SCHEMATIC>\n"
+               "</TAVRIN>\n");
+}
+
+TEST (DefinitionCatalogueGenerator, RefusesDamagedAttributeNestedAndLayoutTables)
+{
+    const std::string definitions = frame + "definitions\n| ID | NAME |\n|---|---|\n| 1 | A |\n";
+    const std::string messages = definitions + "children MSG\n| DEFINITION | ID |\n|---|---|\n| 1 | 7 |\n| 1 | 7 |\n";
+    const std::string layout = "layout L\ntype 1\n";
+    const std::string element = "element SCHEMATIC\n| DEF_ID |\n|---|\n| 130005 |\n";
+
+    struct Case { const char* name; std::string table; std::string layout; const char* message; };
+    const Case cases[] = {
+        { "an attribute the definition has", definitions + "attributes\n| ID | NAME |\n|---|---|\n| 1 | B |\n", {},
+          "TavrinIOConf.txt:10: definition 1 has NAME already" },
+        { "attributes of no definition", definitions + "attributes\n| ID | DESC |\n|---|---|\n| 2 | B |\n", {},
+          "TavrinIOConf.txt:10: no definition 2 above this row" },
+        { "attributes without ID", definitions + "attributes\n| NAME |\n|---|\n| B |\n", {},
+          "TavrinIOConf.txt:8: an attributes table starts with the column ID" },
+        { "a nested row of no child", messages + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 | 9 | 0 |\n", {},
+          "TavrinIOConf.txt:15: no MSG 9 in this definition" },
+        { "a nested row of a child given twice", messages + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 | 7 | 0 |\n", {},
+          "TavrinIOConf.txt:15: MSG 7 is given twice in this definition" },
+        { "an empty choice among two", messages + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 |  | 0 |\n", {},
+          "TavrinIOConf.txt:15: 2 MSG elements to choose from: name one" },
+        { "an empty choice among none", definitions + "children FIELD in MSG\n| DEFINITION | MSG | ID |\n|---|---|---|\n| 1 |  | 0 |\n", {},
+          "TavrinIOConf.txt:10: no MSG in this definition" },
+        { "a nested table without its parent column", messages + "children FIELD in MSG\n| DEFINITION | ID |\n|---|---|\n| 1 | 0 |\n", {},
+          "TavrinIOConf.txt:13: a nested children table starts with the columns DEFINITION and MSG" },
+        { "a children line of two words", definitions + "children FIELD MSG\n| DEFINITION |\n|---|\n| 1 |\n", {},
+          "TavrinIOConf.txt:7: children needs an element name, or a name, 'in' and a name" },
+        { "a layout without its type", frame, "layout L\n" + element, "L.txt:1: the file must name its layout, its type and its element" },
+        { "a layout named otherwise", frame, "layout M\ntype 1\n" + element, "L.txt:1: the file must be named after its layout M" },
+        { "a layout element of two rows", frame, layout + "element SCHEMATIC\n| DEF_ID |\n|---|\n| 1 |\n| 2 |\n",
+          "L.txt:4: the element table has one row" },
+        { "layout children before the element", frame, layout + "children COMPONENT\n| WITHIN | DEF_ID |\n|---|---|\n|  | 3 |\n",
+          "L.txt:3: children come after the element" },
+        { "layout children without WITHIN", frame, layout + element + "children COMPONENT\n| DEF_ID |\n|---|\n| 3 |\n",
+          "L.txt:8: a layout's children table starts with the column WITHIN" },
+        { "a group that is no element name", frame, layout + element + "children COMPONENT\n| WITHIN | DEF_ID |\n|---|---|\n| CPU COMP | 3 |\n",
+          "L.txt:10: 'CPU COMP' is not an element name" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinIOConf.txt", c.table);
+
+        if (! c.layout.empty())
+            folder.addFile ("tables/layouts/L.txt", c.layout);
+
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused table must not leave output";
+    }
 }
 
 TEST (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDefinition)

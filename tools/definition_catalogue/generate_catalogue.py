@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the definition library documents and the system-view symbols.
+"""Writes the definition library documents, the devices' default layouts and
+the images the definitions name.
 
     generate_catalogue.py [--tables FOLDER] [--output FOLDER]
 
 Every table file (*.txt) of the tables folder, by default tables/ beside this
 script, describes one library document; the documents go to
-FOLDER/definitions/<document>.xml and the symbols to FOLDER/symbols/<name>.png.
-FOLDER defaults to the repository's resources/ folder, where the generated files
+FOLDER/definitions/<document>.xml and the system-view symbols (symbols.py) to
+FOLDER/symbols/<name>.png. FOLDER defaults to the repository's resources/ folder, where the generated files
 are committed; a test runs this script into a temporary folder and compares.
 
 A table file holds, in this order:
@@ -23,14 +24,45 @@ then any number of tables, each a keyword line followed by a pipe table:
     |--------|------|------------|
     | 112000 | Dial | Round Dial |
 
+    attributes                               more attributes of the definitions
+    | ID     | TEMPLATE       |                 above, which must not have them yet
+    |--------|----------------|
+    | 112000 | DialTemplate   |
+
     children IO                              one IO element per row, inside the
     | DEFINITION | G_1_T_4_IN | IN_1 |        DEFINITION whose ID the first column names
     |------------|------------|------|
     | 70000      | 1          | TRUE |
 
+    children FIELD in MSG                    one FIELD element per row, inside the MSG
+    | DEFINITION | MSG | ID | NAME |          child of that DEFINITION whose first
+    |------------|-----|----|------|          attribute the second column gives (an
+    | 2000000    | 1   | 0  | Head |          empty cell: its only MSG child)
+
 A column is an attribute, written in column order; an empty cell leaves the
 attribute out. Definitions keep the order of their rows, a definition's
 children the order of their tables and rows.
+
+The folder layouts/ of the tables folder holds the default layouts: one table
+file per embedded layout document (a device's default schematic or panel),
+written to FOLDER/layouts/<layout>.xml:
+
+    layout Halvoran_0808_Schematic           (the file and resource name)
+    type 1                                   (the header's XML_TYPE)
+
+    element SCHEMATIC                        the layout element beside the header,
+    | NAME      | DSP_TYPE |                  one row of its attributes
+    |-----------|----------|
+    | Schematic | 0        |
+
+    children COMPONENT                       one element per row, inside the layout
+    | WITHIN   | DEF_ID | COMP_ID |           element, or inside the group element
+    |----------|--------|---------|           the first column names (made at its
+    |          | 3      | 5       |           first row, in row order)
+    | CPU_COMP | 65529  | 1       |
+
+Device icons and panel pictures (pictures.py) go to FOLDER/icons/<name>.png and
+FOLDER/pictures/<name>.png.
 
 Beside the documents, the tables folder keeps NewModulePanels.list: one pipe
 table (columns ID and NAME) of the DSP and control-logic modules whose editor
@@ -48,6 +80,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 
+import pictures  # noqa: E402
 import symbols  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,6 +92,12 @@ MODULE_DOCUMENTS = ("TavrinDSPComponentConf", "TavrinCTLComponentConf")
 
 NAME_PATTERN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*$")
 DECLARATION = '<?xml version="1.0" encoding="utf-8" ?>'
+LAYOUTS = "layouts"
+
+# What the application's own file header names, so that a layout reads like a
+# file the application wrote.
+APPLICATION = "DravikConsole"
+APPLICATION_VERSION = "4_0_0"
 
 
 class TableError(Exception):
@@ -168,6 +207,62 @@ def add_children(document, number, tag, header, rows):
         parent.children.append(Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""]))
 
 
+def add_attributes(document, number, header, rows):
+    path = document.path
+
+    if header[0] != "ID":
+        fail(path, number, "an attributes table starts with the column ID")
+
+    for number, cells in rows:
+        definition = document.by_id.get(cells[0])
+
+        if definition is None:
+            fail(path, number, "no definition %s above this row" % cells[0])
+
+        present = set(name for name, _ in definition.attributes)
+
+        for name, value in zip(header[1:], cells[1:]):
+            if value == "":
+                continue
+
+            if name in present:
+                fail(path, number, "definition %s has %s already" % (cells[0], name))
+
+            definition.attributes.append((name, value))
+
+
+def find_group(path, number, parent, tag, key):
+    """The child of parent with the tag whose first attribute is key; with an
+    empty key its only child of that tag."""
+    matches = [child for child in parent.children if child.tag == tag
+               and (key == "" or (child.attributes and child.attributes[0][1] == key))]
+
+    if not matches:
+        fail(path, number, "no %s in this definition" % " ".join(word for word in (tag, key) if word))
+
+    if len(matches) > 1:
+        fail(path, number, "%d %s elements to choose from: name one" % (len(matches), tag) if key == ""
+             else "%s %s is given twice in this definition" % (tag, key))
+
+    return matches[0]
+
+
+def add_nested_children(document, number, tag, within, header, rows):
+    path = document.path
+
+    if header[0] != "DEFINITION" or len(header) < 2 or header[1] != within:
+        fail(path, number, "a nested children table starts with the columns DEFINITION and %s" % within)
+
+    for number, cells in rows:
+        definition = document.by_id.get(cells[0])
+
+        if definition is None:
+            fail(path, number, "no definition %s above this row" % cells[0])
+
+        group = find_group(path, number, definition, within, cells[1])
+        group.children.append(Element(tag, [(n, v) for n, v in zip(header[2:], cells[2:]) if v != ""]))
+
+
 def read_lines(path):
     """The numbered lines that are neither blank nor comments."""
     with open(path, "rb") as file:
@@ -194,7 +289,7 @@ def read_document(path):
         keyword, _, rest = line.partition(" ")
         rest = rest.strip()
 
-        if keyword in("document", "modified", "opening-comment"):
+        if keyword in ("document", "modified", "opening-comment"):
             if not rest:
                 fail(path, number, "%s needs a value" % keyword)
 
@@ -210,19 +305,25 @@ def read_document(path):
                 document.opening_comment = rest
 
             index += 1
-        elif keyword in("definitions", "children"):
+        elif keyword in ("definitions", "attributes", "children"):
             if index + 1 >= len(lines) or not lines[index + 1][1].startswith("|"):
                 fail(path, number, "a table must follow '%s'" % keyword)
 
             header_number = lines[index + 1][0]
             header, rows, index = read_table(path, lines, index + 1)
 
+            words = rest.split()
+
             if keyword == "definitions":
                 add_definitions(document, header_number, header, rows)
-            elif NAME_PATTERN.match(rest):
-                add_children(document, header_number, rest, header, rows)
+            elif keyword == "attributes":
+                add_attributes(document, header_number, header, rows)
+            elif len(words) == 1 and NAME_PATTERN.match(words[0]):
+                add_children(document, header_number, words[0], header, rows)
+            elif len(words) == 3 and words[1] == "in" and NAME_PATTERN.match(words[0]) and NAME_PATTERN.match(words[2]):
+                add_nested_children(document, header_number, words[0], words[2], header, rows)
             else:
-                fail(path, number, "children needs an element name")
+                fail(path, number, "children needs an element name, or a name, 'in' and a name")
         else:
             fail(path, number, "unknown line %r" % line)
 
@@ -269,6 +370,99 @@ def document_text(document):
         write_element(out, definition, "    ")
 
     out.append("  </LIBRARY>")
+    out.append("</TAVRIN>")
+    return "\n".join(out) + "\n"
+
+
+class Layout:
+    def __init__(self, path):
+        self.path = path
+        self.name = None
+        self.xml_type = None
+        self.element = None
+        self.groups = {}
+
+
+def add_layout_children(layout, number, tag, header, rows):
+    path = layout.path
+
+    if header[0] != "WITHIN":
+        fail(path, number, "a layout's children table starts with the column WITHIN")
+
+    for number, cells in rows:
+        parent = layout.element
+
+        if cells[0] != "":
+            if not NAME_PATTERN.match(cells[0]):
+                fail(path, number, "%r is not an element name" % cells[0])
+
+            if cells[0] not in layout.groups:
+                layout.groups[cells[0]] = Element(cells[0], [])
+                layout.element.children.append(layout.groups[cells[0]])
+
+            parent = layout.groups[cells[0]]
+
+        parent.children.append(Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""]))
+
+
+def read_layout(path):
+    layout = Layout(path)
+    lines = read_lines(path)
+    index = 0
+
+    while index < len(lines):
+        number, line = lines[index]
+        keyword, _, rest = line.partition(" ")
+        rest = rest.strip()
+
+        if keyword in ("layout", "type"):
+            if keyword == "layout" and NAME_PATTERN.match(rest):
+                layout.name = rest
+            elif keyword == "type" and re.match(r"[0-9]+$", rest):
+                layout.xml_type = rest
+            else:
+                fail(path, number, "%s needs %s" % (keyword, "a resource name" if keyword == "layout" else "a number"))
+
+            index += 1
+        elif keyword in ("element", "children"):
+            if not NAME_PATTERN.match(rest):
+                fail(path, number, "%s needs an element name" % keyword)
+
+            if index + 1 >= len(lines) or not lines[index + 1][1].startswith("|"):
+                fail(path, number, "a table must follow '%s'" % keyword)
+
+            header_number = lines[index + 1][0]
+            header, rows, index = read_table(path, lines, index + 1)
+
+            if keyword == "element":
+                if layout.element is not None:
+                    fail(path, number, "a layout has one element")
+
+                if len(rows) != 1:
+                    fail(path, header_number, "the element table has one row")
+
+                layout.element = Element(rest, [(n, v) for n, v in zip(header, rows[0][1]) if v != ""])
+            elif layout.element is None:
+                fail(path, number, "children come after the element")
+            else:
+                add_layout_children(layout, header_number, rest, header, rows)
+        else:
+            fail(path, number, "unknown line %r" % line)
+
+    if layout.name is None or layout.xml_type is None or layout.element is None:
+        fail(path, 1, "the file must name its layout, its type and its element")
+
+    if os.path.splitext(os.path.basename(path))[0] != layout.name:
+        fail(path, 1, "the file must be named after its layout %s" % layout.name)
+
+    return layout
+
+
+def layout_text(layout):
+    out = [DECLARATION, "<TAVRIN>",
+           '  <TAVRIN_HEADER XML_TYPE="%s" XML_CONSOLE_APP="%s" XML_APP_VERSION="%s" XML_OEM_ID="1"></TAVRIN_HEADER>'
+           % (layout.xml_type, APPLICATION, APPLICATION_VERSION)]
+    write_element(out, layout.element, "  ")
     out.append("</TAVRIN>")
     return "\n".join(out) + "\n"
 
@@ -325,16 +519,30 @@ def generated_files(tables):
     if os.path.exists(os.path.join(tables, PANEL_LIST)):
         check_panel_list(os.path.join(tables, PANEL_LIST), documents)
 
+    layouts = os.path.join(tables, LAYOUTS)
+
+    if os.path.isdir(layouts):
+        for table in sorted(os.listdir(layouts)):
+            if table.endswith(".txt"):
+                layout = read_layout(os.path.join(layouts, table))
+                files.append((os.path.join("layouts", layout.name + ".xml"), layout_text(layout).encode("ascii")))
+
     for name, data in symbols.draw_all():
         files.append((os.path.join("symbols", name + ".png"), data))
+
+    for name, data in pictures.draw_icons():
+        files.append((os.path.join("icons", name + ".png"), data))
+
+    for name, data in pictures.draw_pictures():
+        files.append((os.path.join("pictures", name + ".png"), data))
 
     return files
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes the definition library documents and the system-view symbols.")
+    parser = argparse.ArgumentParser(description="Writes the definition library documents, default layouts and images.")
     parser.add_argument("--tables", default=TABLES, help="folder of the table files")
-    parser.add_argument("--output", default=DEFAULT_OUTPUT, help="folder that receives definitions/ and symbols/")
+    parser.add_argument("--output", default=DEFAULT_OUTPUT, help="folder that receives definitions/, layouts/, symbols/, icons/ and pictures/")
     arguments = parser.parse_args()
 
     try:
