@@ -1,7 +1,10 @@
 #include "model/DeviceDefinitionFields.h"
 
+#include "foundation/XLog.h"
 #include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XDefinitionXMLNames.h"
+#include "model/XHardwareDefinitions.h"
 
 #include <array>
 
@@ -51,4 +54,51 @@ void DeviceDefinitionFields::Flags::read (const juce::XmlElement& element, bool 
         flags[(size_t) index] = (! compactFlagsOnly || isCompactFlag (flag))
                                 && XDefinitionAttributes::XreadFlag (element, *flagKeys[(size_t) index]);
     }
+}
+
+void DeviceDefinitionFields::CommonFields::read (const juce::XmlElement& element, bool compactFlagsOnly)
+{
+    using namespace XDefinitionAttributes;
+
+    processorName = element.getStringAttribute (A::processor.name, noProcessorName);
+    physicalModel = XreadText (element, A::physicalModel);
+    bootID = XreadHexadecimal (element, A::bootID);
+    child = XreadText (element, A::child);
+    numInputs = XreadInteger (element, A::numInputs);
+    numOutputs = XreadInteger (element, A::numOutputs);
+    numNetworkInputs = XreadInteger (element, A::numNetworkInputs);
+    numNetworkOutputs = XreadInteger (element, A::numNetworkOutputs);
+    numLogicInputs = XreadInteger (element, A::numLogicInputs);
+    numLogicOutputs = XreadInteger (element, A::numLogicOutputs);
+    hardwarePanelName = XreadText (element, A::hardwarePanelName);
+    systemPanelName = XreadText (element, A::systemPanelName);
+    cpuPanelName = XreadText (element, A::cpuPanelName);
+    flags.read (element, compactFlagsOnly);
+    deviceChildDragType = XreadText (element, A::deviceChildDragType);
+    baseName = XreadText (element, A::baseName);
+    controlProtocol = XreadInteger (element, A::controlProtocol, XTypeIdentifiers::XnoTypeID);
+    dspDeviceType = XreadInteger (element, A::dspDeviceType);
+    firmwareType = readFirmwareType (element);
+}
+
+const XDeviceModelDefinition* DeviceDefinitionFields::findDeviceModel (const XDefinitionLibraryManager& libraries,
+                                                                       juce::uint16 bootID, const char* definitionClass,
+                                                                       int definitionID)
+{
+    if (bootID == 0)
+        return nullptr;
+
+    const auto* deviceModel = libraries.XgetDeviceModelByBootID (bootID);
+
+    if (deviceModel == nullptr)
+        XUtility::XlogMessageString (XUtility::XlogWarning,
+                                     juce::String (definitionClass) + "->XloadXML: cannot locate BootID for device= "
+                                         + juce::String (definitionID) + " ID=" + juce::String ((int) bootID));
+
+    return deviceModel;
+}
+
+int DeviceDefinitionFields::getNetworkViewGUIObjectID (const XDeviceModelDefinition* deviceModel) noexcept
+{
+    return deviceModel != nullptr ? deviceModel->XgetNetworkViewTypeID() : defaultNetworkViewGUIObjectID;
 }

@@ -1,18 +1,23 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "model/XTypeIdentifiers.h"
 
 #include <bitset>
 
+class XDefinitionLibraryManager;
+class XDeviceModelDefinition;
+
 /**
     What the device definitions of both families read alike: the capability
-    flags, the firmware file type and the network-view default.
+    flags, the firmware file type, the fields both load the same way, the
+    device model found by boot identifier and the network-view default.
 
     Each flag is true only for the exact text "TRUE" of its attribute. The rack
     family reads every flag; the compact family all but the four controller
     options (scheduler, controller, CAN, preset trigger), which stay false.
 
-    Stateless helpers and a small value type; any thread.
+    Stateless helpers and small value types; any thread, except the device
+    model lookup, which runs where the definition libraries load.
 */
 enum class DeviceFlag
 {
@@ -82,4 +87,41 @@ namespace DeviceDefinitionFields
     private:
         std::bitset<numFlags> flags;
     };
+
+    /** The fields both families load alike. The IO counts are kept as read;
+        each family keeps the low 16 bits its getters give. */
+    struct CommonFields
+    {
+        juce::String processorName { noProcessorName };
+        juce::String physicalModel;
+        juce::uint16 bootID = 0;
+        juce::String child;
+        int numInputs = 0;
+        int numOutputs = 0;
+        int numNetworkInputs = 0;
+        int numNetworkOutputs = 0;
+        int numLogicInputs = 0;
+        int numLogicOutputs = 0;
+        juce::String hardwarePanelName;
+        juce::String systemPanelName;
+        juce::String cpuPanelName;
+        Flags flags;
+        juce::String deviceChildDragType;
+        juce::String baseName;
+        int firmwareType = 0;
+        int controlProtocol = XTypeIdentifiers::XnoTypeID;
+        int dspDeviceType = 0;
+
+        /** Reads every field; the flags as Flags::read does. */
+        void read (const juce::XmlElement& element, bool compactFlagsOnly);
+    };
+
+    /** The device model of a boot identifier; null for identifier 0, and null
+        with a warning naming the definition ("<definitionClass>->XloadXML:
+        cannot locate BootID ...") when the libraries know none. */
+    const XDeviceModelDefinition* findDeviceModel (const XDefinitionLibraryManager& libraries, juce::uint16 bootID,
+                                                   const char* definitionClass, int definitionID);
+
+    /** The device model's NV_GUI, or the default without a device model. */
+    int getNetworkViewGUIObjectID (const XDeviceModelDefinition* deviceModel) noexcept;
 }

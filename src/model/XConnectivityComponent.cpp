@@ -34,12 +34,9 @@ namespace
     constexpr int firstPointClassID = 280000;
 
     // Where the drawing puts the points: inputs 2 units inside the left edge,
-    // outputs 15 units before the right edge, from 37 units below the top,
-    // one every 10 units.
+    // outputs 15 units before the right edge.
     constexpr int inputPinInset = 2;
     constexpr int outputPinInset = 15;
-    constexpr int firstPinDrop = 37;
-    constexpr int pinSpacing = 10;
 
     bool hasOlderFormPoints (const juce::XmlElement& element)
     {
@@ -749,6 +746,36 @@ void XConnectivityComponent::setPointCounts (int numInputs, int numOutputs) noex
 {
     inputCount = numInputs;
     outputCount = numOutputs;
+}
+
+void XConnectivityComponent::replacePointLists (const juce::Array<XIO*>& newInputs, const juce::Array<XIO*>& newOutputs,
+                                                juce::OwnedArray<XIO>& created)
+{
+    const auto replace = [&created] (juce::OwnedArray<XIO>& list, const juce::Array<XIO*>& wanted)
+    {
+        for (int i = list.size(); --i >= 0;)
+            if (! wanted.contains (list.getUnchecked (i)))
+                list.remove (i, true);
+
+        list.clear (false);
+
+        for (auto* point : wanted)
+        {
+            if (created.contains (point))
+                created.removeObject (point, false);
+
+            list.add (point);
+        }
+
+        for (int i = 0; i < list.size(); ++i)
+            if (auto* point = list.getUnchecked (i))
+                point->XsetPointIndex (i);
+    };
+
+    replace (inputPoints, newInputs);
+    replace (outputPoints, newOutputs);
+    setPointCounts (inputPoints.size(), outputPoints.size());
+    numberDantePoints();
 }
 
 //==============================================================================

@@ -44,6 +44,11 @@ public:
     /** A list holds at most this many points; the walks stop after them. */
     static constexpr int maxWalkedPoints = 256;
 
+    /** Where the drawing puts the points: the first pin this far below the
+        component's top, each next one this far below the one before. */
+    static constexpr int firstPinDrop = 37;
+    static constexpr int pinSpacing = 10;
+
     XConnectivityComponent();
     ~XConnectivityComponent() override;
 
@@ -255,6 +260,17 @@ protected:
 
     /** Sets the point counts. */
     void setPointCounts (int numInputs, int numOutputs) noexcept;
+
+    /** Puts new point lists in place of the current ones, for a rebuild that
+        moves points to other positions. The new lists hold points of the
+        current lists (kept, with their links) and new points, which the
+        caller hands over in `created`; every current point that the new lists
+        do not hold is deleted, so its links must have been removed before.
+        The counts become the lengths of the new lists, every point's number
+        its position (its links follow, XIO::XsetPointIndex) and the
+        network-audio points of each list are numbered from 0. */
+    void replacePointLists (const juce::Array<XIO*>& newInputs, const juce::Array<XIO*>& newOutputs,
+                            juce::OwnedArray<XIO>& created);
 
 private:
     template <typename Visitor>

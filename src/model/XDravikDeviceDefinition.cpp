@@ -5,6 +5,7 @@
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDefinitionXMLNames.h"
 #include "model/XHardwareDefinitions.h"
+#include "model/XTypeIdentifiers.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 using namespace XDefinitionAttributes;
@@ -54,7 +55,7 @@ int XDravikDeviceDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    processorName = element->getStringAttribute (A::processor.name, DeviceDefinitionFields::noProcessorName);
+    common.read (*element, false);
 
     cardSlotsConfigurable = XreadFlag (*element, A::cardSlotsConfigurable);
     // The count sizes loops over the 24 slot arrays.
@@ -75,8 +76,9 @@ int XDravikDeviceDefinition::XloadXML (const juce::XmlElement* element)
 
     seriesModels = splitTokens (XreadText (*element, A::seriesModels));
     seriesModels.removeEmptyStrings();
+    excludedProjectTypes = XreadText (*element, A::excludedProjectTypes);
 
-    loadCountsAndFlags (*element);
+    loadChannelCounts (*element);
     linkDefinitions();
     return result;
 }
@@ -160,61 +162,33 @@ void XDravikDeviceDefinition::loadDanteCards (const juce::XmlElement& element)
     }
 }
 
-void XDravikDeviceDefinition::loadCountsAndFlags (const juce::XmlElement& element)
+void XDravikDeviceDefinition::loadChannelCounts (const juce::XmlElement& element)
 {
     const auto readCount = [&element] (const XObjectXMLKey& key) { return (juce::uint16) XreadInteger (element, key); };
 
-    physicalModel = XreadText (element, A::physicalModel);
-    bootID = XreadHexadecimal (element, A::bootID);
-    child = XreadText (element, A::child);
-    numInputs = readCount (A::numInputs);
-    numOutputs = readCount (A::numOutputs);
-    numNetworkInputs = readCount (A::numNetworkInputs);
-    numNetworkOutputs = readCount (A::numNetworkOutputs);
-    numLogicInputs = readCount (A::numLogicInputs);
-    numLogicOutputs = readCount (A::numLogicOutputs);
     maxHardwareMicPreChannels = readCount (A::maxHardwareMicPreChannels);
     maxHardwareLogicOutChannels = readCount (A::maxHardwareLogicOutChannels);
     maxHardwareChannels = readCount (A::maxHardwareChannels);
-    hardwarePanelName = XreadText (element, A::hardwarePanelName);
     maxSystemChannels = readCount (A::maxSystemChannels);
-    systemPanelName = XreadText (element, A::systemPanelName);
     maxCPUChannels = readCount (A::maxCPUChannels);
     maxAnalogInputs = readCount (A::maxAnalogInputs);
     maxAnalogOutputs = readCount (A::maxAnalogOutputs);
-    cpuPanelName = XreadText (element, A::cpuPanelName);
-    flags.read (element, false);
-    deviceChildDragType = XreadText (element, A::deviceChildDragType);
-    baseName = XreadText (element, A::baseName);
-    controlProtocol = XreadInteger (element, A::controlProtocol, XTypeIdentifiers::XnoTypeID);
-    dspDeviceType = XreadInteger (element, A::dspDeviceType);
-    excludedProjectTypes = XreadText (element, A::excludedProjectTypes);
-    firmwareType = DeviceDefinitionFields::readFirmwareType (element);
 }
 
 void XDravikDeviceDefinition::linkDefinitions()
 {
-    deviceModelDefinition = nullptr;
+    deviceModelDefinition = DeviceDefinitionFields::findDeviceModel (getLibraries(), common.bootID,
+                                                                     "XDravikDeviceDefinition", XgetID());
     processorDefinition = nullptr;
 
-    if (bootID != 0)
+    if (common.processorName.isNotEmpty())
     {
-        deviceModelDefinition = getLibraries().XgetDeviceModelByBootID (bootID);
-
-        if (deviceModelDefinition == nullptr)
-            XUtility::XlogMessageString (XUtility::XlogWarning,
-                                         "XDravikDeviceDefinition->XloadXML: cannot locate BootID for device= "
-                                             + juce::String (XgetID()) + " ID=" + juce::String ((int) bootID));
-    }
-
-    if (processorName.isNotEmpty())
-    {
-        processorDefinition = dynamic_cast<const XDeviceProcessorDefinition*> (getLibraries().XgetDefinition (processorName));
+        processorDefinition = dynamic_cast<const XDeviceProcessorDefinition*> (getLibraries().XgetDefinition (common.processorName));
 
         if (processorDefinition == nullptr)
             XUtility::XlogMessageString (XUtility::XlogWarning,
                                          "XDravikDeviceDefinition->XloadXML: cannot locate Device Processor for device. Processor="
-                                             + processorName);
+                                             + common.processorName);
     }
 }
 
@@ -339,8 +313,7 @@ juce::String XDravikDeviceDefinition::XgetCPUFirmware() const
 
 int XDravikDeviceDefinition::XgetNetworkViewGUIObjectID() const noexcept
 {
-    return deviceModelDefinition != nullptr ? deviceModelDefinition->XgetNetworkViewTypeID()
-                                            : DeviceDefinitionFields::defaultNetworkViewGUIObjectID;
+    return DeviceDefinitionFields::getNetworkViewGUIObjectID (deviceModelDefinition);
 }
 
 #define HARBORLINE_THROUGH_PROCESSOR(type, getter) \

@@ -2,7 +2,6 @@
 
 #include "model/DeviceDefinitionFields.h"
 #include "model/XObjectDefinition.h"
-#include "model/XTypeIdentifiers.h"
 
 #include <array>
 
@@ -52,7 +51,7 @@ public:
     int XloadXML (const juce::XmlElement* element) override;
 
     //==============================================================================
-    const juce::String& XgetProcessorName() const noexcept      { return processorName; }
+    const juce::String& XgetProcessorName() const noexcept      { return common.processorName; }
     bool XareCardSlotsConfigurable() const noexcept             { return cardSlotsConfigurable; }
     /** IOCARD_MAX, kept within 0 to XnumCardSlots. */
     int XgetCardSlotCount() const noexcept                      { return cardSlotCount; }
@@ -89,36 +88,36 @@ public:
     const juce::Array<int>& XgetHardcodedCardList() const noexcept { return hardcodedCardList; }
 
     const juce::StringArray& XgetSeriesModels() const noexcept  { return seriesModels; }
-    const juce::String& XgetPhysicalModel() const noexcept      { return physicalModel; }
-    juce::uint16 XgetBootID() const noexcept                    { return bootID; }
-    const juce::String& XgetChild() const noexcept              { return child; }
+    const juce::String& XgetPhysicalModel() const noexcept      { return common.physicalModel; }
+    juce::uint16 XgetBootID() const noexcept                    { return common.bootID; }
+    const juce::String& XgetChild() const noexcept              { return common.child; }
 
-    juce::uint16 XgetNumInputs() const noexcept                 { return numInputs; }
-    juce::uint16 XgetNumOutputs() const noexcept                { return numOutputs; }
-    juce::uint16 XgetNumNetworkInputs() const noexcept          { return numNetworkInputs; }
-    juce::uint16 XgetNumNetworkOutputs() const noexcept         { return numNetworkOutputs; }
-    juce::uint16 XgetNumLogicInputs() const noexcept            { return numLogicInputs; }
-    juce::uint16 XgetNumLogicOutputs() const noexcept           { return numLogicOutputs; }
+    juce::uint16 XgetNumInputs() const noexcept                 { return (juce::uint16) common.numInputs; }
+    juce::uint16 XgetNumOutputs() const noexcept                { return (juce::uint16) common.numOutputs; }
+    juce::uint16 XgetNumNetworkInputs() const noexcept          { return (juce::uint16) common.numNetworkInputs; }
+    juce::uint16 XgetNumNetworkOutputs() const noexcept         { return (juce::uint16) common.numNetworkOutputs; }
+    juce::uint16 XgetNumLogicInputs() const noexcept            { return (juce::uint16) common.numLogicInputs; }
+    juce::uint16 XgetNumLogicOutputs() const noexcept           { return (juce::uint16) common.numLogicOutputs; }
     juce::uint16 XgetMaxHardwareMicPreChannels() const noexcept { return maxHardwareMicPreChannels; }
     juce::uint16 XgetMaxHardwareLogicOutChannels() const noexcept { return maxHardwareLogicOutChannels; }
     juce::uint16 XgetMaxHardwareChannels() const noexcept       { return maxHardwareChannels; }
-    const juce::String& XgetHardwarePanelName() const noexcept  { return hardwarePanelName; }
+    const juce::String& XgetHardwarePanelName() const noexcept  { return common.hardwarePanelName; }
     juce::uint16 XgetMaxSystemChannels() const noexcept         { return maxSystemChannels; }
-    const juce::String& XgetSystemPanelName() const noexcept    { return systemPanelName; }
+    const juce::String& XgetSystemPanelName() const noexcept    { return common.systemPanelName; }
     juce::uint16 XgetMaxCPUChannels() const noexcept            { return maxCPUChannels; }
     juce::uint16 XgetMaxAnalogInputs() const noexcept           { return maxAnalogInputs; }
     juce::uint16 XgetMaxAnalogOutputs() const noexcept          { return maxAnalogOutputs; }
-    const juce::String& XgetCPUPanelName() const noexcept       { return cpuPanelName; }
+    const juce::String& XgetCPUPanelName() const noexcept       { return common.cpuPanelName; }
 
     /** A capability flag (CHECK_SCHEMATIC, FLASH, CAN and the like). */
-    bool XhasFlag (DeviceFlag flag) const noexcept              { return flags.has (flag); }
-    const juce::String& XgetDeviceChildDragType() const noexcept { return deviceChildDragType; }
-    const juce::String& XgetBaseName() const noexcept           { return baseName; }
+    bool XhasFlag (DeviceFlag flag) const noexcept              { return common.flags.has (flag); }
+    const juce::String& XgetDeviceChildDragType() const noexcept { return common.deviceChildDragType; }
+    const juce::String& XgetBaseName() const noexcept           { return common.baseName; }
     /** FWTYPE as its code (DeviceDefinitionFields). */
-    int XgetFirmwareType() const noexcept                       { return firmwareType; }
+    int XgetFirmwareType() const noexcept                       { return common.firmwareType; }
     /** The generic-protocol definition identifier; 9999999 for none. */
-    int XgetControlProtocol() const noexcept                    { return controlProtocol; }
-    int XgetDSPDeviceType() const noexcept                      { return dspDeviceType; }
+    int XgetControlProtocol() const noexcept                    { return common.controlProtocol; }
+    int XgetDSPDeviceType() const noexcept                      { return common.dspDeviceType; }
     const juce::String& XgetExcludedProjectTypes() const noexcept { return excludedProjectTypes; }
 
     //==============================================================================
@@ -177,12 +176,12 @@ private:
 
     void loadCardSlots (const juce::XmlElement& element);
     void loadDanteCards (const juce::XmlElement& element);
-    void loadCountsAndFlags (const juce::XmlElement& element);
+    void loadChannelCounts (const juce::XmlElement& element);
     void linkDefinitions();
 
     const XDefinitionLibraryManager* libraries = nullptr;
 
-    juce::String processorName { DeviceDefinitionFields::noProcessorName };
+    DeviceDefinitionFields::CommonFields common;
     bool cardSlotsConfigurable = false;
     int cardSlotCount = 0;
     juce::String masterCard;
@@ -199,31 +198,13 @@ private:
     juce::Array<int> hardcodedCardList;
     std::array<Choices, XnumRateClasses> danteChoices;
     juce::StringArray seriesModels;
-    juce::String physicalModel;
-    juce::uint16 bootID = 0;
-    juce::String child;
-    juce::uint16 numInputs = 0;
-    juce::uint16 numOutputs = 0;
-    juce::uint16 numNetworkInputs = 0;
-    juce::uint16 numNetworkOutputs = 0;
-    juce::uint16 numLogicInputs = 0;
-    juce::uint16 numLogicOutputs = 0;
     juce::uint16 maxHardwareMicPreChannels = 0;
     juce::uint16 maxHardwareLogicOutChannels = 0;
     juce::uint16 maxHardwareChannels = 0;
-    juce::String hardwarePanelName;
     juce::uint16 maxSystemChannels = 0;
-    juce::String systemPanelName;
     juce::uint16 maxCPUChannels = 0;
     juce::uint16 maxAnalogInputs = 0;
     juce::uint16 maxAnalogOutputs = 0;
-    juce::String cpuPanelName;
-    DeviceDefinitionFields::Flags flags;
-    juce::String deviceChildDragType;
-    juce::String baseName;
-    int firmwareType = 0;
-    int controlProtocol = XTypeIdentifiers::XnoTypeID;
-    int dspDeviceType = 0;
     juce::String excludedProjectTypes;
     const XDeviceProcessorDefinition* processorDefinition = nullptr;
     const XDeviceModelDefinition* deviceModelDefinition = nullptr;

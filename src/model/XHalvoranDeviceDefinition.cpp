@@ -1,10 +1,8 @@
 #include "model/XHalvoranDeviceDefinition.h"
 
-#include "foundation/XLog.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDefinitionXMLNames.h"
-#include "model/XHardwareDefinitions.h"
 
 namespace A = XDefinitionXMLNames::Attributes;
 namespace V = XDefinitionXMLNames::Values;
@@ -60,16 +58,7 @@ int XHalvoranDeviceDefinition::XloadXML (const juce::XmlElement* element)
     const auto& e = *element;
     const auto read16 = [&e] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (e, key); };
 
-    processorName = e.getStringAttribute (A::processor.name, DeviceDefinitionFields::noProcessorName);
-    physicalModel = XreadText (e, A::physicalModel);
-    bootID = XreadHexadecimal (e, A::bootID);
-    child = XreadText (e, A::child);
-    numInputs = read16 (A::numInputs);
-    numOutputs = read16 (A::numOutputs);
-    numNetworkInputs = read16 (A::numNetworkInputs);
-    numNetworkOutputs = read16 (A::numNetworkOutputs);
-    numLogicInputs = read16 (A::numLogicInputs);
-    numLogicOutputs = read16 (A::numLogicOutputs);
+    common.read (e, true);
     maxMips = XreadInteger (e, A::maxMips);
     maxMemory = {};
     maxMemory[dataMemoryA] = XreadInteger (e, A::maxDataMemory);
@@ -82,40 +71,19 @@ int XHalvoranDeviceDefinition::XloadXML (const juce::XmlElement* element)
     hardwareModuleID = read16 (A::hardwareModuleID);
     maxHardwareChannels = read16 (A::maxHardwareChannels);
     hardwareModuleDefinition = read16 (A::hardwareModuleDefinition);
-    hardwarePanelName = XreadText (e, A::hardwarePanelName);
     systemModuleID = read16 (A::systemModuleID);
     maxSystemChannels = read16 (A::maxSystemChannels);
     systemModuleDefinition = read16 (A::systemModuleDefinition);
-    systemPanelName = XreadText (e, A::systemPanelName);
     cpuModuleID = read16 (A::cpuModuleID);
     maxCPUChannels = read16 (A::maxCPUChannels);
     cpuModuleDefinition = read16 (A::cpuModuleDefinition);
-    cpuPanelName = XreadText (e, A::cpuPanelName);
-    flags.read (e, true);
-    deviceChildDragType = XreadText (e, A::deviceChildDragType);
-    baseName = XreadText (e, A::baseName);
-    controlProtocol = XreadInteger (e, A::controlProtocol, XTypeIdentifiers::XnoTypeID);
-    dspDeviceType = XreadInteger (e, A::dspDeviceType);
-    firmwareType = DeviceDefinitionFields::readFirmwareType (e);
-
-    deviceModelDefinition = nullptr;
-
-    if (bootID != 0)
-    {
-        deviceModelDefinition = getLibraries().XgetDeviceModelByBootID (bootID);
-
-        if (deviceModelDefinition == nullptr)
-            XUtility::XlogMessageString (XUtility::XlogWarning,
-                                         "XHalvoranDeviceDefinition->XloadXML: cannot locate BootID for device= "
-                                             + juce::String (XgetID()) + " ID=" + juce::String ((int) bootID));
-    }
-
+    deviceModelDefinition = DeviceDefinitionFields::findDeviceModel (getLibraries(), common.bootID,
+                                                                     "XHalvoranDeviceDefinition", XgetID());
     compileType = readCompileType (e);
     return result;
 }
 
 int XHalvoranDeviceDefinition::XgetNetworkViewGUIObjectID() const noexcept
 {
-    return deviceModelDefinition != nullptr ? deviceModelDefinition->XgetNetworkViewTypeID()
-                                            : DeviceDefinitionFields::defaultNetworkViewGUIObjectID;
+    return DeviceDefinitionFields::getNetworkViewGUIObjectID (deviceModelDefinition);
 }

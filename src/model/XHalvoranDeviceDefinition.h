@@ -2,7 +2,6 @@
 
 #include "model/DeviceDefinitionFields.h"
 #include "model/XConnectivityObjectDefinition.h"
-#include "model/XTypeIdentifiers.h"
 
 #include <array>
 
@@ -56,18 +55,18 @@ public:
     int XloadXML (const juce::XmlElement* element) override;
 
     //==============================================================================
-    const juce::String& XgetProcessorName() const noexcept      { return processorName; }
-    const juce::String& XgetPhysicalModel() const noexcept      { return physicalModel; }
-    juce::uint16 XgetBootID() const noexcept                    { return bootID; }
+    const juce::String& XgetProcessorName() const noexcept      { return common.processorName; }
+    const juce::String& XgetPhysicalModel() const noexcept      { return common.physicalModel; }
+    juce::uint16 XgetBootID() const noexcept                    { return common.bootID; }
     int XgetCompileType() const noexcept                        { return compileType; }
-    const juce::String& XgetChild() const noexcept              { return child; }
+    const juce::String& XgetChild() const noexcept              { return common.child; }
 
-    juce::int16 XgetNumInputs() const noexcept                  { return numInputs; }
-    juce::int16 XgetNumOutputs() const noexcept                 { return numOutputs; }
-    juce::int16 XgetNumNetworkInputs() const noexcept           { return numNetworkInputs; }
-    juce::int16 XgetNumNetworkOutputs() const noexcept          { return numNetworkOutputs; }
-    juce::int16 XgetNumLogicInputs() const noexcept             { return numLogicInputs; }
-    juce::int16 XgetNumLogicOutputs() const noexcept            { return numLogicOutputs; }
+    juce::int16 XgetNumInputs() const noexcept                  { return (juce::int16) common.numInputs; }
+    juce::int16 XgetNumOutputs() const noexcept                 { return (juce::int16) common.numOutputs; }
+    juce::int16 XgetNumNetworkInputs() const noexcept           { return (juce::int16) common.numNetworkInputs; }
+    juce::int16 XgetNumNetworkOutputs() const noexcept          { return (juce::int16) common.numNetworkOutputs; }
+    juce::int16 XgetNumLogicInputs() const noexcept             { return (juce::int16) common.numLogicInputs; }
+    juce::int16 XgetNumLogicOutputs() const noexcept            { return (juce::int16) common.numLogicOutputs; }
 
     int XgetMaxMips() const noexcept                            { return maxMips; }
     /** Data Mem A (MAX_DM), Program Mem A (MAX_PM) and External Mem (MAX_EM)
@@ -81,26 +80,26 @@ public:
     juce::int16 XgetHardwareModuleID() const noexcept           { return hardwareModuleID; }
     juce::int16 XgetMaxHardwareChannels() const noexcept        { return maxHardwareChannels; }
     juce::int16 XgetHardwareModuleDefinition() const noexcept   { return hardwareModuleDefinition; }
-    const juce::String& XgetHardwarePanelName() const noexcept  { return hardwarePanelName; }
+    const juce::String& XgetHardwarePanelName() const noexcept  { return common.hardwarePanelName; }
     juce::int16 XgetSystemModuleID() const noexcept             { return systemModuleID; }
     juce::int16 XgetMaxSystemChannels() const noexcept          { return maxSystemChannels; }
     juce::int16 XgetSystemModuleDefinition() const noexcept     { return systemModuleDefinition; }
-    const juce::String& XgetSystemPanelName() const noexcept    { return systemPanelName; }
+    const juce::String& XgetSystemPanelName() const noexcept    { return common.systemPanelName; }
     juce::int16 XgetCPUModuleID() const noexcept                { return cpuModuleID; }
     juce::int16 XgetMaxCPUChannels() const noexcept             { return maxCPUChannels; }
     juce::int16 XgetCPUModuleDefinition() const noexcept        { return cpuModuleDefinition; }
-    const juce::String& XgetCPUPanelName() const noexcept       { return cpuPanelName; }
+    const juce::String& XgetCPUPanelName() const noexcept       { return common.cpuPanelName; }
 
     /** A capability flag; the rack-only options (scheduler, controller, CAN,
         preset trigger) are always false here. */
-    bool XhasFlag (DeviceFlag flag) const noexcept              { return flags.has (flag); }
-    const juce::String& XgetDeviceChildDragType() const noexcept { return deviceChildDragType; }
-    const juce::String& XgetBaseName() const noexcept           { return baseName; }
+    bool XhasFlag (DeviceFlag flag) const noexcept              { return common.flags.has (flag); }
+    const juce::String& XgetDeviceChildDragType() const noexcept { return common.deviceChildDragType; }
+    const juce::String& XgetBaseName() const noexcept           { return common.baseName; }
     /** FWTYPE as its code (DeviceDefinitionFields). */
-    int XgetFirmwareType() const noexcept                       { return firmwareType; }
+    int XgetFirmwareType() const noexcept                       { return common.firmwareType; }
     /** The generic-protocol definition identifier; 9999999 for none. */
-    int XgetControlProtocol() const noexcept                    { return controlProtocol; }
-    int XgetDSPDeviceType() const noexcept                      { return dspDeviceType; }
+    int XgetControlProtocol() const noexcept                    { return common.controlProtocol; }
+    int XgetDSPDeviceType() const noexcept                      { return common.dspDeviceType; }
     /** The sampling-rate indices the device supports: 48 kHz only. */
     const juce::Array<int>& XgetSamplingRates() const noexcept  { return samplingRates; }
 
@@ -115,17 +114,8 @@ private:
 
     const XDefinitionLibraryManager* libraries = nullptr;
 
-    juce::String processorName { DeviceDefinitionFields::noProcessorName };
-    juce::String physicalModel;
-    juce::uint16 bootID = 0;
+    DeviceDefinitionFields::CommonFields common;
     int compileType = XcompileNone;
-    juce::String child;
-    juce::int16 numInputs = 0;
-    juce::int16 numOutputs = 0;
-    juce::int16 numNetworkInputs = 0;
-    juce::int16 numNetworkOutputs = 0;
-    juce::int16 numLogicInputs = 0;
-    juce::int16 numLogicOutputs = 0;
     int maxMips = 0;
     std::array<int, XnumMemoryKinds> maxMemory {};
     juce::int16 maxIO = 0;
@@ -135,21 +125,12 @@ private:
     juce::int16 hardwareModuleID = 0;
     juce::int16 maxHardwareChannels = 0;
     juce::int16 hardwareModuleDefinition = 0;
-    juce::String hardwarePanelName;
     juce::int16 systemModuleID = 0;
     juce::int16 maxSystemChannels = 0;
     juce::int16 systemModuleDefinition = 0;
-    juce::String systemPanelName;
     juce::int16 cpuModuleID = 0;
     juce::int16 maxCPUChannels = 0;
     juce::int16 cpuModuleDefinition = 0;
-    juce::String cpuPanelName;
-    DeviceDefinitionFields::Flags flags;
-    juce::String deviceChildDragType;
-    juce::String baseName;
-    int firmwareType = 0;
-    int controlProtocol = XTypeIdentifiers::XnoTypeID;
-    int dspDeviceType = 0;
     juce::Array<int> samplingRates { 0 };
     const XDeviceModelDefinition* deviceModelDefinition = nullptr;
 };

@@ -119,6 +119,7 @@ void XIO::XobjectInitialize()
     label = {};
     baseLabel = {};
     typeIndex = 0;
+    cardSlotNumber = -1;
 
     // Initialisation follows construction: nothing is attached yet, and
     // whatever might be belongs to someone else.

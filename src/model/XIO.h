@@ -80,8 +80,8 @@ public:
     //==============================================================================
     // Object and component operations.
 
-    /** An input of type 0, number 0, GT and GI 0, no labels, type index 0, not
-        connected; every link holder emptied without deleting anything; then
+    /** An input of type 0, number 0, GT and GI 0, no labels, type index 0, card
+        slot -1, not connected; every link holder emptied without deleting anything; then
         the component reset. */
     void XobjectInitialize() override;
 
@@ -315,6 +315,12 @@ public:
     void setNumber (int newNumber) noexcept               { number = newNumber; }
     int getTypeIndex() const noexcept                     { return typeIndex; }
     void setTypeIndex (int newIndex) noexcept             { typeIndex = newIndex; }
+
+    /** The card slot (1 to 24) of the option card a device's point comes
+        from; -1 for the master and network cards and for any other point.
+        Set by the device's rebuild; not saved. */
+    int getCardSlotNumber() const noexcept                { return cardSlotNumber; }
+    void setCardSlotNumber (int newSlot) noexcept         { cardSlotNumber = newSlot; }
     int getGroupType() const noexcept                     { return groupType; }
     void setGroupType (int newGroupType) noexcept         { groupType = newGroupType; }
     int getGroupIndex() const noexcept                    { return groupIndex; }
@@ -381,6 +387,7 @@ private:
     juce::String label;
     juce::String baseLabel;
     int typeIndex = 0;
+    int cardSlotNumber = -1;
     int groupType = 0;
     int groupIndex = 0;
     bool connected = false;

@@ -1,6 +1,7 @@
 #include "model/XModelClasses.h"
 
 #include "model/XComponentEditingAttributes.h"
+#include "model/XDeviceIOCard.h"
 #include "model/XIO.h"
 #include "model/XLink.h"
 #include "model/XObjectClassRegistry.h"
@@ -20,4 +21,8 @@ void XregisterModelClasses()
     XObjectClassRegistry::XregisterClass ("XContainerEditingAttributes", makeCreator<XContainerEditingAttributes>());
     XObjectClassRegistry::XregisterClass ("XIO", makeCreator<XIO>());
     XObjectClassRegistry::XregisterClass ("XLink", makeCreator<XLink>());
+    XObjectClassRegistry::XregisterClass ("XDeviceIOCard", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDeviceIOCard> (XDeviceIOCard::getDefinitionFromContext (context));
+    });
 }

@@ -1,16 +1,11 @@
 #include "model/XUniqueAudioIOBufferID.h"
 
 #include "foundation/XLog.h"
+#include "model/CurrentIOBufferAllocator.h"
 
 namespace
 {
-    XUniqueAudioIOBufferID* currentAllocator = nullptr;
-
-    void logNotInstalled (const char* operation)
-    {
-        XUtility::XlogMessageString (XUtility::XlogError, juce::String ("XUniqueAudioIOBufferID::") + operation
-                                                              + ": No allocator is installed");
-    }
+    CurrentIOBufferAllocator<XUniqueAudioIOBufferID> currentAllocator ("XUniqueAudioIOBufferID");
 
     juce::uint16 refuse (const char* operation)
     {
@@ -34,8 +29,7 @@ XUniqueAudioIOBufferID::XUniqueAudioIOBufferID (std::vector<IOBufferNumberPool> 
 XUniqueAudioIOBufferID::~XUniqueAudioIOBufferID()
 {
     // A compile that forgot to clear the pair must not leave a dangling allocator behind.
-    if (currentAllocator == this)
-        currentAllocator = nullptr;
+    currentAllocator.forget (this);
 }
 
 juce::uint16 XUniqueAudioIOBufferID::XgetLargestIOBufferID() const
@@ -45,34 +39,22 @@ juce::uint16 XUniqueAudioIOBufferID::XgetLargestIOBufferID() const
 
 juce::uint16 XUniqueAudioIOBufferID::XgetNextIOBufferID()
 {
-    if (currentAllocator == nullptr)
-    {
-        logNotInstalled ("XgetNextIOBufferID");
-        return IOBufferNumbering::none;
-    }
-
-    return currentAllocator->numbering.takeGeneral();
+    return currentAllocator.takeGeneral();
 }
 
 void XUniqueAudioIOBufferID::XreleaseIOBufferID (juce::uint16 number)
 {
-    if (currentAllocator == nullptr)
-    {
-        logNotInstalled ("XreleaseIOBufferID");
-        return;
-    }
-
-    currentAllocator->numbering.releaseGeneral (number);
+    currentAllocator.releaseGeneral (number);
 }
 
 void XUniqueAudioIOBufferID::setCurrent (XUniqueAudioIOBufferID* allocator) noexcept
 {
-    currentAllocator = allocator;
+    currentAllocator.set (allocator, allocator != nullptr ? &allocator->numbering : nullptr);
 }
 
 XUniqueAudioIOBufferID* XUniqueAudioIOBufferID::getCurrent() noexcept
 {
-    return currentAllocator;
+    return currentAllocator.get();
 }
 
 //==============================================================================

@@ -1,16 +1,11 @@
 #include "model/XUniqueLogicIOBufferID.h"
 
 #include "foundation/XLog.h"
+#include "model/CurrentIOBufferAllocator.h"
 
 namespace
 {
-    XUniqueLogicIOBufferID* currentAllocator = nullptr;
-
-    void logNotInstalled (const char* operation)
-    {
-        XUtility::XlogMessageString (XUtility::XlogError, juce::String ("XUniqueLogicIOBufferID::") + operation
-                                                              + ": No allocator is installed");
-    }
+    CurrentIOBufferAllocator<XUniqueLogicIOBufferID> currentAllocator ("XUniqueLogicIOBufferID");
 
     juce::uint16 refuse (const char* operation)
     {
@@ -34,8 +29,7 @@ XUniqueLogicIOBufferID::XUniqueLogicIOBufferID (std::vector<IOBufferNumberPool> 
 XUniqueLogicIOBufferID::~XUniqueLogicIOBufferID()
 {
     // A compile that forgot to clear the pair must not leave a dangling allocator behind.
-    if (currentAllocator == this)
-        currentAllocator = nullptr;
+    currentAllocator.forget (this);
 }
 
 juce::uint16 XUniqueLogicIOBufferID::XgetLargestIOBufferID() const
@@ -45,34 +39,22 @@ juce::uint16 XUniqueLogicIOBufferID::XgetLargestIOBufferID() const
 
 juce::uint16 XUniqueLogicIOBufferID::XgetNextIOBufferID()
 {
-    if (currentAllocator == nullptr)
-    {
-        logNotInstalled ("XgetNextIOBufferID");
-        return IOBufferNumbering::none;
-    }
-
-    return currentAllocator->numbering.takeGeneral();
+    return currentAllocator.takeGeneral();
 }
 
 void XUniqueLogicIOBufferID::XreleaseIOBufferID (juce::uint16 number)
 {
-    if (currentAllocator == nullptr)
-    {
-        logNotInstalled ("XreleaseIOBufferID");
-        return;
-    }
-
-    currentAllocator->numbering.releaseGeneral (number);
+    currentAllocator.releaseGeneral (number);
 }
 
 void XUniqueLogicIOBufferID::setCurrent (XUniqueLogicIOBufferID* allocator) noexcept
 {
-    currentAllocator = allocator;
+    currentAllocator.set (allocator, allocator != nullptr ? &allocator->numbering : nullptr);
 }
 
 XUniqueLogicIOBufferID* XUniqueLogicIOBufferID::getCurrent() noexcept
 {
-    return currentAllocator;
+    return currentAllocator.get();
 }
 
 //==============================================================================

@@ -8,15 +8,13 @@ XDrawingEllipseComponent::XDrawingEllipseComponent() = default;
 //==============================================================================
 void XDrawingEllipseComponent::XobjectInitialize()
 {
-    outline = {};
-    XDrawingComponent::XobjectInitialize();
-    addContainerKinds (panelAndSchematicContainerKinds);
+    DrawingShapeComponent::XobjectInitialize();
     setSize (60, 40);
 }
 
 void XDrawingEllipseComponent::XobjectClone (XBaseObject& target, bool complete) const
 {
-    XDrawingComponent::XobjectClone (target, complete);
+    DrawingShapeComponent::XobjectClone (target, complete);
 
     auto* ellipse = dynamic_cast<XDrawingEllipseComponent*> (&target);
 
@@ -26,43 +24,7 @@ void XDrawingEllipseComponent::XobjectClone (XBaseObject& target, bool complete)
         return;
     }
 
-    ellipse->outline = outline;
-}
-
-bool XDrawingEllipseComponent::XloadXMLAttribute (const juce::XmlElement& element)
-{
-    if (! XDrawingComponent::XloadXMLAttribute (element))
-        return false;
-
-    outline.load (element);
-    return true;
-}
-
-bool XDrawingEllipseComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
-{
-    return XDrawingComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && outline.save (stream);
-}
-
-bool XDrawingEllipseComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
-{
-    if (! XDrawingComponent::XfillPropertyList (table, permission1, permission2))
-        return false;
-
-    outline.fillRows (table, areOwnRowsReadOnly (permission1, permission2));
-    return true;
-}
-
-bool XDrawingEllipseComponent::XsetPropertyValue (int propertyNumber, const juce::var& value)
-{
-    if (XDrawingComponent::XsetPropertyValue (propertyNumber, value))
-        return true;
-
-    if (! outline.setRow (propertyNumber, value))
-        return false;
-
-    XsetModified (true);
-    return true;
+    copyOutlineTo (*ellipse);
 }
 
 //==============================================================================
@@ -74,7 +36,7 @@ bool XDrawingEllipseComponent::XexportDXFWithColour (juce::OutputStream& dxf, ju
     // The fill refers to its boundary, so the ellipse's handle is reserved before the fill takes one.
     int ellipseHandle = handleCounter++;
 
-    if (outline.fillArea
+    if (isFilled()
         && ! XUtility::XwriteDXFEllipseHatch (dxf, handleCounter, ellipseHandle, getWidth(), getHeight(),
                                               getDXFColour (getComponentColour()), position.x, position.y))
         return false;
@@ -87,8 +49,8 @@ bool XDrawingEllipseComponent::XgenerateWebFiles (juce::OutputStream* pageStream
                                                   ParameterPageMap& pageMap, int pageIndex, int& objectCounter)
 {
     return writeWebEntry (pageStream, scriptStream, pageMap, pageIndex, objectCounter,
-                          outline.fillArea ? "SolidEllipse" : "Ellipse",
-                          "lineThickness:" + juce::String (outline.lineThickness)
+                          isFilled() ? "SolidEllipse" : "Ellipse",
+                          "lineThickness:" + juce::String (getLineThickness())
                               + ", halfWidth:" + juce::String (getWidth() / 2)
                               + ", halfHeight:" + juce::String (getHeight() / 2) + "\n",
                           "   <!-- Ellipse -->\n"

@@ -3,6 +3,7 @@
 #include "model/XObjectClassRegistry.h"
 #include "schematic/XIOKinds.h"
 #include "schematic/XLinkKinds.h"
+#include "schematic/XModulePreset.h"
 
 namespace
 {
@@ -34,4 +35,6 @@ void XregisterSchematicClasses()
     registerClass<XCtlLogicLink> ("XCtlLogicLink");
     registerClass<XCtlNumericLink> ("XCtlNumericLink");
     registerClass<XCtlByteStreamLink> ("XCtlByteStreamLink");
+
+    registerClass<XModulePreset> ("XModulePreset");
 }

@@ -4,8 +4,8 @@
     Tells the factory how to build the classes of the schematic library that
     the type identifier table names: the compilable point and link (80001,
     80003, 90001, 90003), the six point kinds of DSP modules and control-logic
-    blocks (280000, 280001, 280006, 280017 to 280019) and their link kinds
-    (290000, 290001, 290006, 290014 to 290016).
+    blocks (280000, 280001, 280006, 280017 to 280019), their link kinds
+    (290000, 290001, 290006, 290014 to 290016) and the module preset (230000).
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make points. Calling it again re-registers the

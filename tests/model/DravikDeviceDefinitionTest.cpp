@@ -15,13 +15,7 @@ namespace
 
     std::unique_ptr<Definition> load (const XDefinitionLibraryManager& libraries, const juce::String& attributes)
     {
-        const auto element = parseElement ("<DEFINITION ID=\"700001\" NAME=\"Test Rack\" " + attributes + "/>");
-        auto definition = std::make_unique<Definition> (libraries);
-
-        if (element == nullptr || definition->XloadXML (element.get()) == 0)
-            return {};
-
-        return definition;
+        return loadDeviceDefinition<Definition> (libraries, "ID=\"700001\" NAME=\"Test Rack\"", attributes);
     }
 
     /** The choices of a slot (or of the Dante card, slot -1) at a class, as one text per choice. */
@@ -314,21 +308,11 @@ TEST (DravikDeviceDefinition, ProcessorValuesAreReadThroughTheLink)
 //==============================================================================
 TEST (DravikDeviceDefinition, EveryOtherFieldReadsItsValueOrItsDefault)
 {
-    using Getter = std::function<juce::String (const Definition&)>;
+    using Field = DefinitionFieldCase<Definition>;
+    const auto number = [] (auto getter) { return Field::number (getter); };
+    const auto text = [] (auto getter) { return Field::text (getter); };
 
-    struct Case
-    {
-        const char* attribute;
-        const char* value;
-        Getter getter;
-        const char* whenSet;
-        const char* whenAbsent;
-    };
-
-    const auto number = [] (auto getter) { return Getter ([getter] (const Definition& d) { return juce::String ((int) getter (d)); }); };
-    const auto text = [] (auto getter) { return Getter ([getter] (const Definition& d) { return juce::String (getter (d)); }); };
-
-    const Case cases[] =
+    const Field cases[] =
     {
         { "IOCARD_CONFIGURABLE", "TRUE", number ([] (const Definition& d) { return d.XareCardSlotsConfigurable(); }), "1", "0" },
         { "MASTER_IO_CARD", "Master Board", text ([] (const Definition& d) { return d.XgetMasterCard(); }), "Master Board", "" },
@@ -367,16 +351,7 @@ TEST (DravikDeviceDefinition, EveryOtherFieldReadsItsValueOrItsDefault)
     };
 
     XDeviceTestLibraries libraries;
-    const auto bare = load (libraries.manager, {});
-    ASSERT_NE (bare, nullptr);
-
-    for (const auto& c : cases)
-    {
-        const auto definition = load (libraries.manager, juce::String (c.attribute) + "=\"" + c.value + "\"");
-        ASSERT_NE (definition, nullptr) << c.attribute;
-        EXPECT_EQ (c.getter (*definition), c.whenSet) << c.attribute;
-        EXPECT_EQ (c.getter (*bare), c.whenAbsent) << c.attribute;
-    }
+    expectFieldsRead (cases, [&libraries] (const juce::String& attribute) { return load (libraries.manager, attribute); });
 }
 
 TEST (DravikDeviceDefinition, EveryCapabilityFlagIsTrueOnlyForTheExactTextTrue)

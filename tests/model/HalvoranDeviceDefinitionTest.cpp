@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace
 {
     using Definition = XHalvoranDeviceDefinition;
@@ -16,14 +14,7 @@ namespace
     std::unique_ptr<Definition> load (const XDefinitionLibraryManager& libraries, const juce::String& attributes,
                                       const juce::String& children = {})
     {
-        const auto element = parseElement ("<DEFINITION ID=\"200001\" NAME=\"Test Compact\" " + attributes + ">"
-                                           + children + "</DEFINITION>");
-        auto definition = std::make_unique<Definition> (libraries);
-
-        if (element == nullptr || definition->XloadXML (element.get()) == 0)
-            return {};
-
-        return definition;
+        return loadDeviceDefinition<Definition> (libraries, "ID=\"200001\" NAME=\"Test Compact\"", attributes, children);
     }
 }
 
@@ -88,21 +79,11 @@ TEST (HalvoranDeviceDefinition, TheThreeMemoryAttributesFillEntriesZeroTwoAndSix
 
 TEST (HalvoranDeviceDefinition, EveryOtherFieldReadsItsValueOrItsDefault)
 {
-    using Getter = std::function<juce::String (const Definition&)>;
+    using Field = DefinitionFieldCase<Definition>;
+    const auto number = [] (auto getter) { return Field::number (getter); };
+    const auto text = [] (auto getter) { return Field::text (getter); };
 
-    struct Case
-    {
-        const char* attribute;
-        const char* value;
-        Getter getter;
-        const char* whenSet;
-        const char* whenAbsent;
-    };
-
-    const auto number = [] (auto getter) { return Getter ([getter] (const Definition& d) { return juce::String ((int) getter (d)); }); };
-    const auto text = [] (auto getter) { return Getter ([getter] (const Definition& d) { return juce::String (getter (d)); }); };
-
-    const Case cases[] =
+    const Field cases[] =
     {
         { "PROCESSOR", "SHARC_2", text ([] (const Definition& d) { return d.XgetProcessorName(); }), "SHARC_2", "NO_PROCESSOR" },
         { "PROCESSOR", "", text ([] (const Definition& d) { return d.XgetProcessorName(); }), "", "NO_PROCESSOR" },
@@ -140,16 +121,7 @@ TEST (HalvoranDeviceDefinition, EveryOtherFieldReadsItsValueOrItsDefault)
     };
 
     XDeviceTestLibraries libraries;
-    const auto bare = load (libraries.manager, {});
-    ASSERT_NE (bare, nullptr);
-
-    for (const auto& c : cases)
-    {
-        const auto definition = load (libraries.manager, juce::String (c.attribute) + "=\"" + c.value + "\"");
-        ASSERT_NE (definition, nullptr) << c.attribute;
-        EXPECT_EQ (c.getter (*definition), c.whenSet) << c.attribute << "=" << c.value;
-        EXPECT_EQ (c.getter (*bare), c.whenAbsent) << c.attribute;
-    }
+    expectFieldsRead (cases, [&libraries] (const juce::String& attribute) { return load (libraries.manager, attribute); });
 }
 
 TEST (HalvoranDeviceDefinition, ReadsTheCompactFlagsButNeverTheRackOnlyOptions)

@@ -3,8 +3,10 @@
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XObjectDefinitionLibrary.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -100,3 +102,62 @@ struct XDeviceTestLibraries
     XFixtureDocumentSource source;
     XDefinitionLibraryManager manager { source };
 };
+
+//==============================================================================
+/** A device definition of either family loaded from a DEFINITION element
+    whose own attributes (ID, NAME) come first; null when the text does not
+    parse or the load rejects it. */
+template <typename Definition>
+std::unique_ptr<Definition> loadDeviceDefinition (const XDefinitionLibraryManager& libraries,
+                                                  const juce::String& ownAttributes, const juce::String& attributes,
+                                                  const juce::String& children = {})
+{
+    const auto element = parseElement ("<DEFINITION " + ownAttributes + " " + attributes + ">"
+                                       + children + "</DEFINITION>");
+    auto definition = std::make_unique<Definition> (libraries);
+
+    if (element == nullptr || definition->XloadXML (element.get()) == 0)
+        return {};
+
+    return definition;
+}
+
+/** One field of a definition that one attribute sets: its getter as text,
+    and the texts expected when the attribute is set and when it is absent. */
+template <typename Definition>
+struct DefinitionFieldCase
+{
+    using Getter = std::function<juce::String (const Definition&)>;
+
+    const char* attribute;
+    const char* value;
+    Getter getter;
+    const char* whenSet;
+    const char* whenAbsent;
+
+    /** A getter whose answer is shown as a decimal number. */
+    template <typename Get>
+    static Getter number (Get get)     { return [get] (const Definition& d) { return juce::String ((int) get (d)); }; }
+
+    /** A getter whose answer is shown as it is. */
+    template <typename Get>
+    static Getter text (Get get)       { return [get] (const Definition& d) { return juce::String (get (d)); }; }
+};
+
+/** Expects each case's field to read its value from a definition loaded with
+    the case's attribute alone, and its default from one loaded with none.
+    load takes the attribute text. */
+template <typename Definition, size_t numCases, typename Load>
+void expectFieldsRead (const DefinitionFieldCase<Definition> (&cases)[numCases], Load load)
+{
+    const std::unique_ptr<Definition> bare = load (juce::String());
+    ASSERT_NE (bare, nullptr);
+
+    for (const auto& c : cases)
+    {
+        const std::unique_ptr<Definition> definition = load (juce::String (c.attribute) + "=\"" + c.value + "\"");
+        ASSERT_NE (definition, nullptr) << c.attribute;
+        EXPECT_EQ (c.getter (*definition), c.whenSet) << c.attribute << "=" << c.value;
+        EXPECT_EQ (c.getter (*bare), c.whenAbsent) << c.attribute;
+    }
+}

@@ -126,7 +126,7 @@ TEST (IOKinds, TheCompilableBasesStartReleasedWithoutBuffer)
         ASSERT_NE (point, nullptr) << typeID;
         EXPECT_EQ (point->getHopCount(), -1);
         EXPECT_EQ (point->getIOBuffer(), 0xFFFF);
-        EXPECT_TRUE (point->isBufferReleased());
+        EXPECT_TRUE (point->XisReleased());
         EXPECT_FALSE (point->isVisited());
         EXPECT_EQ (point->XgetLinkObjectID(), XIO::plainLinkTypeID);
     }
@@ -135,7 +135,7 @@ TEST (IOKinds, TheCompilableBasesStartReleasedWithoutBuffer)
     {
         auto link = createObjectAs<XCompilableLink> (typeID);
         ASSERT_NE (link, nullptr) << typeID;
-        EXPECT_TRUE (link->isBufferReleased());
+        EXPECT_TRUE (link->XisReleased());
         EXPECT_EQ (link->getIOBuffer(), -1);
         EXPECT_FALSE (link->isTagged());
     }

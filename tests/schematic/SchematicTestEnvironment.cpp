@@ -1,10 +1,12 @@
 #include "model/XModelClasses.h"
 #include "schematic/XSchematicClasses.h"
+#include "text/XTextTableLookup.h"
 #include "XMessageLoop.h"
 
 namespace
 {
-    /** The message manager, and the classes the points and links are made of. */
+    /** The message manager, the classes the points, links and presets are
+        made of, and the real message texts (the parameter file reports in them). */
     class SchematicTestEnvironment : public XMessageManagerEnvironment
     {
     public:
@@ -13,6 +15,7 @@ namespace
             XMessageManagerEnvironment::SetUp();
             XregisterModelClasses();
             XregisterSchematicClasses();
+            XTextTableLookup::XregisterWithFoundation();
         }
     };
 

@@ -40,18 +40,6 @@ namespace
     {
         return c == ' ' || c == '\n' || c == '\r' || c == '\t';
     }
-
-    template <typename Array>
-    bool sameArrays (const Array& a, const Array& b)
-    {
-        return std::equal (std::begin (a), std::end (a), std::begin (b));
-    }
-
-    template <typename Array>
-    void copyArray (const Array& from, Array& to)
-    {
-        std::copy (std::begin (from), std::end (from), std::begin (to));
-    }
 }
 
 //==============================================================================
@@ -293,44 +281,47 @@ const XDanteDeviceID::InterfaceSettings* XDanteDeviceID::interfaceFor (int inter
     return nullptr;
 }
 
+template <size_t size>
+void XDanteDeviceID::setInterfaceBytes (int interfaceNumber, const char* operation,
+                                        juce::uint8 (InterfaceSettings::*field)[size], const juce::uint8* bytes)
+{
+    jassert (bytes != nullptr);
+
+    if (auto* settings = interfaceFor (interfaceNumber, operation); settings != nullptr && bytes != nullptr)
+        std::copy (bytes, bytes + size, settings->*field);
+}
+
+template <size_t size>
+const juce::uint8* XDanteDeviceID::getInterfaceBytes (int interfaceNumber, const char* operation,
+                                                      juce::uint8 (InterfaceSettings::*field)[size]) const
+{
+    const auto* settings = interfaceFor (interfaceNumber, operation);
+    return settings != nullptr ? settings->*field : nullptr;
+}
+
 void XDanteDeviceID::XsetDanteDeviceMac (int interfaceNumber, const juce::uint8* macBytes)
 {
-    jassert (macBytes != nullptr);
-
-    if (auto* settings = interfaceFor (interfaceNumber, "XsetDanteDeviceMac"); settings != nullptr && macBytes != nullptr)
-        std::copy (macBytes, macBytes + 6, settings->mac);
+    setInterfaceBytes (interfaceNumber, "XsetDanteDeviceMac", &InterfaceSettings::mac, macBytes);
 }
 
 void XDanteDeviceID::XsetDanteDeviceIP (int interfaceNumber, const juce::uint8* addressBytes)
 {
-    jassert (addressBytes != nullptr);
-
-    if (auto* settings = interfaceFor (interfaceNumber, "XsetDanteDeviceIP"); settings != nullptr && addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, settings->ip);
+    setInterfaceBytes (interfaceNumber, "XsetDanteDeviceIP", &InterfaceSettings::ip, addressBytes);
 }
 
 void XDanteDeviceID::XsetDanteDeviceSubnetMask (int interfaceNumber, const juce::uint8* addressBytes)
 {
-    jassert (addressBytes != nullptr);
-
-    if (auto* settings = interfaceFor (interfaceNumber, "XsetDanteDeviceSubnetMask"); settings != nullptr && addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, settings->subnetMask);
+    setInterfaceBytes (interfaceNumber, "XsetDanteDeviceSubnetMask", &InterfaceSettings::subnetMask, addressBytes);
 }
 
 void XDanteDeviceID::XsetDanteDeviceGateway (int interfaceNumber, const juce::uint8* addressBytes)
 {
-    jassert (addressBytes != nullptr);
-
-    if (auto* settings = interfaceFor (interfaceNumber, "XsetDanteDeviceGateway"); settings != nullptr && addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, settings->gateway);
+    setInterfaceBytes (interfaceNumber, "XsetDanteDeviceGateway", &InterfaceSettings::gateway, addressBytes);
 }
 
 void XDanteDeviceID::XsetDanteDeviceDNS (int interfaceNumber, const juce::uint8* addressBytes)
 {
-    jassert (addressBytes != nullptr);
-
-    if (auto* settings = interfaceFor (interfaceNumber, "XsetDanteDeviceDNS"); settings != nullptr && addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, settings->dns);
+    setInterfaceBytes (interfaceNumber, "XsetDanteDeviceDNS", &InterfaceSettings::dns, addressBytes);
 }
 
 void XDanteDeviceID::XsetDanteDeviceDHCP (int interfaceNumber, bool useDHCP)
@@ -341,32 +332,27 @@ void XDanteDeviceID::XsetDanteDeviceDHCP (int interfaceNumber, bool useDHCP)
 
 const juce::uint8* XDanteDeviceID::XgetDanteDeviceMac (int interfaceNumber) const
 {
-    const auto* settings = interfaceFor (interfaceNumber, "XgetDanteDeviceMac");
-    return settings != nullptr ? settings->mac : nullptr;
+    return getInterfaceBytes (interfaceNumber, "XgetDanteDeviceMac", &InterfaceSettings::mac);
 }
 
 const juce::uint8* XDanteDeviceID::XgetDanteDeviceIP (int interfaceNumber) const
 {
-    const auto* settings = interfaceFor (interfaceNumber, "XgetDanteDeviceIP");
-    return settings != nullptr ? settings->ip : nullptr;
+    return getInterfaceBytes (interfaceNumber, "XgetDanteDeviceIP", &InterfaceSettings::ip);
 }
 
 const juce::uint8* XDanteDeviceID::XgetDanteDeviceSubnetMask (int interfaceNumber) const
 {
-    const auto* settings = interfaceFor (interfaceNumber, "XgetDanteDeviceSubnetMask");
-    return settings != nullptr ? settings->subnetMask : nullptr;
+    return getInterfaceBytes (interfaceNumber, "XgetDanteDeviceSubnetMask", &InterfaceSettings::subnetMask);
 }
 
 const juce::uint8* XDanteDeviceID::XgetDanteDeviceGateway (int interfaceNumber) const
 {
-    const auto* settings = interfaceFor (interfaceNumber, "XgetDanteDeviceGateway");
-    return settings != nullptr ? settings->gateway : nullptr;
+    return getInterfaceBytes (interfaceNumber, "XgetDanteDeviceGateway", &InterfaceSettings::gateway);
 }
 
 const juce::uint8* XDanteDeviceID::XgetDanteDeviceDNS (int interfaceNumber) const
 {
-    const auto* settings = interfaceFor (interfaceNumber, "XgetDanteDeviceDNS");
-    return settings != nullptr ? settings->dns : nullptr;
+    return getInterfaceBytes (interfaceNumber, "XgetDanteDeviceDNS", &InterfaceSettings::dns);
 }
 
 bool XDanteDeviceID::XgetDanteDeviceDHCP (int interfaceNumber) const

@@ -147,6 +147,17 @@ private:
     InterfaceSettings* interfaceFor (int interfaceNumber, const char* operation);
     const InterfaceSettings* interfaceFor (int interfaceNumber, const char* operation) const;
 
+    /** Copies bytes into one byte field (MAC or an address) of the interface;
+        a refused number or null bytes change nothing. */
+    template <size_t size>
+    void setInterfaceBytes (int interfaceNumber, const char* operation,
+                            juce::uint8 (InterfaceSettings::*field)[size], const juce::uint8* bytes);
+
+    /** One byte field of the interface; null for a refused number. */
+    template <size_t size>
+    const juce::uint8* getInterfaceBytes (int interfaceNumber, const char* operation,
+                                          juce::uint8 (InterfaceSettings::*field)[size]) const;
+
     bool writeInterfaceAttributes (juce::OutputStream& stream, int interfaceNumber) const;
     void readInterfaceAttributes (const juce::XmlElement& element, int interfaceNumber);
 

@@ -154,10 +154,10 @@ bool XDeviceID::XisEqual (const XDeviceID& other) const
         && name == other.name
         && modelName == other.modelName
         && version == other.version
-        && std::equal (std::begin (mac), std::end (mac), std::begin (other.mac))
-        && std::equal (std::begin (ip), std::end (ip), std::begin (other.ip))
-        && std::equal (std::begin (gateway), std::end (gateway), std::begin (other.gateway))
-        && std::equal (std::begin (subnetMask), std::end (subnetMask), std::begin (other.subnetMask))
+        && sameArrays (mac, other.mac)
+        && sameArrays (ip, other.ip)
+        && sameArrays (gateway, other.gateway)
+        && sameArrays (subnetMask, other.subnetMask)
         && dhcp == other.dhcp;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 /**
@@ -157,7 +159,16 @@ public:
     const juce::uint8* XgetBroadcastAddress() const noexcept  { return broadcast; }
     bool XisDHCP() const noexcept                             { return dhcp != 0; }
 
+    //==============================================================================
+    // Field groups that the rack and compact records both hold; defined in
+    // DeviceIDFieldGroups.h.
+
+    struct DanteInterfaceAddresses;
+
 protected:
+    struct TimeSettings;
+    struct LoadedDesign;
+
     //==============================================================================
     // The text forms shared by every family's element.
 
@@ -202,6 +213,14 @@ protected:
         is absent or malformed. */
     static void readAddressAttribute (const juce::XmlElement& element, const juce::String& attributeName,
                                       juce::uint8* addressBytes);
+
+    /** Whether two arrays of the same size hold the same values (address
+        bytes, per-slot and per-interface fields). */
+    template <typename Array>
+    static bool sameArrays (const Array& a, const Array& b)
+    {
+        return std::equal (std::begin (a), std::end (a), std::begin (b));
+    }
 
 private:
     //==============================================================================

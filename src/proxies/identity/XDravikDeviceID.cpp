@@ -10,10 +10,9 @@ namespace
 {
     constexpr juce::uint8 noMac[6] = {};
 
-    // Attribute names of Dante interface index 0 end in "_1", of index 1 in "_2".
-    juce::String danteAttributeName (const char* prefix, int index)
+    juce::String danteMacAttributeName (int index)
     {
-        return prefix + juce::String (index + 1);
+        return XDeviceID::DanteInterfaceAddresses::attributeName (XDeviceIDXml::danteMacPrefix, index);
     }
 
     // Attribute names of slot index 0 end in "1", of index 23 in "24".
@@ -26,22 +25,13 @@ namespace
     {
         return juce::isPositiveAndBelow (index, XDravikDeviceID::XnumDanteInterfaces);
     }
-
-    template <typename Array>
-    bool sameArrays (const Array& a, const Array& b)
-    {
-        return std::equal (std::begin (a), std::end (a), std::begin (b));
-    }
 }
 
 //==============================================================================
 bool XDravikDeviceID::XDanteInterfaceSettings::operator== (const XDanteInterfaceSettings& other) const noexcept
 {
     return sameArrays (mac, other.mac)
-        && sameArrays (ip, other.ip)
-        && sameArrays (gateway, other.gateway)
-        && sameArrays (subnetMask, other.subnetMask)
-        && dhcp == other.dhcp;
+        && DanteInterfaceAddresses::operator== (other);
 }
 
 //==============================================================================
@@ -73,23 +63,13 @@ bool XDravikDeviceID::XloadXML (const juce::XmlElement& element)
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
     {
-        auto& settings = dante[i];
-        XUtility::XparseMACAddress (element.getStringAttribute (danteAttributeName (Xml::danteMacPrefix, i)),
-                                    settings.mac);   // zero bytes when malformed
-        readAddressAttribute (element, danteAttributeName (Xml::danteIpPrefix, i), settings.ip);
-        readAddressAttribute (element, danteAttributeName (Xml::danteGatewayPrefix, i), settings.gateway);
-        readAddressAttribute (element, danteAttributeName (Xml::danteSubnetPrefix, i), settings.subnetMask);
-        settings.dhcp = (juce::uint8) readNumberAttribute (element, danteAttributeName (Xml::danteDhcpPrefix, i));
+        XUtility::XparseMACAddress (element.getStringAttribute (danteMacAttributeName (i)),
+                                    dante[i].mac);   // zero bytes when malformed
+        dante[i].read (element, i);
     }
 
-    readAddressAttribute (element, Xml::dnsIp, dnsIp);
-    ntp = readFlagAttribute (element, Xml::ntp);
-    timeZone = element.getStringAttribute (Xml::timeZone);
-
-    netlistSize = (juce::uint32) readNumberAttribute (element, Xml::netlistSize);
-    netlistHash = element.getStringAttribute (Xml::netlistHash);
-    schematicSize = (juce::uint32) readNumberAttribute (element, Xml::schematicSize);
-    schematicHash = element.getStringAttribute (Xml::schematicHash);
+    time.read (element);
+    design.read (element);
 
     scheduler = readFlagAttribute (element, Xml::scheduler);
     schedulerHash = element.getStringAttribute (Xml::schedulerHash);
@@ -136,34 +116,18 @@ bool XDravikDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
         return false;
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
-    {
-        const auto& settings = dante[i];
-
-        if (! (writeAttribute (stream, danteAttributeName (Xml::danteMacPrefix, i), XUtility::XmacToString (settings.mac))
-                && writeAttribute (stream, danteAttributeName (Xml::danteIpPrefix, i), formatAddress (settings.ip))
-                && writeAttribute (stream, danteAttributeName (Xml::danteGatewayPrefix, i), formatAddress (settings.gateway))
-                && writeAttribute (stream, danteAttributeName (Xml::danteSubnetPrefix, i), formatAddress (settings.subnetMask))
-                && writeAttribute (stream, danteAttributeName (Xml::danteDhcpPrefix, i), juce::String ((int) settings.dhcp))))
+        if (! (writeAttribute (stream, danteMacAttributeName (i), XUtility::XmacToString (dante[i].mac))
+                && dante[i].write (stream, i)))
             return false;
-    }
 
-    if (! (writeAttribute (stream, Xml::dnsIp, formatAddress (dnsIp))
-            && writeFlagAttribute (stream, Xml::ntp, ntp)))
-        return false;
-
-    if (timeZone.isNotEmpty() && ! writeTextAttribute (stream, Xml::timeZone, timeZone))
-        return false;
-
-    if (! (writeFlagAttribute (stream, Xml::scheduler, scheduler)
+    if (! (time.write (stream)
+            && writeFlagAttribute (stream, Xml::scheduler, scheduler)
             && writeTextAttribute (stream, Xml::schedulerHash, schedulerHash)
             && writeFlagAttribute (stream, Xml::controller, controller)
             && writeTextAttribute (stream, Xml::controllerHash, controllerHash)
             && writeTextAttribute (stream, Xml::projectHash, projectHash)
             && writeTextAttribute (stream, Xml::touchPanelHash, lumoraConfigHash)
-            && writeAttribute (stream, Xml::netlistSize, juce::String (netlistSize))
-            && writeTextAttribute (stream, Xml::netlistHash, netlistHash)
-            && writeAttribute (stream, Xml::schematicSize, juce::String (schematicSize))
-            && writeTextAttribute (stream, Xml::schematicHash, schematicHash)
+            && design.write (stream)
             && writeAttribute (stream, Xml::samplingRate, juce::String (samplingRate))))
         return false;
 
@@ -215,9 +179,7 @@ bool XDravikDeviceID::XisEqual (const XDeviceID& other) const
         && updatePort == rack->updatePort
         && mainVersion == rack->mainVersion
         && sameArrays (dante, rack->dante)
-        && sameArrays (dnsIp, rack->dnsIp)
-        && ntp == rack->ntp
-        && timeZone == rack->timeZone
+        && time == rack->time
         && upgrading == rack->upgrading
         && samplingRate == rack->samplingRate
         && danteCard == rack->danteCard
@@ -248,9 +210,7 @@ void XDravikDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
     std::copy (std::begin (rack->cardTypes), std::end (rack->cardTypes), cardTypes);
     std::copy (std::begin (rack->cardVersions), std::end (rack->cardVersions), cardVersions);
     std::copy (std::begin (rack->dante), std::end (rack->dante), dante);
-    std::copy (std::begin (rack->dnsIp), std::end (rack->dnsIp), dnsIp);
-    ntp = rack->ntp;
-    timeZone = rack->timeZone;
+    time = rack->time;
 
     // The last resource value stays this record's own.
     std::copy (rack->resourceValues, rack->resourceValues + XnumResourceValues - 1, resourceValues);
@@ -259,10 +219,7 @@ void XDravikDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
     if (keepPresetHashes)
         return;
 
-    netlistSize = rack->netlistSize;
-    netlistHash = rack->netlistHash;
-    schematicSize = rack->schematicSize;
-    schematicHash = rack->schematicHash;
+    design = rack->design;
     scheduler = rack->scheduler;
     controller = rack->controller;
     schedulerHash = rack->schedulerHash;
@@ -272,14 +229,6 @@ void XDravikDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
 }
 
 //==============================================================================
-void XDravikDeviceID::XsetDNSServerIP (const juce::uint8* addressBytes)
-{
-    jassert (addressBytes != nullptr);
-
-    if (addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, dnsIp);
-}
-
 void XDravikDeviceID::XsetDanteInterface (int index, const XDanteInterfaceSettings& settings)
 {
     if (isDanteIndex (index))

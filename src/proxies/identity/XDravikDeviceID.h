@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "proxies/identity/DeviceIDFieldGroups.h"
 
 /**
     The identity record of a rack-family device (rack DSP processors and the
@@ -35,14 +35,11 @@ public:
     static constexpr int XnumDanteInterfaces = 2;
     static constexpr int XnumResourceValues = 8;
 
-    /** The network settings of one Dante interface; addresses in dotted order. */
-    struct XDanteInterfaceSettings
+    /** The network settings of one Dante interface: its MAC (DANTE_MAC_1 or
+        DANTE_MAC_2) besides the addresses; addresses in dotted order. */
+    struct XDanteInterfaceSettings : DanteInterfaceAddresses
     {
         juce::uint8 mac[6] = {};
-        juce::uint8 ip[4] = {};
-        juce::uint8 gateway[4] = {};
-        juce::uint8 subnetMask[4] = {};
-        juce::uint8 dhcp = 1;
 
         bool operator== (const XDanteInterfaceSettings& other) const noexcept;
         bool operator!= (const XDanteInterfaceSettings& other) const noexcept { return ! operator== (other); }
@@ -98,14 +95,14 @@ public:
     void XsetSamplingRate (juce::int32 rate) noexcept          { samplingRate = rate; }
     juce::int32 XgetSamplingRate() const noexcept              { return samplingRate; }
 
-    void XsetTimeZone (const juce::String& text)               { timeZone = text; }
-    const juce::String& XgetTimeZone() const noexcept          { return timeZone; }
-    void XsetNTP (bool useNTP) noexcept                        { ntp = useNTP; }
-    bool XisNTP() const noexcept                               { return ntp; }
+    void XsetTimeZone (const juce::String& text)               { time.timeZone = text; }
+    const juce::String& XgetTimeZone() const noexcept          { return time.timeZone; }
+    void XsetNTP (bool useNTP) noexcept                        { time.ntp = useNTP; }
+    bool XisNTP() const noexcept                               { return time.ntp; }
 
     /** Copies four DNS server address bytes in dotted order. */
-    void XsetDNSServerIP (const juce::uint8* addressBytes);
-    const juce::uint8* XgetDNSServerIP() const noexcept        { return dnsIp; }
+    void XsetDNSServerIP (const juce::uint8* addressBytes)     { time.setDNSServer (addressBytes); }
+    const juce::uint8* XgetDNSServerIP() const noexcept        { return time.dnsIp; }
 
     //==============================================================================
     /** The settings of Dante interface 0 or 1. The setter ignores other
@@ -139,14 +136,14 @@ public:
     juce::String XgetCardVersion (int slot) const;
 
     //==============================================================================
-    void XsetNetlistSize (juce::uint32 size) noexcept          { netlistSize = size; }
-    juce::uint32 XgetNetlistSize() const noexcept              { return netlistSize; }
-    void XsetNetlistHash (const juce::String& hash)            { netlistHash = hash; }
-    const juce::String& XgetNetlistHash() const noexcept       { return netlistHash; }
-    void XsetSchematicSize (juce::uint32 size) noexcept        { schematicSize = size; }
-    juce::uint32 XgetSchematicSize() const noexcept            { return schematicSize; }
-    void XsetSchematicHash (const juce::String& hash)          { schematicHash = hash; }
-    const juce::String& XgetSchematicHash() const noexcept     { return schematicHash; }
+    void XsetNetlistSize (juce::uint32 size) noexcept          { design.netlistSize = size; }
+    juce::uint32 XgetNetlistSize() const noexcept              { return design.netlistSize; }
+    void XsetNetlistHash (const juce::String& hash)            { design.netlistHash = hash; }
+    const juce::String& XgetNetlistHash() const noexcept       { return design.netlistHash; }
+    void XsetSchematicSize (juce::uint32 size) noexcept        { design.schematicSize = size; }
+    juce::uint32 XgetSchematicSize() const noexcept            { return design.schematicSize; }
+    void XsetSchematicHash (const juce::String& hash)          { design.schematicHash = hash; }
+    const juce::String& XgetSchematicHash() const noexcept     { return design.schematicHash; }
 
     /** SCHEDULER and SCH_HASH: the device's scheduler information. */
     void XsetScheduler (bool enabled) noexcept                 { scheduler = enabled; }
@@ -199,13 +196,8 @@ private:
     juce::int32 danteCardType = 0;
     juce::int32 cardTypes[XnumCardSlots] = {};
     XDanteInterfaceSettings dante[XnumDanteInterfaces];
-    juce::uint8 dnsIp[4] = {};
-    bool ntp = false;
-    juce::String timeZone;
-    juce::uint32 netlistSize = 0;
-    juce::String netlistHash;
-    juce::uint32 schematicSize = 0;
-    juce::String schematicHash;
+    TimeSettings time;
+    LoadedDesign design;
     juce::uint32 resourceValues[XnumResourceValues] = {};     // transient
     bool scheduler = false;
     bool controller = false;

@@ -7,25 +7,10 @@
 
 namespace
 {
-    // Attribute names of Dante interface index 0 end in "_1", of index 1 in "_2".
-    juce::String danteAttributeName (const char* prefix, int index)
-    {
-        return prefix + juce::String (index + 1);
-    }
-
     bool isValidDanteIndex (int index)
     {
         return index >= 0 && index < XHalvoranDeviceID::XnumDanteInterfaces;
     }
-}
-
-//==============================================================================
-bool XHalvoranDeviceID::XDanteInterfaceSettings::operator== (const XDanteInterfaceSettings& other) const noexcept
-{
-    return std::equal (std::begin (ip), std::end (ip), std::begin (other.ip))
-        && std::equal (std::begin (gateway), std::end (gateway), std::begin (other.gateway))
-        && std::equal (std::begin (subnetMask), std::end (subnetMask), std::begin (other.subnetMask))
-        && dhcp == other.dhcp;
 }
 
 //==============================================================================
@@ -49,23 +34,11 @@ bool XHalvoranDeviceID::XloadXML (const juce::XmlElement& element)
     uninit             = (juce::uint8)  readNumberAttribute (element, Xml::uninitialised);
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
-    {
-        auto& settings = dante[i];
-        readAddressAttribute (element, danteAttributeName (Xml::danteIpPrefix, i), settings.ip);
-        readAddressAttribute (element, danteAttributeName (Xml::danteGatewayPrefix, i), settings.gateway);
-        readAddressAttribute (element, danteAttributeName (Xml::danteSubnetPrefix, i), settings.subnetMask);
-        settings.dhcp = (juce::uint8) readNumberAttribute (element, danteAttributeName (Xml::danteDhcpPrefix, i));
-    }
+        dante[i].read (element, i);
 
-    readAddressAttribute (element, Xml::dnsIp, dnsIp);
-    ntp = readFlagAttribute (element, Xml::ntp);
-    timeZone = element.getStringAttribute (Xml::timeZone);
+    time.read (element);
     consoleApp = (juce::int32) readNumberAttribute (element, Xml::consoleApp);
-
-    netlistSize = (juce::uint32) readNumberAttribute (element, Xml::netlistSize);
-    netlistHash = element.getStringAttribute (Xml::netlistHash);
-    schematicSize = (juce::uint32) readNumberAttribute (element, Xml::schematicSize);
-    schematicHash = element.getStringAttribute (Xml::schematicHash);
+    design.read (element);
 
     firmwareUpgrade = readFlagAttribute (element, Xml::firmwareUpgrade);
     upgrading = readFlagAttribute (element, Xml::upgrading);
@@ -100,28 +73,12 @@ bool XHalvoranDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
         return false;
 
     for (int i = 0; i < XnumDanteInterfaces; ++i)
-    {
-        const auto& settings = dante[i];
-
-        if (! (writeAttribute (stream, danteAttributeName (Xml::danteIpPrefix, i), formatAddress (settings.ip))
-                && writeAttribute (stream, danteAttributeName (Xml::danteGatewayPrefix, i), formatAddress (settings.gateway))
-                && writeAttribute (stream, danteAttributeName (Xml::danteSubnetPrefix, i), formatAddress (settings.subnetMask))
-                && writeAttribute (stream, danteAttributeName (Xml::danteDhcpPrefix, i), juce::String ((int) settings.dhcp))))
+        if (! dante[i].write (stream, i))
             return false;
-    }
 
-    if (! (writeAttribute (stream, Xml::dnsIp, formatAddress (dnsIp))
-            && writeFlagAttribute (stream, Xml::ntp, ntp)))
-        return false;
-
-    if (timeZone.isNotEmpty() && ! writeTextAttribute (stream, Xml::timeZone, timeZone))
-        return false;
-
-    if (! (writeAttribute (stream, Xml::consoleApp, juce::String (consoleApp))
-            && writeAttribute (stream, Xml::netlistSize, juce::String (netlistSize))
-            && writeTextAttribute (stream, Xml::netlistHash, netlistHash)
-            && writeAttribute (stream, Xml::schematicSize, juce::String (schematicSize))
-            && writeTextAttribute (stream, Xml::schematicHash, schematicHash)))
+    if (! (time.write (stream)
+            && writeAttribute (stream, Xml::consoleApp, juce::String (consoleApp))
+            && design.write (stream)))
         return false;
 
     if (firmwareUpgrade && ! writeFlagAttribute (stream, Xml::firmwareUpgrade, true))
@@ -146,10 +103,8 @@ bool XHalvoranDeviceID::XisEqual (const XDeviceID& other) const
         && analogVersion == compact->analogVersion
         && panelId == compact->panelId
         && panelVersion == compact->panelVersion
-        && std::equal (std::begin (dante), std::end (dante), std::begin (compact->dante))
-        && std::equal (std::begin (dnsIp), std::end (dnsIp), std::begin (compact->dnsIp))
-        && ntp == compact->ntp
-        && timeZone == compact->timeZone
+        && sameArrays (dante, compact->dante)
+        && time == compact->time
         && consoleApp == compact->consoleApp
         && firmwareUpgrade == compact->firmwareUpgrade
         && upgrading == compact->upgrading;
@@ -174,16 +129,11 @@ void XHalvoranDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes
     lastRecalledPreset = compact->lastRecalledPreset;
     uninit = compact->uninit;
     std::copy (std::begin (compact->dante), std::end (compact->dante), dante);
-    std::copy (std::begin (compact->dnsIp), std::end (compact->dnsIp), dnsIp);
-    ntp = compact->ntp;
-    timeZone = compact->timeZone;
+    time = compact->time;
     consoleApp = compact->consoleApp;
 
     // Unlike the rack record, sizes and hashes follow whatever the flag says.
-    netlistSize = compact->netlistSize;
-    netlistHash = compact->netlistHash;
-    schematicSize = compact->schematicSize;
-    schematicHash = compact->schematicHash;
+    design = compact->design;
 
     firmwareUpgrade = compact->firmwareUpgrade;
     upgrading = compact->upgrading;
@@ -211,12 +161,4 @@ void XHalvoranDeviceID::setPanelTrailingByte (int index, juce::uint8 value) noex
 juce::uint8 XHalvoranDeviceID::getPanelTrailingByte (int index) const noexcept
 {
     return index == 0 || index == 1 ? panelTrailingBytes[index] : juce::uint8 { 0 };
-}
-
-void XHalvoranDeviceID::XsetDNSServerIP (const juce::uint8* addressBytes)
-{
-    jassert (addressBytes != nullptr);
-
-    if (addressBytes != nullptr)
-        std::copy (addressBytes, addressBytes + 4, dnsIp);
 }

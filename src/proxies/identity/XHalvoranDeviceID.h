@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "proxies/identity/DeviceIDFieldGroups.h"
 
 /**
     The identity record of a compact-family device (compact DSP processors, the
@@ -22,16 +22,7 @@ class XHalvoranDeviceID : public XDeviceID
 {
 public:
     /** The network settings of one Dante interface; addresses in dotted order. */
-    struct XDanteInterfaceSettings
-    {
-        juce::uint8 ip[4] = {};
-        juce::uint8 gateway[4] = {};
-        juce::uint8 subnetMask[4] = {};
-        juce::uint8 dhcp = 1;
-
-        bool operator== (const XDanteInterfaceSettings& other) const noexcept;
-        bool operator!= (const XDanteInterfaceSettings& other) const noexcept { return ! operator== (other); }
-    };
+    using XDanteInterfaceSettings = DanteInterfaceAddresses;
 
     static constexpr int XnumDanteInterfaces = 2;
 
@@ -91,24 +82,24 @@ public:
     const XDanteInterfaceSettings& XgetDanteInterface (int index) const;
 
     /** Copies four DNS server address bytes in dotted order. */
-    void XsetDNSServerIP (const juce::uint8* addressBytes);
-    const juce::uint8* XgetDNSServerIP() const noexcept        { return dnsIp; }
+    void XsetDNSServerIP (const juce::uint8* addressBytes)     { time.setDNSServer (addressBytes); }
+    const juce::uint8* XgetDNSServerIP() const noexcept        { return time.dnsIp; }
 
-    void XsetNTP (bool useNTP) noexcept                        { ntp = useNTP; }
-    bool XisNTP() const noexcept                               { return ntp; }
-    void XsetTimeZone (const juce::String& text)               { timeZone = text; }
-    const juce::String& XgetTimeZone() const noexcept          { return timeZone; }
+    void XsetNTP (bool useNTP) noexcept                        { time.ntp = useNTP; }
+    bool XisNTP() const noexcept                               { return time.ntp; }
+    void XsetTimeZone (const juce::String& text)               { time.timeZone = text; }
+    const juce::String& XgetTimeZone() const noexcept          { return time.timeZone; }
     void XsetConsoleApp (juce::int32 value) noexcept           { consoleApp = value; }
     juce::int32 XgetConsoleApp() const noexcept                { return consoleApp; }
 
-    void XsetNetlistSize (juce::uint32 size) noexcept          { netlistSize = size; }
-    juce::uint32 XgetNetlistSize() const noexcept              { return netlistSize; }
-    void XsetNetlistHash (const juce::String& hash)            { netlistHash = hash; }
-    const juce::String& XgetNetlistHash() const noexcept       { return netlistHash; }
-    void XsetSchematicSize (juce::uint32 size) noexcept        { schematicSize = size; }
-    juce::uint32 XgetSchematicSize() const noexcept            { return schematicSize; }
-    void XsetSchematicHash (const juce::String& hash)          { schematicHash = hash; }
-    const juce::String& XgetSchematicHash() const noexcept     { return schematicHash; }
+    void XsetNetlistSize (juce::uint32 size) noexcept          { design.netlistSize = size; }
+    juce::uint32 XgetNetlistSize() const noexcept              { return design.netlistSize; }
+    void XsetNetlistHash (const juce::String& hash)            { design.netlistHash = hash; }
+    const juce::String& XgetNetlistHash() const noexcept       { return design.netlistHash; }
+    void XsetSchematicSize (juce::uint32 size) noexcept        { design.schematicSize = size; }
+    juce::uint32 XgetSchematicSize() const noexcept            { return design.schematicSize; }
+    void XsetSchematicHash (const juce::String& hash)          { design.schematicHash = hash; }
+    const juce::String& XgetSchematicHash() const noexcept     { return design.schematicHash; }
 
     void XsetFirmwareUpgrade (bool pending) noexcept           { firmwareUpgrade = pending; }
     bool XisFirmwareUpgrade() const noexcept                   { return firmwareUpgrade; }
@@ -124,14 +115,9 @@ private:
     juce::uint8 panelTrailingBytes[2] = { 255, 1 };     // transient
     juce::uint8 lastRecalledPreset = 0, uninit = 0;
     XDanteInterfaceSettings dante[XnumDanteInterfaces];
-    juce::uint8 dnsIp[4] = {};
-    bool ntp = false;
-    juce::String timeZone;
+    TimeSettings time;
     juce::int32 consoleApp = 0;
-    juce::uint32 netlistSize = 0;
-    juce::String netlistHash;
-    juce::uint32 schematicSize = 0;
-    juce::String schematicHash;
+    LoadedDesign design;
     bool firmwareUpgrade = false;
     bool upgrading = false;
 

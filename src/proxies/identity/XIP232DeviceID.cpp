@@ -67,7 +67,7 @@ bool XIP232DeviceID::XisEqual (const XDeviceID& other) const
         return false;
 
     return versionNumber == bridge->versionNumber
-        && std::equal (std::begin (targetIp), std::end (targetIp), std::begin (bridge->targetIp))
+        && sameArrays (targetIp, bridge->targetIp)
         && targetPort == bridge->targetPort
         && devicePort == bridge->devicePort
         && ip232Mode == bridge->ip232Mode

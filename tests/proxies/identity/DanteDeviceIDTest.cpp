@@ -3,28 +3,18 @@
 
 #include "XDeviceIDTestSupport.h"
 #include "XLogCapture.h"
-#include "XRefusingOutputStream.h"
 
 #include "foundation/XLog.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
 using namespace XDeviceIDTestSupport;
 
 namespace
 {
-    using Bytes4 = std::array<juce::uint8, 4>;
-    using Bytes6 = std::array<juce::uint8, 6>;
     using Values = juce::Array<juce::uint64>;
-
-    Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
-    Bytes6 bytes6 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3], p[4], p[5] }; }
-
-    const char* const freshBaseAttributes =
-        " ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\" SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\"";
 
     const char* const filledElement =
         R"(<DEVICE_DANTE ID="1118481" NAME="Stage box" MODEL_NAME="SB-16" VERSION="4.1" MAC="00-1D-C1-44-44-44")"
@@ -181,11 +171,7 @@ TEST (DanteDeviceID, SaveThenLoadGivesTheSameRecord)
     {
         XDanteDeviceID record;
         c.prepare (record);
-
-        XDanteDeviceID loaded;
-        load (loaded, elementText (record));
-
-        expectSameFields (loaded, record, c.name);
+        expectSameFields (*saveAndLoad (record), record, c.name);
     }
 }
 
@@ -584,15 +570,5 @@ TEST (DanteDeviceID, WritersStopAtTheFirstRefusedWrite)
 {
     XDanteDeviceID record;
     fill (record);
-
-    XRefusingOutputStream all (-1);
-    ASSERT_TRUE (record.XwriteXMLElement (all));
-    const int writes = all.getAttempts();
-
-    for (int accepted = 0; accepted < writes; ++accepted)
-    {
-        XRefusingOutputStream element (accepted);
-        EXPECT_FALSE (record.XwriteXMLElement (element)) << accepted << " writes accepted";
-        EXPECT_EQ (element.getAttempts(), accepted + 1) << accepted << " writes accepted";
-    }
+    expectWritersStopAtTheFirstRefusedWrite (record);
 }

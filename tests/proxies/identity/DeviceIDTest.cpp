@@ -5,29 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <limits>
-#include <memory>
 
 using namespace XDeviceIDTestSupport;
 
 namespace
 {
-    using Bytes4 = std::array<juce::uint8, 4>;
-    using Bytes6 = std::array<juce::uint8, 6>;
-
-    Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
-    Bytes6 bytes6 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3], p[4], p[5] }; }
-
-    // Writes the record and loads what was written into a fresh one.
-    std::unique_ptr<XDeviceID> saveAndLoad (const XDeviceID& record)
-    {
-        auto loaded = std::make_unique<XDeviceID>();
-        load (*loaded, elementText (record));
-        return loaded;
-    }
-
     // A record with every saved field away from its initial value.
     void fill (XDeviceID& record, const juce::String& gateway = "192.168.1.1",
                const juce::String& mask = "255.255.255.0")

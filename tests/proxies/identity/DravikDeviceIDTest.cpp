@@ -2,26 +2,15 @@
 #include "proxies/identity/XHalvoranDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
-#include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
 using namespace XDeviceIDTestSupport;
 
 namespace
 {
-    using Bytes4 = std::array<juce::uint8, 4>;
-    using Bytes6 = std::array<juce::uint8, 6>;
-
-    Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
-    Bytes6 bytes6 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3], p[4], p[5] }; }
-
-    const char* const freshBaseAttributes =
-        " ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\" SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\"";
-
     const char* const filledElement =
         R"(<DEVICE_DRAVIK ID="1118481" NAME="Rack A" MODEL_NAME="DX-8" VERSION="2.0.1")"
         R"( MAC="00-1D-C1-22-22-22" IP="10.0.0.8" GATEWAY="10.0.0.1" SUBNET_MASK="255.255.255.0")"
@@ -196,11 +185,7 @@ TEST (DravikDeviceID, SaveThenLoadGivesTheSameRecord)
     {
         XDravikDeviceID record;
         c.prepare (record);
-
-        XDravikDeviceID loaded;
-        load (loaded, elementText (record));
-
-        expectSameSavedFields (loaded, record, c.name);
+        expectSameSavedFields (*saveAndLoad (record), record, c.name);
     }
 }
 
@@ -580,15 +565,5 @@ TEST (DravikDeviceID, WritersStopAtTheFirstRefusedWrite)
 {
     XDravikDeviceID record;
     fill (record);
-
-    XRefusingOutputStream all (-1);
-    ASSERT_TRUE (record.XwriteXMLElement (all));
-    const int writes = all.getAttempts();
-
-    for (int accepted = 0; accepted < writes; ++accepted)
-    {
-        XRefusingOutputStream element (accepted);
-        EXPECT_FALSE (record.XwriteXMLElement (element)) << accepted << " writes accepted";
-        EXPECT_EQ (element.getAttempts(), accepted + 1) << accepted << " writes accepted";
-    }
+    expectWritersStopAtTheFirstRefusedWrite (record);
 }

@@ -1,25 +1,15 @@
 #include "proxies/identity/XHalvoranDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
-#include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
-#include <memory>
 
 using namespace XDeviceIDTestSupport;
 
 namespace
 {
-    using Bytes4 = std::array<juce::uint8, 4>;
-
-    Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
-
-    const char* const freshBaseAttributes =
-        " ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\" SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\"";
-
     // A compact record with every saved field away from its initial value.
     void fill (XHalvoranDeviceID& record)
     {
@@ -124,11 +114,7 @@ TEST (HalvoranDeviceID, SaveThenLoadGivesTheSameRecord)
     {
         XHalvoranDeviceID record;
         c.prepare (record);
-
-        XHalvoranDeviceID loaded;
-        load (loaded, elementText (record));
-
-        expectSameFields (loaded, record, c.name);
+        expectSameFields (*saveAndLoad (record), record, c.name);
     }
 }
 
@@ -357,15 +343,5 @@ TEST (HalvoranDeviceID, WritersStopAtTheFirstRefusedWrite)
 {
     XHalvoranDeviceID record;
     fill (record);
-
-    XRefusingOutputStream all (-1);
-    ASSERT_TRUE (record.XwriteXMLElement (all));
-    const int writes = all.getAttempts();
-
-    for (int accepted = 0; accepted < writes; ++accepted)
-    {
-        XRefusingOutputStream element (accepted);
-        EXPECT_FALSE (record.XwriteXMLElement (element)) << accepted << " writes accepted";
-        EXPECT_EQ (element.getAttempts(), accepted + 1) << accepted << " writes accepted";
-    }
+    expectWritersStopAtTheFirstRefusedWrite (record);
 }

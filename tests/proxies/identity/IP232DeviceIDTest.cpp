@@ -1,21 +1,15 @@
 #include "proxies/identity/XIP232DeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
-#include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
 using namespace XDeviceIDTestSupport;
 
 namespace
 {
-    using Bytes4 = std::array<juce::uint8, 4>;
-
-    Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
-
     const char* const filledElement =
         R"(<DEVICE_IP232 ID="1118481" NAME="Bridge &amp; Co" MODEL_NAME="IP232" MAC="00-1D-C1-33-33-33")"
         R"( IP="192.168.1.60" GATEWAY="192.168.1.1" SUBNET_MASK="255.255.255.0" DHCP="1" IP232_VER="26")"
@@ -291,15 +285,5 @@ TEST (IP232DeviceID, WritersStopAtTheFirstRefusedWrite)
 {
     XIP232DeviceID record;
     fill (record);
-
-    XRefusingOutputStream all (-1);
-    ASSERT_TRUE (record.XwriteXMLElement (all));
-    const int writes = all.getAttempts();
-
-    for (int accepted = 0; accepted < writes; ++accepted)
-    {
-        XRefusingOutputStream element (accepted);
-        EXPECT_FALSE (record.XwriteXMLElement (element)) << accepted << " writes accepted";
-        EXPECT_EQ (element.getAttempts(), accepted + 1) << accepted << " writes accepted";
-    }
+    expectWritersStopAtTheFirstRefusedWrite (record);
 }

@@ -2,14 +2,29 @@
 
 #include "proxies/identity/XDeviceID.h"
 
+#include "XRefusingOutputStream.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** Helpers shared by the tests of the identity records of every family. */
 namespace XDeviceIDTestSupport
 {
+    using Bytes4 = std::array<juce::uint8, 4>;
+    using Bytes6 = std::array<juce::uint8, 6>;
+
+    /** Four address or six MAC bytes a record hands out, as comparable values. */
+    inline Bytes4 bytes4 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3] }; }
+    inline Bytes6 bytes6 (const juce::uint8* p) { return { p[0], p[1], p[2], p[3], p[4], p[5] }; }
+
+    /** The base attributes a fresh record of any family writes before its own. */
+    inline constexpr const char* freshBaseAttributes =
+        " ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\" SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\"";
+
     /** The whole element the record writes. */
     inline juce::String elementText (const XDeviceID& record)
     {
@@ -32,6 +47,31 @@ namespace XDeviceIDTestSupport
         auto element = juce::parseXML (text);
         ASSERT_NE (element, nullptr) << "does not parse: " << text;
         EXPECT_TRUE (record.XloadXML (*element)) << text;
+    }
+
+    /** A fresh record of the same family loaded from what the record writes. */
+    template <typename Record>
+    std::unique_ptr<Record> saveAndLoad (const Record& record)
+    {
+        auto loaded = std::make_unique<Record>();
+        load (*loaded, elementText (record));
+        return loaded;
+    }
+
+    /** Refuses every write from the first onwards in turn: the whole element
+        must then fail, having asked for exactly one write past those accepted. */
+    inline void expectWritersStopAtTheFirstRefusedWrite (const XDeviceID& record)
+    {
+        XRefusingOutputStream all (-1);
+        ASSERT_TRUE (record.XwriteXMLElement (all));
+        const int writes = all.getAttempts();
+
+        for (int accepted = 0; accepted < writes; ++accepted)
+        {
+            XRefusingOutputStream element (accepted);
+            EXPECT_FALSE (record.XwriteXMLElement (element)) << accepted << " writes accepted";
+            EXPECT_EQ (element.getAttempts(), accepted + 1) << accepted << " writes accepted";
+        }
     }
 
     /** One change to a record and whether the record still equals an unchanged copy. */

@@ -1,0 +1,87 @@
+#include "schematic/XModulePresetValue.h"
+
+#include "foundation/XHexAndVariant.h"
+#include "foundation/XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDSPParamAddress.h"
+#include "model/XObjectXMLNames.h"
+#include "model/XObjectXMLWriting.h"
+
+namespace Attributes = XObjectXMLNames::Attributes;
+namespace Elements = XObjectXMLNames::Elements;
+namespace Framing = XObjectXMLNames::Framing;
+
+XModulePresetValue::XModulePresetValue()
+{
+    setAddress (0, 0, 0, 0);
+}
+
+XModulePresetValue::XModulePresetValue (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p,
+                                        const juce::var& newValue)
+{
+    setAddress (mt, c, a, p);
+    setValue (newValue);
+}
+
+XModulePresetValue::XModulePresetValue (juce::uint32 newKey, const juce::var& newValue)
+{
+    setAddress ((juce::uint8) (newKey >> 24), (juce::uint8) (newKey >> 16), (juce::uint8) (newKey >> 8),
+                (juce::uint8) newKey);
+    setValue (newValue);
+}
+
+juce::uint32 XModulePresetValue::makeKey (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p) noexcept
+{
+    return ((juce::uint32) mt << 24) | ((juce::uint32) c << 16) | ((juce::uint32) a << 8) | (juce::uint32) p;
+}
+
+void XModulePresetValue::setAddress (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p) noexcept
+{
+    moduleType = mt;
+    channel = c;
+    aux = a;
+    parameter = p;
+    key = makeKey (mt, c, a, p);
+}
+
+void XModulePresetValue::setValue (const juce::var& newValue)
+{
+    value = newValue;
+    valueType = XUtility::XgetVariantTypeCode (newValue);
+}
+
+void XModulePresetValue::copyFrom (const XModulePresetValue& other)
+{
+    valueType = other.valueType;
+    value = other.value;
+    setAddress (other.moduleType, other.channel, other.aux, other.parameter);
+}
+
+void XModulePresetValue::loadFromElement (const juce::XmlElement& element)
+{
+    XDSPParamAddress address;
+    address.XloadXMLAttribute (element);
+    setAddress (address.getModuleType(), address.getChannel(), address.getAux(), address.getParameter());
+
+    valueType = XDefinitionAttributes::XreadInteger (element, Attributes::valueType);
+    value = 0;
+    XUtility::XstringToVariant (value, valueType, element.getStringAttribute (Attributes::v.name));
+}
+
+bool XModulePresetValue::writeElement (juce::OutputStream& stream) const
+{
+    XDSPParamAddress address;
+    address.setModuleType (moduleType);
+    address.setChannel (channel);
+    address.setAux (aux);
+    address.setParameter (parameter);
+
+    const auto text = XUtility::XencodeXMLEntities (XUtility::XvariantToString (value, valueType));
+
+    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::presetValue, stream)
+        && address.XsaveXMLAttribute (stream)
+        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, juce::String (valueType)))
+        && XObjectXML::XwriteAttribute (stream, Attributes::v, text)
+        && XUtility::XwriteStringToStream (juce::String (Framing::leafCloseTight) + Elements::presetValue
+                                               + Framing::endTagEnd, stream);
+}

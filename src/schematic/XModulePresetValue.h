@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    One stored value of a DSP parameter inside a module's value set
+    (XModulePreset): the value, its value-type code (0 integer, 1 boolean, 2
+    double, 3 text, 4 binary block), and the parameter's address MT, C, A, P
+    with the key packed from it (MT<<24 | C<<16 | A<<8 | P).
+
+    Beside the value it carries the fields that the schematic's preset
+    parameter list shows (owner and data texts, channel, aux, parameter name,
+    the value as display text), filled once when that list is gathered.
+
+    Saved inside its preset as "\n<DSP_V MT=.. C=.. A=.. P=..", VT when not
+    0, V (the value as text, entity-encoded), "></DSP_V>". The list fields are
+    not saved.
+
+    Owned by its preset; message thread. A refused write answers false.
+*/
+class XModulePresetValue
+{
+public:
+    /** Integer 0 at address 0, 0, 0, 0. */
+    XModulePresetValue();
+
+    /** The value at the address; its type code follows the variant. */
+    XModulePresetValue (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p, const juce::var& value);
+
+    /** The value at the address the key's four bytes give. */
+    XModulePresetValue (juce::uint32 key, const juce::var& value);
+
+    /** The key of an address. */
+    static juce::uint32 makeKey (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p) noexcept;
+
+    //==============================================================================
+    /** Stores the value and takes its type code from it. */
+    void setValue (const juce::var& newValue);
+    const juce::var& getValue() const noexcept          { return value; }
+    int getValueType() const noexcept                   { return valueType; }
+
+    /** Copies value type, value and address (the list fields stay). */
+    void copyFrom (const XModulePresetValue& other);
+
+    juce::uint32 getKey() const noexcept                { return key; }
+    juce::uint8 getModuleType() const noexcept          { return moduleType; }
+    juce::uint8 getChannel() const noexcept             { return channel; }
+    juce::uint8 getAux() const noexcept                 { return aux; }
+    juce::uint8 getParameter() const noexcept           { return parameter; }
+
+    //==============================================================================
+    /** Reads address, VT (0 when absent) and V (empty when absent), the text
+        converted by the type code. Never fails. */
+    void loadFromElement (const juce::XmlElement& element);
+
+    /** Writes the whole DSP_V element; false at the first refused write. */
+    bool writeElement (juce::OutputStream& stream) const;
+
+    //==============================================================================
+    /** The fields of the preset parameter list, filled once (exportFilled). */
+    struct ExportFields
+    {
+        bool filled = false;
+        juce::String ownerText;
+        juce::String dataText;
+        int channel = 0;
+        int aux = 0;            ///< -1 when the module does not use aux
+        juce::String parameterName;
+        juce::String displayText;
+    };
+
+    ExportFields& getExportFields() noexcept              { return exportFields; }
+    const ExportFields& getExportFields() const noexcept  { return exportFields; }
+
+private:
+    void setAddress (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p) noexcept;
+
+    ExportFields exportFields;
+    juce::var value { 0 };
+    int valueType = 0;
+    juce::uint8 moduleType = 0;
+    juce::uint8 channel = 0;
+    juce::uint8 aux = 0;
+    juce::uint8 parameter = 0;
+    juce::uint32 key = 0;
+
+    // No leak detector: the process-wide copy buffer may hold values until
+    // static destruction, after a detector's counter would be gone.
+    JUCE_DECLARE_NON_COPYABLE (XModulePresetValue)
+};
