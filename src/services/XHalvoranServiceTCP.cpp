@@ -36,7 +36,8 @@ struct XHalvoranService::RequestTexts
     const char* origin;
     const char* writeFailure;
 
-    /** True: a request longer than its buffer is refused; false: the send is cut to the buffer. */
+    /** True: a request too long for its buffer is refused with a line of the
+        operation's own; false: only the finisher's line says so. */
     bool refusesLongRequest;
 };
 
@@ -66,26 +67,29 @@ bool XHalvoranService::prepareForTcp (const XDeviceID* receiver, XHalvoranMessag
     request.XsetDeviceIDs (receiver->XgetMACAddress());
     request.XsetPortType (HalvoranFrame::portTypeTCP);
 
-    // A frame that could not be finished has no valid length or checksum:
-    // the finisher has said why, and nothing of it is sent.
+    // The finisher refuses a frame longer than its buffer (it would write
+    // past it), so such a frame is never cut and sent unfinished: nothing of
+    // it goes out.
     const juce::uint64 length = extended ? (juce::uint64) request.XupdateExtendedMessageLengthAndCRC()
                                          : (juce::uint64) request.XupdateMessageLengthAndCRC();
 
     int bufferSize = 0;
     bytes = request.XgetMessageBuffer (bufferSize);
 
-    if (length == 0 || bytes == nullptr)
+    if (bytes == nullptr)
         return false;
 
     const juce::uint64 sendLength = length + HalvoranFrame::framingBytes;
 
-    if (sendLength > (juce::uint64) bufferSize && texts.refusesLongRequest)
+    if (length == 0 || sendLength > (juce::uint64) bufferSize)
     {
-        logError (juce::String (texts.origin) + "Outgoing message length too large");
+        if (texts.refusesLongRequest)
+            logError (juce::String (texts.origin) + "Outgoing message length too large");
+
         return false;
     }
 
-    count = (int) juce::jmin (sendLength, (juce::uint64) bufferSize);
+    count = (int) sendLength;
     return true;
 }
 

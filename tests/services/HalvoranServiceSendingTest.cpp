@@ -2,6 +2,7 @@
 
 #include "transport/compact/XHalvoranCPUDataLoadMessages.h"
 #include "transport/compact/XHalvoranCPUMessages.h"
+#include "transport/compact/XHalvoranDSPMessages.h"
 
 #include "foundation/XSystemSettings.h"
 
@@ -242,6 +243,59 @@ TEST_F (HalvoranServiceSending, WithoutReceiverNothingIsSentAndEachOperationSays
         EXPECT_TRUE (capture.hasMessage ("XHalvoranService->" + juce::String (c.name)
                                          + ": Null device to send to! Operation aborted!"))
             << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+    }
+
+    juce::Thread::sleep (50);
+    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
+    EXPECT_TRUE (device.getTcpFrames().empty());
+}
+
+TEST_F (HalvoranServiceSending, ARequestLongerThanItsBufferIsRefusedAndNothingOfItSent)
+{
+    startClients();
+
+    // 70 records claimed in a buffer sized for none: finishing it would write past the buffer.
+    const auto tooLong = [] (XHalvoranDSPMultiWriteMessage& request)
+    {
+        juce::uint16 position = 0;
+        ASSERT_TRUE (request.XinitializeMessage (position, nullptr, 0));
+        request.XsetParameterCount (0);
+        request.XregenerateMessageBufferFromMessageLength();
+        request.XsetParameterCount (HalvoranDSPRecord::maximumRecords);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (XHalvoranService&, XHalvoranDSPMultiWriteMessage&)> send;
+        bool ownLine;
+    };
+
+    const Case cases[] = {
+        { "xtcpSendCommandAndGetReply", [this] (XHalvoranService& s, XHalvoranDSPMultiWriteMessage& request)
+          {
+              XHalvoranDSPMultiWriteMessage reply;
+              juce::uint16 position = 0;
+              reply.XinitializeMessage (position, nullptr, 0);
+              return s.xtcpSendCommandAndGetReply (&receiver, request, reply);
+          }, true },
+        { "xtcpSendCommand", [this] (XHalvoranService& s, XHalvoranDSPMultiWriteMessage& request)
+          { return s.xtcpSendCommand (&receiver, request); }, false },
+        { "xtcpSendCommandWithNoReply", [this] (XHalvoranService& s, XHalvoranDSPMultiWriteMessage& request)
+          { return s.xtcpSendCommandWithNoReply (&receiver, request); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XHalvoranDSPMultiWriteMessage request;
+        tooLong (request);
+
+        XLogCapture capture (1);
+        EXPECT_FALSE (c.send (service(), request)) << c.name;
+        EXPECT_TRUE (capture.hasMessage ("XHalvoranMessage->XupdateMessageLengthAndCRC: Message length larger than buffer"))
+            << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        EXPECT_EQ (capture.hasMessage ("XHalvoranService->" + juce::String (c.name) + ": Outgoing message length too large"),
+                   c.ownLine) << c.name;
     }
 
     juce::Thread::sleep (50);
