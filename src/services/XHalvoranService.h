@@ -290,7 +290,9 @@ public:
     bool XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value);
 
     /** Reads one parameter: the identifier takes the reply's address fields
-        and value the reply's value. */
+        and value the reply's value. Without identifier the value is read
+        into one the parameter maker makes; without maker too, the exchange
+        is made but nothing is read or handed on. */
     bool XsendDSPReadCommand (const XDeviceID* receiver, DSPParameterView* identifier, int& value);
 
     /** Reads the device parameters of the list (other kinds are passed over)

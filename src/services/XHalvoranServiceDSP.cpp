@@ -98,16 +98,29 @@ bool XHalvoranService::XsendDSPReadCommand (const XDeviceID* receiver, DSPParame
         return false;
     }
 
+    // Without an identifier of the caller's, the reply's address goes into
+    // one of the maker's: listeners are never handed a value without the
+    // parameter it belongs to.
+    std::unique_ptr<DSPParameterView> made;
+    auto* target = identifier;
+
+    if (target == nullptr)
+    {
+        made = makeParameter();
+        target = made.get();
+    }
+
     juce::uint32 received = 0;
 
-    if (replyHolder.XgetParameterAddressAndValue (identifier, received) != nullptr)
-        value = (int) received;
+    if (target == nullptr || replyHolder.XgetParameterAddressAndValue (target, received) == nullptr)
+        return true;
 
+    value = (int) received;
     const auto deviceKey = receiver->XgetID();
 
     callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
     {
-        listener.XDSPHalvoranDataUpdated (deviceKey, identifier, received);
+        listener.XDSPHalvoranDataUpdated (deviceKey, target, received);
     });
 
     return true;

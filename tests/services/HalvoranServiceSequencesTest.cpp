@@ -350,6 +350,35 @@ TEST_F (HalvoranServiceSequences, OneParameterIsWrittenAndReadWithItsAddressReco
     EXPECT_EQ (log.get(), std::vector<std::string> { "Data " + hex (deviceKey) + " GainA 3 0102 4 5 6 keyed:0 = 66054" });
 }
 
+TEST_F (HalvoranServiceSequences, AReadWithoutIdentifierHandsOnTheRepliedParameterOrNothing)
+{
+    startClients();
+
+    // The device names the parameter it answers for.
+    device.setAnswer ([this] (const Bytes& frame) -> std::optional<Bytes>
+    {
+        return device.reply (frame, 0, 0,
+                             XFakeCompactDevice::writeRecord (XFakeCompactDevice::addressRecord ("Mix", 2, 0x0007, 1, 0, 3),
+                                                              0x1234));
+    });
+
+    int value = 17;
+
+    // No maker: the exchange is made, but there is nothing to read the value into.
+    EXPECT_TRUE (service().XsendDSPReadCommand (&receiver, nullptr, value));
+    EXPECT_EQ (value, 17);
+    EXPECT_TRUE (log.get().empty());
+
+    ScopedParameterMaker maker;
+    EXPECT_TRUE (service().XsendDSPReadCommand (&receiver, nullptr, value));
+    EXPECT_EQ (value, 0x1234);
+    EXPECT_EQ (log.get(), std::vector<std::string> { "Data " + hex (deviceKey) + " Mix 2 0007 1 0 3 keyed:0 = 4660" });
+
+    const auto frames = device.getTcpFrames();
+    ASSERT_EQ (frames.size(), 2u);
+    EXPECT_EQ (frames[0], frames[1]);
+}
+
 TEST_F (HalvoranServiceSequences, AFailedParameterExchangeIsReportedAndNothingIsHandedOn)
 {
     startClients();
