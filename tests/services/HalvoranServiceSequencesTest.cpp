@@ -92,6 +92,9 @@ TEST_F (HalvoranServiceSequences, AnImageIsLoadedInNumberedSegmentsBetweenBeginA
 
     EXPECT_EQ (progressOf (log), (std::vector<std::string> { progress (" first", 257, "0.00"), progress ("", 257, "0.50"),
                                                             progress (" last", 257, "1.00") }));
+
+    // Every frame of the transfer went over the one connection lent for the device.
+    EXPECT_EQ (device.getTcpAcceptedCount(), 1);
 }
 
 TEST_F (HalvoranServiceSequences, ATransferOfOneSegmentIsFirstLastAndComplete)
