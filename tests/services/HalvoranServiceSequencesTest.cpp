@@ -125,7 +125,10 @@ TEST_F (HalvoranServiceSequences, TransfersThatCannotBeNumberedAreRefusedBeforeA
     const Case cases[] = {
         { "no data", [&] (XHalvoranService& s, const XDeviceID& r) { return s.XloadNetlistToDevice (&r, image.data(), 0); },
           sequenceOrigin + "Number of segment is less than or equal zero" },
-        // A 16-bit count would wrap to 1 segment and call the transfer done.
+        // A 16-bit count would wrap to 0 here, and to 1 segment below, calling the transfer done.
+        { "65536 segments", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadFirmwareToDevice (&r, image.data(), 65536, 1); },
+          sequenceOrigin + "Number of segment is less than or equal zero" },
         { "65537 segments", [&] (XHalvoranService& s, const XDeviceID& r)
           { return s.XloadFirmwareToDevice (&r, image.data(), 65537, 1); },
           sequenceOrigin + "Number of segment is less than or equal zero" },
