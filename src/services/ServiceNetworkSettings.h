@@ -41,4 +41,8 @@ struct ServiceNetworkSettings
     /** The port compact devices hear datagrams on: the compact-device
         service's broadcasts and single datagrams go there. */
     int compactDevicePort = 10002;
+
+    /** The port compact devices take TCP requests on: every request with a
+        reply, and the frames of data transfers, go there. */
+    int compactDeviceTcpPort = 10001;
 };

@@ -16,6 +16,9 @@
 #include <unordered_set>
 
 class XDeviceID;
+class XHalvoranCPUDataLoadMessage;
+class XHalvoranCPUFileLoadMessage;
+class XHalvoranCPUPCDataLoadMessage;
 
 /**
     Speaks to compact-family devices (compact DSP processors, controllers and
@@ -34,10 +37,19 @@ class XDeviceID;
     and at most once a second: one broadcast serves every asker. A UDP test
     (command 55) is answered with a broadcast UDP test reply.
 
+    Sending: datagrams to one device, to the broadcast address or through
+    the computer's local interfaces; requests over TCP to the devices' TCP
+    port, each with a checked reply (repeated once after a pause when the
+    device is busy) or without reply; large images in numbered segments
+    between a begin and an end frame, with progress to the device service
+    listeners; single and listed DSP parameter reads and writes; and the
+    catalogue of requests a compact device understands, one operation each.
+    Requests run on their callers' threads and block them.
+
     DSP values name their parameter by address fields only; the identifier
     that carries them to the listeners is made by the parameter maker, which
     the layer that owns the identifier kinds registers. Without one, DSP frames
-    are dropped with an error line.
+    are dropped with an error line, and listed reads are refused.
 
     Life: one object per process, created by the first getInstance and
     deleted by deleteInstance at the very end. The start-up calls
@@ -53,8 +65,9 @@ class XDeviceID;
     lock, from the last registered to the first; once a removal has returned,
     the listener is not called again.
 
-    Failures are returned as false with an error line; the password never
-    reaches a frame or the log.
+    Failures are returned as false with an error line. Frame bytes are never
+    logged, and the password reaches no frame but the password change, which
+    devices take in clear.
 */
 class XHalvoranService final : public juce::Thread,
                                public XServerListener,
@@ -157,7 +170,9 @@ public:
     juce::uint8 xhandleUDPCPUMessage (const juce::uint8* frame, int frameLength);
 
     //==============================================================================
-    // Sending (XHalvoranServiceSending.cpp).
+    // UDP (XHalvoranServiceSending.cpp). A frame to a receiver goes to its IP
+    // address and MAC, a frame without receiver to the broadcast address and
+    // every device; either is finished for UDP and sent to the devices' port.
 
     /** Broadcasts the own device information on every local interface, unless
         it went out less than deviceInfoAnswerInterval ago. False, logged,
@@ -170,10 +185,8 @@ public:
         logged and still gives true. */
     bool XsendDeviceUDPTestResponse (const XDeviceID* receiver);
 
-    /** Addresses the frame to the receiver (its IP and MAC) or, without one,
-        to the broadcast address and every device, finishes it for UDP and
-        sends it to the devices' port. False, logged, without UDP client or
-        when the send fails. */
+    /** Sends the frame from the client's default socket. False, logged,
+        without UDP client or when the send fails. */
     bool xudpSendCommand (const XDeviceID* receiver, XHalvoranMessage& message);
 
     /** The same, through every local interface of the computer (through the
@@ -181,6 +194,219 @@ public:
         failing interfaces are logged. False, logged, for an empty frame, or
         when the one default send fails. */
     bool xudpSendCommandToAllInterfaces (const XDeviceID* receiver, XHalvoranMessage& message);
+
+    /** The same through the one local interface with the given address when
+        it is among the computer's interfaces, else through the default
+        socket. False, logged, without UDP client or when the send fails. */
+    bool xudpSendBroadcastCommandToSpecificInterfaces (const XDeviceID* receiver, const juce::String& interfaceAddress,
+                                                       XHalvoranMessage& message);
+
+    //==============================================================================
+    // TCP requests (XHalvoranServiceTCP.cpp). A request goes to the receiver's
+    // IP address on the devices' TCP port, addressed to its MAC and finished
+    // for TCP, over the connection the TCP client lends for that endpoint; it
+    // blocks the caller until the reply is in or the connection's wait ends.
+    // Without receiver nothing is sent. Every failure is false with an error
+    // line; a failed send is never repeated.
+
+    /** The pause before a request answered "device busy" is sent again. */
+    static constexpr int busyRetryDelayMilliseconds = 2000;
+
+    /** Shortens or restores the busy pause (tests shorten it). Any thread. */
+    void setBusyRetryDelay (int milliseconds);
+    int getBusyRetryDelay() const noexcept                      { return busyRetryDelay; }
+
+    /** Sends the request and reads the reply into the reply holder's buffer,
+        whose size is the number of bytes awaited. True for a whole reply frame
+        whose checksum holds and whose result code is 0; a reply with the
+        device-busy code is answered by one repeat after the busy pause; any
+        other code, a short or damaged reply, or no reply at all is false. The
+        reply's command is not compared with the request's. */
+    bool xtcpSendCommandAndGetReply (const XDeviceID* receiver, XHalvoranMessage& request, XHalvoranMessage& replyHolder);
+
+    /** The same with a reply holder of its own for a 26-byte CPU reply; the
+        frames of the data transfers go this way. */
+    bool xtcpSendCommand (const XDeviceID* receiver, XHalvoranMessage& request);
+
+    /** The same as xtcpSendCommandAndGetReply for an extended frame, finished
+        with its 32-bit length. */
+    bool xtcpSendExtendedMessageCommandAndGetReply (const XDeviceID* receiver, XHalvoranCPUPCDataLoadMessage& request,
+                                                    XHalvoranMessage& replyHolder);
+
+    /** Sends the request and waits for nothing. */
+    bool xtcpSendCommandWithNoReply (const XDeviceID* receiver, XHalvoranMessage& request);
+
+    /** An action frame (command, action byte 1 or 0) with a CPU reply. */
+    bool xtcpSendSimpleCPUActionCommandMessage (const XDeviceID* receiver, juce::uint16 command, bool action);
+
+    /** CPU command 73 (clear all user data) with a CPU reply. */
+    bool xtcpSendSimpleCPUCommandMessage (const XDeviceID* receiver);
+
+    //==============================================================================
+    // Data transfers (XHalvoranServiceSequences.cpp): an image moves in
+    // numbered segments between a begin and an end frame. Progress goes to
+    // the device service listeners after every segment, on the caller's
+    // thread, captioned by a GUI text row. A transfer ends at its first failed
+    // frame, with an error line and without end frame.
+
+    enum SequenceDirection
+    {
+        sequenceRead = 0,   // the device sends the image back
+        sequenceLoad = 1    // the image goes into the device
+    };
+
+    /** The most segments one transfer can number. */
+    static constexpr juce::uint32 maximumSegments = 0xFFFF;
+
+    /** The segment size of a file load, and its begin and end commands. */
+    static constexpr juce::uint16 fileSegmentSize = 4096;
+    static constexpr juce::uint16 fileLoadBeginCommand = 61;
+    static constexpr juce::uint16 fileLoadEndCommand = 65;
+
+    /** Moves length bytes of data in segments of segmentSize. The data
+        message carries the data command and preset number in its header and
+        has its own buffer. Loading sends the data message for every segment;
+        reading sends a CPU request of the data command for every segment and
+        reads the reply into the data message (with regenerate, resized first
+        to exactly the segment awaited) and on into data, which needs room for
+        length bytes. A transfer of no segment, of more than maximumSegments
+        or with segment size 0 is refused before anything is sent. */
+    bool xtcpSendCommandSequenceAndGetReply (const XDeviceID* receiver, int direction, juce::uint16 beginCommand,
+                                             juce::uint16 endCommand, juce::uint16 segmentSize,
+                                             XHalvoranCPUDataLoadMessage& dataMessage, juce::uint8* data,
+                                             juce::uint32 length, bool regenerate, int captionRow);
+
+    /** Loads a file: begin frame 61 with its name, size and hash, segments of
+        4096 bytes in the data message (command 63), end frame 65. */
+    bool xtcpSendFileLoadCommandSequenceAndGetReply (const XDeviceID* receiver, const juce::String& fileName,
+                                                     const juce::String& fileHash, XHalvoranCPUFileLoadMessage& dataMessage,
+                                                     const juce::uint8* data, juce::uint32 length);
+
+    //==============================================================================
+    // DSP values (XHalvoranServiceDSP.cpp). Values read go to the DSP service
+    // listeners, keyed by the receiver's ID, before the read returns.
+
+    /** Writes one parameter value (a null identifier sends an empty record). */
+    bool XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value);
+
+    /** Reads one parameter: the identifier takes the reply's address fields
+        and value the reply's value. Without identifier the value is read
+        into one the parameter maker makes; without maker too, the exchange
+        is made but nothing is read or handed on. */
+    bool XsendDSPReadCommand (const XDeviceID* receiver, DSPParameterView* identifier, int& value);
+
+    /** Reads the device parameters of the list (other kinds are passed over)
+        in requests of up to 70 records. False for an empty list, without a
+        parameter maker, or at the first failed request. */
+    bool XsendDSPReadCommand (const XDeviceID* receiver, const juce::Array<DSPParameterView*>& identifiers);
+
+    /** The frame a read or a write would send, as "%02x " per byte, for
+        display; empty without receiver. Nothing is sent. True when a text was made. */
+    bool XobtainDSPReadCommandString (const XDeviceID* receiver, const DSPParameterView* identifier, juce::String& text);
+    bool XobtainDSPWriteCommandString (const XDeviceID* receiver, const DSPParameterView* identifier,
+                                       juce::uint32 value, juce::String& text);
+
+    //==============================================================================
+    // Requests (XHalvoranServiceRequests.cpp). Each builds the frame of one
+    // command and sends it; output arguments are written only after a
+    // successful exchange. The UDP ones are false only without UDP client.
+
+    bool XsendDeviceInfoRequest();
+    bool XperformUdpTest (const XDeviceID* receiver);
+    bool XperformUdpTest (const XDeviceID* receiver, const juce::String& interfaceAddress);
+    bool XperformTcpTest (const XDeviceID* receiver);
+
+    /** Each address is 4 bytes, first octet first, or null to leave the field zero. */
+    bool XsendDeviceEthernetSetupRequest (const XDeviceID* receiver,
+                                          const juce::uint8* ip, const juce::uint8* gateway, const juce::uint8* mask, juce::uint8 dhcp,
+                                          const juce::uint8* dante1IP, const juce::uint8* dante1Gateway, const juce::uint8* dante1Mask, juce::uint8 dante1DHCP,
+                                          const juce::uint8* dante2IP, const juce::uint8* dante2Gateway, const juce::uint8* dante2Mask, juce::uint8 dante2DHCP);
+
+    bool XsendDevicePresetRecallRequest (const XDeviceID* receiver, juce::uint16 presetNumber);
+
+    /** The device takes its password in clear; it is never logged. */
+    bool XsendDevicePasswordChangeRequest (const XDeviceID* receiver, const juce::String& password);
+    bool XsendDeviceNameChangeRequest (const XDeviceID* receiver, const juce::String& name);
+
+    /** Waits for no reply: the device restarts into its new firmware. */
+    bool XsendDeviceFirmwareUpgradeRunRequest (const XDeviceID* receiver);
+    bool XsendDeviceSiteManagerConfigReloadRequest (const XDeviceID* receiver);
+    bool XsendDeviceSiteManagerClearConfigRequest (const XDeviceID* receiver);
+    bool XsendDeviceNetlistRunRequest (const XDeviceID* receiver);
+    bool XloadTimeZoneToDevice (const XDeviceID* receiver, bool useNTP, const juce::String& timeZone);
+    bool XloadDNSIPToDevice (const XDeviceID* receiver, const juce::uint8* dnsAddress);
+
+    /** clockText: local time as "%Y-%m-%d %H:%M:%S". */
+    bool XloadRTClockToDevice (const XDeviceID* receiver, const juce::String& clockText);
+
+    /** mask: one byte for each preset 0 to 69. */
+    bool XloadPresetMaskToDevice (const XDeviceID* receiver, const juce::uint8* mask);
+    bool XloadSchematicInfoToDevice (const XDeviceID* receiver, juce::uint32 size, const juce::String& hash);
+    bool XloadNetlistInfoToDevice (const XDeviceID* receiver, juce::uint32 size, const juce::String& hash);
+
+    /** Command 1 over TCP, and with alsoOverUdp once more over UDP; true
+        only when every attempted send succeeded. */
+    bool XsendRemoteResetRequest (const XDeviceID* receiver, bool alsoOverUdp);
+
+    /** dnsAddress: room for 4 bytes; texts: replaced by the six texts. */
+    bool XreadDeviceSorvikInfo (const XDeviceID* receiver, juce::uint8* dnsAddress, juce::String& timeZone, bool& useNTP,
+                                juce::StringArray& texts);
+    bool XreadDeviceRTClock (const XDeviceID* receiver, juce::String& clockText);
+    bool XreadFileInfoFromDevice (const XDeviceID* receiver, const juce::String& fileName, juce::String& hash,
+                                  juce::uint32& size);
+    bool XsendSchematicInfoRequest (const XDeviceID* receiver, juce::uint32& size, juce::String& hash);
+    bool XsendNetlistInfoRequest (const XDeviceID* receiver, juce::uint32& size, juce::String& hash);
+
+    /** State, text and hash of presets 0 to 69, ten per exchange; entries of
+        the exchanges that succeeded stay filled when a later one fails. */
+    bool XsendPresetInfoRequest (const XDeviceID* receiver, juce::Array<juce::uint8>& states,
+                                 juce::Array<juce::String>& texts, juce::Array<juce::String>& hashes);
+
+    //==============================================================================
+    // Transfers (XHalvoranServiceTransfers.cpp). Loads take the data and its
+    // length; reads take room for length bytes and fill it.
+
+    /** One whole file in one extended frame. */
+    bool XloadPCPanelConfigToDevice (const XDeviceID* receiver, const juce::String& fileName, const juce::uint8* data,
+                                     juce::uint32 size);
+    bool XloadPCImageFileToDevice (const XDeviceID* receiver, const juce::String& fileName, const juce::uint8* data,
+                                   juce::uint32 size);
+    bool XloadAndroidFirmwareToDevice (const XDeviceID* receiver, const juce::String& fileName, const juce::uint8* data,
+                                       juce::uint32 size);
+
+    /** The size of a device's current values: the preset slot after the 70 presets. */
+    static constexpr juce::uint32 currentValueBytes = 20992;
+
+    bool XloadNetlistToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length);
+    bool XreadNetlistFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length);
+    bool XloadSchematicToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length);
+    bool XreadSchematicFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length);
+    bool XloadPresetToDevice (const XDeviceID* receiver, juce::uint16 presetNumber, const juce::uint8* data,
+                              juce::uint32 length);
+    bool XreadPresetFromDevice (const XDeviceID* receiver, juce::uint16 presetNumber, juce::uint8* room,
+                                juce::uint32 length);
+
+    /** room: currentValueBytes bytes. */
+    bool XreadCurrentValueFromDevice (const XDeviceID* receiver, juce::uint8* room);
+
+    bool XloadMiniPanelConfigToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length);
+    bool XreadMiniPanelConfigFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length);
+    bool Xload3rdPartyConfigToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length);
+    bool Xread3rdPartyConfigFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length);
+
+    /** Firmware images move in the segment size the caller gives; a read
+        needs the size of its message class (512, or 4096 for zip images). */
+    bool XloadFirmwareToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length,
+                                juce::uint16 segmentSize);
+    bool XreadFirmwareFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length,
+                                  juce::uint16 segmentSize);
+    bool XloadZipFirmwareToDevice (const XDeviceID* receiver, const juce::uint8* data, juce::uint32 length,
+                                   juce::uint16 segmentSize);
+    bool XreadZipFirmwareFromDevice (const XDeviceID* receiver, juce::uint8* room, juce::uint32 length,
+                                     juce::uint16 segmentSize);
+
+    bool XloadSiteManagerConfigToDevice (const XDeviceID* receiver, const juce::String& fileName,
+                                         const juce::String& fileHash, const juce::uint8* data, juce::uint32 length);
 
     //==============================================================================
     XTCPClient* getTCPClient() const noexcept                   { return tcpClient.get(); }
@@ -205,6 +431,47 @@ private:
 
     std::unique_ptr<DSPParameterView> makeParameter();
 
+    struct RequestTexts;
+
+    /** Addresses and finishes the request for TCP and gives the target and the bytes to send. */
+    bool prepareForTcp (const XDeviceID* receiver, XHalvoranMessage& request, bool extended, const RequestTexts& texts,
+                        juce::String& target, const juce::uint8*& bytes, int& count);
+
+    /** One request with its checked reply, repeated once on a busy reply. */
+    bool exchange (const XDeviceID* receiver, XHalvoranMessage& request, bool extended, XHalvoranMessage& replyHolder,
+                   const RequestTexts& texts);
+
+    /** Sends the request with a 26-byte CPU reply holder; logs failureText (after the operation's origin) on failure. */
+    bool requestWithCPUReply (const XDeviceID* receiver, XHalvoranMessage& request, const char* operation,
+                              const char* failureText);
+
+    /** The UDP requests' shape: false without UDP client, a failed send logged. */
+    bool sendUdpRequest (const char* operation, const std::function<bool()>& send);
+
+    /** One kind of data transfer: its direction, commands, segment size,
+        preset field, whether a read resizes its reply holder, and caption. */
+    struct SequenceRow
+    {
+        int direction;
+        juce::uint16 beginCommand, dataCommand, endCommand, segmentSize, presetNumber;
+        bool regenerate;
+        int captionRow;
+    };
+
+    /** Gives the data message its own buffer and header and runs the transfer of the row. */
+    bool runSequence (const XDeviceID* receiver, const SequenceRow& row, XHalvoranCPUDataLoadMessage& dataMessage,
+                      juce::uint8* data, juce::uint32 length);
+
+    /** One whole file in one extended frame of the command. */
+    bool loadPCData (const XDeviceID* receiver, juce::uint16 command, const char* operation, const char* failureText,
+                     const juce::String& fileName, const juce::uint8* data, juce::uint32 size);
+
+    /** Reads one segment for a transfer: sends the read request and takes the reply's data into data. */
+    bool readSegment (const XDeviceID* receiver, XHalvoranCPUMessage& readRequest, XHalvoranCPUDataLoadMessage& dataMessage,
+                      juce::uint16 segment, juce::uint16 size, bool regenerate, juce::uint8* destination);
+
+    void reportProgress (juce::uint64 deviceKey, juce::uint32 segment, juce::uint32 numSegments, int captionRow);
+
     /** Prepares the frame for UDP and gives the destination address and the bytes to send. */
     bool prepareForUdp (const XDeviceID* receiver, XHalvoranMessage& message, juce::String& target,
                         const juce::uint8*& bytes, int& count);
@@ -226,6 +493,7 @@ private:
     //==============================================================================
     std::atomic<XDeviceID*> ownIdentity { nullptr };
     std::atomic<bool> stopFlag { false };
+    std::atomic<int> busyRetryDelay { busyRetryDelayMilliseconds };
 
     std::unique_ptr<XTCPClient> tcpClient;
     std::unique_ptr<XUDPClient> udpClient;

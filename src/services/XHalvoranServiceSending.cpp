@@ -81,6 +81,37 @@ bool XHalvoranService::xudpSendCommandToAllInterfaces (const XDeviceID* receiver
     return true;
 }
 
+bool XHalvoranService::xudpSendBroadcastCommandToSpecificInterfaces (const XDeviceID* receiver,
+                                                                    const juce::String& interfaceAddress,
+                                                                    XHalvoranMessage& message)
+{
+    juce::String target;
+    const juce::uint8* bytes = nullptr;
+    int count = 0;
+    const bool prepared = prepareForUdp (receiver, message, target, bytes, count);
+
+    if (udpClient == nullptr)
+    {
+        logError ("XHalvoranService::xudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :");
+        return false;
+    }
+
+    // Only an address of this computer's own interfaces is bound; any other
+    // goes out through the client's default socket.
+    const auto interfaces = XSystemSettings::XgetSystemSettings().localAddresses;
+    const auto localInterface = interfaces.contains (interfaceAddress) ? interfaceAddress : juce::String();
+
+    if (! prepared || ! udpClient->XsendMessageToInterface (target, localInterface, getNetworkSettings().compactDevicePort,
+                                                            bytes, count))
+    {
+        logError ("XHalvoranService::xudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to "
+                  "interface :" + interfaceAddress);
+        return false;
+    }
+
+    return true;
+}
+
 //==============================================================================
 bool XHalvoranService::xsendSystemDeviceInfo()
 {

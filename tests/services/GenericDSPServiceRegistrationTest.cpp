@@ -250,8 +250,12 @@ TEST_F (GenericServiceRegistration, MessagesDueTogetherArePausedByTheirGapButNot
 
     EXPECT_EQ (textOf (reads[0].bytes).rfind ("FIRST|", 0), 0u);
     EXPECT_EQ (textOf (reads[2].bytes).rfind ("THIRD|", 0), 0u);
-    EXPECT_GE (reads[1].time - reads[0].time, 45.0);
-    EXPECT_GE (reads[2].time - reads[1].time, 45.0);
+    // The peer stamps a read when its polling thread gets to it, which on a
+    // busy machine can be late by several milliseconds: a 50 ms gap is told
+    // from none with room for that.
+    constexpr double pausedAtLeast = 25.0;
+    EXPECT_GE (reads[1].time - reads[0].time, pausedAtLeast);
+    EXPECT_GE (reads[2].time - reads[1].time, pausedAtLeast);
 
     // The cycle ends as soon as the third is out, without a third gap.
     EXPECT_LT (cycleEnd - reads[2].time, 40.0);

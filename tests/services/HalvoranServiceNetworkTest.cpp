@@ -134,11 +134,6 @@ TEST_F (HalvoranServiceNetwork, AUDPTestReplyToOneDeviceGoesToItsAddressAndMac)
 {
     ASSERT_TRUE (start());
 
-    XHalvoranDeviceID receiver;
-    const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
-    receiver.XsetIPAddress (loopback);
-    receiver.XsetMACAddress (deviceMac.data());
-
     EXPECT_TRUE (service().XsendDeviceUDPTestResponse (&receiver));
     ASSERT_TRUE (device.waitForCount (1, 3000));
     EXPECT_EQ (toHex (device.getReceived().front(), 11, 6), "00 11 22 33 44 55");

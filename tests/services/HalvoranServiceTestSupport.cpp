@@ -79,9 +79,11 @@ namespace HalvoranServiceTest
         log.add (name + "HeartBeat " + hex (key) + " " + hex (status, 4));
     }
 
-    void DeviceListener::XDeviceLocalProgressUpdate (juce::uint64 key, bool, bool, const juce::String&, double)
+    void DeviceListener::XDeviceLocalProgressUpdate (juce::uint64 key, bool first, bool last, const juce::String& caption,
+                                                     double fraction)
     {
-        log.add (name + "Progress " + hex (key));
+        log.add (name + "Progress " + hex (key) + (first ? " first" : "") + (last ? " last" : "") + " '"
+                 + caption.toStdString() + "' " + juce::String (fraction, 2).toStdString());
     }
 
     void DeviceListener::XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online)
@@ -153,6 +155,10 @@ namespace HalvoranServiceTest
         ownIdentity.XsetModelName ("PC");
         ownIdentity.XsetPassword ("secret");
 
+        receiver.XsetIPAddress (loopback);
+        receiver.XsetMACAddress (deviceMac.data());
+        receiver.XsetID (deviceKey);
+
         // Three distinct ports, each free a moment ago.
         std::set<int> ports;
 
@@ -166,6 +172,7 @@ namespace HalvoranServiceTest
         settings.compactValuePort = *next++;
         settings.compactExtraPort = *next;
         settings.compactDevicePort = device.getPort();
+        settings.compactDeviceTcpPort = device.getTcpPort();
         settings.broadcastAddress = "127.0.0.1";
         service().setNetworkSettings (settings);
 
@@ -178,6 +185,19 @@ namespace HalvoranServiceTest
         XHalvoranService::deleteInstance();
         XHalvoranMessage::XsetOwnDeviceID (previousOwnIdentity);
         XSystemSettings::XgetSystemSettings().localAddresses = previousAddresses;
+    }
+
+    void ServiceFixture::startClients()
+    {
+        // The source ID of every frame, as a started service registers it.
+        XHalvoranMessage::XsetOwnDeviceID (&ownIdentity);
+
+        service().XstartClients();
+        service().setBusyRetryDelay (busyPause);
+
+        XTCPClient::Timing timing;
+        timing.plainReplyTimeout = replyWait;
+        service().getTCPClient()->setConnectionTiming (timing);
     }
 
     bool ServiceFixture::start()

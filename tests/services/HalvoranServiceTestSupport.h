@@ -51,7 +51,8 @@ namespace HalvoranServiceTest
         std::vector<std::string> entries;
     };
 
-    /** Logs every call as "[name:]Operation key ...". */
+    /** Logs every call as "[name:]Operation key ..."; progress as
+        "Progress key [first] [last] 'caption' fraction" (two decimals). */
     class DeviceListener final : public XHalvoranDeviceServiceListener
     {
     public:
@@ -107,7 +108,8 @@ namespace HalvoranServiceTest
     /** A service with its ports on free loopback ports, the computer's
         identity (ownMac, name "Harborline PC", password "secret"), no
         interface addresses, broadcasts going to the fake device's port on
-        127.0.0.1, and the recording listeners registered. Nothing is started:
+        127.0.0.1, TCP requests to the fake device's TCP port, and the
+        recording listeners registered. Nothing is started:
         tests call start(). The service is deleted after each test. */
     class ServiceFixture : public ::testing::Test
     {
@@ -120,6 +122,14 @@ namespace HalvoranServiceTest
         /** Starts the clients and the service; false when a port was not bound. */
         bool start();
 
+        /** Starts the clients only, with a busy pause of busyPause and a
+            reply wait of replyWait, and registers the own identity for the
+            frames: what requests need. */
+        void startClients();
+
+        static constexpr int busyPause = 150;
+        static constexpr int replyWait = 600;
+
         /** Hands bytes to the service as a UDP server would and gives the result. */
         juce::uint8 deliver (const Bytes& frame);
 
@@ -129,6 +139,9 @@ namespace HalvoranServiceTest
         XFakeCompactDevice device { deviceMac };
         ServiceNetworkSettings settings;
         XHalvoranDeviceID ownIdentity;
+
+        /** The fake device as a receiver: 127.0.0.1, its MAC and key. */
+        XHalvoranDeviceID receiver;
         CallLog log;
         DeviceListener deviceListener { log };
         DSPListener dspListener { log };

@@ -24,7 +24,7 @@ public:
         : moduleName (std::move (name)), moduleType (type), moduleID (module), channel (channelID), aux (auxID),
           parameter (parameterID) {}
 
-    bool isDeviceParameter() const override                   { return true; }
+    bool isDeviceParameter() const override                   { return deviceParameter; }
     juce::String getTargetPath() override                     { return {}; }
 
     juce::int64 XgetUniqueKey() override
@@ -58,6 +58,9 @@ public:
                 + juce::String (channel) + " " + juce::String (aux) + " " + juce::String (parameter))
             .toStdString();
     }
+
+    /** False makes it an identifier of another kind, which the services pass over. */
+    bool deviceParameter = true;
 
     juce::String moduleName;
     juce::uint8 moduleType = 0;

@@ -5,7 +5,11 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +25,17 @@
     device's MAC as source, a destination ID, payload type, result, payload,
     end byte 0x05; the checksum is computed as devices compute it.
 
-    Thread: one thread of its own receives; every public function may be
-    called from the test's thread at any time, and every wait is bounded.
+    Its TCP side listens on a free 127.0.0.1 port, cuts what each connection
+    sends into frames (extended frames by their 32-bit length), records them
+    and answers each one as a device would: a CPU or PC-data request with a
+    26-byte acknowledgement carrying the next scripted result code, a DSP
+    write with a bare 20-byte frame, a DSP read with the value of each record,
+    and the read requests of a served image with its numbered segments. A test
+    may script any other answer, or silence.
+
+    Thread: one thread of its own receives datagrams, another serves TCP;
+    every public function may be called from the test's thread at any time,
+    and every wait is bounded.
 */
 class XFakeCompactDevice final : private juce::Thread
 {
@@ -52,6 +65,9 @@ public:
     //==============================================================================
     /** Every datagram heard so far, oldest first. */
     std::vector<Bytes> getReceived() const;
+
+    /** The address each of those datagrams came from. */
+    std::vector<juce::String> getReceivedSenders() const;
 
     /** Waits up to timeoutMilliseconds until at least count datagrams came. */
     bool waitForCount (size_t count, int timeoutMilliseconds = 5000) const;
@@ -100,6 +116,46 @@ public:
     /** Bytes 1 to L added modulo 256, byte 3 left out. */
     static juce::uint8 checksum (const Bytes& frame);
 
+    //==============================================================================
+    /** The port of the TCP listener on 127.0.0.1; 0 when it could not listen. */
+    int getTcpPort() const noexcept;
+
+    /** Every frame received over TCP, oldest first, and how many connections came. */
+    std::vector<Bytes> getTcpFrames() const;
+    int getTcpAcceptedCount() const;
+    bool waitForTcpFrames (size_t count, int timeoutMilliseconds = 5000) const;
+
+    /** The result codes of the next standard answers, oldest first; 0 once they are used up. */
+    void queueResultCodes (const std::vector<juce::uint8>& codes);
+
+    /** Answers the CPU requests of the data command with segments of the
+        image: the request with sequence i gets a data frame (its command, its
+        preset, sequence i, then segment i: segmentSize bytes, the last one
+        what is left, filled up with zeros to segmentSize when padLast). */
+    void serveImage (juce::uint16 dataCommand, const Bytes& image, int segmentSize, bool padLast);
+
+    /** The request for segment asked is answered with asked's data but the number answered. */
+    void renumberSegment (juce::uint16 asked, juce::uint16 answered);
+
+    /** A scripted answer to one TCP frame: bytes to send back (empty: stay
+        silent), or nothing to leave the frame to the standard answers. It is
+        called on the TCP thread. */
+    using Answer = std::function<std::optional<Bytes> (const Bytes& frame)>;
+    void setAnswer (Answer answer);
+
+    /** A frame from this device back to the request's source, port type 1. */
+    Bytes reply (const Bytes& request, juce::uint8 payloadType, juce::uint8 result, const Bytes& payload) const;
+
+    /** The standard answer to a CPU or PC-data request: its command + 0x8000, preset 0, sequence 0. */
+    Bytes acknowledgement (const Bytes& request, juce::uint8 result) const;
+
+    /** The value the standard answers give a DSP record: its module ID (write
+        flag cleared) times 256 plus its parameter byte. */
+    static juce::uint32 valueOf (const Bytes& addressRecord);
+
+    /** The length of a frame from its length fields (the 32-bit one for an extended frame). */
+    static size_t frameLengthOf (const Bytes& frame);
+
     /** The offsets of the device-information fields tests look at. */
     static constexpr int infoNameOffset = 157;
     static constexpr int infoModelOffset = 27;
@@ -110,12 +166,33 @@ public:
     static constexpr int infoFrameSize = 1050;
 
 private:
+    class TcpSide;
+
     void run() override;
+
+    /** What the device sends back to a TCP frame; empty for silence. */
+    Bytes answerTo (const Bytes& frame);
+    Bytes standardAnswer (const Bytes& frame);
+    Bytes segmentAnswer (const Bytes& frame);
+    Bytes dspAnswer (const Bytes& frame);
+    juce::uint8 nextResultCode();
 
     const Mac mac;
     XLoopbackUdpPeer sender, listener;
     mutable std::mutex mutex;
     std::vector<Bytes> received;
+    std::vector<juce::String> senders;
+
+    // The TCP script, under the mutex.
+    std::vector<juce::uint8> resultCodes;
+    std::optional<juce::uint16> imageCommand;
+    Bytes image;
+    int imageSegmentSize = 0;
+    bool padImage = false;
+    std::map<juce::uint16, juce::uint16> renumbered;
+    Answer answer;
+
+    std::unique_ptr<TcpSide> tcp;
 
     JUCE_DECLARE_NON_COPYABLE (XFakeCompactDevice)
 };
