@@ -375,3 +375,31 @@ TEST (CardPointLabels, ACardLabelIsMirroredToTheDevicePointOfTheOtherDirection)
     EXPECT_TRUE (card->XsyncIOPointLabel (false, card->XgetInputPoint (0), nullptr, "Both"));
     EXPECT_EQ (fixture.schematic.requests.size(), 2u);
 }
+
+//==============================================================================
+TEST (PhysicalIOCard, CompilablePointsFindTheFixedBufferOfTheCardPointTheyAreLinkedTo)
+{
+    XDSPModuleFixture fixture;
+    auto* inputs = fixture.makeCard (analogInCard, 2, 4);
+    auto* outputs = fixture.makeCard (danteOutCard, 1, 4);
+    auto* mixerModule = fixture.makeWithChannels<XDSPCompilableComponent> (mixer, 2);
+    ASSERT_TRUE (inputs != nullptr && outputs != nullptr && mixerModule != nullptr);
+    inputs->setIOBase (10);
+    outputs->setIOBase (300);
+
+    ASSERT_NE (inputs->XgetOutputPoint (1)->XcreateNewOutputLink (inputs->XgetComponentID(), 1,
+                                                                  mixerModule->XgetComponentID(), 0), nullptr);
+    ASSERT_NE (mixerModule->XgetOutputPoint (1)->XcreateNewOutputLink (mixerModule->XgetComponentID(), 1,
+                                                                       outputs->XgetComponentID(), 2), nullptr);
+
+    auto* linkedInput = dynamic_cast<XCompilableIO*> (mixerModule->XgetInputPoint (0));
+    auto* linkedOutput = dynamic_cast<XCompilableIO*> (mixerModule->XgetOutputPoint (1));
+    auto* freeInput = dynamic_cast<XCompilableIO*> (mixerModule->XgetInputPoint (1));
+    ASSERT_TRUE (linkedInput != nullptr && linkedOutput != nullptr && freeInput != nullptr);
+
+    EXPECT_EQ (linkedInput->XgetPhysicalInputBuffer(), 1 + 4 + 10);
+    EXPECT_EQ (linkedOutput->XgetPhysicalOutputBuffer(), 2 + 300);
+    EXPECT_EQ (freeInput->XgetPhysicalInputBuffer(), 0xFFFF);
+    EXPECT_EQ (linkedInput->XgetPhysicalOutputBuffer(), 0xFFFF) << "an input has no output link";
+    EXPECT_EQ (linkedOutput->XgetPhysicalInputBuffer(), 0xFFFF);
+}
