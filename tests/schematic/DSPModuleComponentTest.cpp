@@ -4,7 +4,9 @@
 #include "schematic/XDSPComponentEditingAttributes.h"
 
 #include "XDSPModuleTestObjects.h"
+#include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XScopedClassRegistration.h"
 #include "XMessageLoop.h"
 
 namespace
@@ -308,6 +310,106 @@ TEST (DSPModuleComponent, ChangingTheFrequencyRowRegeneratesTheValueKeysAndTells
     module->XremoveModuleListener (&listener);
     module->XremoveCurrentValueListener (&listener);
     EXPECT_FALSE (module->XsetPropertyValue (13, 8));
+}
+
+TEST (DSPModuleComponent, TheFrequencyCountTakesTheRowsItsDefinitionNames)
+{
+    XDSPModuleFixture fixture;
+    XFakeTextLookup texts;
+
+    struct Case { const char* name; int typeID; int row; int count; std::vector<int> absentRows; };
+    const Case cases[] =
+    {
+        { "any multi-frequency module", multiFrequency, 12, 4, { 167, 176, 177, 178 } },
+        { "the band module", bandModule, 167, 10, { 12, 176 } },
+        { "the coefficient loader", coefficientLoader, 176, 2, { 12, 167 } },
+        { "a single-frequency module", mixer, -1, 0, { 12, 167, 176, 177, 178 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* module = fixture.make<XDSPCompilableComponent> (c.typeID);
+        ASSERT_NE (module, nullptr) << c.name;
+
+        XObjectPropertyTable table;
+        ASSERT_TRUE (module->XfillPropertyList (table, true, true)) << c.name;
+
+        if (c.row > 0)
+        {
+            ASSERT_TRUE (table.XgetEntry (c.row)->XhasValue()) << c.name;
+            EXPECT_EQ ((int) table.XgetEntry (c.row)->XgetValue(), c.count) << c.name;
+            EXPECT_FALSE (table.XgetEntry (c.row)->XisReadOnly()) << c.name;
+        }
+
+        for (auto row : c.absentRows)
+            EXPECT_FALSE (table.XgetEntry (row)->XhasValue()) << c.name << " row " << row;
+    }
+}
+
+TEST (DSPModuleComponent, TheCoefficientLoaderShowsItsBlockSizeAndTellsTheValueListenersOfANewCount)
+{
+    XDSPModuleFixture fixture;
+    XFakeTextLookup texts;
+    auto* module = fixture.make<XDSPCompilableComponent> (coefficientLoader);
+    ASSERT_NE (module, nullptr);
+    module->xreGenerateCurrentValueList (true, false, 0);
+    ASSERT_TRUE (module->XsetModuleDataBlock (juce::MemoryBlock (12)));
+
+    XObjectPropertyTable table;
+    ASSERT_TRUE (module->XfillPropertyList (table, true, true));
+    EXPECT_EQ (table.XgetEntry (177)->XgetValue().toString(), "GUI row 846");
+    EXPECT_EQ ((int) table.XgetEntry (178)->XgetValue(), 3) << "32-bit words in the block";
+    EXPECT_TRUE (table.XgetEntry (178)->XisReadOnly());
+
+    RebuildCounter listener;
+    module->XaddModuleListener (&listener);
+    module->XaddCurrentValueListener (&listener);
+    ASSERT_TRUE (module->XsetPropertyValue (176, 5));
+    EXPECT_EQ (module->getFrequencyCount(), 5);
+    EXPECT_EQ (listener.rebuilt.size(), 1);
+    EXPECT_EQ (listener.counts, juce::Array<int> (5));
+    module->XremoveModuleListener (&listener);
+    module->XremoveCurrentValueListener (&listener);
+}
+
+TEST (DSPModuleComponent, ACloneCopiesValidityFrequencyAndCost)
+{
+    XDSPModuleFixture fixture;
+    auto* module = fixture.make<XDSPCompilableComponent> (multiFrequency);
+    ASSERT_NE (module, nullptr);
+    module->setValid (false);
+    ASSERT_TRUE (module->XsetPropertyValue (12, 16));
+    module->setCore (3);
+    module->setMips (2.5);
+    module->setMemory (2, 9.0);
+
+    auto copy = createObjectAs<XDSPCompilableComponent> (multiFrequency, &fixture.schematic);
+    ASSERT_NE (copy, nullptr);
+    module->XobjectClone (*copy, true);
+    EXPECT_FALSE (copy->isValid());
+    EXPECT_EQ (copy->getFrequencyCount(), 16);
+    EXPECT_EQ (copy->XgetCoreNumber(), 3);
+    EXPECT_DOUBLE_EQ (copy->getMips(), 2.5);
+    EXPECT_EQ (copy->getMemory(), module->getMemory());
+
+    XLogCapture log;
+    XModulePreset notAModule;
+    module->XobjectClone (notAModule, true);
+    EXPECT_TRUE (loggedAt (log, 1, "XDSPModuleComponent::XobjectClone: Invalid object type!"));
+}
+
+TEST (DSPModuleComponent, ALoadFailsWhenItsThirdPartyListCannotBeMade)
+{
+    XDSPModuleFixture fixture;
+    XScopedClassRegistration wrongClass { "XDSP3rdPartyControlList", makePlainCreator<XModulePreset>() };
+    auto module = createObjectAs<XDSPCompilableComponent> (mixer, &fixture.schematic);
+    ASSERT_NE (module, nullptr);
+
+    XLogCapture log;
+    auto element = componentElement ("", "<DSP_3RDPARTY_LIST/>");
+    EXPECT_FALSE (module->XloadXML (*element));
+    EXPECT_TRUE (loggedAt (log, 1, "XDSPModuleComponent->XloadXML: Error loading 3rd Party Config data!"));
+    EXPECT_EQ (module->getThirdPartyControlList(), nullptr);
 }
 
 //==============================================================================

@@ -30,6 +30,11 @@ namespace DSPTestModules
     constexpr int mixer = 21;
     /** P 0 "Trim" per channel and kept out of presets (card point values). */
     constexpr int pointValues = 22;
+    /** Multi-frequency modules with rows of their own: the coefficient loader
+        (frequencies 2 and 5, P 6 the module's data block, binary) and the
+        band module (frequencies 10 and 31). */
+    constexpr int coefficientLoader = 66;
+    constexpr int bandModule = 125;
 
     /** Card definitions: points as physical points of the card's kind, one per channel. */
     constexpr int relayCard = 65505, serialInCard = 65507, danteOutCard = 65524, danteInCard = 65525;
@@ -67,6 +72,13 @@ namespace DSPTestModules
                              "<IO G_1_T_0_IN=\"1\" IN_1=\"TRUE\"/>"
                              "<DSP_PARAMETER ID=\"0\" NAME=\"Trim\" VT=\"0\" DEFAULT=\"7\" MODTYPE=\"2\""
                              " DUPLICATE_POLICY=\"CHANNEL\" NO_PRESET=\"TRUE\"/></DEFINITION>"
+                             "<DEFINITION ID=\"66\" NAME=\"CoefLoader\" DESC=\"CoefLoader\" IS_MULTI_FREQUENCY=\"TRUE\">"
+                             "<IO G_1_T_0_IN=\"1\" IN_1=\"TRUE\"/><DSP_FREQUENCY FRQ_2=\"TRUE\" FRQ_5=\"TRUE\"/>"
+                             "<DSP_PARAMETER ID=\"6\" NAME=\"Block\" VT=\"4\" MODTYPE=\"0\" DUPLICATE_POLICY=\"MODULE\"/>"
+                             "</DEFINITION>"
+                             "<DEFINITION ID=\"125\" NAME=\"Bands\" DESC=\"Bands\" IS_MULTI_FREQUENCY=\"TRUE\">"
+                             "<IO G_1_T_0_IN=\"1\" IN_1=\"TRUE\"/><DSP_FREQUENCY FRQ_10=\"TRUE\" FRQ_31=\"TRUE\"/>"
+                             "</DEFINITION>"
                              "<DEFINITION ID=\"64\" NAME=\"DanteOut\" DESC=\"DanteOut\" IS_SIGNAL_OUTPUT=\"TRUE\">"
                              "<IO G_1_T_0_IN=\"1\" IN_1_TO_64=\"TRUE\"/></DEFINITION>"
                              "<DEFINITION ID=\"3\" NAME=\"AnalogIn\" DESC=\"AnalogIn\" IS_SIGNAL_SOURCE=\"TRUE\">"
