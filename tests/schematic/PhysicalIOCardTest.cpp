@@ -1,6 +1,9 @@
 #include "schematic/XDSPPhysicalIO.h"
 
+#include "schematic/XLinkKinds.h"
+
 #include "XDSPModuleTestObjects.h"
+#include "XDXFEntities.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
 
@@ -70,6 +73,39 @@ TEST (PhysicalIOCard, CardPointsArePhysicalPointsOfTheCardKind)
     ASSERT_TRUE (audioPoint->XsaveXML (stream, false, false, false));
     EXPECT_TRUE (stream.toString().startsWith ("\n<PA_OUT DEF_ID=\"280014\"")) << stream.toString();
     EXPECT_TRUE (stream.toString().endsWith ("></PA_OUT>")) << stream.toString();
+}
+
+TEST (PhysicalIOCard, PhysicalPinsAreFilledInTheCardColours)
+{
+    const auto pinColours = [] (XIO& point)
+    {
+        juce::MemoryOutputStream written;
+        int handles = 1000;
+        EXPECT_TRUE (point.XexportDXFWithColour (written, { 100, 200 }, { 40, 20 }, handles, 0));
+        juce::Array<juce::uint32> colours;
+
+        for (const auto& entity : readDXFEntities (written.toString()))
+            if (entity.type == "HATCH")
+                colours.add ((juce::uint32) entity.getInt (420));
+
+        return colours;
+    };
+
+    auto logicOutput = createObjectAs<XDSPPhysicalLogicIO> (XDSPPhysicalLogicIO::typeID);
+    auto controlInOut = createObjectAs<XDSPPhysicalControlIO> (XDSPPhysicalControlIO::typeID);
+    auto audioInput = createObjectAs<XDSPPhysicalAudioIO> (XDSPPhysicalAudioIO::typeID);
+    ASSERT_TRUE (logicOutput != nullptr && controlInOut != nullptr && audioInput != nullptr);
+    logicOutput->setDirection (XIO::output);
+    controlInOut->setDirection (XIO::inOut);
+
+    auto link = createObjectAs<XLink> (XLocalAudioLink::typeID);
+    ASSERT_TRUE (audioInput->XaddInputLink (link.get()));
+
+    EXPECT_EQ (pinColours (*logicOutput), juce::Array<juce::uint32> (0x0C0C40u));
+    EXPECT_TRUE (pinColours (*controlInOut).isEmpty()) << "in/out control points draw only their label";
+    EXPECT_EQ (pinColours (*audioInput), juce::Array<juce::uint32> (0x2020A0u));
+
+    audioInput->XremoveInputLink (link.get());
 }
 
 TEST (PhysicalIOCard, APhysicalPointRefusesALinkElementNamingAnotherFamily)
