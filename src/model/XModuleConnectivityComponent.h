@@ -85,6 +85,10 @@ public:
     int getUserOutputCount (int kind) const noexcept;
 
 protected:
+    /** Sets the input channel count (NUM_IN) without rebuilding: for card
+        modules, whose points per card are their channels. */
+    void setInputChannels (int count) noexcept            { inputChannels = count; }
+
     /** For the user-defined control-logic module, after its initialisation. */
     void setUserDefinedIO (bool isUserDefined) noexcept   { userDefinedIO = isUserDefined; }
 

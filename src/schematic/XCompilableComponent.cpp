@@ -293,6 +293,38 @@ int XCompilableComponent::XgetCoreNumber() const                   { return 0; }
 int XCompilableComponent::XgetDSPType() const                      { return dspType; }
 XComponentEditingAttributes* XCompilableComponent::XgetEditingAttributes() { return nullptr; }
 
+void XCompilableComponent::XsetOutputPointLabel (int number, const juce::String& label)
+{
+    if (number < 0 || number >= getOutputCount())
+        return;
+
+    if (auto* point = XgetOutputPoint (number))
+    {
+        point->xsetLabel (label);
+        xsendChangeMessage (this);
+    }
+}
+
+void XCompilableComponent::XsetInputPointLabel (int number, const juce::String& label)
+{
+    if (number < 0 || number >= getInputCount())
+        return;
+
+    if (auto* point = XgetInputPoint (number))
+    {
+        point->xsetLabel (label);
+        xsendChangeMessage (this);
+    }
+}
+
+int XCompilableComponent::XisSignalSource() const
+{
+    // Callers compare with 0 and 1: a module without a DSP definition is neither.
+    constexpr int neitherAnswer = 99;
+    auto* moduleDefinition = getDSPModuleDefinition();
+    return moduleDefinition != nullptr ? (moduleDefinition->XisSignalSource() ? 1 : 0) : neitherAnswer;
+}
+
 void XCompilableComponent::setEditingAttributes (std::unique_ptr<XComponentEditingAttributes> newAttributes)
 {
     editingAttributes = std::move (newAttributes);

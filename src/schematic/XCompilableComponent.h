@@ -133,6 +133,20 @@ public:
     virtual XComponentEditingAttributes* XgetEditingAttributes();
 
     //==============================================================================
+    // Point labels set from outside the editor (a device reporting the names
+    // of its card points).
+
+    /** Stores the label on output (input) point `number` (blanks only: empty)
+        and posts the module's change message; a number outside the points
+        does nothing. */
+    void XsetOutputPointLabel (int number, const juce::String& label);
+    void XsetInputPointLabel (int number, const juce::String& label);
+
+    /** IS_SIGNAL_SOURCE of the module's DSP module definition (0 or 1); 99,
+        which is neither, without one. */
+    int XisSignalSource() const;
+
+    //==============================================================================
     // Ordering and buffers. The compile driver resets each module
     // (resetForCompile), runs XcompileObject on the modules that start the
     // signal, then gives buffers (XassignIOBuffer) module by module in

@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "schematic/XCompilableComponent.h"
 #include "schematic/XCompilableLink.h"
+#include "schematic/XDSPPhysicalIOCardComponent.h"
 
 XCompilableIO::XCompilableIO() = default;
 
@@ -163,4 +164,24 @@ bool XCompilableIO::XisConnectedToDifferentCore (int core) const
                 return true;
 
     return false;
+}
+
+juce::uint16 XCompilableIO::XgetPhysicalOutputBuffer() const
+{
+    if (! isOutput() || getOutputLinks().isEmpty())
+        return noIOBuffer;
+
+    auto* link = getOutputLinks().getFirst();
+    auto* card = link != nullptr ? dynamic_cast<XDSPPhysicalIOCardComponent*> (link->getDestinationComponent()) : nullptr;
+    return card != nullptr ? card->XgetIOBufferForPhysicalPoint (link->getDestinationIndex()) : noIOBuffer;
+}
+
+juce::uint16 XCompilableIO::XgetPhysicalInputBuffer() const
+{
+    if (getDirection() != input)
+        return noIOBuffer;
+
+    auto* link = getInputLink();
+    auto* card = link != nullptr ? dynamic_cast<XDSPPhysicalIOCardComponent*> (link->getSourceComponent()) : nullptr;
+    return card != nullptr ? card->XgetIOBufferForPhysicalPoint (link->getSourceIndex()) : noIOBuffer;
 }

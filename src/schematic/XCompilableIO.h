@@ -75,6 +75,15 @@ public:
         one (a destination that is not compilable counts as core 0). */
     bool XisConnectedToDifferentCore (int core) const;
 
+    /** For the netlist writer: the fixed buffer number of the card point at
+        the other end of the point's link. An output asks the card its first
+        output link ends at, for the link's destination index; an input the
+        card its input link comes from, for the link's source index. 0xFFFF
+        when the point is of the other direction, has no such link or the
+        link does not lead to a card module. */
+    juce::uint16 XgetPhysicalOutputBuffer() const;
+    juce::uint16 XgetPhysicalInputBuffer() const;
+
     //==============================================================================
     /** The hop count whatever the direction. */
     int getHopCount() const noexcept                 { return hopCount; }

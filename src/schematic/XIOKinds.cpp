@@ -43,6 +43,92 @@ namespace
 }
 
 //==============================================================================
+bool IOKindSupport::loadLinkElement (XIO& point, const juce::XmlElement& child, const juce::String& className,
+                                     const AttachLoadedLink& attach)
+{
+    const auto linkTypeID = XBaseObject::XreadDefinitionID (child);
+
+    if (linkTypeID == XTypeIdentifiers::XnoTypeID)
+        return true;
+
+    // The file names the class: anything but a compilable link has no place here.
+    if (XBaseObject::XgetObjectFamily (linkTypeID) != XObjectFamily::link)
+    {
+        logError (className + "::XloadXML: Not a link object type: " + juce::String (linkTypeID));
+        return false;
+    }
+
+    auto created = XBaseObject::XcreateObject (linkTypeID, &point);
+
+    if (created == nullptr)
+        return false;
+
+    std::unique_ptr<XLink> link (dynamic_cast<XCompilableLink*> (created.get()));
+
+    if (link == nullptr)
+    {
+        logError (className + "::XloadXML: Not a link object type: " + juce::String (linkTypeID));
+        return false;
+    }
+
+    created.release();
+
+    if (! link->XloadXML (child))
+        return false;
+
+    if (! attach (link))
+    {
+        logError (className + "::XloadXML: Error Adding OLD Link.");
+        return false;
+    }
+
+    return true;
+}
+
+bool IOKindSupport::drawPin (juce::OutputStream& dxf, juce::Point<int> origin, int& handleCounter,
+                             IOKindDescription::Pin pin, int direction, juce::uint32 fill)
+{
+    const int x = origin.x;
+    const int y = origin.y;
+
+    const auto block = [&] (int left, int width)
+    {
+        return XUtility::XwriteDXFRectangleHatch (dxf, handleCounter, left, y, width, pinHeight, 0, fill);
+    };
+
+    const auto arrow = [&] (int left, int width, bool pointingLeft)
+    {
+        return XUtility::XwriteDXFPolygonHatch (dxf, handleCounter, width, pinHeight, pointingLeft, fill, left, y);
+    };
+
+    switch (pin)
+    {
+        case Pin::rectangle:
+            return block (x, pinWidth);
+
+        case Pin::arrow:
+            if (direction == XIO::input)
+                return arrow (x, pinWidth, false);
+
+            if (direction == XIO::output)
+                return arrow (x, pinWidth, true);
+
+            return true;
+
+        case Pin::control:
+            if (direction == XIO::input)
+                return block (x, controlBlockWidth) && arrow (x + controlBlockWidth, controlArrowWidth, false);
+
+            if (direction == XIO::output)
+                return arrow (x, controlArrowWidth, true) && block (x + controlArrowWidth, controlBlockWidth);
+
+            return true;
+    }
+
+    return true;
+}
+
+//==============================================================================
 CompilableIOKind::CompilableIOKind (const IOKindDescription& kindDescription)
     : kind (kindDescription)
 {
@@ -77,52 +163,11 @@ bool CompilableIOKind::XloadXML (const juce::XmlElement& element)
     if (getDirection() == input)
         return true;
 
+    const auto attach = [this] (std::unique_ptr<XLink>& link) { return attachLoadedLink (link); };
+
     for (auto* child : element.getChildWithTagNameIterator (kind.linkElement))
-        if (! loadLinkElement (*child))
+        if (! IOKindSupport::loadLinkElement (*this, *child, kind.className, attach))
             return false;
-
-    return true;
-}
-
-bool CompilableIOKind::loadLinkElement (const juce::XmlElement& child)
-{
-    const auto linkTypeID = XBaseObject::XreadDefinitionID (child);
-
-    if (linkTypeID == XTypeIdentifiers::XnoTypeID)
-        return true;
-
-    const juce::String className (kind.className);
-
-    // The file names the class: anything but a compilable link has no place here.
-    if (XBaseObject::XgetObjectFamily (linkTypeID) != XObjectFamily::link)
-    {
-        logError (className + "::XloadXML: Not a link object type: " + juce::String (linkTypeID));
-        return false;
-    }
-
-    auto created = XBaseObject::XcreateObject (linkTypeID, this);
-
-    if (created == nullptr)
-        return false;
-
-    std::unique_ptr<XLink> link (dynamic_cast<XCompilableLink*> (created.get()));
-
-    if (link == nullptr)
-    {
-        logError (className + "::XloadXML: Not a link object type: " + juce::String (linkTypeID));
-        return false;
-    }
-
-    created.release();
-
-    if (! link->XloadXML (child))
-        return false;
-
-    if (! attachLoadedLink (link))
-    {
-        logError (className + "::XloadXML: Error Adding OLD Link.");
-        return false;
-    }
 
     return true;
 }
@@ -142,50 +187,8 @@ bool CompilableIOKind::XexportDXFWithColour (juce::OutputStream& dxf, juce::Poin
     if (! XCompilableIO::XexportDXFWithColour (dxf, origin, extent, handleCounter, colour))
         return false;
 
-    return drawPin (dxf, origin, handleCounter);
-}
-
-bool CompilableIOKind::drawPin (juce::OutputStream& dxf, juce::Point<int> origin, int& handleCounter) const
-{
-    const auto fill = isConnected() ? connectedPinColour : unconnectedPinColour;
-    const int x = origin.x;
-    const int y = origin.y;
-
-    const auto block = [&] (int left, int width)
-    {
-        return XUtility::XwriteDXFRectangleHatch (dxf, handleCounter, left, y, width, pinHeight, 0, fill);
-    };
-
-    const auto arrow = [&] (int left, int width, bool pointingLeft)
-    {
-        return XUtility::XwriteDXFPolygonHatch (dxf, handleCounter, width, pinHeight, pointingLeft, fill, left, y);
-    };
-
-    switch (kind.pin)
-    {
-        case Pin::rectangle:
-            return block (x, pinWidth);
-
-        case Pin::arrow:
-            if (getDirection() == input)
-                return arrow (x, pinWidth, false);
-
-            if (getDirection() == output)
-                return arrow (x, pinWidth, true);
-
-            return true;
-
-        case Pin::control:
-            if (getDirection() == input)
-                return block (x, controlBlockWidth) && arrow (x + controlBlockWidth, controlArrowWidth, false);
-
-            if (getDirection() == output)
-                return arrow (x, controlArrowWidth, true) && block (x + controlArrowWidth, controlBlockWidth);
-
-            return true;
-    }
-
-    return true;
+    return IOKindSupport::drawPin (dxf, origin, handleCounter, kind.pin, getDirection(),
+                                   isConnected() ? connectedPinColour : unconnectedPinColour);
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include "schematic/XCompilableIO.h"
 
+#include <functional>
+
 /**
     What sets one kind of point of DSP modules and control-logic blocks
     apart: its point type, the element names of its points (input, output,
@@ -26,6 +28,30 @@ struct IOKindDescription
     int linkTypeID;
     Pin pin;
 };
+
+//==============================================================================
+/** What the compilable point kinds and the physical card points share. */
+namespace IOKindSupport
+{
+    /** Hands a link just read over to the point that reads it; false when the
+        point refuses it (the link then stays the caller's). */
+    using AttachLoadedLink = std::function<bool (std::unique_ptr<XLink>&)>;
+
+    /** Reads one link element of a point: an element without DEF_ID, or
+        with 9999999, is skipped (true). A DEF_ID naming a class of another
+        family than the links, or a link that is not compilable, is refused
+        ("<className>::XloadXML: Not a link object type: <id>"), as are a link
+        that cannot be made or read and one the point refuses ("<className>::
+        XloadXML: Error Adding OLD Link."); false then. */
+    bool loadLinkElement (XIO& point, const juce::XmlElement& child, const juce::String& className,
+                          const AttachLoadedLink& attach);
+
+    /** Draws a point's pin at the origin in the fill colour: the rectangle in
+        every direction, the arrow and the control pin only on inputs and
+        outputs (pointing left on outputs). */
+    bool drawPin (juce::OutputStream& dxf, juce::Point<int> origin, int& handleCounter, IOKindDescription::Pin pin,
+                  int direction, juce::uint32 fill);
+}
 
 //==============================================================================
 /**
@@ -68,9 +94,6 @@ public:
     const char* getElementName() const noexcept;
 
 private:
-    bool loadLinkElement (const juce::XmlElement& child);
-    bool drawPin (juce::OutputStream& dxf, juce::Point<int> origin, int& handleCounter) const;
-
     const IOKindDescription& kind;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompilableIOKind)

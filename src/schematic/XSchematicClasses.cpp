@@ -1,6 +1,11 @@
 #include "schematic/XSchematicClasses.h"
 
 #include "model/XObjectClassRegistry.h"
+#include "schematic/XDSP3rdPartyControlList.h"
+#include "schematic/XDSPComponentEditingAttributes.h"
+#include "schematic/XDSPIOModuleComponent.h"
+#include "schematic/XDSPPhysicalIO.h"
+#include "schematic/XDSPPhysicalIOCardComponent.h"
 #include "schematic/XIOKinds.h"
 #include "schematic/XLinkKinds.h"
 #include "schematic/XModulePreset.h"
@@ -36,5 +41,28 @@ void XregisterSchematicClasses()
     registerClass<XCtlNumericLink> ("XCtlNumericLink");
     registerClass<XCtlByteStreamLink> ("XCtlByteStreamLink");
 
+    registerClass<XDSPPhysicalAudioIO> ("XDSPPhysicalAudioIO");
+    registerClass<XDSPPhysicalLogicIO> ("XDSPPhysicalLogicIO");
+    registerClass<XDSPPhysicalControlIO> ("XDSPPhysicalControlIO");
+
     registerClass<XModulePreset> ("XModulePreset");
+    registerClass<XDSP3rdPartyControlList> ("XDSP3rdPartyControlList");
+    registerClass<XDSPComponentEditingAttributes> ("XDSPComponentEditingAttributes");
+
+    registerClass<XDSPCompilableComponent> ("XDSPCompilableComponent");
+    registerClass<XDSPActionTriggerCompilableComponent> ("XDSPActionTriggerCompilableComponent");
+    registerClass<XDSPAudioIOModuleComponent> ("XDSPAudioIOModuleComponent");
+    registerClass<XDSPNetworkIOModuleComponent> ("XDSPNetworkIOModuleComponent");
+    registerClass<XDSPLogicIOModuleComponent> ("XDSPLogicIOModuleComponent");
+    registerClass<XDSPControlIOModuleComponent> ("XDSPControlIOModuleComponent");
+
+    registerClass<XDSPAudioPhysicalIOCardComponent> ("XDSPAudioPhysicalIOCardComponent");
+    registerClass<XDSPLogicPhysicalIOCardComponent> ("XDSPLogicPhysicalIOCardComponent");
+    registerClass<XDSPControlPhysicalIOCardComponent> ("XDSPControlPhysicalIOCardComponent");
+    registerClass<XDSPRelayPhysicalOutputCardComponent> ("XDSPRelayPhysicalOutputCardComponent");
+    registerClass<XDSPSerialPhysicalIOCardComponent> ("XDSPSerialPhysicalIOCardComponent");
+    registerClass<XDSPNetworkPhysicalIOCardComponent> ("XDSPNetworkPhysicalIOCardComponent");
+    registerClass<XDSPNetworkLogicPhysicalIOCardComponent> ("XDSPNetworkLogicPhysicalIOCardComponent");
+    registerClass<XDSPNetworkControlPhysicalIOCardComponent> ("XDSPNetworkControlPhysicalIOCardComponent");
+    registerClass<XDSPTriggerActionIOCardComponent> ("XDSPTriggerActionIOCardComponent");
 }

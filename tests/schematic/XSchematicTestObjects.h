@@ -20,9 +20,9 @@
 #include <memory>
 
 /**
-    Stand-ins for the DSP module classes of later issues, for the tests of the
-    compile steps and the module values (header only; the test program links
-    the schematic library).
+    A plain compilable module for the tests of the compile steps and the
+    module values, so that they do not depend on the DSP module classes
+    (header only; the test program links the schematic library).
 
     - XTestCompilableModule: a compilable module that writes its whole
       COMPONENT element, knows the DSP point element names, draws its buffer
