@@ -68,7 +68,7 @@ public:
         while (! threadShouldExit())
         {
             owner.runRoundIfDue();
-            wait (owner.period);
+            owner.wakeUp.wait (owner.period);
         }
     }
 
@@ -183,7 +183,7 @@ void ControlSchematicRunner::stop()
     if (thread != nullptr)
     {
         thread->signalThreadShouldExit();
-        thread->notify();
+        wakeUp.signal();
         thread->stopThread (5000);
         thread.reset();
     }
@@ -235,9 +235,7 @@ XCTLCompilableComponent* ControlSchematicRunner::findBlock (const juce::String& 
 void ControlSchematicRunner::XcontrolModuleProcessRequested (juce::int32)
 {
     roundRequested = true;
-
-    if (thread != nullptr)
-        thread->notify();
+    wakeUp.signal();
 }
 
 //==============================================================================

@@ -26,8 +26,9 @@ class XCTLFeedbackModuleComponent;
 
     Rounds run on the runner's own thread once started: one whenever a block
     asks (a network block's module listener call, or a queued set) and at
-    least once per period of the clock. runRound and runRoundIfDue let a
-    caller that has not started the thread drive the rounds itself.
+    least once per period of the clock (100 ms until start sets one).
+    runRound and runRoundIfDue let a caller that has not started the thread
+    drive the rounds itself; getValue and isValid are for such a caller.
 
     Owned by whoever runs the schematic; the blocks are not owned and must
     outlive the runner (or at least its stop). start and stop on one thread;
@@ -122,6 +123,7 @@ private:
     juce::CriticalSection pendingLock;
     std::vector<PendingSet> pendingSets;
     std::atomic<bool> roundRequested { false };
+    juce::WaitableEvent wakeUp;     // lives as long as the runner: listeners may call late
     juce::uint32 lastRound = 0;
     bool prepared = false;
 
