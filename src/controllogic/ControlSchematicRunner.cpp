@@ -93,8 +93,12 @@ ControlSchematicRunner::ControlSchematicRunner (juce::Array<XCTLCompilableCompon
     });
 
     for (auto* block : blocks)
+    {
         if (auto* feedback = dynamic_cast<XCTLFeedbackModuleComponent*> (block))
             feedbackBlocks.add (feedback);
+        else
+            regularBlocks.add (block);
+    }
 }
 
 ControlSchematicRunner::~ControlSchematicRunner()
@@ -280,10 +284,9 @@ void ControlSchematicRunner::runRound()
         invalidateBufferZero();
     }
 
-    for (auto* block : blocks)
+    for (auto* block : regularBlocks)
     {
-        if (dynamic_cast<XCTLFeedbackModuleComponent*> (block) != nullptr
-             || ! block->XisProcessRequired (changed.data()))
+        if (! block->XisProcessRequired (changed.data()))
             continue;
 
         block->XprocessControlModule (values.data(), valid.data(), changed.data(), reserved, paths, texts);

@@ -110,6 +110,7 @@ private:
 
     juce::Array<XCTLCompilableComponent*> blocks;     // DYNAMIC_ID order
     juce::Array<XCTLFeedbackModuleComponent*> feedbackBlocks;
+    juce::Array<XCTLCompilableComponent*> regularBlocks;   // the others, DYNAMIC_ID order
     int maxIOBuffer;
     ReportCallback reportCallback;
     Clock clock;

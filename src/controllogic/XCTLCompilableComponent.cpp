@@ -13,7 +13,9 @@ namespace
     /** Blocks run on the rack family. */
     constexpr int rackDSPType = 1;
 
-    bool writeBuffers (juce::OutputStream& stream, const char* prefix, const std::array<int, 64>& buffers, int count)
+    using BufferNumbers = std::array<int, XCTLModuleComponent::maxBufferedPoints>;
+
+    bool writeBuffers (juce::OutputStream& stream, const char* prefix, const BufferNumbers& buffers, int count)
     {
         for (int i = 0; i < count; ++i)
             if (buffers[(size_t) i] != 0
@@ -24,7 +26,7 @@ namespace
         return true;
     }
 
-    void readBuffers (const juce::XmlElement& element, const char* prefix, std::array<int, 64>& buffers, int count)
+    void readBuffers (const juce::XmlElement& element, const char* prefix, BufferNumbers& buffers, int count)
     {
         for (int i = 0; i < count; ++i)
             buffers[(size_t) i] = XDefinitionAttributes::XreadInteger (element, XObjectXML::XgetNumberedName (prefix, i));
