@@ -33,7 +33,7 @@ attribute out. Definitions keep the order of their rows, a definition's
 children the order of their tables and rows. Two forms help texts that a
 plain cell cannot hold:
 
-    \n in a cell                            a line break, written as "&#10;"
+    \\n in a cell                           a line break, written as "&#10;"
     a STR_LIST column                        texts separated by ';', written as
                                              STR_0, STR_1, ... in that order
 
@@ -75,6 +75,7 @@ LINE_BREAK = "\\n"
 # because in parentheses they would read as something else.
 BYTE_LABEL_NAMES = {0x00: "null", 0x0a: "<LF>", 0x0d: "<CR>"}
 BARE_BYTES = (0x22, 0x26, 0x27, 0x28, 0x29)
+
 MODULE_DOCUMENTS = ("TavrinDSPComponentConf", "TavrinCTLComponentConf")
 
 NAME_PATTERN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*$")
