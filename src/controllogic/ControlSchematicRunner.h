@@ -87,7 +87,8 @@ public:
         last round by the clock; whether it ran. */
     bool runRoundIfDue();
 
-    /** The value, valid flag and changed flag of a buffer, for inspection. */
+    /** The value and valid flag of a buffer (void and false outside the
+        arrays), for a caller that drives the rounds itself. */
     const juce::var& getValue (int buffer) const;
     bool isValid (int buffer) const;
 

@@ -1,10 +1,12 @@
 #include "foundation/XHexAndVariant.h"
+#include "foundation/XLog.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XTypeIdentifiers.h"
 
 #include "XLogCapture.h"
 #include "XScopedShippedDefinitions.h"
+#include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -503,10 +505,18 @@ namespace
 //==============================================================================
 TEST (CTLBlockLibrary, LoadsFiftyEightBlocksAndTheHardwareTwinWithoutAnErrorLine)
 {
+    // The log file opens before the sandbox, so that the capture outlives it.
+    { XLogCapture opener (1); }
+    XSettingsSandbox sandbox;
+    XScopedShippedDefinitions::writeEmptyCustomProtocolFile (sandbox.getApplicationFolder());
+    auto& manager = Manager::XgetInstance();
+    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
+
     XLogCapture log (1);
-    XScopedShippedDefinitions definitions;
-    ASSERT_TRUE (definitions.isLoaded());
-    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    const bool loaded = manager.XloadDefinitionLibraries();
+    XUtility::XlogMessageString (XUtility::XlogError, "probe");
+    EXPECT_TRUE (loaded);
+    EXPECT_EQ (log.getMessages(), juce::StringArray ({ "probe" })) << "no line but the test's own";
 
     juce::Array<int> expected;
 
@@ -526,6 +536,7 @@ TEST (CTLBlockLibrary, LoadsFiftyEightBlocksAndTheHardwareTwinWithoutAnErrorLine
     EXPECT_TRUE (twin->XisHidden());
     EXPECT_FALSE (twin->XisGroupUsed (0) || twin->XisGroupUsed (1) || twin->XisGroupUsed (2));
     EXPECT_EQ (twin->XgetParameterIDs(), juce::Array<int> ({ 3, 4, 5, 6 }));
+    manager.XreleaseDefinitionLibraries();
 }
 
 TEST (CTLBlockLibrary, EveryBlockHasItsAttributesClassAndPoints)
