@@ -92,6 +92,10 @@ int XDefinitionKeys::XgetDuplicatePolicyCode (const juce::String& text)
         if (text == names[(size_t) code])
             return code;
 
+    // The control-logic documents spell the per-aux-of-channel-0 policy so.
+    if (text == "PER_AUX_CHNL0")
+        return 4;
+
     return 0;
 }
 

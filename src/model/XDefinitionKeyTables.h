@@ -50,7 +50,8 @@ namespace XDefinitionKeys
     const std::array<juce::String, XnumDuplicatePolicies>& XgetDuplicatePolicyNames();
 
     /** The policy code of a DUPLICATE_POLICY text: 1 to 5 for the names above,
-        0 for anything else ("NONE", an empty text and other spellings included). */
+        4 also for "PER_AUX_CHNL0" (the control-logic spelling), 0 for anything
+        else ("NONE", an empty text and other spellings included). */
     int XgetDuplicatePolicyCode (const juce::String& text);
 
     /** "T_1" to "T_16": entry n - 1 is the key of model name n. */

@@ -308,7 +308,7 @@ TEST (DefinitionCatalogueLint, HoldsProcessorsBoardsAndModulesToTheHardwareRules
           { moduleBreach + "DSP_PARAMETER 0: VT \"5\" is not 0 to 4" } },
         { "a module type of its own", parameters ("<DSP_PARAMETER ID=\"0\" MODTYPE=\"10\" DUPLICATE_POLICY=\"MODULE\"></DSP_PARAMETER>"),
           { moduleBreach + "DSP_PARAMETER 0: MODTYPE \"10\" is not 0 to 9" } },
-        { "a policy text the loader does not know", parameters ("<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"PER_AUX_CHNL0\"></DSP_PARAMETER>"),
+        { "a policy spelling the catalogue does not use", parameters ("<DSP_PARAMETER ID=\"0\" DUPLICATE_POLICY=\"PER_AUX_CHNL0\"></DSP_PARAMETER>"),
           { moduleBreach + "DSP_PARAMETER 0: DUPLICATE_POLICY \"PER_AUX_CHNL0\" " + policies } },
         { "no policy", parameters ("<DSP_PARAMETER ID=\"0\"></DSP_PARAMETER>"),
           { moduleBreach + "DSP_PARAMETER 0: DUPLICATE_POLICY \"\" " + policies } },

@@ -80,7 +80,8 @@ TEST (DefinitionKeyTables, DuplicatePolicyCodesAreTheTableIndexes)
     const std::pair<const char*, int> cases[] =
     {
         { "MODULE", 1 }, { "CHANNEL", 2 }, { "AUX", 3 }, { "AUX_CHNL0", 4 }, { "CHANNEL_AUX", 5 },
-        { "NONE", 0 }, { "", 0 }, { "PER_AUX_CHNL0", 0 }, { "channel_aux", 0 }, { "CHANNEL_AUX ", 0 },
+        { "PER_AUX_CHNL0", 4 }, { "NONE", 0 }, { "", 0 }, { "per_aux_chnl0", 0 }, { "channel_aux", 0 },
+        { "CHANNEL_AUX ", 0 },
     };
 
     for (const auto& [text, code] : cases)

@@ -316,7 +316,7 @@ TEST (ParameterDefinition, DuplicatePolicyAndMiniControlTypeCompareExactly)
     const std::pair<const char*, int> policies[] =
     {
         { "MODULE", 1 }, { "CHANNEL", 2 }, { "AUX", 3 }, { "AUX_CHNL0", 4 }, { "CHANNEL_AUX", 5 },
-        { "PER_AUX_CHNL0", 0 }, { "NONE", 0 }, { "module", 0 }, { "", 0 },
+        { "PER_AUX_CHNL0", 4 }, { "NONE", 0 }, { "module", 0 }, { "", 0 },
     };
 
     for (const auto& [text, code] : policies)

@@ -260,6 +260,47 @@ TEST (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDe
                "</TAVRIN>\n");
 }
 
+TEST (DefinitionCatalogueGenerator, SpreadsTextListsBreaksLinesAndFillsByteLabels)
+{
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinCTLComponentConf.txt",
+                    "document TavrinCTLComponentConf\nmodified now\n"
+                    "definitions\n| ID | NAME |\n|--|--|\n| 800408 | BEXVAR_C |\n\n"
+                    "children CTL_PARAMETER\n"
+                    "| DEFINITION | ID | DEFAULT | STR_LIST |\n|--|--|--|--|\n"
+                    "| 800408 | 2 | a\\nb | Fixed Width; Variable Length |\n"
+                    "| 800408 | 4 | 0 | |\n\n"
+                    "byte-labels 800408 4\n");
+
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto text = XTemporaryFolder::readFile (folder.path() / "out" / "definitions" / "TavrinCTLComponentConf.xml");
+    EXPECT_NE (text.find ("<CTL_PARAMETER ID=\"2\" DEFAULT=\"a&#10;b\" STR_0=\"Fixed Width\" STR_1=\"Variable Length\">"),
+               std::string::npos) << text;
+
+    const char* labels[] = { " STR_0=\"0x00 (null)\"", " STR_10=\"0x0a (&lt;LF&gt;)\"", " STR_13=\"0x0d (&lt;CR&gt;)\"",
+                             " STR_32=\"0x20 ( )\"", " STR_34=\"0x22\"", " STR_38=\"0x26\"", " STR_41=\"0x29\"",
+                             " STR_60=\"0x3c (&lt;)\"", " STR_65=\"0x41 (A)\"", " STR_127=\"0x7f\"", " STR_255=\"0xff\">" };
+
+    for (auto label : labels)
+        EXPECT_NE (text.find (label), std::string::npos) << label;
+
+    for (const auto& [line, message] : { std::pair<const char*, const char*> { "byte-labels 800408 9\n", "has no CTL_PARAMETER 9" },
+                                         { "byte-labels 800409 4\n", "no definition 800409 above this line" },
+                                         { "byte-labels 800408\n", "needs a definition ID and a parameter ID" } })
+    {
+        XTemporaryFolder refused;
+        refused.addFile ("tables/TavrinCTLComponentConf.txt",
+                         "document TavrinCTLComponentConf\nmodified now\n"
+                         "definitions\n| ID | NAME |\n|--|--|\n| 800408 | BEXVAR_C |\n\n"
+                         "children CTL_PARAMETER\n| DEFINITION | ID |\n|--|--|\n| 800408 | 4 |\n\n" + std::string (line));
+        const auto failed = generate (refused.path() / "out", refused.path() / "tables");
+        EXPECT_NE (failed.exitCode, 0) << line;
+        EXPECT_NE (failed.output.find (message), std::string::npos) << line << failed.output;
+    }
+}
+
 TEST (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
 {
     const std::string header = "definitions\n| ID | NAME |\n|----|------|\n";

@@ -41,7 +41,20 @@ then any number of tables, each a keyword line followed by a pipe table:
 
 A column is an attribute, written in column order; an empty cell leaves the
 attribute out. Definitions keep the order of their rows, a definition's
-children the order of their tables and rows.
+children the order of their tables and rows. Two forms help texts that a
+plain cell cannot hold:
+
+    \\n in a cell                           a line break, written as "&#10;"
+    a STR_LIST column                        texts separated by ';', written as
+                                             STR_0, STR_1, ... in that order
+
+and one line fills a long list of value texts by rule:
+
+    byte-labels 800408 4                     STR_0 to STR_255 of the CTL_PARAMETER
+                                             with ID 4 of definition 800408: "0x"
+                                             and two hex digits, then for a
+                                             printable character a blank and the
+                                             character in parentheses
 
 The folder layouts/ of the tables folder holds the default layouts: one table
 file per embedded layout document (a device's default schematic or panel),
@@ -88,6 +101,14 @@ TABLES = os.path.join(HERE, "tables")
 DEFAULT_OUTPUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
 PANEL_LIST = "NewModulePanels.list"
+TEXT_LIST_COLUMN = "STR_LIST"
+LINE_BREAK = "\\n"
+
+# The byte labels that read better as a name, and the characters shown bare
+# because in parentheses they would read as something else.
+BYTE_LABEL_NAMES = {0x00: "null", 0x0a: "<LF>", 0x0d: "<CR>"}
+BARE_BYTES = (0x22, 0x26, 0x27, 0x28, 0x29)
+
 MODULE_DOCUMENTS = ("TavrinDSPComponentConf", "TavrinCTLComponentConf")
 
 NAME_PATTERN = re.compile(r"[A-Za-z_][A-Za-z0-9_]*$")
@@ -192,6 +213,22 @@ def add_definitions(document, number, header, rows):
         document.by_id[identifier] = definition
 
 
+def row_attributes(header, cells):
+    """The attributes of a row, with a text list spread over its numbered names."""
+    attributes = []
+
+    for name, value in zip(header, cells):
+        if value == "":
+            continue
+
+        if name == TEXT_LIST_COLUMN:
+            attributes += [("STR_%d" % i, text.strip()) for i, text in enumerate(value.split(";"))]
+        else:
+            attributes.append((name, value))
+
+    return attributes
+
+
 def add_children(document, number, tag, header, rows):
     path = document.path
 
@@ -204,7 +241,42 @@ def add_children(document, number, tag, header, rows):
         if parent is None:
             fail(path, number, "no definition %s above this row" % cells[0])
 
-        parent.children.append(Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""]))
+        parent.children.append(Element(tag, row_attributes(header[1:], cells[1:])))
+
+
+def byte_label(value):
+    label = "0x%02x" % value
+
+    if value in BYTE_LABEL_NAMES:
+        return "%s (%s)" % (label, BYTE_LABEL_NAMES[value])
+
+    if 0x20 <= value <= 0x7e and value not in BARE_BYTES:
+        return "%s (%s)" % (label, chr(value))
+
+    return label
+
+
+def add_byte_labels(document, number, rest):
+    path = document.path
+    words = rest.split()
+
+    if len(words) != 2:
+        fail(path, number, "byte-labels needs a definition ID and a parameter ID")
+
+    definition = document.by_id.get(words[0])
+
+    if definition is None:
+        fail(path, number, "no definition %s above this line" % words[0])
+
+    for child in definition.children:
+        if child.tag == "CTL_PARAMETER" and dict(child.attributes).get("ID") == words[1]:
+            if any(name.startswith("STR_") for name, _ in child.attributes):
+                fail(path, number, "parameter %s already has value texts" % words[1])
+
+            child.attributes += [("STR_%d" % value, byte_label(value)) for value in range(256)]
+            return
+
+    fail(path, number, "definition %s has no CTL_PARAMETER %s" % (words[0], words[1]))
 
 
 def add_attributes(document, number, header, rows):
@@ -260,7 +332,7 @@ def add_nested_children(document, number, tag, within, header, rows):
             fail(path, number, "no definition %s above this row" % cells[0])
 
         group = find_group(path, number, definition, within, cells[1])
-        group.children.append(Element(tag, [(n, v) for n, v in zip(header[2:], cells[2:]) if v != ""]))
+        group.children.append(Element(tag, row_attributes(header[2:], cells[2:])))
 
 
 def read_lines(path):
@@ -305,6 +377,9 @@ def read_document(path):
                 document.opening_comment = rest
 
             index += 1
+        elif keyword == "byte-labels":
+            add_byte_labels(document, number, rest)
+            index += 1
         elif keyword in ("definitions", "attributes", "children"):
             if index + 1 >= len(lines) or not lines[index + 1][1].startswith("|"):
                 fail(path, number, "a table must follow '%s'" % keyword)
@@ -337,7 +412,8 @@ def read_document(path):
 
 
 def escape(value):
-    return value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+    value = value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+    return value.replace(LINE_BREAK, "&#10;")
 
 
 def write_element(out, element, indent):
