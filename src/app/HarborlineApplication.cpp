@@ -2,6 +2,7 @@
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
 #include "containers/XContainerClasses.h"
+#include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
@@ -31,6 +32,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterContainerClasses();
     XregisterSchematicClasses();
     XregisterPanelClasses();
+    XregisterDeviceClasses();
     XregisterProxyClasses();
 
     mainWindow = std::make_unique<ConsoleWindow>();
