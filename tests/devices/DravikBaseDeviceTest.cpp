@@ -1,6 +1,10 @@
 #include "XDeviceTestObjects.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XDXFEntities.h"
+
+#include "devices/XHalvoranDevice.h"
+#include "foundation/XDXFExportState.h"
 
 #include "model/XBOMItem.h"
 #include "model/XObjectPropertyTable.h"
@@ -23,6 +27,17 @@ namespace
         const auto* model = table.XgetEntry (42);
         return { manufacturer->XgetValue().toString(), model->XgetValue().toString(),
                  manufacturer->XisReadOnly(), model->XisReadOnly() };
+    }
+
+    std::vector<XDXFEntity> entitiesOfType (const std::vector<XDXFEntity>& entities, const juce::String& type)
+    {
+        std::vector<XDXFEntity> found;
+
+        for (const auto& entity : entities)
+            if (entity.type == type)
+                found.push_back (entity);
+
+        return found;
     }
 
     juce::String describe (XComponent& device)
@@ -171,7 +186,7 @@ TEST (DravikBaseDevice, TheDefinitionAnswersAndTheDefaultsWithoutOne)
 
     auto* defined = fixture.add<XGenericDevice> (dantePanelBox);
     EXPECT_EQ (defined->XgetModelName(), "Dante Panel Box");
-    EXPECT_EQ (defined->XgetDeviceImageName(), "acme_png");
+    EXPECT_EQ (defined->XgetDeviceImageName(), "Dante_Symbol_png");
     EXPECT_TRUE (defined->XhasConfigMap());
     EXPECT_FALSE (defined->XhasControlMap());
     EXPECT_EQ (defined->XgetComponentID(), defined->XBaseObject::XgetComponentID());
@@ -450,4 +465,62 @@ TEST (DravikBaseDevice, FirmwareSupportAndLoginComeFromTheAttachedDevice)
     EXPECT_FALSE (device->XisDeviceLoggedIn());
     physical.loginPassword = "secret";
     EXPECT_TRUE (device->XisDeviceLoggedIn());
+}
+
+//==============================================================================
+TEST (DravikBaseDevice, TheDrawingPlacesTheDevicePictureInsideTheBox)
+{
+    DeviceFixture fixture;
+    XUtility::XgetDXFExportState().imageDefinitions.clear();
+    auto* device = loadGeneric (fixture, " X=\"100\" Y=\"200\" WIDTH=\"90\" HEIGHT=\"80\"");
+
+    juce::MemoryOutputStream dxf;
+    int handles = 1000;
+    ASSERT_TRUE (device->XexportDXF (dxf, { 0, 1000 }, { 0, 0 }, handles));
+    const auto images = entitiesOfType (readDXFEntities (dxf.toString()), "IMAGE");
+    ASSERT_EQ (images.size(), 1u);
+
+    // Centred in a box 4 narrower than the device, 3 inside its left edge, hanging from 19 below its top.
+    const auto scale = images[0].get (11).getDoubleValue();
+    const auto pictureWidth = scale * images[0].getInt (13);
+    EXPECT_NEAR (images[0].get (10).getDoubleValue() - (86.0 - pictureWidth) / 2, 103.0, 0.01);
+    EXPECT_NEAR (images[0].get (20).getDoubleValue() + scale * images[0].getInt (23), 1000 - 200 - 19, 0.01);
+    ASSERT_EQ (XUtility::XgetDXFExportState().imageDefinitions.size(), 1);
+    EXPECT_EQ (XUtility::XgetDXFExportState().imageDefinitions[0]->fileName, "Dante_Symbol_png");
+    XUtility::XgetDXFExportState().imageDefinitions.clear();
+}
+
+TEST (DravikBaseDevice, TheModifiedStateReachesEveryDocument)
+{
+    DeviceFixture fixture;
+    auto* device = fixture.add<XGenericDevice> (dantePanelBox);
+    auto panel = XBaseObject::XcreateObject (130020, device);
+    auto* document = dynamic_cast<XComponent*> (panel.get());
+    device->XaddChild (std::move (panel));
+
+    EXPECT_TRUE (device->XsetModifiedState (true));
+    EXPECT_TRUE (device->XisModified());
+    EXPECT_TRUE (document->XisModified());
+
+    EXPECT_TRUE (device->XsetModifiedState (false));
+    EXPECT_FALSE (device->XisModified());
+    EXPECT_FALSE (document->XisModified());
+}
+
+TEST (DravikBaseDevice, TheCompactMakerIsTheDefinitionsOrTavrin)
+{
+    DeviceFixture fixture;
+    XScopedClassRegistration compactDevices { "XDravikDSPDevice", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranDevice>();
+    } };
+
+    XHalvoranDevice undefined;
+    EXPECT_EQ (undefined.XgetManufacturerName(), "Tavrin");
+
+    auto* defined = fixture.add<XHalvoranDevice> (700700);
+    ASSERT_NE (defined, nullptr);
+    EXPECT_EQ (defined->XgetManufacturerName(), "Compact Maker");
+    EXPECT_EQ (defined->getWidth(), 250);
+    EXPECT_EQ (defined->getHeight(), 120);
 }

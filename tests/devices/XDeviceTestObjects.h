@@ -46,11 +46,12 @@ namespace DeviceTestDefinitions
         "<IO G_3_T_2_IN=\"2\" G_3_T_2_OUT=\"2\"/></DEFINITION>";
 
     inline const char* const rackDevices =
-        "<DEFINITION ID=\"701004\" NAME=\"Dante Panel Box\" DESC=\"Acme Box\" MANUFACTURER=\"Acme\" IMAGE=\"acme_png\""
+        "<DEFINITION ID=\"701004\" NAME=\"Dante Panel Box\" DESC=\"Acme Box\" MANUFACTURER=\"Acme\" IMAGE=\"Dante_Symbol_png\""
         " MASTER_IO_CARD=\"MASTER_D\" CONF_MAP=\"TRUE\" CHILD=\"panels.xml\"/>"
         "<DEFINITION ID=\"701006\" NAME=\"Slot Box\" DESC=\"Some Box\" MANUFACTURER=\"Unknown\" CTL_MAP=\"TRUE\""
         " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"8\" SLOT_TYPE=\"CARD_A CARD_B\""
-        " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"DANTE_D\"/>";
+        " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"DANTE_D\"/>"
+        "<DEFINITION ID=\"700700\" NAME=\"Compact\" DESC=\"Compact\" MANUFACTURER=\"Compact Maker\"/>";
 
     inline const char* const compactDevices =
         "<DEFINITION ID=\"200000\" NAME=\"Console 4\" DESC=\"Console Four\" MANUFACTURER=\"Tavrin\" NUM_IN=\"4\""
