@@ -5,6 +5,8 @@
 #include "model/XObjectXMLNames.h"
 #include "thirdparty/protocol/XGenericFieldBuffer.h"
 
+#include <juce_events/juce_events.h>
+
 #include <utility>
 
 namespace Elements = XObjectXMLNames::Elements;
@@ -62,6 +64,8 @@ int XBaseDevice::XgetNetworkViewGUIObjectID() const         { return genericNetw
 
 bool XBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     if (getMappedPhysicalDevice() != nullptr)
         XunmapPhysicalDevice();
 
@@ -77,6 +81,8 @@ bool XBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
 
 bool XBaseDevice::XunmapPhysicalDevice()
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     unmapWithoutNotice();
     return true;
 }

@@ -32,6 +32,10 @@ class XGenericProtocolDescription;
     to the discovered device, and to its two Dante lists when that device is
     Dante-capable.
 
+    A second base of every device class: owned with the device by its
+    project; owns its documents and the generic-protocol object, never the
+    discovered device.
+
     Thread: the message thread, except the deletion notice, which the
     discovered device sends from its destructor on its own thread. That
     notice drops the mapping at once under the mapping lock, which every
@@ -78,10 +82,10 @@ public:
 
     /** Unmaps, then looks the key up in the registry: false (and unmapped)
         when nobody knows it; else listens to the device and keeps key and
-        pointer. */
+        pointer. Message thread. */
     virtual bool XmapPhysicalDevice (juce::uint64 deviceKey);
 
-    /** Stops listening, clears key and pointer; true. */
+    /** Stops listening, clears key and pointer; true. Message thread. */
     virtual bool XunmapPhysicalDevice();
 
     /** Keeps the text and derives the control IP key from it; true. */

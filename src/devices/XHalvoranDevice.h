@@ -10,7 +10,7 @@
     documents, points, a configurable master card) in its own element; it is
     never made as itself.
 
-    Owned by its project; message thread only.
+    Owned by its project; message thread only. Fails as the rack device base does.
 */
 class XHalvoranDevice : public XDravikBaseDevice
 {
