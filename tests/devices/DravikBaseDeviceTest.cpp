@@ -524,3 +524,20 @@ TEST (DravikBaseDevice, TheCompactMakerIsTheDefinitionsOrTavrin)
     EXPECT_EQ (defined->getWidth(), 250);
     EXPECT_EQ (defined->getHeight(), 120);
 }
+
+TEST (DravikBaseDevice, DestroyingAMappedDeviceUnregistersWithoutMarkingItsProjectModified)
+{
+    DeviceFixture fixture;
+    XFakeDiscoveredDevice physical (101);
+    physical.danteCapable = true;
+
+    auto device = XBaseObject::XcreateObject (dantePanelBox, &fixture.project, &physical);
+    ASSERT_EQ (physical.statusListeners.size(), 1u);
+    fixture.project.XsetModifiedState (false);
+
+    device.reset();
+    EXPECT_TRUE (physical.statusListeners.empty());
+    EXPECT_TRUE (physical.danteListeners.empty());
+    EXPECT_TRUE (physical.detailListeners.empty());
+    EXPECT_FALSE (fixture.project.XisModified());
+}
