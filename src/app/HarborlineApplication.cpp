@@ -2,6 +2,7 @@
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
 #include "containers/XContainerClasses.h"
+#include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
@@ -32,6 +33,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterContainerClasses();
     XregisterSchematicClasses();
     XregisterPanelClasses();
+    XregisterDeviceClasses();
     XregisterProxyClasses();
 
     // The generic DSP service builds and reads its messages through the third-party engine.

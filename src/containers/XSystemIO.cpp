@@ -1,5 +1,7 @@
 #include "containers/XSystemIO.h"
 
+#include "containers/XSystemLink.h"
+
 #include "foundation/XDXFPrimitives.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
@@ -67,6 +69,46 @@ namespace
 
 //==============================================================================
 XSystemIO::XSystemIO() = default;
+
+namespace
+{
+    /** The point's input link as a cable of that kind, when the point is an input. */
+    template <typename LinkKind>
+    const LinkKind* findInputLinkOfKind (const XIO& point)
+    {
+        return point.getDirection() == XIO::input ? dynamic_cast<const LinkKind*> (point.getInputLink()) : nullptr;
+    }
+}
+
+void XSystemIO::XgetNetworkAudioLabel (juce::String& deviceName, juce::String& channelName) const
+{
+    if (auto* link = findInputLinkOfKind<XSystemNetworkAudioLink> (*this))
+    {
+        link->XgetSourceDanteChannel (deviceName, channelName);
+        return;
+    }
+
+    deviceName = {};
+    channelName = {};
+}
+
+void XSystemIO::XgetNetworkLogicSource (juce::uint64& deviceKey, int& channel) const
+{
+    deviceKey = 0;
+    channel = 0;
+
+    if (auto* link = findInputLinkOfKind<XSystemNetworkLogicLink> (*this))
+        link->XgetSourceDeviceChannel (deviceKey, channel);
+}
+
+void XSystemIO::XgetNetworkControlSource (juce::uint64& deviceKey, int& channel) const
+{
+    deviceKey = 0;
+    channel = 0;
+
+    if (auto* link = findInputLinkOfKind<XSystemNetworkControlLink> (*this))
+        link->XgetSourceDeviceChannel (deviceKey, channel);
+}
 
 int XSystemIO::XgetLinkObjectID() const
 {

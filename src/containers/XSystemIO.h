@@ -21,6 +21,15 @@ public:
     /** 90002: the plain system-view link. */
     int XgetLinkObjectID() const override;
 
+    /** Where an input's network signal comes from, through its input link:
+        the Dante device and channel names of a network audio cable, the
+        mapped key of the source device and the channel of a network logic
+        or network control cable. Empty texts, or 0 and 0, when the point is
+        no input or its link is of another kind. */
+    void XgetNetworkAudioLabel (juce::String& deviceName, juce::String& channelName) const;
+    void XgetNetworkLogicSource (juce::uint64& deviceKey, int& channel) const;
+    void XgetNetworkControlSource (juce::uint64& deviceKey, int& channel) const;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XSystemIO)
 };

@@ -1,10 +1,13 @@
 #include "containers/XSystemLink.h"
 
+#include "containers/XBaseDevice.h"
+
 #include "foundation/XDXFPrimitives.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
+#include "model/XIO.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
@@ -233,4 +236,61 @@ void XSystemDanteConnectionDetailLink::XrequestRemove()
 {
     removeRequested = true;
     XComponent::xsendChangeMessage (this);
+}
+
+//==============================================================================
+namespace
+{
+    constexpr int networkAudioKind = 2;
+    constexpr int networkLogicKind = 3;
+    constexpr int networkControlKind = 7;
+
+    /** The source point when it is of the kind, else null. */
+    XIO* findSourcePointOfKind (const XLink& link, int kind)
+    {
+        auto* source = link.XgetSourceIO();
+        return source != nullptr && source->getPointType() == kind ? source : nullptr;
+    }
+
+    void getSourceDeviceChannel (const XLink& link, int kind, juce::uint64& deviceKey, int& channel)
+    {
+        deviceKey = 0;
+        channel = 0;
+
+        if (auto* source = findSourcePointOfKind (link, kind))
+        {
+            if (auto* device = dynamic_cast<XBaseDevice*> (source->XgetParentObject()))
+            {
+                deviceKey = device->getMappedDeviceKey();
+                channel = source->getTypeIndex();
+            }
+        }
+    }
+}
+
+void XSystemNetworkAudioLink::XgetSourceDanteChannel (juce::String& deviceName, juce::String& channelName) const
+{
+    deviceName = {};
+    channelName = {};
+
+    auto* source = findSourcePointOfKind (*this, networkAudioKind);
+
+    if (source == nullptr)
+        return;
+
+    channelName = source->getLabel().isNotEmpty() ? source->getLabel() : source->getBaseLabel();
+
+    if (auto* device = dynamic_cast<XBaseDevice*> (source->XgetParentObject()))
+        if (auto* physicalDevice = device->getMappedPhysicalDevice())
+            deviceName = physicalDevice->XgetDanteDeviceName();
+}
+
+void XSystemNetworkLogicLink::XgetSourceDeviceChannel (juce::uint64& deviceKey, int& channel) const
+{
+    getSourceDeviceChannel (*this, networkLogicKind, deviceKey, channel);
+}
+
+void XSystemNetworkControlLink::XgetSourceDeviceChannel (juce::uint64& deviceKey, int& channel) const
+{
+    getSourceDeviceChannel (*this, networkControlKind, deviceKey, channel);
 }

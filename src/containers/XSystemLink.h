@@ -113,6 +113,13 @@ class XSystemNetworkAudioLink final : public SystemLinkKind
 public:
     static constexpr int typeID = 290002;
     XSystemNetworkAudioLink();
+
+    /** Where the cable's signal comes from: when its source is a network
+        audio point, that point's label (its base label when the label is
+        empty) and the Dante name of the discovered device its owning device
+        is mapped to (empty when the owner is no device or is not attached);
+        both empty otherwise. */
+    void XgetSourceDanteChannel (juce::String& deviceName, juce::String& channelName) const;
 };
 
 /** Network logic cables (290003, "NL_LNK"). */
@@ -121,6 +128,10 @@ class XSystemNetworkLogicLink final : public SystemLinkKind
 public:
     static constexpr int typeID = 290003;
     XSystemNetworkLogicLink();
+
+    /** When the source is a network logic point of a device: that device's
+        mapped key and the point's number within its kind; else 0 and 0. */
+    void XgetSourceDeviceChannel (juce::uint64& deviceKey, int& channel) const;
 };
 
 /** Analog audio cables (290004, "SA_LNK"). */
@@ -145,6 +156,9 @@ class XSystemNetworkControlLink final : public SystemLinkKind
 public:
     static constexpr int typeID = 290007;
     XSystemNetworkControlLink();
+
+    /** As XSystemNetworkLogicLink::XgetSourceDeviceChannel, for network control points. */
+    void XgetSourceDeviceChannel (juce::uint64& deviceKey, int& channel) const;
 };
 
 /** Control cables (290008, "SC_LNK"). */

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+class XPhysicalDeviceStatusListener;
+class XPhysicalDanteDeviceStatusListener;
+
+/**
+    A device found on the network, as a project device sees it when it is
+    mapped to it: its key and names, its proxy's online state, its picture
+    and IO counts, its firmware and password state, its Dante channel tables
+    and the Dante configuration requests it forwards to its Dante proxy, and
+    its listener lists.
+
+    The physical devices of the proxies library implement it; they are made
+    and owned by the physical-device registry (DiscoveredDeviceRegistry). A
+    project device keeps a plain pointer to the one it is mapped to and lets
+    go of it when the device announces its deletion
+    (XPhysicalDeviceStatusListener::XphysicalDeviceDeleted).
+
+    Asked on the message thread. An implementation guards its own state and
+    must not call back into the project device while holding a lock. Getters
+    answer 0, false, empty texts or nothing where the device lacks the proxy
+    or identity record a value comes from; requests without a Dante proxy do
+    nothing.
+*/
+class DiscoveredDevice
+{
+public:
+    /** What family the device belongs to, as far as the project devices ask. */
+    enum class Family
+    {
+        compactOrRack,  ///< a compact- or rack-family device (XHalvoranPhysicalDevice and below)
+        dante,          ///< a plain Dante device (XDantePhysicalDevice)
+        other
+    };
+
+    virtual ~DiscoveredDevice() = default;
+
+    //==============================================================================
+    /** The 64-bit key of its proxy's identity; 0 without proxy. */
+    virtual juce::uint64 XgetDeviceKey() const = 0;
+
+    /** NAME and MODEL_NAME of its proxy's identity; empty without. */
+    virtual juce::String XgetDeviceName() const = 0;
+    virtual juce::String getModelName() const = 0;
+
+    virtual Family getFamily() const = 0;
+
+    /** Whether it has a device proxy; the proxy's online state (0 without). */
+    virtual bool hasProxy() const = 0;
+    virtual juce::uint8 getProxyOnlineState() const = 0;
+
+    /** Its own stored online state, kept for when it has no proxy. */
+    virtual juce::uint8 getStoredOnlineState() const = 0;
+
+    /** The proxy's online flag, or the stored one without a proxy. */
+    virtual bool XisDeviceOnline() const = 0;
+
+    /** The name of the picture resource that shows it; empty by default. */
+    virtual juce::String getImageName() const = 0;
+
+    /** Its IO points of a kind (0 to 19) and direction (0 in, 1 out); 0 by default. */
+    virtual int getIOCount (int pointType, int direction) const = 0;
+
+    /** The proxy state word of its identity; nothing without proxy or identity.
+        Bit value 8: firmware not supported; bit value 4: firmware supported
+        with restrictions. */
+    virtual std::optional<juce::uint32> getProxyStateWord() const = 0;
+
+    /** The device password (PASSWORD0) and the one entered at login
+        (LOCAL_PASS) of a compact- or rack-family identity; empty otherwise. */
+    virtual juce::String getDevicePassword() const = 0;
+    virtual juce::String getLoginPassword() const = 0;
+
+    //==============================================================================
+    /** True for a Dante device and for a device that carries a Dante proxy. */
+    virtual bool isDanteCapable() const = 0;
+
+    /** NAME of its Dante identity; empty without. */
+    virtual juce::String XgetDanteDeviceName() const = 0;
+
+    /** DANTE_NUM_IN and DANTE_NUM_OUT of its Dante identity; 0 without. */
+    virtual int getDanteInputCount() const = 0;
+    virtual int getDanteOutputCount() const = 0;
+
+    /** Its Dante proxy's tables of 128 channel texts; nothing without. */
+    virtual std::optional<juce::StringArray> getDanteReceiveChannelNames() const = 0;
+    virtual std::optional<juce::StringArray> getDanteTransmitChannelNames() const = 0;
+    virtual std::optional<juce::StringArray> getDanteTransmitChannelLabels() const = 0;
+
+    /** Dante configuration requests, forwarded to the Dante proxy. */
+    virtual void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) = 0;
+    virtual void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name) = 0;
+    virtual void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
+                                                     const juce::String& transmitDeviceName) = 0;
+    virtual void XconfigClearDeviceReceiveChannel (int channel) = 0;
+    virtual void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) = 0;
+
+    //==============================================================================
+    /** Its status listeners and its two Dante listener lists: adding ignores
+        null and a listener already there; removing takes the first equal entry. */
+    virtual void XaddStatusListener (XPhysicalDeviceStatusListener* listener) = 0;
+    virtual void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) = 0;
+    virtual void XaddDanteStatusListener (XPhysicalDanteDeviceStatusListener* listener) = 0;
+    virtual void XremoveDanteStatusListener (XPhysicalDanteDeviceStatusListener* listener) = 0;
+    virtual void XaddDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) = 0;
+    virtual void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) = 0;
+};
+
+//==============================================================================
+/**
+    Where project devices find the discovered device of a key: the
+    physical-device registry of the proxies library, which registers itself
+    here when it is made. Until one is registered no key is known, so
+    mapping fails and devices stay unmapped.
+
+    Looked up on the message thread; the registry guards its table with its
+    own lock.
+*/
+class DiscoveredDeviceRegistry
+{
+public:
+    virtual ~DiscoveredDeviceRegistry() = default;
+
+    /** The discovered device of that key, or null. */
+    virtual DiscoveredDevice* XgetPhysicalDevice (juce::uint64 deviceKey) = 0;
+
+    /** Makes the registry the one devices ask (null: none) and returns the one
+        registered before. The registry must outlive its use. */
+    static DiscoveredDeviceRegistry* setInstance (DiscoveredDeviceRegistry* registry) noexcept;
+
+    /** The registered registry, or null. */
+    static DiscoveredDeviceRegistry* getInstance() noexcept;
+};

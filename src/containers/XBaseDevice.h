@@ -1,0 +1,217 @@
+#pragma once
+
+#include "containers/DiscoveredDevice.h"
+#include "containers/XBaseContainer.h"
+#include "containers/XPhysicalDanteDeviceStatusListener.h"
+#include "containers/XPhysicalDeviceStatusListener.h"
+#include "model/DeviceRemapTables.h"
+
+#include <memory>
+
+class XGenericFieldBuffer;
+class XGenericProtocolDescription;
+
+/**
+    The device interface every project device implements, beside the
+    component chain that puts it on the system view: what the project, the
+    editors, the views and the compile, push and online roads ask of a
+    device. Each operation has a default here; the device classes override
+    what applies to them.
+
+    Through its container base a device owns its documents (schematic,
+    panels, web server, scheduler, 3rd party control list) and loads them
+    from the nine child element names "SCHEMATIC" to "EXPANABLE_PANEL".
+
+    It also carries the link to the discovered device it stands for: the
+    mapped device key (0: not mapped; saved by the device classes as
+    MAPPED_DEVICE_ID), a plain pointer to that device while it is attached,
+    the control IP text of an IP-controlled device (MAPPED_CONTROL_IP) with
+    its key (0x0F000000 in the high 32 bits, the IPv4 address value in the
+    low ones), the device's cached generic-protocol object (owned) and the
+    online state last read from the mapped device. While attached it listens
+    to the discovered device, and to its two Dante lists when that device is
+    Dante-capable.
+
+    A second base of every device class: owned with the device by its
+    project; owns its documents and the generic-protocol object, never the
+    discovered device.
+
+    Thread: the message thread, except the deletion notice, which the
+    discovered device sends from its destructor on its own thread. That
+    notice drops the mapping at once under the mapping lock, which every
+    reader of key and pointer takes; nothing is called out under it.
+    Failures are answers (false, 0, empty text); nothing here logs.
+*/
+class XBaseDevice : public XBaseContainer,
+                    public XPhysicalDeviceStatusListener,
+                    public XPhysicalDanteDeviceStatusListener
+{
+public:
+    /** The high 32 bits of every control IP key. */
+    static constexpr juce::uint64 controlIPKeyMark = 0x0F000000ull << 32;
+
+    /** The network-view canvas class of a device without one of its own. */
+    static constexpr int genericNetworkViewGUIObjectID = 410000;
+
+    /** Maps to the discovered device when one is given. */
+    explicit XBaseDevice (DiscoveredDevice* physicalDevice = nullptr);
+
+    /** Unmaps (without marking anything modified), then deletes the
+        generic-protocol object; the container base deletes the children. */
+    ~XBaseDevice() override;
+
+    //==============================================================================
+    // The device operations, each with its default.
+
+    virtual juce::uint16 XgetComponentID() const;
+
+    /** MODEL_NAME of the attached device; empty when not attached. */
+    virtual juce::String XgetModelName() const;
+    virtual juce::String XgetPhysicalModel() const;
+    virtual juce::String XgetProcessorName() const;
+    virtual bool XisFixedArchitecture() const;
+    virtual bool XhasFixedModules() const;
+
+    /** The attached device's proxy online state when the key is not 0; else 0. */
+    virtual juce::uint8 XgetMappedDeviceStatus() const;
+
+    /** True (with the message) when the address is already this device's. False here. */
+    virtual bool XcheckDuplicateMappedIP (const juce::String& ipAddress, juce::String& message) const;
+
+    virtual int XgetNetworkViewGUIObjectID() const;
+
+    /** Unmaps, then looks the key up in the registry: false (and unmapped)
+        when nobody knows it; else listens to the device and keeps key and
+        pointer. Message thread. */
+    virtual bool XmapPhysicalDevice (juce::uint64 deviceKey);
+
+    /** Stops listening, clears key and pointer; true. Message thread. */
+    virtual bool XunmapPhysicalDevice();
+
+    /** Keeps the text and derives the control IP key from it; true. */
+    virtual bool XsetMappedIPAddress (const juce::String& ipAddress);
+
+    /** Empties the text, and the key becomes 0; true. */
+    virtual bool XclearMappedIPAddress();
+
+    virtual bool XisDSPDevice() const;
+    virtual bool XcanExportDesign() const;
+    virtual bool XcanImportDesign() const;
+
+    /** Whether the device must be mapped to be compiled and loaded. */
+    virtual bool XhasConfigMap() const;
+
+    /** Whether the device is controlled through a control IP address. */
+    virtual bool XhasControlMap() const;
+
+    virtual XGenericFieldBuffer* XgetGenericProtocol();
+    virtual const XGenericProtocolDescription* XgetControlProtocolDefinition() const;
+
+    /** Takes the Dante channel names of the attached device into the labels
+        of the network audio points; does nothing here. */
+    virtual void XupdateDanteIONamesFromPhysicalDevice (int& receiveCount, int& transmitCount);
+
+    /** "Unknown" here. */
+    virtual juce::String XgetManufacturerName() const;
+
+    /** The attached device's picture; "device_default_png" when not attached. */
+    virtual juce::String XgetDeviceImageName() const;
+
+    virtual int XgetDSPType() const;
+
+    /** The attached device's count of points of the kind and direction; 0 when not attached. */
+    virtual int XgetIOCount (int pointType, int direction) const;
+
+    virtual juce::uint16 XgetMaxAudioIO() const;
+    virtual juce::uint16 XgetMaxNetworkIO() const;
+    virtual juce::uint16 XgetMaxLogicIO() const;
+    virtual juce::uint16 XgetMaxControlPoints() const;
+    virtual juce::uint16 XgetMaxTriggerIO() const;
+    virtual juce::uint16 XgetMaxReservedIO() const;
+    virtual juce::uint16 XgetMaxHWChannel() const;
+    virtual juce::uint16 XgetHWModuleID() const;
+    virtual juce::uint16 XgetMaxCPUChannel() const;
+    virtual juce::uint16 XgetCPUModuleID() const;
+    virtual juce::uint16 XgetMaxSystemChannel() const;
+    virtual juce::uint16 XgetSystemModuleID() const;
+
+    /** Called by the project save with the tables the compile gets; nothing here. */
+    virtual void XdeviceHook (const DeviceRemapTables& tables);
+
+    /** Compiles the device. The outputs: whether it has what it needs to be
+        loaded, the name of the mapped device (or the control IP), its online
+        state, the synchronisation state (0 not compared, 1 same, 2 differs,
+        3 IP-controlled, 4 other sampling rate), failures appended to the
+        message, and the error code (1 not mapped, the answer staying true).
+        True with the outputs untouched here. */
+    virtual bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                                 juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode);
+
+    /** False with severity 1 (warning) or 2 (error) when the device is not
+        ready to be saved; true here. */
+    virtual bool XvalidateDevice (int& severity, juce::String& message);
+
+    virtual bool XmuteDanteTransmitChannels (int, int);
+
+    /** Sends the compiled data to the attached device, appending each
+        device sent to; true here. */
+    virtual bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                               bool skipDante, juce::String& message);
+
+    virtual bool XunmuteDanteTransmitChannels (int, int);
+    virtual bool XupdateFromPhysicalDevice (int, int);
+
+    //==============================================================================
+    /** Unmaps when the device going away is the mapped one. Any thread. */
+    void XphysicalDeviceDeleted (DiscoveredDevice* physicalDevice) override;
+
+    //==============================================================================
+    /** Key and attached device, read under the mapping lock. */
+    juce::uint64 getMappedDeviceKey() const;
+    DiscoveredDevice* getMappedPhysicalDevice() const;
+
+    /** True while a device is attached and it is Dante-capable. */
+    DiscoveredDevice* getMappedDanteCapableDevice() const;
+
+    const juce::String& getMappedControlIP() const noexcept     { return controlIPText; }
+    juce::uint64 getControlIPKey() const noexcept               { return controlIPKey; }
+
+    juce::uint8 getLastOnlineState() const noexcept             { return lastOnlineState; }
+    void setLastOnlineState (juce::uint8 state) noexcept        { lastOnlineState = state; }
+
+    /** Gives the modified state to every child document that is a component. */
+    void XsetChildrenModifiedState (bool flag);
+
+    /** The control IP key of a text: the mark, plus the address value when
+        the text is a dotted IPv4 address. */
+    static juce::uint64 makeControlIPKey (const juce::String& ipAddress);
+
+protected:
+    /** Stores a loaded key without looking the device up. */
+    void setMappedDeviceKey (juce::uint64 deviceKey);
+
+    /** Takes the generic-protocol object the device class built. */
+    void setGenericProtocol (std::unique_ptr<XGenericFieldBuffer> protocol);
+
+    /** The base unmap, for destructors and the deletion notice. */
+    void unmapWithoutNotice();
+
+private:
+    void attach (DiscoveredDevice& physicalDevice, juce::uint64 deviceKey);
+
+    /** Clears key and pointer and stops listening; with a device given, only
+        when that one is attached. */
+    void detach (DiscoveredDevice* onlyThisDevice);
+
+    mutable juce::CriticalSection mappingLock;
+    juce::uint64 mappedDeviceKey = 0;
+    DiscoveredDevice* mappedDevice = nullptr;
+    bool listensToDante = false;
+
+    juce::String controlIPText;
+    juce::uint64 controlIPKey = 0;
+    std::unique_ptr<XGenericFieldBuffer> genericProtocol;
+    juce::uint8 lastOnlineState = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XBaseDevice)
+};

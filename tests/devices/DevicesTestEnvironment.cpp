@@ -1,0 +1,22 @@
+#include "containers/XContainerClasses.h"
+#include "devices/XDeviceClasses.h"
+#include "model/XModelClasses.h"
+#include "XMessageLoop.h"
+
+namespace
+{
+    /** The message manager and the classes the devices are made of and make. */
+    class DevicesTestEnvironment : public XMessageManagerEnvironment
+    {
+    public:
+        void SetUp() override
+        {
+            XMessageManagerEnvironment::SetUp();
+            XregisterModelClasses();
+            XregisterContainerClasses();
+            XregisterDeviceClasses();
+        }
+    };
+
+    [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new DevicesTestEnvironment());
+}

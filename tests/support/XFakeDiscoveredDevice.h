@@ -1,0 +1,175 @@
+#pragma once
+
+#include "containers/DiscoveredDevice.h"
+#include "containers/XPhysicalDanteDeviceStatusListener.h"
+#include "containers/XPhysicalDeviceStatusListener.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+/**
+    A discovered device as a test scripts it: key, names, family, proxy and
+    online state, picture, IO counts, firmware and password state, Dante
+    counts and channel tables. It keeps real listener lists and records every
+    Dante configuration request as a line ("label 0 Out A", "name 1 In B",
+    "connect 0 Ch@Dev", "clear 2", "mute 1 on"). Its destructor sends the
+    deletion notice to its status listeners, the last registered first, on
+    whatever thread destroys it. Header only: the test program links the
+    containers library.
+*/
+class XFakeDiscoveredDevice final : public DiscoveredDevice
+{
+public:
+    explicit XFakeDiscoveredDevice (juce::uint64 key = 0) : deviceKey (key) {}
+
+    ~XFakeDiscoveredDevice() override
+    {
+        const auto listeners = statusListeners;
+
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            (*it)->XphysicalDeviceDeleted (this);
+    }
+
+    //==============================================================================
+    juce::uint64 XgetDeviceKey() const override                 { return proxy ? deviceKey : 0; }
+    juce::String XgetDeviceName() const override                { return name; }
+    juce::String getModelName() const override                  { return modelName; }
+    Family getFamily() const override                           { return family; }
+    bool hasProxy() const override                              { return proxy; }
+    juce::uint8 getProxyOnlineState() const override            { return proxy ? proxyOnline : (juce::uint8) 0; }
+    juce::uint8 getStoredOnlineState() const override           { return storedOnline; }
+    bool XisDeviceOnline() const override                       { return (proxy ? proxyOnline : storedOnline) != 0; }
+    juce::String getImageName() const override                  { return imageName; }
+
+    int getIOCount (int pointType, int direction) const override
+    {
+        const auto found = ioCounts.find ({ pointType, direction });
+        return found != ioCounts.end() ? found->second : 0;
+    }
+
+    std::optional<juce::uint32> getProxyStateWord() const override  { return proxy ? proxyStateWord : std::nullopt; }
+    juce::String getDevicePassword() const override             { return devicePassword; }
+    juce::String getLoginPassword() const override              { return loginPassword; }
+
+    bool isDanteCapable() const override                        { return danteCapable; }
+    juce::String XgetDanteDeviceName() const override           { return danteName; }
+    int getDanteInputCount() const override                     { return danteInputs; }
+    int getDanteOutputCount() const override                    { return danteOutputs; }
+
+    std::optional<juce::StringArray> getDanteReceiveChannelNames() const override   { return receiveNames; }
+    std::optional<juce::StringArray> getDanteTransmitChannelNames() const override  { return transmitNames; }
+    std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override { return transmitLabels; }
+
+    void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override
+    {
+        requests.add ("label " + juce::String (channel) + " " + label);
+    }
+
+    void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& channelName) override
+    {
+        requests.add ("name " + juce::String (channel) + " " + channelName);
+    }
+
+    void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannel,
+                                             const juce::String& transmitDevice) override
+    {
+        requests.add ("connect " + juce::String (channel) + " " + transmitChannel + "@" + transmitDevice);
+    }
+
+    void XconfigClearDeviceReceiveChannel (int channel) override
+    {
+        requests.add ("clear " + juce::String (channel));
+    }
+
+    void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) override
+    {
+        requests.add ("mute " + juce::String (channel) + (mute ? " on" : " off"));
+    }
+
+    //==============================================================================
+    void XaddStatusListener (XPhysicalDeviceStatusListener* listener) override          { addOnce (statusListeners, listener); }
+    void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) override       { removeFirst (statusListeners, listener); }
+    void XaddDanteStatusListener (XPhysicalDanteDeviceStatusListener* listener) override    { addOnce (danteListeners, listener); }
+    void XremoveDanteStatusListener (XPhysicalDanteDeviceStatusListener* listener) override { removeFirst (danteListeners, listener); }
+    void XaddDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) override    { addOnce (detailListeners, listener); }
+    void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) override { removeFirst (detailListeners, listener); }
+
+    //==============================================================================
+    /** A Dante table of 128 texts, the given ones first. */
+    static juce::StringArray makeTable (const juce::StringArray& first)
+    {
+        auto table = first;
+
+        while (table.size() < 128)
+            table.add ({});
+
+        return table;
+    }
+
+    juce::uint64 deviceKey;
+    bool proxy = true;
+    juce::String name, modelName, imageName, danteName, devicePassword, loginPassword;
+    Family family = Family::compactOrRack;
+    juce::uint8 proxyOnline = 0;
+    juce::uint8 storedOnline = 0;
+    std::map<std::pair<int, int>, int> ioCounts;
+    std::optional<juce::uint32> proxyStateWord = 0u;
+
+    bool danteCapable = false;
+    int danteInputs = 0;
+    int danteOutputs = 0;
+    std::optional<juce::StringArray> receiveNames, transmitNames, transmitLabels;
+
+    juce::StringArray requests;
+    std::vector<XPhysicalDeviceStatusListener*> statusListeners;
+    std::vector<XPhysicalDanteDeviceStatusListener*> danteListeners;
+    std::vector<XPhysicalDanteDeviceStatusListener*> detailListeners;
+
+private:
+    template <typename Listener>
+    static void addOnce (std::vector<Listener*>& list, Listener* listener)
+    {
+        if (listener != nullptr && std::find (list.begin(), list.end(), listener) == list.end())
+            list.push_back (listener);
+    }
+
+    template <typename Listener>
+    static void removeFirst (std::vector<Listener*>& list, Listener* listener)
+    {
+        const auto found = std::find (list.begin(), list.end(), listener);
+
+        if (found != list.end())
+            list.erase (found);
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (XFakeDiscoveredDevice)
+};
+
+//==============================================================================
+/**
+    Stands in for the physical-device registry while it lives: it knows the
+    devices a test adds (not owned) by their keys, registers itself on
+    construction and puts back the registry registered before when it goes.
+*/
+class XFakeDiscoveredDeviceRegistry final : public DiscoveredDeviceRegistry
+{
+public:
+    XFakeDiscoveredDeviceRegistry() : previous (DiscoveredDeviceRegistry::setInstance (this)) {}
+    ~XFakeDiscoveredDeviceRegistry() override { DiscoveredDeviceRegistry::setInstance (previous); }
+
+    void add (XFakeDiscoveredDevice& device)        { devices[device.deviceKey] = &device; }
+    void remove (juce::uint64 key)                  { devices.erase (key); }
+
+    DiscoveredDevice* XgetPhysicalDevice (juce::uint64 key) override
+    {
+        const auto found = devices.find (key);
+        return found != devices.end() ? found->second : nullptr;
+    }
+
+private:
+    DiscoveredDeviceRegistry* previous;
+    std::map<juce::uint64, XFakeDiscoveredDevice*> devices;
+
+    JUCE_DECLARE_NON_COPYABLE (XFakeDiscoveredDeviceRegistry)
+};
