@@ -18,31 +18,10 @@
 
     Owned by its card module; message thread only.
 */
-class XDSPPhysicalIO : public XIO
+class XDSPPhysicalIO : public IOKindPoint<XIO>
 {
 public:
-    explicit XDSPPhysicalIO (const IOKindDescription& kindDescription);
-
-    /** The point's reset, then the kind's point type. */
-    void XobjectInitialize() override;
-
-    bool XloadXML (const juce::XmlElement& element) override;
-    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
-    bool XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,
-                               int& handleCounter, juce::uint32 colour) override;
-
-    /** The type identifier of the kind's links. */
-    int XgetLinkObjectID() const override;
-
-    const IOKindDescription& getKind() const noexcept   { return kind; }
-
-    /** The element name for the point's direction (in/out for any but 0 and 1). */
-    const char* getElementName() const noexcept;
-
-private:
-    const IOKindDescription& kind;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDSPPhysicalIO)
+    using IOKindPoint::IOKindPoint;
 };
 
 //==============================================================================

@@ -14,22 +14,27 @@ using Pin = IOKindDescription::Pin;
 
 namespace
 {
+    constexpr juce::uint32 moduleConnected = 0xFFB8C4;
+    constexpr juce::uint32 moduleUnconnected = 0x93777B;
+
     const IOKindDescription localAudio { "XLocalAudioIO", 0, Elements::laIn, Elements::laOut, Elements::laInOut,
-                                         Elements::laLink, XLocalAudioLink::typeID, Pin::rectangle };
+                                         Elements::laLink, XLocalAudioLink::typeID, Pin::rectangle,
+                                         moduleConnected, moduleUnconnected };
     const IOKindDescription localLogic { "XLocalLogicIO", 1, Elements::llIn, Elements::llOut, Elements::llInOut,
-                                         Elements::llLink, XLocalLogicLink::typeID, Pin::arrow };
+                                         Elements::llLink, XLocalLogicLink::typeID, Pin::arrow,
+                                         moduleConnected, moduleUnconnected };
     const IOKindDescription localControl { "XLocalControlIO", 6, Elements::lcIn, Elements::lcOut, Elements::lcInOut,
-                                           Elements::lcLink, XLocalControlLink::typeID, Pin::control };
+                                           Elements::lcLink, XLocalControlLink::typeID, Pin::control,
+                                           moduleConnected, moduleUnconnected };
     const IOKindDescription controllerLogic { "XCtlLogicIO", 17, Elements::clIn, Elements::clOut, Elements::clInOut,
-                                              Elements::clLink, XCtlLogicLink::typeID, Pin::arrow };
+                                              Elements::clLink, XCtlLogicLink::typeID, Pin::arrow,
+                                              moduleConnected, moduleUnconnected };
     const IOKindDescription controllerNumeric { "XCtlNumericIO", 18, Elements::cnIn, Elements::cnOut, Elements::cnInOut,
-                                                Elements::cnLink, XCtlNumericLink::typeID, Pin::arrow };
+                                                Elements::cnLink, XCtlNumericLink::typeID, Pin::arrow,
+                                                moduleConnected, moduleUnconnected };
     const IOKindDescription controllerByteStream { "XCtlByteStreamIO", 19, Elements::cbIn, Elements::cbOut,
                                                    Elements::cbInOut, Elements::cbLink, XCtlByteStreamLink::typeID,
-                                                   Pin::arrow };
-
-    constexpr juce::uint32 connectedPinColour = 0xFFB8C4;
-    constexpr juce::uint32 unconnectedPinColour = 0x93777B;
+                                                   Pin::arrow, moduleConnected, moduleUnconnected };
 
     constexpr int pinWidth = 13;
     constexpr int pinHeight = 6;
@@ -129,41 +134,34 @@ bool IOKindSupport::drawPin (juce::OutputStream& dxf, juce::Point<int> origin, i
 }
 
 //==============================================================================
-CompilableIOKind::CompilableIOKind (const IOKindDescription& kindDescription)
-    : kind (kindDescription)
+template <typename PointBase>
+void IOKindPoint<PointBase>::XobjectInitialize()
 {
+    PointBase::XobjectInitialize();
+    this->setPointType (kind.pointType);
 }
 
-void CompilableIOKind::XobjectInitialize()
+template <typename PointBase>
+const char* IOKindPoint<PointBase>::getElementName() const noexcept
 {
-    XCompilableIO::XobjectInitialize();
-    setPointType (kind.pointType);
-}
-
-const char* CompilableIOKind::getElementName() const noexcept
-{
-    switch (getDirection())
+    switch (this->getDirection())
     {
-        case input:   return kind.inputElement;
-        case output:  return kind.outputElement;
-        default:      return kind.inOutElement;
+        case XIO::input:   return kind.inputElement;
+        case XIO::output:  return kind.outputElement;
+        default:           return kind.inOutElement;
     }
 }
 
-int CompilableIOKind::XgetLinkObjectID() const
+template <typename PointBase>
+bool IOKindPoint<PointBase>::XloadXML (const juce::XmlElement& element)
 {
-    return kind.linkTypeID;
-}
-
-bool CompilableIOKind::XloadXML (const juce::XmlElement& element)
-{
-    if (! XCompilableIO::XloadXML (element))
+    if (! PointBase::XloadXML (element))
         return false;
 
-    if (getDirection() == input)
+    if (this->getDirection() == XIO::input)
         return true;
 
-    const auto attach = [this] (std::unique_ptr<XLink>& link) { return attachLoadedLink (link); };
+    const auto attach = [this] (std::unique_ptr<XLink>& link) { return this->attachLoadedLink (link); };
 
     for (auto* child : element.getChildWithTagNameIterator (kind.linkElement))
         if (! IOKindSupport::loadLinkElement (*this, *child, kind.className, attach))
@@ -172,24 +170,29 @@ bool CompilableIOKind::XloadXML (const juce::XmlElement& element)
     return true;
 }
 
-bool CompilableIOKind::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+template <typename PointBase>
+bool IOKindPoint<PointBase>::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     const juce::String name (getElementName());
 
     return XUtility::XwriteStringToStream (Framing::elementStart + name, stream)
-        && XCompilableIO::XsaveXML (stream, flag1, flag2, flag3)
+        && PointBase::XsaveXML (stream, flag1, flag2, flag3)
         && XUtility::XwriteStringToStream (Framing::endTagStartTight + name + Framing::endTagEnd, stream);
 }
 
-bool CompilableIOKind::XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,
-                                             int& handleCounter, juce::uint32 colour)
+template <typename PointBase>
+bool IOKindPoint<PointBase>::XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin,
+                                                   juce::Point<int> extent, int& handleCounter, juce::uint32 colour)
 {
-    if (! XCompilableIO::XexportDXFWithColour (dxf, origin, extent, handleCounter, colour))
+    if (! PointBase::XexportDXFWithColour (dxf, origin, extent, handleCounter, colour))
         return false;
 
-    return IOKindSupport::drawPin (dxf, origin, handleCounter, kind.pin, getDirection(),
-                                   isConnected() ? connectedPinColour : unconnectedPinColour);
+    return IOKindSupport::drawPin (dxf, origin, handleCounter, kind.pin, this->getDirection(),
+                                   this->isConnected() ? kind.connectedFill : kind.unconnectedFill);
 }
+
+template class IOKindPoint<XIO>;
+template class IOKindPoint<XCompilableIO>;
 
 //==============================================================================
 XLocalAudioIO::XLocalAudioIO()        : CompilableIOKind (localAudio) {}

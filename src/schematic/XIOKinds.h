@@ -27,6 +27,8 @@ struct IOKindDescription
     const char* linkElement;
     int linkTypeID;
     Pin pin;
+    juce::uint32 connectedFill;
+    juce::uint32 unconnectedFill;
 };
 
 //==============================================================================
@@ -55,6 +57,47 @@ namespace IOKindSupport
 
 //==============================================================================
 /**
+    A point that knows its kind (IOKindDescription): it starts as the kind's
+    point type, saves itself as the element the kind names for its direction,
+    reads the kind's link elements on outputs and in/out points, and draws its
+    label and then the kind's pin. Built over a plain point (the physical card
+    points) and over a compilable one (the module and block point kinds).
+
+    Owned by its component; message thread only.
+*/
+template <typename PointBase>
+class IOKindPoint : public PointBase
+{
+public:
+    explicit IOKindPoint (const IOKindDescription& kindDescription) : kind (kindDescription) {}
+
+    /** The point's reset, then the kind's point type. */
+    void XobjectInitialize() override;
+
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+    bool XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,
+                               int& handleCounter, juce::uint32 colour) override;
+
+    /** The type identifier of the kind's links. */
+    int XgetLinkObjectID() const override    { return kind.linkTypeID; }
+
+    const IOKindDescription& getKind() const noexcept   { return kind; }
+
+    /** The element name for the point's direction (in/out for any but 0 and 1). */
+    const char* getElementName() const noexcept;
+
+private:
+    const IOKindDescription& kind;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOKindPoint)
+};
+
+extern template class IOKindPoint<XIO>;
+extern template class IOKindPoint<XCompilableIO>;
+
+//==============================================================================
+/**
     The base of the six point kinds: a compilable point that knows its kind
     (IOKindDescription).
 
@@ -72,31 +115,10 @@ namespace IOKindSupport
 
     Owned by its component; message thread only.
 */
-class CompilableIOKind : public XCompilableIO
+class CompilableIOKind : public IOKindPoint<XCompilableIO>
 {
 public:
-    explicit CompilableIOKind (const IOKindDescription& kindDescription);
-
-    /** The point's reset, then the kind's point type. */
-    void XobjectInitialize() override;
-
-    bool XloadXML (const juce::XmlElement& element) override;
-    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
-    bool XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,
-                               int& handleCounter, juce::uint32 colour) override;
-
-    /** The type identifier of the kind's links. */
-    int XgetLinkObjectID() const override;
-
-    const IOKindDescription& getKind() const noexcept   { return kind; }
-
-    /** The element name for the point's direction (in/out for any but 0 and 1). */
-    const char* getElementName() const noexcept;
-
-private:
-    const IOKindDescription& kind;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompilableIOKind)
+    using IOKindPoint::IOKindPoint;
 };
 
 //==============================================================================
