@@ -1,8 +1,11 @@
 #include "containers/XBaseDevice.h"
 
 #include "foundation/XAddressConversions.h"
+#include "foundation/XXmlText.h"
 #include "model/XComponent.h"
+#include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLNames.h"
+#include "model/XObjectXMLWriting.h"
 #include "thirdparty/protocol/XGenericFieldBuffer.h"
 
 #include <juce_events/juce_events.h>
@@ -269,4 +272,27 @@ void XBaseDevice::attach (DiscoveredDevice& physicalDevice, juce::uint64 deviceK
     mappedDevice = &physicalDevice;
     mappedDeviceKey = deviceKey;
     listensToDante = dante;
+}
+
+//==============================================================================
+void XBaseDevice::readMappedDeviceAttributes (const juce::XmlElement& element)
+{
+    namespace Attributes = XObjectXMLNames::Attributes;
+
+    setMappedDeviceKey ((juce::uint64) element.getStringAttribute (Attributes::mappedDeviceId.name).getLargeIntValue());
+    XBaseDevice::XsetMappedIPAddress (XDefinitionAttributes::XreadText (element, Attributes::mappedControlIP));
+}
+
+bool XBaseDevice::writeMappedDeviceAttributes (juce::OutputStream& stream) const
+{
+    namespace Attributes = XObjectXMLNames::Attributes;
+    using XObjectXML::XwriteAttribute;
+
+    const auto key = getMappedDeviceKey();
+
+    if (key != 0 && ! XwriteAttribute (stream, Attributes::mappedDeviceId, juce::String ((juce::int64) key)))
+        return false;
+
+    return getMappedControlIP().isEmpty()
+        || XwriteAttribute (stream, Attributes::mappedControlIP, XUtility::XencodeXMLEntities (getMappedControlIP()));
 }

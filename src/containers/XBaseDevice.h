@@ -190,6 +190,14 @@ protected:
     /** Stores a loaded key without looking the device up. */
     void setMappedDeviceKey (juce::uint64 deviceKey);
 
+    /** Reads MAPPED_DEVICE_ID and MAPPED_CONTROL_IP as the file holds them,
+        without marking the device modified. */
+    void readMappedDeviceAttributes (const juce::XmlElement& element);
+
+    /** Writes MAPPED_DEVICE_ID when a key is set and MAPPED_CONTROL_IP
+        (entity-encoded) when an address is; false when a write fails. */
+    bool writeMappedDeviceAttributes (juce::OutputStream& stream) const;
+
     /** Takes the generic-protocol object the device class built. */
     void setGenericProtocol (std::unique_ptr<XGenericFieldBuffer> protocol);
 

@@ -1,5 +1,7 @@
 #include "devices/DeviceSharedRules.h"
 
+#include "model/XObjectDefinition.h"
+
 #include "containers/DiscoveredDevice.h"
 #include "containers/XSystemIO.h"
 #include "foundation/XTextLookup.h"
@@ -182,23 +184,22 @@ std::optional<bool> DeviceSharedRules::validateDanteOutputLabel (const XConnecti
 }
 
 //==============================================================================
-void DeviceSharedRules::fillMakerRows (XObjectPropertyTable& table, const XComponent& component, bool hasDefinition,
-                                       const juce::String& definitionManufacturer,
-                                       const juce::String& definitionModel, bool permission1, bool permission2)
+void DeviceSharedRules::fillMakerRows (XObjectPropertyTable& table, const XComponent& component,
+                                       const XManufacturerDefinition* definition, bool permission1, bool permission2)
 {
     auto manufacturer = component.getManufacturerText();
     auto model = component.getModelText();
     bool fixedByDefinition = false;
 
-    if (hasDefinition)
+    if (definition != nullptr)
     {
-        fixedByDefinition = definitionManufacturer != unknownManufacturer;
+        fixedByDefinition = definition->XgetManufacturer() != unknownManufacturer;
 
         if (fixedByDefinition || manufacturer.isEmpty())
-            manufacturer = definitionManufacturer;
+            manufacturer = definition->XgetManufacturer();
 
         if (fixedByDefinition || model.isEmpty())
-            model = definitionModel;
+            model = definition->XgetDescription();
     }
 
     const bool readOnly = fixedByDefinition || ! permission1 || ! permission2 || ! component.XisEditable();
@@ -207,14 +208,14 @@ void DeviceSharedRules::fillMakerRows (XObjectPropertyTable& table, const XCompo
 }
 
 void DeviceSharedRules::fillMakerEntry (XBOMItem& item, const XComponent& component,
-                                        const juce::String& definitionManufacturer,
-                                        const juce::String& definitionModel)
+                                        const XManufacturerDefinition* definition)
 {
     const auto& ownManufacturer = component.getManufacturerText();
     const auto& ownModel = component.getModelText();
 
-    item.manufacturer.set (ownManufacturer.isNotEmpty() ? ownManufacturer : definitionManufacturer);
-    item.model.set (ownModel.isNotEmpty() ? ownModel : definitionModel);
+    item.manufacturer.set (ownManufacturer.isNotEmpty() || definition == nullptr ? ownManufacturer
+                                                                                 : definition->XgetManufacturer());
+    item.model.set (ownModel.isNotEmpty() || definition == nullptr ? ownModel : definition->XgetDescription());
 }
 
 bool DeviceSharedRules::checkDuplicateControlIP (const juce::String& ipAddress, const juce::String& deviceControlIP,

@@ -9,6 +9,7 @@ class XBOMItem;
 class XComponent;
 class XConnectivityComponent;
 class XIO;
+class XManufacturerDefinition;
 class XObjectPropertyTable;
 
 /**
@@ -58,14 +59,12 @@ namespace DeviceSharedRules
         only, unless its manufacturer is "Unknown", when the user's texts
         replace them where not empty and the rows are editable (within the
         permissions); without a definition, the user's texts, editable. */
-    void fillMakerRows (XObjectPropertyTable& table, const XComponent& component, bool hasDefinition,
-                        const juce::String& definitionManufacturer, const juce::String& definitionModel,
+    void fillMakerRows (XObjectPropertyTable& table, const XComponent& component, const XManufacturerDefinition* definition,
                         bool permission1, bool permission2);
 
-    /** Manufacturer and model of a bill-of-material entry: the definition's,
-        replaced by the user's texts where they are not empty. */
-    void fillMakerEntry (XBOMItem& item, const XComponent& component,
-                         const juce::String& definitionManufacturer, const juce::String& definitionModel);
+    /** Manufacturer and model of a bill-of-material entry: the definition's
+        (none without one), replaced by the user's texts where they are not empty. */
+    void fillMakerEntry (XBOMItem& item, const XComponent& component, const XManufacturerDefinition* definition);
 
     /** True, with messages 233, 234, 235 around the address and the device
         name, when the address is exactly the device's control IP. */

@@ -119,27 +119,14 @@ bool XDravikBaseDevice::XloadXMLAttribute (const juce::XmlElement& element)
     if (! XCardConnectivityComponent::XloadXMLAttribute (element))
         return false;
 
-    setMappedDeviceKey ((juce::uint64) element.getStringAttribute (Attributes::mappedDeviceId.name).getLargeIntValue());
-
-    // Not marked modified: this is what the file holds.
-    XBaseDevice::XsetMappedIPAddress (XDefinitionAttributes::XreadText (element, Attributes::mappedControlIP));
+    readMappedDeviceAttributes (element);
     return true;
 }
 
 bool XDravikBaseDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
-    using XObjectXML::XwriteAttribute;
-
-    if (! XCardConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3))
-        return false;
-
-    const auto key = getMappedDeviceKey();
-
-    if (key != 0 && ! XwriteAttribute (stream, Attributes::mappedDeviceId, juce::String ((juce::int64) key)))
-        return false;
-
-    return getMappedControlIP().isEmpty()
-        || XwriteAttribute (stream, Attributes::mappedControlIP, XUtility::XencodeXMLEntities (getMappedControlIP()));
+    return XCardConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3)
+        && writeMappedDeviceAttributes (stream);
 }
 
 bool XDravikBaseDevice::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
@@ -148,10 +135,7 @@ bool XDravikBaseDevice::XfillPropertyList (XObjectPropertyTable& table, bool per
         return false;
 
     const auto* rackDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerRows (table, *this, rackDefinition != nullptr,
-                                      rackDefinition != nullptr ? rackDefinition->XgetManufacturer() : juce::String(),
-                                      rackDefinition != nullptr ? rackDefinition->XgetDescription() : juce::String(),
-                                      permission1, permission2);
+    DeviceSharedRules::fillMakerRows (table, *this, rackDefinition, permission1, permission2);
     return true;
 }
 
@@ -178,9 +162,7 @@ void XDravikBaseDevice::XfillBOMList (std::unique_ptr<XBOMItem>& item, bool add,
     }
 
     const auto* rackDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerEntry (*item, *this,
-                                       rackDefinition != nullptr ? rackDefinition->XgetManufacturer() : juce::String(),
-                                       rackDefinition != nullptr ? rackDefinition->XgetDescription() : juce::String());
+    DeviceSharedRules::fillMakerEntry (*item, *this, rackDefinition);
 
     // Before the connectivity entry: it may hand the entry over to the list.
     if (rackDefinition != nullptr)

@@ -93,27 +93,14 @@ bool XHalvoranBaseDevice::XloadXMLAttribute (const juce::XmlElement& element)
     if (! XModuleConnectivityComponent::XloadXMLAttribute (element))
         return false;
 
-    setMappedDeviceKey ((juce::uint64) element.getStringAttribute (Attributes::mappedDeviceId.name).getLargeIntValue());
-
-    // Not marked modified: this is what the file holds.
-    XBaseDevice::XsetMappedIPAddress (XDefinitionAttributes::XreadText (element, Attributes::mappedControlIP));
+    readMappedDeviceAttributes (element);
     return true;
 }
 
 bool XHalvoranBaseDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
-    using XObjectXML::XwriteAttribute;
-
-    if (! XModuleConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3))
-        return false;
-
-    const auto key = getMappedDeviceKey();
-
-    if (key != 0 && ! XwriteAttribute (stream, Attributes::mappedDeviceId, juce::String ((juce::int64) key)))
-        return false;
-
-    return getMappedControlIP().isEmpty()
-        || XwriteAttribute (stream, Attributes::mappedControlIP, XUtility::XencodeXMLEntities (getMappedControlIP()));
+    return XModuleConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3)
+        && writeMappedDeviceAttributes (stream);
 }
 
 bool XHalvoranBaseDevice::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
@@ -122,10 +109,7 @@ bool XHalvoranBaseDevice::XfillPropertyList (XObjectPropertyTable& table, bool p
         return false;
 
     const auto* compactDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerRows (table, *this, compactDefinition != nullptr,
-                                      compactDefinition != nullptr ? compactDefinition->XgetManufacturer() : juce::String(),
-                                      compactDefinition != nullptr ? compactDefinition->XgetDescription() : juce::String(),
-                                      permission1, permission2);
+    DeviceSharedRules::fillMakerRows (table, *this, compactDefinition, permission1, permission2);
     return true;
 }
 
@@ -152,9 +136,7 @@ void XHalvoranBaseDevice::XfillBOMList (std::unique_ptr<XBOMItem>& item, bool ad
     }
 
     const auto* compactDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerEntry (*item, *this,
-                                       compactDefinition != nullptr ? compactDefinition->XgetManufacturer() : juce::String(),
-                                       compactDefinition != nullptr ? compactDefinition->XgetDescription() : juce::String());
+    DeviceSharedRules::fillMakerEntry (*item, *this, compactDefinition);
 
     XModuleConnectivityComponent::XfillBOMList (item, add, added, list, asEquipment, equipmentCounter, cableCounter);
 }
