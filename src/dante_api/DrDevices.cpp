@@ -21,6 +21,16 @@ namespace
         return devices != nullptr && devices->env != nullptr ? devices->env->log : nullptr;
     }
 
+    /** Marks the set busy while its callbacks run, so that none of them deletes it. */
+    struct BusyScope
+    {
+        explicit BusyScope (dr_devices_t& d) : devices (d), wasBusy (d.busy) { devices.busy = true; }
+        ~BusyScope() { devices.busy = wasBusy; }
+
+        dr_devices_t& devices;
+        const bool wasBusy;
+    };
+
     bool isAllBytes (const aud_id_t& id, uint8_t value)
     {
         for (auto byte : id.bytes)
@@ -549,7 +559,10 @@ aud_error_t dr_devices_process_socket_message (dr_devices_t* devices, const aud_
     aud_log (logOf (devices), AUD_LOG_DEBUG, "%s: Got a message (%u bytes)", function, (unsigned int) length);
 
     if (auto* request = dr_devices_get_request (devices, message, length))
+    {
+        const BusyScope busy (*devices);
         dr_device_handle_socket_response (request->context, request, source, message, length);
+    }
 
     aud_log (logOf (devices), AUD_LOG_DEBUG, "%s: finished", function);
     return AUD_SUCCESS;
@@ -611,7 +624,10 @@ aud_error_t dr_devices_process_domain_message (dr_devices_t* devices, const uint
     aud_log (logOf (devices), AUD_LOG_DEBUG, "%s: Got a message from DDM (%u bytes)", function, (unsigned int) length);
 
     if (auto* request = dr_devices_get_request (devices, message, length))
+    {
+        const BusyScope busy (*devices);
         dr_device_handle_domain_response (request->context, request, message, length);
+    }
 
     aud_log (logOf (devices), AUD_LOG_DEBUG, "%s: finished", function);
     return AUD_SUCCESS;
@@ -623,6 +639,8 @@ void dr_devices_on_domain_event (dapi_domain_watcher_t* watcher, const dapi_doma
 
     if (devices == nullptr || event == nullptr)
         return;
+
+    const BusyScope busy (*devices);
 
     if (event->kind == DAPI_DOMAIN_EVENT_CHANGING)
     {

@@ -163,7 +163,7 @@ TEST (DrDevices, AnswersToNoOpenRequestAndRequestsFromDevicesAreLoggedAndDropped
     EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_RESOLVED);
 }
 
-TEST (DrDevices, ADeviceClosedInsideItsCompletionIsFreedOnlyBackInTheLoop)
+TEST (DrDevices, ADeviceClosedInsideItsCompletionIsFreedOnlyBackInTheLoopAndTheSetStays)
 {
     RoutingTestWorld world;
     FakeRoutingDevice fake;
@@ -172,8 +172,11 @@ TEST (DrDevices, ADeviceClosedInsideItsCompletionIsFreedOnlyBackInTheLoop)
     bool freedInsideCallback = true;
     uint32_t stateAfterClose = 0;
 
+    aud_error_t deleteInsideCallback = AUD_SUCCESS;
+
     recorder.onCompletion = [&] (dr_device_t* completed, dr_request_t*, aud_error_t)
     {
+        deleteInsideCallback = dr_devices_delete (world.devices);
         dr_device_close (completed);
         stateAfterClose = dr_device_get_state (completed);      // still a live handle
         freedInsideCallback = world.logged ("dr_device_delete: starting");
@@ -184,6 +187,7 @@ TEST (DrDevices, ADeviceClosedInsideItsCompletionIsFreedOnlyBackInTheLoop)
     ASSERT_TRUE (world.pumpUntil ([&] { return ! recorder.completions.empty(); }));
 
     EXPECT_FALSE (freedInsideCallback);
+    EXPECT_EQ (deleteInsideCallback, AUD_ERR_INVALIDSTATE);
     EXPECT_EQ (stateAfterClose, (uint32_t) DR_DEVICE_STATE_RESOLVED);
     EXPECT_EQ (world.numOpenDevices(), 0u);
     ASSERT_TRUE (world.pumpUntil ([&] { return world.logged ("dr_device_delete: starting, device 'stage-left'"); }));
