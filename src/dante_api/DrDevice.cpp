@@ -152,9 +152,10 @@ namespace
     }
 
     /** Refuses an answer: the request completes with ADDRNOTAVAIL and the handle goes to ERROR. */
-    aud_error_t refuseAnswer (dr_device_t* device, dr_request_t* request, const char* line, const char* message)
+    aud_error_t refuseAnswer (dr_device_t* device, dr_request_t* request, const char* function, const char* line,
+                              const char* message)
     {
-        aud_log (logOf (device), AUD_LOG_ERROR, line, "dr_device_handle_response");
+        aud_log (logOf (device), AUD_LOG_ERROR, line, function);
         dr_devices_complete_request (device->devices, request, AUD_ERR_ADDRNOTAVAIL);
         dr_device_set_state (device, DR_DEVICE_STATE_ERROR, AUD_ERR_INVALIDDATA, message);
         return AUD_ERR_ADDRNOTAVAIL;
@@ -597,13 +598,15 @@ aud_error_t dr_device_handle_socket_response (dr_device_t* device, dr_request_t*
     }
 
     if (! portKnown)
-        return refuseAnswer (device, request, "%s: Message source port does not match any known addresses!\n",
+        return refuseAnswer (device, request, "dr_device_handle_socket_response",
+                             "%s: Message source port does not match any known addresses!\n",
                              "Invalid source port in recved message");
 
     // A matching port alone is easy to forge from any host; the answer must
     // also come from the address the request went to.
     if (! addressKnown)
-        return refuseAnswer (device, request, "%s: Message source address does not match any known addresses!\n",
+        return refuseAnswer (device, request, "dr_device_handle_socket_response",
+                             "%s: Message source address does not match any known addresses!\n",
                              "Invalid source address in recved message");
 
     const dgcp_msg_t received { message, length };
@@ -618,7 +621,8 @@ aud_error_t dr_device_handle_domain_response (dr_device_t* device, dr_request_t*
         return AUD_ERR_INVALIDPARAMETER;
 
     if (! device->domainRouted)
-        return refuseAnswer (device, request, "%s: Message not requested via DDM!\n", "Device domain address not set");
+        return refuseAnswer (device, request, "dr_device_handle_domain_response", "%s: Message not requested via DDM!\n",
+                             "Device domain address not set");
 
     const dgcp_msg_t received { message, length };
     dr_device_dispatch_response (device, request, &received);

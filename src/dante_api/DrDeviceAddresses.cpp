@@ -4,6 +4,7 @@
 #include "dante_api/AudLog.h"
 #include "dante_api/DrDevice.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -120,7 +121,7 @@ namespace
         if (entry.waitingPort != 0)
             return;
 
-        const auto hostPort = (uint16_t) ((port >> 8) | (port << 8));   // the reply gives it in network order
+        const auto hostPort = ntohs (port);     // the reply gives it in network order
         aud_log (log, AUD_LOG_DEBUG, "%s: Resolved device '%s' using socket %d\n", function, deviceName (entry), entry.socket);
         aud_log (log, AUD_LOG_DEBUG, "%s: interface_index=%u flags=0x%08x fullname=%s hosttarget=%s port=%u)\n", function,
                  interfaceIndex, flags, fullName != nullptr ? fullName : "", hostTarget != nullptr ? hostTarget : "",
