@@ -607,7 +607,9 @@ aud_error_t dr_devices_process_domain_error (dr_devices_t* devices, uint16_t tra
     aud_log (logOf (devices), AUD_LOG_DEBUG, "%s: Got a transport layer error from DDM (%u)", function,
              (unsigned int) error);
 
-    for (uint32_t i = 0; i < devices->numRequests; ++i)
+    // Transport ids start at 1: a request sent on the comms socket keeps 0 and
+    // must not be completed by a manager's error.
+    for (uint32_t i = 0; transportId != 0 && i < devices->numRequests; ++i)
         if (devices->requests[i].inUse != 0 && devices->requests[i].transportId == transportId)
             return dr_devices_complete_request (devices, &devices->requests[i], error);
 

@@ -243,3 +243,54 @@ TEST (DrDevices, ADomainChangePutsEveryOpenDeviceIntoError)
     const auto managed = RoutingTestWorld::managedIdentity();
     EXPECT_EQ (aud_id_compare (&identity, &managed), 0);
 }
+
+TEST (DrDevices, ATransportErrorFromTheDomainManagerCompletesItsRequest)
+{
+    RoutingTestWorld world;
+    FakeRoutingDevice fake;
+    auto* device = openAt (world, fake);
+    RoutingTestRecorder recorder;
+    dr_request_t* onSocket = nullptr;
+    dr_request_t* request = nullptr;
+    ASSERT_EQ (dr_device_ping (device, RoutingTestRecorder::complete, &onSocket), AUD_SUCCESS);
+    ASSERT_EQ (dr_device_ping (device, RoutingTestRecorder::complete, &request), AUD_SUCCESS);
+    request->transportId = 7;
+
+    // Id 0 is never given: it must not reach the request that went on the socket.
+    EXPECT_EQ (dr_devices_process_domain_error (world.devices, 0, AUD_ERR_POLICY), AUD_ERR_INVALIDPARAMETER);
+    EXPECT_EQ (onSocket->inUse, 1u);
+
+    EXPECT_EQ (dr_devices_process_domain_error (world.devices, 8, AUD_ERR_POLICY), AUD_ERR_INVALIDPARAMETER);
+    EXPECT_TRUE (world.logged ("Unknown DDP request id 8"));
+    EXPECT_TRUE (recorder.completions.empty());
+
+    EXPECT_EQ (dr_devices_process_domain_error (world.devices, 7, AUD_ERR_POLICY), AUD_SUCCESS);
+    ASSERT_EQ (recorder.completions.size(), 1u);
+    EXPECT_EQ (recorder.completions[0].result, AUD_ERR_POLICY);
+    EXPECT_EQ (recorder.completions[0].request, request);
+    EXPECT_EQ (world.devices->numInUse, 1u);
+}
+
+TEST (DrDevices, ADatagramShorterThanAHeaderAnswersNothing)
+{
+    RoutingTestWorld world;
+    FakeRoutingDevice fake;
+    auto* device = openAt (world, fake);
+    RoutingTestRecorder recorder;
+    dr_request_t* request = nullptr;
+    ASSERT_EQ (dr_device_ping (device, RoutingTestRecorder::complete, &request), AUD_SUCCESS);
+
+    // The bytes after the third would make a good answer, but only three arrived.
+    uint8_t buffer[DGCP_HEADER_SIZE] {};
+    dgcp_msg_init (buffer, 0x2729, request->sequence, DR_OPCODE_PING);
+    aud_write_be16 (buffer + 8, 0x0001);
+    const auto source = fake.getAddress();
+
+    EXPECT_EQ (dr_devices_process_socket_message (world.devices, &source, buffer, 3), AUD_SUCCESS);
+    EXPECT_TRUE (recorder.completions.empty());
+    EXPECT_EQ (request->inUse, 1u);
+
+    EXPECT_EQ (dr_devices_process_socket_message (world.devices, &source, buffer, sizeof (buffer)), AUD_SUCCESS);
+    ASSERT_EQ (recorder.completions.size(), 1u);
+    EXPECT_EQ (recorder.completions[0].result, AUD_SUCCESS);
+}
