@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dante_api/AudErrors.h"
 #include "dante_api/HostInterfaceSource.h"
 
 #include <filesystem>
