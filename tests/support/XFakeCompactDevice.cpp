@@ -1,4 +1,5 @@
 #include "XFakeCompactDevice.h"
+#include "XTestSocketWriting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -167,44 +168,8 @@ private:
             const auto answer = owner.answerTo (frame);
 
             if (! answer.empty())
-                writeAll (*connection.socket, answer);
+                XwriteAllToSocket (*connection.socket, answer, writeTimeoutMilliseconds);
         }
-    }
-
-    static bool writeAll (juce::StreamingSocket& socket, const Bytes& bytes)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + writeTimeoutMilliseconds;
-        size_t done = 0;
-
-        while (done < bytes.size())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-
-            const int ready = socket.waitUntilReady (false, 50);
-
-            if (ready < 0)
-                return false;
-
-            if (ready == 0)
-                continue;
-
-            // Never blocks, and a vanished peer gives an error instead of SIGPIPE.
-            const auto sent = ::send (socket.getRawSocketHandle(), bytes.data() + done, bytes.size() - done,
-                                      MSG_DONTWAIT | MSG_NOSIGNAL);
-
-            if (sent < 0)
-            {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-
-                return false;
-            }
-
-            done += (size_t) sent;
-        }
-
-        return true;
     }
 
     XFakeCompactDevice& owner;

@@ -1,4 +1,5 @@
 #include "XFakeRackDevice.h"
+#include "XTestSocketWriting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,7 +109,7 @@ bool XFakeRackDevice::sendToAll (const Bytes& bytes)
     bool allSent = true;
 
     for (auto& connection : connections)
-        if (connection->open && ! xwriteAll (*connection->socket, bytes, pushTimeoutMilliseconds))
+        if (connection->open && ! XwriteAllToSocket (*connection->socket, bytes, pushTimeoutMilliseconds))
             allSent = false;
 
     return allSent;
@@ -342,7 +343,7 @@ void XFakeRackDevice::xanswer (Connection& connection, const Bytes& received)
     }
 
     if (! reply.empty() && connection.open)
-        xwriteAll (*connection.socket, reply, pushTimeoutMilliseconds);
+        XwriteAllToSocket (*connection.socket, reply, pushTimeoutMilliseconds);
 }
 
 void XFakeRackDevice::xclose (Connection& connection, bool reset)
@@ -359,42 +360,6 @@ void XFakeRackDevice::xclose (Connection& connection, bool reset)
 
     connection.socket->close();
     connection.open = false;
-}
-
-bool XFakeRackDevice::xwriteAll (juce::StreamingSocket& socket, const Bytes& bytes, int timeoutMilliseconds)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
-    size_t done = 0;
-
-    while (done < bytes.size())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        const int ready = socket.waitUntilReady (false, 50);
-
-        if (ready < 0)
-            return false;
-
-        if (ready == 0)
-            continue;
-
-        // Never blocks, and a vanished peer gives an error instead of SIGPIPE.
-        const auto sent = ::send (socket.getRawSocketHandle(), bytes.data() + done, bytes.size() - done,
-                                  MSG_DONTWAIT | MSG_NOSIGNAL);
-
-        if (sent < 0)
-        {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        done += (size_t) sent;
-    }
-
-    return true;
 }
 
 //==============================================================================

@@ -134,7 +134,6 @@ private:
     void xtakeFrames (Connection& connection);
     void xanswer (Connection& connection, const Bytes& received);
     static void xclose (Connection& connection, bool reset);
-    static bool xwriteAll (juce::StreamingSocket& socket, const Bytes& bytes, int timeoutMilliseconds);
 
     juce::StreamingSocket listener;
     XLoopbackUdpPeer udp;

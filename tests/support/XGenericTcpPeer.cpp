@@ -1,4 +1,5 @@
 #include "XGenericTcpPeer.h"
+#include "XTestSocketWriting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +79,7 @@ bool XGenericTcpPeer::sendToAll (const Bytes& bytes)
     bool allSent = true;
 
     for (auto& connection : connections)
-        if (connection->open && ! writeAll (*connection->socket, bytes))
+        if (connection->open && ! XwriteAllToSocket (*connection->socket, bytes, sendTimeoutMilliseconds))
             allSent = false;
 
     return allSent;
@@ -188,7 +189,7 @@ void XGenericTcpPeer::readFrom (Connection& connection, juce::uint8* buffer)
     queuedReplies.pop_front();
 
     if (! reply.empty())
-        writeAll (*connection.socket, reply);
+        XwriteAllToSocket (*connection.socket, reply, sendTimeoutMilliseconds);
 }
 
 void XGenericTcpPeer::close (Connection& connection, bool reset)
@@ -207,38 +208,3 @@ void XGenericTcpPeer::close (Connection& connection, bool reset)
     connection.open = false;
 }
 
-bool XGenericTcpPeer::writeAll (juce::StreamingSocket& socket, const Bytes& bytes)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + sendTimeoutMilliseconds;
-    size_t done = 0;
-
-    while (done < bytes.size())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        const int ready = socket.waitUntilReady (false, 50);
-
-        if (ready < 0)
-            return false;
-
-        if (ready == 0)
-            continue;
-
-        // Never blocks, and a vanished peer gives an error instead of SIGPIPE.
-        const auto sent = ::send (socket.getRawSocketHandle(), bytes.data() + done, bytes.size() - done,
-                                  MSG_DONTWAIT | MSG_NOSIGNAL);
-
-        if (sent < 0)
-        {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        done += (size_t) sent;
-    }
-
-    return true;
-}

@@ -80,7 +80,6 @@ private:
     void run() override;
     void readFrom (Connection& connection, juce::uint8* buffer);
     static void close (Connection& connection, bool reset);
-    static bool writeAll (juce::StreamingSocket& socket, const Bytes& bytes);
 
     juce::StreamingSocket listener;
     bool listening = false;

@@ -1,4 +1,5 @@
 #include "XLoopbackTcpClient.h"
+#include "XTestSocketWriting.h"
 
 #include <cerrno>
 #include <limits>
@@ -25,24 +26,7 @@ XLoopbackTcpClient::XLoopbackTcpClient (int port)
 
 bool XLoopbackTcpClient::send (const Bytes& bytes)
 {
-    const auto deadline = now() + sendTimeoutMilliseconds;
-    size_t done = 0;
-
-    while (connected && done < bytes.size() && now() < deadline)
-    {
-        if (socket.waitUntilReady (false, stepMilliseconds) != 1)
-            continue;
-
-        const auto sent = ::send (socket.getRawSocketHandle(), bytes.data() + done, bytes.size() - done,
-                                  MSG_NOSIGNAL | MSG_DONTWAIT);
-
-        if (sent > 0)
-            done += (size_t) sent;
-        else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-    }
-
-    return done == bytes.size();
+    return connected && XwriteAllToSocket (socket, bytes, sendTimeoutMilliseconds);
 }
 
 XLoopbackTcpClient::Bytes XLoopbackTcpClient::receive (size_t count, int timeoutMilliseconds)
