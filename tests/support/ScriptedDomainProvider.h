@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dante_api/AudBytes.h"
+#include "dante_api/AudErrors.h"
 #include "dante_api/DapiDomainDispatcher.h"
 #include "dante_api/DapiDomainWatchers.h"
 
