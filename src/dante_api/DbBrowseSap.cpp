@@ -26,7 +26,7 @@ namespace
         if (sap->nodeChanged != nullptr)
         {
             const db_node_t node { DB_NODE_AES67, &session->node };
-            sap->nodeChanged (sap->context, &node, change);
+            sap->nodeChanged (sap->callbackContext, &node, change);
         }
     }
 
@@ -78,10 +78,13 @@ void db_browse_sap_set_context (db_sap_t* sap, void* context)
         sap->context = context;
 }
 
-void db_browse_sap_set_node_changed_callback (db_sap_t* sap, db_tree_node_changed_t callback)
+void db_browse_sap_set_node_changed_callback (db_sap_t* sap, db_tree_node_changed_t callback, void* context)
 {
-    if (sap != nullptr)
-        sap->nodeChanged = callback;
+    if (sap == nullptr)
+        return;
+
+    sap->nodeChanged = callback;
+    sap->callbackContext = context;
 }
 
 aud_error_t db_browse_sap_open (db_sap_t* sap, uint32_t interfaceIndex, const char* group)

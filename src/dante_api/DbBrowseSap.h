@@ -54,6 +54,7 @@ struct db_sap_t
     uint8_t buffer[DB_SAP_BUFFER_SIZE];
     sdp_parsed_structure_t parsed;
     db_tree_node_changed_t nodeChanged;
+    void* callbackContext;
 };
 
 aud_error_t db_browse_sap_new (aud_env_t* env, db_sap_t** sap);
@@ -61,8 +62,9 @@ aud_error_t db_browse_sap_new (aud_env_t* env, db_sap_t** sap);
 /** Closes the socket and frees the sessions without reports; null is ignored. */
 void db_browse_sap_delete (db_sap_t* sap);
 
+/** The browse context that the nodes of new sessions carry. */
 void db_browse_sap_set_context (db_sap_t* sap, void* context);
-void db_browse_sap_set_node_changed_callback (db_sap_t* sap, db_tree_node_changed_t callback);
+void db_browse_sap_set_node_changed_callback (db_sap_t* sap, db_tree_node_changed_t callback, void* context);
 
 /** Opens the socket on the port and joins the group on the interface:
     INVALIDPARAMETER for index 0 or a bad group; NODEV when the host has no

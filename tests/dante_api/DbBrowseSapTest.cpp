@@ -43,7 +43,7 @@ namespace
         {
             ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (nullptr, &sap));
             db_browse_sap_set_context (sap, this);
-            db_browse_sap_set_node_changed_callback (sap, &SapFixture::onNode);
+            db_browse_sap_set_node_changed_callback (sap, &SapFixture::onNode, this);
             port = (uint16_t) XFreePort::XpickFreeUdpPort();
             ASSERT_NE (0, port);
             sap->port = port;
