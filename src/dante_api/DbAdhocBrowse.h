@@ -32,8 +32,9 @@
     Ownership and thread: the browse owns the back end; the back end owns its
     DNS-SD operations, resolve records, SAP listener and timer, and borrows
     the tree. Everything, callbacks included, runs on the thread that runs
-    the API's event loop; nothing is locked. Failures are API codes and log
-    lines in the environment's logger.
+    the API's event loop; nothing is locked; a callback must not delete the
+    back end. Failures are API codes and log lines in the environment's
+    logger.
 */
 
 /** The browse configuration. */

@@ -78,13 +78,13 @@ namespace
         return error;
     }
 
+    /** Its closed callback (above) empties the tree. */
     void cancelSubscription (db_domain_browse_t* browse)
     {
-        const auto id = browse->subscriptionId;
-        browse->subscriptionId = 0;
+        if (browse->subscriptionId != 0)
+            db_domain_client_cancel (browse->client, browse->subscriptionId);
 
-        if (id != 0)
-            db_domain_client_cancel (browse->client, id);
+        browse->subscriptionId = 0;
     }
 
     /** Adds one kind from its TXT record, or removes it when the record has none. */

@@ -125,11 +125,19 @@ TEST_F (DomainBrowseFixture, WaitsUntilTheManagerIsConnectedAndCancelsWhenItGoes
     db_domain_browse_reevaluate (browse);
     EXPECT_EQ ((uint32_t) DB_DOMAIN_BROWSE_SUBSCRIBED, browse->state);
 
+    sendUpdate (amp());
+    ASSERT_FALSE (tree->devices.empty());
+    changes.clear();
+
     provider.setConnectionState (1);
     db_domain_browse_reevaluate (browse);
     EXPECT_EQ ((uint32_t) DB_DOMAIN_BROWSE_WAITING, browse->state);
     EXPECT_EQ (DB_DOMAIN_OPCODE_UNSUBSCRIBE, readSent (provider.sent.back()).opcode);
     EXPECT_TRUE (client->subscriptions.empty());
+
+    // What the cancelled subscription brought goes with it.
+    EXPECT_TRUE (tree->devices.empty());
+    EXPECT_EQ ((std::pair<uint32_t, uint32_t> { DB_NODE_DEVICE, DB_NODE_REMOVED }), changes.back());
 }
 
 TEST_F (DomainBrowseFixture, UpdatesFillTheTreeOnNetworkZeroAndAreAnsweredWithStatusZero)
