@@ -145,7 +145,7 @@ TEST_F (BrowseFixture, TurningManagedReportsEveryNodeRemovedAndTheDomainBackEndF
     EXPECT_EQ (1, socketsChanged);
     EXPECT_TRUE (dns.operations[0]->released);
 
-    DomainDeviceSpec device;
+    ScriptedDeviceRecord device;
     device.name = "Desk";
     device.hostTarget = "desk.local.";
     device.media = device.mediaHasTxt = true;

@@ -66,15 +66,15 @@ namespace
 
         uint16_t watcherId() const { return dapi_domain_watcher_get_id (watcher); }
 
-        aud_error_t sendUpdate (const DomainDeviceSpec& device, bool final = false, uint32_t id = 0)
+        aud_error_t sendUpdate (const ScriptedDeviceRecord& device, bool final = false, uint32_t id = 0)
         {
             return provider.deliver (buildDomainMessage (watcherId(), 2, DB_DOMAIN_OPCODE_DEVICE_UPDATE, 77, 0,
                                                          id != 0 ? id : browse->subscriptionId, final, &device));
         }
 
-        static DomainDeviceSpec amp()
+        static ScriptedDeviceRecord amp()
         {
-            DomainDeviceSpec device;
+            ScriptedDeviceRecord device;
             device.name = "Amp-1";
             device.hostTarget = "amp-1.local.";
             device.media = device.mediaHasTxt = true;
@@ -174,7 +174,7 @@ TEST_F (DomainBrowseFixture, ARecordWithNeitherPresenceNorKindsRemovesEveryKindO
     ASSERT_EQ ((uint32_t) (DB_TYPE_MEDIA_DEVICE | DB_TYPE_CONMON_DEVICE | DB_TYPE_VIA_DEVICE | DB_TYPE_SAFE_MODE_DEVICE),
                db_tree_find_device (tree, "Amp-1")->presence.combined);
 
-    DomainDeviceSpec gone;
+    ScriptedDeviceRecord gone;
     gone.name = "Amp-1";
     gone.hostTarget = "amp-1.local.";
     gone.presence = 0;

@@ -119,7 +119,7 @@ private:
     seeds: a device update request (0x200B) or a subscribe response (0x2009)
     addressed to a watcher, optionally with a device record.
 */
-struct DomainDeviceSpec
+struct ScriptedDeviceRecord
 {
     std::string name;
     uint32_t presence = 1;
@@ -147,7 +147,7 @@ inline std::vector<uint8_t> txtRecord (const std::vector<std::string>& items)
     subscribe response, whose status (and, for 0, the update) leads the body. */
 inline std::vector<uint8_t> buildDomainMessage (uint16_t watcherId, uint8_t kind, uint16_t opcode, uint16_t sequence,
                                                 uint16_t status, uint32_t subscriptionId, bool final,
-                                                const DomainDeviceSpec* device)
+                                                const ScriptedDeviceRecord* device)
 {
     std::vector<uint8_t> buffer (1400, 0);
     dmsg_packet_writer_t writer;
