@@ -308,6 +308,20 @@ TEST_F (AdhocFixture, AChannelWithNineEncodingsIsNotAddedAndFailsThePassWithNoMe
     EXPECT_TRUE (logged (AUD_LOG_ERROR, "Resolve error: out of memory while allocating encodings for channel \"01@Amp-1\""));
 }
 
+TEST_F (AdhocFixture, APassThatMeetsAnErrorStillStartsTheQueuedResolves)
+{
+    ASSERT_EQ (AUD_SUCCESS, start (DB_TYPE_MEDIA_CHANNEL));
+
+    for (int i = 0; i < 17; ++i)
+        advertise (chan, std::to_string (i) + "@Amp-1");
+
+    ASSERT_EQ (16u, resolves().size());
+    EXPECT_EQ (AUD_ERR_NOMEMORY, answer (resolves()[0], 4455, { "id=1", "rate=48000", "enc=1 2 3 4 5 6 7 8 9" }));
+
+    ASSERT_EQ (17u, resolves().size());
+    EXPECT_EQ ("16@Amp-1", resolves()[16]->name);
+}
+
 TEST_F (AdhocFixture, ChannelAdvertsBecomeChannelsWithTheirFormat)
 {
     ASSERT_EQ (AUD_SUCCESS, start (DB_TYPE_MEDIA_CHANNEL));
