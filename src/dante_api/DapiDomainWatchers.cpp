@@ -422,6 +422,17 @@ aud_error_t dapi_domain_watcher_deliver_message (dapi_domain_watcher_t* watcher,
     return AUD_SUCCESS;
 }
 
+aud_error_t dapi_domain_watcher_send (dapi_domain_watcher_t* watcher, void* message)
+{
+    if (watcher == nullptr || message == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    if (watcher->provider == nullptr)
+        return AUD_ERR_NOTCONN;
+
+    return dapi_domain_provider_send (watcher->provider, watcher->id, message);
+}
+
 const aud_id_t* dapi_domain_watcher_get_identity (const dapi_domain_watcher_t* watcher)
 {
     return watcher != nullptr ? &watcher->identity : nullptr;

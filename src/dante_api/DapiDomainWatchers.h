@@ -128,6 +128,10 @@ aud_error_t dapi_domain_watcher_pin (dapi_domain_watcher_t* watcher, const aud_i
     dispatcher entry. */
 aud_error_t dapi_domain_watcher_deliver_message (dapi_domain_watcher_t* watcher, const void* message);
 
+/** Sends a domain message (a dapi_domain_message_t) from the watcher through
+    its provider; NOTCONN without a provider or when it cannot send. */
+aud_error_t dapi_domain_watcher_send (dapi_domain_watcher_t* watcher, void* message);
+
 const aud_id_t* dapi_domain_watcher_get_identity (const dapi_domain_watcher_t* watcher);
 uint32_t dapi_domain_watcher_get_status (const dapi_domain_watcher_t* watcher);
 uint32_t dapi_domain_watcher_get_connection_state (const dapi_domain_watcher_t* watcher);

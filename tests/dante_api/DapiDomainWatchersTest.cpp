@@ -373,6 +373,8 @@ TEST_F (DapiDomainWatchers, AWatcherWithoutAProviderIsAdHocInModeThree)
     EXPECT_EQ (dapi_domain_watcher_get_mode (alone), 3);
     EXPECT_EQ (dapi_domain_watcher_get_id (alone), 0);
     EXPECT_EQ (dapi_domain_watcher_deliver_message (alone, nullptr), AUD_ERR_NOTFOUND);
+    int message = 0;
+    EXPECT_EQ (dapi_domain_watcher_send (alone, &message), AUD_ERR_NOTCONN);
     dapi_domain_watcher_delete (alone);
 
     auto* watcher = watch ("with provider");

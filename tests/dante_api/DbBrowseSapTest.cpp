@@ -1,0 +1,214 @@
+#include "dante_api/AudErrors.h"
+#include "dante_api/AudSockets.h"
+#include "dante_api/DbBrowseSap.h"
+
+#include "FakeDanteClock.h"
+#include "XFreePort.h"
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    std::string session (const std::string& origin = "192.168.1.10", const std::string& name = "Stage left 1-2")
+    {
+        return "v=0\r\n"
+               "o=- 1311738121 1311738122 IN IP4 " + origin + "\r\n"
+               "s=" + name + "\r\n"
+               "c=IN IP4 239.69.83.133/32\r\n"
+               "t=0 0\r\n"
+               "m=audio 5004 RTP/AVP 96\r\n"
+               "a=rtpmap:96 L24/48000/2\r\n";
+    }
+
+    std::vector<uint8_t> sapPacket (const std::string& sdp, uint8_t hashLow, bool deletion = false)
+    {
+        std::vector<uint8_t> packet { (uint8_t) (deletion ? 0x24 : 0x20), 0, 0x12, hashLow, 192, 168, 1, 10 };
+        const char type[] = "application/sdp";
+        packet.insert (packet.end(), type, type + sizeof (type));
+        packet.insert (packet.end(), sdp.begin(), sdp.end());
+        return packet;
+    }
+
+    class SapFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (nullptr, &sap));
+            db_browse_sap_set_context (sap, this);
+            db_browse_sap_set_node_changed_callback (sap, &SapFixture::onNode, this);
+            port = (uint16_t) XFreePort::XpickFreeUdpPort();
+            ASSERT_NE (0, port);
+            sap->port = port;
+            loopbackIndex = if_nametoindex ("lo");
+            ASSERT_NE (0u, loopbackIndex);
+
+            // The group where the host allows it on loopback; the sender below uses unicast either way.
+            const auto opened = db_browse_sap_open (sap, loopbackIndex, "239.255.255.255");
+            ASSERT_NE (AUD_SOCKET_INVALID, db_browse_sap_socket (sap)) << opened;
+            ASSERT_EQ (AUD_SUCCESS, aud_socket_open (&sender, AF_INET));
+            aud_sockaddr_from_text (&destination, AF_INET, "127.0.0.1", port);
+        }
+
+        void TearDown() override
+        {
+            aud_socket_close (&sender);
+            db_browse_sap_delete (sap);
+        }
+
+        static void onNode (void* context, const db_node_t* node, uint32_t change)
+        {
+            auto* self = static_cast<SapFixture*> (context);
+            ASSERT_EQ ((uint32_t) DB_NODE_AES67, node->kind);
+            const auto* aes67 = static_cast<const db_aes67_node_t*> (node->node);
+            EXPECT_EQ (context, aes67->context);
+            self->changes.push_back ({ change, aes67->parsed.session.sessionName });
+        }
+
+        /** Sends a packet and processes it once it has arrived. */
+        aud_error_t announce (const std::vector<uint8_t>& packet)
+        {
+            size_t length = packet.size();
+            EXPECT_EQ (AUD_SUCCESS, aud_socket_sendto (sender, packet.data(), &length, &destination));
+
+            pollfd ready { db_browse_sap_socket (sap), POLLIN, 0 };
+
+            if (poll (&ready, 1, 2000) != 1)
+                return AUD_ERR_TIMEDOUT;
+
+            return db_browse_sap_process (db_browse_sap_socket (sap), sap);
+        }
+
+        FakeDanteClock clock;
+        db_sap_t* sap = nullptr;
+        uint16_t port = 0;
+        unsigned int loopbackIndex = 0;
+        aud_socket_t sender = AUD_SOCKET_INVALID;
+        aud_sockaddr_t destination {};
+        std::vector<std::pair<uint32_t, std::string>> changes;
+    };
+}
+
+TEST_F (SapFixture, ARepeatedHashRaisesNothingAndANewHashReportsAChange)
+{
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session ("192.168.1.10", "Renamed"), 0x35)));
+
+    const std::vector<std::pair<uint32_t, std::string>> expected { { DB_NODE_ADDED, "Stage left 1-2" },
+                                                                   { DB_NODE_CHANGED, "Renamed" } };
+    EXPECT_EQ (expected, changes);
+    EXPECT_EQ (1u, sap->sessions.size());
+}
+
+TEST_F (SapFixture, DeletionsRemoveKnownSessionsAndIgnoreUnknownOnes)
+{
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session ("192.168.1.99"), 0x34, true)));
+    EXPECT_TRUE (changes.empty());
+
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session ("192.168.1.11"), 0x34)));
+    EXPECT_EQ (2u, sap->sessions.size());
+
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x36, true)));
+    EXPECT_EQ ((uint32_t) DB_NODE_REMOVED, changes.back().first);
+    ASSERT_EQ (1u, sap->sessions.size());
+    EXPECT_EQ (11, sap->sessions[0]->node.parsed.session.originAddress[3]);
+}
+
+TEST_F (SapFixture, ASessionSilentForAnHourIsRemovedWithAReport)
+{
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    clock.advance (3599 * 1000);
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session ("192.168.1.11"), 0x34)));
+
+    clock.advance (1000);
+    db_browse_sap_expire (sap);
+    ASSERT_EQ (1u, sap->sessions.size());
+    EXPECT_EQ ((uint32_t) DB_NODE_REMOVED, changes.back().first);
+    EXPECT_EQ (11, sap->sessions[0]->node.parsed.session.originAddress[3]);
+}
+
+TEST_F (SapFixture, PacketsOver500BytesAreCutBeforeParsing)
+{
+    // Padding lines fill the packet to exactly 500 bytes; what follows would not parse.
+    auto packet = sapPacket (session(), 0x34);
+    const std::string pad = "a=x-pad:";
+
+    while (packet.size() + pad.size() + 3 < DB_SAP_BUFFER_SIZE)
+    {
+        const auto room = DB_SAP_BUFFER_SIZE - packet.size() - pad.size() - 2;
+        const std::string line = pad + std::string (std::min<size_t> (room, 60), 'p') + "\r\n";
+        packet.insert (packet.end(), line.begin(), line.end());
+    }
+
+    ASSERT_EQ (DB_SAP_BUFFER_SIZE, packet.size());
+    const std::string tail = "this line is no SDP at all\r\n";
+    packet.insert (packet.end(), tail.begin(), tail.end());
+
+    auto whole = packet;
+    sdp_parsed_structure_t parsed {};
+    ASSERT_NE (AUD_SUCCESS, get_sdp_parsed_structure (whole.data(), whole.size(), &parsed));
+
+    ASSERT_EQ (AUD_SUCCESS, announce (packet));
+    ASSERT_EQ (1u, changes.size());
+    EXPECT_EQ ((uint32_t) DB_NODE_ADDED, changes[0].first);
+}
+
+TEST_F (SapFixture, APacketTheParserRefusesIsInvalidData)
+{
+    EXPECT_EQ (AUD_ERR_INVALIDDATA, announce ({ 0x20, 0, 0, 0, 1, 2, 3, 4, 'x' }));
+    EXPECT_TRUE (changes.empty());
+}
+
+TEST_F (SapFixture, ClearingReportsEverySessionWhenAsked)
+{
+    announce (sapPacket (session(), 0x34));
+    changes.clear();
+    db_browse_sap_clear_sessions (sap, true);
+    EXPECT_EQ (1u, changes.size());
+    EXPECT_TRUE (sap->sessions.empty());
+
+    EXPECT_EQ (AUD_SUCCESS, db_browse_sap_close (sap));
+    EXPECT_EQ (AUD_ERR_SOCKTNOSUPPORT, db_browse_sap_close (sap));
+}
+
+TEST (DbBrowseSap, OpeningNeedsAnInterfaceTheHostHas)
+{
+    db_sap_t* sap = nullptr;
+    ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (nullptr, &sap));
+    sap->port = (uint16_t) XFreePort::XpickFreeUdpPort();
+
+    EXPECT_EQ (AUD_ERR_INVALIDPARAMETER, db_browse_sap_open (sap, 0, "239.255.255.255"));
+    EXPECT_EQ (AUD_SOCKET_INVALID, db_browse_sap_socket (sap));
+    EXPECT_EQ (AUD_ERR_NODEV, db_browse_sap_open (sap, 0x7FFFFFF0, "239.255.255.255"));
+    db_browse_sap_delete (sap);
+}
+
+TEST (DbBrowseSap, TheSessionListIsCapped)
+{
+    db_sap_t* sap = nullptr;
+    ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (nullptr, &sap));
+
+    for (size_t i = 0; i < DB_SAP_MAX_SESSIONS; ++i)
+        sap->sessions.push_back (new db_sap_session_t {});
+
+    int sockets[2];
+    ASSERT_EQ (0, socketpair (AF_UNIX, SOCK_DGRAM, 0, sockets));
+    const auto packet = sapPacket (session(), 0x34);
+    ASSERT_EQ ((ssize_t) packet.size(), send (sockets[1], packet.data(), packet.size(), 0));
+
+    EXPECT_EQ (AUD_SUCCESS, db_browse_sap_process (sockets[0], sap));
+    EXPECT_EQ (DB_SAP_MAX_SESSIONS, sap->sessions.size());
+
+    close (sockets[0]);
+    close (sockets[1]);
+    db_browse_sap_delete (sap);
+}
