@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -172,7 +174,9 @@ namespace
         std::vector<Completion> completions;
         std::vector<Monitored> monitored;
         std::vector<size_t> deviceReports;
+        std::vector<uint32_t> stateChanges;
         int nameChanges = 0;
+        int networkChanges = 0;
     };
 }
 
@@ -515,4 +519,74 @@ TEST_F (ConmonClientTest, AnEmptyNameOrTheServersOwnTargetsTheLocalDevice)
         EXPECT_STREQ ((const char*) sent.data() + 20, c.expected) << c.name;
         EXPECT_EQ (aud_read_be16 (sent.data() + 52), 0xFFFF) << c.name;
     }
+}
+
+//==============================================================================
+TEST_F (ConmonClientTest, LeavingAManagedDomainClearsTheServersRemoteState)
+{
+    makeClient();
+    conmon_client_set_connection_changed_callback (client, [] (conmon_client_t* c, uint32_t f)
+    {
+        of (c).stateChanges.push_back (f);
+    });
+    connect();
+    EXPECT_EQ (stateChanges, (std::vector<uint32_t> { CONMON_CLIENT_CHANGED_CONNECTED | CONMON_CLIENT_CHANGED_READY }));
+    stateChanges.clear();
+
+    // Entering a managed domain from ad hoc sends nothing to the server.
+    setDomain (managedDomain());
+    EXPECT_EQ (conmon_client_get_domain_mode (client), CONMON_DOMAIN_MODE_MANAGED);
+    ASSERT_EQ (stateChanges.size(), 2u);
+    EXPECT_EQ (stateChanges[0], CONMON_CLIENT_CHANGED_BEFORE_DOMAIN | CONMON_CLIENT_CHANGED_READY);
+    EXPECT_EQ (stateChanges[1], CONMON_CLIENT_CHANGED_AFTER_DOMAIN | CONMON_CLIENT_CHANGED_MAX_BODY);
+
+    // Leaving it does: CLEAR_REMOTE, header only.
+    setDomain (aud_id_adhoc());
+    const auto clear = nextRequest();
+    ASSERT_EQ (clear.size(), 10u);
+    EXPECT_EQ (S::word (clear, 6), IPC_OP_CLEAR_REMOTE);
+    EXPECT_EQ (conmon_client_get_max_body_size (client), CONMON_LOCAL_MAX_BODY_SIZE);
+    EXPECT_EQ (stateChanges.back() & CONMON_CLIENT_CHANGED_READY, CONMON_CLIENT_CHANGED_READY);
+    EXPECT_FALSE (server.poll());
+}
+
+TEST_F (ConmonClientTest, ANetworksChangedEventIsReportedOnlyWhenItChangesSomething)
+{
+    makeClient();
+    conmon_client_set_networks_changed_callback (client, [] (conmon_client_t* c) { ++of (c).networkChanges; });
+    connect();
+
+    auto event = S::message (version, 16 + 36, 0, IPC_OP_NETWORKS_CHANGED, IPC_STATUS_EVENT);
+    S::putWord (event, 10, 1);
+    S::putWord (event, 12, 36);
+    S::putWord (event, 14, 16);
+    S::putWord32 (event, 16, 1);
+    S::putWord32 (event, 16 + 24, 0x0100007F);
+
+    ASSERT_TRUE (server.send (event));
+    ASSERT_TRUE (server.send (event));
+    ASSERT_TRUE (pumpUntil ([this] { return networkChanges > 0; }));
+    for (int turn = 0; turn < 3; ++turn)
+        DanteLoopPump::turn (runtime);
+
+    EXPECT_EQ (networkChanges, 1);
+    ASSERT_EQ (conmon_client_get_networks (client)->num_networks, 1);
+    EXPECT_EQ (conmon_client_get_networks (client)->networks[0].ip_address, 0x0100007Fu);
+}
+
+TEST (ConmonClientResolver, ResolverErrorsMapToApiCodes)
+{
+    struct Case { const char* name; int error; aud_error_t expected; };
+    const Case cases[] = { { "no name", EAI_NONAME, AUD_ERR_NODATA }, { "again", EAI_AGAIN, AUD_ERR_TRYAGAIN },
+                           { "fail", EAI_FAIL, AUD_ERR_FAULT }, { "memory", EAI_MEMORY, AUD_ERR_NOMEMORY },
+                           { "family", EAI_FAMILY, AUD_ERR_NOTSUPPORTED }, { "socket type", EAI_SOCKTYPE, AUD_ERR_NOTSUPPORTED },
+                           { "service", EAI_SERVICE, AUD_ERR_NOTFOUND } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (aud_error_from_resolver (c.error), c.expected) << c.name;
+
+    aud_sockaddr_t address {};
+    ASSERT_EQ (aud_resolve_host_address ("127.0.0.1", "8900", AUD_AF_INET, &address), AUD_SUCCESS);
+    EXPECT_EQ (aud_sockaddr_get_port (&address), 8900);
+    EXPECT_EQ (address.in.address, htonl (INADDR_LOOPBACK));
 }
