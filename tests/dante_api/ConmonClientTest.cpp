@@ -3,6 +3,7 @@
 #include "dante_api/AudSockets.h"
 #include "dante_api/ConmonClient.h"
 #include "dante_api/ConmonClientLocal.h"
+#include "dante_api/DapiHandle.h"
 #include "dante_api/DapiRuntime.h"
 
 #include "DanteApiTestSupport.h"
@@ -589,4 +590,23 @@ TEST (ConmonClientResolver, ResolverErrorsMapToApiCodes)
     ASSERT_EQ (aud_resolve_host_address ("127.0.0.1", "8900", AUD_AF_INET, &address), AUD_SUCCESS);
     EXPECT_EQ (aud_sockaddr_get_port (&address), 8900);
     EXPECT_EQ (address.in.address, htonl (INADDR_LOOPBACK));
+}
+
+TEST (ConmonClientOnTheApiHandle, TakesTheHandlesEnvironmentAndDomain)
+{
+    dapi_t* api = nullptr;
+    ASSERT_EQ (dapi_new (&api), AUD_SUCCESS);
+    conmon_client_config_t config;
+    conmon_client_config_init (&config, "Tavrin Dante Console");
+
+    conmon_client_t* client = nullptr;
+    EXPECT_EQ (conmon_client_new (nullptr, &config, &client), AUD_ERR_INVALIDPARAMETER);
+    EXPECT_EQ (conmon_client_new (api, nullptr, &client), AUD_ERR_INVALIDPARAMETER);
+    ASSERT_EQ (conmon_client_new (api, &config, &client), AUD_SUCCESS);
+    EXPECT_EQ (conmon_client_get_domain_mode (client), CONMON_DOMAIN_MODE_ADHOC);
+    EXPECT_EQ (conmon_client_get_max_body_size (client), CONMON_LOCAL_MAX_BODY_SIZE);
+    EXPECT_EQ (conmon_client_set_max_requests (client, 100), 100u);
+
+    conmon_client_delete (client);
+    dapi_delete (api);
 }
