@@ -8,7 +8,7 @@
 // master card, fixed and unknown slot cards with a default Dante card). The
 // first byte picks the device, the second the sample-rate class.
 
-#include "support/ComponentRoundTrip.h"
+#include "support/ModelFuzzing.h"
 #include "support/FuzzSupport.h"
 
 #include "containers/XContainerClasses.h"

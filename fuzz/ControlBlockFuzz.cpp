@@ -9,6 +9,7 @@
 // The rest is the element text, up to a zero byte, then the target path.
 
 #include "support/FuzzSupport.h"
+#include "support/ModelFuzzing.h"
 
 #include "controllogic/ControlSchematicRunner.h"
 #include "controllogic/XCTLCompilableComponent.h"
@@ -59,16 +60,6 @@ namespace
     };
 
     juce::Array<int> blockTypes;
-
-    std::unique_ptr<FuzzBlock> makeBlock (int typeID)
-    {
-        auto created = XBaseObject::XcreateObject (typeID);
-
-        if (dynamic_cast<FuzzBlock*> (created.get()) == nullptr)
-            return {};
-
-        return std::unique_ptr<FuzzBlock> (static_cast<FuzzBlock*> (created.release()));
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -80,9 +71,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     XregisterModelClasses();
     XregisterSchematicClasses();
 
-    auto& manager = XDefinitionLibraryManager::XgetInstance();
-    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
-    manager.XloadDefinitionLibraries();
+    auto& manager = FuzzSupport::loadShippedDefinitions();
 
     for (auto typeID : manager.XgetLibraryDefinitionList (XDefinitionLibraryManager::XkindCTL))
     {
@@ -111,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int maxIOBuffer = data[2];
     const auto parts = FuzzSupport::splitAtZero (data + 3, size - 3);
 
-    auto block = makeBlock (typeID);
-    auto copy = makeBlock (typeID);
+    auto block = FuzzSupport::createObjectAs<FuzzBlock> (typeID);
+    auto copy = FuzzSupport::createObjectAs<FuzzBlock> (typeID);
 
     if (block == nullptr || copy == nullptr)
         return 0;

@@ -9,6 +9,7 @@
 // the second the slot and points per card, the third the frequency row's value.
 
 #include "support/FuzzSupport.h"
+#include "support/ModelFuzzing.h"
 
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -25,16 +26,6 @@
 namespace
 {
     juce::Array<int> moduleTypes;
-
-    std::unique_ptr<XDSPModuleComponent> makeModule (int typeID)
-    {
-        auto created = XBaseObject::XcreateObject (typeID);
-
-        if (dynamic_cast<XDSPModuleComponent*> (created.get()) == nullptr)
-            return {};
-
-        return std::unique_ptr<XDSPModuleComponent> (static_cast<XDSPModuleComponent*> (created.release()));
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -46,12 +37,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     XregisterModelClasses();
     XregisterSchematicClasses();
 
-    auto& manager = XDefinitionLibraryManager::XgetInstance();
-    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
-    manager.XloadDefinitionLibraries();
+    auto& manager = FuzzSupport::loadShippedDefinitions();
 
     for (auto typeID : manager.XgetLibraryDefinitionList (XDefinitionLibraryManager::XkindDSP))
-        if (makeModule (typeID) != nullptr)
+        if (FuzzSupport::createObjectAs<XDSPModuleComponent> (typeID) != nullptr)
             moduleTypes.add (typeID);
 
     moduleTypes.sort();
@@ -69,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     data += 3;
     size -= 3;
 
-    auto module = makeModule (typeID);
-    auto other = makeModule (typeID);
+    auto module = FuzzSupport::createObjectAs<XDSPModuleComponent> (typeID);
+    auto other = FuzzSupport::createObjectAs<XDSPModuleComponent> (typeID);
 
     if (module == nullptr || other == nullptr)
         return 0;

@@ -8,6 +8,7 @@
 // third's low bit whether the rest is a parameter file or a module element.
 
 #include "support/FuzzSupport.h"
+#include "support/ModelFuzzing.h"
 
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -37,16 +38,6 @@ namespace
     };
 
     juce::Array<int> moduleTypes;
-
-    std::unique_ptr<FuzzModule> makeModule (int typeID)
-    {
-        auto created = XBaseObject::XcreateObject (typeID);
-
-        if (dynamic_cast<FuzzModule*> (created.get()) == nullptr)
-            return {};
-
-        return std::unique_ptr<FuzzModule> (static_cast<FuzzModule*> (created.release()));
-    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -62,9 +53,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         return std::make_unique<FuzzModule>();
     });
 
-    auto& manager = XDefinitionLibraryManager::XgetInstance();
-    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
-    manager.XloadDefinitionLibraries();
+    auto& manager = FuzzSupport::loadShippedDefinitions();
 
     for (auto typeID : manager.XgetLibraryDefinitionList (XDefinitionLibraryManager::XkindDSP))
         if (auto* row = XTypeIdentifiers::XfindTypeIdentifier (typeID))
@@ -86,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     data += 3;
     size -= 3;
 
-    auto module = makeModule (typeID);
-    auto other = makeModule (typeID);
+    auto module = FuzzSupport::createObjectAs<FuzzModule> (typeID);
+    auto other = FuzzSupport::createObjectAs<FuzzModule> (typeID);
 
     if (module == nullptr || other == nullptr)
         return 0;

@@ -5,7 +5,7 @@
 // The first byte picks the component's type among the shipped system
 // component definitions.
 
-#include "support/ComponentRoundTrip.h"
+#include "support/ModelFuzzing.h"
 #include "support/FuzzSupport.h"
 
 #include "containers/XContainerClasses.h"
@@ -29,9 +29,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     XregisterModelClasses();
     XregisterContainerClasses();
 
-    auto& manager = XDefinitionLibraryManager::XgetInstance();
-    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
-    manager.XloadDefinitionLibraries();
+    auto& manager = FuzzSupport::loadShippedDefinitions();
     componentTypes = manager.XgetLibraryDefinitionList (XDefinitionLibraryManager::XkindSystemComponent);
     return 0;
 }

@@ -3,11 +3,34 @@
 #include "foundation/XDXFExportState.h"
 #include "foundation/XXmlText.h"
 #include "model/XBaseObject.h"
+#include "model/XDefinitionLibraryManager.h"
 
 #include <memory>
 
 namespace FuzzSupport
 {
+    /** Loads the definition libraries from the shipped documents and answers the
+        manager; call once, after the classes are registered. */
+    inline XDefinitionLibraryManager& loadShippedDefinitions()
+    {
+        auto& manager = XDefinitionLibraryManager::XgetInstance();
+        manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
+        manager.XloadDefinitionLibraries();
+        return manager;
+    }
+
+    /** An object of the type made by the factory, or null when it is no T. */
+    template <typename ObjectType>
+    std::unique_ptr<ObjectType> createObjectAs (int typeID)
+    {
+        auto created = XBaseObject::XcreateObject (typeID);
+
+        if (dynamic_cast<ObjectType*> (created.get()) == nullptr)
+            return {};
+
+        return std::unique_ptr<ObjectType> (static_cast<ObjectType*> (created.release()));
+    }
+
     /** A component of the given type read from the input as a project file's element
         (through the system's guarded parser), then saved, copied and drawn as the
         project does. Answers the created object, or null when the text does not parse
