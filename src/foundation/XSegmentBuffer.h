@@ -18,7 +18,8 @@
     allocates. Segment values come from what users type and go to devices as
     commands, so an append refuses any target or value that could end or start
     a segment of its own: a target holding ':', ';' or a carriage return, a
-    value holding ';', a carriage return or a zero byte.
+    value holding a zero byte and, unless it is the text value of a "/CTL" or
+    "/D_B" target (read up to its zero byte), ';' or a carriage return.
     A refused or oversized append returns false and leaves buffer and position
     untouched. Stateless; any thread, the caller guarding shared buffers.
 */
