@@ -228,3 +228,17 @@ TEST (CTLNetlistParam, SkipsParametersThatAreNotCurrentValuesOrHaveNoPolicyAndGo
     EXPECT_EQ (parameters, 3u);
     EXPECT_TRUE (log.hasMessage ("XCTLCompilableComponent::XwriteNetlistParam: Not able to locate parameter Definition for ID:3"));
 }
+
+TEST (CTLNetlistParam, TheScriptTemplateGoesIntoTheNetlistWhole)
+{
+    NetlistFixture fixture;
+    auto* script = fixture.block (TestBlocks::script, 6);
+    ASSERT_NE (script, nullptr);
+
+    juce::var body;
+    ASSERT_TRUE (script->XgetCurrentValue (0x00FF0000, body));
+    ASSERT_TRUE (body.toString().endsWith ("DebugMessage;") && body.toString().contains ("\n")) << "the template holds ; and line breaks";
+
+    ASSERT_TRUE (script->XwriteNetlistParam (fixture.parameters, fixture.polled, fixture.netlist.get()));
+    EXPECT_EQ (segmentsOf (*fixture.netlist).rfind (segment ("/CTL/ULUA___C/6/0/255/0/0", body.toString().toStdString()), 0), 0u);
+}
