@@ -1,5 +1,5 @@
 // One round of a compiled control schematic through the runtime driver: a
-// button toggled every round feeds a chain of 256 two-input gates, so every
+// button toggled every round feeds a chain of 256 two-input AND gates, so every
 // block is processed and reports each round; beside the same block calls made
 // by a bare loop over the compile order, which is the least any driver does.
 
@@ -7,6 +7,8 @@
 
 #include "controllogic/ControlSchematicRunner.h"
 #include "controllogic/XCTLCompilableComponent.h"
+#include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XControlLogicClasses.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDSPTargetPath.h"
 #include "model/XModelClasses.h"
@@ -21,66 +23,16 @@ namespace
     constexpr int gateTypeID = 800100;
     constexpr int buttonTypeID = 800702;
 
-    /** What every block needs of the compile: nothing here. */
-    class BenchBlock : public XCTLCompilableComponent
+    /** A button: each parameter set becomes its output. */
+    class BenchButton final : public XCTLCompilableComponent
     {
     public:
-        juce::uint16 XgetNextIOBuffer (int, juce::uint16&, juce::uint16&) override          { return 0; }
-        void XreleaseIOBuffer (int, juce::uint16) override                                  {}
-        juce::uint16 XgetEmptyInputIOBuffer (int, juce::uint16&, juce::uint16&) override    { return 0; }
-        juce::uint16 XgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override   { return 0; }
-
         void XinitializeProcessControl() override
         {
-            outputPath = XUtility::XgenerateDSPTargetPath (1, XgetModuleDefinitionName(), XgetComponentID(), 9, 255, 0, 1);
+            outputPath = XUtility::XgenerateDSPTargetPath (1, XgetModuleDefinitionName(), XgetComponentID(), 9, 255, 0, 0);
             XCTLCompilableComponent::XinitializeProcessControl();
         }
 
-    protected:
-        void writeOutput (bool state, juce::var* const* values, juce::uint8* valid, juce::uint8* changed,
-                          juce::Array<const juce::String*>& paths, juce::StringArray& texts)
-        {
-            const auto buffer = getOutputBuffer (0);
-            *values[buffer] = state;
-            valid[buffer] = 1;
-            changed[buffer] = 1;
-            paths.add (&outputPath);
-            texts.add (state ? "1" : "0");
-        }
-
-        juce::String outputPath;
-    };
-
-    /** The logic gate's rule: an output once every input is valid and one changed. */
-    class BenchGate final : public BenchBlock
-    {
-    public:
-        void XprocessControlModule (juce::var* const* values, juce::uint8* valid, juce::uint8* changed,
-                                    juce::int32 reserved, juce::Array<const juce::String*>& paths,
-                                    juce::StringArray& texts) override
-        {
-            const juce::ScopedLock lock (getBlockLock());
-            bool allValid = true, anyChanged = false, result = true;
-
-            for (int i = 0; i < getNumBufferedInputs(); ++i)
-            {
-                const auto buffer = getInputBuffer (i);
-                allValid = allValid && valid[buffer] != 0;
-                anyChanged = anyChanged || changed[buffer] != 0;
-                result = result && (bool) *values[buffer];
-            }
-
-            if (allValid && anyChanged)
-                writeOutput (result, values, valid, changed, paths, texts);
-
-            XCTLCompilableComponent::XprocessControlModule (values, valid, changed, reserved, paths, texts);
-        }
-    };
-
-    /** A button: each parameter set becomes its output. */
-    class BenchButton final : public BenchBlock
-    {
-    public:
         void XupdateControlParameter (juce::uint8 channel, juce::uint8 aux, juce::uint8 parameterId,
                                       const juce::String& value) override
         {
@@ -93,11 +45,17 @@ namespace
                                     juce::StringArray& texts) override
         {
             const juce::ScopedLock lock (getBlockLock());
-            writeOutput (state, values, valid, changed, paths, texts);
+            const auto buffer = getOutputBuffer (0);
+            *values[buffer] = state;
+            valid[buffer] = 1;
+            changed[buffer] = 1;
+            paths.add (&outputPath);
+            texts.add (state ? "1" : "0");
             XCTLCompilableComponent::XprocessControlModule (values, valid, changed, reserved, paths, texts);
         }
 
         bool state = false;
+        juce::String outputPath;
     };
 
     template <typename BlockType>
@@ -129,7 +87,7 @@ namespace
 
             for (int k = 1; k <= chainLength; ++k)
             {
-                auto gate = make<BenchGate> (gateTypeID);
+                auto gate = make<XCTLAND____CComponent> (gateTypeID);
 
                 if (gate == nullptr)
                     return false;
@@ -192,10 +150,7 @@ namespace
     {
         XregisterModelClasses();
         XregisterSchematicClasses();
-        XObjectClassRegistry::XregisterClass ("XCTLAND____CComponent", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
-        {
-            return std::make_unique<BenchGate>();
-        });
+        XregisterControlLogicClasses();
         XObjectClassRegistry::XregisterClass ("XCTLUIMBTN_CComponent", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
         {
             return std::make_unique<BenchButton>();

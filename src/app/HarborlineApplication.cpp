@@ -2,6 +2,7 @@
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
 #include "containers/XContainerClasses.h"
+#include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
@@ -32,6 +33,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterModelClasses();
     XregisterContainerClasses();
     XregisterSchematicClasses();
+    XregisterControlLogicClasses();
     XregisterPanelClasses();
     XregisterDeviceClasses();
     XregisterProxyClasses();

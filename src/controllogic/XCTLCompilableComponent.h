@@ -4,6 +4,7 @@
 
 #include <array>
 
+class XDSPDravikNetlist;
 class XDSPModuleDefinition;
 
 /**
@@ -17,8 +18,16 @@ class XDSPModuleDefinition;
     OUT_BUF_n for each point below the point count and below 64 whose number
     is not 0.
 
-    The block classes add the runtime rule and the logic IO-buffer slots of
-    the compile. Ownership, thread and failures as XCTLModuleComponent.
+    Compile (message thread, while the control schematic's compile has its
+    allocators installed): XcompileInitialization counts the block and resets
+    its ordering state, the buffer slots draw logic numbers from the current
+    logic allocator (control-logic numbers are never handed back within one
+    compile), XassignCompiledBuffers records the block's place and numbers,
+    and XwriteNetlistParam writes one "path:value" text segment per block
+    parameter into the controlling rack device's netlist.
+
+    The block classes add the runtime rule. Ownership, thread and failures as
+    XCTLModuleComponent.
 */
 class XCTLCompilableComponent : public XCTLModuleComponent
 {
@@ -53,6 +62,41 @@ public:
 
     /** True when the pending flag is set or the flag of any input's buffer is. */
     bool XisProcessRequired (const juce::uint8* flags) override;
+
+    //==============================================================================
+    // Compile.
+
+    /** Takes the module definition (false, logged, when the definition is no
+        module definition); adds 1 to objectCount and to pointCount the inputs
+        (or the outputs when there are none), the outputs (or the inputs) and 1,
+        wrapping at 16 bits; resets the ordering state and every point (false
+        when a point refuses). */
+    bool XcompileInitialization (juce::uint16& objectCount, juce::uint16& pointCount);
+
+    /** Logic buffer slots for the control-logic point types (17 logic, 18
+        numeric, 19 byte stream): the current logic allocator's next number,
+        its empty-input number (0) and its empty-output number (1). The number
+        raises largestLogic when larger; largestAudio is not used. Another
+        point type logs "Invalid point type!" and gives 0; without a current
+        logic allocator the line is logged and 0xFFFF given. */
+    juce::uint16 XgetNextIOBuffer (int pointType, juce::uint16& largestAudio, juce::uint16& largestLogic) override;
+    juce::uint16 XgetEmptyInputIOBuffer (int pointType, juce::uint16& largestAudio, juce::uint16& largestLogic) override;
+    juce::uint16 XgetEmptyOutputIOBuffer (int pointType, juce::uint16& largestAudio, juce::uint16& largestLogic) override;
+
+    /** Control-logic numbers stay taken for the whole compile: nothing, apart
+        from the log line of an invalid point type. */
+    void XreleaseIOBuffer (int pointType, juce::uint16 buffer) override;
+
+    /** DYNAMIC_ID = counter, then counter + 1; IN_BUF_ and OUT_BUF_ take the
+        numbers of the first 64 input and output points. True. */
+    bool XassignCompiledBuffers (juce::uint16& counter);
+
+    /** Writes every parameter of the block into the netlist's string part
+        ("/CTL/<NAME>/<component>/<MT>/<C>/<A>/<P>:<value text>"), counting each
+        in paramCount and each polled one (MT 1, 5 or 9) in meterCount. False
+        without module definition or netlist, past 16385 parameters or 2049
+        polled values, or when the string part is full. */
+    bool XwriteNetlistParam (juce::uint32& paramCount, juce::uint32& meterCount, XDSPDravikNetlist* netlist);
 
     //==============================================================================
     juce::uint16 getDynamicID() const noexcept                  { return dynamicID; }

@@ -57,13 +57,16 @@ namespace
         const auto* value = static_cast<const juce::uint8*> (valueBytes);
 
         // A separator inside a target or value would cut the segment short and
-        // let the rest pass for another command. A zero byte ends the value of
-        // a "/CTL" or "/D_B" target, so no value may hold one.
-        if (XholdsAnyOfBytes (target, targetLength, { separator, segmentJoin, carriageReturn })
-            || XholdsAnyOfBytes (value, valueLength, { 0, segmentJoin, carriageReturn }))
-            return false;
-
+        // let the rest pass for another command. The text value of a "/CTL" or
+        // "/D_B" target is read up to its zero byte, so there only a zero byte
+        // could end it early: ';' and line ends are its own text (a script).
         const bool zeroTerminated = isZeroTerminatedTarget (target, targetLength);
+        const bool valueEndsAtZero = asString && zeroTerminated;
+
+        if (XholdsAnyOfBytes (target, targetLength, { separator, segmentJoin, carriageReturn })
+            || (valueEndsAtZero ? XholdsAnyOfBytes (value, valueLength, { 0 })
+                                : XholdsAnyOfBytes (value, valueLength, { 0, segmentJoin, carriageReturn })))
+            return false;
 
         if (asString && ! zeroTerminated)
             XlogMessage (XlogError, stringToPlainTargetWarning);

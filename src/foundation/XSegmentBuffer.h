@@ -18,7 +18,8 @@
     allocates. Segment values come from what users type and go to devices as
     commands, so an append refuses any target or value that could end or start
     a segment of its own: a target holding ':', ';' or a carriage return, a
-    value holding ';', a carriage return or a zero byte.
+    value holding a zero byte and, unless it is the text value of a "/CTL" or
+    "/D_B" target (read up to its zero byte), ';' or a carriage return.
     A refused or oversized append returns false and leaves buffer and position
     untouched. Stateless; any thread, the caller guarding shared buffers.
 */
@@ -32,7 +33,7 @@ namespace XUtility
     /** Appends a string segment (target, ':', value, zero byte, carriage return).
 
         Needs position + target length + value length + 3 bytes of capacity.
-        Logs a level-1 warning, and appends all the same, when the target is not
+        Logs a warning at XlogError, and appends all the same, when the target is not
         one whose values end in a zero byte. False for a null buffer, a null
         pointer with a positive length, a negative length, capacity or position,
         a segment that does not fit or a refused target or value.
@@ -42,7 +43,7 @@ namespace XUtility
                                         const void* value, int valueLength);
 
     /** Appends a numeric segment (target, ':', value, carriage return); needs
-        two bytes beyond target and value. Logs a level-1 warning, and appends
+        two bytes beyond target and value. Logs a warning at XlogError, and appends
         all the same, when the target is one whose values end in a zero byte.
         Fails like XaddNextStringSegmentToBuffer. */
     bool XaddNextNumericSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,

@@ -24,7 +24,7 @@
     block base, the block library and the runtime driver (header only; the
     test program links the control-logic library).
 
-    - XTestBlock<Base>: a block with the compile's buffer slots answered by 0.
+    - XTestBlock<Base>: a block that notes its runtime calls and parameter sets.
     - XTestLogicGate: an AND gate by the reference rule (output only when every
       input is valid and one has its changed flag set), reporting its input
       changes and its output, noting the parameter sets it receives.
@@ -49,11 +49,6 @@ template <typename Base>
 class XTestBlock : public Base
 {
 public:
-    juce::uint16 XgetNextIOBuffer (int, juce::uint16&, juce::uint16&) override         { return 0; }
-    void XreleaseIOBuffer (int, juce::uint16) override                                  {}
-    juce::uint16 XgetEmptyInputIOBuffer (int, juce::uint16&, juce::uint16&) override    { return 0; }
-    juce::uint16 XgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override   { return 0; }
-
     void XinitializeProcessControl() override
     {
         note ("initialise");

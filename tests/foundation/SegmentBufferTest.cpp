@@ -204,9 +204,11 @@ TEST (SegmentBuffer, RefusesTargetsAndValuesThatWouldForgeFurtherSegments)
 
     struct Case { const char* name; bool asString; std::string target; std::string value; };
     const Case cases[] = {
-        { "string value with ';'",        true,  "/D_B/1/Name", "a;/P/1:0" },
-        { "string value with CR",         true,  "/D_B/1/Name", "a\r/P/1:0" },
+        { "plain string value with ';'",  true,  "/P/3",        "a;/P/1:0" },
+        { "plain string value with CR",   true,  "/P/3",        "a\r/P/1:0" },
         { "string value with zero byte",  true,  "/D_B/1/Name", "a" + zero + ";/P/1:0" },
+        { "/CTL value with zero byte",    true,  "/CTL/2",      "a" + zero + ";/P/1:0" },
+        { "/CTL numeric value with ';'",  false, "/CTL/2",      "1;/P/1:0" },
         { "numeric value with ';'",       false, "/P/3",        "1;/P/1:0" },
         { "numeric value with CR",        false, "/P/3",        "1\r" },
         { "numeric value with zero byte", false, "/CTL/3",      "1" + zero + "/P/1:0" },
@@ -231,6 +233,28 @@ TEST (SegmentBuffer, RefusesTargetsAndValuesThatWouldForgeFurtherSegments)
     // Other punctuation in a value is ordinary data.
     Buffer buffer (64);
     EXPECT_TRUE (buffer.addString ("/D_B/1/Name", "a:b/c@d\n"));
+}
+
+TEST (SegmentBuffer, ATextValueOfAZeroTerminatedTargetKeepsItsSeparatorsAndReadsBackWhole)
+{
+    // A script's text holds ';' and line ends; its reader stops only at the zero byte.
+    const std::string script = "local a = 1;\r\nreturn a;";
+    Buffer buffer (128);
+    ASSERT_TRUE (buffer.addString ("/CTL/ULUA___C/3/0/255/0/0", script));
+    ASSERT_TRUE (buffer.addString ("/D_B/1/Name", "x;y"));
+    ASSERT_TRUE (buffer.addNumber ("/P/3", "7"));
+
+    int position = 0;
+    Segment segment;
+    ASSERT_TRUE (readSegment (buffer.written(), position, segment));
+    EXPECT_EQ (segment.target, "/CTL/ULUA___C/3/0/255/0/0");
+    EXPECT_EQ (segment.value, script);
+    ASSERT_TRUE (readSegment (buffer.written(), position, segment));
+    EXPECT_EQ (segment.value, "x;y");
+    ASSERT_TRUE (readSegment (buffer.written(), position, segment));
+    EXPECT_EQ (segment.target, "/P/3");
+    EXPECT_EQ (segment.value, "7");
+    EXPECT_FALSE (readSegment (buffer.written(), position, segment));
 }
 
 TEST (SegmentBuffer, RefusesBadLengthsPositionsAndPointers)

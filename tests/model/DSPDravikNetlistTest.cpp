@@ -138,7 +138,7 @@ TEST (DSPDravikNetlist, APathOrTextThatWouldSplitASegmentIsRefused)
 {
     auto rack = makeRack (1);
 
-    EXPECT_FALSE (rack->XwriteParamText ("/CTL/A/1/1/0/0/1", "x;/DSP/MUTE_1/2/3/0/0/1:1"));
+    EXPECT_FALSE (rack->XwriteParamText ("/DSP/A/1/1/0/0/1", "x;/DSP/MUTE_1/2/3/0/0/1:1"));
     EXPECT_FALSE (rack->XwriteParamValue ("/DSP/A:1\r/DSP/B/1/1/0/0/1", 1));
     EXPECT_EQ (rack->getNetlistSize(), 32768u);
 }
