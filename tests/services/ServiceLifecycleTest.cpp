@@ -1,4 +1,3 @@
-#include "services/DanteControlRole.h"
 #include "services/ServiceLifecycle.h"
 #include "services/X3rdPartyService.h"
 #include "services/XDravikService.h"
@@ -15,6 +14,7 @@
 #include "foundation/XSystemSettings.h"
 #include "text/XTextTableLookup.h"
 
+#include "XFakeDanteControl.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XFreePort.h"
 #include "XLogCapture.h"
@@ -111,29 +111,6 @@ namespace
 
     private:
         EventLog& log;
-    };
-
-    /** The Dante control while it lives; puts back the role registered before. */
-    class RecordingDante final : public DanteControlRole
-    {
-    public:
-        explicit RecordingDante (EventLog& sharedLog) : log (sharedLog), previous (setInstance (this)) {}
-        ~RecordingDante() override { setInstance (previous); }
-
-        void startDanteProcessing() override        { log.add ("Dante start"); }
-        void deleteDanteControl() override          { log.add ("Dante delete"); }
-
-        void stopDanteProcessing() override
-        {
-            log.add ("Dante stop");
-            servicesStoppedAtStop = ! anyServiceThreadRuns();
-        }
-
-        bool servicesStoppedAtStop = false;
-
-    private:
-        EventLog& log;
-        DanteControlRole* previous;
     };
 
     /** The real text tables while it lives; puts back the lookup registered before. */
@@ -322,7 +299,15 @@ namespace
         XFakeMessageBoxPresenter presenter;
         EventLog events;
         RecordingShell shell { events };
-        RecordingDante dante { events };
+        bool servicesStoppedAtDanteStop = false;
+
+        XFakeDanteControl dante { [this] (const std::string& call)
+        {
+            events.add (call);
+
+            if (call == "Dante stop")
+                servicesStoppedAtDanteStop = ! anyServiceThreadRuns();
+        } };
         std::unique_ptr<ServiceLifecycle> lifecycle;
 
     private:
@@ -508,7 +493,7 @@ TEST_F (ServiceStartUp, ShutDownLetsListenersGoFirstStopsEveryServiceThenDanteAn
     EXPECT_EQ (events.get(), (Events { "listeners join", "Dante start", "listeners leave", "Dante stop",
                                        "shell leaves Dante", "Dante delete" }));
     EXPECT_TRUE (shell.allRunningAtLeave) << "listeners leave before any server or service stops";
-    EXPECT_TRUE (dante.servicesStoppedAtStop) << "Dante stops after every service";
+    EXPECT_TRUE (servicesStoppedAtDanteStop) << "Dante stops after every service";
     EXPECT_LT (took, 5000u) << "every loop honours its stop without waiting out a time-out";
 
     for (auto* client : { XHalvoranService::getInstance().getUDPClient(), XDravikService::getInstance().getUdpClient(),
@@ -540,7 +525,7 @@ TEST_F (ServiceStartUp, ShutDownLetsListenersGoFirstStopsEveryServiceThenDanteAn
 
 TEST_F (ServiceStartUp, WithoutADanteControlTheServicesStillStartAndStop)
 {
-    const auto* previous = DanteControlRole::setInstance (nullptr);
+    auto* previous = DanteControlRole::setInstance (nullptr);
     XLogCapture capture (XUtility::XlogWarning);
 
     makeLifecycle().startServices (&identity);
@@ -551,7 +536,7 @@ TEST_F (ServiceStartUp, WithoutADanteControlTheServicesStillStartAndStop)
     EXPECT_EQ (events.get(), (Events { "listeners join", "listeners leave", "shell leaves Dante" }));
     EXPECT_FALSE (anyServiceThreadRuns());
 
-    DanteControlRole::setInstance (const_cast<DanteControlRole*> (previous));
+    DanteControlRole::setInstance (previous);
 }
 
 TEST_F (ServiceStartUp, CreatesTheSixServicesInDependencyOrderAndDeletesThemInReverse)
