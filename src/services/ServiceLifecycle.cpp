@@ -17,7 +17,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <memory>
 
 namespace
@@ -27,8 +26,6 @@ namespace
 
     // Nothing but its creation and deletion reaches this one: it serves no port.
     std::unique_ptr<XDravik3rdPartyControlService> rackControlService;
-
-    std::atomic<DanteControlRole*> danteRole { nullptr };
 
     void logLine (XUtility::XLogLevel level, const juce::String& text)
     {
@@ -50,17 +47,6 @@ namespace
         // The answer changes nothing: the service runs on without those ports.
         XshowOkCancelWarningBox (ServiceLifecycle::portWarningText (failedPorts));
     }
-}
-
-//==============================================================================
-DanteControlRole* DanteControlRole::setInstance (DanteControlRole* role) noexcept
-{
-    return danteRole.exchange (role);
-}
-
-DanteControlRole* DanteControlRole::getInstance() noexcept
-{
-    return danteRole.load();
 }
 
 //==============================================================================
