@@ -10,10 +10,10 @@ class XDeviceID;
     Brings the device services up once at start-up and takes them down once
     at exit, for the application shell.
 
-    The six service objects are made by createServices, in the order the
-    services depend on each other's statics (third-party, generic DSP, serial
-    bridge, compact devices, rack devices, rack third-party control), and
-    deleted by deleteServices in reverse, at the very end of the process.
+    The six service objects are made by createServices in one fixed order
+    (third-party, generic DSP, serial bridge, compact devices, rack devices,
+    rack third-party control) and deleted by deleteServices in reverse, at
+    the very end of the process.
 
     startServices, online, starts in turn: the compact-device service (TCP and
     UDP client, its three UDP servers, its thread), the rack-device service
