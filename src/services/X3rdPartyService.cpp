@@ -1,5 +1,7 @@
 #include "services/X3rdPartyService.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
 #include "transport/XThreadCancellation.h"
@@ -86,7 +88,7 @@ void X3rdPartyService::stopService()
 
     stopFlag = true;
     notify();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
 
     if (tcpClient != nullptr)
         tcpClient->XstopClient();

@@ -1,5 +1,7 @@
 #include "services/XDravik3rdPartyControlService.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "foundation/XLog.h"
 #include "transport/XTCPProcessor.h"
 
@@ -24,7 +26,7 @@ XDravik3rdPartyControlService::XDravik3rdPartyControlService() : juce::Thread (s
 XDravik3rdPartyControlService::~XDravik3rdPartyControlService()
 {
     requestStop();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
 }
 
 void XDravik3rdPartyControlService::XaddListener (XDravik3rdPartyControlCommandListener* listener)

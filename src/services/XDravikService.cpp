@@ -3,6 +3,8 @@
 #include "services/RackFrameText.h"
 #include "services/ServiceConstants.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "proxies/identity/XDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
@@ -53,12 +55,8 @@ XDravikService::XDravikService() : juce::Thread (serviceThreadName)
 XDravikService::~XDravikService()
 {
     XstopService();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
     stopClients();
-
-    for (auto* client : { controlClient.get(), updateClient.get(), spareClient.get() })
-        if (client != nullptr)
-            client->XremoveListener (this);
 }
 
 //==============================================================================
@@ -148,7 +146,7 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
     if (previous != nullptr)
     {
         previous->XstopServer();
-        previous->stopThread (serverStopMilliseconds);
+        ThreadStopping::stopOrLogKill (*previous, serverStopMilliseconds);
     }
 
     return bound;
@@ -170,7 +168,7 @@ bool XDravikService::XstopService()
         if (stopping->XgetBoundPort() > 0)
             stopping->XstopServer();
 
-        stopping->stopThread (serverStopMilliseconds);
+        ThreadStopping::stopOrLogKill (*stopping, serverStopMilliseconds);
         stopping.reset();
     }
 
@@ -189,6 +187,7 @@ void XDravikService::stopClients()
         {
             client->XdeactivateAllConnections();
             client->XstopClient();
+            client->XremoveListener (this);
         }
     }
 

@@ -107,7 +107,8 @@ public:
     bool XstopService();
 
     /** Deactivates every connection of the three TCP clients, stops them and
-        the UDP client. The clients stay until the service is deleted. Message thread. */
+        leaves their listeners, then stops the UDP client. The clients stay
+        until the service is deleted. Message thread. */
     void stopClients();
 
     /** The start flag, set by the start-up just before the thread starts and never cleared. */

@@ -1,5 +1,7 @@
 #include "services/XGenericDSPService.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "thirdparty/protocol/XGenericFieldBuffer.h"
 #include "thirdparty/protocol/XGenericProtocolDescription.h"
 
@@ -97,7 +99,7 @@ void XGenericDSPService::stopService()
     notify();
 
     XclearAllGenericProtocolProcessing();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
 
     if (auto* client = getTcpClient())
     {
@@ -488,7 +490,7 @@ bool XGenericDSPService::XclearAllGenericProtocolProcessing()
     for (auto& server : stopping)
     {
         server->XstopServer();
-        server->stopThread (serverStopMilliseconds);
+        ThreadStopping::stopOrLogKill (*server, serverStopMilliseconds);
     }
 
     stopping.clear();

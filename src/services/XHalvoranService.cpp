@@ -1,5 +1,7 @@
 #include "services/XHalvoranService.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "proxies/identity/XDeviceID.h"
 
 #include "foundation/XLog.h"
@@ -52,7 +54,7 @@ XHalvoranService::XHalvoranService() : juce::Thread (serviceThreadName)
 XHalvoranService::~XHalvoranService()
 {
     XstopService();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
     XstopClients();
 }
 
@@ -220,7 +222,7 @@ void XHalvoranService::stopServers()
     {
         if (*server != nullptr)
         {
-            (*server)->stopThread (serverStopMilliseconds);
+            ThreadStopping::stopOrLogKill (**server, serverStopMilliseconds);
             server->reset();
         }
     }

@@ -1,5 +1,7 @@
 #include "services/XIP232Service.h"
 
+#include "transport/ThreadStopping.h"
+
 #include "proxies/identity/XIP232DeviceID.h"
 #include "transport/XThreadCancellation.h"
 
@@ -128,7 +130,7 @@ bool XIP232Service::XstartService (XDeviceID* identity)
     if (auto previous = takeServer())
     {
         previous->XstopServer();
-        previous->stopThread (serverStopMilliseconds);
+        ThreadStopping::stopOrLogKill (*previous, serverStopMilliseconds);
     }
 
     countdown = turnsPerProbe * loopStep;
@@ -167,12 +169,12 @@ void XIP232Service::stopService()
     if (auto stopping = takeServer())
     {
         stopping->XstopServer();
-        stopping->stopThread (serverStopMilliseconds);
+        ThreadStopping::stopOrLogKill (*stopping, serverStopMilliseconds);
     }
 
     stopFlag = true;
     notify();
-    stopThread (threadStopMilliseconds);
+    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
 
     if (client != nullptr)
     {
