@@ -232,33 +232,28 @@ TEST_F (GenericServiceRegistration, PeriodicMessagesFollowTheirPeriodAndStartOff
 
 TEST_F (GenericServiceRegistration, MessagesDueTogetherArePausedByTheirGapButNotAfterTheLast)
 {
+    // Timed on the sending side: a pause is never shorter than asked, and a gap this
+    // long tells two pauses from three even when a loaded machine wakes the cycle late.
+    constexpr int gap = 200;
     XGenericTcpPeer device;
     const auto description = makeDescription (tcpDevice (device.getPort()),
                                               outMessage (1, "FIRST") + outMessage (2, "SECOND") + outMessage (3, "THIRD")
-                                              + "<TCP_PERIODIC_MESSAGE>" + outEntry (1, 1000, -1, 50)
-                                              + outEntry (2, 1000, -1, 50) + outEntry (3, 1000, -1, 50)
+                                              + "<TCP_PERIODIC_MESSAGE>" + outEntry (1, 1000, -1, gap)
+                                              + outEntry (2, 1000, -1, gap) + outEntry (3, 1000, -1, gap)
                                               + "</TCP_PERIODIC_MESSAGE>");
     ASSERT_TRUE (registerDevice (*description));
     ASSERT_TRUE (device.waitForAccepted (1));
 
+    const auto cycleStart = juce::Time::getMillisecondCounterHiRes();
     service().runCycle();
-    const auto cycleEnd = juce::Time::getMillisecondCounterHiRes();
+    const auto cycleTime = juce::Time::getMillisecondCounterHiRes() - cycleStart;
 
-    ASSERT_TRUE (device.waitForReceivedBytes (std::string ("FIRST|||0|SECOND|||0|THIRD|||0|").size()));
-    const auto reads = device.getReads();
-    ASSERT_EQ (reads.size(), 3u);
+    const std::string expected ("FIRST|||0|SECOND|||0|THIRD|||0|");
+    ASSERT_TRUE (device.waitForReceivedBytes (expected.size()));
+    EXPECT_EQ (textOf (device.getReceivedBytes()), expected);
 
-    EXPECT_EQ (textOf (reads[0].bytes).rfind ("FIRST|", 0), 0u);
-    EXPECT_EQ (textOf (reads[2].bytes).rfind ("THIRD|", 0), 0u);
-    // The peer stamps a read when its polling thread gets to it, which on a
-    // busy machine can be late by several milliseconds: a 50 ms gap is told
-    // from none with room for that.
-    constexpr double pausedAtLeast = 25.0;
-    EXPECT_GE (reads[1].time - reads[0].time, pausedAtLeast);
-    EXPECT_GE (reads[2].time - reads[1].time, pausedAtLeast);
-
-    // The cycle ends as soon as the third is out, without a third gap.
-    EXPECT_LT (cycleEnd - reads[2].time, 40.0);
+    EXPECT_GE (cycleTime, 2.0 * gap - 1.0) << "a pause between two of the messages is missing";
+    EXPECT_LT (cycleTime, 3.0 * gap) << "the cycle paused after the last message";
 }
 
 //==============================================================================
