@@ -415,7 +415,7 @@ bool XSizableComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce:
     return true;
 }
 
-bool XSizableComponent::XgenerateWebServerConfig (juce::OutputStream&, const ParameterPageMap&)
+bool XSizableComponent::XgenerateWebServerConfig (juce::OutputStream&, ParameterPageMap&)
 {
     return true;
 }
