@@ -349,7 +349,7 @@ TEST (ControlBasePersistence, TheValueTextLoopEndsForEveryStep)
         bench.bind (6);
         ASSERT_EQ (bench.control->XgetStepValue(), 0);
         EXPECT_EQ (ownAttributesOf (*bench.control, true),
-                   " D_MAX=\"3\" D_MIN=\"0\" D_STEP=\"0\" UNIT=\"\" PRECISION=\"0\" MAP_STR=\"TRUE\"")
+                   " D_MAX=\"3\" D_MIN=\"0\" D_STEP=\"0\" UNIT=\"in&quot;\" PRECISION=\"0\" MAP_STR=\"TRUE\"")
             << "a step of 0 writes no value text";
     }
 

@@ -113,6 +113,11 @@ TEST (ControlBaseWeb, ModuleNamesAndUnitsCannotLeaveTheirScriptStrings)
 
     const auto line = configOf (*bench.control, pages);
     EXPECT_TRUE (line.contains (" NAME=\"GAIN&quot;&lt;/script&gt;&lt;script&gt;x()\" ")) << line;
+
+    auto inches = bench.make();
+    ControlBench::bindControl (*inches, 6);
+    const auto unitPart = scriptOf (*inches, pages);
+    EXPECT_TRUE (unitPart.script.contains (", unit:\"in\\\"\", showunit:true")) << unitPart.script;
 }
 
 //==============================================================================

@@ -125,8 +125,8 @@ constexpr int presetButtonTypeID = 112012;
 
 /** Module GAIN___0 of the control tests: 1 "Gain" -20.0..10.0 dB in tenths,
     2 "Level" 0..100 % in steps of 5, 3 "Mode" with the value texts Off and
-    On, 5 "Input" 0..4 with five value texts, 6 "Stuck" with value texts and
-    a step of 0, 7 "Wide" over the whole positive range with value texts. */
+    On "loud", 5 "Input" 0..4 with five value texts, 6 "Stuck" in inches (in")
+    with value texts and a step of 0, 7 "Wide" over the whole positive range with value texts. */
 inline const juce::String controlModuleLibrary =
     "<DEFINITION ID=\"70\" NAME=\"GAIN___0\" DESC=\"Gain\">"
     "<DSP_PARAMETER ID=\"1\" NAME=\"Gain\" DEFAULT=\"-15\" D_MIN=\"-200\" D_MAX=\"100\" D_STEP=\"1\""
@@ -136,7 +136,7 @@ inline const juce::String controlModuleLibrary =
     " STR_0=\"Off\" STR_1=\"On &quot;loud&quot;\"/>"
     "<DSP_PARAMETER ID=\"5\" NAME=\"Input\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"4\" MAP_STR=\"TRUE\""
     " STR_0=\"A\" STR_1=\"B\" STR_2=\"C\" STR_3=\"D\" STR_4=\"E\"/>"
-    "<DSP_PARAMETER ID=\"6\" NAME=\"Stuck\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"3\" D_STEP=\"0\" MAP_STR=\"TRUE\""
+    "<DSP_PARAMETER ID=\"6\" NAME=\"Stuck\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"3\" D_STEP=\"0\" UNIT=\"in&quot;\" MAP_STR=\"TRUE\""
     " STR_0=\"Zero\"/>"
     "<DSP_PARAMETER ID=\"7\" NAME=\"Wide\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"2147483647\" MAP_STR=\"TRUE\""
     " STR_0=\"Zero\"/>"
