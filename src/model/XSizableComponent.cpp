@@ -412,8 +412,9 @@ bool XSizableComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce:
         return "\"" + XWebScriptText::escapeForScriptString (text) + "\"";
     };
 
-    // The page header takes the top 30 units of the page.
-    XUtility::XwriteStringToStream ("x:" + juce::String (x) + ", y:" + juce::String (y + 30)
+    // The page header takes the top 30 units of the page. Counted in 64 bits:
+    // a y from a file may sit at the top of the 32-bit range.
+    XUtility::XwriteStringToStream ("x:" + juce::String (x) + ", y:" + juce::String ((juce::int64) y + 30)
                                         + ", width:" + juce::String (width) + ", height:" + juce::String (height) + ",\n",
                                     *scriptStream);
     XUtility::XwriteStringToStream ("fontSize:" + juce::String (fontSize)
