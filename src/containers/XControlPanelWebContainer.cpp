@@ -168,7 +168,7 @@ bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int page
     return true;
 }
 
-bool XControlPanelWebContainer::XgenerateContainerWebServerConfig (juce::OutputStream& stream, const ParameterPageMap& pages)
+bool XControlPanelWebContainer::XgenerateContainerWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pages)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 

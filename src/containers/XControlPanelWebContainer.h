@@ -39,7 +39,7 @@ public:
 
     /** Writes the web-server binding lines of the children, in display order;
         false at the first child that fails. */
-    bool XgenerateContainerWebServerConfig (juce::OutputStream& stream, const ParameterPageMap& pages);
+    bool XgenerateContainerWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pages);
 
     /** The folder the pages go into, below the application data folder; none
         while that folder is not known. */

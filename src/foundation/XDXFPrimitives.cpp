@@ -2,11 +2,20 @@
 #include "foundation/XEmbeddedResources.h"
 
 #include <cmath>
+#include <limits>
 
 namespace XUtility
 {
 namespace
 {
+    // A coordinate moved by a distance. Sizes and positions come from project
+    // files; a sum beyond the 32-bit range stops at its edge instead of wrapping.
+    int at (int coordinate, juce::int64 distance) noexcept
+    {
+        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                (juce::int64) coordinate + distance);
+    }
+
     // Writes group-code/value pairs and stops at the first refused write.
     class Groups
     {
@@ -153,12 +162,15 @@ bool XwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter,
 
     const auto vertex = [&groups] (int vx, int vy) { groups.integer (10, vx).integer (20, vy); };
 
+    const int right = at (x, width);
+    const int bottom = at (y, -(juce::int64) height);
+
     if (r == 0)
     {
         vertex (x, y);
-        vertex (x + width, y);
-        vertex (x + width, y - height);
-        vertex (x, y - height);
+        vertex (right, y);
+        vertex (right, bottom);
+        vertex (x, bottom);
         return groups.ok;
     }
 
@@ -170,10 +182,10 @@ bool XwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter,
         vertex (endX, endY);
     };
 
-    corner (x, y - r, x + r, y);
-    corner (x + width - r, y, x + width, y - r);
-    corner (x + width, y - height + r, x + width - r, y - height);
-    corner (x + r, y - height, x, y - height + r);
+    corner (x, at (y, -r), at (x, r), y);
+    corner (at (right, -r), y, right, at (y, -r));
+    corner (right, at (bottom, r), at (right, -r), bottom);
+    corner (at (x, r), bottom, x, at (bottom, r));
     return groups.ok;
 }
 
@@ -188,11 +200,15 @@ bool XwriteDXFRectangleHatch (juce::OutputStream& stream, int& handleCounter,
                               juce::uint32 colour)
 {
     const int r = cornerRadius;
+    const int right = at (x, width);
+    const int bottom = at (y, -(juce::int64) height);
+    const int innerLeft = at (x, r), innerRight = at (right, -r);
+    const int innerTop = at (y, -r), innerBottom = at (bottom, r);
     const juce::Point<int> p[] = {
-        { x + r, y - r },                  { x + r, y },                      { x + width - r, y },
-        { x + width - r, y - r },          { x + width, y - r },              { x + width, y - height + r },
-        { x + width - r, y - height + r }, { x + width - r, y - height },     { x + r, y - height },
-        { x + r, y - height + r },         { x, y - height + r },             { x, y - r },
+        { innerLeft, innerTop },     { innerLeft, y },           { innerRight, y },
+        { innerRight, innerTop },    { right, innerTop },        { right, innerBottom },
+        { innerRight, innerBottom }, { innerRight, bottom },     { innerLeft, bottom },
+        { innerLeft, innerBottom },  { x, innerBottom },         { x, innerTop },
     };
 
     Groups groups (stream);
@@ -230,9 +246,9 @@ bool XwriteDXFPolygonHatch (juce::OutputStream& stream, int& handleCounter,
 {
     const auto middleY = static_cast<float> (y - height / 2.0);
     const auto left = static_cast<float> (x);
-    const auto right = static_cast<float> (x + width);
+    const auto right = static_cast<float> ((juce::int64) x + width);
     const auto top = static_cast<float> (y);
-    const auto bottom = static_cast<float> (y - height);
+    const auto bottom = static_cast<float> ((juce::int64) y - height);
 
     const juce::Point<float> v[] = {
         pointingLeft ? juce::Point<float> (left, middleY)   : juce::Point<float> (left, top),
@@ -283,13 +299,13 @@ bool XwriteDXFMText (juce::OutputStream& stream, int& handleCounter, const juce:
     int insertionX = x;
 
     if (attachmentPoint == 5)
-        insertionX = x + boxWidth / 2;
+        insertionX = at (x, boxWidth / 2);
     else if (attachmentPoint == 6)
-        insertionX = x + boxWidth;
+        insertionX = at (x, boxWidth);
 
     Groups groups (stream);
     groups.head ("MTEXT", handleCounter, colour, "AcDbMText")
-          .integer (10, insertionX).integer (20, y - boxHeight / 2).real (40, textHeight)
+          .integer (10, insertionX).integer (20, at (y, -(juce::int64) (boxHeight / 2))).real (40, textHeight)
           .integer (41, boxWidth).integer (71, attachmentPoint).text (72, "1")
           .unicode (1, text)
           .text (73, "1").text (44, "1.0");

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace Attributes = XObjectXMLNames::Attributes;
 
@@ -59,6 +60,12 @@ namespace
 
     // The card module types drawn in the lighter shade of their card type.
     constexpr std::array<int, 9> lighterCardTypes { 65507, 65509, 65511, 65513, 65515, 65521, 65523, 65525, 65527 };
+
+    // Boxes come from files: a place beyond the 32-bit range stops at its edge.
+    int toDrawingCoordinate (juce::int64 value) noexcept
+    {
+        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
+    }
 
     juce::uint32 withoutAlpha (int argb) noexcept
     {
@@ -329,8 +336,8 @@ bool XSizableComponent::XexportDXF (juce::OutputStream& dxf, juce::Point<int> or
 bool XSizableComponent::XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int>,
                                               int& handleCounter, juce::uint32)
 {
-    const int left = origin.x + x;
-    const int top = origin.y - y;
+    const int left = toDrawingCoordinate ((juce::int64) origin.x + x);
+    const int top = toDrawingCoordinate ((juce::int64) origin.y - y);
 
     if (asContainer() != nullptr)
         return drawsOnlyChildren() || writeStandardBox (dxf, left, top, handleCounter, containerFill);
@@ -372,10 +379,12 @@ bool XSizableComponent::writeCardBox (juce::OutputStream& dxf, int left, int top
 
     // Processing cards leave room on the left for their pins.
     auto* module = dynamic_cast<XDSPModuleDefinition*> (XgetDefinition());
-    const int labelLeft = module != nullptr && ! module->XisSignalSource() ? left + 30 : left;
+    const int labelLeft = module != nullptr && ! module->XisSignalSource() ? toDrawingCoordinate ((juce::int64) left + 30)
+                                                                           : left;
 
-    return XUtility::XwriteDXFMText (dxf, handleCounter, look.label, width - 30, height - 15,
-                                     (float) fontSize, 5, cardLabelColour, labelLeft, top - 15);
+    return XUtility::XwriteDXFMText (dxf, handleCounter, look.label, toDrawingCoordinate ((juce::int64) width - 30),
+                                     toDrawingCoordinate ((juce::int64) height - 15), (float) fontSize, 5,
+                                     cardLabelColour, labelLeft, toDrawingCoordinate ((juce::int64) top - 15));
 }
 
 //==============================================================================
@@ -403,8 +412,9 @@ bool XSizableComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce:
         return "\"" + XWebScriptText::escapeForScriptString (text) + "\"";
     };
 
-    // The page header takes the top 30 units of the page.
-    XUtility::XwriteStringToStream ("x:" + juce::String (x) + ", y:" + juce::String (y + 30)
+    // The page header takes the top 30 units of the page. Counted in 64 bits:
+    // a y from a file may sit at the top of the 32-bit range.
+    XUtility::XwriteStringToStream ("x:" + juce::String (x) + ", y:" + juce::String ((juce::int64) y + 30)
                                         + ", width:" + juce::String (width) + ", height:" + juce::String (height) + ",\n",
                                     *scriptStream);
     XUtility::XwriteStringToStream ("fontSize:" + juce::String (fontSize)
@@ -415,7 +425,7 @@ bool XSizableComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce:
     return true;
 }
 
-bool XSizableComponent::XgenerateWebServerConfig (juce::OutputStream&, const ParameterPageMap&)
+bool XSizableComponent::XgenerateWebServerConfig (juce::OutputStream&, ParameterPageMap&)
 {
     return true;
 }

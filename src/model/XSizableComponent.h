@@ -101,9 +101,11 @@ public:
     virtual bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                     ParameterPageMap& pageMap, int pageIndex, int& objectCounter);
 
-    /** Writes the component's lines of the web-server configuration; nothing
-        and true here. Component slot 30. */
-    virtual bool XgenerateWebServerConfig (juce::OutputStream& stream, const ParameterPageMap& pageMap);
+    /** Writes the component's lines of the web-server configuration; a
+        control takes the entries it writes out of the map, so that the next
+        control bound to the same parameter writes nothing. Nothing and true
+        here. Component slot 30. */
+    virtual bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pageMap);
 
     //==============================================================================
     int getX() const noexcept                                   { return x; }

@@ -124,6 +124,7 @@ void XControlBaseComponent::XobjectInitialize()
     XDragableComponent::XobjectInitialize();
     clearCache();
     deleteAllIdentifiers();
+    clearGraphItems();
     resetFields();
     setSize (60, 40);
     addContainerKinds (controlContainerKinds);
@@ -147,6 +148,16 @@ void XControlBaseComponent::XobjectClone (XBaseObject& target, bool complete) co
     copySettingsInto (*control);
     control->clearCache();
     control->deleteAllIdentifiers();
+    control->clearGraphItems();
+
+    for (size_t slot = 0; slot < graphItems.size(); ++slot)
+    {
+        if (graphItems[slot] != nullptr)
+        {
+            control->graphItems[slot] = std::make_unique<XControlGraphItem>();
+            control->graphItems[slot]->XcopyGraphItem (graphItems[slot].get());
+        }
+    }
 
     if (sourceKind < ownDevice || sourceKind > generic)
     {
@@ -566,6 +577,32 @@ void XControlBaseComponent::XrebuildKeySet()
 
     for (auto* identifier : parameterIDs)
         keySet.insert (identifier->XgetCachedPackedAddress());
+}
+
+void XControlBaseComponent::clearGraphItems()
+{
+    for (auto& item : graphItems)
+        item.reset();
+}
+
+XControlGraphItem* XControlBaseComponent::getGraphItem (int graphType) const noexcept
+{
+    return juce::isPositiveAndBelow (graphType, XControlGraphItem::numGraphTypes) ? graphItems[(size_t) graphType].get()
+                                                                                 : nullptr;
+}
+
+bool XControlBaseComponent::setGraphItem (std::unique_ptr<XControlGraphItem>& item)
+{
+    if (item == nullptr || ! juce::isPositiveAndBelow (item->graphType, XControlGraphItem::numGraphTypes))
+        return false;
+
+    auto& slot = graphItems[(size_t) item->graphType];
+
+    if (slot != nullptr)
+        return false;
+
+    slot = std::move (item);
+    return true;
 }
 
 void XControlBaseComponent::setAllDevices (const juce::Array<juce::uint64>& keys, const juce::Array<int>& dspTypes)

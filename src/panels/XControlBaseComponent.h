@@ -2,9 +2,11 @@
 
 #include "model/XDragableComponent.h"
 #include "panels/XControlComponentListener.h"
+#include "panels/XControlGraphItem.h"
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <memory>
 #include <unordered_set>
 
@@ -37,10 +39,22 @@ class XParameterDefinition;
     arithmetic are clamped to 32 bits; equal range bounds map to the target's
     minimum and a step of 0 or less does not snap (see ControlValueMapping).
 
+    Saved as a COMPONENT element: the expandable attributes, then the
+    control's own (THIRD_PARTY or GENERIC, SHOW_UNIT, MAX, MIN, STEP, VALUE,
+    CTRL_DESC, NON_CONTROLLABLE, ONLINE_DISABLE, USE_AUX, ALWAYS_ONLINE,
+    NET_DELAY, TO_ALL_DEVICES with ALL_DEVICE_ID and ALL_DSP_TYPE, each only
+    when it differs from its default), with the definition-export flag the
+    parameter definition (D_MAX, D_MIN, D_STEP, UNIT, PRECISION, MAP_STR and
+    STR_n); then one child per identifier (only the first for a to-all-devices
+    control) and one GRAPH_CONTROL per occupied graph slot. Texts are
+    entity-encoded. The value forms, the cache, the listeners and the online
+    state are not saved.
+
     Abstract in use: every concrete control derives from it. Owned by its
-    panel container; owns its identifiers. Message thread only. Failures are
-    a false or neutral result with a log line at XlogError; the control keeps
-    its state.
+    panel container; owns its identifiers and graph items. Message thread
+    only. Failures are a false or neutral result with a log line at
+    XlogError; the control keeps its state. Refused property edits show a
+    warning through the message-box presenter.
 */
 class XControlBaseComponent : public XDragableComponent
 {
@@ -51,6 +65,9 @@ public:
         thirdParty  = 2,
         generic     = 3
     };
+
+    /** The most device pairs a to-all-devices control keeps from a file. */
+    static constexpr int maxAllDevices = 1024;
 
     /** The unset values of the overrides. */
     static constexpr int unsetMaximum = 2147483647;
@@ -76,6 +93,56 @@ public:
 
     /** The display names; then, into a control, the three overrides. */
     void XcloneDynamicDisplayNames (XBaseObject& target) const override;
+
+    /** No display names, and the overrides and the value field unset again. */
+    void XclearDynamicDisplayNames() override;
+
+    //==============================================================================
+    // Persistence and property rows.
+
+    /** The whole COMPONENT element (see the class comment). False at the
+        first refused write. */
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    /** The attributes; definitionExport adds the parameter definition of an
+        own-device control. */
+    bool XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport, bool definitionDetails) const override;
+
+    /** Reads the attributes, and the older form in which the element itself
+        addresses one own-device parameter (MOD_DEF_NAME). At most
+        maxAllDevices device pairs are kept; more are logged at XlogWarning.
+        False, logged, when the older parameter cannot be read. */
+    bool XloadXMLAttribute (const juce::XmlElement& element) override;
+
+    /** The attributes, then the identifier children (a to-all-devices
+        control expands its DSP_CONTROL to every listed device) and the graph
+        items, also in their older forms. A graph item whose slot is taken is
+        logged and dropped. False, logged, at the first unreadable child. */
+    bool XloadXML (const juce::XmlElement& element) override;
+
+    /** The sizable rows, then the binding rows of the source kind and the
+        range rows 23, 24, 25 and 95. */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** Applies an edit of the rows XfillPropertyList fills; true when the row
+        was handled. Refused values show a warning and change nothing. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
+    //==============================================================================
+    // Web panel.
+
+    /** The middle of the control's script entry: the sizable part, the
+        bound parameters, the parameter definition, the non-controllable
+        flag and the range line (no line feed after it); records the page
+        of each bound parameter in the map. Texts are escaped for the
+        script. False when the sizable part or the definition refuse. */
+    bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
+                            ParameterPageMap& pageMap, int pageIndex, int& objectCounter) override;
+
+    /** One DSP line per bound parameter the map still holds, with the pages
+        that show it in ascending order; the entry leaves the map, so that a
+        parameter shown by several controls is written once. Always true. */
+    bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pageMap) override;
 
     /** Re-targets the identifiers after devices were copied or replaced:
         to-all-devices controls are expanded over the tables' DSP devices;
@@ -284,6 +351,13 @@ public:
         index for index (a shorter type list reads as type 0). */
     void setAllDevices (const juce::Array<juce::uint64>& keys, const juce::Array<int>& dspTypes);
 
+    /** The graph item of a graph type 0 to 9; null when the slot is empty. */
+    XControlGraphItem* getGraphItem (int graphType) const noexcept;
+
+    /** Puts an item into the slot of its graph type; false (item kept by the
+        caller) when the type is outside 0 to 9 or the slot is taken. */
+    bool setGraphItem (std::unique_ptr<XControlGraphItem>& item);
+
 protected:
     /** Refreshes the cache from an identifier (see the class comment); the
         definition for the own-device kind, else null. */
@@ -297,6 +371,18 @@ protected:
 
 private:
     void resetFields();
+    void clearGraphItems();
+    bool loadIdentifierChildren (const juce::XmlElement& element);
+    bool loadGraphChildren (const juce::XmlElement& element);
+    bool loadOlderGraphForm (const juce::XmlElement& element);
+    void readAllDevices (const juce::XmlElement& element);
+    bool writeDefinitionAttributes (juce::OutputStream& stream) const;
+    void fillThirdPartyRows (XObjectPropertyTable& table, bool locked);
+    void fillGenericRows (XObjectPropertyTable& table, bool locked, ProjectDeviceDirectory* directory);
+    void fillOwnDeviceRows (XObjectPropertyTable& table, bool locked, ProjectDeviceDirectory* directory);
+    bool setOverrideFromText (int propertyNumber, const juce::var& value);
+    bool setIdentifierProperty (int propertyNumber, const juce::var& value);
+    bool isPresetButton() const;
     void clearCache() noexcept;
     void refreshCacheFromFirst (const char* missingMessage);
     void appendIdentifier (std::unique_ptr<XDSPParameterID> identifier);
@@ -344,6 +430,8 @@ private:
     bool connected = false;
     bool useAux = false;
     bool alwaysOnline = false;
+
+    std::array<std::unique_ptr<XControlGraphItem>, XControlGraphItem::numGraphTypes> graphItems;
 
     XParameterDefinition* definition = nullptr;
     XDSP3rdPartyParameterID* thirdPartyView = nullptr;

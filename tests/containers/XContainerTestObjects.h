@@ -224,7 +224,7 @@ public:
         return true;
     }
 
-    bool XgenerateWebServerConfig (juce::OutputStream& stream, const ParameterPageMap&) override
+    bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap&) override
     {
         stream << "<DSP TAG=\"" << tag << "\"></DSP>\n";
         return ! failServerConfig;

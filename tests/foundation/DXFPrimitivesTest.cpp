@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -320,6 +321,33 @@ TEST (DXFEntities, RectangleFillGoesClockwiseWithArcsAndLines)
 
     for (const auto& r : radii)
         EXPECT_EQ (r.second, "0");
+}
+
+TEST (DXFEntities, BoxesBeyondTheIntegerRangeStopAtItsEdge)
+{
+    // Places and sizes come from project files: a sum past the range must not wrap.
+    const int top = std::numeric_limits<int>::max();
+    const int bottomEdge = std::numeric_limits<int>::min();
+
+    juce::MemoryOutputStream outline;
+    int counter = 1000;
+    XUtility::XwriteDXFRoundedRectangle (outline, counter, top - 10, bottomEdge + 10, 100, 100, 0, XUtility::XdxfNoColour);
+    const auto xs = valuesOf (pairsOf (outline), "10");
+    const auto ys = valuesOf (pairsOf (outline), "20");
+    ASSERT_EQ (xs.size(), 4u);
+    EXPECT_EQ (xs[1].second, juce::String (top));
+    EXPECT_EQ (ys[2].second, juce::String (bottomEdge));
+
+    juce::MemoryOutputStream fill;
+    XUtility::XwriteDXFRectangleHatch (fill, counter, top, 0, top, 10, 5, 0x00FF00);
+    for (const auto* code : { "10", "11" })
+        for (const auto& x : valuesOf (pairsOf (fill), code))
+            EXPECT_GE (x.second.getLargeIntValue(), 0) << "no wrapped coordinate in group " << code;
+
+    juce::MemoryOutputStream text;
+    XUtility::XwriteDXFMText (text, counter, "A", top, top, 10.0f, 6, 0, top, bottomEdge);
+    EXPECT_EQ (valueOf (pairsOf (text), "10"), juce::String (top));
+    EXPECT_EQ (valueOf (pairsOf (text), "20"), juce::String (bottomEdge));
 }
 
 TEST (DXFEntities, TriangleFillPointsLeftOrRight)

@@ -273,6 +273,9 @@ TEST (SizableComponent, TheWebScriptLinesGiveTheBoxBelowThePageHeader)
 
     EXPECT_EQ (scriptOf (*component), "x:-5, y:80, width:120, height:40,\n"
                                       "fontSize:12, objColor:\"red\", borderColor:\"darkslategrey\", textColor:\"white\",\n");
+
+    auto lowest = fixture.load (" Y=\"2147483647\"");
+    EXPECT_TRUE (scriptOf (*lowest).startsWith ("x:0, y:2147483677, ")) << "the shift does not wrap";
 }
 
 TEST (SizableComponent, ColoursAreEscapedInTheWebScript)
