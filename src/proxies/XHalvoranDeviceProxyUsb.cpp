@@ -213,13 +213,14 @@ bool XHalvoranDeviceProxy::xprocessHalvoranUSBFirmwareUpgrade (const juce::Strin
     config.dataBits = 8;
 
     UsbRun run;
-    run.port = std::make_unique<XSerialPort> (portDescription, config, tree);
-
-    if (! run.port->hasHandle())
-        return false;
 
     try
     {
+        run.port = std::make_unique<XSerialPort> (portDescription, config, tree);
+
+        if (! run.port->hasHandle())
+            return false;
+
         run.input = std::make_unique<XSerialPortInputStream> (*run.port);
         run.output = std::make_unique<XSerialPortOutputStream> (*run.port);
         run.data = data;

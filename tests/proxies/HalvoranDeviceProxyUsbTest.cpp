@@ -258,4 +258,10 @@ TEST_F (HalvoranDeviceProxyUsb, ImagesThatDoNotHoldTogetherAreRefusedBeforeThePo
     }
 
     EXPECT_TRUE (actions->deliveredMessages().isEmpty());
+
+    // A port that is not listed: the upgrade ends without a status text.
+    EXPECT_FALSE (proxy->xloadDeviceUSBFirmware (firmwareOf (1, imageText, "USB Serial Port (ttyUSB9)").get()));
+    EXPECT_EQ (proxy->getStatusText(), "");
+    EXPECT_FALSE (proxy->isUsbLoadInProgress());
+    EXPECT_FALSE (identity().XisUpgrading());
 }
