@@ -7,6 +7,7 @@
 #include "XSerialTestHelpers.h"
 
 #include <poll.h>
+#include <termios.h>
 
 #include <atomic>
 #include <thread>
@@ -55,6 +56,12 @@ namespace
             return ::poll (&request, 1, timeoutMilliseconds) > 0 && (request.revents & POLLIN) != 0;
         }
 
+        bool isEchoing() const
+        {
+            termios settings {};
+            return ::tcgetattr (pty.slave, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
+        }
+
         void run()
         {
             if (silent)
@@ -64,6 +71,14 @@ namespace
                         extraBytes = true;
 
                 return;
+            }
+
+            // Until the port is in raw mode the terminal would echo what the device sends.
+            while (! stop && isEchoing())
+                juce::Thread::sleep (2);
+
+            for (char discard[256]; readable (0) && ::read (pty.master, discard, sizeof (discard)) > 0;)
+            {
             }
 
             while (! stop && ! readable (20))
@@ -195,6 +210,9 @@ TEST_F (HalvoranDeviceProxyUsb, AnAbortWhileABlockGoesOutEndsTheUpgradeAtTheNext
 {
     XHalvoranDeviceProxy::UsbUpgradeTiming timing;
     timing.cycle = 20;
+    timing.powerCycleWait = 3000;
+    timing.acknowledgeWait = 2000;
+    timing.blockWait = 2000;
     proxy->setUsbUpgradeTiming (timing);
 
     BootLoader loader (pty, false, 1, *proxy);
