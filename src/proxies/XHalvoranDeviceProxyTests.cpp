@@ -44,10 +44,12 @@ bool XHalvoranDeviceProxy::sendUdpTest (const juce::String* interfaceAddress)
         return false;
 
     // Waiting before the datagram leaves: a quick reply must find the test waiting.
+    const auto sendTime = now();
+
     {
         const juce::ScopedLock sl (udpTestLock);
         udpTestState = testRunning;
-        udpTestSendTime = now();
+        udpTestSendTime = sendTime;
         udpTestSeconds = 0;
     }
 
@@ -152,6 +154,8 @@ void XHalvoranDeviceProxy::tickUdpTest()
 
 void XHalvoranDeviceProxy::XudpTestResponseReceived()
 {
+    const auto arrival = now();
+
     {
         const juce::ScopedLock sl (udpTestLock);
 
@@ -163,7 +167,7 @@ void XHalvoranDeviceProxy::XudpTestResponseReceived()
 
             ++udpTestReceived;
             udpTestSeconds = -1;
-            countRoundTrip (now() - udpTestSendTime.load());
+            countRoundTrip (arrival - udpTestSendTime.load());
         }
         else
         {
