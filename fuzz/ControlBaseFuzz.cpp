@@ -5,7 +5,7 @@
 // the parameter definition), copied, drawn, shown in the property sheet and
 // written into a web panel page and the web server's configuration.
 
-#include "support/ComponentRoundTrip.h"
+#include "support/ModelFuzzing.h"
 #include "support/FuzzSupport.h"
 
 #include "containers/XContainerClasses.h"
@@ -40,9 +40,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     XObjectClassRegistry::XregisterClass ("XControlDialComponent", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
                                           { return std::make_unique<FuzzControl>(); });
 
-    auto& manager = XDefinitionLibraryManager::XgetInstance();
-    manager.XsetDocumentSource (XDefinitionDocumentSource::XgetEmbeddedDocuments());
-    manager.XloadDefinitionLibraries();
+    FuzzSupport::loadShippedDefinitions();
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// The trailer of a firmware image text, and re-encoding the image it describes.
+// The trailer of a firmware image text, the check of its lines, and
+// re-encoding the image it describes.
 
 #include "support/FuzzSupport.h"
 
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::uint8 firstCode = 0, secondCode = 0;
 
     if (XUtility::XreadFirmwareImageTrailer (image.data(), image.size(), numLines, lineLength, firstCode, secondCode))
+    {
+        XUtility::areFirmwareImageLinesIntact (image.data(), image.size(), numLines, lineLength);
         XUtility::XwriteTextsIntoFirmwareImage (image.data(), image.size(), numLines, lineLength, "NAME", "1.0.0");
+    }
 
     return 0;
 }

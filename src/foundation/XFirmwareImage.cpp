@@ -129,4 +129,27 @@ bool XwriteTextsIntoFirmwareImage (char* imageText, size_t textLength, int numLi
 
     return true;
 }
+
+bool areFirmwareImageLinesIntact (const char* imageText, size_t textLength, int numLines, int lineLength) noexcept
+{
+    if (imageText == nullptr || ! isLayoutInsideText (textLength, numLines, lineLength))
+        return false;
+
+    const auto lineChars = static_cast<size_t> (lineLength);
+    const size_t dataChars = lineChars - 2;
+
+    for (size_t line = 0; line < static_cast<size_t> (numLines); ++line)
+    {
+        const char* digits = imageText + line * lineChars;
+        unsigned int sum = 0;
+
+        for (size_t i = 0; i < dataChars; ++i)
+            sum += static_cast<unsigned char> (digits[i]);
+
+        if (XhexCharsToByte (digits[dataChars], digits[dataChars + 1]) != static_cast<juce::uint8> (sum & 0xFF))
+            return false;
+    }
+
+    return true;
+}
 }

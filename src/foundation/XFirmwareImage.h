@@ -63,4 +63,11 @@ namespace XUtility
     */
     bool XwriteTextsIntoFirmwareImage (char* imageText, size_t textLength, int numLines, int lineLength,
                                        const juce::String& firstText, const juce::String& secondText);
+
+    /** True when every line's two check digits, read as a byte, equal the sum
+        of its data digit codes modulo 256: the image came as it was made.
+        Check before XwriteTextsIntoFirmwareImage, which writes fresh check
+        digits over damaged lines as well. numLines and lineLength are the
+        trailer's values; false when they do not fit the text. */
+    bool areFirmwareImageLinesIntact (const char* imageText, size_t textLength, int numLines, int lineLength) noexcept;
 }

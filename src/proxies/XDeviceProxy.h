@@ -155,6 +155,9 @@ protected:
     /** Stores the load state; the family operations announce it ("b"). */
     void setLoadState (int state) noexcept                  { loadState = state; }
 
+    /** Stores the load state and gives the one it replaced. */
+    int exchangeLoadState (int state) noexcept              { return loadState.exchange (state); }
+
     void setLoading (bool isNowLoading) noexcept            { loading = isNowLoading; }
 
     /** Starts a stepped local operation of the given number of steps (0: no

@@ -2,7 +2,8 @@
 
 /**
     Tells the factory how to build the classes of the proxies library: the
-    plain device proxy (300000), whose context is the XDeviceID it takes over.
+    plain device proxy (300000) and the compact device proxy (300001), whose
+    context is the XDeviceID each takes over.
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make proxies. Calling it again re-registers the

@@ -321,3 +321,39 @@ TEST (FirmwareTexts, RefusesALayoutThatDoesNotFitAndChangesNothing)
 
     EXPECT_FALSE (XUtility::XwriteTextsIntoFirmwareImage (nullptr, 150, 4, 34, "A", "B"));
 }
+
+//==============================================================================
+TEST (FirmwareLineCheck, EveryLineMustCarryTheCheckDigitsOfItsData)
+{
+    const auto good = makeImage (patternBytes (64), 16); // 4 lines of 34, then the trailer
+
+    auto dataChanged = good;
+    dataChanged[40] = dataChanged[40] == 'A' ? 'B' : 'A';  // line 1, a data digit
+
+    auto checkChanged = good;
+    checkChanged[4 * 34 - 1] = checkChanged[4 * 34 - 1] == '0' ? '1' : '0';   // the last line's check digit
+
+    auto lowerCase = good;
+
+    for (size_t i = 32; i < 34; ++i)   // line 0's check digits in lower case read the same
+        lowerCase[i] = (char) std::tolower ((unsigned char) lowerCase[i]);
+
+    struct Case { const char* name; std::string text; int numLines; int lineLength; bool intact; };
+    const Case cases[] = {
+        { "as made",                 good,         4, 34, true },
+        { "lower-case check digits", lowerCase,    4, 34, true },
+        { "a data digit changed",    dataChanged,  4, 34, false },
+        { "a check digit changed",   checkChanged, 4, 34, false },
+        { "only the first lines",    dataChanged,  1, 34, true },
+        { "lines past the text",     good,         5, 34, false },
+        { "odd line length",         good,         4, 33, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto copy = exactCopy (c.text);
+        EXPECT_EQ (XUtility::areFirmwareImageLinesIntact (copy.data(), copy.size(), c.numLines, c.lineLength), c.intact) << c.name;
+    }
+
+    EXPECT_FALSE (XUtility::areFirmwareImageLinesIntact (nullptr, good.size(), 4, 34));
+}

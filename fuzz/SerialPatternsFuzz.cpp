@@ -1,0 +1,51 @@
+// What a device's boot loader sends on a USB serial line during a firmware
+// upgrade: the receive window and the byte-pattern helpers that read it.
+
+#include "support/FuzzSupport.h"
+
+#include "proxies/SerialPatternWindow.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzSupport::prepareQuietProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const std::vector<juce::uint8> patterns[] = { { 0x03, 0x03 }, { 0x06, 0x02, 0x03 }, { 0x06, 0x03 },
+                                                  { 0x02, 0x03 }, { 0x06, 0x02 } };
+
+    // The line delivers its bytes in pieces; the window takes what fits.
+    juce::MemoryInputStream input (data, size, false);
+    SerialPatternWindow window;
+
+    for (int round = 0; round < 8 && ! input.isExhausted(); ++round)
+    {
+        window.poll (input);
+
+        for (const auto& pattern : patterns)
+            if (window.contains (pattern.data(), (int) pattern.size()))
+                window.clear();
+    }
+
+    SerialPatternWindow::drain (input);
+
+    // The helpers on a buffer of exactly the input's size.
+    std::vector<juce::uint8> buffer (data, data + size);
+    int length = (int) juce::jmin (size, (size_t) 0x7FFFFFFF);
+
+    for (const auto& pattern : patterns)
+    {
+        XHalvoranDeviceProxy::xfindPattern (buffer.data(), length, pattern.data(), (int) pattern.size());
+
+        while (XHalvoranDeviceProxy::xremoveThroughPattern (buffer.data(), length, pattern.data(), (int) pattern.size()))
+        {
+        }
+    }
+
+    return 0;
+}
