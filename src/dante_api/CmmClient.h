@@ -22,7 +22,8 @@
 
     Ownership and thread: the Dante control layer creates the client on the
     API handle and deletes it before the handle. Everything runs on the
-    thread that runs the API's event loop; the callback runs there. Records
+    thread that runs the API's event loop; the callback runs there and must
+    not delete the client. Records
     returned by the getters belong to the client and change on that thread.
     Failures are API codes and log lines.
 */

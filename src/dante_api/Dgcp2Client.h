@@ -31,7 +31,8 @@
     its timers and request slots but not its socket (it is given one and
     only registers it with the event loop). Everything runs on the thread
     that runs the environment's event loop; callbacks run there, from
-    socket readiness, timers or the send functions. Failures are API codes.
+    socket readiness, timers or the send functions, and must not delete the
+    client. Failures are API codes.
 */
 
 constexpr uint16_t DGCP2_HEADER_SHORT = 10;

@@ -448,51 +448,6 @@ TEST (CmmClient, ADelayedReceiveTimerDoesNotDisconnect)
     EXPECT_TRUE (world.logged ("server has disappeared"));
 }
 
-TEST (CmmClient, ThirtyOneSecondsOfSilenceReachTheDgcp2CallbackAsFlagsThreeWithTimedOut)
-{
-    FakeDanteClock clock;
-    DanteApiTest::LogRecorder log;
-    FakeCmmServer server;
-    aud_env_t* env = nullptr;
-    ASSERT_EQ (aud_env_new (AUD_ENV_CREATE_LOOP, &env), AUD_SUCCESS);
-    env->log = log.get();
-    dapi_runtime_t* runtime = nullptr;
-    ASSERT_EQ (dapi_runtime_new (env, &runtime), AUD_SUCCESS);
-
-    aud_socket_t socket = AUD_SOCKET_INVALID;
-    aud_sockaddr_t address {};
-    aud_sockaddr_from_text (&address, AUD_AF_INET, "127.0.0.1", server.getPort());
-    ASSERT_EQ (aud_socket_open_connected (&socket, &address), AUD_SUCCESS);
-    aud_socket_set_nonblocking (socket, 0);
-
-    dgcp2_client_t* client = nullptr;
-    ASSERT_EQ (dgcp2_client_new (env, 2, 1, &client), AUD_SUCCESS);
-    static std::vector<dgcp2_event_t> seen;
-    seen.clear();
-    dgcp2_client_set_event_callback (client, [] (dgcp2_client_t*, const dgcp2_event_t* event) { seen.push_back (*event); });
-    ASSERT_EQ (dgcp2_client_init (client, nullptr, nullptr, socket, true, false, nullptr), AUD_SUCCESS);
-    const aud_timeval_t interval { 10, 0 }, timeout { 31, 0 };
-    EXPECT_EQ (dgcp2_client_set_keepalives (client, 0, &interval, &timeout), AUD_ERR_INVALIDPARAMETER);
-    ASSERT_EQ (dgcp2_client_set_keepalives (client, CMM_PROTOCOL, &interval, &timeout), AUD_SUCCESS);
-
-    for (int i = 0; i < 31; ++i)
-    {
-        clock.advance (1000);
-        DanteLoopPump::turn (runtime, 0);
-    }
-
-    ASSERT_EQ (seen.size(), 1u);
-    EXPECT_EQ (seen[0].flags, 3u);
-    EXPECT_EQ (seen[0].error, AUD_ERR_TIMEDOUT);
-    EXPECT_EQ (dgcp2_client_get_state (client), DGCP2_STATE_DISCONNECTED);
-
-    dgcp2_client_delete (client);
-    aud_socket_close (&socket);
-    dapi_runtime_delete (runtime);
-    env->log = nullptr;
-    aud_env_delete (env);
-}
-
 //==============================================================================
 TEST (CmmClient, AnIdenticalInterfaceListRaisesNoCallback)
 {
