@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class XDanteProcessDevice;
+class XDanteProcessorListener;
+struct dapi_t;
+
+/**
+    What the Dante processing base asks of the routing processor and of the
+    control-and-monitoring processor. Each processor registers itself here
+    when it is made (and unregisters before it goes); with none registered
+    the base skips that processor's work.
+
+    Every operation runs on the Dante processing thread, except start-up,
+    listener registration, interface selection and teardown, which run on
+    the message thread while the processing thread is not running (or, for
+    interface selection, are handed to it). Failures are the processor's to
+    log.
+*/
+class DanteRoutingOperations
+{
+public:
+    virtual ~DanteRoutingOperations() = default;
+
+    virtual void XaddListener (XDanteProcessorListener* listener) = 0;
+    virtual void XremoveListener (XDanteProcessorListener* listener) = 0;
+    virtual void XinitializeRoutingService (dapi_t* handle) = 0;
+    virtual void XsendRoutingCapabilitiesQurey (XDanteProcessDevice* device) = 0;
+    virtual void XopenDevice (XDanteProcessDevice* device) = 0;
+    virtual void XpingDevice (XDanteProcessDevice* device, bool retry) = 0;
+
+    /** Cancels the processor's work on the record, closes its routing device
+        (dr_device_close) and clears routingDevice. */
+    virtual void closeRoutingDevice (XDanteProcessDevice* device) = 0;
+    virtual void XsendNextBackgroundUpdateChannelCommand() = 0;
+    virtual void xcheckOutstandingRequestTimeout() = 0;
+
+    /** The environment teardown's step for this processor (before the API handle goes). */
+    virtual void releaseAtTeardown() = 0;
+
+    /** Makes the processor the one the base uses (null: none); returns the one before. */
+    static DanteRoutingOperations* setInstance (DanteRoutingOperations* processor) noexcept;
+    static DanteRoutingOperations* getInstance() noexcept;
+};
+
+class DanteConmonOperations
+{
+public:
+    virtual ~DanteConmonOperations() = default;
+
+    virtual void XaddListener (XDanteProcessorListener* listener) = 0;
+    virtual void XremoveListener (XDanteProcessorListener* listener) = 0;
+    virtual void XinitializeConmonService (dapi_t* handle) = 0;
+    virtual void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* device) = 0;
+    virtual void XsendConmonQuery (XDanteProcessDevice* device, juce::uint16 messageType) = 0;
+    virtual void xcheckOutstandingRequestTimeout() = 0;
+    virtual void XsetConmonManagerInterface (juce::int32 interfaceIndex) = 0;
+    virtual juce::String XgetConmonActiveInterfaceName() = 0;
+
+    /** The environment teardown's step for this processor (before the routing processor's). */
+    virtual void releaseAtTeardown() = 0;
+
+    static DanteConmonOperations* setInstance (DanteConmonOperations* processor) noexcept;
+    static DanteConmonOperations* getInstance() noexcept;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dante/XDanteProcessDevice.h"
+#include "model/XUnique64BitID.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+/**
+    The process-wide list of Dante process devices, found by their Dante
+    device name or by their 64-bit device ID. New records get temporary IDs
+    from 2^48 upward; a record re-keyed under the device key of its MAC
+    (below 2^48) gives its temporary ID back.
+
+    Records are keyed by their name text (two names never share a record).
+    Created by XgetInstance, deleted by XdeleteInstance at the Dante
+    environment's teardown. Used on the Dante processing thread (other
+    threads hand their work to it). Failures are logged at XlogError and
+    change nothing.
+*/
+class XDanteProcessDeviceList final
+{
+public:
+    static constexpr juce::uint64 firstTemporaryID = 0x0001000000000000ULL;
+    static constexpr int reopenAfterPasses = 7;
+
+    static XDanteProcessDeviceList* XgetInstance();
+    static void XdeleteInstance();
+
+    /** A new record for the name, or null when the name or the new ID is taken. */
+    XDanteProcessDevice* XcreateProcessDevice (const juce::String& name);
+    void XdestroyProcessDevice (const juce::String& name);
+    void XchangeProcessDeviceID (const juce::String& name, juce::uint64 newID);
+    XDanteProcessDevice* XgetProcessDevice (const juce::String& name) const;
+    XDanteProcessDevice* getProcessDeviceByID (juce::uint64 deviceId) const;
+    int getNumProcessDevices() const;
+
+    /** One periodic pass over routing opens that were never answered. */
+    void XretryPendingOpens();
+
+    XDanteProcessDeviceList();
+    ~XDanteProcessDeviceList();
+
+private:
+    static bool isTemporaryID (juce::uint64 id) noexcept { return id >= firstTemporaryID; }
+    void forgetID (XDanteProcessDevice& device);
+
+    std::map<juce::String, std::unique_ptr<XDanteProcessDevice>> byName;
+    std::unordered_map<juce::uint64, XDanteProcessDevice*> byID;
+    XUnique64BitID allocator { firstTemporaryID };
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteProcessDeviceList)
+};

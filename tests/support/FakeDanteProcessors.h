@@ -1,0 +1,129 @@
+#pragma once
+
+#include "dante/DanteProcessorRoles.h"
+#include "dante/XDanteListeners.h"
+#include "dante/XDanteProcessDevice.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/**
+    Recording stand-ins for the routing and control-and-monitoring processors
+    of Dante control. Each registers itself while it lives (the processor
+    registered before comes back when it goes) and writes every call it gets
+    as one line, "operation device [value]", in calls. Opening a device marks
+    the record as the real processor does (openPending, reopenTicks 0, a
+    routing device); closing clears it. onBackgroundCommand says whether a
+    background update was sent.
+
+    Header-only; link harborline_dante. Calls may come from the Dante
+    processing thread: the record is guarded.
+*/
+class FakeDanteRecorder
+{
+public:
+    void record (const juce::String& line)
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (line);
+    }
+
+    juce::StringArray calls() const
+    {
+        const juce::ScopedLock sl (lock);
+        return lines;
+    }
+
+    int count (const juce::String& prefix) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+
+        for (const auto& line : lines)
+            n += line.startsWith (prefix) ? 1 : 0;
+
+        return n;
+    }
+
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        lines.clear();
+    }
+
+private:
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+
+class FakeDanteRoutingProcessor final : public DanteRoutingOperations, public FakeDanteRecorder
+{
+public:
+    FakeDanteRoutingProcessor() : previous (DanteRoutingOperations::setInstance (this)) {}
+    ~FakeDanteRoutingProcessor() override { DanteRoutingOperations::setInstance (previous); }
+
+    void XaddListener (XDanteProcessorListener*) override             { record ("addListener"); }
+    void XremoveListener (XDanteProcessorListener*) override          { record ("removeListener"); }
+    void XinitializeRoutingService (dapi_t*) override                 { record ("initialize"); }
+    void XsendRoutingCapabilitiesQurey (XDanteProcessDevice* d) override { record ("capabilities " + d->name); }
+
+    void XopenDevice (XDanteProcessDevice* d) override
+    {
+        record ("open " + d->name);
+        d->openPending = true;
+        d->reopenTicks = 0;
+        d->routingDevice = reinterpret_cast<dr_device_t*> (&routingDeviceStandIn);
+    }
+
+    void XpingDevice (XDanteProcessDevice* d, bool retry) override    { record ("ping " + d->name + (retry ? " retry" : "")); }
+
+    void closeRoutingDevice (XDanteProcessDevice* d) override
+    {
+        record ("close " + d->name);
+        d->routingDevice = nullptr;
+    }
+
+    void XsendNextBackgroundUpdateChannelCommand() override           { record ("background"); }
+    void xcheckOutstandingRequestTimeout() override                   { record ("routingTimeouts"); }
+    void releaseAtTeardown() override                                 { record ("release"); }
+
+private:
+    DanteRoutingOperations* previous;
+    int routingDeviceStandIn = 0;
+};
+
+class FakeDanteConmonProcessor final : public DanteConmonOperations, public FakeDanteRecorder
+{
+public:
+    FakeDanteConmonProcessor() : previous (DanteConmonOperations::setInstance (this)) {}
+    ~FakeDanteConmonProcessor() override { DanteConmonOperations::setInstance (previous); }
+
+    void XaddListener (XDanteProcessorListener*) override              { record ("addListener"); }
+    void XremoveListener (XDanteProcessorListener*) override           { record ("removeListener"); }
+    void XinitializeConmonService (dapi_t*) override                   { record ("initialize"); }
+    void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* d) override { record ("keepAlive " + d->name); }
+
+    void XsendConmonQuery (XDanteProcessDevice* d, juce::uint16 type) override
+    {
+        record ("query " + d->name + " " + juce::String (type));
+    }
+
+    void xcheckOutstandingRequestTimeout() override                    { record ("conmonTimeouts"); }
+
+    void XsetConmonManagerInterface (juce::int32 index) override
+    {
+        record ("interface " + juce::String (index));
+
+        if (onInterface)
+            onInterface();
+    }
+
+    juce::String XgetConmonActiveInterfaceName() override              { return "eth0"; }
+    void releaseAtTeardown() override                                  { record ("release"); }
+
+    std::function<void()> onInterface;
+
+private:
+    DanteConmonOperations* previous;
+};
