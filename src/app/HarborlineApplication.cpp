@@ -3,6 +3,7 @@
 #include "app/XLookAndFeel.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
+#include "dante/DanteControl.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
@@ -40,6 +41,9 @@ void HarborlineApplication::initialise (const juce::String&)
 
     // The generic DSP service builds and reads its messages through the third-party engine.
     registerGenericMessageEngine();
+
+    // The service start-up and shut-down start and stop the Dante processing through this.
+    registerDanteControl();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 }

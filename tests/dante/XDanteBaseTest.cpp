@@ -1,8 +1,10 @@
+#include "dante/DanteControl.h"
 #include "dante/XDanteBase.h"
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/AudErrors.h"
 #include "dante_api/DapiHandle.h"
+#include "services/DanteControlRole.h"
 
 #include "FakeDanteProcessors.h"
 #include "FakeDnsSd.h"
@@ -129,6 +131,26 @@ TEST_F (DanteBaseFixture, StartRunsTheProcessingThreadAndStopEndsItWithin200Mill
     EXPECT_EQ (nullptr, XDanteBrowseProcessor::getInstanceIfExists());
     EXPECT_EQ (juce::String ("release"), conmon.calls()[conmon.calls().size() - 1]);
     EXPECT_EQ (juce::String ("release"), routing.calls()[routing.calls().size() - 1]);
+}
+
+TEST_F (DanteBaseFixture, TheServicesStartStopAndDeleteTheDanteProcessingThroughTheRegisteredRole)
+{
+    registerDanteControl();
+    auto* role = DanteControlRole::getInstance();
+    ASSERT_NE (nullptr, role);
+
+    role->startDanteProcessing();
+    ASSERT_NE (nullptr, XDanteBase::getInstanceIfExists());
+    EXPECT_TRUE (XDanteBrowseProcessor::XgetInstance()->isProcessingThreadRunning());
+
+    role->stopDanteProcessing();
+    EXPECT_FALSE (XDanteBrowseProcessor::XgetInstance()->isProcessingThreadRunning());
+
+    role->deleteDanteControl();
+    EXPECT_EQ (nullptr, XDanteBase::getInstanceIfExists());
+    EXPECT_EQ (nullptr, XDanteBrowseProcessor::getInstanceIfExists());
+
+    DanteControlRole::setInstance (nullptr);
 }
 
 TEST_F (DanteBaseFixture, ASocketPassWithoutRuntimeOrWithoutSocketsSaysSo)
