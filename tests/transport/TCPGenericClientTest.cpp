@@ -239,7 +239,9 @@ TEST_F (GenericClientTest, StartupMessagesGoOnlyOnANewConnectionWithTheirGaps)
     const auto reads = peer.getReads();
     ASSERT_GE (reads.size(), 2u);
     EXPECT_EQ (hex (reads[0].bytes), "41 0D") << "the gap follows the first message";
-    EXPECT_GE (reads[1].time - reads[0].time, 180.0);
+    // Stamped as the peer reads them: a late read of the first shortens the gap seen
+    // (the sending side's elapsed time above holds the full gap).
+    EXPECT_GE (reads[1].time - reads[0].time, 100.0);
     EXPECT_EQ (hex (peer.getReceivedBytes()), "41 0D 42 0D 43 0D");
 
     EXPECT_TRUE (client.XsendStartupMessage (loopback, peer.getPort(), &framing, false, messages, { 2, 2, 2 }, { 200 }))
