@@ -106,6 +106,7 @@ struct dr_device_t
 
     bool domainRouted;
     uint8_t domainAddress[8];
+    uint32_t domainLookup;                  // the lookup's subscription id; 0 when none
 
     dr_device_changed_t changed;
     dr_device_addresses_t* addresses;
@@ -247,6 +248,20 @@ using dr_device_response_handler_t = void (*) (dr_device_t* device, dr_request_t
     service; NOTFOUND (with a line) when "arcp_vers" or "router_vers" is
     missing, empty, too long or does not parse. */
 aud_error_t dr_device_extract_arcp_info (dr_device_t* device, uint16_t txtLength, const uint8_t* txt);
+
+/** Starts the domain lookup of the lookup name (a device subscription at the
+    domain manager) and keeps it in the handle; the request client's error
+    is returned and nothing is left open then. An answer naming the routing
+    service makes the handle domain-routed and RESOLVED; one without a domain
+    address puts it into ERROR with INVALIDDATA; a lookup that ends unanswered
+    puts it into ERROR with NOTFOUND and "Lookup Failure". */
+aud_error_t dr_device_domain_lookup_start (dr_device_t* device);
+
+/** Cancels a domain lookup of the client; NOTFOUND for an unknown one. */
+aud_error_t dr_device_domain_lookup_cancel (dr_domain_client_t* client, uint32_t lookup);
+
+/** Cancels the handle's lookup, if any. */
+void dr_device_domain_lookup_stop (dr_device_t* device);
 
 /** Queues, once, the resolved-addresses handler as a deferred call. */
 aud_error_t dr_device_schedule_resolved (dr_device_t* device);
