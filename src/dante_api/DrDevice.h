@@ -13,7 +13,10 @@
     its message and returns the request; the callback later gets the handle,
     the request and the result. Answers are accepted only from a resolved
     address of the handle (address and port); any other completes the
-    request with ADDRNOTAVAIL and puts the handle into ERROR. An accepted
+    request with ADDRNOTAVAIL and puts the handle into ERROR. In a managed
+    domain a handle opened by name is found by a domain lookup once the
+    domain manager is connected; it is then domain-routed: its messages and
+    answers travel through the manager to its domain address. An accepted
     answer goes to the dispatcher, which calls the handler of its opcode;
     change flags raised while it runs reach the changed callback once, when
     it returns.

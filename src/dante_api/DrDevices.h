@@ -13,7 +13,9 @@
     runs through, the UDP socket on which routing messages go to the devices
     and their answers come back (the comms socket), the list of open device
     handles (DrDevice.h), the domain watcher that tells it of domain changes,
-    and the deferred freeing of closed devices.
+    the routing domain client through which messages and device lookups go
+    to the domain manager in a managed domain (DrDomainClient.h), and the
+    deferred freeing of closed devices.
 
     Requests: an operation takes a slot (NOBUFS when all are busy), builds its
     message in the slot's packet and sends it; the answer is matched to the
