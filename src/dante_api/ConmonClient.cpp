@@ -2,6 +2,7 @@
 
 #include "dante_api/AudLog.h"
 #include "dante_api/AudStrings.h"
+#include "dante_api/ConmonClientDomain.h"
 #include "dante_api/ConmonClientLocal.h"
 #include "dante_api/ConmonStatusBodies.h"
 #include "dante_api/DapiHandle.h"
@@ -83,17 +84,26 @@ namespace
         {
             case DAPI_DOMAIN_EVENT_CHANGING:
                 conmon_client_update_state (&client, CONMON_CLIENT_CHANGED_BEFORE_DOMAIN);
+                conmon_client_domain_on_domain_changing (client.domain);
                 conmon_client_adhoc_on_domain_changing (client.local);
                 clearSubscriptionState (client);
                 break;
 
             case DAPI_DOMAIN_EVENT_CHANGED:
+                conmon_client_domain_on_domain_changed (client.domain);
                 flags = CONMON_CLIENT_CHANGED_AFTER_DOMAIN;
                 break;
 
             case DAPI_DOMAIN_EVENT_CONNECTION:
-                if (dapi_domain_watcher_get_connection_state (watcher) != 2 && client.domain_mode == CONMON_DOMAIN_MODE_MANAGED)
+                if (dapi_domain_watcher_get_connection_state (watcher) == 2)
+                {
+                    conmon_client_domain_set_connected (client.domain, true);
+                }
+                else if (client.domain_mode == CONMON_DOMAIN_MODE_MANAGED)
+                {
+                    conmon_client_domain_set_connected (client.domain, false);
                     clearSubscriptionState (client);
+                }
 
                 flags = CONMON_CLIENT_CHANGED_DOMAIN_CONNECTION;
                 break;
@@ -108,6 +118,16 @@ namespace
         conmon_client_update_state (&client, flags);
     }
 
+    void onDomainMessage (dapi_domain_watcher_t* watcher, const void* message)
+    {
+        auto& client = *static_cast<conmon_client_t*> (dapi_domain_watcher_get_context (watcher));
+        const auto* packet = static_cast<const dapi_domain_packet_t*> (message);
+
+        if (const auto error = conmon_client_domain_handle_message (client.domain, packet))
+            aud_log (logOf (client), AUD_LOG_WARNING, "%s: Error handling a domain message: %d",
+                     "conmon_client_domain_handle_message", (int) error);
+    }
+
     conmon_client_request_t* findRequest (conmon_client_t& client, uint16_t requestId)
     {
         auto* own = conmon_client_local_get_request (client.local);
@@ -115,8 +135,10 @@ namespace
         if (own != nullptr && own->in_use != 0 && own->request_id == requestId)
             return own;
 
+        // Requests through the domain manager are answered only by it.
         for (uint32_t i = 0; client.requests != nullptr && i < client.max_requests; ++i)
-            if (client.requests[i].in_use != 0 && client.requests[i].request_id == requestId)
+            if (client.requests[i].in_use != 0 && client.requests[i].in_use != CONMON_REQUEST_IN_USE_DOMAIN
+                && client.requests[i].request_id == requestId)
                 return &client.requests[i];
 
         return nullptr;
@@ -415,7 +437,7 @@ namespace
         client.env = env;
         client.config = config;
         client.max_requests = CONMON_DEFAULT_MAX_REQUESTS;
-        client.watcher = dapi_domain_watcher_new (provider, &client, onDomainEvent, nullptr);
+        client.watcher = dapi_domain_watcher_new (provider, &client, onDomainEvent, onDomainMessage);
 
         if (client.watcher == nullptr)
             return AUD_ERR_NOMEMORY;
@@ -433,6 +455,11 @@ namespace
         }
 
         auto error = conmon_client_local_new (&client, &client.local);
+
+        if (error != AUD_SUCCESS)
+            return error;
+
+        error = conmon_client_domain_new (&client, &client.domain);
 
         if (error != AUD_SUCCESS)
             return error;
@@ -507,6 +534,7 @@ void conmon_client_delete (conmon_client_t* client)
         conmon_client_local_delete (client->local);
     }
 
+    conmon_client_domain_delete (client->domain);
     delete[] client->requests;
     conmon_device_list_delete (client->remote_devices);
     conmon_device_list_delete (client->subscribed_devices);
@@ -632,10 +660,9 @@ aud_error_t conmon_client_subscribe (conmon_client_t* client, conmon_client_resp
     if (client->domain_mode == CONMON_DOMAIN_MODE_UNDETERMINED)
         return AUD_ERR_INVALIDSTATE;
 
-    if (client->domain_mode == CONMON_DOMAIN_MODE_MANAGED)
-        return AUD_ERR_NOTSUPPORTED;
-
-    const auto error = conmon_client_adhoc_subscribe (client->local, callback, request, channelType, deviceName, 0, true);
+    const auto error = client->domain_mode == CONMON_DOMAIN_MODE_MANAGED
+                           ? conmon_client_domain_subscribe (client->domain, callback, request, channelType, deviceName, true)
+                           : conmon_client_adhoc_subscribe (client->local, callback, request, channelType, deviceName, 0, true);
 
     if (error == AUD_SUCCESS && deviceName != nullptr && deviceName[0] != 0)
     {
@@ -666,7 +693,7 @@ aud_error_t conmon_client_unsubscribe (conmon_client_t* client, conmon_client_re
         conmon_device_list_remove (client->subscribed_devices, record);
 
     if (client->domain_mode == CONMON_DOMAIN_MODE_MANAGED)
-        return AUD_ERR_NOTSUPPORTED;
+        return conmon_client_domain_subscribe (client->domain, callback, request, channelType, deviceName, false);
 
     return conmon_client_adhoc_subscribe (client->local, callback, request, channelType, deviceName, 0, false);
 }
@@ -686,7 +713,7 @@ aud_error_t conmon_client_subscribe_global (conmon_client_t* client, conmon_clie
         return AUD_SUCCESS;
 
     if (client->domain_mode == CONMON_DOMAIN_MODE_MANAGED)
-        return AUD_ERR_NOTSUPPORTED;
+        return conmon_client_domain_subscribe (client->domain, callback, request, channelType, nullptr, true);
 
     return conmon_client_adhoc_subscribe (client->local, callback, request, channelType, nullptr, 0, true);
 }
@@ -715,11 +742,12 @@ aud_error_t conmon_client_register_monitoring_messages (conmon_client_t* client,
 
     client->handlers[channelType][remote ? 1 : 0] = handler;
 
-    if (remote && managed)
-        return AUD_ERR_NOTSUPPORTED;
-
-    const auto error = conmon_client_adhoc_register_monitoring_messages (client->local, callback, request, channelType,
-                                                                         remote ? 1 : 0, 0, handler != nullptr);
+    const auto error = remote && managed
+                           ? conmon_client_domain_register_monitoring_messages (client->domain, callback, request,
+                                                                               channelType, handler != nullptr)
+                           : conmon_client_adhoc_register_monitoring_messages (client->local, callback, request,
+                                                                               channelType, remote ? 1 : 0, 0,
+                                                                               handler != nullptr);
     aud_log (log, AUD_LOG_DEBUG, "%s: finished", "conmon_client_register_monitoring_messages");
     return error;
 }
@@ -773,12 +801,12 @@ aud_error_t conmon_client_send_control_message (conmon_client_t* client, conmon_
             return AUD_ERR_INVALIDSTATE;
     }
 
-    if (viaDomain)
-        return AUD_ERR_NOTSUPPORTED;
-
-    const auto error = conmon_client_adhoc_send_control_message (client->local, callback, request,
-                                                                 local ? "" : deviceName, messageType, vendorId,
-                                                                 body, length, timeout);
+    const auto error = viaDomain
+                           ? conmon_client_domain_send_control_message (client->domain, callback, request, deviceName,
+                                                                        messageType, vendorId, body, length, timeout)
+                           : conmon_client_adhoc_send_control_message (client->local, callback, request,
+                                                                       local ? "" : deviceName, messageType, vendorId,
+                                                                       body, length, timeout);
     aud_log (log, AUD_LOG_DEBUG, "%s: finished", "conmon_client_send_control_message");
     return error;
 }
@@ -811,6 +839,18 @@ const char* conmon_client_device_name_for_id (const conmon_client_t* client, con
         return client->current_sender.name;
 
     return nullptr;
+}
+
+void conmon_client_deliver_monitoring (conmon_client_t* client, uint16_t channelType, bool remote,
+                                       const conmon_client_sender_t* sender, const uint8_t* message, size_t length)
+{
+    if (client == nullptr || message == nullptr)
+        return;
+
+    const auto saved = client->current_sender;
+    client->current_sender = sender != nullptr ? *sender : conmon_client_sender_t {};
+    deliverMonitoring (*client, channelType, remote, message, length);
+    client->current_sender = saved;
 }
 
 uint8_t conmon_client_get_current_domain_tag (const conmon_client_t* client)

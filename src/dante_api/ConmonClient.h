@@ -24,8 +24,9 @@
 
     The client opens no channel sockets of its own: a configuration that
     enables the metering, serial or vendor-broadcast channel types is refused
-    (NOTSUPPORTED). Requests that would go through a domain manager (a
-    managed domain) are refused with NOTSUPPORTED as well.
+    (NOTSUPPORTED). In a managed domain, subscriptions, remote monitoring
+    registrations and control messages to remote devices go through the
+    domain manager instead (ConmonClientDomain.h).
 
     Ownership and thread: the creator owns the client and deletes it with
     conmon_client_delete, before the API handle or environment it was made
@@ -36,6 +37,7 @@
 
 struct conmon_client_t;
 struct conmon_client_local_t;
+struct conmon_client_domain_t;
 struct dapi_t;
 
 /** A request slot; the handle a request's caller gets back. */
@@ -98,6 +100,7 @@ struct conmon_client_t
     dapi_domain_watcher_t* watcher;
     conmon_client_config_t config;
     conmon_client_local_t* local;
+    conmon_client_domain_t* domain;
 
     char server_name[CONMON_LOCAL_NAME_SIZE];
     char dns_domain_name[CONMON_LOCAL_DOMAIN_NAME_SIZE];
@@ -231,6 +234,11 @@ void conmon_client_release_request (conmon_client_t* client, conmon_client_reque
 
 /** Calls the request's callback with the result, then frees the slot. */
 void conmon_client_complete_request (conmon_client_t* client, conmon_client_request_t* request, aud_error_t result);
+
+/** Hands a monitoring message to the handler of its channel type and kind,
+    with the sender (or none) as the current sender while it runs. */
+void conmon_client_deliver_monitoring (conmon_client_t* client, uint16_t channelType, bool remote,
+                                       const conmon_client_sender_t* sender, const uint8_t* message, size_t length);
 
 /** Stores what the server's Connect response tells. */
 void conmon_client_set_ipc_connect_response_data (conmon_client_t* client, const ipc_connect_response_t* data);

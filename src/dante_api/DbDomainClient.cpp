@@ -218,6 +218,11 @@ aud_error_t db_domain_parse_device_update (const dmsg_block_t* block, size_t at,
     device.name = record.name;
     device.presence = record.value;
     device.hostTarget = (record.details.flags & DMSG_DETAIL_TEXT) != 0 ? record.details.text : nullptr;
+    device.hasAddress = (record.details.flags & DMSG_DETAIL_FIRST_BYTES) != 0;
+
+    if (device.hasAddress)
+        std::memcpy (device.address, record.details.firstBytes, sizeof (device.address));
+
     device.kinds = record.services & (DB_DOMAIN_KIND_MEDIA | DB_DOMAIN_KIND_CONMON | DB_DOMAIN_KIND_VIA);
     device.mediaTxt = record.arc.txt;
     device.mediaTxtLength = record.arc.txt != nullptr ? record.arc.txtLength : 0;

@@ -105,6 +105,8 @@ struct db_domain_device_t
     const char* name;
     uint32_t presence;
     const char* hostTarget;             // null when absent
+    bool hasAddress;
+    uint8_t address[8];                 // the device's domain address: the details' first 8 bytes
     uint32_t kinds;                     // DB_DOMAIN_KIND_...
     const uint8_t* mediaTxt;
     uint16_t mediaTxtLength;

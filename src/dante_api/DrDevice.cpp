@@ -6,6 +6,7 @@
 #include "dante_api/DgcpRules.h"
 #include "dante_api/DnsSdAdapter.h"
 #include "dante_api/DrDeviceAddresses.h"
+#include "dante_api/DrDomainClient.h"
 
 #include <array>
 #include <cstring>
@@ -314,7 +315,13 @@ aud_error_t dr_device_open_with_config (dr_devices_t* devices, dr_device_open_co
     else if (! managed)
         error = startResolution (*device, *config);
     else
+    {
         dr_device_set_state (device, DR_DEVICE_STATE_RESOLVING, AUD_SUCCESS, nullptr);
+
+        // Without the manager the lookup waits for its connection (a domain event).
+        if (dapi_domain_watcher_get_connection_state (devices->watcher) == 2)
+            error = dr_device_domain_lookup_start (device);
+    }
 
     if (error != AUD_SUCCESS)
     {
@@ -336,6 +343,7 @@ aud_error_t dr_device_close (dr_device_t* device)
     aud_log (logOf (device), AUD_LOG_DEBUG, "%s: starting, device '%s'\n", "dr_device_close", nameOrEmpty (device));
     device->changed = nullptr;
     cancelResolvedCall (*device);
+    dr_device_domain_lookup_stop (device);
     stopResolution (*device);
     dr_devices_release_device (device->devices, device);
     dr_devices_defer_delete (device->devices, device);
@@ -358,7 +366,7 @@ aud_error_t dr_device_close_rename (dr_device_t* device, const char* name)
     else if (dgcp_set_name_body (&packet, name) == 0)
         error = AUD_ERR_INVALIDPARAMETER;
     else if (device->domainRouted)
-        error = AUD_ERR_NOTSUPPORTED;
+        error = dr_devices_send_domain (device->devices, nullptr, device, packet.message, dgcp_packet_length (&packet));
     else
     {
         dr_devices_stamp_sequence (device->devices, nullptr, packet.message);
@@ -382,6 +390,7 @@ void dr_device_delete (dr_device_t* device)
     static constexpr const char* function = "dr_device_delete";
     aud_log (logOf (device), AUD_LOG_DEBUG, "%s: starting, device '%s'\n", function, nameOrEmpty (device));
     cancelResolvedCall (*device);
+    dr_device_domain_lookup_stop (device);
     aud_list_remove (&device->node);
     dr_device_addresses_delete (device->addresses);
     dr_txflows_free (device->txFlows);
@@ -538,10 +547,10 @@ aud_error_t dr_device_send_request (dr_device_t* device, dr_request_t* request, 
     if (device == nullptr || request == nullptr)
         return AUD_ERR_INVALIDPARAMETER;
 
-    // Messages through the domain manager need its routing client, which is
-    // not part of this library yet.
-    const auto error = device->domainRouted ? AUD_ERR_NOTSUPPORTED
-                                            : dr_devices_send_socket (device->devices, request, device);
+    const auto error = device->domainRouted
+                           ? dr_devices_send_domain (device->devices, request, device, request->packet.message,
+                                                     dgcp_packet_length (&request->packet))
+                           : dr_devices_send_socket (device->devices, request, device);
 
     if (error != AUD_SUCCESS)
     {
@@ -739,4 +748,122 @@ void dr_device_addresses_resolved (dr_device_t* device)
     const auto changes = device->pendingChanges;
     device->pendingChanges = 0;
     dr_device_notify_changed (device, changes);
+}
+
+//==============================================================================
+namespace
+{
+    /** Delivers the flags raised while the handle takes a lookup answer, in one callback. */
+    struct ChangeScope
+    {
+        explicit ChangeScope (dr_device_t& d) : device (d)
+        {
+            device.inCallback = true;
+            device.pendingChanges = DR_DEVICE_CHANGE_ADDRESSES;
+        }
+
+        ~ChangeScope()
+        {
+            device.inCallback = false;
+            const auto changes = device.pendingChanges;
+            device.pendingChanges = 0;
+            dr_device_notify_changed (&device, changes);
+        }
+
+        dr_device_t& device;
+    };
+
+    aud_error_t onLookupUpdate (void* context, uint32_t id, const db_domain_update_t* update)
+    {
+        auto* device = static_cast<dr_device_t*> (context);
+
+        if (device == nullptr || update == nullptr || device->domainLookup != id
+             || device->state != DR_DEVICE_STATE_RESOLVING)
+            return AUD_SUCCESS;
+
+        const auto& record = update->device;
+
+        // Only an answer naming the device's routing service resolves it.
+        if (! update->hasDevice || (record.kinds & DB_DOMAIN_KIND_MEDIA) == 0)
+            return AUD_SUCCESS;
+
+        const ChangeScope scope (*device);
+
+        if (! record.hasAddress)
+        {
+            dr_device_domain_lookup_stop (device);
+            dr_device_set_state (device, DR_DEVICE_STATE_ERROR, AUD_ERR_INVALIDDATA, "Lookup answer without domain address");
+            return AUD_SUCCESS;
+        }
+
+        std::memcpy (device->domainAddress, record.address, sizeof (device->domainAddress));
+
+        if (record.mediaTxt != nullptr)
+            dr_device_extract_arcp_info (device, record.mediaTxtLength, record.mediaTxt);
+
+        device->domainRouted = true;
+        dr_device_set_state (device, DR_DEVICE_STATE_RESOLVED, AUD_SUCCESS, nullptr);
+        dr_device_domain_lookup_stop (device);
+        return AUD_SUCCESS;
+    }
+
+    void onLookupClosed (void* context, uint32_t id, uint32_t reason)
+    {
+        auto* device = static_cast<dr_device_t*> (context);
+
+        if (device == nullptr || device->domainLookup != id)
+            return;
+
+        device->domainLookup = 0;
+
+        if (reason != DB_DOMAIN_CLOSED_CANCELLED && device->state == DR_DEVICE_STATE_RESOLVING)
+            dr_device_set_state (device, DR_DEVICE_STATE_ERROR, AUD_ERR_NOTFOUND, "Lookup Failure");
+    }
+}
+
+aud_error_t dr_device_domain_lookup_start (dr_device_t* device)
+{
+    if (device == nullptr || device->devices == nullptr || device->devices->domainClient == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    if (device->domainLookup != 0)
+        return AUD_ERR_ALREADY;
+
+    auto* requests = dr_domain_client_get_requests (device->devices->domainClient);
+    const auto identity = dr_devices_get_domain_identity (device->devices);
+
+    db_domain_filter_t filter {};
+    std::memcpy (filter.identity, identity.bytes, sizeof (filter.identity));
+    filter.presence = DB_DOMAIN_FILTER_NAME;
+    filter.name = device->lookupName;
+
+    uint32_t id = 0;
+    const auto error = db_domain_client_subscribe (requests, device, &filter, onLookupUpdate, onLookupClosed, &id);
+
+    if (error != AUD_SUCCESS)
+    {
+        // A lookup that was not sent is not left waiting for an answer.
+        if (id != 0)
+            db_domain_client_cancel (requests, id);
+
+        return error;
+    }
+
+    device->domainLookup = id;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_device_domain_lookup_cancel (dr_domain_client_t* client, uint32_t lookup)
+{
+    return db_domain_client_cancel (dr_domain_client_get_requests (client), lookup);
+}
+
+void dr_device_domain_lookup_stop (dr_device_t* device)
+{
+    if (device == nullptr || device->domainLookup == 0 || device->devices == nullptr)
+        return;
+
+    const auto lookup = device->domainLookup;
+    device->domainLookup = 0;
+    dr_device_domain_lookup_cancel (device->devices->domainClient, lookup);
 }

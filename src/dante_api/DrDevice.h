@@ -13,7 +13,10 @@
     its message and returns the request; the callback later gets the handle,
     the request and the result. Answers are accepted only from a resolved
     address of the handle (address and port); any other completes the
-    request with ADDRNOTAVAIL and puts the handle into ERROR. An accepted
+    request with ADDRNOTAVAIL and puts the handle into ERROR. In a managed
+    domain a handle opened by name is found by a domain lookup once the
+    domain manager is connected; it is then domain-routed: its messages and
+    answers travel through the manager to its domain address. An accepted
     answer goes to the dispatcher, which calls the handler of its opcode;
     change flags raised while it runs reach the changed callback once, when
     it returns.
@@ -106,6 +109,7 @@ struct dr_device_t
 
     bool domainRouted;
     uint8_t domainAddress[8];
+    uint32_t domainLookup;                  // the lookup's subscription id; 0 when none
 
     dr_device_changed_t changed;
     dr_device_addresses_t* addresses;
@@ -247,6 +251,20 @@ using dr_device_response_handler_t = void (*) (dr_device_t* device, dr_request_t
     service; NOTFOUND (with a line) when "arcp_vers" or "router_vers" is
     missing, empty, too long or does not parse. */
 aud_error_t dr_device_extract_arcp_info (dr_device_t* device, uint16_t txtLength, const uint8_t* txt);
+
+/** Starts the domain lookup of the lookup name (a device subscription at the
+    domain manager) and keeps it in the handle; the request client's error
+    is returned and nothing is left open then. An answer naming the routing
+    service makes the handle domain-routed and RESOLVED; one without a domain
+    address puts it into ERROR with INVALIDDATA; a lookup that ends unanswered
+    puts it into ERROR with NOTFOUND and "Lookup Failure". */
+aud_error_t dr_device_domain_lookup_start (dr_device_t* device);
+
+/** Cancels a domain lookup of the client; NOTFOUND for an unknown one. */
+aud_error_t dr_device_domain_lookup_cancel (dr_domain_client_t* client, uint32_t lookup);
+
+/** Cancels the handle's lookup, if any. */
+void dr_device_domain_lookup_stop (dr_device_t* device);
 
 /** Queues, once, the resolved-addresses handler as a deferred call. */
 aud_error_t dr_device_schedule_resolved (dr_device_t* device);

@@ -8,6 +8,7 @@
 #include "dante_api/DapiHandle.h"
 #include "dante_api/DrDevice.h"
 #include "dante_api/DrDeviceAddresses.h"
+#include "dante_api/DrDomainClient.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,9 @@ namespace
         closeSocket (*devices, devices->socket, "%s: closing arcp comms socket %d\n");
         closeSocket (*devices, devices->localSocket, "%s: closing arcp unix comms socket %d\n");
 
+        dr_domain_client_delete (devices->domainClient);
+        devices->domainClient = nullptr;
+
         if (devices->watcher != nullptr)
             dapi_domain_watcher_delete (devices->watcher);
 
@@ -189,12 +193,18 @@ aud_error_t dr_devices_new_common (aud_env_t* env, dapi_domain_provider_t* provi
     devices->loop = env != nullptr ? env->loop : nullptr;
     devices->socket = AUD_SOCKET_INVALID;
     devices->localSocket = AUD_SOCKET_INVALID;
-    devices->watcher = dapi_domain_watcher_new (provider, devices, dr_devices_on_domain_event, nullptr);
+    devices->watcher = dapi_domain_watcher_new (provider, devices, dr_devices_on_domain_event, dr_devices_on_domain_message);
 
     if (devices->watcher == nullptr)
     {
         freeSet (devices);
         return AUD_ERR_NOMEMORY;
+    }
+
+    if (const auto error = dr_domain_client_new (devices, &devices->domainClient); error != AUD_SUCCESS)
+    {
+        freeSet (devices);
+        return error;
     }
 
     const auto found = aud_interface_find_loopback (&devices->localInterface);
@@ -522,6 +532,24 @@ aud_error_t dr_devices_send_socket (dr_devices_t* devices, dr_request_t* request
     return dr_devices_send_message (devices, device, request->packet.message, dgcp_packet_length (&request->packet));
 }
 
+aud_error_t dr_devices_send_domain (dr_devices_t* devices, dr_request_t* request, dr_device_t* device,
+                                    uint8_t* message, size_t length)
+{
+    if (devices == nullptr || device == nullptr || message == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    if (devices->domainClient == nullptr)
+        return AUD_ERR_NOTCONN;
+
+    dr_devices_stamp_sequence (devices, request, message);
+    const auto transportId = dr_domain_client_next_request_id (devices->domainClient);
+
+    if (request != nullptr)
+        request->transportId = transportId;
+
+    return dr_domain_client_send (devices->domainClient, device->domainAddress, transportId, message, length);
+}
+
 //==============================================================================
 aud_error_t dr_devices_read_dapi_socket (dr_devices_t* devices, aud_socket_t socket)
 {
@@ -658,6 +686,45 @@ void dr_devices_on_domain_event (dapi_domain_watcher_t* watcher, const dapi_doma
         if (devices->domainChanged != nullptr)
             devices->domainChanged (devices, 1, devices->domainChangedContext);
     }
+    else if (event->kind == DAPI_DOMAIN_EVENT_CONNECTION)
+    {
+        if (! dr_devices_identity_is_managed (dr_devices_get_domain_identity (devices)))
+            return;
+
+        const bool connected = dapi_domain_watcher_get_connection_state (watcher) == 2;
+
+        for (auto* device : openDevices (*devices))
+        {
+            if (! isStillOpen (*devices, device) || device->state != DR_DEVICE_STATE_RESOLVING)
+                continue;
+
+            if (! connected)
+            {
+                dr_device_domain_lookup_stop (device);
+                continue;
+            }
+
+            if (device->domainLookup != 0)
+                continue;
+
+            if (const auto error = dr_device_domain_lookup_start (device); error != AUD_SUCCESS)
+                dr_device_set_state (device, DR_DEVICE_STATE_ERROR, error, "Creating lookup after connection to DDM");
+        }
+    }
+}
+
+void dr_devices_on_domain_message (dapi_domain_watcher_t* watcher, const void* message)
+{
+    auto* devices = static_cast<dr_devices_t*> (dapi_domain_watcher_get_context (watcher));
+
+    if (devices == nullptr || message == nullptr)
+        return;
+
+    const BusyScope busy (*devices);
+
+    if (const auto error = dr_domain_client_on_message (devices, static_cast<const dapi_domain_packet_t*> (message)))
+        aud_log (logOf (devices), AUD_LOG_WARNING, "%s: Error handling a domain message: %d\n",
+                 "dr_devices_on_domain_message", (int) error);
 }
 
 bool dr_devices_identity_is_managed (const aud_id_t& identity)

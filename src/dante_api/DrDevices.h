@@ -13,7 +13,9 @@
     runs through, the UDP socket on which routing messages go to the devices
     and their answers come back (the comms socket), the list of open device
     handles (DrDevice.h), the domain watcher that tells it of domain changes,
-    and the deferred freeing of closed devices.
+    the routing domain client through which messages and device lookups go
+    to the domain manager in a managed domain (DrDomainClient.h), and the
+    deferred freeing of closed devices.
 
     Requests: an operation takes a slot (NOBUFS when all are busy), builds its
     message in the slot's packet and sends it; the answer is matched to the
@@ -37,6 +39,7 @@
 
 struct dapi_t;
 struct dr_device_t;
+struct dr_domain_client_t;
 struct dr_request_t;
 struct dr_devices_t;
 
@@ -76,6 +79,7 @@ struct dr_devices_t
     aud_env_t* env;
     aud_event_loop_t* loop;
     dapi_domain_watcher_t* watcher;
+    dr_domain_client_t* domainClient;   // routing messages and lookups through the domain manager
     aud_list_t devices;
 
     uint32_t numRequests;
@@ -84,7 +88,6 @@ struct dr_devices_t
     dr_request_t* requests;
 
     uint16_t sequence;
-    uint16_t transportId;
 
     aud_socket_t socket;
     aud_socket_t localSocket;           // never opened here; closed at deletion when open
@@ -186,6 +189,12 @@ aud_error_t dr_devices_send_message (dr_devices_t* devices, dr_device_t* device,
 /** Stamps the request's message and sends it to the device's addresses. */
 aud_error_t dr_devices_send_socket (dr_devices_t* devices, dr_request_t* request, dr_device_t* device);
 
+/** Stamps the request's message (or, without a request, the message given),
+    gives it the next transport request id and sends it through the domain
+    manager to the device's domain address; the client's error is returned. */
+aud_error_t dr_devices_send_domain (dr_devices_t* devices, dr_request_t* request, dr_device_t* device,
+                                    uint8_t* message, size_t length);
+
 //==============================================================================
 /** Receives one datagram on the comms socket and processes it. INTERRUPTED is
     returned unchanged, TIMEDOUT (nothing waiting) ignored, any other error
@@ -207,6 +216,9 @@ aud_error_t dr_devices_process_domain_error (dr_devices_t* devices, uint16_t tra
 /** Finds the request a routing message from the domain manager answers and
     hands it to its device. */
 aud_error_t dr_devices_process_domain_message (dr_devices_t* devices, const uint8_t* message, size_t length);
+
+/** The domain manager's messages for the set (the watcher's message handler). */
+void dr_devices_on_domain_message (dapi_domain_watcher_t* watcher, const void* message);
 
 /** The domain watcher's events (also called directly by tests of the set). */
 void dr_devices_on_domain_event (dapi_domain_watcher_t* watcher, const dapi_domain_watcher_event_t* event);

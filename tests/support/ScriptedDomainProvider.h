@@ -124,6 +124,7 @@ struct ScriptedDeviceRecord
     std::string name;
     uint32_t presence = 1;
     std::string hostTarget;                 // empty: none
+    std::vector<uint8_t> address;           // 8 bytes, the domain address; empty: none
     bool media = false, conmon = false, via = false;
     std::vector<uint8_t> mediaTxt, conmonTxt, viaTxt;
     bool mediaHasTxt = false, conmonHasTxt = false, viaHasTxt = false;
@@ -198,14 +199,29 @@ inline std::vector<uint8_t> buildDomainMessage (uint16_t watcherId, uint8_t kind
         aud_write_be16 (info, nameAt);
         uint16_t infoFlags = 2;
 
-        if (! device->hostTarget.empty())
+        if (! device->hostTarget.empty() || device->address.size() == 8)
         {
             uint16_t detailsAt = 0;
             auto* details = dmsg_block_alloc (&block, &detailsAt, 20);
-            uint16_t textAt = 0;
-            dmsg_block_add_string (&block, &textAt, device->hostTarget.c_str());
-            aud_write_be16 (details, 1);
-            aud_write_be16 (details + 2, textAt);
+            uint16_t detailFlags = 0;
+
+            if (! device->hostTarget.empty())
+            {
+                uint16_t textAt = 0;
+                dmsg_block_add_string (&block, &textAt, device->hostTarget.c_str());
+                aud_write_be16 (details + 2, textAt);
+                detailFlags |= 1;
+            }
+
+            if (device->address.size() == 8)
+            {
+                uint16_t addressAt = 0;
+                dmsg_block_add_data (&block, &addressAt, device->address.data(), device->address.size());
+                aud_write_be16 (details + 4, addressAt);
+                detailFlags |= 2;
+            }
+
+            aud_write_be16 (details, detailFlags);
             aud_write_be16 (info + 4, detailsAt);
             infoFlags |= 1;
         }
