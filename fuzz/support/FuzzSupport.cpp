@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XUtf8Decoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,19 +49,9 @@ namespace FuzzSupport
 
     juce::String toText (const uint8_t* data, size_t size)
     {
-        const auto* text = reinterpret_cast<const char*> (data);
-
-        if (juce::CharPointer_UTF8::isValidString (text, (int) size))
-            return juce::String::fromUTF8 (text, (int) size);
-
-        // Not UTF-8: take each byte as one character, as a lenient reader would.
-        juce::String latin;
-        latin.preallocateBytes (size * 2);
-
-        for (size_t i = 0; i < size; ++i)
-            latin += juce::String::charToString ((juce::juce_wchar) data[i]);
-
-        return latin;
+        // JUCE's own UTF-8 check lets overlong forms such as C0 80 through, and a
+        // string made of them can be read past its end.
+        return XUtility::textFromUtf8Bytes (data, size);
     }
 
     Split splitAtZero (const uint8_t* data, size_t size)

@@ -26,6 +26,24 @@ namespace
 
     using ValueTexts = std::array<juce::String, XDefinitionKeys::XnumValueTexts>;
 
+    // The number an attribute name ends in, or -1 when it ends in none or in more
+    // digits than a value text's number has. JUCE's trailing-number reader is not
+    // used: it overflows on a long run of digits in a name from a file.
+    int trailingValueTextNumber (const juce::String& name)
+    {
+        constexpr int maxDigits = 3;
+        const int length = name.length();
+        int start = length;
+
+        while (start > 0 && length - start <= maxDigits && juce::CharacterFunctions::isDigit (name[start - 1]))
+            --start;
+
+        if (start == length || length - start > maxDigits)
+            return -1;
+
+        return name.substring (start).getIntValue();
+    }
+
     // The value texts ("STR_n") of an element in one pass over its attributes;
     // asking for each of the 257 names walked all attributes 257 times. As a
     // lookup by name would, the first attribute of a name counts.
@@ -38,7 +56,7 @@ namespace
         for (int i = 0; i < element.getNumAttributes(); ++i)
         {
             const auto& name = element.getAttributeName (i);
-            const auto value = name.getTrailingIntValue();
+            const auto value = trailingValueTextNumber (name);
 
             if (juce::isPositiveAndBelow (value, XDefinitionKeys::XnumValueTexts)
                  && ! found[(size_t) value] && name == textKeys[(size_t) value])

@@ -98,8 +98,10 @@ TEST (ParameterDefinition, MappedTextsApplyOnlyFromZeroTo256)
 
 TEST (ParameterDefinition, OnlyExactValueTextNamesAreRead)
 {
+    // A long run of digits must not overflow the reading of the number.
     const auto definition = load ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"2\" STR_01=\"Padded\" str_1=\"Lower case\" "
-                                  "XSTR_1=\"Prefixed\" STR_1x=\"Suffixed\" STR_2=\"Two\"");
+                                  "XSTR_1=\"Prefixed\" STR_1x=\"Suffixed\" STR_2=\"Two\" "
+                                  "STR_99999999999999999999=\"Too long\" STR_0001=\"Four digits\"");
 
     EXPECT_EQ (definition->XgetChoiceTexts(), juce::StringArray ({ "", "", "Two" }));
     EXPECT_EQ (definition->XgetValueMap().size(), 1u);
