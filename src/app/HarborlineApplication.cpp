@@ -1,6 +1,7 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
+#include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
@@ -32,6 +33,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterModelClasses();
     XregisterContainerClasses();
     XregisterSchematicClasses();
+    XregisterCompileClasses();
     XregisterPanelClasses();
     XregisterDeviceClasses();
     XregisterProxyClasses();

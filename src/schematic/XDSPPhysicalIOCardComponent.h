@@ -80,6 +80,15 @@ public:
         module after its kind (and slot). */
     virtual void XsetCardSlot (int newSlot, int newPointsPerCard);
 
+    /** Stores a new channel count (NUM_IN) and rebuilds the points, keeping
+        slot and points per card: the network blocks when their point count
+        in use changes. */
+    bool rebuildWithChannels (int channelCount)
+    {
+        setInputChannels (channelCount);
+        return XreConstructIOPointsFromDefinition();
+    }
+
     /** Adds the per-point values of the card's points to its associated
         modules; nothing here. */
     virtual void XaddPointCurrentValues();
