@@ -2,6 +2,7 @@
 #include "model/XObjectPropertyTable.h"
 
 #include "XLogCapture.h"
+#include "XScopedShippedDefinitions.h"
 #include "XSchematicTestFixture.h"
 #include "XSettingsSandbox.h"
 #include "XTemporaryFolder.h"
@@ -357,4 +358,45 @@ TEST (SchematicContainer, ACloneIntoASchematicCopiesTheSystemModulesAndAssociate
     EXPECT_EQ (card->getAssociatedModule (3), target->getCPUModule());
     EXPECT_TRUE (target->XisContainerKindInMask (2));
     EXPECT_FALSE (target->XisContainerKindInMask (1));
+}
+
+TEST (SchematicContainer, TheShippedDefaultSchematicsLoadAndSaveBackTheSame)
+{
+    XScopedShippedDefinitions definitions;
+    ASSERT_TRUE (definitions.isLoaded());
+
+    struct Case
+    {
+        const char* resource;
+        int dspType;
+        bool hasCore2;
+        int children;
+    };
+
+    const Case cases[] =
+    {
+        { "Dravik_1U_Schematic_xml", 1, false, 4 },
+        { "Dravik_2U_Schematic_xml", 1, true, 4 },
+        { "Halvoran_0808_Schematic_xml", 0, false, 2 },
+        { "Halvoran_1616_N_Schematic_xml", 0, false, 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto schematic = XSchematicFixture::makeSchematic();
+        ASSERT_NE (schematic, nullptr);
+        XLogCapture log;
+        ASSERT_TRUE (schematic->XloadContainerXMLFromResource (c.resource))
+            << c.resource << ": " << log.getMessages().joinIntoString ("|");
+        EXPECT_EQ (schematic->getDSPType(), c.dspType) << c.resource;
+        EXPECT_NE (schematic->getCPUModule(), nullptr) << c.resource;
+        EXPECT_NE (schematic->getHardwareModule(), nullptr) << c.resource;
+        EXPECT_EQ (schematic->getSystemCore2Module() != nullptr, c.hasCore2) << c.resource;
+        EXPECT_EQ (schematic->XgetChildCount(), c.children) << c.resource;
+
+        const auto text = XSchematicFixture::saved (*schematic, true);
+        auto again = XSchematicFixture::loadSchematic ("<ROOT>" + text + "</ROOT>");
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (XSchematicFixture::saved (*again, true), text) << c.resource;
+    }
 }
