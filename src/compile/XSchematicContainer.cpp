@@ -499,15 +499,17 @@ void XSchematicContainer::moduleRebuilt (XCompilableComponent*)
 
 bool XSchematicContainer::XcloneChildren (XBaseContainer* target)
 {
+    auto* schematic = dynamic_cast<XSchematicContainer*> (target);
+
+    // The family first: the target gives it to every module it adds.
+    if (schematic != nullptr)
+        schematic->dspType = dspType;
+
     if (! XDocumentContainer::XcloneChildren (target))
         return false;
 
-    auto* schematic = dynamic_cast<XSchematicContainer*> (target);
-
     if (schematic == nullptr)
         return true;
-
-    schematic->dspType = dspType;
 
     using ModuleMember = std::unique_ptr<XDSPCompilableComponent> XSchematicContainer::*;
     const ModuleMember membersInCloneOrder[] { &XSchematicContainer::hardwareModule, &XSchematicContainer::systemModule,

@@ -356,6 +356,7 @@ TEST (SchematicContainer, ACloneIntoASchematicCopiesTheSystemModulesAndAssociate
     ASSERT_NE (card, nullptr);
     EXPECT_EQ (card->getAssociatedModule (1), target->getHardwareModule());
     EXPECT_EQ (card->getAssociatedModule (3), target->getCPUModule());
+    EXPECT_EQ (card->XgetDSPType(), 1) << "the modules keep the rack family";
     EXPECT_TRUE (target->XisContainerKindInMask (2));
     EXPECT_FALSE (target->XisContainerKindInMask (1));
 }
