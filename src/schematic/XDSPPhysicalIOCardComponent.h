@@ -142,8 +142,12 @@ protected:
     /** The IO label text of the kind for an input or an output card. */
     virtual juce::String getKindLabelText() const;
 
-    /** Adds values for points first to last of associated module `which`, when set. */
-    void addAssociatedValues (int which, int first, int last);
+    /** The highest channel a value key can name. */
+    static constexpr int maxValueChannel = 255;
+
+    /** Adds values for points first to last of associated module `which`,
+        when set, within the channels 0 to maxValueChannel. */
+    void addAssociatedValues (int which, juce::int64 first, juce::int64 last);
 
     const Kind& getKind() const noexcept                    { return kind; }
 
