@@ -28,9 +28,16 @@ namespace
         XUtility::XlogMessageString (XUtility::XlogError, text);
     }
 
+    // Positions and counts come from files: the figures are kept within int.
+    int withinInt (juce::int64 value) noexcept
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
+    }
+
     int estimatedHeight (const XDSPPhysicalIOCardComponent& card) noexcept
     {
-        return juce::jmax (card.getHeight(), 10 * card.getPointsPerCard() + 50);
+        return juce::jmax (card.getHeight(), withinInt (10 * (juce::int64) card.getPointsPerCard() + 50));
     }
 
     bool isNetworkSlot (int slot) noexcept
@@ -58,7 +65,7 @@ struct XSchematicContainer::Placement
 
     void add (const XDSPPhysicalIOCardComponent& card) noexcept
     {
-        const int bottom = card.getY() + estimatedHeight (card);
+        const int bottom = withinInt ((juce::int64) card.getY() + estimatedHeight (card));
 
         if (card.isInputCard())
         {
@@ -79,10 +86,10 @@ juce::Point<int> XSchematicContainer::placeCard (const Placement& placement, boo
 {
     if (inputCard)
         return { placement.hasInput ? placement.inputX : firstColumnX,
-                 placement.hasInput ? placement.inputBottom + columnGap : firstRowY };
+                 placement.hasInput ? withinInt ((juce::int64) placement.inputBottom + columnGap) : firstRowY };
 
-    return { placement.hasOutput ? placement.outputX : XgetContainerWidth() - outputColumnInset,
-             placement.hasOutput ? placement.outputBottom + columnGap : firstRowY };
+    return { placement.hasOutput ? placement.outputX : withinInt ((juce::int64) XgetContainerWidth() - outputColumnInset),
+             placement.hasOutput ? withinInt ((juce::int64) placement.outputBottom + columnGap) : firstRowY };
 }
 
 juce::Array<XDSPPhysicalIOCardComponent*> XSchematicContainer::getCardModules() const
