@@ -16,6 +16,8 @@
 #include "schematic/XDSPCompilableComponent.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
 
+#include <limits>
+
 namespace
 {
     using namespace XObjectXMLNames;
@@ -569,7 +571,8 @@ bool XSchematicContainer::XfillPropertyList (XObjectPropertyTable& table, bool p
             values.add (code + 1);
         }
 
-        table.XsetPropertyValue (samplingRateRow, false, samplingRate + 1);
+        // The code is read from files: shown without wrapping round.
+        table.XsetPropertyValue (samplingRateRow, false, (juce::int64) samplingRate + 1);
 
         if (auto* entry = table.XgetEntry (samplingRateRow))
             entry->XmergeChoices (texts, values);
@@ -589,12 +592,12 @@ bool XSchematicContainer::XsetPropertyValue (int propertyNumber, const juce::var
 
     if (propertyNumber == samplingRateRow)
     {
-        const int newCode = (int) value - 1;
+        const auto newCode = (juce::int64) (int) value - 1;
 
-        if (newCode == samplingRate)
+        if (newCode == samplingRate || newCode < std::numeric_limits<int>::min())
             return false;
 
-        samplingRate = newCode;
+        samplingRate = (int) newCode;
         resourceDirty = true;
         XsetModified (true);
         return true;

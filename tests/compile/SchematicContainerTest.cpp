@@ -7,6 +7,8 @@
 #include "XSettingsSandbox.h"
 #include "XTemporaryFolder.h"
 
+#include <limits>
+
 namespace
 {
     namespace M = SchematicTestModules;
@@ -330,6 +332,16 @@ TEST (SchematicContainer, SamplingRateRowOffersTheAllowedRates)
     EXPECT_EQ (schematic->getSamplingRate(), 1);
     EXPECT_TRUE (schematic->XisModified());
     EXPECT_TRUE (schematic->isResourceDirty());
+
+    // A code read from a file at the end of the range is shown and replaced without wrapping round.
+    schematic->setSamplingRate (std::numeric_limits<int>::max());
+    XObjectPropertyTable farOut;
+    ASSERT_TRUE (schematic->XfillPropertyList (farOut, true, true));
+    EXPECT_EQ ((juce::int64) farOut.XgetEntry (XSchematicContainer::samplingRateRow)->XgetValue(), (juce::int64) 1 << 31);
+    EXPECT_FALSE (schematic->XsetPropertyValue (XSchematicContainer::samplingRateRow, std::numeric_limits<int>::min()));
+    EXPECT_EQ (schematic->getSamplingRate(), std::numeric_limits<int>::max());
+    EXPECT_TRUE (schematic->XsetPropertyValue (XSchematicContainer::samplingRateRow, 1));
+    EXPECT_EQ (schematic->getSamplingRate(), 0);
 
     schematic->setAllowedSamplingRates ({});
     XObjectPropertyTable empty;
