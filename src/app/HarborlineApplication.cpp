@@ -1,6 +1,7 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
 #include "app/XLookAndFeel.h"
+#include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "dante/DanteControl.h"
@@ -34,6 +35,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterModelClasses();
     XregisterContainerClasses();
     XregisterSchematicClasses();
+    XregisterCompileClasses();
     XregisterControlLogicClasses();
     XregisterPanelClasses();
     XregisterDeviceClasses();

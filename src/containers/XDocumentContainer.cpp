@@ -9,6 +9,7 @@
 #include "text/XTextTables.h"
 
 #include <array>
+#include <limits>
 
 namespace Attributes = XObjectXMLNames::Attributes;
 
@@ -54,6 +55,16 @@ XDocumentContainer::XDocumentContainer() = default;
 XDocumentContainer::~XDocumentContainer() = default;
 
 //==============================================================================
+namespace
+{
+    // Positions and sizes come from files: sums of them are kept within int.
+    int sumWithinInt (juce::int64 a, juce::int64 b) noexcept
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), a + b);
+    }
+}
+
 void XDocumentContainer::XgetChildExtent (int& right, int& bottom) const
 {
     right = 0;
@@ -63,8 +74,8 @@ void XDocumentContainer::XgetChildExtent (int& right, int& bottom) const
     {
         if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
         {
-            right = juce::jmax (right, sizable->getX() + sizable->getWidth());
-            bottom = juce::jmax (bottom, sizable->getY() + sizable->getHeight());
+            right = juce::jmax (right, sumWithinInt (sizable->getX(), sizable->getWidth()));
+            bottom = juce::jmax (bottom, sumWithinInt (sizable->getY(), sizable->getHeight()));
         }
     }
 }
@@ -73,7 +84,8 @@ void XDocumentContainer::XfitToChildren()
 {
     int right = 0, bottom = 0;
     XgetChildExtent (right, bottom);
-    XsetContainerSize (juce::jmax (minimumWidth, right + rightMargin), juce::jmax (minimumHeight, bottom + bottomMargin));
+    XsetContainerSize (juce::jmax (minimumWidth, sumWithinInt (right, rightMargin)),
+                       juce::jmax (minimumHeight, sumWithinInt (bottom, bottomMargin)));
 }
 
 void XDocumentContainer::XupdateExtent (int visibleWidth, int visibleHeight)

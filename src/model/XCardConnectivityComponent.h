@@ -216,6 +216,35 @@ public:
                                      const std::array<int, XDeviceIOCard::numCardKinds>& outputs);
 
     //==============================================================================
+    // The card rows of the device's DSP schematic property sheet: 113 + slot
+    // for the slot cards, 161 the Dante card, 180 to 182 the points in use of
+    // the Dante, network-logic and network-control cards.
+
+    /** Offers the rows: each slot's cards and the Dante cards of the current
+        sample-rate class (0 for a class of 3 or more) with the chosen one
+        shown (a slot without a listed choice shows its first), and the point
+        count choices of the option cards whose count is selectable. Read-only
+        unless both permissions are given and the component is editable.
+        Nothing without a rack device definition. */
+    void xgetCardProperties (XObjectPropertyTable& table, bool permission1, bool permission2);
+
+    /** Applies a card row; true, and the component marked modified, when it
+        changed something. The card already chosen, the count already in use
+        and a count below 0 change nothing. */
+    bool xsetCardProperty (int propertyNumber, const juce::var& value);
+
+    /** Whether every card works at the sampling-rate mode (SUPPORT_RATE equal
+        to it, or 4). When not, false with the question for the user in
+        message: message 383 and the name of each card to remove, or message
+        429 when only a fixed Dante card must change, then message 384. A
+        device without a rack device definition answers true. */
+    bool XcheckOptionCardsCompatible (int mode, juce::String& message) const;
+
+    /** Empty for a slot outside 0 to 23; the slot's saved name when it holds
+        no card; else the card definition's name. */
+    juce::String XgetCardSlotText (int slot) const;
+
+    //==============================================================================
     /** The type identifier of the card in a slot (0 to 23); 9999999 for an
         empty slot or another index. */
     int XgetSlotCardTypeID (int slotIndex) const;

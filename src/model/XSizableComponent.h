@@ -108,6 +108,10 @@ public:
     virtual bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pageMap);
 
     //==============================================================================
+    /** Stores a position as it stands, without checks or notification: for
+        the container that places a new child. */
+    void setPosition (int newX, int newY) noexcept              { x = newX; y = newY; }
+
     int getX() const noexcept                                   { return x; }
     int getY() const noexcept                                   { return y; }
     int getWidth() const noexcept                               { return width; }

@@ -8,6 +8,8 @@
 #include "model/XObjectXMLWriting.h"
 #include "schematic/DantePointLabels.h"
 
+#include <limits>
+
 namespace Attributes = XObjectXMLNames::Attributes;
 using Numbering = XDSPPhysicalIOCardComponent::Kind::Numbering;
 
@@ -207,13 +209,20 @@ bool XDSPPhysicalIOCardComponent::XsyncIOPointLabel (bool propagate, XIO* origin
 
 int XDSPPhysicalIOCardComponent::XgetFirstPointNumber() const
 {
+    // Slot and points per card come from files: the sums are kept within int.
+    const auto withinInt = [] (juce::int64 value)
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
+    };
+
     if (kind.firstPointIsSlot)
-        return slot - 1;
+        return withinInt ((juce::int64) slot - 1);
 
     if (kind.numbering == Numbering::fromBase)
         return 0;
 
-    return (slot - 1) * pointsPerCard;
+    return withinInt (((juce::int64) slot - 1) * pointsPerCard);
 }
 
 void XDSPPhysicalIOCardComponent::XsetCardSlot (int newSlot, int newPointsPerCard)
@@ -239,10 +248,10 @@ juce::uint16 XDSPPhysicalIOCardComponent::XgetIOBufferForPhysicalPoint (int poin
     switch (kind.numbering)
     {
         case Numbering::bySlot:
-            return (juce::uint16) (pointIndex + (slot - 1) * pointsPerCard + ioBase);
+            return (juce::uint16) (pointIndex + ((juce::int64) slot - 1) * pointsPerCard + ioBase);
 
         case Numbering::fourPerSlot:
-            return (juce::uint16) (pointIndex + ioBase + 4 * slot - 4);
+            return (juce::uint16) (pointIndex + ioBase + 4 * (juce::int64) slot - 4);
 
         case Numbering::fromBase:
             return (juce::uint16) (pointIndex + ioBase);
@@ -302,11 +311,16 @@ void XDSPPhysicalIOCardComponent::XcomponentDestroyed (XComponent* component)
             module = nullptr;
 }
 
-void XDSPPhysicalIOCardComponent::addAssociatedValues (int which, int first, int last)
+void XDSPPhysicalIOCardComponent::addAssociatedValues (int which, juce::int64 first, juce::int64 last)
 {
+    // A value key names channels 0 to 255 only: a larger number would wrap round
+    // and reset a low channel's value, and counts read from a file may be huge.
+    first = juce::jmax ((juce::int64) 0, first);
+    last = juce::jmin ((juce::int64) maxValueChannel, last);
+
     if (auto* module = getAssociatedModule (which))
-        for (int n = first; n <= last; ++n)
-            module->XaddChannelCurrentValues (n);
+        for (auto n = first; n <= last; ++n)
+            module->XaddChannelCurrentValues ((int) n);
 }
 
 //==============================================================================
@@ -349,8 +363,8 @@ void XDSPAudioPhysicalIOCardComponent::XaddPointCurrentValues()
     if (! isInputCard())
         return;
 
-    const int first = XgetFirstPointNumber();
-    const int last = first + getInputChannels() - 1;
+    const juce::int64 first = XgetFirstPointNumber();
+    const juce::int64 last = first + getInputChannels() - 1;
     addAssociatedValues (1, first, last);
     addAssociatedValues (2, first, last);
 }
@@ -363,7 +377,7 @@ void XDSPLogicPhysicalIOCardComponent::XaddPointCurrentValues()
     if (isInputCard())
         return;
 
-    const int first = XgetFirstPointNumber();
+    const juce::int64 first = XgetFirstPointNumber();
     addAssociatedValues (1, first, first + getInputChannels() - 1);
 }
 

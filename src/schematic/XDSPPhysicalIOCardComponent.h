@@ -80,6 +80,15 @@ public:
         module after its kind (and slot). */
     virtual void XsetCardSlot (int newSlot, int newPointsPerCard);
 
+    /** Stores a new channel count (NUM_IN) and rebuilds the points, keeping
+        slot and points per card: the network blocks when their point count
+        in use changes. */
+    bool rebuildWithChannels (int channelCount)
+    {
+        setInputChannels (channelCount);
+        return XreConstructIOPointsFromDefinition();
+    }
+
     /** Adds the per-point values of the card's points to its associated
         modules; nothing here. */
     virtual void XaddPointCurrentValues();
@@ -133,8 +142,12 @@ protected:
     /** The IO label text of the kind for an input or an output card. */
     virtual juce::String getKindLabelText() const;
 
-    /** Adds values for points first to last of associated module `which`, when set. */
-    void addAssociatedValues (int which, int first, int last);
+    /** The highest channel a value key can name. */
+    static constexpr int maxValueChannel = 255;
+
+    /** Adds values for points first to last of associated module `which`,
+        when set, within the channels 0 to maxValueChannel. */
+    void addAssociatedValues (int which, juce::int64 first, juce::int64 last);
 
     const Kind& getKind() const noexcept                    { return kind; }
 

@@ -101,6 +101,18 @@ TEST (DocumentContainer, TheSizeFollowsTheChildrenAndNeverFallsBelowTheMinimum)
     EXPECT_EQ (juce::Point<int> (right, bottom), juce::Point<int> (1100, 850));
 }
 
+TEST (DocumentContainer, AChildFarOutInAFileGivesTheLargestSizeInsteadOfWrappingRound)
+{
+    DocumentFixture fixture;
+    auto document = fixture.makeDocument();
+    fixture.addChild (*document, " X=\"2147483600\" Y=\"2147483600\" WIDTH=\"100\" HEIGHT=\"100\"");
+
+    int right = 0, bottom = 0;
+    document->XgetChildExtent (right, bottom);
+    EXPECT_EQ (juce::Point<int> (right, bottom), juce::Point<int> (2147483647, 2147483647));
+    EXPECT_EQ (sizeOf (*document), juce::Point<int> (2147483647, 2147483647));
+}
+
 TEST (DocumentContainer, UndoingAnAdditionShrinksTheDocumentAgain)
 {
     DocumentFixture fixture;

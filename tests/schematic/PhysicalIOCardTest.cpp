@@ -7,6 +7,8 @@
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
 
+#include <limits>
+
 namespace
 {
     using namespace DSPTestModules;
@@ -234,6 +236,34 @@ TEST (PhysicalIOCard, CardsAddTheirPointValuesToTheirAssociatedModules)
     gpioIn->setAssociatedModule (1, spare);
     gpioIn->XaddPointCurrentValues();
     EXPECT_FALSE (trimOf (*spare, 1));
+}
+
+TEST (PhysicalIOCard, CountsReadFromAFileAddValuesOnlyForTheChannelsAKeyCanName)
+{
+    XDSPModuleFixture fixture;
+    auto* module = fixture.makeWithChannels<XDSPCompilableComponent> (pointValues, 1);
+    auto card = createObjectAs<XDSPPhysicalIOCardComponent> (analogInCard, &fixture.schematic);
+    ASSERT_TRUE (module != nullptr && card != nullptr);
+
+    const auto key = XModulePresetValue::makeKey (2, 0, 0, 0);
+    ASSERT_TRUE (module->XsetCurrentValue (key, 1));
+
+    // Points from 200 on, and more of them than an int can count past.
+    auto element = juce::parseXML ("<COMPONENT Slot=\"2\" PointsPerCard=\"200\" NUM_IN=\"99999999999\"/>");
+    ASSERT_TRUE (card->XloadXMLAttribute (*element));
+    card->setAssociatedModule (1, module);
+    card->XaddPointCurrentValues();
+
+    EXPECT_TRUE (module->getCurrentValues()->XhasValueByKey (XModulePresetValue::makeKey (2, 255, 0, 0)));
+    EXPECT_FALSE (module->getCurrentValues()->XhasValueByKey (XModulePresetValue::makeKey (2, 199, 0, 0)));
+    juce::var value;
+    ASSERT_TRUE (module->XgetCurrentValue (key, value));
+    EXPECT_EQ ((int) value, 1) << "channel 256 must not wrap round onto channel 0";
+
+    auto far = juce::parseXML ("<COMPONENT Slot=\"-2147483648\" PointsPerCard=\"2147483647\" NUM_IN=\"4\"/>");
+    ASSERT_TRUE (card->XloadXMLAttribute (*far));
+    EXPECT_EQ (card->XgetFirstPointNumber(), std::numeric_limits<int>::min());
+    card->XaddPointCurrentValues();
 }
 
 TEST (PhysicalIOCard, TheTriggerCardAddsValuesForItsLaterPointsAfterARebuild)

@@ -1,0 +1,281 @@
+#pragma once
+
+#include "containers/XDocumentContainer.h"
+#include "schematic/XModuleComponentListener.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class XCardConnectivityComponent;
+class XCompilableComponent;
+class XDSPCompilableComponent;
+class XDSPModuleComponent;
+class XDSPPhysicalIOCardComponent;
+class XUniqueName;
+struct XDSP3rdPartyControlEntry;
+class XModulePresetValue;
+
+/**
+    The DSP schematic of one DSP device (object type 130005): the document
+    whose children are the device's DSP modules, DSP IO modules and card
+    modules with their links, plus four system modules that stand for the
+    device's own processing blocks and are not children: CPU_COMP (component
+    identifier 1), HW_COMP (2), SYS_COMP (3) and SYS_COMP_CORE2 (4). Each
+    system module is built from the DEF_ID of its saved element and must be a
+    processing module (XDSPCompilableComponent).
+
+    It also keeps the compile settings and resource figures of the device:
+    the processor family (DSP_TYPE, 0 compact, 1 rack), the core count, the
+    sampling-rate code (0 "48KHz", 1 "96KHz", 2 "192KHz") with the codes the
+    device allows, and the MIPS and memory use per core and the buffer
+    figures that the pre-compile fills in.
+
+    Besides the document itself it carries the module services the DSP devices
+    offer over all modules (presets, current values and third-party controls:
+    XSchematicModuleServices.cpp) and the card modules that a rack device's
+    option cards and network blocks stand for (XSchematicCardModules.cpp).
+    Services walk HW_COMP, SYS_COMP, SYS_COMP_CORE2, CPU_COMP, then the DSP
+    module children in child order.
+
+    Saved as "\n<SCHEMATIC", the document attributes, DSP_TYPE, NUM_DSP_CORE,
+    SAMPLING_RATE, MIPS and Memory1 to Memory7 (one value per core), the two
+    buffer figures, MODEL="Generic" and FILE_HASH of 32 blanks, ">", the
+    children and editing attributes, each present system module wrapped in an
+    element of its name (CPU_COMP, HW_COMP, SYS_COMP, SYS_COMP_CORE2), and
+    "\n</SCHEMATIC>". A schematic file is that element inside the XML file
+    header of type 1.
+
+    Owned by its DSP device; owns its children and its system modules.
+    Message thread only. Failures are logged at XlogError and answered with
+    false (or nothing); a failed load leaves what was read so far.
+*/
+class XSchematicContainer : public XDocumentContainer,
+                            public XModuleComponentListener
+{
+public:
+    static constexpr int typeID = 130005;
+
+    /** The component identifiers of the system modules. */
+    static constexpr juce::uint16 cpuComponentID = 1;
+    static constexpr juce::uint16 hardwareComponentID = 2;
+    static constexpr juce::uint16 systemComponentID = 3;
+    static constexpr juce::uint16 systemCore2ComponentID = 4;
+
+    static constexpr int maxCores = 2;
+    static constexpr int numMemoryKinds = 7;
+
+    /** Property rows. */
+    static constexpr int samplingRateRow = 43;
+    static constexpr int firstUseRow = 44;
+
+    /** The container kind bit of a DSP schematic. */
+    static constexpr int kindBit = 1 << 1;
+
+    /** Preset slots of a module: 0 to numPresets - 1. */
+    static constexpr int numPresets = 200;
+
+    XSchematicContainer();
+    ~XSchematicContainer() override;
+
+    //==============================================================================
+    // Files and buffers.
+
+    /** Loads the first SCHEMATIC element under the root of a schematic file. */
+    bool XloadSchematicXML (const juce::String& filePath);
+
+    /** Writes the schematic file: the work file in the application data folder
+        ("temp_Schematic.xml"), then the target replaced atomically with the
+        same content; success clears the modified state (system modules
+        included). The with-values flag goes to every module's XsaveXML. */
+    bool XsaveSchematicXML (const juce::String& filePath, bool withValues);
+
+    bool XloadContainerXMLFromResource (const juce::String& resourceName) override;
+    bool XloadContainerXMLFromDataBuffer (const void* data, size_t size) override;
+
+    //==============================================================================
+    // Object slots.
+
+    /** The base load (attributes, COMPONENT children), then the system
+        modules from their elements, then the card modules' associated modules. */
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XloadXMLAttribute (const juce::XmlElement& element) override;
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+    bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;
+
+    /** The document rows; the use rows 44 to 59 per core; row 43 with the
+        allowed sampling rates; on a rack schematic inside a card device, that
+        device's card rows. */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** The document rows first; row 43 sets the sampling rate (false when it
+        is the current one); on a rack schematic inside a card device, the
+        device's card rows. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
+    /** The container's state, then the same for the system modules. */
+    bool XsetModifiedState (bool flag) override;
+
+    //==============================================================================
+    // Container slots.
+
+    /** The base clone; into another schematic also DSP_TYPE, copies of the
+        system modules and the card modules' associated modules. */
+    bool XcloneChildren (XBaseContainer* target) override;
+
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
+    bool XisContainerKindInMask (int kindMask) const override;
+
+    /** A child first; then the system module of identifiers 1 to 4. */
+    XBaseObject* XgetChildByComponentID (juce::uint16 identifier) const override;
+    juce::String XgetChildName (juce::uint16 identifier) const override;
+
+    /** A DSP module takes the schematic's family; the document's add and
+        canvas fit; a DSP module gets the schematic as module listener. */
+    void XaddChild (std::unique_ptr<XBaseObject> child) override;
+
+    /** A DSP module first loses its presets (preset -1) and the schematic as
+        listener; then the document's remove and canvas fit. */
+    void XremoveChild (XBaseObject* child) override;
+
+    //==============================================================================
+    // Module listener: a rebuilt module marks the resources for recalculation.
+    void moduleRebuilt (XCompilableComponent* module) override;
+
+    //==============================================================================
+    // Module services (walk order: HW_COMP, SYS_COMP, SYS_COMP_CORE2, CPU_COMP,
+    // then the DSP module children).
+
+    bool XapplyPreset (int presetNumber);
+    bool XremoveModulePresets (int presetNumber);
+    bool XcopyPreset (int sourceNumber, int targetNumber);
+    bool XsetCurrentValueToPreset (int presetNumber);
+    bool XhasModulePreset (int presetNumber) const;
+    void XcollectPresetParameterList (juce::Array<XModulePresetValue*>& list, int presetNumber,
+                                      const juce::String& deviceName);
+    bool XhasModule3rdPartyControls() const;
+    void XcountModule3rdPartyControls (int& count) const;
+    void XcollectModule3rdPartyControlNames (XUniqueName& registry) const;
+    void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>& list, int& runningCounter,
+                                            juce::uint16 deviceComponentID, const juce::String& deviceName);
+    bool XaddModule3rdPartyControl (int key, juce::uint16 moduleComponentID, const juce::String& entryName,
+                                    XUniqueName& registry, int& entryCount);
+    bool XremoveModule3rdPartyControl (int key, juce::uint16 moduleComponentID, XUniqueName& registry,
+                                       int& entryCount);
+
+    /** Sets one value of a module's preset, creating the preset when its slot
+        is empty; false for an unknown module or a preset number of 200 or more. */
+    bool XsetModulePresetValue (int presetNumber, juce::uint16 moduleComponentID, juce::uint8 mt, juce::uint8 c,
+                                juce::uint8 a, juce::uint8 p, const juce::var& value);
+    bool XregenerateCurrentValueLists (juce::uint64 deviceID);
+
+    //==============================================================================
+    // Card modules (rack family only, except XsetIOModulePointLabel).
+
+    /** Slots of the network blocks and the trigger-action card. */
+    static constexpr int danteSlot = 31;
+    static constexpr int triggerActionSlot = 32;
+    static constexpr int networkLogicSlot = 33;
+    static constexpr int networkControlSlot = 34;
+
+    /** The object type that stands for an empty slot. */
+    static constexpr int emptySlotType = 9999999;
+
+    bool XreplaceCardModuleToSchematic (int objectType, int slot, int pointsPerCard);
+    bool XreplaceNetworkCardModuleToSchematic (int objectType, int slot, int pointCount);
+    bool xclearCardModuleFromSchematic (int slot);
+    bool xclearCardModuleFromSchematic();
+    void xreOrderCardModulesInSchematic();
+    void XsetPhysicalIOCardModulePointLabel (int pointType, int direction, int number, const juce::String& label);
+    void XsetIOModulePointLabel (int pointType, int direction, int number, const juce::String& label);
+
+    //==============================================================================
+    // Settings and figures (the device and the pre-compile set them).
+
+    int getDSPType() const noexcept                         { return dspType; }
+    void setDSPType (int newType) noexcept                  { dspType = newType; }
+    int getCoreCount() const noexcept                       { return coreCount; }
+    void setCoreCount (int newCount) noexcept               { coreCount = newCount; }
+    int getSamplingRate() const noexcept                    { return samplingRate; }
+    void setSamplingRate (int newCode) noexcept             { samplingRate = newCode; }
+    const juce::Array<int>& getAllowedSamplingRates() const noexcept   { return allowedSamplingRates; }
+    void setAllowedSamplingRates (const juce::Array<int>& codes)       { allowedSamplingRates = codes; }
+
+    /** Use in percent of core 0 or 1. */
+    double getMipsUse (int core) const noexcept;
+    void setMipsUse (int core, double percent) noexcept;
+    double getMemoryUse (int core, int kind) const noexcept;
+    void setMemoryUse (int core, int kind, double percent) noexcept;
+
+    int getAudioIOBuffer() const noexcept                   { return audioIOBuffer; }
+    int getLogicIOBuffer() const noexcept                   { return logicIOBuffer; }
+    void setIOBufferFigures (int audio, int logic) noexcept { audioIOBuffer = audio; logicIOBuffer = logic; }
+
+    bool isResourceDirty() const noexcept                   { return resourceDirty; }
+    void setResourceDirty (bool isDirty) noexcept           { resourceDirty = isDirty; }
+
+    const juce::String& getHardwarePanelName() const noexcept          { return hardwarePanelName; }
+    void setHardwarePanelName (const juce::String& panelName)          { hardwarePanelName = panelName; }
+
+    /** The system modules; null when absent. */
+    XDSPCompilableComponent* getCPUModule() const noexcept              { return cpuModule.get(); }
+    XDSPCompilableComponent* getHardwareModule() const noexcept         { return hardwareModule.get(); }
+    XDSPCompilableComponent* getSystemModule() const noexcept           { return systemModule.get(); }
+    XDSPCompilableComponent* getSystemCore2Module() const noexcept      { return systemCore2Module.get(); }
+
+private:
+    /** The element names and identifiers of the system modules. */
+    struct SystemSlot
+    {
+        const char* elementName;
+        juce::uint16 componentID;
+        const char* loadFailure;
+        std::unique_ptr<XDSPCompilableComponent> XSchematicContainer::* module;
+    };
+
+    static const std::array<SystemSlot, 4>& getSystemSlotsInSaveOrder();
+
+    // Loading and saving.
+    bool loadSystemModules (const juce::XmlElement& element);
+    bool loadSchematicText (const juce::String& text, const juce::String& parseFailure,
+                            const juce::String& nodeMissing);
+    bool writeSchematicFile (juce::OutputStream& stream, bool withValues) const;
+    void setCardAssociates();
+    void setCardAssociates (XDSPPhysicalIOCardComponent& card) const;
+
+    // Walks.
+    juce::Array<XDSPModuleComponent*> getModulesInWalkOrder() const;
+    XDSPModuleComponent* findModule (juce::uint16 moduleComponentID) const;
+
+    // Cards.
+    juce::Array<XDSPPhysicalIOCardComponent*> getCardModules() const;
+    struct Placement;
+    juce::Point<int> placeCard (const Placement& placement, bool inputCard) const;
+    XDSPPhysicalIOCardComponent* installCardModule (std::unique_ptr<XDSPPhysicalIOCardComponent> card, int slot,
+                                                    int points, juce::Point<int> position);
+    bool isRackFamily() const noexcept                      { return dspType == 1; }
+
+    XCardConnectivityComponent* getCardDevice() const;
+
+    std::unique_ptr<XDSPCompilableComponent> hardwareModule;
+    std::unique_ptr<XDSPCompilableComponent> cpuModule;
+    std::unique_ptr<XDSPCompilableComponent> systemModule;
+    std::unique_ptr<XDSPCompilableComponent> systemCore2Module;
+    juce::String hardwarePanelName;
+    int dspType = 0;
+    int coreCount = 1;
+    int samplingRate = 0;
+    juce::Array<int> allowedSamplingRates;
+    std::array<double, maxCores> mipsUse {};
+    std::array<std::array<double, numMemoryKinds>, maxCores> memoryUse {};
+    int audioIOBuffer = 0;
+    int logicIOBuffer = 0;
+    bool resourceDirty = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XSchematicContainer)
+};
