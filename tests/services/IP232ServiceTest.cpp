@@ -239,7 +239,8 @@ TEST_F (IP232Service, ProbesAtOnceThenEveryTwentyTurnsFromItsOwnPortToTheBridges
     EXPECT_EQ (received[1].bytes, XFakeSerialBridge::probe());
 
     const auto period = received[1].receivedAt - received[0].receivedAt;
-    EXPECT_GE (period, 20.0 * step - 5.0);
+    // Stamped as the fake reads them: a late read of the first shortens the period seen.
+    EXPECT_GE (period, 15.0 * step);
     EXPECT_LT (period, 30.0 * step);
 
     EXPECT_EQ (service().getClient()->getNumConnections(), 0) << "the probe went through the client";

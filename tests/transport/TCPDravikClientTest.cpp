@@ -491,7 +491,8 @@ TEST_F (RackClientTest, TheKeepAliveGoesOutAtOnceAndThenOncePerPeriod)
 
     const auto times = device.getFrameTimes();
     const auto period = times[keepAlives[1]] - times[keepAlives[0]];
-    EXPECT_GE (period, 280.0);
+    // Stamped as the fake reads them: a late read of the first shortens the period seen.
+    EXPECT_GE (period, 200.0);
     EXPECT_LE (period, 700.0);
     EXPECT_EQ (device.getFrames()[keepAlives[0]], keepAlive);
 }
