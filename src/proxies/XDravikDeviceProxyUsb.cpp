@@ -397,7 +397,8 @@ bool XDravikDeviceProxy::runBoardStateMachine (SerialRun& run, int kind, const j
             case awaitBootID:
                 run.window.poll (*serialInput);
 
-                if (run.window.getLength() > 0)
+                // Judged once both bytes are in: a line may deliver them in two reads.
+                if (run.window.getLength() >= (int) sizeof (bootID))
                 {
                     if (! run.window.removeThrough (bootID, (int) sizeof (bootID)))
                         return abortRun (run, bootIDRefusedRow);
@@ -562,7 +563,7 @@ bool XDravikDeviceProxy::runCpuStateMachine (SerialRun& run, const juce::uint8* 
             case awaitBootID:
                 run.window.poll (*serialInput);
 
-                if (run.window.getLength() > 0)
+                if (run.window.getLength() >= cpuBootIDs[0].size())
                 {
                     if (! run.takes (cpuBootIDs[0]) && ! run.takes (cpuBootIDs[1]))
                         return abortRun (run, bootIDRefusedRow);

@@ -312,8 +312,10 @@ TEST_F (DravikDeviceProxyUsb, ErrorRepliesAbortBeforeTheyCanPassForAShortAcknowl
 
 TEST_F (DravikDeviceProxyUsb, AMainBoardMustAnswerWithTheBootBytesReversed)
 {
-    struct Case { const char* name; std::string answer; bool accepted; };
-    const Case cases[] = { { "b2 b1", bytesOf ({ 0x22, 0x11 }), true }, { "b1 b2", bytesOf ({ 0x11, 0x22 }), false } };
+    struct Case { const char* name; std::string answer; bool split; bool accepted; };
+    const Case cases[] = { { "b2 b1", bytesOf ({ 0x22, 0x11 }), false, true },
+                           { "b2 b1 in two reads", bytesOf ({ 0x22, 0x11 }), true, true },
+                           { "b1 b2", bytesOf ({ 0x11, 0x22 }), false, false } };
 
     for (const auto& c : cases)
     {
@@ -324,7 +326,18 @@ TEST_F (DravikDeviceProxyUsb, AMainBoardMustAnswerWithTheBootBytesReversed)
             startCommand = pty.receive (3);
             pty.send (bootReply);
             juce::Thread::sleep (20);
-            pty.send (c.answer);
+
+            if (c.split)
+            {
+                pty.send (c.answer.substr (0, 1));
+                juce::Thread::sleep (60);
+                pty.send (c.answer.substr (1));
+            }
+            else
+            {
+                pty.send (c.answer);
+            }
+
             juce::Thread::sleep (20);
             pty.send (acknowledge);
         });
