@@ -15,8 +15,8 @@
 #include "transport/XSerialPort.h"
 #include "transport/XSerialPortInputStream.h"
 #include "transport/XSerialPortOutputStream.h"
-#include "transport/rack/XDravikTables.h"
 
+#include <limits>
 #include <vector>
 
 namespace
