@@ -578,3 +578,16 @@ TEST_F (DravikDeviceProxyUsb, DeletingTheProxyEndsAWaitingRecoveryBoot)
     proxy.reset();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
 }
+
+TEST_F (DravikDeviceProxyUsb, ShuttingTheWorkersDownEndsAWaitingRecoveryBoot)
+{
+    EXPECT_TRUE (proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 30, juce::var (portDescription), juce::var (6)));
+    ASSERT_TRUE (waitUntil ([&] { return proxy->getStatusText().isNotEmpty(); }));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+
+    EXPECT_EQ (proxy->getNumRunningCommands(), 0);
+    EXPECT_EQ (proxy->getStatusText(), "Upgrade failure, user aborted!");
+}
