@@ -1,5 +1,6 @@
 // What a device's boot loader sends on a USB serial line during a firmware
-// upgrade: the receive window and the byte-pattern helpers that read it.
+// upgrade or a recovery boot: the receive windows (the compact one and the
+// rack one) and the byte-pattern helpers that read them.
 
 #include "support/FuzzSupport.h"
 
@@ -33,6 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     SerialPatternWindow::drain (input);
+
+    // The rack boards' replies and the boot loader's texts, taken out of a
+    // window as large as the rack upgrades use, piece by piece.
+    const std::vector<juce::uint8> rackPatterns[] = {
+        { 0x0C, 0x06, 0x09 }, { 0x01, 0x02, 0x03, 0x04 }, { 0x01, 0x02, 0x03 }, { 0x01, 0x02, 0x03, 0x06 },
+        { 0xBF, 0x0D, 0x00, 0x00 }, { 0x21, 0x50 }, { 0x05, 0x08, 0x01 },
+        { 'H', 'i', 't', ' ', 'a', 'n', 'y', ' ', 'k', 'e', 'y' }, { 'S', 'e', 't', 'i', 'n', 'g', ' ', 'M', 'A', 'C' } };
+
+    juce::MemoryInputStream rackInput (data, size, false);
+    SerialPatternWindow rackWindow (32768);
+
+    for (int round = 0; round < 8 && ! rackInput.isExhausted(); ++round)
+    {
+        rackWindow.poll (rackInput);
+
+        for (const auto& pattern : rackPatterns)
+            while (rackWindow.removeThrough (pattern.data(), (int) pattern.size()))
+            {
+            }
+    }
 
     // The helpers on a buffer of exactly the input's size.
     std::vector<juce::uint8> buffer (data, data + size);

@@ -2,9 +2,14 @@
 
 #include "proxies/XHalvoranDeviceProxy.h"
 
+SerialPatternWindow::SerialPatternWindow (int sizeInBytes)
+    : bytes ((size_t) juce::jmax (1, sizeInBytes))
+{
+}
+
 int SerialPatternWindow::poll (juce::InputStream& input)
 {
-    const int room = capacity - length;
+    const int room = (int) bytes.size() - length;
 
     if (room <= 0)
         return 0;
@@ -31,4 +36,9 @@ void SerialPatternWindow::drain (juce::InputStream& input)
 bool SerialPatternWindow::contains (const juce::uint8* pattern, int patternLength) const noexcept
 {
     return XHalvoranDeviceProxy::xfindPattern (bytes.data(), length, pattern, patternLength);
+}
+
+bool SerialPatternWindow::removeThrough (const juce::uint8* pattern, int patternLength) noexcept
+{
+    return XHalvoranDeviceProxy::xremoveThroughPattern (bytes.data(), length, pattern, patternLength);
 }

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
+#include <vector>
 
 /**
     A fixed window over what a device sends on a serial line, where a firmware
@@ -18,7 +18,11 @@
 class SerialPatternWindow final
 {
 public:
+    /** The size of a window made without one. */
     static constexpr int capacity = 512;
+
+    /** A window of the given size in bytes (at least 1). */
+    explicit SerialPatternWindow (int sizeInBytes = capacity);
 
     /** Moves the waiting bytes (up to the free room) in; the number moved. */
     int poll (juce::InputStream& input);
@@ -29,11 +33,15 @@ public:
     /** True when the pattern occurs anywhere in the window. */
     bool contains (const juce::uint8* pattern, int patternLength) const noexcept;
 
+    /** Removes everything up to and including the first occurrence of the
+        pattern; false, changing nothing, when it is absent. */
+    bool removeThrough (const juce::uint8* pattern, int patternLength) noexcept;
+
     void clear() noexcept                           { length = 0; }
     int getLength() const noexcept                  { return length; }
     const juce::uint8* getData() const noexcept     { return bytes.data(); }
 
 private:
-    std::array<juce::uint8, capacity> bytes {};
+    std::vector<juce::uint8> bytes;
     int length = 0;
 };

@@ -632,6 +632,12 @@ void XHalvoranDeviceProxy::setSerialDeviceTree (const SerialDeviceTree& tree)
     serialTree = tree;
 }
 
+SerialDeviceTree XHalvoranDeviceProxy::getSerialDeviceTree() const
+{
+    const juce::ScopedLock sl (textLock);
+    return serialTree;
+}
+
 juce::String XHalvoranDeviceProxy::getStatusText() const
 {
     const juce::ScopedLock sl (textLock);

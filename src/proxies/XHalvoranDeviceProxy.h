@@ -233,6 +233,25 @@ public:
     /** Where USB serial ports are looked for (tests list a pseudo-terminal). */
     void setSerialDeviceTree (const SerialDeviceTree& tree);
 
+protected:
+    /** Sets the status text and progress, then sends the action. */
+    void setUsbStatus (const juce::String& text, double newProgress, int action);
+
+    UsbUpgradeTiming getUsbUpgradeTiming() const;
+    SerialDeviceTree getSerialDeviceTree() const;
+
+    /** Marks a USB load as running; false when one already runs. */
+    bool claimUsbLoad() noexcept                                { return ! usbLoadInProgress.exchange (true); }
+    void releaseUsbLoad() noexcept                              { usbLoadInProgress = false; }
+    void clearUsbAbortRequest() noexcept                        { usbAbortRequest = false; }
+    bool isUsbAbortRequested() const noexcept                   { return usbAbortRequest.load(); }
+    void setTcpTestState (int state) noexcept                   { tcpTestState = state; }
+
+    /** Whether the identity is one the family's UDP test can address, and
+        the test datagram itself (through the family's service). */
+    virtual bool canSendUdpTest() const;
+    virtual bool sendUdpTestDatagram (const juce::String* interfaceAddress);
+
 private:
     struct UsbRun;
 
@@ -248,11 +267,9 @@ private:
     juce::Result sendAndReadBack (const XHalvoranDeviceID& device, const XTavrinFirmware& firmware,
                                   juce::uint8* readBack);
     void setUpgrading (bool upgrading);
-    void setUsbStatus (const juce::String& text, double newProgress, int action);
     bool runUsbStateMachine (UsbRun& run);
 
     juce::int64 now() const;
-    UsbUpgradeTiming getUsbUpgradeTiming() const;
 
     std::atomic<int> tcpTestState { testIdle };
     std::atomic<int> udpTestState { testIdle };

@@ -36,11 +36,26 @@ bool XHalvoranDeviceProxy::XperformUdpTestOnInterface (const juce::String& inter
     return sendUdpTest (&interfaceAddress);
 }
 
-bool XHalvoranDeviceProxy::sendUdpTest (const juce::String* interfaceAddress)
+bool XHalvoranDeviceProxy::canSendUdpTest() const
+{
+    return getCompactIdentity() != nullptr;
+}
+
+bool XHalvoranDeviceProxy::sendUdpTestDatagram (const juce::String* interfaceAddress)
 {
     const auto* device = getCompactIdentity();
 
     if (device == nullptr)
+        return false;
+
+    auto& service = XHalvoranService::getInstance();
+    return interfaceAddress != nullptr ? service.XperformUdpTest (device, *interfaceAddress)
+                                       : service.XperformUdpTest (device);
+}
+
+bool XHalvoranDeviceProxy::sendUdpTest (const juce::String* interfaceAddress)
+{
+    if (! canSendUdpTest())
         return false;
 
     // Waiting before the datagram leaves: a quick reply must find the test waiting.
@@ -53,11 +68,7 @@ bool XHalvoranDeviceProxy::sendUdpTest (const juce::String* interfaceAddress)
         udpTestSeconds = 0;
     }
 
-    auto& service = XHalvoranService::getInstance();
-    const bool sent = interfaceAddress != nullptr ? service.XperformUdpTest (device, *interfaceAddress)
-                                                  : service.XperformUdpTest (device);
-
-    if (! sent)
+    if (! sendUdpTestDatagram (interfaceAddress))
     {
         const juce::ScopedLock sl (udpTestLock);
         udpTestSeconds = -1;

@@ -84,6 +84,11 @@ XProxyProcessorPool::~XProxyProcessorPool()
 
             if (busyList.empty())
                 break;
+
+            // A command that waits on a device until it is aborted (a serial
+            // recovery boot) would otherwise hold the shut-down for ever.
+            for (auto& processor : busyList)
+                processor->signalThreadShouldExit();
         }
 
         // Without the lock: the commands still running need nothing from the

@@ -31,8 +31,10 @@ public:
     /** The pool, created and registered with the network timer when there is none. Any thread. */
     static XProxyProcessorPool* XgetInstance();
 
-    /** Deletes the pool: unregisters it, waits for the commands still running
-        (checking once a second), then stops and deletes every worker. Does
+    /** Deletes the pool: unregisters it, asks the workers still running to
+        exit (commands that wait on a device end their wait; others run to
+        their end), waits for them (checking once a second), then stops and
+        deletes every worker. Does
         nothing without a pool. Never call it from a worker. */
     static void XdeleteInstance();
 

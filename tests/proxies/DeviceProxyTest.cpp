@@ -438,6 +438,9 @@ TEST_F (DeviceProxy, DeletionWaitsUntilNoCommandRuns)
     proxy->XaddProxyReference();
     auto* running = proxy.get();
 
+    // Timed from before the worker starts its sleep, so the wait cannot look shorter than it was.
+    const auto start = juce::Time::getMillisecondCounter();
+
     std::thread worker ([&]
     {
         juce::Thread::sleep (300);
@@ -445,7 +448,6 @@ TEST_F (DeviceProxy, DeletionWaitsUntilNoCommandRuns)
         running->XreleaseProxyReference();
     });
 
-    const auto start = juce::Time::getMillisecondCounter();
     proxy.reset();
 
     EXPECT_TRUE (released);
