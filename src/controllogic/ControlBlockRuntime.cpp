@@ -6,6 +6,7 @@
 #include "schematic/XCompilableComponent.h"
 #include "schematic/XModulePresetValue.h"
 
+#include <cstring>
 #include <vector>
 
 namespace ControlBlockRuntime
@@ -75,6 +76,20 @@ namespace ControlBlockRuntime
             return *block;
 
         return {};
+    }
+
+    void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        if (source.isEmpty())
+            target.reset();
+        else
+            target.replaceAll (source.getData(), source.getSize());
+    }
+
+    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
+    {
+        return a.getSize() == b.getSize()
+            && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 
     juce::MemoryBlock bytesFromHexText (const juce::String& text)

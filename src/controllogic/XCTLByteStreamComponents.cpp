@@ -88,9 +88,9 @@ void XCTLBCOMB__CComponent::XprocessControlModule (juce::var* const* values, juc
 
         auto& stored = inputBytes[(size_t) i];
 
-        if (changed[buffer] != 0 || *bytes != stored)
+        if (changed[buffer] != 0 || ! sameBytes (*bytes, stored))
         {
-            stored = *bytes;
+            copyBytes (stored, *bytes);
             report (paths, texts, inputPaths.getReference (i), bytesText (stored));
             anyChanged = true;
         }
@@ -100,7 +100,7 @@ void XCTLBCOMB__CComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (allValid && anyChanged && getNumBufferedOutputs() > 0)
     {
-        outputBytes = joined;
+        outputBytes = std::move (joined);
         writeOutput (values, valid, changed, getOutputBuffer (0), outputBytes);
         report (paths, texts, outputPath, bytesText (outputBytes));
     }
@@ -146,9 +146,9 @@ void ByteStreamExtractor::XprocessControlModule (juce::var* const* values, juce:
     {
         bool inputChanged = false;
 
-        if (changed[buffer] != 0 || *bytes != inputBytes)
+        if (changed[buffer] != 0 || ! sameBytes (*bytes, inputBytes))
         {
-            inputBytes = *bytes;
+            copyBytes (inputBytes, *bytes);
             report (paths, texts, inputPath, bytesText (inputBytes));
             inputChanged = true;
         }

@@ -251,7 +251,7 @@ void XCTLBIF____CComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (valid[buffer] != 0 && bytes != nullptr)
     {
-        inputBytes = *bytes;
+        copyBytes (inputBytes, *bytes);
         report (paths, texts, inputPath, bytesText (inputBytes));
 
         if (changed[buffer] != 0 || isProcessPending())
@@ -259,7 +259,7 @@ void XCTLBIF____CComponent::XprocessControlModule (juce::var* const* values, juc
             int matched = 0;
 
             for (int k = 0; k < statePaths.size() && matched == 0; ++k)
-                if (constants[(size_t) k] == inputBytes)
+                if (sameBytes (constants[(size_t) k], inputBytes))
                     matched = k + 1;
 
             writeConditions (*this, matched, states, statePaths, conditionNumber, numberPath,
