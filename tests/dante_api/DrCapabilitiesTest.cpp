@@ -3,6 +3,7 @@
 #include "FakeRoutingDevice.h"
 
 #include "dante_api/DrCapabilities.h"
+#include "dante_api/DrProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -411,4 +412,191 @@ TEST (DrCapabilities, ARenameAnswerEndsTheHandle)
         EXPECT_EQ (dr_device_get_error_code (device), c.expected) << c.name;
         EXPECT_STREQ (dr_device_get_error_message (device), c.message) << c.name;
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** A property list answer: {id, value} entries, 32-bit values (ids with the top bit) in the heap. */
+    std::vector<uint8_t> propertyBody (std::initializer_list<std::pair<uint16_t, uint32_t>> entries)
+    {
+        std::vector<uint8_t> bytes { (uint8_t) entries.size(), (uint8_t) entries.size() };
+        bytes.resize (2 + entries.size() * 4);
+        size_t index = 0;
+
+        for (const auto& [id, value] : entries)
+        {
+            auto* entry = bytes.data() + 2 + index++ * 4;
+            aud_write_be16 (entry, id);
+
+            if ((id & 0x8000) == 0 || id == 1 || id == 2)
+            {
+                aud_write_be16 (entry + 2, (uint16_t) value);
+                continue;
+            }
+
+            while ((bytes.size() + 10) % 4 != 0)
+                bytes.push_back (0);
+
+            const auto offset = (uint16_t) (bytes.size() + 10);
+            bytes.resize (bytes.size() + 4);
+            aud_write_be32 (bytes.data() + bytes.size() - 4, value);
+            aud_write_be16 (bytes.data() + 2 + (index - 1) * 4 + 2, offset);
+        }
+
+        return bytes;
+    }
+
+    /** The {id, value} entries of a property request, 32-bit values read from its heap. */
+    std::vector<std::pair<uint16_t, uint32_t>> propertyEntries (const FakeRoutingDevice::Request& request)
+    {
+        std::vector<std::pair<uint16_t, uint32_t>> entries;
+        const auto& bytes = request.bytes;
+
+        for (size_t i = 0; bytes.size() >= 12 && i < bytes[11]; ++i)
+        {
+            const auto id = aud_read_be16 (bytes.data() + 12 + i * 4);
+            const auto value = aud_read_be16 (bytes.data() + 14 + i * 4);
+            entries.emplace_back (id, (id & 0x8000) != 0 && value + 4u <= bytes.size() ? aud_read_be32 (bytes.data() + value)
+                                                                                      : value);
+        }
+
+        return entries;
+    }
+
+    struct ActiveDevice : ChainFixture
+    {
+        ActiveDevice()
+        {
+            EXPECT_TRUE (runChain (Capabilities {}));
+            recorder.completions.clear();
+            recorder.changes.clear();
+        }
+    };
+}
+
+TEST (DrProperties, UnicastPerformanceNeedsAVersionAndSomethingToSet)
+{
+    ActiveDevice f;
+    dr_request_t* request = nullptr;
+
+    f.device->protocolVersion = 0x2600;
+    EXPECT_EQ (dr_device_set_unicast_performance_us (f.device, RoutingTestRecorder::complete, &request, 1000, 16),
+               AUD_ERR_VERSION);
+
+    f.device->protocolVersion = 0x2729;
+    f.device->writableProperties = 0;
+    f.device->routerMajor = 3;
+    EXPECT_EQ (dr_device_set_unicast_performance_us (f.device, RoutingTestRecorder::complete, &request, 1000, 16),
+               AUD_ERR_NOTSUPPORTED);
+    EXPECT_EQ (request, nullptr);
+    EXPECT_FALSE (f.fake.receive (50).has_value());
+}
+
+TEST (DrProperties, UnicastPerformanceSendsTheWritablePropertiesInOrder)
+{
+    ActiveDevice f;
+    f.device->writableProperties = (1u << DR_PROPERTY_LATENCY) | (1u << DR_PROPERTY_FPP_2) | (1u << DR_PROPERTY_RX_LATENCY)
+                                 | (1u << DR_PROPERTY_RX_FPP);
+    f.device->routerMajor = 2;
+    dr_request_t* request = nullptr;
+
+    ASSERT_EQ (dr_device_set_unicast_performance_us (f.device, RoutingTestRecorder::complete, &request, 1000, 16),
+               AUD_SUCCESS);
+    ASSERT_NE (request, nullptr);
+    const auto sent = f.next();
+    ASSERT_TRUE (sent.has_value());
+    EXPECT_EQ (sent->opcode, DR_OPCODE_PROPERTY_SET);
+    EXPECT_EQ (propertyEntries (*sent), (std::vector<std::pair<uint16_t, uint32_t>> {
+                                            { 0x8205, 1000000 }, { 0x0211, 16 }, { 0x8301, 1000000 }, { 0x0310, 16 },
+                                            { 0x8304, 1000 } }));
+
+    // The device echoes nothing: the sent values apply, and each group is applied by its own message.
+    ASSERT_TRUE (f.fake.answer (*sent, 0x0001, propertyBody ({})));
+    ASSERT_TRUE (f.waitForCompletion());
+    EXPECT_EQ (f.recorder.completions[0].result, AUD_SUCCESS);
+    EXPECT_EQ (dr_device_get_latency_us (f.device), 1000u);
+    EXPECT_EQ (f.device->properties[DR_PROPERTY_RX_FPP], 16u);
+
+    const auto first = f.next();
+    const auto second = f.next();
+    ASSERT_TRUE (first.has_value() && second.has_value());
+    EXPECT_EQ (first->opcode, DR_OPCODE_TX_PERFORMANCE_APPLY);
+    EXPECT_EQ (second->opcode, DR_OPCODE_RX_PERFORMANCE_APPLY);
+}
+
+TEST (DrProperties, ASetAnswerOfZeroOrAnErrorEntryMarksThePropertiesStale)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> answer;
+        aud_error_t expected;
+    };
+
+    const Case cases[] = {
+        { "value zero", propertyBody ({ { 0x0211, 0 } }), AUD_SUCCESS },
+        { "error entry", propertyBody ({ { 2, 0x0211 } }), AUD_ERR_INVALIDDATA },
+    };
+
+    for (const auto& c : cases)
+    {
+        ActiveDevice f;
+        f.device->writableProperties = 1u << DR_PROPERTY_FPP_2;
+        f.device->routerMajor = 3;
+        f.device->stale[DR_DEVICE_COMPONENT_PROPERTIES] = 0;
+        f.device->properties[DR_PROPERTY_FPP_2] = 32;
+
+        ASSERT_EQ (dr_device_set_unicast_performance_us (f.device, RoutingTestRecorder::complete, nullptr, 1000, 16),
+                   AUD_SUCCESS) << c.name;
+        const auto sent = f.next();
+        ASSERT_TRUE (sent.has_value()) << c.name;
+        ASSERT_TRUE (f.fake.answer (*sent, 0x0001, c.answer)) << c.name;
+        ASSERT_TRUE (f.waitForCompletion()) << c.name;
+
+        EXPECT_EQ (f.recorder.completions[0].result, c.expected) << c.name;
+        EXPECT_TRUE (dr_device_is_component_stale (f.device, DR_DEVICE_COMPONENT_PROPERTIES)) << c.name;
+    }
+}
+
+TEST (DrProperties, QueryingCleanPropertiesSendsNothing)
+{
+    ActiveDevice f;
+    f.device->stale[DR_DEVICE_COMPONENT_PROPERTIES] = 0;
+    dr_request_t* request = reinterpret_cast<dr_request_t*> (&f);
+
+    EXPECT_EQ (dr_device_query_properties (f.device, RoutingTestRecorder::complete, &request), AUD_SUCCESS);
+    EXPECT_EQ (request, nullptr);
+    EXPECT_FALSE (f.fake.receive (50).has_value());
+}
+
+TEST (DrProperties, ThePropertyQueryStoresTheValuesThenAsksForTheExtraValues)
+{
+    ActiveDevice f;
+    dr_request_t* request = nullptr;
+
+    ASSERT_EQ (dr_device_query_properties (f.device, RoutingTestRecorder::complete, &request), AUD_SUCCESS);
+    ASSERT_NE (request, nullptr);
+    const auto query = f.next();
+    ASSERT_TRUE (query.has_value());
+    EXPECT_EQ (query->opcode, DR_OPCODE_PROPERTY_QUERY);
+    ASSERT_GE (query->bytes.size(), 14u);
+    EXPECT_EQ (query->bytes[11], 15);
+    EXPECT_EQ (aud_read_be16 (query->bytes.data() + 12), 0x0201);
+
+    ASSERT_TRUE (f.fake.answer (*query, 0x0001, propertyBody ({ { 0x8205, 2000000 }, { 0x0210, 32 }, { 0x8306, 250000 } })));
+    const auto extra = f.next();
+    ASSERT_TRUE (extra.has_value());
+    EXPECT_EQ (extra->opcode, DR_OPCODE_PROPERTY_EXTRA);
+    EXPECT_TRUE (f.recorder.completions.empty());
+
+    ASSERT_TRUE (f.fake.answer (*extra, 0x0001, { 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78 }));
+    ASSERT_TRUE (f.waitForCompletion());
+    EXPECT_EQ (f.recorder.completions[0].result, AUD_SUCCESS);
+    EXPECT_EQ (dr_device_get_latency_us (f.device), 2000u);
+    EXPECT_EQ (dr_device_get_latency_min_us (f.device), 250u);
+    EXPECT_EQ (dr_device_get_fpp (f.device), 32);
+    EXPECT_EQ (f.device->extraValues[0], 0x1234);
+    EXPECT_EQ (f.device->extraValues[1], 0x5678);
+    EXPECT_FALSE (dr_device_is_component_stale (f.device, DR_DEVICE_COMPONENT_PROPERTIES));
 }
