@@ -6,6 +6,7 @@
 #include "dante_api/DgcpRules.h"
 #include "dante_api/DnsSdAdapter.h"
 #include "dante_api/DrCapabilities.h"
+#include "dante_api/DrComponents.h"
 #include "dante_api/DrDeviceAddresses.h"
 #include "dante_api/DrDomainClient.h"
 #include "dante_api/DrProperties.h"
@@ -48,7 +49,7 @@ namespace
     // answers whose status marks an error that still carries data. An opcode
     // absent from the first completes its request with success, from the
     // second with the status's error.
-    constexpr std::array<ResponseHandler, 8> resultHandlers { {
+    constexpr std::array<ResponseHandler, 14> resultHandlers { {
         { DR_OPCODE_CAPABILITIES, dr_device_on_capabilities },
         { DR_OPCODE_RENAME, dr_device_on_rename },
         { DR_OPCODE_NAMES, dr_device_on_names },
@@ -57,6 +58,12 @@ namespace
         { DR_OPCODE_PROPERTY_QUERY, dr_device_on_property_query },
         { DR_OPCODE_PROPERTY_SET, dr_device_on_property_set },
         { DR_OPCODE_PROPERTY_EXTRA, dr_device_on_property_extra },
+        { DR_OPCODE_TXCHANNEL_QUERY, dr_device_on_txchannels },
+        { DR_OPCODE_TXCHANNEL_VALUES, dr_device_on_txchannel_values },
+        { DR_OPCODE_RXCHANNEL_QUERY, dr_device_on_rxchannels },
+        { DR_OPCODE_TXLABEL_QUERY, dr_device_on_txlabels },
+        { DR_OPCODE_TXFLOW_QUERY, dr_device_on_txflows },
+        { DR_OPCODE_RXFLOW_QUERY, dr_device_on_rxflows },
     } };
 
     constexpr std::array<ResponseHandler, 3> errorStatusHandlers { {
