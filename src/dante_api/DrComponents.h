@@ -51,3 +51,54 @@ void dr_device_on_rxchannels (dr_device_t* device, dr_request_t* request, const 
 void dr_device_on_txlabels (dr_device_t* device, dr_request_t* request, const dgcp_msg_t* message);
 void dr_device_on_txflows (dr_device_t* device, dr_request_t* request, const dgcp_msg_t* message);
 void dr_device_on_rxflows (dr_device_t* device, dr_request_t* request, const dgcp_msg_t* message);
+
+//==============================================================================
+// Changes of channels and labels on the device. Each: INVALIDSTATE for a
+// channel with id 0; one request; after sending, the channel (and so its
+// component) is marked stale, to be confirmed by the next query.
+
+enum : uint16_t
+{
+    DR_OPCODE_TXLABEL_CHANGE = 0x2011,
+    DR_OPCODE_TXCHANNEL_ENABLE = 0x2020,
+    DR_OPCODE_TXCHANNEL_DISABLE = 0x2021,
+    DR_OPCODE_TXCHANNEL_UNMUTE = 0x2030,
+    DR_OPCODE_TXCHANNEL_MUTE = 0x2031,
+    DR_OPCODE_RXCHANNEL_RENAME = 0x3001,
+    DR_OPCODE_RXCHANNEL_SUBSCRIBE = 0x3010,
+    DR_OPCODE_RXCHANNEL_UNSUBSCRIBE = 0x3014,
+    DR_OPCODE_RXCHANNEL_UNMUTE = 0x3030,
+    DR_OPCODE_RXCHANNEL_MUTE = 0x3031
+};
+
+enum : uint32_t
+{
+    DR_TXLABEL_MOVE = 0x1
+};
+
+aud_error_t dr_txchannel_set_enabled (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                      bool enabled);
+aud_error_t dr_txchannel_set_muted (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                    bool muted);
+aud_error_t dr_rxchannel_set_muted (dr_rxchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                    bool muted);
+
+/** A null name restores the default name; any other must pass the channel name rule. */
+aud_error_t dr_rxchannel_set_name (dr_rxchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                   const char* name);
+
+/** Subscribes to channelName at deviceName ("." for the device's own
+    transmit channels, NOTSUPPORTED unless the channel allows it); without a
+    channel name, unsubscribes. */
+aud_error_t dr_rxchannel_subscribe (dr_rxchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                    const char* channelName, const char* deviceName);
+
+/** Adds a label; the DR_ERR_LABEL_ codes for names already in use, success
+    with nothing sent when the channel already carries it. */
+aud_error_t dr_txchannel_add_label (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                    const char* name, uint32_t flags);
+aud_error_t dr_txchannel_remove_label (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
+                                       const char* name);
+
+void dr_device_on_txlabel_change (dr_device_t* device, dr_request_t* request, const dgcp_msg_t* message);
+void dr_device_on_txchannel_enable (dr_device_t* device, dr_request_t* request, const dgcp_msg_t* message);

@@ -49,7 +49,7 @@ namespace
     // answers whose status marks an error that still carries data. An opcode
     // absent from the first completes its request with success, from the
     // second with the status's error.
-    constexpr std::array<ResponseHandler, 14> resultHandlers { {
+    constexpr std::array<ResponseHandler, 17> resultHandlers { {
         { DR_OPCODE_CAPABILITIES, dr_device_on_capabilities },
         { DR_OPCODE_RENAME, dr_device_on_rename },
         { DR_OPCODE_NAMES, dr_device_on_names },
@@ -64,6 +64,9 @@ namespace
         { DR_OPCODE_TXLABEL_QUERY, dr_device_on_txlabels },
         { DR_OPCODE_TXFLOW_QUERY, dr_device_on_txflows },
         { DR_OPCODE_RXFLOW_QUERY, dr_device_on_rxflows },
+        { DR_OPCODE_TXLABEL_CHANGE, dr_device_on_txlabel_change },
+        { DR_OPCODE_TXCHANNEL_ENABLE, dr_device_on_txchannel_enable },
+        { DR_OPCODE_TXCHANNEL_DISABLE, dr_device_on_txchannel_enable },
     } };
 
     constexpr std::array<ResponseHandler, 3> errorStatusHandlers { {

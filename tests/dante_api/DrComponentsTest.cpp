@@ -264,3 +264,112 @@ TEST_F (DrComponents, TheEndOfAReceiveFlowQueryClearsLeftoverFlowStaleFlags)
     EXPECT_NE (recorder.changes.back() & DR_DEVICE_CHANGE_RXCHANNELS, 0u);
     EXPECT_NE (recorder.changes.back() & DR_DEVICE_CHANGE_RXFLOWS, 0u);
 }
+
+//==============================================================================
+TEST_F (DrComponents, SubscribingToTheDeviceItselfNeedsTheChannelsPermission)
+{
+    auto* channel = dr_device_rxchannel_by_id (device, 1);
+    channel->flags = 0;
+    EXPECT_EQ (dr_rxchannel_subscribe (channel, RoutingTestRecorder::complete, nullptr, "ch1", "."), AUD_ERR_NOTSUPPORTED);
+    EXPECT_EQ (dr_rxchannel_subscribe (channel, RoutingTestRecorder::complete, nullptr, "ch@1", "stage-right"),
+               AUD_ERR_INVALIDPARAMETER);
+
+    channel->flags = 1;
+    channel->stale = false;
+    device->stale[DR_DEVICE_COMPONENT_RXFLOWS] = 0;
+    dr_request_t* request = nullptr;
+    ASSERT_EQ (dr_rxchannel_subscribe (channel, RoutingTestRecorder::complete, &request, "ch1", "."), AUD_SUCCESS);
+    EXPECT_NE (request, nullptr);
+    const auto sent = next();
+    ASSERT_TRUE (sent.has_value());
+    EXPECT_EQ (sent->opcode, DR_OPCODE_RXCHANNEL_SUBSCRIBE);
+    EXPECT_TRUE (channel->stale);
+    EXPECT_TRUE (dr_device_is_component_stale (device, DR_DEVICE_COMPONENT_RXFLOWS));
+}
+
+TEST_F (DrComponents, LabelChangesAreCheckedAgainstChannelAndLabelNames)
+{
+    std::strcpy (device->txChannels[0].name, "ch1");
+    std::strcpy (device->txChannels[1].name, "ch2");
+    device->txLabels[0].channel = &device->txChannels[0];
+    std::strcpy (device->txLabels[0].name, "Lead");
+    auto* channel = &device->txChannels[0];
+    auto* other = &device->txChannels[1];
+
+    struct Case
+    {
+        const char* name;
+        std::function<aud_error_t()> call;
+        aud_error_t expected;
+    };
+
+    const Case cases[] = {
+        { "own channel name", [&] { return dr_txchannel_add_label (channel, nullptr, nullptr, "CH1", 0); },
+          DR_ERR_LABEL_CANONICAL_THIS },
+        { "another channel's name", [&] { return dr_txchannel_add_label (channel, nullptr, nullptr, "ch2", 0); },
+          DR_ERR_LABEL_CANONICAL_OTHER },
+        { "label already here", [&] { return dr_txchannel_add_label (channel, nullptr, nullptr, "lead", 0); },
+          AUD_SUCCESS },
+        { "label on another channel", [&] { return dr_txchannel_add_label (other, nullptr, nullptr, "lead", 0); },
+          DR_ERR_LABEL_EXISTS },
+        { "removing an unknown label", [&] { return dr_txchannel_remove_label (channel, nullptr, nullptr, "bass"); },
+          DR_ERR_LABEL_MISSING },
+        { "removing another channel's label", [&] { return dr_txchannel_remove_label (other, nullptr, nullptr, "Lead"); },
+          DR_ERR_LABEL_EXISTS },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.call(), c.expected) << c.name;
+
+    world.pumpFor();
+    EXPECT_FALSE (fake.receive (20).has_value());
+}
+
+TEST_F (DrComponents, MovingALabelSendsItsIdAndTheAnswerAppliesIt)
+{
+    std::strcpy (device->txChannels[0].name, "ch1");
+    device->txLabels[6].channel = &device->txChannels[0];
+    std::strcpy (device->txLabels[6].name, "Lead");
+    auto* other = &device->txChannels[1];
+
+    ASSERT_EQ (dr_txchannel_add_label (other, RoutingTestRecorder::complete, nullptr, "Lead", DR_TXLABEL_MOVE), AUD_SUCCESS);
+
+    RoutingWireMessage wire (0x2729, 0x2011);
+    wire.list (1, 4);
+    wire.u16 (12, 7).u16 (14, 7);
+    const auto sent = answer (0x0001, wire);
+    ASSERT_TRUE (sent.has_value());
+    ASSERT_GE (sent->bytes.size(), 18u);
+    EXPECT_EQ (aud_read_be16 (sent->bytes.data() + 12), 7);
+    EXPECT_EQ (aud_read_be16 (sent->bytes.data() + 14), 2);
+    ASSERT_TRUE (waitForCompletion());
+
+    EXPECT_EQ (recorder.completions[0].result, AUD_SUCCESS);
+    EXPECT_EQ (device->txLabels[6].channel, other);
+    EXPECT_TRUE (other->stale);
+}
+
+TEST_F (DrComponents, AnEnableAnswerSetsTheFlagOnTheRequestedRangeOnly)
+{
+    ASSERT_EQ (dr_device_update_component (device, RoutingTestRecorder::complete, nullptr, DR_DEVICE_COMPONENT_TXCHANNELS),
+               AUD_SUCCESS);
+    answer (0x0001, txChannels (1, 32));
+    ASSERT_TRUE (waitForCompletion());
+    recorder.completions.clear();
+
+    for (uint16_t i = 0; i < 32; ++i)
+        device->txChannels[i].flags = 0;
+
+    // The answer is read against the request's own range list: {2, 4}.
+    dr_request_t* request = nullptr;
+    ASSERT_EQ (dr_txchannel_set_enabled (&device->txChannels[1], RoutingTestRecorder::complete, &request, true), AUD_SUCCESS);
+    auto& packet = request->packet;
+    dgcp_msg_init (packet.message, 0x2729, 0, DR_OPCODE_TXCHANNEL_ENABLE);
+    dgcp_list_init (&packet);
+    dgcp_list_add_range (&packet, 2, 4);
+    answer (0x0001, RoutingWireMessage (0x2729, 0x2020));
+    ASSERT_TRUE (waitForCompletion());
+
+    for (uint16_t id = 1; id <= 6; ++id)
+        EXPECT_EQ ((device->txChannels[id - 1].flags & 0x2) != 0, id >= 2 && id <= 4) << id;
+}
