@@ -339,6 +339,57 @@ dr_rxchannel_t* dr_device_rxchannel_by_id (dr_device_t* device, uint16_t id)
 const char* dr_txchannel_get_name (const dr_txchannel_t* channel) { return channel != nullptr ? channel->name : nullptr; }
 const char* dr_rxchannel_get_name (const dr_rxchannel_t* channel) { return channel != nullptr ? channel->name : nullptr; }
 
+dr_rxchannel_t* dr_device_rxchannel_at (dr_device_t* device, uint16_t index)
+{
+    if (device == nullptr || device->state != DR_DEVICE_STATE_ACTIVE || device->rxChannels == nullptr
+        || index >= device->numRxChannels)
+        return nullptr;
+
+    return &device->rxChannels[index];
+}
+
+uint32_t dr_txchannel_get_format (const dr_txchannel_t* channel)
+{
+    return channel != nullptr && channel->id != 0 ? channel->format.sampleRate : 0;
+}
+
+uint32_t dr_rxchannel_get_format (const dr_rxchannel_t* channel)
+{
+    return channel != nullptr && channel->id != 0 ? channel->format.sampleRate : 0;
+}
+
+bool dr_txchannel_get_flag0 (const dr_txchannel_t* channel) { return channel != nullptr && (channel->flags & 0x1) != 0; }
+bool dr_txchannel_get_flag2 (const dr_txchannel_t* channel) { return channel != nullptr && (channel->flags & 0x4) != 0; }
+bool dr_rxchannel_get_flag0 (const dr_rxchannel_t* channel) { return channel != nullptr && (channel->status & 0x1) != 0; }
+
+aud_error_t dr_txchannel_get_labels (dr_txchannel_t* channel, unsigned int* count, dr_txlabel_info_t* labels)
+{
+    if (channel == nullptr || count == nullptr || channel->device == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    if (channel->id == 0)
+        return AUD_ERR_INVALIDSTATE;
+
+    const auto* device = channel->device;
+    unsigned int found = 0;
+
+    for (uint16_t i = 0; device->txLabels != nullptr && i < device->numTxLabels; ++i)
+    {
+        auto& label = device->txLabels[i];
+
+        if (label.channel != channel)
+            continue;
+
+        if (labels != nullptr && found < *count)
+            labels[found] = { channel, label.id, label.name };
+
+        ++found;
+    }
+
+    *count = found;
+    return AUD_SUCCESS;
+}
+
 const char* dr_rxchannel_get_subscription (const dr_rxchannel_t* channel)
 {
     return channel != nullptr && channel->subscription[0] != 0 ? channel->subscription : nullptr;

@@ -38,6 +38,32 @@ dr_rxchannel_t* dr_device_rxchannel_by_id (dr_device_t* device, uint16_t id);
 const char* dr_txchannel_get_name (const dr_txchannel_t* channel);
 const char* dr_rxchannel_get_name (const dr_rxchannel_t* channel);
 
+/** The receive channel at an index from 0; null outside the range or unless ACTIVE. */
+dr_rxchannel_t* dr_device_rxchannel_at (dr_device_t* device, uint16_t index);
+
+/** The sample rate of the channel's format; 0 for a null channel or id 0. */
+uint32_t dr_txchannel_get_format (const dr_txchannel_t* channel);
+uint32_t dr_rxchannel_get_format (const dr_rxchannel_t* channel);
+
+bool dr_txchannel_get_flag0 (const dr_txchannel_t* channel);
+bool dr_txchannel_get_flag2 (const dr_txchannel_t* channel);
+
+/** Bit 0 of the receive channel's status bits. */
+bool dr_rxchannel_get_flag0 (const dr_rxchannel_t* channel);
+
+/** A label as the channel reports it. */
+struct dr_txlabel_info_t
+{
+    dr_txchannel_t* channel;
+    uint16_t id;
+    const char* name;
+};
+
+/** Fills at most count entries with the labels the channel carries, in
+    table order, and gives their number in count. INVALIDPARAMETER for null,
+    INVALIDSTATE for id 0. */
+aud_error_t dr_txchannel_get_labels (dr_txchannel_t* channel, unsigned int* count, dr_txlabel_info_t* labels);
+
 /** The joined "channel@device" text; null when not subscribed. */
 const char* dr_rxchannel_get_subscription (const dr_rxchannel_t* channel);
 

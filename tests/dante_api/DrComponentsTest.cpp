@@ -373,3 +373,29 @@ TEST_F (DrComponents, AnEnableAnswerSetsTheFlagOnTheRequestedRangeOnly)
     for (uint16_t id = 1; id <= 6; ++id)
         EXPECT_EQ ((device->txChannels[id - 1].flags & 0x2) != 0, id >= 2 && id <= 4) << id;
 }
+
+TEST_F (DrComponents, AChannelListsTheLabelsItCarriesInTableOrder)
+{
+    auto* channel = dr_device_txchannel_by_id (device, 3);
+
+    for (const uint16_t id : { 9, 2, 40 })
+    {
+        device->txLabels[id - 1].channel = channel;
+        std::snprintf (device->txLabels[id - 1].name, sizeof (device->txLabels[0].name), "label%u", (unsigned int) id);
+    }
+
+    device->txLabels[4].channel = dr_device_txchannel_by_id (device, 4);
+
+    dr_txlabel_info_t labels[2] {};
+    unsigned int count = 2;
+    ASSERT_EQ (dr_txchannel_get_labels (channel, &count, labels), AUD_SUCCESS);
+    EXPECT_EQ (count, 3u);
+    EXPECT_EQ (labels[0].id, 2);
+    EXPECT_STREQ (labels[1].name, "label9");
+    EXPECT_EQ (labels[1].channel, channel);
+
+    dr_txchannel_t detached {};
+    detached.device = device;
+    EXPECT_EQ (dr_txchannel_get_labels (&detached, &count, labels), AUD_ERR_INVALIDSTATE);
+    EXPECT_EQ (dr_txchannel_get_format (&detached), 0u);
+}
