@@ -5,12 +5,16 @@
 #include "dante_api/AudLog.h"
 #include "dante_api/DgcpRules.h"
 #include "dante_api/DnsSdAdapter.h"
+#include "dante_api/DrCapabilities.h"
+#include "dante_api/DrComponents.h"
 #include "dante_api/DrDeviceAddresses.h"
 #include "dante_api/DrDomainClient.h"
+#include "dante_api/DrProperties.h"
 
 #include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -45,8 +49,31 @@ namespace
     // answers whose status marks an error that still carries data. An opcode
     // absent from the first completes its request with success, from the
     // second with the status's error.
-    constexpr std::array<ResponseHandler, 0> resultHandlers {};
-    constexpr std::array<ResponseHandler, 0> errorStatusHandlers {};
+    constexpr std::array<ResponseHandler, 17> resultHandlers { {
+        { DR_OPCODE_CAPABILITIES, dr_device_on_capabilities },
+        { DR_OPCODE_RENAME, dr_device_on_rename },
+        { DR_OPCODE_NAMES, dr_device_on_names },
+        { DR_OPCODE_NAMES_EXTENDED, dr_device_on_names },
+        { DR_OPCODE_PROPERTY_AVAILABILITY, dr_device_on_property_availability },
+        { DR_OPCODE_PROPERTY_QUERY, dr_device_on_property_query },
+        { DR_OPCODE_PROPERTY_SET, dr_device_on_property_set },
+        { DR_OPCODE_PROPERTY_EXTRA, dr_device_on_property_extra },
+        { DR_OPCODE_TXCHANNEL_QUERY, dr_device_on_txchannels },
+        { DR_OPCODE_TXCHANNEL_VALUES, dr_device_on_txchannel_values },
+        { DR_OPCODE_RXCHANNEL_QUERY, dr_device_on_rxchannels },
+        { DR_OPCODE_TXLABEL_QUERY, dr_device_on_txlabels },
+        { DR_OPCODE_TXFLOW_QUERY, dr_device_on_txflows },
+        { DR_OPCODE_RXFLOW_QUERY, dr_device_on_rxflows },
+        { DR_OPCODE_TXLABEL_CHANGE, dr_device_on_txlabel_change },
+        { DR_OPCODE_TXCHANNEL_ENABLE, dr_device_on_txchannel_enable },
+        { DR_OPCODE_TXCHANNEL_DISABLE, dr_device_on_txchannel_enable },
+    } };
+
+    constexpr std::array<ResponseHandler, 3> errorStatusHandlers { {
+        { DR_OPCODE_NAMES, dr_device_on_names },
+        { DR_OPCODE_PROPERTY_QUERY, dr_device_on_property_query },
+        { DR_OPCODE_PROPERTY_EXTRA, dr_device_on_property_extra },
+    } };
 
     template <size_t n>
     dr_device_response_handler_t findHandler (const std::array<ResponseHandler, n>& table, uint16_t opcode)
@@ -58,7 +85,7 @@ namespace
         return nullptr;
     }
 
-    constexpr uint16_t capabilitiesOpcode = 0x1000;
+    constexpr uint16_t capabilitiesOpcode = DR_OPCODE_CAPABILITIES;
 
     //==============================================================================
     /** Parses "<major>.<minor>.<patch>" of decimal numbers that fit 32 bits. */
@@ -355,25 +382,7 @@ aud_error_t dr_device_close_rename (dr_device_t* device, const char* name)
     if (device == nullptr)
         return AUD_ERR_INVALIDPARAMETER;
 
-    dgcp_packet_t packet {};
-    packet.capacity = DGCP_PACKET_SIZE;
-    dgcp_msg_init (packet.message, device->protocolVersion, 0, DR_OPCODE_RENAME);
-
-    aud_error_t error = AUD_SUCCESS;
-
-    if (name != nullptr && name[0] != 0 && ! dgcp_device_name_valid (name))
-        error = AUD_ERR_INVALIDPARAMETER;
-    else if (dgcp_set_name_body (&packet, name) == 0)
-        error = AUD_ERR_INVALIDPARAMETER;
-    else if (device->domainRouted)
-        error = dr_devices_send_domain (device->devices, nullptr, device, packet.message, dgcp_packet_length (&packet));
-    else
-    {
-        dr_devices_stamp_sequence (device->devices, nullptr, packet.message);
-        error = dr_devices_send_message (device->devices, device, packet.message, dgcp_packet_length (&packet));
-    }
-
-    if (error != AUD_SUCCESS)
+    if (const auto error = dr_device_set_name (device, nullptr, nullptr, name); error != AUD_SUCCESS)
     {
         dr_device_set_state (device, DR_DEVICE_STATE_ERROR, error, "CloseRename: Error setting name");
         return error;
@@ -393,8 +402,7 @@ void dr_device_delete (dr_device_t* device)
     dr_device_domain_lookup_stop (device);
     aud_list_remove (&device->node);
     dr_device_addresses_delete (device->addresses);
-    dr_txflows_free (device->txFlows);
-    dr_rxflows_free (device->rxFlows);
+    dr_device_free_components (device);
     aud_log (logOf (device), AUD_LOG_DEBUG, "%s: finished\n", function);
     delete device;
 }
@@ -514,11 +522,26 @@ aud_error_t dr_device_set_component_stale (dr_device_t* device, uint32_t compone
     if ((transmit && device->numTxChannels == 0) || (receive && device->numRxChannels == 0))
         return AUD_SUCCESS;
 
-    if (device->stale[component] == 0)
+    bool changed = device->stale[component] == 0;
+    device->stale[component] = 1;
+
+    if (device->state == DR_DEVICE_STATE_ACTIVE)
     {
-        device->stale[component] = 1;
-        dr_device_notify_changed (device, DR_DEVICE_CHANGE_STALE);
+        if (component == DR_DEVICE_COMPONENT_TXCHANNELS && device->txChannels != nullptr)
+            for (uint16_t i = 0; i < device->numTxChannels; ++i)
+                changed |= ! std::exchange (device->txChannels[i].stale, true);
+
+        if (component == DR_DEVICE_COMPONENT_RXCHANNELS && device->rxChannels != nullptr)
+            for (uint16_t i = 0; i < device->numRxChannels; ++i)
+                changed |= ! std::exchange (device->rxChannels[i].stale, true);
+
+        if (component == DR_DEVICE_COMPONENT_TXLABELS && device->txLabels != nullptr)
+            for (uint16_t i = 0; i < device->numTxLabels; ++i)
+                changed |= ! std::exchange (device->txLabels[i].stale, true);
     }
+
+    if (changed)
+        dr_device_notify_changed (device, DR_DEVICE_CHANGE_STALE);
 
     return AUD_SUCCESS;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dante_api/DrDevices.h"
+#include "dante_api/DrChannels.h"
 #include "dante_api/DrFlows.h"
 
 /**
@@ -31,6 +32,7 @@
 */
 
 struct dr_device_addresses_t;
+struct dr_rxtemplate_t;
 
 /** Device states. */
 enum : uint32_t
@@ -74,8 +76,62 @@ enum : uint32_t
 enum : uint16_t
 {
     DR_OPCODE_PING = 0x0000,
-    DR_OPCODE_RENAME = 0x1001
+    DR_OPCODE_CAPABILITIES = 0x1000,
+    DR_OPCODE_RENAME = 0x1001,
+    DR_OPCODE_NAMES = 0x1002,
+    DR_OPCODE_NAMES_EXTENDED = 0x1003,
+    DR_OPCODE_PROPERTY_AVAILABILITY = 0x1102
 };
+
+/** Device flags. */
+enum : uint32_t
+{
+    DR_DEVICE_FLAG_NETWORK_NAME = 0x1,      // the network name differs from the device name
+    DR_DEVICE_FLAG_1 = 0x2,
+    DR_DEVICE_FLAG_2 = 0x4
+};
+
+/** Query flags: what the capabilities chain still has to ask. */
+enum : uint32_t
+{
+    DR_DEVICE_QUERY_PROPERTY_AVAILABILITY = 0x1,
+    DR_DEVICE_QUERY_NAMES = 0x2
+};
+
+/** The device properties, by their bit in the readable and writable masks. */
+enum : unsigned int
+{
+    DR_PROPERTY_A0 = 0,             // 0x8204
+    DR_PROPERTY_LATENCY,            // 0x8205, nanoseconds
+    DR_PROPERTY_FPP,                // 0x0210
+    DR_PROPERTY_FPP_2,              // 0x0211
+    DR_PROPERTY_RX_LATENCY,         // 0x8301, nanoseconds
+    DR_PROPERTY_B1,                 // 0x8302
+    DR_PROPERTY_LATENCY_MIN,        // 0x8306, nanoseconds
+    DR_PROPERTY_B3,                 // 0x8304
+    DR_PROPERTY_RX_FPP,             // 0x0310
+    DR_PROPERTY_RX_FPP_2,           // 0x0311
+    DR_PROPERTY_C3,                 // 0x0303
+    DR_PROPERTY_TEXT,               // 0x8021, 16 characters
+    DR_PROPERTY_BOOLEAN,            // 0x00F0
+    DR_PROPERTY_D,                  // 0x0022
+    DR_PROPERTY_E,                  // 0x0201
+    DR_PROPERTY_F,                  // 0x8060
+    DR_NUM_PROPERTIES
+};
+
+/** The property's wire identifier, by its bit. */
+uint16_t dr_property_id (unsigned int property);
+
+/** The property's bit for a wire identifier; DR_NUM_PROPERTIES when unknown. */
+unsigned int dr_property_from_id (uint16_t id);
+
+// Bounds on the counts of a capabilities answer, well above real devices:
+// a larger count is refused before anything is allocated.
+constexpr uint16_t DR_DEVICE_MAX_CHANNELS = 4096;
+constexpr uint16_t DR_DEVICE_MAX_LABELS = 4096;
+constexpr uint16_t DR_DEVICE_MAX_FLOWS = 1024;
+constexpr uint16_t DR_DEVICE_MAX_FLOW_SLOTS = 512;
 
 constexpr size_t DR_DEVICE_LOOKUP_NAME_SIZE = 40;      // 39 characters and a terminator
 constexpr size_t DR_DEVICE_NAME_SIZE = 33;
@@ -140,9 +196,20 @@ struct dr_device_t
     uint16_t numTxFlowSlots;
     uint16_t numRxFlowSlots;
 
+    dr_txchannel_t* txChannels;
+    dr_rxchannel_t* rxChannels;
+    dr_txlabel_t* txLabels;
+
     dr_flow_owner_t flowOwner;
     dr_flow_set_t* txFlows;
     dr_flow_set_t* rxFlows;
+    dr_rxtemplate_t* rxTemplates;
+
+    uint32_t readableProperties;
+    uint32_t writableProperties;
+    uint32_t properties[DR_NUM_PROPERTIES];
+    char propertyText[17];
+    uint16_t extraValues[2];
 
     bool inCallback;
     uint32_t pendingChanges;
