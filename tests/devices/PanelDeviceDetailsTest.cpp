@@ -6,6 +6,7 @@
 #include "containers/XControlPanelTouchContainer.h"
 #include "containers/XDravikControlPanelContainer.h"
 #include "containers/XPelmaPanelContainer.h"
+#include "model/XDSPTavrinParameterID.h"
 
 namespace
 {
@@ -154,6 +155,39 @@ TEST (DravikControlDevice, EditorsOpenForTheDisplayOrdersUpToTheFirstGap)
     XLogCapture log;
     EXPECT_EQ (device->XcreateObjectEditorForChild (nullptr, device), nullptr);
     EXPECT_TRUE (log.hasMessage ("XDravikControlDevice->XcreateObjectEditorForChild: Child not found!"));
+}
+
+TEST (DravikControlDevice, TheParameterOwnerReachesRackParametersOfEveryPanel)
+{
+    PanelDeviceBench bench;
+    auto* device = bench.add<XDravikControlDevice> (PanelDeviceTypes::control);
+
+    const auto bind = [] (XControlPanelContainer& panel, int dspType) -> XDSPTavrinParameterID*
+    {
+        auto* control = PanelDeviceBench::addControl<XTestPanelControl> (panel, PanelDeviceTypes::panelControl);
+        auto identifier = std::make_unique<XDSPTavrinParameterID>();
+        auto* held = identifier.get();
+        identifier->XsetDSPType (dspType);
+        identifier->XsetDevicePermID (7);
+        identifier->XsetDeviceID (0x11);
+        std::unique_ptr<XDSPParameterID> base (identifier.release());
+        EXPECT_TRUE (control->XupdateDSPParameterCache (base));
+        return held;
+    };
+
+    auto* first = dynamic_cast<XControlPanelContainer*> (device->XcreateDefaultChild());
+    auto* second = dynamic_cast<XControlPanelContainer*> (device->XcreateDefaultChild());
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    auto* rack = bind (*first, 1);
+    auto* alsoRack = bind (*second, 1);
+    auto* compact = bind (*second, 0);
+
+    device->XsetPanelParameterOwner (5, 0xAB);
+    EXPECT_EQ (rack->XgetDevicePermID(), 5);
+    EXPECT_EQ (rack->XgetDeviceID(), 0xABu);
+    EXPECT_EQ (alsoRack->XgetDeviceID(), 0xABu);
+    EXPECT_EQ (compact->XgetDevicePermID(), 7) << "only parameters of rack devices";
+    EXPECT_EQ (compact->XgetDeviceID(), 0x11u);
 }
 
 //==============================================================================
