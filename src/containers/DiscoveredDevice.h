@@ -1,5 +1,10 @@
 #pragma once
 
+#include "model/XDSPTavrinSchematic.h"
+#include "model/XHalvoranMiniPanelConfig.h"
+#include "model/XHalvoranPanelConfig.h"
+#include "model/XHalvoranPanelImageConfig.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -98,6 +103,50 @@ public:
                                                      const juce::String& transmitDeviceName) = 0;
     virtual void XconfigClearDeviceReceiveChannel (int channel) = 0;
     virtual void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) = 0;
+
+    //==============================================================================
+    /** The panel units a panel project device loads its configuration into,
+        named after their physical device classes. */
+    enum class PanelUnit
+    {
+        dravikControl,  ///< XDravikControlPhysicalDevice
+        lumora,         ///< XLumoraPhysicalDevice
+        pelma,          ///< XPelmaPhysicalDevice
+        halvoranTouch,  ///< XHalvoranTouchPhysicalDevice
+        halvoranPC,     ///< XHalvoranPCPhysicalDevice
+        halvoranMini    ///< XHalvoranMiniPhysicalDevice
+    };
+
+    /** Whether it is (a kind of) that panel unit. A device that is no panel
+        unit keeps this answer: false. */
+    virtual bool isPanelUnit (PanelUnit unit) const             { juce::ignoreUnused (unit); return false; }
+
+    /** The panel loads. Each queues the transfer as a remote command of its
+        proxy (rack control, touch-screen and wall units: command 19 with the
+        configuration and the name; touch and PC panels: 17 with the image
+        list as well; mini panels: 18 with the image, the panel schematic, the
+        name and true), keeping its own counted references, sets the load
+        state to 3 and answers true; false without a proxy of the matching
+        class or when the proxy refuses. Here: false. Message thread. */
+    virtual bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName)
+    {
+        juce::ignoreUnused (configuration, deviceName);
+        return false;
+    }
+
+    virtual bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, XHalvoranPanelImageConfig::Ptr images,
+                                   const juce::String& deviceName)
+    {
+        juce::ignoreUnused (configuration, images, deviceName);
+        return false;
+    }
+
+    virtual bool XloadMiniPanelConfig (XHalvoranMiniPanelConfig::Ptr image, XDSPTavrinSchematic::Ptr panelSchematic,
+                                       const juce::String& deviceName)
+    {
+        juce::ignoreUnused (image, panelSchematic, deviceName);
+        return false;
+    }
 
     //==============================================================================
     /** Its status listeners and its two Dante listener lists: adding ignores

@@ -332,6 +332,16 @@ bool XControlPanelContainer::XloadBackgroundImageFile (const juce::String& path,
     return true;
 }
 
+bool XControlPanelContainer::registerBackgroundImage (XHalvoranPanelImageConfig& panelImages)
+{
+    if (backgroundImageName.isEmpty() || ! hasBackgroundImage())
+        return false;
+
+    backgroundImageName = panelImages.XaddImage (backgroundImageData);
+    systemFlag = true;
+    return true;
+}
+
 void XControlPanelContainer::setPendingBackgroundImage (const juce::String& imageName)
 {
     backgroundImageName = imageName;

@@ -2,6 +2,7 @@
 
 #include "containers/XUndoableContainer.h"
 #include "model/DeviceRemapTables.h"
+#include "model/XHalvoranPanelImageConfig.h"
 #include "model/XObjectXMLNames.h"
 
 #include <initializer_list>
@@ -110,6 +111,12 @@ public:
         message 82 and the path. The error text is replaced; the bytes change
         only on success. */
     bool XloadBackgroundImageFile (const juce::String& path, juce::String& errorText);
+
+    /** For a panel push: a background image with a name and loaded bytes is
+        added to the image list, takes the name the list answers
+        ("PanelImage_" and its number) and is marked registered (SYS). True
+        when it was added; a panel without such an image is left as it is. */
+    bool registerBackgroundImage (XHalvoranPanelImageConfig& panelImages);
 
     //==============================================================================
     const juce::String& getPassword() const noexcept                { return password; }

@@ -1,7 +1,12 @@
 #include "devices/XDeviceClasses.h"
 
 #include "devices/X3rdPartyDevice.h"
+#include "devices/XDravikControlDevice.h"
 #include "devices/XGenericDevice.h"
+#include "devices/XHalvoranMiniDevice.h"
+#include "devices/XHalvoranPCDevice.h"
+#include "devices/XHalvoranTouchDevice.h"
+#include "devices/XPelmaDevice.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -20,4 +25,9 @@ void XregisterDeviceClasses()
 {
     registerDevice<XGenericDevice> ("XGenericDevice");
     registerDevice<X3rdPartyDevice> ("X3rdPartyDevice");
+    registerDevice<XDravikControlDevice> ("XDravikControlDevice");
+    registerDevice<XPelmaDevice> ("XPelmaDevice");
+    registerDevice<XHalvoranTouchDevice> ("XHalvoranTouchDevice");
+    registerDevice<XHalvoranPCDevice> ("XHalvoranPCDevice");
+    registerDevice<XHalvoranMiniDevice> ("XHalvoranMiniDevice");
 }

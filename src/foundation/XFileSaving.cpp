@@ -56,6 +56,27 @@ namespace
             && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
        #endif
     }
+
+    // Creates the file readable and writable by its owner only, from the
+    // start, so no one else can open it before the secret is written.
+    bool createOwnerOnly (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        return file.create().wasOk();
+       #else
+        if (! file.getParentDirectory().createDirectory().wasOk())
+            return false;
+
+        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                   S_IRUSR | S_IWUSR);
+
+        if (handle < 0)
+            return false;
+
+        ::close (handle);
+        return true;
+       #endif
+    }
 }
 
 juce::File XgetTemporarySaveFile (const juce::File& target)
@@ -64,7 +85,8 @@ juce::File XgetTemporarySaveFile (const juce::File& target)
 }
 
 bool XsaveFileAtomically (const juce::File& target,
-                          const std::function<bool (juce::OutputStream&)>& writeContent)
+                          const std::function<bool (juce::OutputStream&)>& writeContent,
+                          bool ownerOnly)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
@@ -74,7 +96,7 @@ bool XsaveFileAtomically (const juce::File& target,
     if (temp.existsAsFile())
         temp.deleteFile();
 
-    if (! temp.create().wasOk() || ! temp.existsAsFile())
+    if (! (ownerOnly ? createOwnerOnly (temp) : temp.create().wasOk()) || ! temp.existsAsFile())
         return false;
 
     {

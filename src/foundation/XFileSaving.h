@@ -24,7 +24,13 @@ namespace XUtility
         open stream and returns false when a write failed. True only when the
         content was written completely, reached the disk and the rename
         succeeded; a folder that cannot be synced after it does not fail the
-        save. Creates a missing parent folder; runs on the caller's thread. */
+        save. Creates a missing parent folder; runs on the caller's thread.
+
+        With ownerOnly the temporary file is created readable and writable by
+        its owner alone (0600) before anything is written to it, so that the
+        target holding secrets is never readable by others (where the system
+        has such permissions). */
     bool XsaveFileAtomically (const juce::File& target,
-                              const std::function<bool (juce::OutputStream&)>& writeContent);
+                              const std::function<bool (juce::OutputStream&)>& writeContent,
+                              bool ownerOnly = false);
 }

@@ -4,6 +4,7 @@
 #include "model/XExpandableComponent.h"
 
 class XHalvoranMiniPanelConfig;
+class XHalvoranPanelImageConfig;
 
 /**
     An expandable component that the user can drag and drop on a panel: the
@@ -42,6 +43,16 @@ public:
                                          XHalvoranMiniPanelConfig& image)
     {
         juce::ignoreUnused (dspDeviceKeys, image);
+        return true;
+    }
+
+    /** Registers the component's picture with the image list of a panel
+        push and takes the name the list answers; false, with a text added to
+        the error text, stops the push. Components without a picture keep
+        this answer: true, nothing registered. */
+    virtual bool XassignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText)
+    {
+        juce::ignoreUnused (panelImages, errorFlag, errorText);
         return true;
     }
 

@@ -47,7 +47,7 @@ public:
     bool xloadImageFile (const juce::String& path, juce::String& errorText);
 
     /** Registers the bytes for a panel push (PanelImage::assignPanelImageID). */
-    bool XassignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText);
+    bool XassignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText) override;
 
     //==============================================================================
     const juce::MemoryBlock& getImageData() const noexcept  { return image.data; }

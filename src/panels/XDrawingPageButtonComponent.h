@@ -55,7 +55,7 @@ public:
 
     /** Registers the bytes for a panel push (PanelImage::assignPanelImageID);
         a text button without an image is registered too. */
-    bool XassignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText);
+    bool XassignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText) override;
 
     //==============================================================================
     int getButtonType() const noexcept                      { return buttonType; }

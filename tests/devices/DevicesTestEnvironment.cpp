@@ -1,6 +1,7 @@
 #include "containers/XContainerClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "model/XModelClasses.h"
+#include "panels/XPanelClasses.h"
 #include "XMessageLoop.h"
 
 namespace
@@ -14,6 +15,7 @@ namespace
             XMessageManagerEnvironment::SetUp();
             XregisterModelClasses();
             XregisterContainerClasses();
+            XregisterPanelClasses();
             XregisterDeviceClasses();
         }
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -151,4 +152,41 @@ TEST (FileSaving, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt)
 
     EXPECT_GE (lastContentSync, 0) << "the content was never synced before the rename";
     EXPECT_GT (folderSyncAfterRename, lastContentSync) << "the folder was not synced after the rename";
+}
+
+TEST (FileSaving, AnOwnerOnlySaveIsNeverReadableByOthers)
+{
+    XTemporaryFolder folder;
+    const auto target = folder.getFolder().getChildFile ("sub").getChildFile ("Secret.xml");
+    const auto temp = XUtility::XgetTemporarySaveFile (target);
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    // Seen while the secret is being written: the temporary file is already private.
+    int modeWhileWriting = -1;
+    const auto previousMask = ::umask (0);
+
+    EXPECT_TRUE (XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+    {
+        modeWhileWriting = modeOf (temp);
+        return stream.writeText ("secret", false, false, nullptr);
+    }, true));
+
+    EXPECT_EQ (modeWhileWriting, 0600);
+    EXPECT_EQ (modeOf (target), 0600);
+    EXPECT_EQ (target.loadFileAsString(), "secret");
+
+    // An ordinary save keeps the usual permissions.
+    const auto plain = folder.getFolder().getChildFile ("Plain.xml");
+    EXPECT_TRUE (XUtility::XsaveFileAtomically (plain, [] (juce::OutputStream& stream)
+    {
+        return stream.writeText ("x", false, false, nullptr);
+    }));
+    EXPECT_NE (modeOf (plain), 0600);
+
+    ::umask (previousMask);
 }

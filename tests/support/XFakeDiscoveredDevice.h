@@ -13,7 +13,10 @@
     online state, picture, IO counts, firmware and password state, Dante
     counts and channel tables. It keeps real listener lists and records every
     Dante configuration request as a line ("label 0 Out A", "name 1 In B",
-    "connect 0 Ch@Dev", "clear 2", "mute 1 on"). Its destructor sends the
+    "connect 0 Ch@Dev", "clear 2", "mute 1 on"). It may be scripted as a
+    panel unit, and then records each panel load with the remote command the
+    physical device would queue and its arguments (accepted or refused as
+    scripted). Its destructor sends the
     deletion notice to its status listeners, the last registered first, on
     whatever thread destroys it. Header only: the test program links the
     containers library.
@@ -88,6 +91,53 @@ public:
     }
 
     //==============================================================================
+    bool isPanelUnit (PanelUnit unit) const override            { return panelUnit.has_value() && *panelUnit == unit; }
+
+    /** One panel load as the physical device would queue it. */
+    struct PanelLoad
+    {
+        int command = 0;
+        XHalvoranPanelConfig::Ptr configuration;
+        XHalvoranPanelImageConfig::Ptr images;
+        XHalvoranMiniPanelConfig::Ptr miniImage;
+        XDSPTavrinSchematic::Ptr panelSchematic;
+        juce::String deviceName;
+        bool fourthValue = false;
+    };
+
+    bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName) override
+    {
+        PanelLoad load;
+        load.command = 19;
+        load.configuration = configuration;
+        load.deviceName = deviceName;
+        return recordLoad (load);
+    }
+
+    bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, XHalvoranPanelImageConfig::Ptr images,
+                           const juce::String& deviceName) override
+    {
+        PanelLoad load;
+        load.command = 17;
+        load.configuration = configuration;
+        load.images = images;
+        load.deviceName = deviceName;
+        return recordLoad (load);
+    }
+
+    bool XloadMiniPanelConfig (XHalvoranMiniPanelConfig::Ptr image, XDSPTavrinSchematic::Ptr panelSchematic,
+                               const juce::String& deviceName) override
+    {
+        PanelLoad load;
+        load.command = 18;
+        load.miniImage = image;
+        load.panelSchematic = panelSchematic;
+        load.deviceName = deviceName;
+        load.fourthValue = true;
+        return recordLoad (load);
+    }
+
+    //==============================================================================
     void XaddStatusListener (XPhysicalDeviceStatusListener* listener) override          { addOnce (statusListeners, listener); }
     void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) override       { removeFirst (statusListeners, listener); }
     void XaddDanteStatusListener (XPhysicalDanteDeviceStatusListener* listener) override    { addOnce (danteListeners, listener); }
@@ -122,11 +172,24 @@ public:
     std::optional<juce::StringArray> receiveNames, transmitNames, transmitLabels;
 
     juce::StringArray requests;
+
+    /** The panel unit it is (none: no panel unit); its loads, recorded also
+        when refused; whether it accepts them. */
+    std::optional<PanelUnit> panelUnit;
+    std::vector<PanelLoad> panelLoads;
+    bool acceptsLoads = true;
+
     std::vector<XPhysicalDeviceStatusListener*> statusListeners;
     std::vector<XPhysicalDanteDeviceStatusListener*> danteListeners;
     std::vector<XPhysicalDanteDeviceStatusListener*> detailListeners;
 
 private:
+    bool recordLoad (const PanelLoad& load)
+    {
+        panelLoads.push_back (load);
+        return acceptsLoads;
+    }
+
     template <typename Listener>
     static void addOnce (std::vector<Listener*>& list, Listener* listener)
     {

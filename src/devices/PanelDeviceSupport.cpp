@@ -1,0 +1,243 @@
+#include "devices/PanelDeviceSupport.h"
+
+#include "containers/XControlPanelContainer.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XXmlFileHeader.h"
+#include "model/XDefinitionLibraryManager.h"
+#include "panels/XControlBaseComponent.h"
+
+namespace
+{
+    enum MessageRow
+    {
+        deviceQuoteRow = 12,
+        notMappedRow = 15,
+        compiledDataMissingRow = 68,
+        panelNotLoadedRow = 75
+    };
+
+    juce::String messageText (int row)
+    {
+        return XTextLookup::XgetInstance().XgetMessageText (row);
+    }
+
+    template <typename Visit>
+    void forEachControlPanel (const XBaseContainer& device, Visit&& visit)
+    {
+        int index = 0;
+
+        while (auto* child = device.XgetNextChild (index))
+            if (auto* panel = dynamic_cast<XControlPanelContainer*> (child))
+                if (! visit (*panel))
+                    return;
+    }
+}
+
+juce::File PanelDeviceSupport::getWorkFile (juce::uint64 deviceKey, const juce::String& fileName)
+{
+    return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder + "/"
+                       + juce::String ((juce::int64) deviceKey) + "temp_" + fileName);
+}
+
+bool PanelDeviceSupport::saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType,
+                                         const char* origin)
+{
+    const auto logError = [origin] (const char* text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, juce::String (origin) + ": " + text);
+    };
+
+    bool contentWritten = false;
+    bool writeFailed = false;
+
+    const bool saved = XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+    {
+        if (! XUtility::XwriteXMLFileHeader (stream, xmlType))
+            logError ("Error writing header");
+        else if (! device.XsaveXML (stream, false, false, false))
+            logError ("Error writing panel XML");
+        else if (! XUtility::XwriteXMLFileFooter (stream))
+            logError ("Error writing footer");
+        else
+            contentWritten = true;
+
+        writeFailed = ! contentWritten;
+        return contentWritten;
+    }, true);
+
+    if (saved)
+        return true;
+
+    if (! writeFailed)
+        logError (contentWritten ? "Error copying temp file" : "Error creating temp file");
+
+    return false;
+}
+
+bool PanelDeviceSupport::readWholeFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    juce::FileInputStream input (file);
+
+    if (input.failedToOpen())
+        return false;
+
+    bytes.reset();
+    const auto length = input.getTotalLength();
+    return length >= 0 && input.readIntoMemoryBlock (bytes, length) == (size_t) length;
+}
+
+PanelDeviceSupport::DeviceFileResult PanelDeviceSupport::makeDeviceFile (const juce::File& workFile,
+                                                                        const std::function<bool (const juce::String&)>& save,
+                                                                        juce::MemoryBlock& bytes)
+{
+    if (workFile.existsAsFile())
+        workFile.deleteFile();
+
+    auto result = DeviceFileResult::read;
+
+    if (! save (workFile.getFullPathName()))
+        result = DeviceFileResult::notSaved;
+    else if (! readWholeFile (workFile, bytes))
+        result = DeviceFileResult::notRead;
+
+    workFile.deleteFile();
+    return result;
+}
+
+void PanelDeviceSupport::setDeviceFile (XHalvoranPanelConfig& configuration, const juce::MemoryBlock& bytes)
+{
+    if (auto* buffer = configuration.XallocateDeviceFileBuffer (bytes.getSize()))
+        memcpy (buffer, bytes.getData(), bytes.getSize());
+
+    configuration.XgenerateHash();
+}
+
+bool PanelDeviceSupport::loadPanelConfigWithImages (DiscoveredDevice::PanelUnit unit, const juce::String& deviceName,
+                                                    DiscoveredDevice* physicalDevice, XHalvoranPanelConfig* configuration,
+                                                    XHalvoranPanelImageConfig* images,
+                                                    juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message)
+{
+    if (physicalDevice == nullptr || ! physicalDevice->isPanelUnit (unit))
+    {
+        message << notMappedMessage (deviceName);
+        return false;
+    }
+
+    if (configuration == nullptr || images == nullptr)
+    {
+        message << rowMessage (compiledDataMissingRow, deviceName);
+        return false;
+    }
+
+    pushedDevices.add (physicalDevice);
+    configuration->XgenerateHash();
+
+    if (! physicalDevice->XloadPanelConfig (configuration, images, deviceName))
+    {
+        message << rowMessage (panelNotLoadedRow, deviceName);
+        return false;
+    }
+
+    return true;
+}
+
+juce::String PanelDeviceSupport::notMappedMessage (const juce::String& deviceName)
+{
+    return messageText (deviceQuoteRow) + deviceName + messageText (notMappedRow) + "\n";
+}
+
+juce::String PanelDeviceSupport::rowMessage (int row, const juce::String& deviceName)
+{
+    return messageText (row) + deviceName + "\n";
+}
+
+bool PanelDeviceSupport::remapPanelControls (const XBaseContainer& device, const DeviceRemapTables& tables)
+{
+    bool result = true;
+
+    forEachControlPanel (device, [&] (XControlPanelContainer& panel)
+    {
+        result = panel.XremapDSPParameterIDs (tables);
+        return result;
+    });
+
+    return result;
+}
+
+juce::Array<int> PanelDeviceSupport::collectGenericProtocolIDs (const XBaseContainer& device)
+{
+    juce::Array<int> protocolIDs;
+
+    forEachControlPanel (device, [&] (XControlPanelContainer& panel)
+    {
+        int index = 0;
+
+        while (auto* child = panel.XgetNextChild (index))
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (child))
+                control->XcollectGenericProtocol (protocolIDs);
+
+        return true;
+    });
+
+    return protocolIDs;
+}
+
+void PanelDeviceSupport::attachGenericProtocolFile (const juce::Array<int>& protocolIDs, const juce::File& workFile,
+                                                    XHalvoranPanelConfig& configuration)
+{
+    auto& library = XDefinitionLibraryManager::XgetInstance();
+
+    if (workFile.existsAsFile())
+        workFile.deleteFile();
+
+    // A protocol that cannot be written leaves the unit without it; the push goes on.
+    XUtility::XsaveFileAtomically (workFile, [&] (juce::OutputStream& stream)
+    {
+        library.XexportGenericProtocolXMLHeader (&stream);
+
+        for (auto protocolID : protocolIDs)
+            library.XexportGenericProtocolXML (&stream, protocolID);
+
+        library.XexportGenericProtocolXMLFooter (&stream);
+        return true;
+    });
+
+    juce::MemoryBlock bytes;
+
+    if (readWholeFile (workFile, bytes) && ! bytes.isEmpty())
+        if (auto* buffer = configuration.XallocateProtocolFileBuffer (bytes.getSize()))
+            memcpy (buffer, bytes.getData(), bytes.getSize());
+
+    workFile.deleteFile();
+}
+
+bool PanelDeviceSupport::collectPanelImages (const XBaseContainer& device, XHalvoranPanelImageConfig& images,
+                                             int& errorCode, juce::String& message)
+{
+    bool result = true;
+
+    forEachControlPanel (device, [&] (XControlPanelContainer& panel)
+    {
+        panel.registerBackgroundImage (images);
+        int index = 0;
+
+        while (auto* child = panel.XgetNextChild (index))
+        {
+            if (auto* item = dynamic_cast<XDragableComponent*> (child))
+            {
+                if (! item->XassignPanelImageID (images, errorCode, message))
+                {
+                    result = false;
+                    return false;
+                }
+            }
+        }
+
+        return true;
+    });
+
+    return result;
+}

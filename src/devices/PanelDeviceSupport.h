@@ -1,0 +1,125 @@
+#pragma once
+
+#include "containers/DiscoveredDevice.h"
+#include "model/DeviceRemapTables.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class XBaseContainer;
+class XBaseObject;
+
+/**
+    What the panel devices (rack control, wall, touch, PC and mini panel
+    devices) share: their work files, the writer of their device file, the
+    message lines of their compile and push, the re-addressing of their panel
+    controls, the generic protocols those controls use and the collection of
+    panel images.
+
+    Free functions on the caller's objects; message thread, like the devices.
+    Failures are false answers; the writer logs its own lines.
+*/
+namespace PanelDeviceSupport
+{
+    /** The application data folder, "/", the key as a signed decimal, "temp_"
+        and the name: a work file of one mapped device's push. */
+    juce::File getWorkFile (juce::uint64 deviceKey, const juce::String& fileName);
+
+    /** Writes the device file to the target: the common header of the XML
+        type, the device's element, the common footer. The file is saved
+        atomically and readable by its owner alone, since device elements may
+        carry panel passwords. Failures log the class and operation given,
+        ": " and "Error creating temp file", "Error writing header", "Error
+        writing panel XML", "Error writing footer" or "Error copying temp file". */
+    bool saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType, const char* origin);
+
+    /** The whole file into a block; false when it cannot be opened or read. */
+    bool readWholeFile (const juce::File& file, juce::MemoryBlock& bytes);
+
+    enum class DeviceFileResult
+    {
+        read,
+        notSaved,
+        notRead
+    };
+
+    /** A push's device file: an old work file is deleted, the device's writer
+        saves the work file, its bytes are read, and the work file is deleted
+        again whatever happened. */
+    DeviceFileResult makeDeviceFile (const juce::File& workFile, const std::function<bool (const juce::String&)>& save,
+                                     juce::MemoryBlock& bytes);
+
+    /** The bytes as the configuration's device file, and its hash. */
+    void setDeviceFile (XHalvoranPanelConfig& configuration, const juce::MemoryBlock& bytes);
+
+    /** The load step of the touch and PC panel devices: the unit must be of
+        the kind (else the not-mapped message), configuration and image list
+        must exist (else row 68); the unit joins the pushed devices, the hash
+        is made, and a refused load adds row 75. */
+    bool loadPanelConfigWithImages (DiscoveredDevice::PanelUnit unit, const juce::String& deviceName,
+                                    DiscoveredDevice* physicalDevice, XHalvoranPanelConfig* configuration,
+                                    XHalvoranPanelImageConfig* images, juce::Array<DiscoveredDevice*>& pushedDevices,
+                                    juce::String& message);
+
+    /** Message rows 12 and 15 around the device name, then a line feed. */
+    juce::String notMappedMessage (const juce::String& deviceName);
+
+    /** A message row directly followed by the device name and a line feed. */
+    juce::String rowMessage (int row, const juce::String& deviceName);
+
+    /** Re-addresses the controls of every control panel among the children,
+        in child order; false at the first panel that refuses. */
+    bool remapPanelControls (const XBaseContainer& device, const DeviceRemapTables& tables);
+
+    /** The generic protocols the controls of the control panels among the
+        children use, once each, in first-seen order. */
+    juce::Array<int> collectGenericProtocolIDs (const XBaseContainer& device);
+
+    /** Writes the generic-protocol file of the protocols to the work file,
+        reads it into the configuration's protocol buffer and deletes it. What
+        cannot be written or read leaves the buffer empty (or partial). */
+    void attachGenericProtocolFile (const juce::Array<int>& protocolIDs, const juce::File& workFile,
+                                    XHalvoranPanelConfig& configuration);
+
+    /** Registers the background images of the control panels among the
+        children and the pictures of their items with the image list, in
+        child order; false at the first item that refuses. */
+    bool collectPanelImages (const XBaseContainer& device, XHalvoranPanelImageConfig& images,
+                             int& errorCode, juce::String& message);
+
+    /** The panels of the class among the children, in display
+        order 0, 1, 2, ... up to the first order no child has. */
+    template <typename PanelType>
+    juce::Array<PanelType*> getPanelsInDisplayOrder (const XBaseContainer& device);
+}
+
+//==============================================================================
+#include "containers/XBaseContainer.h"
+
+template <typename PanelType>
+juce::Array<PanelType*> PanelDeviceSupport::getPanelsInDisplayOrder (const XBaseContainer& device)
+{
+    juce::Array<PanelType*> panels;
+
+    for (int order = 0;; ++order)
+    {
+        XBaseObject* found = nullptr;
+        int index = 0;
+
+        while (auto* child = device.XgetNextChild (index))
+        {
+            if (child->XgetDisplayOrder() == order)
+            {
+                found = child;
+                break;
+            }
+        }
+
+        if (found == nullptr)
+            return panels;
+
+        if (auto* panel = dynamic_cast<PanelType*> (found))
+            panels.add (panel);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "devices/XHalvoranDevice.h"
+
+/**
+    The compact-family project device of a control panel shown by a PC
+    application or panel computer: PC panels ("PC_PANEL") of controls bound
+    to the parameters of other devices. Built like the touch panel device,
+    except that its compile collects no panel images: the image list it hands
+    to the unit is always empty. Its device file is "PLEXPAD_PC_DEVICE" under
+    header type 3.
+
+    Made by the factory (700100 to 700103, 700170, 700171, 700200, 700201,
+    700301, 700302, 700350, 700351, 700400, 700401, 700450, 700451, 700600,
+    700601, 701000) with an optional discovered device; owned by its project.
+    Message thread only. Failures as for the touch panel device.
+*/
+class XHalvoranPCDevice : public XHalvoranDevice
+{
+public:
+    static constexpr int panelTypeID = 130007;
+    static constexpr int panelEditorTypeID = 220004;
+
+    explicit XHalvoranPCDevice (DiscoveredDevice* physicalDevice = nullptr);
+    ~XHalvoranPCDevice() override;
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    //==============================================================================
+    /** One editor (220004) per PC panel, in display order; editor kind 1; true. */
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
+    /** The first PC panel, "Page 1". */
+    XBaseObject* XcreateDefaultChild() override;
+
+    void XdeviceHook (const DeviceRemapTables& tables) override;
+
+    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Severity 0, true. */
+    bool XvalidateDevice (int& severity, juce::String& message) override;
+
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                       bool skipDante, juce::String& message) override;
+
+    //==============================================================================
+    /** Writes the device file; clears the modified state on success. */
+    bool XsavePCDeviceXML (const juce::String& targetPath);
+
+    /** Hands configuration and image list to a PC panel unit, after adding
+        the unit to the pushed devices. */
+    static bool xloadPanelConfigToDevice (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
+                                          XHalvoranPanelConfig* configuration, XHalvoranPanelImageConfig* images,
+                                          juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message);
+
+    /** The image list of the last compile, or null. */
+    XHalvoranPanelImageConfig* getPanelImages() const noexcept  { return panelImages.get(); }
+
+private:
+    XHalvoranPanelConfig::Ptr panelConfiguration;
+    XHalvoranPanelImageConfig::Ptr panelImages;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranPCDevice)
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "devices/XHalvoranDevice.h"
+
+/**
+    The compact-family project device of a touch-screen control panel: touch
+    panels ("TOUCH_PANEL") of controls bound to the parameters of other
+    devices, each panel with its own password.
+
+    Its compile, when the device is mapped to a touch-panel unit,
+    re-addresses the panel controls and collects the panel images (panel
+    backgrounds and the pictures of image items, buttons and page buttons)
+    into a new image list, renaming each registered picture "PanelImage_" and
+    its number. Its push writes the device file ("PLEXPAD_TOUCH_DEVICE"
+    under header type 3), reads it into a panel configuration and hands
+    configuration and image list to the unit; then the rack base's common
+    push runs. A push needs a compile of the same device before it.
+
+    Made by the factory (130012, 700104, 700172, 700211, 700303, 700361,
+    700409, 700452, 700642) with an optional discovered device; owned by its
+    project; owns its panels and the image list between compile and push.
+    Message thread only. Failures are false answers with a line in the
+    caller's message text or the log; the device file is written readable by
+    its owner alone, since panels may carry passwords.
+*/
+class XHalvoranTouchDevice : public XHalvoranDevice
+{
+public:
+    static constexpr int panelTypeID = 130013;
+    static constexpr int panelEditorTypeID = 220011;
+
+    explicit XHalvoranTouchDevice (DiscoveredDevice* physicalDevice = nullptr);
+    ~XHalvoranTouchDevice() override;
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    //==============================================================================
+    /** One editor (220011) per touch panel, in display order; editor kind 1; true. */
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
+    /** The first touch panel, "Page 1". */
+    XBaseObject* XcreateDefaultChild() override;
+
+    void XdeviceHook (const DeviceRemapTables& tables) override;
+
+    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Severity 0, true. */
+    bool XvalidateDevice (int& severity, juce::String& message) override;
+
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                       bool skipDante, juce::String& message) override;
+
+    //==============================================================================
+    /** Writes the device file; clears the modified state on success. */
+    bool XsaveTouchDeviceXML (const juce::String& targetPath);
+
+    /** Hands configuration and image list to a touch-panel unit, after adding
+        the unit to the pushed devices. */
+    static bool xloadPanelConfigToDevice (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
+                                          XHalvoranPanelConfig* configuration, XHalvoranPanelImageConfig* images,
+                                          juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message);
+
+    /** The image list of the last compile, or null. */
+    XHalvoranPanelImageConfig* getPanelImages() const noexcept  { return panelImages.get(); }
+
+private:
+    XHalvoranPanelConfig::Ptr panelConfiguration;
+    XHalvoranPanelImageConfig::Ptr panelImages;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranTouchDevice)
+};

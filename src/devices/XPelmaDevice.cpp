@@ -1,0 +1,296 @@
+#include "devices/XPelmaDevice.h"
+
+#include "containers/ContainerEditors.h"
+#include "containers/XPelmaPanelContainer.h"
+#include "devices/DeviceElementWriting.h"
+#include "devices/PanelDeviceSupport.h"
+#include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
+#include "foundation/XTextChecks.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XXmlFileHeader.h"
+#include "foundation/XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XObjectPropertyTable.h"
+#include "model/XObjectXMLNames.h"
+#include "model/XObjectXMLWriting.h"
+
+namespace Attributes = XObjectXMLNames::Attributes;
+
+namespace
+{
+    enum Row
+    {
+        passwordRow = 69
+    };
+
+    enum MessageRow
+    {
+        loadRefusedRow = 67,
+        compiledDataMissingRow = 68,
+        designNotSavedRow = 70,
+        passwordFormatRow = 424
+    };
+
+    bool isWallUnit (const DiscoveredDevice* device)
+    {
+        return device != nullptr && device->isPanelUnit (DiscoveredDevice::PanelUnit::pelma);
+    }
+}
+
+XPelmaDevice::XPelmaDevice (DiscoveredDevice* physicalDevice)
+    : XDravikBaseDevice (physicalDevice)
+{
+    setAllowedChildElements ({ XObjectXMLNames::Elements::pelmaPanel });
+}
+
+XPelmaDevice::~XPelmaDevice() = default;
+
+//==============================================================================
+void XPelmaDevice::XobjectInitialize()
+{
+    password.clear();
+    XDravikBaseDevice::XobjectInitialize();
+    XsetContainerSize (200, 800);
+}
+
+void XPelmaDevice::XobjectClone (XBaseObject& target, bool complete) const
+{
+    XDravikBaseDevice::XobjectClone (target, complete);
+
+    auto* device = dynamic_cast<XPelmaDevice*> (&target);
+
+    if (device == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    device->password = password;
+}
+
+bool XPelmaDevice::XloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! XDravikBaseDevice::XloadXMLAttribute (element))
+        return false;
+
+    password = XDefinitionAttributes::XreadText (element, Attributes::password);
+    return true;
+}
+
+bool XPelmaDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
+{
+    return XDravikBaseDevice::XsaveXMLAttribute (stream, flag2, flag3)
+        && (password.isEmpty()
+            || XObjectXML::XwriteAttribute (stream, Attributes::password, XUtility::XencodeXMLEntities (password)));
+}
+
+bool XPelmaDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    return DeviceElementWriting::writeElement (stream, XObjectXMLNames::Elements::pelmaDevice, [&]
+    {
+        return XDravikBaseDevice::XsaveXML (stream, flag1, flag2, flag3);
+    });
+}
+
+bool XPelmaDevice::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
+{
+    if (! XDravikBaseDevice::XfillPropertyList (table, permission1, permission2))
+        return false;
+
+    table.XsetPropertyValue (passwordRow, ! permission1 || ! permission2 || ! XisEditable(), password);
+    return true;
+}
+
+bool XPelmaDevice::XsetPropertyValue (int propertyNumber, const juce::var& value)
+{
+    if (XDravikBaseDevice::XsetPropertyValue (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != passwordRow)
+        return false;
+
+    const auto text = value.toString();
+
+    if (! XUtility::XisEmptyOrFourDigitText (text))
+    {
+        XshowOkCancelWarningBox (XTextLookup::XgetInstance().XgetMessageText (passwordFormatRow));
+        return false;
+    }
+
+    password = text;
+    XsetModified (true);
+    return true;
+}
+
+//==============================================================================
+bool XPelmaDevice::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                                        juce::OwnedArray<XBaseObject>& editors)
+{
+    editorPanelKind = 0;
+    int index = 0;
+    auto* panel = dynamic_cast<XPelmaPanelContainer*> (XgetNextChild (index));
+
+    if (panel == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice::XcreateObjectEditor: Not able to obtain Pelma panel for device");
+        return false;
+    }
+
+    auto editor = ContainerEditors::create (panelEditorTypeID, parentComponent, *panel);
+
+    if (editor == nullptr)
+        return false;
+
+    editors.add (editor.release());
+    return true;
+}
+
+std::unique_ptr<XBaseObject> XPelmaDevice::XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                                         XBaseObject* child)
+{
+    if (child != nullptr && getChildren().contains (child) && dynamic_cast<XPelmaPanelContainer*> (child) != nullptr)
+        return ContainerEditors::create (panelEditorTypeID, parentComponent, *child);
+
+    XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice->XcreateObjectEditorForChild: Child not found!");
+    return {};
+}
+
+XBaseObject* XPelmaDevice::XcreateDefaultChild()
+{
+    auto created = XBaseObject::XcreateObject (panelTypeID, this);
+    auto* panel = dynamic_cast<XPelmaPanelContainer*> (created.get());
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (panel == nullptr || rackDefinition == nullptr || rackDefinition->XgetChild().isEmpty()
+        || ! panel->XloadContainerXMLFromResource (rackDefinition->XgetChild()))
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice::XcreateDefaultChild: Error creating child Pelma panel");
+        return nullptr;
+    }
+
+    XaddChild (std::move (created));
+    return panel;
+}
+
+bool XPelmaDevice::XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                                   juce::uint8& onlineState, int& syncState, juce::String&, int& errorCode)
+{
+    auto* device = getMappedDeviceKey() != 0 ? getMappedPhysicalDevice() : nullptr;
+
+    if (! isWallUnit (device))
+    {
+        mapped = false;
+        errorCode = 1;
+        return true;
+    }
+
+    mapped = true;
+    mappedName = device->XgetDeviceName();
+    syncState = 0;
+
+    int index = 0;
+
+    while (auto* child = XgetNextChild (index))
+    {
+        auto* panel = dynamic_cast<XPelmaPanelContainer*> (child);
+
+        if (panel != nullptr && ! panel->XremapDSPParameterIDs (tables))
+        {
+            panelConfiguration = nullptr;
+            return false;
+        }
+    }
+
+    if (device->XisDeviceOnline())
+        onlineState = 1;
+
+    return true;
+}
+
+bool XPelmaDevice::XvalidateDevice (int& severity, juce::String&)
+{
+    severity = 0;
+    return true;
+}
+
+bool XPelmaDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                                 bool skipDante, juce::String& message)
+{
+    const auto deviceKey = getMappedDeviceKey();
+    auto* device = deviceKey != 0 ? getMappedPhysicalDevice() : nullptr;
+    const auto deviceName = XgetName();
+
+    if (device == nullptr)
+    {
+        panelConfiguration = nullptr;
+        message << PanelDeviceSupport::notMappedMessage (deviceName);
+        return false;
+    }
+
+    panelConfiguration = new XHalvoranPanelConfig();
+    panelConfiguration->XsetDeviceID (deviceKey);
+
+    const auto deviceFile = PanelDeviceSupport::getWorkFile (deviceKey, "PelmaDevice.xml");
+    const auto protocolFile = PanelDeviceSupport::getWorkFile (deviceKey, "ControlGenericProtocol.xml");
+
+    juce::MemoryBlock bytes;
+    const auto made = PanelDeviceSupport::makeDeviceFile (deviceFile, [this] (const juce::String& path)
+    {
+        return XsavePelmaDeviceXML (path);
+    }, bytes);
+
+    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    {
+        panelConfiguration = nullptr;
+        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
+                                                       ? designNotSavedRow : compiledDataMissingRow, deviceName);
+        return false;
+    }
+
+    PanelDeviceSupport::setDeviceFile (*panelConfiguration, bytes);
+    panelConfiguration->XfreeProtocolFileBuffer();
+
+    const auto protocolIDs = PanelDeviceSupport::collectGenericProtocolIDs (*this);
+
+    if (! protocolIDs.isEmpty())
+        PanelDeviceSupport::attachGenericProtocolFile (protocolIDs, protocolFile, *panelConfiguration);
+
+    bool loaded = false;
+
+    if (! isWallUnit (device))
+    {
+        message << PanelDeviceSupport::notMappedMessage (deviceName);
+    }
+    else
+    {
+        pushedDevices.add (device);
+        panelConfiguration->XgenerateHash();
+        loaded = device->XloadPanelConfig (panelConfiguration, deviceName);
+
+        if (! loaded)
+            message << PanelDeviceSupport::rowMessage (loadRefusedRow, deviceName);
+    }
+
+    // A queued transfer holds its own reference.
+    panelConfiguration = nullptr;
+
+    if (! loaded)
+        return false;
+
+    return XDravikBaseDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
+}
+
+bool XPelmaDevice::XsavePelmaDeviceXML (const juce::String& targetPath)
+{
+    const auto target = targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) ? juce::File()
+                                                                                         : juce::File (targetPath);
+
+    if (! PanelDeviceSupport::saveDeviceFile (*this, target, XUtility::XXmlType::wallPanelDesign,
+                                              "XPelmaDevice::XsavePelmaDeviceXML"))
+        return false;
+
+    XsetModifiedState (false);
+    return true;
+}
