@@ -1,6 +1,7 @@
 #include "controllogic/XControlLogicClasses.h"
 
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -18,4 +19,5 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLOR_____CComponent", makeCreator<XCTLOR_____CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLNOT____CComponent", makeCreator<XCTLNOT____CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLXOR____CComponent", makeCreator<XCTLXOR____CComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }

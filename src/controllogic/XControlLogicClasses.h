@@ -2,7 +2,8 @@
 
 /**
     Tells the factory how to build the control-logic block classes built so
-    far (the logic gates AND, OR, NOT and XOR) for their type identifiers.
+    far (the logic gates AND, OR, NOT and XOR) and the control schematic
+    container for their type identifiers.
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make blocks. Calling it again re-registers the

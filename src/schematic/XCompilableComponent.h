@@ -126,6 +126,9 @@ public:
     /** DSP_TYPE: 0 compact family, 1 rack family. */
     virtual int XgetDSPType() const;
 
+    /** Stores DSP_TYPE; the schematic that holds the module sets it. */
+    void XsetDSPType (int newType) noexcept                 { dspType = newType; }
+
     /** The processing kind (DRV_PROC_T) of a parameter of the value type. */
     virtual int XgetParameterProcessingKind (int valueType) const = 0;
 
