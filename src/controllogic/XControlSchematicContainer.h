@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/ControlSchematicRole.h"
 #include "containers/XDocumentContainer.h"
 
 class XCTLCompilableComponent;
@@ -21,13 +22,16 @@ class XDSPDravikNetlist;
     Saved as "CTL_SCHEMATIC": the document's attributes, then MAX_IO_BUF
     (decimal, absent: 0), then the blocks.
 
+    The project and the devices reach it as a ControlSchematicRole.
+
     Owned by the project (at most one). Message thread only. Failures are a
     false result: compile failures set the level to 2 (error) and append their
     lines to the caller's error text; file-write failures log and leave the
     level alone. The compile's allocators are installed for a run only and
     cleared on every way out.
 */
-class XControlSchematicContainer : public XDocumentContainer
+class XControlSchematicContainer : public XDocumentContainer,
+                                   public ControlSchematicRole
 {
 public:
     static constexpr int controlSchematicEditorTypeID = 220017;
@@ -80,13 +84,13 @@ public:
 
     /** The pre-compile with fresh control-schematic allocators (0 empty
         input, 1 empty output, new numbers from 2); MAX_IO_BUF stays. */
-    bool XvalidateControlSchematic (int& level, juce::String& errorText);
+    bool XvalidateControlSchematic (int& level, juce::String& errorText) override;
 
     /** Pre-compile, compile positions in processing order, MAX_IO_BUF, then
         the file (XsaveControlSchematicXML). The hash text is empty unless the
         file was written. */
     bool XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
-                                 int& level, juce::String& errorText);
+                                 int& level, juce::String& errorText) override;
 
     /** Writes the header (XML type 1), the element with the given save flag
         and the footer into the target, replacing it in one step; then clears
@@ -100,7 +104,7 @@ public:
         error: parameters above 100, polled values above 100, or an internal
         error "SCH0006". */
     bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,
-                                XDSPDravikNetlist* netlist, int& level, juce::String& errorText);
+                                XDSPDravikNetlist* netlist, int& level, juce::String& errorText) override;
 
     //==============================================================================
     /** The largest logic buffer number of the last compile (saved). */

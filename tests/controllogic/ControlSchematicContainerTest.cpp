@@ -395,7 +395,15 @@ TEST (ControlSchematicContainer, ATargetThatCannotBeReplacedKeepsItsContentAndGi
 TEST (ControlSchematicContainer, TheFactoryMakesTheControlSchematic)
 {
     XregisterControlLogicClasses();
-    auto made = createObjectAs<XControlSchematicContainer> (130022);
+    auto made = XBaseObject::XcreateObject (130022, nullptr);
     ASSERT_NE (made, nullptr);
     EXPECT_TRUE (elementText (*made).startsWith ("\n<CTL_SCHEMATIC DEF_ID=\"130022\""));
+
+    // How the project, below the blocks' library, reaches it.
+    auto* role = dynamic_cast<ControlSchematicRole*> (made.get());
+    ASSERT_NE (role, nullptr);
+    int level = 0;
+    juce::String errorText;
+    EXPECT_TRUE (role->XvalidateControlSchematic (level, errorText));
+    EXPECT_EQ (level, 0);
 }
