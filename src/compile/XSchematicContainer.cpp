@@ -471,7 +471,7 @@ void XSchematicContainer::XaddChild (std::unique_ptr<XBaseObject> child)
     auto* module = dynamic_cast<XDSPModuleComponent*> (child.get());
 
     if (module != nullptr)
-        module->setDSPType (dspType);
+        module->XsetDSPType (dspType);
 
     // The document's add fits the canvas to the children's extent plus its margins.
     XDocumentContainer::XaddChild (std::move (child));

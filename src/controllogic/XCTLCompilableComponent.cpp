@@ -10,9 +10,6 @@ namespace Attributes = XObjectXMLNames::Attributes;
 
 namespace
 {
-    /** Blocks run on the rack family. */
-    constexpr int rackDSPType = 1;
-
     using BufferNumbers = std::array<int, XCTLModuleComponent::maxBufferedPoints>;
 
     bool writeBuffers (juce::OutputStream& stream, const char* prefix, const BufferNumbers& buffers, int count)

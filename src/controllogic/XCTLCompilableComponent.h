@@ -32,6 +32,9 @@ class XDSPModuleDefinition;
 class XCTLCompilableComponent : public XCTLModuleComponent
 {
 public:
+    /** The DSP type of the family that runs control logic: the rack family. */
+    static constexpr int rackDSPType = 1;
+
     XCTLCompilableComponent();
     ~XCTLCompilableComponent() override;
 

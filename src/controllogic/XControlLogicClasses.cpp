@@ -4,6 +4,7 @@
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -37,4 +38,6 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLBCOMB__CComponent", makeCreator<XCTLBCOMB__CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXTRA_CComponent", makeCreator<XCTLBEXTRA_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXVAR_CComponent", makeCreator<XCTLBEXVAR_CComponent>());
+
+    XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }

@@ -126,8 +126,8 @@ public:
     /** DSP_TYPE: 0 compact family, 1 rack family. */
     virtual int XgetDSPType() const;
 
-    /** Stores DSP_TYPE: the schematic gives a module its processor family. */
-    void setDSPType (int newType) noexcept                  { dspType = newType; }
+    /** Stores DSP_TYPE; the schematic that holds the module sets it. */
+    void XsetDSPType (int newType) noexcept                 { dspType = newType; }
 
     /** The processing kind (DRV_PROC_T) of a parameter of the value type. */
     virtual int XgetParameterProcessingKind (int valueType) const = 0;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class XDSPDravikNetlist;
+
+/**
+    What the project and the devices ask of the project's control schematic,
+    whose class sits with the control-logic blocks above this library: the
+    check before a project save, the compiled schematic for the controller
+    device and the controller's netlist parameters.
+
+    The control schematic container implements it; the project looks at its
+    CTL_SCHEMATIC child as this role. Results and failures as the container
+    gives them: false, with the level raised to 2 and lines appended to the
+    error text for compile failures, a log line for file failures. Message
+    thread only.
+*/
+class ControlSchematicRole
+{
+public:
+    virtual ~ControlSchematicRole() = default;
+
+    /** Orders and numbers the blocks; false when they cannot be ordered. */
+    virtual bool XvalidateControlSchematic (int& level, juce::String& errorText) = 0;
+
+    /** Compiles the blocks and writes the compiled schematic to the target;
+        the hash text is the file's MD5 text, empty unless it was written. */
+    virtual bool XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
+                                         int& level, juce::String& errorText) = 0;
+
+    /** Writes every block's parameters into the controller's netlist. */
+    virtual bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,
+                                        XDSPDravikNetlist* netlist, int& level, juce::String& errorText) = 0;
+};
