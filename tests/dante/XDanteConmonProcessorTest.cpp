@@ -455,3 +455,77 @@ TEST_F (ConmonFixture, WithoutAClientNothingIsSentAndNoSlotStaysTaken)
 
     EXPECT_EQ (processor.getHighWaterMark(), 0);
 }
+
+TEST_F (ConmonWorld, StatusMessagesOfKnownDevicesAreHandledAndOthersDropped)
+{
+    ASSERT_EQ (connectAndTakeSetUp().size(), 7u);
+    const uint8_t ampId[8] = { 0x00, 0x1D, 0xC1, 0x44, 0x55, 0x66, 0x00, 0x01 };
+    const uint8_t ghostId[8] = { 0x00, 0x1D, 0xC1, 0x77, 0x88, 0x99, 0x00, 0x01 };
+
+    Bytes body (48, 0);
+    body[0] = 0x07;
+    body[1] = 0x01;
+    body[3] = 0x60;
+    body[8] = 1;
+    body[9] = 2;
+    body[11] = 3;
+
+    ASSERT_TRUE (conmonServer.send (FakeConmonServer::namedChannelMessage (version, 2, 1, "ghost",
+                                                                         FakeConmonServer::conmonMessage (ghostId, 1, body))));
+    ASSERT_TRUE (conmonServer.send (FakeConmonServer::namedChannelMessage (version, 2, 1, "amp",
+                                                                         FakeConmonServer::conmonMessage (ampId, 1, body))));
+    ASSERT_TRUE (pumpUntil ([this] { return listener.count ("versions") > 0; }));
+    pump();
+
+    EXPECT_EQ (listener.get(), juce::StringArray ({ "versions amp" }));
+    EXPECT_EQ (amp->softwareVersion, "1.2.3.0");
+}
+
+TEST_F (ConmonWorld, CmmEventsKeepTheInterfacesAndSelectingOneSendsItsMac)
+{
+    const auto request = cmmServer.receiveOpcode (CMM_OPCODE_CONNECT, waitMs);
+    ASSERT_TRUE (request.has_value());
+    auto answer = FakeCmmServer::responseTo (*request, DGCP2_STATUS_SUCCESS);
+    FakeCmmServer::writeSystemInfo (answer, 2);
+    ASSERT_TRUE (cmmServer.send (answer));
+    ASSERT_TRUE (pumpUntil ([this] { return cmm_client_get_state (processor.getCmmClient()) == CMM_CLIENT_STATE_CONNECTED; }));
+
+    FakeCmmServer::Message interfaces (CMM_EVENT_INTERFACES, DGCP2_STATUS_EVENT);
+    FakeCmmServer::writeInterfaceList (interfaces, { FakeCmmServer::makeInterface ("eth0", 1), FakeCmmServer::makeInterface ("eth1", 2) });
+    ASSERT_TRUE (cmmServer.send (interfaces));
+    ASSERT_TRUE (pumpUntil ([this] { return listener.count ("list") > 0; }));
+
+    FakeCmmServer::Message system (CMM_EVENT_SYSTEM, DGCP2_STATUS_EVENT);
+    cmm_config_t current {};
+    current.count = 1;
+    current.interfaces[0] = FakeCmmServer::makeInterface ("eth0", 1);
+    FakeCmmServer::writeSystem (system, CMM_SYSTEM_STATUS_READY, "studio-host", current, nullptr, {});
+    ASSERT_TRUE (cmmServer.send (system));
+    ASSERT_TRUE (pumpUntil ([this] { return listener.count ("active") > 0; }));
+
+    EXPECT_EQ (listener.get(), juce::StringArray ({ "list eth0,eth1", "active eth0" }));
+    EXPECT_EQ (processor.XgetConmonActiveInterfaceName(), "eth0");
+
+    // Both bits: the list is rebuilt, the active interface left alone.
+    listener.clear();
+    const cmm_client_event_t both { CMM_EVENT_INTERFACES_CHANGED | CMM_EVENT_SYSTEM_CHANGED, AUD_SUCCESS };
+    XDanteConmonProcessor::xhandleCMMEvent (processor.getCmmClient(), &both);
+    EXPECT_EQ (listener.get(), juce::StringArray ({ "list eth0,eth1" }));
+
+    XLogCapture log (4);
+    processor.XsetConmonManagerInterface (2);
+    EXPECT_TRUE (log.hasMessage ("XDanteConmonProcessor::XsetConmonManagerInterface: invalid interface index : 2"));
+    EXPECT_TRUE (log.hasMessage ("XDanteConmonProcessor::XsetConmonManagerInterface: interface index : 0 - name : eth0"));
+    EXPECT_TRUE (log.hasMessage ("XDanteConmonProcessor::XsetConmonManagerInterface: interface index : 1 - name : eth1"));
+
+    processor.XsetConmonManagerInterface (0);
+    EXPECT_TRUE (log.hasMessage ("XDanteConmonProcessor::XsetConmonManagerInterface: interface name : eth0 is already active. No need to set interface!"));
+    EXPECT_FALSE (cmmServer.receiveOpcode (CMM_OPCODE_SET_CONFIG, 100).has_value());
+
+    processor.XsetConmonManagerInterface (1);
+    const auto* config = cmm_client_get_config (processor.getCmmClient());
+    ASSERT_EQ (config->count, 2);
+    EXPECT_EQ (config->interfaces[0].mac[5], 2);
+    EXPECT_EQ (config->interfaces[1].mac[5], 0);
+    EXPECT_TRUE (cmmServer.receiveOpcode (CMM_OPCODE_SET_CONFIG, waitMs).has_value());
+}
