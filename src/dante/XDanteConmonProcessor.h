@@ -63,8 +63,8 @@ public:
     /** The monotonic millisecond clock of the send spacing (null: the system's). */
     void setClock (std::function<juce::int64()> clock);
 
-    /** Ends any spacing wait at once; later waits end at once too. */
-    void requestStop() noexcept;
+    /** Ends any spacing wait at once; later waits end at once too, until the next start. */
+    void requestStop() noexcept override;
 
     //==============================================================================
     void XaddListener (XDanteProcessorListener* listener) override;

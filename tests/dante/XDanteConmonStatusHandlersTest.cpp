@@ -217,6 +217,10 @@ TEST_F (StatusFixture, IfstatsRatesBecomeKilobitsPerSecond)
 
     feed (ifstatsStatus (125000, 250000));
     EXPECT_EQ (listener.lines.size(), 1);
+
+    // 1 GiB/s: eight times that no longer fits 32 bits.
+    feed (ifstatsStatus (0x40000000, 0));
+    EXPECT_EQ (amp->txUtilisation[0], 8388608u);
 }
 
 TEST_F (StatusFixture, VersionsBecomeDottedTexts)
