@@ -58,6 +58,9 @@ public:
     virtual void XsetConmonManagerInterface (juce::int32 interfaceIndex) = 0;
     virtual juce::String XgetConmonActiveInterfaceName() = 0;
 
+    /** Any thread: Dante processing is stopping; waits of the processor end at once. */
+    virtual void requestStop() noexcept {}
+
     /** The environment teardown's step for this processor (before the routing processor's). */
     virtual void releaseAtTeardown() = 0;
 

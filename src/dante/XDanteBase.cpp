@@ -100,6 +100,9 @@ bool XDanteBase::XstopDanteProcessing()
     JUCE_ASSERT_MESSAGE_THREAD
     XUtility::XlogMessage (XUtility::XlogInfo, "XDanteBase->XstopDanteProcessing: Stopping Dante Network Protocol ...");
 
+    if (auto* conmon = DanteConmonOperations::getInstance())
+        conmon->requestStop();
+
     auto* browse = XDanteBrowseProcessor::XgetInstance();
     browse->stopProcessingThread (stopTimeoutMs);
     browse->XremoveListener (this);
