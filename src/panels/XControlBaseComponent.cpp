@@ -9,6 +9,7 @@
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XGenericProtocolDefinition.h"
 #include "panels/ControlValueMapping.h"
+#include "schematic/XCompilableComponent.h"
 #include "thirdparty/protocol/XGenericValueTable.h"
 
 namespace
@@ -83,6 +84,15 @@ XControlBaseComponent::XControlBaseComponent() = default;
 
 XControlBaseComponent::~XControlBaseComponent()
 {
+    for (auto* proxy : proxies)
+        releaseProxy (*proxy);
+
+    if (boundModule != nullptr)
+    {
+        boundModule->XremoveComponentDestroyedListener (this);
+        boundModule->XremoveCurrentValueListener (this);
+    }
+
     clearCache();
     deleteAllIdentifiers();
 }

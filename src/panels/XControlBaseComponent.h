@@ -3,6 +3,7 @@
 #include "model/XDragableComponent.h"
 #include "panels/XControlComponentListener.h"
 #include "panels/XControlGraphItem.h"
+#include "schematic/XModuleComponentListener.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,7 +11,10 @@
 #include <memory>
 #include <unordered_set>
 
+class DSPParameterProxy;
 class ProjectDeviceDirectory;
+class XBaseDevice;
+class XCompilableComponent;
 class XDSP3rdPartyParameterID;
 class XDSPGenericParameterID;
 class XDSPParameterID;
@@ -50,13 +54,23 @@ class XParameterDefinition;
     entity-encoded. The value forms, the cache, the listeners and the online
     state are not saved.
 
+    Live operation: online (data value mode 1) the control holds one shared
+    DSP proxy per identifier, obtained from the registered proxy manager;
+    values go to the proxies and proxy changes come back as change messages.
+    In offline edit mode (0) it listens to the DSP module that owns the
+    parameter and writes the module's current values. Availability is what
+    the proxies say (see changeListenerCallback) and reaches the widgets as
+    XcontrolStatusChanged, always false while online control is disabled.
+
     Abstract in use: every concrete control derives from it. Owned by its
     panel container; owns its identifiers and graph items. Message thread
     only. Failures are a false or neutral result with a log line at
     XlogError; the control keeps its state. Refused property edits show a
     warning through the message-box presenter.
 */
-class XControlBaseComponent : public XDragableComponent
+class XControlBaseComponent : public XDragableComponent,
+                              public XModuleComponentListener,
+                              public XComponentDestroyedListener
 {
 public:
     enum SourceKind
@@ -280,6 +294,75 @@ public:
     void XupdateParameterLabel();
 
     //==============================================================================
+    // Online and offline operation (message thread).
+
+    /** With proxies: changeListenerCallback as if the first proxy had changed. */
+    virtual void XrefreshFromProxy();
+
+    /** Asks the first proxy to read its value from the device: own device when
+        it is online, third party with read enabled, generic with a read
+        message. */
+    virtual void XrequestProxyRead();
+
+    /** Third party and generic: the connected flag set (cleared) and the
+        change message sent. Own device: listens to the module (null: the last
+        one) as module and destroyed-listener; disconnecting stops listening. */
+    virtual void XconnectDevice (XCompilableComponent* moduleToUse);
+    virtual void XdisconnectDevice();
+
+    /** Unregisters from every proxy and lowers its usage count; at 0 the
+        manager's purge request is raised. The list is emptied. */
+    virtual void XreleaseAllDSPProxy();
+
+    /** Releases, then obtains a proxy per identifier (for the identifiers'
+        own device keys, or after moving them to the device key). False,
+        logged, at the first identifier without proxy; the proxies obtained
+        before it are kept. A NON_CURRENT_VALUE_PARAM parameter gets none and
+        is unavailable. The listeners are told the availability. */
+    virtual bool xremapAllDSPProxy();
+    virtual bool xremapAllDSPProxyToNewDevice (juce::uint64 deviceKey, XBaseDevice* device);
+
+    void XenterOfflineMode (XCompilableComponent* moduleToUse);
+    void XenterOnlineMode (juce::uint64 deviceKey, XBaseDevice* device);
+    void XrebindDSPProxy();
+    void XresetControlValue();
+
+    /** The control road: the value forms are updated and the device value goes
+        to every proxy (online) or into the module's current values (offline).
+        False, logged, when the kind does not take the type; refused modes and
+        a missing module are logged and still give true. */
+    bool XupdateNetworkDSPValue (int v);
+    bool XupdateNetworkDSPValue (const juce::String& text);
+    bool XupdateNetworkDSPValue (double real);
+    bool XupdateNetworkDSPValue (const juce::MemoryBlock& block);
+
+    /** Subscribes (unsubscribes) the proxies once, for a subscribable control
+        online with proxies. */
+    void XsetDSPSubscription (bool subscribe);
+
+    /** Module presets of an own-device control in offline edit mode (see the
+        source for the order of the checks); indices 0 to 199. */
+    bool XaddParameterToPreset (int presetIndex);
+    bool XremoveParameterFromPreset (int presetIndex);
+    bool XisParameterInPreset (int presetIndex);
+
+    /** Offline, or available and online control not disabled. */
+    bool XisOperable() const noexcept;
+
+    /** A proxy changed (message thread): availability, then its value. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The connected module's current values changed (offline edit mode). */
+    virtual void XcurrentValueUpdatedHandler (juce::uint32 key, bool allValues);
+
+    void currentValueChanged (juce::uint32 key, bool allValues) override;
+    void XcomponentDestroyed (XComponent* component) override;
+
+    XCompilableComponent* getModule() const noexcept                { return boundModule; }
+    XCompilableComponent* getLastModule() const noexcept            { return lastModule; }
+    const juce::Array<DSPParameterProxy*>& getProxies() const noexcept { return proxies; }
+
+    //==============================================================================
     void XaddComponentListener (XControlComponentListener* listener);
     void XremoveComponentListener (XControlComponentListener* listener);
 
@@ -366,6 +449,18 @@ protected:
     /** Tells every listener XcontrolValueChanged, the last added first. */
     void notifyValueChanged();
 
+    /** Tells every listener XcontrolStatusChanged with the flag. */
+    void notifyStatusChanged (bool isAvailable);
+
+    void setAvailable (bool isAvailable) noexcept           { available = isAvailable; }
+
+    /** Unregisters from one proxy and lowers its usage count (purge request
+        at 0). */
+    void releaseProxy (DSPParameterProxy& proxy);
+
+    /** Registers on a proxy and raises its usage count. */
+    void holdProxy (DSPParameterProxy& proxy);
+
     /** The project's device directory, or null outside a project. */
     ProjectDeviceDirectory* findDeviceDirectory();
 
@@ -389,6 +484,9 @@ private:
     void deleteAllIdentifiers();
     void copySettingsInto (XControlBaseComponent& target) const;
     void storeFromDeviceValue (const juce::var& newDeviceValue);
+    bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, const char* operationName);
+    void routeDeviceValue (const juce::var& moduleValue);
+    bool acceptsTextOrReal() const noexcept;
 
     // Range and value pieces of the three kinds.
     int getThirdPartyDecimals() const noexcept;
@@ -430,6 +528,9 @@ private:
     bool connected = false;
     bool useAux = false;
     bool alwaysOnline = false;
+    XCompilableComponent* boundModule = nullptr;
+    XCompilableComponent* lastModule = nullptr;
+    juce::Array<DSPParameterProxy*> proxies;
 
     std::array<std::unique_ptr<XControlGraphItem>, XControlGraphItem::numGraphTypes> graphItems;
 

@@ -1,6 +1,7 @@
 #include "panels/XPanelClasses.h"
 
 #include "model/XObjectClassRegistry.h"
+#include "panels/XControlGraphComponent.h"
 #include "panels/XDrawingEllipseComponent.h"
 #include "panels/XDrawingImageComponent.h"
 #include "panels/XDrawingLabelComponent.h"
@@ -20,6 +21,7 @@ namespace
 
 void XregisterPanelClasses()
 {
+    XObjectClassRegistry::XregisterClass ("XControlGraphComponent", makeCreator<XControlGraphComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingLabelComponent", makeCreator<XDrawingLabelComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingRectangleComponent", makeCreator<XDrawingRectangleComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingLineComponent", makeCreator<XDrawingLineComponent>());

@@ -1,6 +1,7 @@
 #include "containers/XContainerClasses.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
+#include "schematic/XSchematicClasses.h"
 #include "text/XTextTableLookup.h"
 #include "XMessageLoop.h"
 
@@ -18,6 +19,7 @@ namespace
             XregisterModelClasses();
             XregisterContainerClasses();
             XregisterPanelClasses();
+            XregisterSchematicClasses();
         }
     };
 
