@@ -6,8 +6,10 @@
 #include "dante_api/AudErrors.h"
 #include "dante_api/DbBrowse.h"
 #include "foundation/XLog.h"
+#include "foundation/XUtf8Decoding.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace
 {
@@ -408,7 +410,7 @@ void XDanteBrowseProcessor::XdanteBrowseNodeChangedHandler (db_browse_t*, const 
 void XDanteBrowseProcessor::handleNodeChanged (const db_node_t* node, juce::uint32 change)
 {
     const auto* rawName = db_node_get_name (node);
-    const auto name = juce::String::fromUTF8 (rawName != nullptr ? rawName : "");
+    const auto name = rawName != nullptr ? XUtility::textFromUtf8Bytes (rawName, std::strlen (rawName)) : juce::String();
 
     XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBrowseProcessor->XdanteBrowseNodeChangedHandler: Device:" + name + "->"
                                                           + nodeText (node->kind) + " Changed type: " + changeText (change));

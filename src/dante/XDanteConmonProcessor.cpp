@@ -10,6 +10,7 @@
 #include "dante_api/ConmonControlBodies.h"
 #include "dante_api/DapiHandle.h"
 #include "foundation/XLog.h"
+#include "foundation/XUtf8Decoding.h"
 
 #include <juce_events/juce_events.h>
 
@@ -709,7 +710,7 @@ void XDanteConmonProcessor::onKeepAliveRecords (size_t count, const conmon_devic
             continue;
 
         const auto status = conmon_message_get_num_changes (record);
-        const juce::String name (juce::CharPointer_UTF8 (record->name), juce::CharPointer_UTF8 (record->name + strnlen (record->name, sizeof (record->name))));
+        const auto name = XUtility::textFromUtf8Bytes (record->name, strnlen (record->name, sizeof (record->name)));
 
         if (auto* device = findDevice (name))
             callListeners ([&] (XDanteProcessorListener& l) { l.XdanteDeviceKeepAliveMessageDetectedHandler (device, status); });

@@ -6,6 +6,9 @@
 #include "dante_api/ConmonStatusBodies.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XUtf8Decoding.h"
+
+#include <cstring>
 
 // The status handlers of XDanteConmonProcessor: each reads one kind of status
 // body (never beyond the bytes that arrived), updates the device's record
@@ -45,7 +48,8 @@ namespace
 
     juce::String textOf (const char* text)
     {
-        return text != nullptr ? juce::String (juce::CharPointer_UTF8 (text)) : juce::String();
+        // Device text: never handed to JUCE unchecked.
+        return text != nullptr ? XUtility::textFromUtf8Bytes (text, std::strlen (text)) : juce::String();
     }
 
     juce::String versionText (const conmon_version_t& version, juce::uint32 extra)

@@ -5,6 +5,7 @@
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XSegmentBuffer.h"
+#include "foundation/XUtf8Decoding.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "model/XDataHolderFiles.h"
 
@@ -37,7 +38,7 @@ namespace
     {
         const auto* text = reinterpret_cast<const char*> (bytes);
 
-        if (juce::CharPointer_UTF8::isValidString (text, length))
+        if (XUtility::isWellFormedUtf8 (text, (size_t) length))
             return juce::String::fromUTF8 (text, length);
 
         juce::String result;

@@ -1,6 +1,7 @@
 #include "model/XDSPParamOwner.h"
 
 #include "foundation/XLeadingInteger.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
@@ -28,7 +29,7 @@ void XDSPParamOwner::XsetShortName (const char* text)
     while (length < shortNameBytes && text[length] != 0)
         ++length;
 
-    while (length > 0 && ! juce::CharPointer_UTF8::isValidString (text, length))
+    while (length > 0 && ! XUtility::isWellFormedUtf8 (text, (size_t) length))
         --length;
 
     moduleName = juce::String::fromUTF8 (text, length);

@@ -2,6 +2,7 @@
 
 #include "foundation/XGeneralNumberText.h"
 #include "foundation/XLeadingInteger.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 #include "thirdparty/protocol/GenericProtocolText.h"
 #include "thirdparty/protocol/XGenericFieldTypes.h"
@@ -122,8 +123,7 @@ bool XGenericFieldBuffer::XgetStringField (int index, juce::String& text) const
         return false;
 
     const int size = sizes[(size_t) index];
-    text = size > 0 ? juce::String::fromUTF8 (reinterpret_cast<const char*> (data + offsets[(size_t) index]), size)
-                    : juce::String();
+    text = size > 0 ? XUtility::textFromUtf8Bytes (data + offsets[(size_t) index], (size_t) size) : juce::String();
     return true;
 }
 
