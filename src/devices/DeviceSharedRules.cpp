@@ -218,6 +218,14 @@ void DeviceSharedRules::fillMakerEntry (XBOMItem& item, const XComponent& compon
     item.model.set (ownModel.isNotEmpty() || definition == nullptr ? ownModel : definition->XgetDescription());
 }
 
+bool DeviceSharedRules::markModifiedIf (XComponent& component, bool changed)
+{
+    if (changed)
+        component.XsetModified (true);
+
+    return changed;
+}
+
 bool DeviceSharedRules::checkDuplicateControlIP (const juce::String& ipAddress, const juce::String& deviceControlIP,
                                                  const juce::String& deviceName, juce::String& message)
 {

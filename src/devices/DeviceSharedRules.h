@@ -16,8 +16,8 @@ class XObjectPropertyTable;
     The rules the rack device base and the compact device base share, on
     either component chain: the Dante channel exchange with an attached
     Dante-capable device, the Dante output label rule, the manufacturer and
-    model rows, the duplicate control IP message and the firmware and
-    password state of the attached device.
+    model rows, the modified mark of a mapping change, the duplicate control
+    IP message and the firmware and password state of the attached device.
 
     Free functions on the caller's objects; message thread, like the devices.
 */
@@ -65,6 +65,10 @@ namespace DeviceSharedRules
     /** Manufacturer and model of a bill-of-material entry: the definition's
         (none without one), replaced by the user's texts where they are not empty. */
     void fillMakerEntry (XBOMItem& item, const XComponent& component, const XManufacturerDefinition* definition);
+
+    /** Marks the component modified when a mapping change took effect; the
+        answer is the change's own. */
+    bool markModifiedIf (XComponent& component, bool changed);
 
     /** True, with messages 233, 234, 235 around the address and the device
         name, when the address is exactly the device's control IP. */

@@ -107,6 +107,20 @@ PanelDeviceSupport::DeviceFileResult PanelDeviceSupport::makeDeviceFile (const j
     return result;
 }
 
+bool PanelDeviceSupport::makePushDeviceFile (const juce::File& workFile,
+                                             const std::function<bool (const juce::String&)>& save, int notSavedRow,
+                                             const juce::String& deviceName, juce::MemoryBlock& bytes,
+                                             juce::String& message)
+{
+    const auto made = makeDeviceFile (workFile, save, bytes);
+
+    if (made == DeviceFileResult::read)
+        return true;
+
+    message << rowMessage (made == DeviceFileResult::notSaved ? notSavedRow : (int) compiledDataMissingRow, deviceName);
+    return false;
+}
+
 void PanelDeviceSupport::setDeviceFile (XHalvoranPanelConfig& configuration, const juce::MemoryBlock& bytes)
 {
     if (auto* buffer = configuration.XallocateDeviceFileBuffer (bytes.getSize()))
@@ -183,6 +197,17 @@ juce::Array<int> PanelDeviceSupport::collectGenericProtocolIDs (const XBaseConta
     });
 
     return protocolIDs;
+}
+
+void PanelDeviceSupport::attachGenericProtocols (const XBaseContainer& device, juce::uint64 deviceKey,
+                                                 XHalvoranPanelConfig& configuration)
+{
+    configuration.XfreeProtocolFileBuffer();
+
+    const auto protocolIDs = collectGenericProtocolIDs (device);
+
+    if (! protocolIDs.isEmpty())
+        attachGenericProtocolFile (protocolIDs, getWorkFile (deviceKey, "ControlGenericProtocol.xml"), configuration);
 }
 
 void PanelDeviceSupport::attachGenericProtocolFile (const juce::Array<int>& protocolIDs, const juce::File& workFile,

@@ -50,6 +50,13 @@ namespace PanelDeviceSupport
     DeviceFileResult makeDeviceFile (const juce::File& workFile, const std::function<bool (const juce::String&)>& save,
                                      juce::MemoryBlock& bytes);
 
+    /** makeDeviceFile for a push: when it fails, the message gets the row
+        given (the writer refused) or row 68 (the file could not be read),
+        followed by the device name, and the answer is false. */
+    bool makePushDeviceFile (const juce::File& workFile, const std::function<bool (const juce::String&)>& save,
+                             int notSavedRow, const juce::String& deviceName, juce::MemoryBlock& bytes,
+                             juce::String& message);
+
     /** The bytes as the configuration's device file, and its hash. */
     void setDeviceFile (XHalvoranPanelConfig& configuration, const juce::MemoryBlock& bytes);
 
@@ -81,6 +88,13 @@ namespace PanelDeviceSupport
         cannot be written or read leaves the buffer empty (or partial). */
     void attachGenericProtocolFile (const juce::Array<int>& protocolIDs, const juce::File& workFile,
                                     XHalvoranPanelConfig& configuration);
+
+    /** Empties the configuration's protocol buffer, then attaches the
+        generic-protocol file of the protocols the device's panel controls
+        use, through the device's "ControlGenericProtocol.xml" work file; no
+        file when they use none. */
+    void attachGenericProtocols (const XBaseContainer& device, juce::uint64 deviceKey,
+                                 XHalvoranPanelConfig& configuration);
 
     /** Registers the background images of the control panels among the
         children and the pictures of their items with the image list, in

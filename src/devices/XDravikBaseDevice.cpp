@@ -243,42 +243,22 @@ int XDravikBaseDevice::XgetNetworkViewGUIObjectID() const
 
 bool XDravikBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
 {
-    const bool result = XBaseDevice::XmapPhysicalDevice (deviceKey);
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XmapPhysicalDevice (deviceKey));
 }
 
 bool XDravikBaseDevice::XunmapPhysicalDevice()
 {
-    const bool result = XBaseDevice::XunmapPhysicalDevice();
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XunmapPhysicalDevice());
 }
 
 bool XDravikBaseDevice::XsetMappedIPAddress (const juce::String& ipAddress)
 {
-    const bool result = XBaseDevice::XsetMappedIPAddress (ipAddress);
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XsetMappedIPAddress (ipAddress));
 }
 
 bool XDravikBaseDevice::XclearMappedIPAddress()
 {
-    const bool result = XBaseDevice::XclearMappedIPAddress();
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XclearMappedIPAddress());
 }
 
 bool XDravikBaseDevice::XcanExportDesign() const

@@ -226,30 +226,18 @@ bool XDravikControlDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredD
     panelConfiguration = new XHalvoranPanelConfig();
     panelConfiguration->XsetDeviceID (deviceKey);
 
-    const auto deviceFile = PanelDeviceSupport::getWorkFile (deviceKey, "DravikControlDevice.xml");
-    const auto protocolFile = PanelDeviceSupport::getWorkFile (deviceKey, "ControlGenericProtocol.xml");
-
     juce::MemoryBlock bytes;
-    const auto made = PanelDeviceSupport::makeDeviceFile (deviceFile, [this] (const juce::String& path)
-    {
-        return XsaveDravikControlDeviceXML (path);
-    }, bytes);
 
-    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "DravikControlDevice.xml"),
+                                                  [this] (const juce::String& path) { return XsaveDravikControlDeviceXML (path); },
+                                                  panelNotSavedRow, deviceName, bytes, message))
     {
         panelConfiguration = nullptr;
-        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
-                                                       ? panelNotSavedRow : compiledDataMissingRow, deviceName);
         return false;
     }
 
     PanelDeviceSupport::setDeviceFile (*panelConfiguration, bytes);
-    panelConfiguration->XfreeProtocolFileBuffer();
-
-    const auto protocolIDs = PanelDeviceSupport::collectGenericProtocolIDs (*this);
-
-    if (! protocolIDs.isEmpty())
-        PanelDeviceSupport::attachGenericProtocolFile (protocolIDs, protocolFile, *panelConfiguration);
+    PanelDeviceSupport::attachGenericProtocols (*this, deviceKey, *panelConfiguration);
 
     const bool loaded = xloadPanelConfigToDevice (deviceName, device, panelConfiguration.get(), pushedDevices, message);
 

@@ -319,42 +319,22 @@ int XHalvoranBaseDevice::XgetNetworkViewGUIObjectID() const
 
 bool XHalvoranBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
 {
-    const bool result = XBaseDevice::XmapPhysicalDevice (deviceKey);
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XmapPhysicalDevice (deviceKey));
 }
 
 bool XHalvoranBaseDevice::XunmapPhysicalDevice()
 {
-    const bool result = XBaseDevice::XunmapPhysicalDevice();
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XunmapPhysicalDevice());
 }
 
 bool XHalvoranBaseDevice::XsetMappedIPAddress (const juce::String& ipAddress)
 {
-    const bool result = XBaseDevice::XsetMappedIPAddress (ipAddress);
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XsetMappedIPAddress (ipAddress));
 }
 
 bool XHalvoranBaseDevice::XclearMappedIPAddress()
 {
-    const bool result = XBaseDevice::XclearMappedIPAddress();
-
-    if (result)
-        XsetModified (true);
-
-    return result;
+    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XclearMappedIPAddress());
 }
 
 bool XHalvoranBaseDevice::XcanExportDesign() const

@@ -160,17 +160,12 @@ bool XHalvoranMiniDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDe
     }
 
     juce::MemoryBlock bytes;
-    const auto made = PanelDeviceSupport::makeDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PanelSchematic.xml"),
-                                                          [this] (const juce::String& path)
-    {
-        return XsaveMiniPanelDeviceXML (path);
-    }, bytes);
 
-    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PanelSchematic.xml"),
+                                                  [this] (const juce::String& path) { return XsaveMiniPanelDeviceXML (path); },
+                                                  designNotSavedRow, deviceName, bytes, message))
     {
         dropCompiledData();
-        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
-                                                       ? designNotSavedRow : compiledDataMissingRow, deviceName);
         return false;
     }
 

@@ -133,18 +133,13 @@ bool XHalvoranPCDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevi
     panelConfiguration->XsetDeviceID (deviceKey);
 
     juce::MemoryBlock bytes;
-    const auto made = PanelDeviceSupport::makeDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PCPanelDevice.xml"),
-                                                          [this] (const juce::String& path)
-    {
-        return XsavePCDeviceXML (path);
-    }, bytes);
 
-    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PCPanelDevice.xml"),
+                                                  [this] (const juce::String& path) { return XsavePCDeviceXML (path); },
+                                                  panelNotSavedRow, deviceName, bytes, message))
     {
         panelConfiguration = nullptr;
         panelImages = nullptr;
-        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
-                                                       ? panelNotSavedRow : compiledDataMissingRow, deviceName);
         return false;
     }
 

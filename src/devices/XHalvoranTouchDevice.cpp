@@ -134,18 +134,13 @@ bool XHalvoranTouchDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredD
     panelConfiguration->XsetDeviceID (deviceKey);
 
     juce::MemoryBlock bytes;
-    const auto made = PanelDeviceSupport::makeDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PanelDevice.xml"),
-                                                          [this] (const juce::String& path)
-    {
-        return XsaveTouchDeviceXML (path);
-    }, bytes);
 
-    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PanelDevice.xml"),
+                                                  [this] (const juce::String& path) { return XsaveTouchDeviceXML (path); },
+                                                  panelNotSavedRow, deviceName, bytes, message))
     {
         panelConfiguration = nullptr;
         panelImages = nullptr;
-        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
-                                                       ? panelNotSavedRow : compiledDataMissingRow, deviceName);
         return false;
     }
 

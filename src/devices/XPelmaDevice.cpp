@@ -232,30 +232,18 @@ bool XPelmaDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>&
     panelConfiguration = new XHalvoranPanelConfig();
     panelConfiguration->XsetDeviceID (deviceKey);
 
-    const auto deviceFile = PanelDeviceSupport::getWorkFile (deviceKey, "PelmaDevice.xml");
-    const auto protocolFile = PanelDeviceSupport::getWorkFile (deviceKey, "ControlGenericProtocol.xml");
-
     juce::MemoryBlock bytes;
-    const auto made = PanelDeviceSupport::makeDeviceFile (deviceFile, [this] (const juce::String& path)
-    {
-        return XsavePelmaDeviceXML (path);
-    }, bytes);
 
-    if (made != PanelDeviceSupport::DeviceFileResult::read)
+    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PelmaDevice.xml"),
+                                                  [this] (const juce::String& path) { return XsavePelmaDeviceXML (path); },
+                                                  designNotSavedRow, deviceName, bytes, message))
     {
         panelConfiguration = nullptr;
-        message << PanelDeviceSupport::rowMessage (made == PanelDeviceSupport::DeviceFileResult::notSaved
-                                                       ? designNotSavedRow : compiledDataMissingRow, deviceName);
         return false;
     }
 
     PanelDeviceSupport::setDeviceFile (*panelConfiguration, bytes);
-    panelConfiguration->XfreeProtocolFileBuffer();
-
-    const auto protocolIDs = PanelDeviceSupport::collectGenericProtocolIDs (*this);
-
-    if (! protocolIDs.isEmpty())
-        PanelDeviceSupport::attachGenericProtocolFile (protocolIDs, protocolFile, *panelConfiguration);
+    PanelDeviceSupport::attachGenericProtocols (*this, deviceKey, *panelConfiguration);
 
     bool loaded = false;
 
