@@ -5,7 +5,7 @@
 // numbers 1 to 3) and handlers registered, so that responses and relayed
 // monitoring messages reach their readers.
 
-#include "support/FuzzSupport.h"
+#include "support/DomainFuzzing.h"
 
 #include "dante_api/AudEnv.h"
 #include "dante_api/AudErrors.h"
@@ -30,18 +30,6 @@ namespace
         std::memset (id.bytes, 0x42, sizeof (id.bytes));
         return id;
     }
-
-    int getMode (void*) { return 2; }
-
-    void getDomain (void*, aud_id_t* identity, uint32_t* status)
-    {
-        *identity = managedIdentity();
-        *status = 0;
-    }
-
-    uint32_t getConnectionState (void*) { return 2; }
-    void* getDispatcher (void* context) { return context; }
-    aud_error_t send (void*, uint16_t, const void*) { return AUD_SUCCESS; }
 
     void onMonitoring (conmon_client_t* client, uint16_t channelType, bool remote, const uint8_t* message, size_t length)
     {
@@ -74,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > 0x10000)
         return 0;
 
-    static const dapi_domain_provider_callbacks_t callbacks { &getMode, &getDomain, &getConnectionState,
-                                                              &getDispatcher, &send };
+    const auto& callbacks = FuzzSupport::managedDomainCallbacks<managedIdentity>();
     int dispatcherTag = 0;
     dapi_domain_provider_t* provider = nullptr;
     aud_env_t* env = nullptr;
@@ -104,31 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                                     onMonitoring);
 
         FuzzSupport::InputReader input (data, size);
+        const auto watcherId = dapi_domain_watcher_get_id (client->watcher);
 
-        for (int i = 0; i < 8 && ! input.isEmpty(); ++i)
+        FuzzSupport::deliverDomainMessages (input, watcherId, [&] (dapi_domain_packet_t& packet)
         {
-            const size_t length = ((size_t) input.takeByte() << 8) | input.takeByte();
-            size_t taken = 0;
-            const auto* bytes = input.take (length, taken);
-
-            if (taken == 0)
-                continue;
-
-            // A copy exactly as long as the message, so that a read past it shows.
-            const auto message = std::make_unique<uint8_t[]> (taken);
-            std::memcpy (message.get(), bytes, taken);
-
-            dapi_domain_packet_t packet {};
-
-            if (dmsg_packet_open (&packet.packet, message.get(), taken) != 0)
-                continue;
-
-            dmsg_options_read (&packet.packet, &packet.options);
-            packet.data = message.get();
-            packet.length = taken;
-            packet.watcherId = dapi_domain_watcher_get_id (client->watcher);
             conmon_client_domain_handle_message (client->domain, &packet);
-        }
+        });
     }
 
     conmon_client_delete (client);

@@ -5,7 +5,7 @@
 // the length of the request packet the answer belongs to (handlers read
 // their own request back); then come the request and the answer.
 
-#include "support/FuzzSupport.h"
+#include "support/DomainFuzzing.h"
 
 #include "dante_api/AudBytes.h"
 #include "dante_api/AudEnv.h"
@@ -21,25 +21,6 @@ namespace
     constexpr uint16_t opcodes[] = { 0x1000, 0x1001, 0x1002, 0x1003, 0x1100, 0x1101, 0x1102, 0x3300,
                                      0x2000, 0x2010, 0x2011, 0x2020, 0x2021, 0x2032, 0x2200, 0x3000,
                                      0x3001, 0x3010, 0x3200, 0x0000 };
-
-    struct Set
-    {
-        aud_env_t* env = nullptr;
-        dr_devices_t* devices = nullptr;
-
-        Set()
-        {
-            // No event loop and no socket: sends fail, closed devices are freed at once.
-            aud_env_new (0, &env);
-            dr_devices_new_common (env, nullptr, &devices);
-        }
-    };
-
-    Set& getSet()
-    {
-        static Set set;
-        return set;
-    }
 
     void onComplete (dr_device_t*, dr_request_t*, aud_error_t) {}
     void onChanged (dr_device_t*, uint32_t) {}
@@ -90,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& set = getSet();
+    auto& set = FuzzSupport::RoutingDeviceSet::get();
 
     if (set.devices == nullptr)
         return 0;

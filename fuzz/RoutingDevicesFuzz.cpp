@@ -6,7 +6,7 @@
 // outstanding request takes the datagram's sequence number; the rest is the
 // datagram.
 
-#include "support/FuzzSupport.h"
+#include "support/DomainFuzzing.h"
 
 #include "dante_api/AudBytes.h"
 #include "dante_api/AudEnv.h"
@@ -18,25 +18,6 @@
 namespace
 {
     constexpr uint16_t devicePort = 4440;
-
-    struct Set
-    {
-        aud_env_t* env = nullptr;
-        dr_devices_t* devices = nullptr;
-
-        Set()
-        {
-            // No event loop: closed devices are freed at once, and nothing waits on sockets.
-            aud_env_new (0, &env);
-            dr_devices_new_common (env, nullptr, &devices);
-        }
-    };
-
-    Set& getSet()
-    {
-        static Set set;
-        return set;
-    }
 
     void onComplete (dr_device_t*, dr_request_t*, aud_error_t) {}
     void onChanged (dr_device_t*, uint32_t) {}
@@ -50,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& set = getSet();
+    auto& set = FuzzSupport::RoutingDeviceSet::get();
 
     if (set.devices == nullptr)
         return 0;

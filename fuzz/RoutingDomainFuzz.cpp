@@ -6,7 +6,7 @@
 // that routing replies (0x2004) reach the request lookup and the dispatcher,
 // and lookup answers (0x2009, 0x200B) reach the device's resolution.
 
-#include "support/FuzzSupport.h"
+#include "support/DomainFuzzing.h"
 
 #include "dante_api/AudEnv.h"
 #include "dante_api/AudErrors.h"
@@ -18,28 +18,6 @@
 
 namespace
 {
-    aud_id_t managedIdentity()
-    {
-        aud_id_t id {};
-
-        for (size_t i = 0; i < sizeof (id.bytes); ++i)
-            id.bytes[i] = (uint8_t) (0x42 + i);
-
-        return id;
-    }
-
-    int getMode (void*) { return 2; }
-
-    void getDomain (void*, aud_id_t* identity, uint32_t* status)
-    {
-        *identity = managedIdentity();
-        *status = 0;
-    }
-
-    uint32_t getConnectionState (void*) { return 2; }
-    void* getDispatcher (void* context) { return context; }
-    aud_error_t send (void*, uint16_t, const void*) { return AUD_SUCCESS; }
-
     void onComplete (dr_device_t*, dr_request_t*, aud_error_t) {}
     void onChanged (dr_device_t*, uint32_t) {}
 }
@@ -55,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > 0x10000)
         return 0;
 
-    static const dapi_domain_provider_callbacks_t callbacks { &getMode, &getDomain, &getConnectionState,
-                                                              &getDispatcher, &send };
+    const auto& callbacks = FuzzSupport::managedDomainCallbacks<FuzzSupport::steppedDomainIdentity>();
     int dispatcherTag = 0;
     dapi_domain_provider_t* provider = nullptr;
     aud_env_t* env = nullptr;
@@ -88,30 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    for (int i = 0; i < 8 && ! input.isEmpty(); ++i)
+    const auto watcherId = dapi_domain_watcher_get_id (devices->watcher);
+
+    FuzzSupport::deliverDomainMessages (input, watcherId, [&] (dapi_domain_packet_t& packet)
     {
-        const size_t length = ((size_t) input.takeByte() << 8) | input.takeByte();
-        size_t taken = 0;
-        const auto* bytes = input.take (length, taken);
-
-        if (taken == 0)
-            continue;
-
-        // A copy exactly as long as the message, so that a read past it shows.
-        const auto message = std::make_unique<uint8_t[]> (taken);
-        std::memcpy (message.get(), bytes, taken);
-
-        dapi_domain_packet_t packet {};
-
-        if (dmsg_packet_open (&packet.packet, message.get(), taken) != 0)
-            continue;
-
-        dmsg_options_read (&packet.packet, &packet.options);
-        packet.data = message.get();
-        packet.length = taken;
-        packet.watcherId = dapi_domain_watcher_get_id (devices->watcher);
         dr_domain_client_on_message (devices, &packet);
-    }
+    });
 
     if (device != nullptr)
         dr_device_close (device);

@@ -28,6 +28,64 @@ namespace
         }
     }
 
+    /** What a block with a leading input and further operands read in one cycle. */
+    struct LeadAndOperands
+    {
+        bool allValid = false;
+        bool anyChanged = false;
+        double lead = 0.0;
+        double folded = 0.0;
+    };
+
+    /** Reads input 0 as the lead and folds each further input into a running value that starts
+        at startFrom (lead); each valid input is stored and reported when it differs. */
+    template <typename StartFrom, typename Combine>
+    LeadAndOperands readLeadAndOperands (const XCTLCompilableComponent& block, juce::var* const* values,
+                                         const juce::uint8* valid, const juce::uint8* changed, double& leadStored,
+                                         const juce::String& leadPath, std::vector<double>& operandsStored,
+                                         const juce::StringArray& operandPaths, StartFrom startFrom, Combine combine,
+                                         Paths& paths, juce::StringArray& texts)
+    {
+        LeadAndOperands read;
+        read.allValid = block.getNumBufferedInputs() > 0;
+
+        if (read.allValid)
+        {
+            const int buffer = block.getInputBuffer (0);
+
+            if (valid[buffer] == 0)
+            {
+                read.allValid = false;
+            }
+            else
+            {
+                read.anyChanged = changed[buffer] != 0;
+                read.lead = (double) *values[buffer];
+                noteInput (read.lead, leadStored, leadPath, paths, texts);
+            }
+        }
+
+        read.folded = startFrom (read.lead);
+
+        for (int j = 0; j < (int) operandsStored.size(); ++j)
+        {
+            const int buffer = block.getInputBuffer (j + 1);
+
+            if (valid[buffer] == 0)
+            {
+                read.allValid = false;
+                continue;
+            }
+
+            read.anyChanged = read.anyChanged || changed[buffer] != 0;
+            const auto v = (double) *values[buffer];
+            read.folded = combine (read.folded, v);
+            noteInput (v, operandsStored[(size_t) j], operandPaths.getReference (j), paths, texts);
+        }
+
+        return read;
+    }
+
     /** Truncates toward zero into 32 bits, saturating at the ends of the
         range; the caller has ruled out NaN. */
     juce::int32 truncateSaturating (double v) noexcept
@@ -150,43 +208,12 @@ void XCTLNSUB___CComponent::XprocessControlModule (juce::var* const* values, juc
 {
     const juce::ScopedLock lock (getBlockLock());
 
-    double accumulator = 0.0;
-    bool allValid = getNumBufferedInputs() > 0;
-    bool anyChanged = false;
+    const auto read = readLeadAndOperands (*this, values, valid, changed, value, valuePath, subtrahends, subtrahendPaths,
+                                           [] (double lead) { return lead; },
+                                           [] (double accumulator, double v) { return accumulator - v; }, paths, texts);
+    const double accumulator = read.folded;
 
-    if (allValid)
-    {
-        const int buffer = getInputBuffer (0);
-
-        if (valid[buffer] == 0)
-        {
-            allValid = false;
-        }
-        else
-        {
-            anyChanged = changed[buffer] != 0;
-            accumulator = (double) *values[buffer];
-            noteInput (accumulator, value, valuePath, paths, texts);
-        }
-    }
-
-    for (int j = 0; j < (int) subtrahends.size(); ++j)
-    {
-        const int buffer = getInputBuffer (j + 1);
-
-        if (valid[buffer] == 0)
-        {
-            allValid = false;
-            continue;
-        }
-
-        anyChanged = anyChanged || changed[buffer] != 0;
-        const auto v = (double) *values[buffer];
-        accumulator = accumulator - v;
-        noteInput (v, subtrahends[(size_t) j], subtrahendPaths.getReference (j), paths, texts);
-    }
-
-    if (allValid && anyChanged && getNumBufferedOutputs() > 0)
+    if (read.allValid && read.anyChanged && getNumBufferedOutputs() > 0)
     {
         writeOutput (values, valid, changed, getOutputBuffer (0), accumulator);
         outputValue = accumulator;
@@ -241,44 +268,13 @@ void XCTLNDIV___CComponent::XprocessControlModule (juce::var* const* values, juc
 {
     const juce::ScopedLock lock (getBlockLock());
 
-    double d = 0.0;
-    double divisor = 1.0;
-    bool allValid = getNumBufferedInputs() > 0;
-    bool anyChanged = false;
+    const auto read = readLeadAndOperands (*this, values, valid, changed, dividend, dividendPath, divisors, divisorPaths,
+                                           [] (double) { return 1.0; },
+                                           [] (double divisor, double v) { return v * divisor; }, paths, texts);
+    const double d = read.lead;
+    const double divisor = read.folded;
 
-    if (allValid)
-    {
-        const int buffer = getInputBuffer (0);
-
-        if (valid[buffer] == 0)
-        {
-            allValid = false;
-        }
-        else
-        {
-            anyChanged = changed[buffer] != 0;
-            d = (double) *values[buffer];
-            noteInput (d, dividend, dividendPath, paths, texts);
-        }
-    }
-
-    for (int j = 0; j < (int) divisors.size(); ++j)
-    {
-        const int buffer = getInputBuffer (j + 1);
-
-        if (valid[buffer] == 0)
-        {
-            allValid = false;
-            continue;
-        }
-
-        anyChanged = anyChanged || changed[buffer] != 0;
-        const auto v = (double) *values[buffer];
-        divisor = v * divisor;
-        noteInput (v, divisors[(size_t) j], divisorPaths.getReference (j), paths, texts);
-    }
-
-    if (allValid && anyChanged && getNumBufferedOutputs() > 1)
+    if (read.allValid && read.anyChanged && getNumBufferedOutputs() > 1)
     {
         const double quotient = d / divisor;
 

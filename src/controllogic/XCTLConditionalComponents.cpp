@@ -20,6 +20,24 @@ namespace
     constexpr juce::uint8 bifConstantID = 3;
     constexpr juce::uint8 constantID = 0;
 
+    /** Emits each channel's constant to its output when the block is pending or the output is not valid. */
+    template <typename Constant, typename TextOf>
+    void emitConstants (const XCTLCompilableComponent& block, bool isPending, const std::vector<Constant>& constants,
+                        const juce::StringArray& outputPaths, juce::var* const* values, juce::uint8* valid,
+                        juce::uint8* changed, Paths& paths, juce::StringArray& texts, TextOf textOf)
+    {
+        for (int j = 0; j < (int) constants.size(); ++j)
+        {
+            const int buffer = block.getOutputBuffer (j);
+
+            if (valid[buffer] != 0 && ! isPending)
+                continue;
+
+            writeOutput (values, valid, changed, buffer, constants[(size_t) j]);
+            report (paths, texts, outputPaths.getReference (j), textOf (constants[(size_t) j]));
+        }
+    }
+
     /** The value at one-thousandth resolution: v * 1000 truncated toward zero,
         saturating at the ends of the 32-bit range; none for NaN. */
     std::optional<juce::int32> thousandths (double v) noexcept
@@ -332,18 +350,8 @@ void XCTLNCONST_CComponent::XprocessControlModule (juce::var* const* values, juc
                                                    juce::int32 reserved, Paths& paths, juce::StringArray& texts)
 {
     const juce::ScopedLock lock (getBlockLock());
-    const bool isPending = isProcessPending();
-
-    for (int j = 0; j < (int) constants.size(); ++j)
-    {
-        const int buffer = getOutputBuffer (j);
-
-        if (valid[buffer] != 0 && ! isPending)
-            continue;
-
-        writeOutput (values, valid, changed, buffer, constants[(size_t) j]);
-        report (paths, texts, outputPaths.getReference (j), numberText (constants[(size_t) j]));
-    }
+    emitConstants (*this, isProcessPending(), constants, outputPaths, values, valid, changed, paths, texts,
+                   [] (const auto& constant) { return numberText (constant); });
 
     XCTLCompilableComponent::XprocessControlModule (values, valid, changed, reserved, paths, texts);
 }
@@ -390,18 +398,8 @@ void XCTLBCONST_CComponent::XprocessControlModule (juce::var* const* values, juc
                                                    juce::int32 reserved, Paths& paths, juce::StringArray& texts)
 {
     const juce::ScopedLock lock (getBlockLock());
-    const bool isPending = isProcessPending();
-
-    for (int j = 0; j < (int) constants.size(); ++j)
-    {
-        const int buffer = getOutputBuffer (j);
-
-        if (valid[buffer] != 0 && ! isPending)
-            continue;
-
-        writeOutput (values, valid, changed, buffer, constants[(size_t) j]);
-        report (paths, texts, outputPaths.getReference (j), bytesText (constants[(size_t) j]));
-    }
+    emitConstants (*this, isProcessPending(), constants, outputPaths, values, valid, changed, paths, texts,
+                   [] (const auto& constant) { return bytesText (constant); });
 
     XCTLCompilableComponent::XprocessControlModule (values, valid, changed, reserved, paths, texts);
 }

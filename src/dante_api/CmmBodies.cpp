@@ -94,6 +94,35 @@ namespace
     {
         return prefix != nullptr ? prefix : "";
     }
+
+    /** Reads an array of entries; count holds the room in entries and comes back as the array's own count. */
+    template <typename Entry>
+    aud_error_t readArray (const dgcp2_message_t* body, uint16_t offset, uint16_t* count, Entry* entries,
+                           aud_error_t (*readEntry) (const dgcp2_message_t*, uint16_t, Entry&))
+    {
+        if (count == nullptr || (entries == nullptr && *count > 0))
+            return AUD_ERR_INVALIDPARAMETER;
+
+        dgcp2_array16_t array {};
+        const auto error = dgcp2_body_get_array16 (body, offset, &array);
+
+        if (error != AUD_SUCCESS)
+            return error;
+
+        const auto capacity = *count;
+        *count = array.count;
+
+        for (uint16_t i = 0; i < array.count && i < capacity; ++i)
+        {
+            std::memset (&entries[i], 0, sizeof (entries[i]));
+            const auto itemError = readEntry (body, dgcp2_array16_get (&array, i), entries[i]);
+
+            if (itemError != AUD_SUCCESS)
+                return itemError;
+        }
+
+        return AUD_SUCCESS;
+    }
 }
 
 //==============================================================================
@@ -186,55 +215,13 @@ aud_error_t cmm_read_system (const dgcp2_message_t* body, cmm_system_t* system)
 aud_error_t cmm_read_interfaces (const dgcp2_message_t* body, uint16_t offset, uint16_t* count,
                                  cmm_interface_t* entries)
 {
-    if (count == nullptr || (entries == nullptr && *count > 0))
-        return AUD_ERR_INVALIDPARAMETER;
-
-    dgcp2_array16_t array {};
-    const auto error = dgcp2_body_get_array16 (body, offset, &array);
-
-    if (error != AUD_SUCCESS)
-        return error;
-
-    const auto capacity = *count;
-    *count = array.count;
-
-    for (uint16_t i = 0; i < array.count && i < capacity; ++i)
-    {
-        std::memset (&entries[i], 0, sizeof (entries[i]));
-        const auto itemError = readInterface (body, dgcp2_array16_get (&array, i), entries[i]);
-
-        if (itemError != AUD_SUCCESS)
-            return itemError;
-    }
-
-    return AUD_SUCCESS;
+    return readArray (body, offset, count, entries, readInterface);
 }
 
 aud_error_t cmm_read_processes (const dgcp2_message_t* body, uint16_t offset, uint16_t* count,
                                 cmm_process_t* entries)
 {
-    if (count == nullptr || (entries == nullptr && *count > 0))
-        return AUD_ERR_INVALIDPARAMETER;
-
-    dgcp2_array16_t array {};
-    const auto error = dgcp2_body_get_array16 (body, offset, &array);
-
-    if (error != AUD_SUCCESS)
-        return error;
-
-    const auto capacity = *count;
-    *count = array.count;
-
-    for (uint16_t i = 0; i < array.count && i < capacity; ++i)
-    {
-        std::memset (&entries[i], 0, sizeof (entries[i]));
-        const auto itemError = readProcess (body, dgcp2_array16_get (&array, i), entries[i]);
-
-        if (itemError != AUD_SUCCESS)
-            return itemError;
-    }
-
-    return AUD_SUCCESS;
+    return readArray (body, offset, count, entries, readProcess);
 }
 
 //==============================================================================

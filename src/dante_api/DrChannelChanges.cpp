@@ -108,61 +108,47 @@ namespace
 
     bool valid (const dr_txchannel_t* channel) { return channel != nullptr && channel->device != nullptr; }
     bool valid (const dr_rxchannel_t* channel) { return channel != nullptr && channel->device != nullptr; }
+
+    /** Sends a one-channel switch (enable, mute, ...) and marks the channel stale once it is on its way. */
+    template <typename Channel>
+    aud_error_t sendChannelSwitch (Channel* channel, dr_request_callback_t callback, dr_request_t** request,
+                                   uint16_t opcode, void (*markStale) (Channel&))
+    {
+        if (! valid (channel))
+            return AUD_ERR_INVALIDPARAMETER;
+
+        if (channel->id == 0)
+            return AUD_ERR_INVALIDSTATE;
+
+        const auto error = sendIdList (channel->device, callback, request, opcode, channel->id);
+
+        if (error == AUD_SUCCESS)
+            markStale (*channel);
+
+        return error;
+    }
 }
 
 //==============================================================================
 aud_error_t dr_txchannel_set_enabled (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
                                       bool enabled)
 {
-    if (! valid (channel))
-        return AUD_ERR_INVALIDPARAMETER;
-
-    if (channel->id == 0)
-        return AUD_ERR_INVALIDSTATE;
-
-    const auto error = sendIdList (channel->device, callback, request,
-                                   enabled ? DR_OPCODE_TXCHANNEL_ENABLE : DR_OPCODE_TXCHANNEL_DISABLE, channel->id);
-
-    if (error == AUD_SUCCESS)
-        markTxStale (*channel);
-
-    return error;
+    return sendChannelSwitch (channel, callback, request,
+                              enabled ? DR_OPCODE_TXCHANNEL_ENABLE : DR_OPCODE_TXCHANNEL_DISABLE, markTxStale);
 }
 
 aud_error_t dr_txchannel_set_muted (dr_txchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
                                     bool muted)
 {
-    if (! valid (channel))
-        return AUD_ERR_INVALIDPARAMETER;
-
-    if (channel->id == 0)
-        return AUD_ERR_INVALIDSTATE;
-
-    const auto error = sendIdList (channel->device, callback, request,
-                                   muted ? DR_OPCODE_TXCHANNEL_MUTE : DR_OPCODE_TXCHANNEL_UNMUTE, channel->id);
-
-    if (error == AUD_SUCCESS)
-        markTxStale (*channel);
-
-    return error;
+    return sendChannelSwitch (channel, callback, request,
+                              muted ? DR_OPCODE_TXCHANNEL_MUTE : DR_OPCODE_TXCHANNEL_UNMUTE, markTxStale);
 }
 
 aud_error_t dr_rxchannel_set_muted (dr_rxchannel_t* channel, dr_request_callback_t callback, dr_request_t** request,
                                     bool muted)
 {
-    if (! valid (channel))
-        return AUD_ERR_INVALIDPARAMETER;
-
-    if (channel->id == 0)
-        return AUD_ERR_INVALIDSTATE;
-
-    const auto error = sendIdList (channel->device, callback, request,
-                                   muted ? DR_OPCODE_RXCHANNEL_MUTE : DR_OPCODE_RXCHANNEL_UNMUTE, channel->id);
-
-    if (error == AUD_SUCCESS)
-        markRxStale (*channel);
-
-    return error;
+    return sendChannelSwitch (channel, callback, request,
+                              muted ? DR_OPCODE_RXCHANNEL_MUTE : DR_OPCODE_RXCHANNEL_UNMUTE, markRxStale);
 }
 
 aud_error_t dr_rxchannel_set_name (dr_rxchannel_t* channel, dr_request_callback_t callback, dr_request_t** requestOut,

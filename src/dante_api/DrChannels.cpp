@@ -2,40 +2,37 @@
 
 #include <new>
 
+namespace
+{
+    /** Both channel kinds start numbered from 1, with no value yet, and stale until first read. */
+    template <typename Channel>
+    Channel* newChannels (dr_device_t* device, uint16_t count)
+    {
+        if (count == 0)
+            return nullptr;
+
+        auto* channels = new (std::nothrow) Channel[count] {};
+
+        for (uint16_t i = 0; channels != nullptr && i < count; ++i)
+        {
+            channels[i].id = (uint16_t) (i + 1);
+            channels[i].value = DR_CHANNEL_NO_VALUE;
+            channels[i].device = device;
+            channels[i].stale = true;
+        }
+
+        return channels;
+    }
+}
+
 dr_txchannel_t* dr_txchannels_new (dr_device_t* device, uint16_t count)
 {
-    if (count == 0)
-        return nullptr;
-
-    auto* channels = new (std::nothrow) dr_txchannel_t[count] {};
-
-    for (uint16_t i = 0; channels != nullptr && i < count; ++i)
-    {
-        channels[i].id = (uint16_t) (i + 1);
-        channels[i].value = DR_CHANNEL_NO_VALUE;
-        channels[i].device = device;
-        channels[i].stale = true;
-    }
-
-    return channels;
+    return newChannels<dr_txchannel_t> (device, count);
 }
 
 dr_rxchannel_t* dr_rxchannels_new (dr_device_t* device, uint16_t count)
 {
-    if (count == 0)
-        return nullptr;
-
-    auto* channels = new (std::nothrow) dr_rxchannel_t[count] {};
-
-    for (uint16_t i = 0; channels != nullptr && i < count; ++i)
-    {
-        channels[i].id = (uint16_t) (i + 1);
-        channels[i].value = DR_CHANNEL_NO_VALUE;
-        channels[i].device = device;
-        channels[i].stale = true;
-    }
-
-    return channels;
+    return newChannels<dr_rxchannel_t> (device, count);
 }
 
 dr_txlabel_t* dr_txlabels_new (uint16_t count)

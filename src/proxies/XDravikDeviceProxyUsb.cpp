@@ -143,6 +143,28 @@ struct XDravikDeviceProxy::SerialRun
     {
         return window.removeThrough (reinterpret_cast<const juce::uint8*> (text), (int) std::strlen (text));
     }
+
+    /** The index of the first of the patterns the window holds, or -1. */
+    template <size_t count>
+    int findsAny (const Pattern (&patterns)[count]) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (finds (patterns[i]))
+                return (int) i;
+
+        return -1;
+    }
+
+    /** Takes the first of the patterns the window holds; false when it holds none. */
+    template <size_t count>
+    bool takesAny (const Pattern (&patterns)[count])
+    {
+        for (const auto& pattern : patterns)
+            if (takes (pattern))
+                return true;
+
+        return false;
+    }
 };
 
 //==============================================================================
@@ -422,20 +444,10 @@ bool XDravikDeviceProxy::runBoardStateMachine (SerialRun& run, int kind, const j
                 run.window.poll (*serialInput);
 
                 // The error replies first: each begins with a shortened acknowledge.
-                for (size_t i = 0; i < std::size (errors); ++i)
-                    if (run.finds (errors[i]))
-                        return abortRun (run, errorRows[i]);
+                if (const int error = run.findsAny (errors); error >= 0)
+                    return abortRun (run, errorRows[error]);
 
-                bool acknowledged = false;
-
-                for (const auto& acknowledge : boardAcknowledges)
-                    if (run.takes (acknowledge))
-                    {
-                        acknowledged = true;
-                        break;
-                    }
-
-                if (! acknowledged)
+                if (! run.takesAny (boardAcknowledges))
                     break;
 
                 if (block < blockCount)
@@ -674,20 +686,10 @@ bool XDravikDeviceProxy::runCpuStateMachine (SerialRun& run, const juce::uint8* 
             {
                 run.window.poll (*serialInput);
 
-                for (size_t i = 0; i < std::size (blockErrors); ++i)
-                    if (run.finds (blockErrors[i]))
-                        return abortRun (run, blockErrorRows[i]);
+                if (const int error = run.findsAny (blockErrors); error >= 0)
+                    return abortRun (run, blockErrorRows[error]);
 
-                bool acknowledged = false;
-
-                for (const auto& acknowledge : flashAcknowledges)
-                    if (run.takes (acknowledge))
-                    {
-                        acknowledged = true;
-                        break;
-                    }
-
-                if (! acknowledged)
+                if (! run.takesAny (flashAcknowledges))
                     break;
 
                 if (++block == numFlashBlocks)
