@@ -27,6 +27,8 @@
 
 #include "support/PairedTiming.h"
 
+#include "ServicesBenchSupport.h"
+
 #include "services/XHalvoranService.h"
 
 #include "proxies/identity/XHalvoranDeviceID.h"
@@ -47,50 +49,13 @@
 
 namespace
 {
+    using namespace ServicesBench;
     using Bytes = std::vector<juce::uint8>;
     using Clock = std::chrono::steady_clock;
 
     constexpr int numDevices = 1000;
     constexpr int steadySeconds = 2;
     constexpr int blastMilliseconds = 500;
-
-    double cpuSecondsOf (clockid_t clock)
-    {
-        timespec t {};
-        ::clock_gettime (clock, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    double threadCpuSeconds (std::thread& thread)
-    {
-        clockid_t clock {};
-        return ::pthread_getcpuclockid (thread.native_handle(), &clock) == 0 ? cpuSecondsOf (clock) : 0.0;
-    }
-
-    sockaddr_in loopback (int port)
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons ((uint16_t) port);
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        return address;
-    }
-
-    int boundPortOf (int handle)
-    {
-        sockaddr_in address {};
-        socklen_t length = sizeof (address);
-        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
-    }
-
-    int pickFreeUdpPort()
-    {
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        auto address = loopback (0);
-        const int port = ::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 ? boundPortOf (handle) : 0;
-        ::close (handle);
-        return port;
-    }
 
     Bytes macOf (int device)
     {
@@ -173,45 +138,6 @@ namespace
         std::vector<Bytes> frames;
         std::atomic<bool> stop { false };
         std::atomic<long> sent { 0 };
-        std::thread thread;
-    };
-
-    /** The baseline of the heartbeat figure: a thread that only reads the stream. */
-    class PlainReader
-    {
-    public:
-        PlainReader()
-        {
-            const timeval pollTime { 0, 50000 };
-            ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &pollTime, sizeof (pollTime));
-            auto address = loopback (0);
-
-            if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
-                port = boundPortOf (handle);
-
-            thread = std::thread ([this]
-            {
-                std::vector<juce::uint8> buffer (2048);
-
-                while (! stop)
-                    ::recv (handle, buffer.data(), buffer.size(), 0);
-            });
-        }
-
-        ~PlainReader()
-        {
-            stop = true;
-            thread.join();
-            ::close (handle);
-        }
-
-        int getPort() const noexcept  { return port; }
-        double cpuSeconds()           { return threadCpuSeconds (thread); }
-
-    private:
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        int port = 0;
-        std::atomic<bool> stop { false };
         std::thread thread;
     };
 
@@ -308,15 +234,6 @@ namespace
         XHalvoranDeviceID identity;
     };
 
-    double measureCpuPercent (const std::function<double()>& cpuNow)
-    {
-        const auto cpuBefore = cpuNow();
-        const auto wallBefore = Clock::now();
-        std::this_thread::sleep_for (std::chrono::seconds (steadySeconds));
-        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
-        return 100.0 * (cpuNow() - cpuBefore) / wall;
-    }
-
     std::vector<Bytes> framesOfAllDevices (const std::function<Bytes (int)>& make)
     {
         std::vector<Bytes> frames;
@@ -339,7 +256,7 @@ namespace
             {
                 PlainReader reader;
                 Sender sender (heartBeats, reader.getPort(), true);
-                baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); });
+                baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); }, steadySeconds);
             }
 
             CountingListener listener;
@@ -353,7 +270,7 @@ namespace
 
                 Sender sender (heartBeats, service.servicePort, true);
                 std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - sender.cpuSeconds(); });
+                servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - sender.cpuSeconds(); }, steadySeconds);
             }
 
             if (listener.heartBeats == 0)

@@ -14,6 +14,8 @@
 
 #include "support/BenchRunner.h"
 
+#include "ServicesBenchSupport.h"
+
 #include "services/XGenericDSPService.h"
 
 #include "XFakeGenericProtocolEngine.h"
@@ -38,6 +40,7 @@
 
 namespace
 {
+    using namespace ServicesBench;
     using Clock = std::chrono::steady_clock;
 
     constexpr int devices = 200;
@@ -45,40 +48,6 @@ namespace
     constexpr int periodMilliseconds = 1000;
     constexpr int warmUpMilliseconds = 1500;
     constexpr int measureSeconds = 4;
-
-    double cpuSecondsOf (clockid_t clock)
-    {
-        timespec t {};
-        ::clock_gettime (clock, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    double threadCpuSeconds (pthread_t thread)
-    {
-        clockid_t clock {};
-        return ::pthread_getcpuclockid (thread, &clock) == 0 ? cpuSecondsOf (clock) : 0.0;
-    }
-
-    sockaddr_in loopback (int port)
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons ((uint16_t) port);
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        return address;
-    }
-
-    bool ensureDescriptors (int needed)
-    {
-        rlimit limit {};
-        ::getrlimit (RLIMIT_NOFILE, &limit);
-
-        if (limit.rlim_cur >= (rlim_t) needed)
-            return true;
-
-        limit.rlim_cur = std::min ((rlim_t) needed, limit.rlim_max);
-        return ::setrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= (rlim_t) needed;
-    }
 
     //==============================================================================
     /** The devices: one UDP socket each, read by one poll loop that notes when
@@ -238,19 +207,10 @@ namespace
         std::thread thread;
     };
 
-    double measureCpuPercent (const std::function<double()>& cpuNow)
-    {
-        const auto cpuBefore = cpuNow();
-        const auto wallBefore = Clock::now();
-        std::this_thread::sleep_for (std::chrono::seconds (measureSeconds));
-        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
-        return 100.0 * (cpuNow() - cpuBefore) / wall;
-    }
-
     //==============================================================================
     void genericPeriodicSends (benchmark::State& state)
     {
-        if (! ensureDescriptors (devices * 3 + 256))
+        if (! ensureDescriptors ((rlim_t) (devices * 3 + 256)))
             return HarborlineBench::failBenchmark (state, "too few file descriptors for the devices");
 
         for (auto _ : state)
@@ -264,7 +224,7 @@ namespace
 
             {
                 PlainSender sender (farm);
-                baselinePercent = measureCpuPercent ([&] { return sender.cpuSeconds(); });
+                baselinePercent = measureCpuPercent ([&] { return sender.cpuSeconds(); }, measureSeconds);
             }
 
             XFakeGenericProtocolEngine engine;
@@ -303,7 +263,7 @@ namespace
             const auto servicePercent = measureCpuPercent ([&]
             {
                 return threadCpuSeconds ((pthread_t) service.getThreadId());
-            });
+            }, measureSeconds);
             const auto arrivals = farm.takeArrivals();
 
             XGenericDSPService::deleteInstance();

@@ -15,6 +15,8 @@
 
 #include "support/BenchRunner.h"
 
+#include "ServicesBenchSupport.h"
+
 #include "services/XDravikService.h"
 
 #include "proxies/identity/XDeviceID.h"
@@ -39,6 +41,7 @@
 
 namespace
 {
+    using namespace ServicesBench;
     using Bytes = std::vector<juce::uint8>;
     using Clock = std::chrono::steady_clock;
 
@@ -46,45 +49,6 @@ namespace
     constexpr int fetchLimitSeconds = 30;
     constexpr int steadySeconds = 3;
     constexpr const char* ownMac = "02-00-00-00-00-01";
-
-    double cpuSecondsOf (clockid_t clock)
-    {
-        timespec t {};
-        ::clock_gettime (clock, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    double threadCpuSeconds (std::thread& thread)
-    {
-        clockid_t clock {};
-        return ::pthread_getcpuclockid (thread.native_handle(), &clock) == 0 ? cpuSecondsOf (clock) : 0.0;
-    }
-
-    sockaddr_in loopback (int port)
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons ((uint16_t) port);
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        return address;
-    }
-
-    int boundPortOf (int handle)
-    {
-        sockaddr_in address {};
-        socklen_t length = sizeof (address);
-        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
-    }
-
-    /** A UDP port that was free a moment ago. */
-    int pickFreeUdpPort()
-    {
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        auto address = loopback (0);
-        const int port = ::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 ? boundPortOf (handle) : 0;
-        ::close (handle);
-        return port;
-    }
 
     Bytes textFrame (int command, const std::vector<std::pair<juce::String, juce::String>>& segments)
     {
@@ -297,45 +261,6 @@ namespace
         std::thread thread;
     };
 
-    /** The baseline: a thread that only reads the heartbeat stream. */
-    class PlainReader
-    {
-    public:
-        PlainReader()
-        {
-            const timeval pollTime { 0, 50000 };
-            ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &pollTime, sizeof (pollTime));
-            auto address = loopback (0);
-
-            if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
-                port = boundPortOf (handle);
-
-            thread = std::thread ([this]
-            {
-                std::vector<juce::uint8> buffer (2048);
-
-                while (! stop)
-                    ::recv (handle, buffer.data(), buffer.size(), 0);
-            });
-        }
-
-        ~PlainReader()
-        {
-            stop = true;
-            thread.join();
-            ::close (handle);
-        }
-
-        int getPort() const noexcept  { return port; }
-        double cpuSeconds()           { return threadCpuSeconds (thread); }
-
-    private:
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        int port = 0;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
-
     //==============================================================================
     /** Wants every device's information until it has it, as the proxy manager does for new devices. */
     class FetchingListener final : public XDravikDeviceServiceListener
@@ -369,34 +294,12 @@ namespace
         std::set<juce::uint64> fetched;
     };
 
-    /** Room for every socket: two per device in the service, three in the farm. */
-    bool ensureDescriptors (int devices)
-    {
-        rlimit limit {};
-        ::getrlimit (RLIMIT_NOFILE, &limit);
-        const auto needed = (rlim_t) (devices * 6 + 256);
-
-        if (limit.rlim_cur >= needed)
-            return true;
-
-        limit.rlim_cur = std::min (needed, limit.rlim_max);
-        return ::setrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= needed;
-    }
-
-    double measureCpuPercent (const std::function<double()>& cpuNow)
-    {
-        const auto cpuBefore = cpuNow();
-        const auto wallBefore = Clock::now();
-        std::this_thread::sleep_for (std::chrono::seconds (steadySeconds));
-        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
-        return 100.0 * (cpuNow() - cpuBefore) / wall;
-    }
-
     void rackDiscovery (benchmark::State& state)
     {
         const int devices = (int) state.range (0);
 
-        if (! ensureDescriptors (devices))
+        // Room for every socket: two per device in the service, three in the farm.
+        if (! ensureDescriptors ((rlim_t) (devices * 6 + 256)))
             return HarborlineBench::failBenchmark (state, "too few file descriptors for the devices");
 
         for (auto _ : state)
@@ -410,7 +313,7 @@ namespace
             {
                 PlainReader reader;
                 HeartBeatSender sender (farm, devices, reader.getPort());
-                baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); });
+                baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); }, steadySeconds);
             }
 
             XDeviceID identity;
@@ -450,7 +353,7 @@ namespace
                 if (listener.count == devices)
                 {
                     const auto helpersCpu = [&] { return farm.cpuSeconds() + sender.cpuSeconds(); };
-                    servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - helpersCpu(); });
+                    servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - helpersCpu(); }, steadySeconds);
                 }
             }
 
