@@ -12,6 +12,8 @@
 #include "transport/compact/XHalvoranDSPMessages.h"
 #include "transport/DSPParameterView.h"
 
+#include "XFakeAddressedParameter.h"
+
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -36,37 +38,9 @@ namespace
         return true;
     }
 
-    /** Address fields only, as the messages read them. */
-    class PlainParameter final : public DSPParameterView
-    {
-    public:
-        bool isDeviceParameter() const override                   { return true; }
-        juce::String getTargetPath() override                     { return {}; }
-        juce::int64 XgetUniqueKey() override                      { return name.hashCode64() + moduleID; }
-
-        juce::uint16 XgetModuleID() const override                { return moduleID; }
-        juce::String XgetModuleDefinitionName() const override    { return name; }
-        juce::uint8 XgetModuleType() const override               { return type; }
-        juce::uint8 XgetChannelID() const override                { return channel; }
-        juce::uint8 XgetAuxID() const override                    { return aux; }
-        juce::uint8 XgetParamID() const override                  { return parameter; }
-
-        void XsetModuleID (juce::uint16 value) override                     { moduleID = value; }
-        void XsetModuleDefinitionName (const juce::String& value) override  { name = value; }
-        void XsetModuleType (juce::uint8 value) override                    { type = value; }
-        void XsetChannelID (juce::uint8 value) override                     { channel = value; }
-        void XsetAuxID (juce::uint8 value) override                         { aux = value; }
-        void XsetParamID (juce::uint8 value) override                       { parameter = value; }
-
-    private:
-        juce::String name;
-        juce::uint16 moduleID = 0;
-        juce::uint8 type = 0, channel = 0, aux = 0, parameter = 0;
-    };
-
     void readDSPRecords (std::vector<juce::uint8>& frame, const uint8_t* data, size_t size)
     {
-        PlainParameter parameter;
+        XFakeAddressedParameter parameter;
         juce::uint32 value = 0;
 
         {

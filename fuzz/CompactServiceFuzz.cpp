@@ -11,6 +11,8 @@
 
 #include "proxies/identity/XDeviceID.h"
 
+#include "XFakeAddressedParameter.h"
+
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -26,32 +28,6 @@ namespace
         if (! condition)
             std::abort();
     }
-
-    class PlainParameter final : public DSPParameterView
-    {
-    public:
-        bool isDeviceParameter() const override                   { return true; }
-        juce::String getTargetPath() override                     { return {}; }
-        juce::int64 XgetUniqueKey() override                      { return name.hashCode64() + moduleID; }
-
-        juce::uint16 XgetModuleID() const override                { return moduleID; }
-        juce::String XgetModuleDefinitionName() const override    { return name; }
-        juce::uint8 XgetModuleType() const override               { return type; }
-        juce::uint8 XgetChannelID() const override                { return channel; }
-        juce::uint8 XgetAuxID() const override                    { return aux; }
-        juce::uint8 XgetParamID() const override                  { return parameter; }
-
-        void XsetModuleID (juce::uint16 value) override                     { moduleID = value; }
-        void XsetModuleDefinitionName (const juce::String& value) override  { name = value; }
-        void XsetModuleType (juce::uint8 value) override                    { type = value; }
-        void XsetChannelID (juce::uint8 value) override                     { channel = value; }
-        void XsetAuxID (juce::uint8 value) override                         { aux = value; }
-        void XsetParamID (juce::uint8 value) override                       { parameter = value; }
-
-        juce::String name;
-        juce::uint16 moduleID = 0;
-        juce::uint8 type = 0, channel = 0, aux = 0, parameter = 0;
-    };
 
     /** Wants everything and checks what it is given. */
     class Listener final : public XHalvoranDeviceServiceListener,
@@ -95,7 +71,7 @@ namespace
             auto& service = XHalvoranService::getInstance();
             service.XaddDeviceServiceListener (&listener);
             service.XaddDSPServiceListener (&listener);
-            service.setParameterMaker ([] { return std::make_unique<PlainParameter>(); });
+            service.setParameterMaker ([] { return std::make_unique<XFakeAddressedParameter>(); });
             return true;
         }();
 

@@ -34,6 +34,8 @@
 #include "proxies/identity/XHalvoranDeviceID.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 
+#include "XFakeAddressedParameter.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -163,31 +165,6 @@ namespace
         std::atomic<long> heartBeats { 0 }, values { 0 };
     };
 
-    /** The address fields of a value, nothing more. */
-    class PlainParameter final : public DSPParameterView
-    {
-    public:
-        bool isDeviceParameter() const override                   { return true; }
-        juce::String getTargetPath() override                     { return {}; }
-        juce::int64 XgetUniqueKey() override                      { return moduleID; }
-        juce::uint16 XgetModuleID() const override                { return moduleID; }
-        juce::String XgetModuleDefinitionName() const override    { return name; }
-        juce::uint8 XgetModuleType() const override               { return 0; }
-        juce::uint8 XgetChannelID() const override                { return 0; }
-        juce::uint8 XgetAuxID() const override                    { return 0; }
-        juce::uint8 XgetParamID() const override                  { return 0; }
-        void XsetModuleID (juce::uint16 value) override                     { moduleID = value; }
-        void XsetModuleDefinitionName (const juce::String& value) override  { name = value; }
-        void XsetModuleType (juce::uint8) override {}
-        void XsetChannelID (juce::uint8) override {}
-        void XsetAuxID (juce::uint8) override {}
-        void XsetParamID (juce::uint8) override {}
-
-    private:
-        juce::String name;
-        juce::uint16 moduleID = 0;
-    };
-
     /** A started service on free ports, with the listener and a parameter maker; stopped and deleted at the end. */
     class StartedService
     {
@@ -208,7 +185,7 @@ namespace
 
             auto& service = XHalvoranService::getInstance();
             service.setNetworkSettings (settings);
-            service.setParameterMaker ([] { return std::make_unique<PlainParameter>(); });
+            service.setParameterMaker ([] { return std::make_unique<XFakeAddressedParameter>(); });
             service.XaddDeviceServiceListener (&listener);
             service.XaddDSPServiceListener (&listener);
             service.XstartClients();
