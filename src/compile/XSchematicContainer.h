@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/XDocumentContainer.h"
+#include "schematic/XDSPCompilableComponent.h"
 #include "schematic/XModuleComponentListener.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class XBaseDevice;
 class XCardConnectivityComponent;
 class XCompilableComponent;
 class XDSPCompilableComponent;
@@ -195,6 +197,65 @@ public:
     void XsetIOModulePointLabel (int pointType, int direction, int number, const juce::String& label);
 
     //==============================================================================
+    // DSP resources and the pre-compile (XSchematicPreCompile.cpp).
+
+    /** The base reserve factors of the compact and rack families (single precision). */
+    static constexpr float compactReserveFactor = 0.13f;
+    static constexpr float rackReserveFactor = 0.15f;
+
+    /** Cycles each inter-core audio buffer costs on every core. */
+    static constexpr juce::uint32 interCoreBufferCycles = 300;
+
+    /** The first half of a compile: resets and counts the DSP modules, orders
+        them into orderedModules and gives their points buffers, computes the
+        modules' costs, spreads them over the cores and numbers them, and on
+        two-core devices renumbers the buffers (inter-core ones first) into
+        the remaps. With interactive set, MIPS or memory above the limits asks
+        the user or refuses. False with the result code 2 and the reason in
+        errorText (codes appended, resource refusals replacing it). */
+    bool xpreCompileSchematic (XBaseDevice* device, juce::Array<XDSPCompilableComponent*>& orderedModules,
+                               juce::uint16& moduleCount, juce::uint16& ioPointCount, juce::uint16& nextAudioBuffer,
+                               juce::uint16& nextLogicBuffer, juce::uint16& lastInterCoreAudioBuffer,
+                               juce::uint16& lastInterCoreLogicBuffer, bool& multiCore, XIOBufferRemap& audioRemap,
+                               XIOBufferRemap& logicRemap, bool interactive, int& resultCode, juce::String& errorText);
+
+    /** Gives every physical IO card module the IO base number of its kind. */
+    void xresetPhysicalIOCardOffsets();
+
+    /** Stores the device's resources, keeps the sampling rate inside the
+        allowed codes and recomputes the average use (when due). */
+    void XsetDSPResourceLimits (juce::uint32 newMipsPerCore, const std::array<juce::uint32, numMemoryKinds>& newMemorySizes,
+                                int fallbackBufferCount1, int fallbackBufferCount2, const juce::Array<int>& allowedCodes);
+
+    /** The average use of the cores (only while the resources are dirty):
+        every module's cost (recomputed when asked) added up and spread
+        evenly; gives back the totals. */
+    void xcalculateSchematicResource (bool recompute, int audioBufferFigure, int logicBufferFigure,
+                                      juce::uint64& totalMips, std::array<juce::uint64, numMemoryKinds>& totalMemory);
+
+    /** Places the ordered modules on the cores (only while the resources are
+        dirty), numbers them and stores the use per core; failed is set when a
+        limited module type overflows the last core. */
+    void xassignModulesToCores (int audioBufferFigure, int logicBufferFigure,
+                                const juce::Array<XDSPCompilableComponent*>& orderedModules, bool& failed,
+                                juce::String& errorText);
+
+    juce::uint32 getMipsPerCore() const noexcept                            { return mipsPerCore; }
+    const std::array<juce::uint32, numMemoryKinds>& getMemorySizes() const noexcept  { return memorySizes; }
+
+    /** The base reserve in cycles of one core of the schematic's family. */
+    juce::uint32 getBaseReserve() const noexcept;
+
+    /** The Data Mem A words kept for IO buffers. */
+    juce::int64 getIOBufferReserve (int audioBufferFigure, int logicBufferFigure) const noexcept;
+
+    /** Whether the last core assignment found a core whose MIPS (index 0) or
+        memory kind (1 to 7) had no capacity at all (no MIPS per core, or a
+        buffer reserve that leaves nothing of Data Mem A): such a figure counts
+        as over every limit. */
+    bool hasCapacityShortage (int index) const noexcept;
+
+    //==============================================================================
     // Settings and figures (the device and the pre-compile set them).
 
     int getDSPType() const noexcept                         { return dspType; }
@@ -260,6 +321,16 @@ private:
                                                     int points, juce::Point<int> position);
     bool isRackFamily() const noexcept                      { return dspType == 1; }
 
+    // Resource bookkeeping of the core being filled.
+    struct CoreBooking;
+    void xgetModuleResourceCost (XDSPCompilableComponent& module, bool recompute, const CoreBooking& booking,
+                                 juce::uint32& mipsCost, std::array<juce::uint32, numMemoryKinds>& memoryCost);
+    void xassignObjectPerCoreLimit (XDSPCompilableComponent& module, CoreBooking& booking) const;
+    bool xisPerCoreLimitReached (XDSPCompilableComponent& module, const CoreBooking& booking) const;
+    void finishCore (int core, juce::int64 usedCycles, const std::array<juce::int64, numMemoryKinds>& usedMemory,
+                     juce::int64 bufferReserve);
+    bool refuseForResources (bool interactive, int& resultCode, juce::String& errorText) const;
+
     XCardConnectivityComponent* getCardDevice() const;
 
     std::unique_ptr<XDSPCompilableComponent> hardwareModule;
@@ -276,6 +347,10 @@ private:
     int audioIOBuffer = 0;
     int logicIOBuffer = 0;
     bool resourceDirty = true;
+    juce::uint32 mipsPerCore = 0;
+    std::array<juce::uint32, numMemoryKinds> memorySizes {};
+    std::array<int, 2> fallbackBufferCounts {};
+    std::array<bool, 1 + numMemoryKinds> capacityShortage {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XSchematicContainer)
 };

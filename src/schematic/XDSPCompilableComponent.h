@@ -3,6 +3,10 @@
 #include "schematic/XDSPModuleComponent.h"
 
 #include <array>
+#include <unordered_map>
+
+/** Old to new IO-buffer numbers of a two-core compile, one map per kind. */
+using XIOBufferRemap = std::unordered_map<juce::uint16, juce::uint16>;
 
 /**
     A processing module of a DSP schematic, as the compile carries it: the
@@ -18,6 +22,14 @@
     Saved (after the DSP module's attributes): CORE in unsigned decimal, MIPS
     and Memory (seven values, each followed by a blank) in the general format
     with six significant digits.
+
+    For a compile it also carries its cost (MIPS cycles and words of the
+    seven memory kinds, computed from its definition's cost set of the
+    module's family by XcalculateModuleResource) and its module number
+    (core x 4096 + position on the core), which the pre-compile gives it. The
+    compile steps of the module (reset, inter-core renumbering and the
+    netlist, preset and third-party writers) are in XDSPModuleCompile.cpp and
+    XDSPModuleWriters.cpp.
 
     Owned by its schematic; message thread only. Failures are logged at
     XlogError.
@@ -74,11 +86,47 @@ public:
     const std::array<double, numMemoryKinds>& getMemory() const noexcept  { return memory; }
     void setMemory (int kind, double value) noexcept;
 
+    //==============================================================================
+    // Compile steps.
+
+    /** Computes the cost of the module from its definition (family, channel
+        counts, band count, sampling-rate code) and its use in percent of one
+        core. Without a definition, or where a fixed table has no entry, the
+        cost keeps its previous value (logged). */
+    void XcalculateModuleResource (juce::uint32 mipsPerCore, const std::array<juce::uint32, numMemoryKinds>& memorySizes,
+                                   int samplingRateCode);
+
+    /** The compile reset: counts the module and its points, clears ordering
+        flags, cost and use, resets the points. False, logged, without a
+        definition (nothing counted) or when a point refuses. */
+    bool XcompileInitialization (juce::uint16& moduleCount, juce::uint16& ioPointCount);
+
+    /** Renumbers the buffers of connected outputs: the first pass only those
+        read on another core, the second every one not yet renumbered. */
+    void XreMapInterCoreIOBuffers (XIOBufferRemap& audioRemap, juce::uint16& audioCounter,
+                                   XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
+    void XreMapRemainingIOBuffers (XIOBufferRemap& audioRemap, juce::uint16& audioCounter,
+                                   XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
+
+    juce::uint32 getMipsCost() const noexcept                               { return mipsCost; }
+    const std::array<juce::uint32, numMemoryKinds>& getMemoryCost() const noexcept  { return memoryCost; }
+    juce::uint16 getModuleNumber() const noexcept                           { return moduleNumber; }
+    void setModuleNumber (juce::uint16 newNumber) noexcept                  { moduleNumber = newNumber; }
+
+    /** The definition cached at initialisation or compile start, or null. */
+    XDSPModuleDefinition* getCachedDefinition() const noexcept              { return cachedDefinition; }
+
     std::array<juce::uint16, 2>& getCompilePair() noexcept                { return compilePair; }
     std::array<int, numCompileValues>& getCompileValues() noexcept        { return compileValues; }
 
 private:
+    void remapOutputBuffers (bool interCoreOnly, const char* operation, XIOBufferRemap& audioRemap,
+                             juce::uint16& audioCounter, XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
+
     XDSPModuleDefinition* cachedDefinition = nullptr;
+    juce::uint32 mipsCost = 0;
+    std::array<juce::uint32, numMemoryKinds> memoryCost {};
+    juce::uint16 moduleNumber = 0;
     std::array<juce::uint16, 2> compilePair {};
     int core = 0;
     std::array<int, numCompileValues> compileValues {};
