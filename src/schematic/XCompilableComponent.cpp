@@ -11,6 +11,7 @@
 #include "model/XObjectXMLWriting.h"
 #include "schematic/DSPParameterValueSource.h"
 #include "schematic/ModuleParameterFile.h"
+#include "schematic/ParameterScopes.h"
 #include "schematic/XCompilableIO.h"
 #include "schematic/XModuleParamCopyBuffer.h"
 
@@ -26,16 +27,6 @@ namespace
     constexpr int wrongFileTypeMessageRow = 291;
     constexpr int otherModuleMessageRow = 292;
 
-    /** The duplicate policies of a parameter definition. */
-    enum DuplicatePolicy
-    {
-        perModule = 1,
-        perChannel = 2,
-        perAux = 3,
-        perAuxOfChannel0 = 4,
-        perChannelAndAux = 5
-    };
-
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
@@ -49,23 +40,6 @@ namespace
     juce::String internalError (const char* code)
     {
         return XTextLookup::XgetInstance().XgetMessageText (internalErrorMessageRow) + code + "\n";
-    }
-
-    /** Whether a parameter of the policy has a value for pass (channel pass n of
-        channelCount, aux index i); sets its channel and aux when it has. */
-    bool emitsValue (int policy, int n, int i, int channelCount, juce::uint8& channel, juce::uint8& aux) noexcept
-    {
-        const bool moduleWidePass = n == channelCount;
-
-        switch (policy)
-        {
-            case perModule:         channel = 255;               aux = 0;                return moduleWidePass && i == 0;
-            case perChannel:        channel = (juce::uint8) n;   aux = 0;                return ! moduleWidePass && i == 0;
-            case perAux:            channel = 255;               aux = (juce::uint8) i;  return moduleWidePass;
-            case perAuxOfChannel0:  channel = 0;                 aux = (juce::uint8) i;  return moduleWidePass;
-            case perChannelAndAux:  channel = (juce::uint8) n;   aux = (juce::uint8) i;  return ! moduleWidePass;
-            default:                return false;
-        }
     }
 
     bool isListedBefore (const XModulePresetValue& a, const XModulePresetValue& b)
@@ -902,7 +876,7 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool readFro
                 juce::uint8 channel = 0, aux = 0;
 
                 if (! parameter->XisCurrentValueParameter()
-                    || ! emitsValue (parameter->XgetDuplicatePolicy(), n, i, channelCount, channel, aux))
+                    || ! ParameterScopes::emitsValue (parameter->XgetDuplicatePolicy(), n, i, channelCount, channel, aux))
                     continue;
 
                 const auto mt = parameter->XgetModuleType();
@@ -993,7 +967,7 @@ void XCompilableComponent::xaddChannelCurrentValues (int channel)
 
         const auto policy = parameter->XgetDuplicatePolicy();
 
-        if (parameter->XisPresettable() || (policy != perChannel && policy != perChannelAndAux))
+        if (parameter->XisPresettable() || (policy != ParameterScopes::perChannel && policy != ParameterScopes::perChannelAndAux))
             continue;
 
         if (! currentValues->XsetValue (parameter->XgetModuleType(), (juce::uint8) channel, 0, (juce::uint8) parameterID,

@@ -5,6 +5,10 @@
 #include <array>
 #include <unordered_map>
 
+class XDSPTavrin3rdPartyControlConfig;
+class XDSPTavrinNetlist;
+class XDSPTavrinPreset;
+
 /** Old to new IO-buffer numbers of a two-core compile, one map per kind. */
 using XIOBufferRemap = std::unordered_map<juce::uint16, juce::uint16>;
 
@@ -108,6 +112,34 @@ public:
     void XreMapRemainingIOBuffers (XIOBufferRemap& audioRemap, juce::uint16& audioCounter,
                                    XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
 
+    /** Appends the module's netlist record to its core: type, counts, band
+        count, then a word per point (buffer numbers, bit 15 for logic and
+        control, renumbered through the remaps on a multi-core compile) with
+        the device channel words of physical IO modules, padded to a multiple
+        of four words. Answers the core's write position after the record; 0
+        without a netlist or definition, or when a buffer or channel number
+        was never allocated (logged; the record is then unusable). */
+    juce::uint16 XwriteNetlistData (XDSPTavrinNetlist* netlist, bool multiCore, const XIOBufferRemap& audioRemap,
+                                    const XIOBufferRemap& logicRemap);
+
+    /** Appends one parameter entry per value the module's parameters have
+        (current value, else the default) and the module's identifiers;
+        false, logged, past the family's parameter or meter limit or when the
+        netlist refuses. */
+    bool XwriteNetlistParam (juce::uint32& parameterCounter, juce::uint32& meterCounter, XDSPTavrinNetlist* netlist);
+
+    /** Appends the values of one preset (compact data: one entry or a
+        placeholder per parameter; rack data: only the values the preset has). */
+    bool XwritePresetData (int presetIndex, XDSPTavrinPreset* presetData);
+
+    /** Appends the module's third-party control entries; true without any. */
+    bool Xwrite3rdPartyControlConfigData (XDSPTavrin3rdPartyControlConfig* configData);
+
+    /** The channel limits of microphone-preamp and hardware logic-out
+        parameters (the hardware module's); no limit unless set. */
+    void setChannelLimits (juce::uint16 first, juce::uint16 second) noexcept   { channelLimits = { first, second }; }
+    std::array<juce::uint16, 2> getChannelLimits() const noexcept             { return channelLimits; }
+
     juce::uint32 getMipsCost() const noexcept                               { return mipsCost; }
     const std::array<juce::uint32, numMemoryKinds>& getMemoryCost() const noexcept  { return memoryCost; }
     juce::uint16 getModuleNumber() const noexcept                           { return moduleNumber; }
@@ -120,6 +152,7 @@ public:
     std::array<int, numCompileValues>& getCompileValues() noexcept        { return compileValues; }
 
 private:
+    juce::uint16 channelWord (int kind, int repetition, int pointIndex, bool inputSide) const;
     void remapOutputBuffers (bool interCoreOnly, const char* operation, XIOBufferRemap& audioRemap,
                              juce::uint16& audioCounter, XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
 
@@ -127,6 +160,12 @@ private:
     juce::uint32 mipsCost = 0;
     std::array<juce::uint32, numMemoryKinds> memoryCost {};
     juce::uint16 moduleNumber = 0;
+    std::array<juce::uint16, 2> channelLimits { 0xFFFF, 0xFFFF };
+
+    struct ParameterEntry;
+    template <typename Visitor>
+    bool forEachParameterValue (bool forPresets, const char* operation, Visitor&& visit) const;
+    int getParameterChannelCount() const;
     std::array<juce::uint16, 2> compilePair {};
     int core = 0;
     std::array<int, numCompileValues> compileValues {};
