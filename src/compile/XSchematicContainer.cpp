@@ -479,6 +479,10 @@ void XSchematicContainer::XaddChild (std::unique_ptr<XBaseObject> child)
     if (module != nullptr)
         module->XaddModuleListener (this);
 
+    // A processing module's cost is known from the moment it is in the schematic.
+    if (auto* processing = dynamic_cast<XDSPCompilableComponent*> (module))
+        processing->XcalculateModuleResource (mipsPerCore, memorySizes, samplingRate);
+
     resourceDirty = true;
 }
 
@@ -494,8 +498,11 @@ void XSchematicContainer::XremoveChild (XBaseObject* child)
     resourceDirty = true;
 }
 
-void XSchematicContainer::moduleRebuilt (XCompilableComponent*)
+void XSchematicContainer::moduleRebuilt (XCompilableComponent* module)
 {
+    if (auto* processing = dynamic_cast<XDSPCompilableComponent*> (module))
+        processing->XcalculateModuleResource (mipsPerCore, memorySizes, samplingRate);
+
     resourceDirty = true;
 }
 

@@ -138,7 +138,8 @@ public:
     juce::String XgetChildName (juce::uint16 identifier) const override;
 
     /** A DSP module takes the schematic's family; the document's add and
-        canvas fit; a DSP module gets the schematic as module listener. */
+        canvas fit; a DSP module gets the schematic as module listener and a
+        processing module its cost. */
     void XaddChild (std::unique_ptr<XBaseObject> child) override;
 
     /** A DSP module first loses its presets (preset -1) and the schematic as
@@ -146,7 +147,8 @@ public:
     void XremoveChild (XBaseObject* child) override;
 
     //==============================================================================
-    // Module listener: a rebuilt module marks the resources for recalculation.
+    // Module listener: a rebuilt module has its cost recomputed and marks the
+    // resources for recalculation.
     void moduleRebuilt (XCompilableComponent* module) override;
 
     //==============================================================================
@@ -329,6 +331,7 @@ private:
     bool xisPerCoreLimitReached (XDSPCompilableComponent& module, const CoreBooking& booking) const;
     void finishCore (int core, juce::int64 usedCycles, const std::array<juce::int64, numMemoryKinds>& usedMemory,
                      juce::int64 bufferReserve);
+    static bool hasUnallocatedBuffer (const juce::Array<XDSPCompilableComponent*>& orderedModules);
     bool refuseForResources (bool interactive, int& resultCode, juce::String& errorText) const;
 
     XCardConnectivityComponent* getCardDevice() const;

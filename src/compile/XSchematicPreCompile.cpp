@@ -9,6 +9,7 @@
 #include "model/XUniqueAudioIOBufferID.h"
 #include "model/XUniqueLogicIOBufferID.h"
 #include "schematic/RealNumberText.h"
+#include "schematic/XCompilableIO.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
 
 #include <optional>
@@ -473,6 +474,18 @@ void XSchematicContainer::xassignModulesToCores (int audioBufferFigure, int logi
 }
 
 //==============================================================================
+bool XSchematicContainer::hasUnallocatedBuffer (const juce::Array<XDSPCompilableComponent*>& orderedModules)
+{
+    for (auto* module : orderedModules)
+        for (const auto* points : { &module->getInputPoints(), &module->getOutputPoints() })
+            for (auto* point : *points)
+                if (auto* compilable = dynamic_cast<XCompilableIO*> (point))
+                    if (compilable->getIOBuffer() == XCompilableIO::noIOBuffer)
+                        return true;
+
+    return false;
+}
+
 bool XSchematicContainer::refuseForResources (bool interactive, int& resultCode, juce::String& errorText) const
 {
     if (! interactive)
@@ -602,6 +615,17 @@ bool XSchematicContainer::xpreCompileSchematic (XBaseDevice* device, juce::Array
         XUniqueAudioIOBufferID::setCurrent (nullptr);
         XUniqueLogicIOBufferID::setCurrent (nullptr);
         errorText << message (internalErrorRow) << "SCH0002\n";
+        resultCode = errorLevel;
+        return false;
+    }
+
+    // A point left without a buffer (an allocator ran dry) would address the wrong memory in the device.
+    if (hasUnallocatedBuffer (orderedModules))
+    {
+        logError ("XSchematicContainer::xpreCompileSchematic: IO buffer not allocated!");
+        XUniqueAudioIOBufferID::setCurrent (nullptr);
+        XUniqueLogicIOBufferID::setCurrent (nullptr);
+        errorText << message (internalErrorRow) << "SCH0009\n";
         resultCode = errorLevel;
         return false;
     }

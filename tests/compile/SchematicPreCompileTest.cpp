@@ -23,14 +23,14 @@ namespace
         - heavy (36): no points, the cycles and Data Mem B words each case gives. */
     constexpr int sourceType = 31, passType = 32, sinkType = 33, limitedType = 34, memoryType = 35, heavyType = 36;
 
-    juce::String costs (int cycles, int dataMemB = 0)
+    juce::String costs (int cycles, int dataMemB = 0, int dataMemA = 0)
     {
-        const auto attributes = " MIPS_1_CH=\"" + juce::String (cycles) + "\" MEM_1_CH=\"0 " + juce::String (dataMemB)
-                                + " 0 0 0 0 0\"";
+        const auto attributes = " MIPS_1_CH=\"" + juce::String (cycles) + "\" MEM_1_CH=\"" + juce::String (dataMemA) + " "
+                                + juce::String (dataMemB) + " 0 0 0 0 0\"";
         return "<DSP_HALVORAN_MIPS" + attributes + "/><DSP_DRAVIK_MIPS" + attributes + "/>";
     }
 
-    juce::String costDefinitions (int heavyCycles = 0, int heavyDataMemB = 0, int memoryWords = 50)
+    juce::String costDefinitions (int heavyCycles = 0, int heavyDataMemB = 0, int memoryWords = 50, int heavyDataMemA = 0)
     {
         return definitions()
                + "<DEFINITION ID=\"31\" NAME=\"Source\" DESC=\"Source\" IS_SIGNAL_SOURCE=\"TRUE\">"
@@ -46,7 +46,7 @@ namespace
                  "<DEFINITION ID=\"35\" NAME=\"Memory\" DESC=\"Memory\"><IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1=\"TRUE\"/>"
                + costs (10, memoryWords) + "</DEFINITION>"
                  "<DEFINITION ID=\"36\" NAME=\"Heavy\" DESC=\"Heavy\"><IO IN_1=\"TRUE\"/>"
-               + costs (heavyCycles, heavyDataMemB) + "</DEFINITION>";
+               + costs (heavyCycles, heavyDataMemB, heavyDataMemA) + "</DEFINITION>";
     }
 
     juce::String compactSchematic (const juce::String& children)
@@ -120,8 +120,8 @@ namespace
 
             if (rack)
             {
-                audio = std::make_unique<XUniqueDravikAudioIOBufferID> (4096);
-                logic = std::make_unique<XUniqueDravikLogicIOBufferID> (4096);
+                audio = std::make_unique<XUniqueDravikAudioIOBufferID> (rackStart);
+                logic = std::make_unique<XUniqueDravikLogicIOBufferID> (rackStart);
             }
             else
             {
@@ -151,6 +151,7 @@ namespace
         ResourceDevice device;
         std::unique_ptr<XSchematicContainer> schematic;
 
+        juce::uint16 rackStart = 4096;
         juce::Array<XDSPCompilableComponent*> ordered;
         juce::uint16 modules = 0, points = 0, nextAudio = 0, nextLogic = 0, lastAudio = 0, lastLogic = 0, firstAudio = 0;
         bool multiCore = false, pairClearedByRun = false;
@@ -300,6 +301,19 @@ TEST (SchematicPreCompile, MemoryThatReachesTheCapacityExactlyOpensTheNextCore)
     }
 }
 
+TEST (SchematicPreCompile, DataMemAIsMeasuredAgainstItsSizeLessTheBufferReserve)
+{
+    PreCompileFixture fixture (costDefinitions (10, 0, 50, 100), compactSchematic (moduleElement (heavyType, 10, "Heavy")),
+                               mipsPerCore, { 10000, 100, 0, 0, 0, 0, 0 });
+
+    ASSERT_TRUE (fixture.run (true)) << fixture.error;
+
+    // 64 words per audio buffer, one per logic buffer.
+    const int reserve = 64 * fixture.schematic->getAudioIOBuffer() + fixture.schematic->getLogicIOBuffer();
+    ASSERT_GT (reserve, 64);
+    EXPECT_DOUBLE_EQ (fixture.schematic->getMemoryUse (0, 0), 100 * 100.0 / (10000 - reserve));
+}
+
 TEST (SchematicPreCompile, ALimitedTypeBeyondItsPerCoreLimitOnTheLastCoreIsRefused)
 {
     const auto children = moduleElement (limitedType, 10, "L1") + moduleElement (limitedType, 11, "L2");
@@ -341,6 +355,29 @@ TEST (SchematicPreCompile, RefusesWithoutADeviceAndForModulesThatNeverOrder)
     EXPECT_EQ (fixture.error, "message row 71SCH0002\n");
     EXPECT_TRUE (log.hasMessage ("XSchematicContainer::xpreCompileSchematic: Invalid Sequence!"));
     EXPECT_TRUE (fixture.pairClearedByRun);
+}
+
+TEST (SchematicPreCompile, APointTheAllocatorsCouldNotNumberFailsTheCompile)
+{
+    PreCompileFixture fixture (costDefinitions(), rackSchematic (moduleElement (sourceType, 10, "Source")
+                                                                + moduleElement (sinkType, 11, "Sink")));
+    fixture.connect (10, 0, 11, 0);
+
+    // The empty buffers take the last two numbers: no general number is left.
+    fixture.rackStart = 0xFFF2;
+    XLogCapture log;
+
+    EXPECT_FALSE (fixture.run (false));
+    EXPECT_EQ (fixture.code, 2);
+    EXPECT_EQ (fixture.error, "message row 71SCH0009\n");
+    EXPECT_TRUE (log.hasMessage ("XSchematicContainer::xpreCompileSchematic: IO buffer not allocated!"));
+    EXPECT_TRUE (fixture.pairClearedByRun);
+
+    // With numbers to spare the same schematic passes.
+    PreCompileFixture roomy (costDefinitions(), rackSchematic (moduleElement (sourceType, 10, "Source")
+                                                              + moduleElement (sinkType, 11, "Sink")));
+    roomy.connect (10, 0, 11, 0);
+    EXPECT_TRUE (roomy.run (false)) << roomy.error;
 }
 
 TEST (SchematicPreCompile, InteractiveCompilesAskOrRefuseByTheirMipsUse)
@@ -461,6 +498,28 @@ TEST (SchematicPreCompile, ResourceLimitsKeepTheSamplingRateInsideTheAllowedCode
     EXPECT_EQ (fixture.schematic->getAllowedSamplingRates(), (juce::Array<int> { 0, 1 }));
     EXPECT_FALSE (fixture.schematic->isResourceDirty());
     EXPECT_DOUBLE_EQ (fixture.schematic->getMipsUse (0), (12999 + 1000) * 100.0 / mipsPerCore);
+}
+
+TEST (SchematicPreCompile, AddedAndRebuiltModulesHaveTheirCostAtOnce)
+{
+    PreCompileFixture fixture (costDefinitions(), rackSchematic ({}));
+    fixture.schematic->setResourceDirty (false);
+
+    auto created = createObjectAs<XDSPCompilableComponent> (passType, fixture.schematic.get());
+    ASSERT_NE (created, nullptr);
+    auto* module = created.get();
+    fixture.schematic->XaddChild (std::move (created));
+
+    EXPECT_EQ (module->getMipsCost(), 20000u);
+    EXPECT_DOUBLE_EQ (module->getMips(), 20.0);
+    EXPECT_TRUE (fixture.schematic->isResourceDirty());
+
+    fixture.schematic->setSamplingRate (2);
+    fixture.schematic->setResourceDirty (false);
+    module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+
+    EXPECT_EQ (module->getMipsCost(), 80000u);
+    EXPECT_TRUE (fixture.schematic->isResourceDirty());
 }
 
 TEST (SchematicPreCompile, CardModulesGetTheIOBaseOfTheirKind)
