@@ -67,7 +67,9 @@ namespace
 
     struct WriterFixture
     {
-        XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", writerDefinitions() };
+        XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml",
+                                               writerDefinitions() + DSPTestModules::card (DSPTestModules::danteOutCard, 14, true)
+                                                   + DSPTestModules::card (DSPTestModules::danteInCard, 14, false) };
         XRecordingSchematic schematic;
 
         XDSPCompilableComponent* make (int typeID, int family, int channels)
@@ -240,6 +242,47 @@ TEST (ModuleWriters, RackPhysicalModulesWriteChannelWordsBesideTheirBuffers)
     EXPECT_NE (module->XwriteNetlistData (netlist.get(), false, {}, {}), 0);
     EXPECT_EQ (recordWords (*netlist, 0, 12),
                (std::vector<int> { networkIOType, 2, 2, 0, 100, 64, 320, 0x8000 | 200, 101, 65, 321, 0x8000 | 201 }));
+}
+
+TEST (ModuleWriters, RackChannelWordsOfLinkedPointsAreTheCardBuffersBehindThem)
+{
+    RackAllocators allocators;
+    WriterFixture fixture;
+    auto* module = fixture.make (physicalInputType, 1, 2);
+    ASSERT_NE (module, nullptr);
+
+    auto makeCard = [&] (int typeID)
+    {
+        auto* card = fixture.schematic.add (createObjectAs<XDSPPhysicalIOCardComponent> (typeID, &fixture.schematic));
+        card->XsetCardSlot (31, 4);    // the Dante block's slot
+        card->setIOBase (64);
+        return card;
+    };
+
+    auto* sink = makeCard (DSPTestModules::danteOutCard);
+    auto* source = makeCard (DSPTestModules::danteInCard);
+
+    // Output 1 feeds card input 2; card output 3 feeds input 0.
+    ASSERT_NE (module->XgetOutputPoint (1)->XcreateNewOutputLink (module->XgetComponentID(), 1, sink->XgetComponentID(), 2), nullptr);
+    ASSERT_NE (source->XgetOutputPoint (3)->XcreateNewOutputLink (source->XgetComponentID(), 3, module->XgetComponentID(), 0), nullptr);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        fixture.setBuffer (module->XgetInputPoint (i), (juce::uint16) (100 + i));
+        fixture.setBuffer (module->XgetOutputPoint (i), (juce::uint16) (200 + i));
+    }
+
+    auto netlist = makeRack (1);
+    ASSERT_NE (module->XwriteNetlistData (netlist.get(), false, {}, {}), 0);
+
+    const int cardInput = sink->XgetIOBufferForPhysicalPoint (2);
+    const int cardOutput = source->XgetIOBufferForPhysicalPoint (3);
+    ASSERT_NE (cardInput, 0xFFFF);
+    ASSERT_NE (cardOutput, 0xFFFF);
+
+    const auto words = recordWords (*netlist, 0, 12);
+    EXPECT_EQ (std::vector<int> (words.begin() + 4, words.end()),
+               (std::vector<int> { 100, 4097, cardOutput, 200, 101, cardInput, 4096, 201 }));
 }
 
 TEST (ModuleWriters, ACompactChannelTheAllocatorCannotGiveFailsTheRecord)
