@@ -21,8 +21,9 @@ namespace
         - physical input (6): a physical IO source, per channel an audio input and output;
         - network IO (7): an expander network module, per channel an audio input and a control output;
         - parameters (8): P0 per module, P1 per channel, P2 never, P3 a microphone preamp per channel;
-        - texts (9): P0 binary, P1 text, P2 numeric, each per module. */
-    constexpr int recordType = 5, physicalInputType = 6, networkIOType = 7, parametersType = 8, textsType = 9;
+        - texts (9): P0 binary, P1 text, P2 numeric, each per module;
+        - analog output (4): a DSP IO module with P0 per channel. */
+    constexpr int analogOutputType = 4, recordType = 5, physicalInputType = 6, networkIOType = 7, parametersType = 8, textsType = 9;
 
     juce::String writerDefinitions()
     {
@@ -39,6 +40,10 @@ namespace
                "<DSP_PARAMETER ID=\"2\" NAME=\"Off\" VT=\"0\" DEFAULT=\"0\" MODTYPE=\"2\" DUPLICATE_POLICY=\"NONE\"/>"
                "<DSP_PARAMETER ID=\"3\" NAME=\"Pre\" VT=\"0\" DEFAULT=\"1\" MODTYPE=\"2\" DUPLICATE_POLICY=\"CHANNEL\""
                " MIC_PRE_PARAM=\"TRUE\"/></DEFINITION>"
+               "<DEFINITION ID=\"4\" NAME=\"AnalogOut\" DESC=\"AnalogOut\" IS_SIGNAL_OUTPUT=\"TRUE\">"
+               "<IO G_1_T_0_IN=\"1\" IN_1_TO_64=\"TRUE\"/>"
+               "<DSP_PARAMETER ID=\"0\" NAME=\"Gain\" VT=\"0\" DEFAULT=\"1\" MODTYPE=\"2\" DUPLICATE_POLICY=\"CHANNEL\"/>"
+               "</DEFINITION>"
                "<DEFINITION ID=\"9\" NAME=\"Texts\" DESC=\"Texts\">"
                "<IO G_1_T_0_IN=\"1\" IN_1=\"TRUE\"/>"
                "<DSP_PARAMETER ID=\"0\" NAME=\"Block\" VT=\"4\" MODTYPE=\"0\" DUPLICATE_POLICY=\"MODULE\"/>"
@@ -346,6 +351,32 @@ TEST (ModuleWriters, ParametersAreWrittenByTheirScope)
     netlist->XsetNetlistSize (netlist->getNetlistSize());
     EXPECT_EQ (netlist->getModuleNameFor (7), "Params");
     EXPECT_EQ (netlist->getPermIDCount(), 1);
+}
+
+TEST (ModuleWriters, CompactIOModulesWriteParametersForTheChannelsTheDeviceHas)
+{
+    struct Case { const char* name; int active; int channels; };
+
+    const Case cases[] =
+    {
+        { "three of eight channels on the device", 3, 3 },
+        { "all eight on the device", 8, 8 },
+        { "none known", 0, 8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        WriterFixture fixture;
+        auto* module = dynamic_cast<XDSPIOModuleComponent*> (fixture.make (analogOutputType, 0, 8));
+        ASSERT_NE (module, nullptr) << c.name;
+        ASSERT_EQ (module->getInputCount(), 8) << c.name;
+        module->setActivePhysicalCount (c.active);
+        auto netlist = makeCompact();
+        juce::uint32 parameters = 0, meters = 0;
+
+        ASSERT_TRUE (module->XwriteNetlistParam (parameters, meters, netlist.get())) << c.name;
+        EXPECT_EQ (channelsOf (compactEntries (*netlist), 0).size(), (size_t) c.channels) << c.name;
+    }
 }
 
 TEST (ModuleWriters, MicrophonePreampParametersStopAtTheChannelLimitInTheNetlistOnly)
