@@ -158,6 +158,20 @@ TEST (CTLFeedback, OnlyTheInitialValueOfAnExistingChannelCanBeSet)
     EXPECT_TRUE (f.tested->isProcessPending());
     EXPECT_EQ (f.cycle(), "|") << "the output already has a value";
     EXPECT_FALSE (f.tested->isProcessPending());
+
+    // Arrays of a restarted run, where the output has no value yet.
+    std::vector<juce::var> store ((size_t) f.output (1));
+    std::vector<juce::var*> values;
+    std::vector<juce::uint8> valid (store.size()), changed (store.size());
+
+    for (auto& v : store)
+        values.push_back (&v);
+
+    juce::Array<const juce::String*> paths;
+    juce::StringArray texts;
+    f.tested->XprocessControlModule (values.data(), valid.data(), changed.data(), 0, paths, texts);
+    EXPECT_EQ ((double) store[(size_t) f.output (0)], 7.0) << "the updated initial value";
+    EXPECT_TRUE (paths.isEmpty());
 }
 
 //==============================================================================
