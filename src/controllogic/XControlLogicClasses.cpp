@@ -3,7 +3,9 @@
 #include "controllogic/XCTLArithmeticComponents.h"
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
+#include "controllogic/XCTLFeedbackStoreComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLTypeConversionComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
@@ -38,6 +40,22 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLBCOMB__CComponent", makeCreator<XCTLBCOMB__CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXTRA_CComponent", makeCreator<XCTLBEXTRA_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXVAR_CComponent", makeCreator<XCTLBEXVAR_CComponent>());
+
+    XObjectClassRegistry::XregisterClass ("XCTLLTON___CComponent", makeCreator<XCTLLTON___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLTOB___CComponent", makeCreator<XCTLLTOB___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNTOL___CComponent", makeCreator<XCTLNTOL___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNTOB___CComponent", makeCreator<XCTLNTOB___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNTOBS__CComponent", makeCreator<XCTLNTOBS__CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTOL___CComponent", makeCreator<XCTLBTOL___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTON___CComponent", makeCreator<XCTLBTON___CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBSTON__CComponent", makeCreator<XCTLBSTON__CComponent>());
+
+    XObjectClassRegistry::XregisterClass ("XCTLLFB____CComponent", makeCreator<XCTLLFB____CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNFB____CComponent", makeCreator<XCTLNFB____CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBFB____CComponent", makeCreator<XCTLBFB____CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLSTORE_CComponent", makeCreator<XCTLLSTORE_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNSTORE_CComponent", makeCreator<XCTLNSTORE_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBSTORE_CComponent", makeCreator<XCTLBSTORE_CComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }
