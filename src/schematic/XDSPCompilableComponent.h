@@ -74,6 +74,23 @@ public:
     const std::array<double, numMemoryKinds>& getMemory() const noexcept  { return memory; }
     void setMemory (int kind, double value) noexcept;
 
+    /** A fixed module's input channels (NUM_IN) as its device's definition
+        gives them; the points are rebuilt, those that still fit keeping their
+        links. The module is not marked modified. */
+    void setDeviceInputChannels (int count);
+
+    /** A hardware module's mic-pre and hardware logic-output channel counts,
+        set by the device and not saved: its MIC_PRE_PARAM and
+        HW_LOGIC_OUT_PARAM parameters exist only on the channels below them. */
+    void setHardwareChannelLimits (juce::uint16 micPre, juce::uint16 logicOut) noexcept
+    {
+        micPreChannelLimit = micPre;
+        logicOutChannelLimit = logicOut;
+    }
+
+    juce::uint16 getMicPreChannelLimit() const noexcept     { return micPreChannelLimit; }
+    juce::uint16 getLogicOutChannelLimit() const noexcept   { return logicOutChannelLimit; }
+
     std::array<juce::uint16, 2>& getCompilePair() noexcept                { return compilePair; }
     std::array<int, numCompileValues>& getCompileValues() noexcept        { return compileValues; }
 
@@ -84,6 +101,8 @@ private:
     std::array<int, numCompileValues> compileValues {};
     double mips = 0.0;
     std::array<double, numMemoryKinds> memory {};
+    juce::uint16 micPreChannelLimit = 0;
+    juce::uint16 logicOutChannelLimit = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDSPCompilableComponent)
 };
