@@ -315,7 +315,8 @@ public:
     virtual void XreleaseAllDSPProxy();
 
     /** Releases, then obtains a proxy per identifier (for the identifiers'
-        own device keys, or after moving them to the device key). False,
+        own device keys, or after moving them to the device key; a generic
+        identifier then takes the device's protocol field values). False,
         logged, at the first identifier without proxy; the proxies obtained
         before it are kept. A NON_CURRENT_VALUE_PARAM parameter gets none and
         is unavailable. The listeners are told the availability. */
@@ -484,7 +485,7 @@ private:
     void deleteAllIdentifiers();
     void copySettingsInto (XControlBaseComponent& target) const;
     void storeFromDeviceValue (const juce::var& newDeviceValue);
-    bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, const char* operationName);
+    bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device, const char* operationName);
     void routeDeviceValue (const juce::var& moduleValue);
     bool acceptsTextOrReal() const noexcept;
 

@@ -1,5 +1,6 @@
 #include "panels/XControlBaseComponent.h"
 
+#include "containers/XBaseDevice.h"
 #include "foundation/XLog.h"
 #include "model/DSPProxyRoles.h"
 #include "model/XDSP3rdPartyParameterID.h"
@@ -136,16 +137,16 @@ void XControlBaseComponent::XreleaseAllDSPProxy()
 
 bool XControlBaseComponent::xremapAllDSPProxy()
 {
-    return acquireProxies (0, false, "XControlBaseComponent::xremapAllDSPProxy");
+    return acquireProxies (0, false, nullptr, "XControlBaseComponent::xremapAllDSPProxy");
 }
 
 bool XControlBaseComponent::xremapAllDSPProxyToNewDevice (juce::uint64 deviceKey, XBaseDevice* device)
 {
-    juce::ignoreUnused (device);
-    return acquireProxies (deviceKey, true, "XControlBaseComponent::xremapAllDSPProxyToNewDevice");
+    return acquireProxies (deviceKey, true, device, "XControlBaseComponent::xremapAllDSPProxyToNewDevice");
 }
 
-bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDevice, const char* operationName)
+bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device,
+                                            const char* operationName)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -172,6 +173,11 @@ bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDe
 
             if (toNewDevice)
             {
+                // A generic parameter speaks the new device's protocol with that device's own field values.
+                if (auto* genericID = dynamic_cast<XDSPGenericParameterID*> (identifier))
+                    if (auto* protocol = device != nullptr ? device->XgetGenericProtocol() : nullptr)
+                        genericID->getDeviceParameterFields().XcopyFrom (protocol);
+
                 identifier->XsetDeviceID (deviceKey);
                 identifier->XgetUniqueKey();
             }

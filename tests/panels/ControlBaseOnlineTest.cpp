@@ -1,4 +1,6 @@
+#include "containers/XBaseDevice.h"
 #include "model/DSPProxyRoles.h"
+#include "model/XDSPGenericParameterID.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "panels/XControlBaseComponent.h"
 #include "schematic/XCompilableComponent.h"
@@ -500,4 +502,36 @@ TEST (ControlBaseOnline, SubscriptionTogglesOnceOnlyForModuleTypeOneControlsOnli
     EXPECT_FALSE (other.control.XisSubscribable());
     other.control.XsetDSPSubscription (true);
     EXPECT_FALSE (other.control.isSubscribed());
+}
+
+TEST (ControlBaseOnline, AGenericParameterMovedToADeviceTakesThatDevicesProtocolFields)
+{
+    /** A device whose generic protocol holds one field of its own. */
+    struct ProtocolDevice final : public XBaseDevice
+    {
+        ProtocolDevice()                                    { fields.XappendUInt16Field (0x5150); }
+        XGenericFieldBuffer* XgetGenericProtocol() override { return &fields; }
+        XGenericFieldBuffer fields;
+    };
+
+    OnlineFixture f;
+    f.control.XaddGenericParameterID();
+    auto* generic = dynamic_cast<XDSPGenericParameterID*> (f.control.getParameterIDs().getFirst());
+    ASSERT_NE (generic, nullptr);
+    generic->getDeviceParameterFields().XappendUInt8Field (7);
+
+    ProtocolDevice device;
+    EXPECT_TRUE (f.control.xremapAllDSPProxyToNewDevice (30, &device));
+
+    juce::uint16 copied = 0;
+    EXPECT_TRUE (generic->getDeviceParameterFields().XgetUInt16Field (0, copied));
+    EXPECT_EQ (copied, 0x5150);
+    EXPECT_EQ (generic->XgetDeviceID(), XDSPGenericParameterID::deviceKeyMarker | 30u);
+
+    generic->getDeviceParameterFields().XclearFields();
+    generic->getDeviceParameterFields().XappendUInt8Field (9);
+    EXPECT_TRUE (f.control.xremapAllDSPProxyToNewDevice (31, nullptr));
+    juce::uint8 kept = 0;
+    EXPECT_TRUE (generic->getDeviceParameterFields().XgetUInt8Field (0, kept));
+    EXPECT_EQ (kept, 9) << "without a device the fields stay";
 }
