@@ -15,6 +15,7 @@ class DSPParameterProxy;
 class ProjectDeviceDirectory;
 class XBaseDevice;
 class XCompilableComponent;
+class XDSPModuleComponent;
 class XDSP3rdPartyParameterID;
 class XDSPGenericParameterID;
 class XDSPParameterID;
@@ -347,6 +348,24 @@ public:
     bool XremoveParameterFromPreset (int presetIndex);
     bool XisParameterInPreset (int presetIndex);
 
+    /** The name the bound module publishes the parameter under for third
+        parties, which the control shows as its label: offline, own device,
+        one identifier and a DSP module only (false, empty otherwise). */
+    bool XhasModuleParameterLabel();
+    juce::String XgetModuleParameterLabel();
+
+    /** Module presets of the single bound parameter (own device, one
+        identifier, a DSP module), answered by the project through the module:
+        removing the parameter's key and adding it under a name. False
+        otherwise. */
+    bool XqueryModuleParameter();
+    bool XaddModuleParameterPreset (const juce::String& presetName);
+
+    /** The project's module preset count, and whether a preset name is free,
+        for an own-device control bound to a DSP module; 0 and false otherwise. */
+    int XgetBoundModulePresetCount();
+    bool XisBoundModulePresetNameAvailable (const juce::String& presetName);
+
     /** Offline, or available and online control not disabled. */
     bool XisOperable() const noexcept;
 
@@ -485,6 +504,8 @@ private:
     void deleteAllIdentifiers();
     void copySettingsInto (XControlBaseComponent& target) const;
     void storeFromDeviceValue (const juce::var& newDeviceValue);
+    XDSPModuleComponent* getBoundDSPModule() const;
+    XDSPModuleComponent* getSingleParameterDSPModule() const;
     bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device, const char* operationName);
     void routeDeviceValue (const juce::var& moduleValue);
     bool acceptsTextOrReal() const noexcept;

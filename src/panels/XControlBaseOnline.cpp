@@ -8,6 +8,7 @@
 #include "model/XParameterDefinition.h"
 #include "panels/ControlValueMapping.h"
 #include "schematic/XCompilableComponent.h"
+#include "schematic/XDSPModuleComponent.h"
 
 namespace
 {
@@ -544,4 +545,57 @@ bool XControlBaseComponent::XisParameterInPreset (int presetIndex)
 
     return std::any_of (parameterIDs.begin(), parameterIDs.end(), [this, presetIndex] (XDSPParameterID* identifier)
                         { return boundModule->XisValueInPreset (presetIndex, moduleKeyOf (*identifier)); });
+}
+
+//==============================================================================
+XDSPModuleComponent* XControlBaseComponent::getBoundDSPModule() const
+{
+    return sourceKind == ownDevice ? dynamic_cast<XDSPModuleComponent*> (boundModule) : nullptr;
+}
+
+XDSPModuleComponent* XControlBaseComponent::getSingleParameterDSPModule() const
+{
+    return parameterIDs.size() == 1 ? getBoundDSPModule() : nullptr;
+}
+
+bool XControlBaseComponent::XhasModuleParameterLabel()
+{
+    auto* module = XisOnlineMode() ? nullptr : getSingleParameterDSPModule();
+    return module != nullptr && module->XhasModule3rdPartyControl ((int) moduleKeyOf (*parameterIDs.getFirst()));
+}
+
+juce::String XControlBaseComponent::XgetModuleParameterLabel()
+{
+    juce::String label;
+
+    if (auto* module = XisOnlineMode() ? nullptr : getSingleParameterDSPModule())
+        module->XgetModule3rdPartyControlName ((int) moduleKeyOf (*parameterIDs.getFirst()), label);
+
+    return label;
+}
+
+bool XControlBaseComponent::XqueryModuleParameter()
+{
+    auto* module = getSingleParameterDSPModule();
+    return module != nullptr
+        && module->XremoveModulePreset ((int) moduleKeyOf (*parameterIDs.getFirst()), 0, module->XgetComponentID());
+}
+
+bool XControlBaseComponent::XaddModuleParameterPreset (const juce::String& presetName)
+{
+    auto* module = getSingleParameterDSPModule();
+    return module != nullptr
+        && module->XaddModulePreset ((int) moduleKeyOf (*parameterIDs.getFirst()), 0, module->XgetComponentID(), presetName);
+}
+
+int XControlBaseComponent::XgetBoundModulePresetCount()
+{
+    auto* module = getBoundDSPModule();
+    return module != nullptr ? module->XgetModulePresetCount (0) : 0;
+}
+
+bool XControlBaseComponent::XisBoundModulePresetNameAvailable (const juce::String& presetName)
+{
+    auto* module = getBoundDSPModule();
+    return module != nullptr && module->XisModulePresetNameAvailable (0, presetName);
 }

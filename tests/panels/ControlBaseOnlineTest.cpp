@@ -3,7 +3,9 @@
 #include "model/XDSPGenericParameterID.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "panels/XControlBaseComponent.h"
+#include "model/XUniqueName.h"
 #include "schematic/XCompilableComponent.h"
+#include "schematic/XDSPModuleComponent.h"
 
 #include "XFakeDSPProxy.h"
 #include "XLogCapture.h"
@@ -534,4 +536,65 @@ TEST (ControlBaseOnline, AGenericParameterMovedToADeviceTakesThatDevicesProtocol
     juce::uint8 kept = 0;
     EXPECT_TRUE (generic->getDeviceParameterFields().XgetUInt8Field (0, kept));
     EXPECT_EQ (kept, 9) << "without a device the fields stay";
+}
+
+TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPModule)
+{
+    /** The project's side of module presets, as a module's parent answers them. */
+    struct PresetRecordingParent final : public XComponent
+    {
+        bool XaddModulePreset (int key, juce::uint16 device, juce::uint16 module, const juce::String& name) override
+        {
+            calls.add ("add " + juce::String::toHexString (key) + " " + juce::String (device) + " "
+                       + juce::String (module) + " " + name);
+            return true;
+        }
+
+        bool XremoveModulePreset (int key, juce::uint16 device, juce::uint16 module) override
+        {
+            calls.add ("remove " + juce::String::toHexString (key) + " " + juce::String (device) + " " + juce::String (module));
+            return true;
+        }
+
+        int XgetModulePresetCount (juce::uint16 device) override                        { return device == 0 ? 4 : -1; }
+        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& name) override { return name == "Free"; }
+
+        juce::StringArray calls;
+    };
+
+    OnlineFixture f;
+    PresetRecordingParent project;
+    auto module = createObjectAs<XDSPModuleComponent> (71, &project);
+    ASSERT_NE (module, nullptr);
+    module->xreGenerateCurrentValueList (true, false, 0);
+    module->XsetComponentID (9);
+
+    XUniqueName registry;
+    int entries = 0;
+    ASSERT_TRUE (module->XaddModule3rdPartyControl (keyOf (gain), "Main Gain", registry, entries));
+
+    EXPECT_FALSE (f.control.XhasModuleParameterLabel()) << "nothing bound";
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 0);
+
+    f.bind (gain, 11);
+    f.control.XenterOfflineMode (module.get());
+    EXPECT_TRUE (f.control.XhasModuleParameterLabel());
+    EXPECT_EQ (f.control.XgetModuleParameterLabel(), "Main Gain");
+
+    EXPECT_TRUE (f.control.XaddModuleParameterPreset ("Loud"));
+    EXPECT_TRUE (f.control.XqueryModuleParameter());
+    EXPECT_EQ (project.calls, juce::StringArray ({ "add 1000001 0 9 Loud", "remove 1000001 0 9" }));
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 4);
+    EXPECT_TRUE (f.control.XisBoundModulePresetNameAvailable ("Free"));
+    EXPECT_FALSE (f.control.XisBoundModulePresetNameAvailable ("Taken"));
+
+    // Two identifiers: no label and no single-parameter presets, the count still answers.
+    f.bind (level, 11);
+    EXPECT_FALSE (f.control.XhasModuleParameterLabel());
+    EXPECT_EQ (f.control.XgetModuleParameterLabel(), "");
+    EXPECT_FALSE (f.control.XaddModuleParameterPreset ("Again"));
+    EXPECT_EQ (project.calls.size(), 2);
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 4);
+
+    f.control.XdisconnectDevice();
 }
