@@ -354,6 +354,10 @@ public:
     bool XhasModuleParameterLabel();
     juce::String XgetModuleParameterLabel();
 
+    /** The project holding the module an own-device control is connected to
+        in offline edit mode; null otherwise. */
+    XComponent* XgetProjectContainer();
+
     /** Module presets of the single bound parameter (own device, one
         identifier, a DSP module), answered by the project through the module:
         removing the parameter's key and adding it under a name. False

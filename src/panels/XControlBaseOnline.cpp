@@ -574,6 +574,14 @@ juce::String XControlBaseComponent::XgetModuleParameterLabel()
     return label;
 }
 
+XComponent* XControlBaseComponent::XgetProjectContainer()
+{
+    if (sourceKind != ownDevice || XisOnlineMode() || boundModule == nullptr)
+        return nullptr;
+
+    return boundModule->XfindProjectContainer();
+}
+
 bool XControlBaseComponent::XqueryModuleParameter()
 {
     auto* module = getSingleParameterDSPModule();

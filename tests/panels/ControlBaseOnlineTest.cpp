@@ -541,12 +541,12 @@ TEST (ControlBaseOnline, AGenericParameterMovedToADeviceTakesThatDevicesProtocol
 TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPModule)
 {
     /** The project's side of module presets, as a module's parent answers them. */
-    struct PresetRecordingParent final : public XComponent
+    struct PresetRecordingParent final : public XTestDeviceProject
     {
-        bool XaddModulePreset (int key, juce::uint16 device, juce::uint16 module, const juce::String& name) override
+        bool XaddModulePreset (int key, juce::uint16 device, juce::uint16 module, const juce::String& presetName) override
         {
             calls.add ("add " + juce::String::toHexString (key) + " " + juce::String (device) + " "
-                       + juce::String (module) + " " + name);
+                       + juce::String (module) + " " + presetName);
             return true;
         }
 
@@ -557,7 +557,7 @@ TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPM
         }
 
         int XgetModulePresetCount (juce::uint16 device) override                        { return device == 0 ? 4 : -1; }
-        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& name) override { return name == "Free"; }
+        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& presetName) override { return presetName == "Free"; }
 
         juce::StringArray calls;
     };
@@ -575,9 +575,11 @@ TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPM
 
     EXPECT_FALSE (f.control.XhasModuleParameterLabel()) << "nothing bound";
     EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 0);
+    EXPECT_EQ (f.control.XgetProjectContainer(), nullptr);
 
     f.bind (gain, 11);
     f.control.XenterOfflineMode (module.get());
+    EXPECT_EQ (f.control.XgetProjectContainer(), &project);
     EXPECT_TRUE (f.control.XhasModuleParameterLabel());
     EXPECT_EQ (f.control.XgetModuleParameterLabel(), "Main Gain");
 
@@ -596,5 +598,7 @@ TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPM
     EXPECT_EQ (project.calls.size(), 2);
     EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 4);
 
+    f.control.XsetDataValueMode (1);
+    EXPECT_EQ (f.control.XgetProjectContainer(), nullptr) << "online";
     f.control.XdisconnectDevice();
 }
