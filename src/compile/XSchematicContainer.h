@@ -13,6 +13,7 @@ class XBaseDevice;
 class XCardConnectivityComponent;
 class XCompilableComponent;
 class XDSPCompilableComponent;
+class XDSPIOModuleComponent;
 class XDSPModuleComponent;
 class XDSPPhysicalIOCardComponent;
 class XUniqueName;
@@ -258,6 +259,56 @@ public:
     bool hasCapacityShortage (int index) const noexcept;
 
     //==============================================================================
+    // Checks around editing (XSchematicDeviceSettings.cpp). None adds or removes a child.
+
+    /** True when at least `limit` DSP modules of exactly this type are
+        children; a limit of 0 is always reached. */
+    bool XisModuleLimitReached (int moduleTypeID, juce::uint32 limit) const;
+
+    /** False, with that definition's name in `name`, at the first DSP module
+        whose definition identifier is in the list; true otherwise. */
+    bool XfindConflictingModule (const juce::Array<int>& definitionIDs, juce::String& conflictingName) const;
+
+    /** Marks each DSP module supported or not by the processor and by the
+        schematic's sampling rate, appending one line per refused module to
+        the caller's text. True when all are supported. */
+    bool XvalidateModuleDefinitions (const juce::String& processorName, juce::String& messageText);
+
+    /** Passes a new sampling-rate class to the device's cards: only on a
+        rack schematic (DSP type 1) inside a card device. */
+    void XupdateDeviceCardSlots (int samplingRateClass);
+
+    /** What the mic/line pre screen works on: the hardware panel name, the
+        audio input module (type 3; null when absent) and the fixed modules
+        (null where absent). */
+    void XgetMicPreInfo (juce::String& panelName, XDSPIOModuleComponent*& inputModule,
+                         XDSPCompilableComponent*& hardware, XDSPCompilableComponent*& system,
+                         XDSPCompilableComponent*& cpu) const;
+
+    //==============================================================================
+    // Device settings: a DSP device copies its definition's figures in after it
+    // has built, loaded or replaced the schematic. Not saved unless noted; no
+    // modified flag is set.
+
+    /** The definition's HW_PANEL_NAME. */
+    void XsetHardwarePanelName (const juce::String& panelName);
+
+    /** Input channels of the hardware, system (both cores) and CPU modules,
+        each rebuilt; the hardware module also takes its mic-pre and logic
+        output limits. Absent modules are skipped. */
+    void XsetFixedModuleChannelCounts (juce::uint16 hardwareChannels, juce::uint16 systemChannels,
+                                       juce::uint16 cpuChannels, juce::uint16 micPreChannels,
+                                       juce::uint16 logicOutChannels);
+
+    /** The schematic's DSP type and core count (saved), and the DSP type of
+        every fixed module and DSP module child. */
+    void XsetDSPTypeAndCoreCount (int newDSPType, int newCoreCount);
+
+    /** Active physical IO of every IO module child of the IO kind code: a
+        source module takes the input count, any other the output count. */
+    void XsetActivePhysicalIOCounts (int ioKind, int inputCount, int outputCount);
+
+    //==============================================================================
     // Settings and figures (the device and the pre-compile set them).
 
     int getDSPType() const noexcept                         { return dspType; }
@@ -283,7 +334,6 @@ public:
     void setResourceDirty (bool isDirty) noexcept           { resourceDirty = isDirty; }
 
     const juce::String& getHardwarePanelName() const noexcept          { return hardwarePanelName; }
-    void setHardwarePanelName (const juce::String& panelName)          { hardwarePanelName = panelName; }
 
     /** The system modules; null when absent. */
     XDSPCompilableComponent* getCPUModule() const noexcept              { return cpuModule.get(); }
@@ -313,6 +363,7 @@ private:
 
     // Walks.
     juce::Array<XDSPModuleComponent*> getModulesInWalkOrder() const;
+    juce::Array<XBaseObject*> getChildrenInOrder() const;
     XDSPModuleComponent* findModule (juce::uint16 moduleComponentID) const;
 
     // Cards.

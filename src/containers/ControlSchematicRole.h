@@ -29,6 +29,10 @@ public:
     virtual bool XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
                                          int& level, juce::String& errorText) = 0;
 
+    /** Every block rebuilds its current values from what the controller
+        device with this 64-bit key holds (read back from the device). True. */
+    virtual bool XreGenerateCurrentValueLists (juce::uint64 deviceID) = 0;
+
     /** Writes every block's parameters into the controller's netlist. */
     virtual bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,
                                         XDSPDravikNetlist* netlist, int& level, juce::String& errorText) = 0;

@@ -289,6 +289,16 @@ bool XControlSchematicContainer::XsaveControlSchematicXML (const juce::File& tar
     return true;
 }
 
+bool XControlSchematicContainer::XreGenerateCurrentValueLists (juce::uint64 deviceID)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    for (auto* block : getBlocks())
+        block->xreGenerateCurrentValueList (false, true, deviceID);
+
+    return true;
+}
+
 bool XControlSchematicContainer::XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,
                                                         XDSPDravikNetlist* netlist, int& level, juce::String& errorText)
 {

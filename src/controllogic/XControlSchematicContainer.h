@@ -99,6 +99,10 @@ public:
         replacement fails; the target is then left as it was. */
     bool XsaveControlSchematicXML (const juce::File& target, juce::String& hashText, bool saveFlag);
 
+    /** Every block, in child order, rebuilds its current-value list from the
+        device's proxies, keeping its shape. True. */
+    bool XreGenerateCurrentValueLists (juce::uint64 deviceID) override;
+
     /** Every block, in child order, writes its parameters into the netlist;
         at the first that fails the level becomes 2 and the counters tell the
         error: parameters above 100, polled values above 100, or an internal

@@ -15,6 +15,7 @@ class DSPParameterProxy;
 class ProjectDeviceDirectory;
 class XBaseDevice;
 class XCompilableComponent;
+class XDSPModuleComponent;
 class XDSP3rdPartyParameterID;
 class XDSPGenericParameterID;
 class XDSPParameterID;
@@ -315,7 +316,8 @@ public:
     virtual void XreleaseAllDSPProxy();
 
     /** Releases, then obtains a proxy per identifier (for the identifiers'
-        own device keys, or after moving them to the device key). False,
+        own device keys, or after moving them to the device key; a generic
+        identifier then takes the device's protocol field values). False,
         logged, at the first identifier without proxy; the proxies obtained
         before it are kept. A NON_CURRENT_VALUE_PARAM parameter gets none and
         is unavailable. The listeners are told the availability. */
@@ -345,6 +347,28 @@ public:
     bool XaddParameterToPreset (int presetIndex);
     bool XremoveParameterFromPreset (int presetIndex);
     bool XisParameterInPreset (int presetIndex);
+
+    /** The name the bound module publishes the parameter under for third
+        parties, which the control shows as its label: offline, own device,
+        one identifier and a DSP module only (false, empty otherwise). */
+    bool XhasModuleParameterLabel();
+    juce::String XgetModuleParameterLabel();
+
+    /** The project holding the module an own-device control is connected to
+        in offline edit mode; null otherwise. */
+    XComponent* XgetProjectContainer();
+
+    /** Module presets of the single bound parameter (own device, one
+        identifier, a DSP module), answered by the project through the module:
+        removing the parameter's key and adding it under a name. False
+        otherwise. */
+    bool XqueryModuleParameter();
+    bool XaddModuleParameterPreset (const juce::String& presetName);
+
+    /** The project's module preset count, and whether a preset name is free,
+        for an own-device control bound to a DSP module; 0 and false otherwise. */
+    int XgetBoundModulePresetCount();
+    bool XisBoundModulePresetNameAvailable (const juce::String& presetName);
 
     /** Offline, or available and online control not disabled. */
     bool XisOperable() const noexcept;
@@ -484,7 +508,9 @@ private:
     void deleteAllIdentifiers();
     void copySettingsInto (XControlBaseComponent& target) const;
     void storeFromDeviceValue (const juce::var& newDeviceValue);
-    bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, const char* operationName);
+    XDSPModuleComponent* getBoundDSPModule() const;
+    XDSPModuleComponent* getSingleParameterDSPModule() const;
+    bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device, const char* operationName);
     void routeDeviceValue (const juce::var& moduleValue);
     bool acceptsTextOrReal() const noexcept;
 

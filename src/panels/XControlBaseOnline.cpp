@@ -1,5 +1,6 @@
 #include "panels/XControlBaseComponent.h"
 
+#include "containers/XBaseDevice.h"
 #include "foundation/XLog.h"
 #include "model/DSPProxyRoles.h"
 #include "model/XDSP3rdPartyParameterID.h"
@@ -7,6 +8,7 @@
 #include "model/XParameterDefinition.h"
 #include "panels/ControlValueMapping.h"
 #include "schematic/XCompilableComponent.h"
+#include "schematic/XDSPModuleComponent.h"
 
 namespace
 {
@@ -136,16 +138,16 @@ void XControlBaseComponent::XreleaseAllDSPProxy()
 
 bool XControlBaseComponent::xremapAllDSPProxy()
 {
-    return acquireProxies (0, false, "XControlBaseComponent::xremapAllDSPProxy");
+    return acquireProxies (0, false, nullptr, "XControlBaseComponent::xremapAllDSPProxy");
 }
 
 bool XControlBaseComponent::xremapAllDSPProxyToNewDevice (juce::uint64 deviceKey, XBaseDevice* device)
 {
-    juce::ignoreUnused (device);
-    return acquireProxies (deviceKey, true, "XControlBaseComponent::xremapAllDSPProxyToNewDevice");
+    return acquireProxies (deviceKey, true, device, "XControlBaseComponent::xremapAllDSPProxyToNewDevice");
 }
 
-bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDevice, const char* operationName)
+bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device,
+                                            const char* operationName)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -172,6 +174,11 @@ bool XControlBaseComponent::acquireProxies (juce::uint64 deviceKey, bool toNewDe
 
             if (toNewDevice)
             {
+                // A generic parameter speaks the new device's protocol with that device's own field values.
+                if (auto* genericID = dynamic_cast<XDSPGenericParameterID*> (identifier))
+                    if (auto* protocol = device != nullptr ? device->XgetGenericProtocol() : nullptr)
+                        genericID->getDeviceParameterFields().XcopyFrom (protocol);
+
                 identifier->XsetDeviceID (deviceKey);
                 identifier->XgetUniqueKey();
             }
@@ -538,4 +545,65 @@ bool XControlBaseComponent::XisParameterInPreset (int presetIndex)
 
     return std::any_of (parameterIDs.begin(), parameterIDs.end(), [this, presetIndex] (XDSPParameterID* identifier)
                         { return boundModule->XisValueInPreset (presetIndex, moduleKeyOf (*identifier)); });
+}
+
+//==============================================================================
+XDSPModuleComponent* XControlBaseComponent::getBoundDSPModule() const
+{
+    return sourceKind == ownDevice ? dynamic_cast<XDSPModuleComponent*> (boundModule) : nullptr;
+}
+
+XDSPModuleComponent* XControlBaseComponent::getSingleParameterDSPModule() const
+{
+    return parameterIDs.size() == 1 ? getBoundDSPModule() : nullptr;
+}
+
+bool XControlBaseComponent::XhasModuleParameterLabel()
+{
+    auto* module = XisOnlineMode() ? nullptr : getSingleParameterDSPModule();
+    return module != nullptr && module->XhasModule3rdPartyControl ((int) moduleKeyOf (*parameterIDs.getFirst()));
+}
+
+juce::String XControlBaseComponent::XgetModuleParameterLabel()
+{
+    juce::String label;
+
+    if (auto* module = XisOnlineMode() ? nullptr : getSingleParameterDSPModule())
+        module->XgetModule3rdPartyControlName ((int) moduleKeyOf (*parameterIDs.getFirst()), label);
+
+    return label;
+}
+
+XComponent* XControlBaseComponent::XgetProjectContainer()
+{
+    if (sourceKind != ownDevice || XisOnlineMode() || boundModule == nullptr)
+        return nullptr;
+
+    return boundModule->XfindProjectContainer();
+}
+
+bool XControlBaseComponent::XqueryModuleParameter()
+{
+    auto* module = getSingleParameterDSPModule();
+    return module != nullptr
+        && module->XremoveModulePreset ((int) moduleKeyOf (*parameterIDs.getFirst()), 0, module->XgetComponentID());
+}
+
+bool XControlBaseComponent::XaddModuleParameterPreset (const juce::String& presetName)
+{
+    auto* module = getSingleParameterDSPModule();
+    return module != nullptr
+        && module->XaddModulePreset ((int) moduleKeyOf (*parameterIDs.getFirst()), 0, module->XgetComponentID(), presetName);
+}
+
+int XControlBaseComponent::XgetBoundModulePresetCount()
+{
+    auto* module = getBoundDSPModule();
+    return module != nullptr ? module->XgetModulePresetCount (0) : 0;
+}
+
+bool XControlBaseComponent::XisBoundModulePresetNameAvailable (const juce::String& presetName)
+{
+    auto* module = getBoundDSPModule();
+    return module != nullptr && module->XisModulePresetNameAvailable (0, presetName);
 }

@@ -122,3 +122,9 @@ int XDSPCompilableComponent::XgetCoreNumber() const
 {
     return core;
 }
+
+void XDSPCompilableComponent::setDeviceInputChannels (int count)
+{
+    setInputChannels (count);
+    XreConstructIOPointsFromDefinition();
+}

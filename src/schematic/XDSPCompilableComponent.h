@@ -148,6 +148,11 @@ public:
     /** The definition cached at initialisation or compile start, or null. */
     XDSPModuleDefinition* getCachedDefinition() const noexcept              { return cachedDefinition; }
 
+    /** A fixed module's input channels (NUM_IN) as its device's definition
+        gives them; the points are rebuilt, those that still fit keeping their
+        links. The module is not marked modified. */
+    void setDeviceInputChannels (int count);
+
     std::array<juce::uint16, 2>& getCompilePair() noexcept                { return compilePair; }
     std::array<int, numCompileValues>& getCompileValues() noexcept        { return compileValues; }
 

@@ -8,9 +8,11 @@
 #include "model/XUniqueLogicIOBufferID.h"
 #include "schematic/XCompilableIO.h"
 #include "schematic/XCompilableLink.h"
+#include "schematic/XModulePresetValue.h"
 #include "text/XTextTableLookup.h"
 
 #include "XControlLogicTestObjects.h"
+#include "XFakeDSPParameterValueSource.h"
 #include "XLogCapture.h"
 #include "XTemporaryFolder.h"
 
@@ -406,4 +408,30 @@ TEST (ControlSchematicContainer, TheFactoryMakesTheControlSchematic)
     juce::String errorText;
     EXPECT_TRUE (role->XvalidateControlSchematic (level, errorText));
     EXPECT_EQ (level, 0);
+}
+
+TEST (ControlSchematicContainer, BlocksRereadTheirCurrentValuesFromTheControllerDevice)
+{
+    SchematicFixture fixture;
+    auto* gate = fixture.block (TestBlocks::logicAnd, 2);
+    ASSERT_NE (gate, nullptr);
+    const auto inState = XModulePresetValue::makeKey (9, 0, 0, 0);   // channel 0's "In State", default 0
+
+    XFakeDSPParameterValueSource proxies;
+    EXPECT_TRUE (fixture.schematic.XreGenerateCurrentValueLists (0));
+    EXPECT_TRUE (proxies.requests.empty()) << "device 0 asks nobody";
+
+    EXPECT_TRUE (fixture.schematic.XreGenerateCurrentValueLists (0x1234));
+    ASSERT_FALSE (proxies.requests.empty());
+
+    for (const auto& [device, key] : proxies.requests)
+    {
+        EXPECT_EQ (device, 0x1234u);
+        proxies.setValue (device, key, 1);
+    }
+
+    fixture.schematic.XreGenerateCurrentValueLists (0x1234);
+    juce::var value;
+    ASSERT_TRUE (gate->XgetCurrentValue (inState, value));
+    EXPECT_EQ ((int) value, 1) << "the device's value replaces the default";
 }

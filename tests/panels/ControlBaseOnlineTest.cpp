@@ -1,7 +1,11 @@
+#include "containers/XBaseDevice.h"
 #include "model/DSPProxyRoles.h"
+#include "model/XDSPGenericParameterID.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "panels/XControlBaseComponent.h"
+#include "model/XUniqueName.h"
 #include "schematic/XCompilableComponent.h"
+#include "schematic/XDSPModuleComponent.h"
 
 #include "XFakeDSPProxy.h"
 #include "XLogCapture.h"
@@ -500,4 +504,101 @@ TEST (ControlBaseOnline, SubscriptionTogglesOnceOnlyForModuleTypeOneControlsOnli
     EXPECT_FALSE (other.control.XisSubscribable());
     other.control.XsetDSPSubscription (true);
     EXPECT_FALSE (other.control.isSubscribed());
+}
+
+TEST (ControlBaseOnline, AGenericParameterMovedToADeviceTakesThatDevicesProtocolFields)
+{
+    /** A device whose generic protocol holds one field of its own. */
+    struct ProtocolDevice final : public XBaseDevice
+    {
+        ProtocolDevice()                                    { fields.XappendUInt16Field (0x5150); }
+        XGenericFieldBuffer* XgetGenericProtocol() override { return &fields; }
+        XGenericFieldBuffer fields;
+    };
+
+    OnlineFixture f;
+    f.control.XaddGenericParameterID();
+    auto* generic = dynamic_cast<XDSPGenericParameterID*> (f.control.getParameterIDs().getFirst());
+    ASSERT_NE (generic, nullptr);
+    generic->getDeviceParameterFields().XappendUInt8Field (7);
+
+    ProtocolDevice device;
+    EXPECT_TRUE (f.control.xremapAllDSPProxyToNewDevice (30, &device));
+
+    juce::uint16 copied = 0;
+    EXPECT_TRUE (generic->getDeviceParameterFields().XgetUInt16Field (0, copied));
+    EXPECT_EQ (copied, 0x5150);
+    EXPECT_EQ (generic->XgetDeviceID(), XDSPGenericParameterID::deviceKeyMarker | 30u);
+
+    generic->getDeviceParameterFields().XclearFields();
+    generic->getDeviceParameterFields().XappendUInt8Field (9);
+    EXPECT_TRUE (f.control.xremapAllDSPProxyToNewDevice (31, nullptr));
+    juce::uint8 kept = 0;
+    EXPECT_TRUE (generic->getDeviceParameterFields().XgetUInt8Field (0, kept));
+    EXPECT_EQ (kept, 9) << "without a device the fields stay";
+}
+
+TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPModule)
+{
+    /** The project's side of module presets, as a module's parent answers them. */
+    struct PresetRecordingParent final : public XTestDeviceProject
+    {
+        bool XaddModulePreset (int key, juce::uint16 device, juce::uint16 module, const juce::String& presetName) override
+        {
+            calls.add ("add " + juce::String::toHexString (key) + " " + juce::String (device) + " "
+                       + juce::String (module) + " " + presetName);
+            return true;
+        }
+
+        bool XremoveModulePreset (int key, juce::uint16 device, juce::uint16 module) override
+        {
+            calls.add ("remove " + juce::String::toHexString (key) + " " + juce::String (device) + " " + juce::String (module));
+            return true;
+        }
+
+        int XgetModulePresetCount (juce::uint16 device) override                        { return device == 0 ? 4 : -1; }
+        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& presetName) override { return presetName == "Free"; }
+
+        juce::StringArray calls;
+    };
+
+    OnlineFixture f;
+    PresetRecordingParent project;
+    auto module = createObjectAs<XDSPModuleComponent> (71, &project);
+    ASSERT_NE (module, nullptr);
+    module->xreGenerateCurrentValueList (true, false, 0);
+    module->XsetComponentID (9);
+
+    XUniqueName registry;
+    int entries = 0;
+    ASSERT_TRUE (module->XaddModule3rdPartyControl (keyOf (gain), "Main Gain", registry, entries));
+
+    EXPECT_FALSE (f.control.XhasModuleParameterLabel()) << "nothing bound";
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 0);
+    EXPECT_EQ (f.control.XgetProjectContainer(), nullptr);
+
+    f.bind (gain, 11);
+    f.control.XenterOfflineMode (module.get());
+    EXPECT_EQ (f.control.XgetProjectContainer(), &project);
+    EXPECT_TRUE (f.control.XhasModuleParameterLabel());
+    EXPECT_EQ (f.control.XgetModuleParameterLabel(), "Main Gain");
+
+    EXPECT_TRUE (f.control.XaddModuleParameterPreset ("Loud"));
+    EXPECT_TRUE (f.control.XqueryModuleParameter());
+    EXPECT_EQ (project.calls, juce::StringArray ({ "add 1000001 0 9 Loud", "remove 1000001 0 9" }));
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 4);
+    EXPECT_TRUE (f.control.XisBoundModulePresetNameAvailable ("Free"));
+    EXPECT_FALSE (f.control.XisBoundModulePresetNameAvailable ("Taken"));
+
+    // Two identifiers: no label and no single-parameter presets, the count still answers.
+    f.bind (level, 11);
+    EXPECT_FALSE (f.control.XhasModuleParameterLabel());
+    EXPECT_EQ (f.control.XgetModuleParameterLabel(), "");
+    EXPECT_FALSE (f.control.XaddModuleParameterPreset ("Again"));
+    EXPECT_EQ (project.calls.size(), 2);
+    EXPECT_EQ (f.control.XgetBoundModulePresetCount(), 4);
+
+    f.control.XsetDataValueMode (1);
+    EXPECT_EQ (f.control.XgetProjectContainer(), nullptr) << "online";
+    f.control.XdisconnectDevice();
 }
