@@ -195,6 +195,38 @@ TEST (CTLDelay, AFullQueueDropsNewEntriesWithAWarning)
 }
 
 //==============================================================================
+TEST (CTLTimedBlock, TheDefaultClockIsSteadyMillisecondsOffsetToTheEpoch)
+{
+    const auto wall = juce::Time::currentTimeMillis();
+    auto previous = TimedControlBlock::monotonicEpochMilliseconds();
+    EXPECT_LT (std::abs (previous - wall), 5000);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto next = TimedControlBlock::monotonicEpochMilliseconds();
+        EXPECT_GE (next, previous);
+        previous = next;
+    }
+}
+
+TEST (CTLTimedBlock, TheDriverHandsItsClockToTheBlocksUntilItStops)
+{
+    TimedBlockFixture f;
+    f.block (ltimer, 1);
+    f.configure (0, 255, 1, 1);
+    f.configure (0, 255, 2, 1000);
+    f.start();
+
+    auto* timer = dynamic_cast<TimedControlBlock*> (f.tested);
+    ASSERT_NE (timer, nullptr);
+    f.now = 42;
+    EXPECT_EQ (timer->getCurrentTime(), 42);
+
+    f.runner->stop();
+    EXPECT_GT (timer->getCurrentTime(), 1000000000000) << "back on the default clock";
+}
+
+//==============================================================================
 TEST (CTLTimer, RisesForOnePassAfterEachPeriodAndReArmsFromThatPass)
 {
     TimedBlockFixture f;

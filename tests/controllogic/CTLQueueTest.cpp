@@ -63,6 +63,21 @@ TEST (CTLQueue, ReInitialisationKeepsNumbersStillQueuedAndDropsBytes)
     }
 }
 
+TEST (CTLQueue, ANotANumberStayingOnAnInputIsQueuedOnce)
+{
+    TimedBlockFixture f;
+    const int a = f.number();
+    f.block (nqueue, 1, { a });
+    f.start();
+    f.round();
+
+    f.set (0, "nan");
+    const auto first = f.round();
+    EXPECT_TRUE (first.startsWith ("9/0/0/0=") && first.contains ("9/255/0/1=")) << first;
+    EXPECT_EQ (f.round(), "") << "a NaN equals the NaN before it";
+    EXPECT_EQ (f.round(), "");
+}
+
 TEST (CTLQueue, AByteQueueSkipsAValueHoldingNoBytes)
 {
     TimedBlockFixture f;
