@@ -1,7 +1,7 @@
 #include "controllogic/ControlSchematicRunner.h"
 
-#include "controllogic/XCTLCompilableComponent.h"
 #include "controllogic/TimedControlBlock.h"
+#include "controllogic/XCTLCompilableComponent.h"
 #include "controllogic/XCTLFeedbackModuleComponent.h"
 #include "foundation/XLog.h"
 #include "model/XDSPTargetPath.h"
