@@ -563,7 +563,8 @@ bool XCTLLTRIG__CComponent::XisProcessRequired (const juce::uint8* flags)
 
 void XCTLLTRIG__CComponent::queuePulse (juce::int64 now)
 {
-    if (! canQueue (*this, juce::jmax (riseQueue.size(), fallQueue.size())))
+    // A fall at or before its own rise would never take the output down again.
+    if (pulseWidth <= 0 || ! canQueue (*this, juce::jmax (riseQueue.size(), fallQueue.size())))
         return;
 
     const juce::int64 w = pulseWidth;

@@ -215,7 +215,8 @@ private:
     LTRIG__C (800106): every rising edge on any channel yields one output
     pulse of the pulse width, consecutive pulses at least a width of low
     output apart. A pulse whose rise and fall both fell due between two
-    passes never shows. Emits only when its output changes.
+    passes never shows; a width of 0 or less gives no pulse. Emits only
+    when its output changes.
 */
 class XCTLLTRIG__CComponent final : public TimedControlBlock
 {

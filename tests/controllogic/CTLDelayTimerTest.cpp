@@ -367,6 +367,30 @@ TEST (CTLTrigger, APulseWhollyDueBetweenPassesNeverShowsButCountsAsTheLastFall)
     EXPECT_EQ (f.roundAt (800), "9/255/0/1=1");
 }
 
+TEST (CTLTrigger, AWidthOfZeroOrLessGivesNoPulseRatherThanAnOutputStuckHigh)
+{
+    for (auto width : { "0", "-200" })
+    {
+        TimedBlockFixture f;
+        const int a = f.button();
+        f.block (ltrig, 1, { a });
+        f.start();
+        f.update ("0/255/0/2", width);
+        f.set (0, "1");
+        EXPECT_EQ (f.roundAt (0), "9/0/0/0=1") << width;
+        EXPECT_EQ (f.roundAt (1000), "") << width;
+        EXPECT_FALSE (f.isValid (f.output (0))) << width;
+
+        // A valid width afterwards pulses as usual.
+        f.update ("0/255/0/2", "200");
+        f.set (0, "0");
+        f.roundAt (1000);
+        f.set (0, "1");
+        EXPECT_EQ (f.roundAt (1000), "9/0/0/0=1 9/255/0/1=1") << width;
+        EXPECT_EQ (f.roundAt (1200), "9/255/0/1=0") << width;
+    }
+}
+
 //==============================================================================
 TEST (CTLFlipFlop, EdgesActInTheOrderSetResetTriggerAndEachEmits)
 {
