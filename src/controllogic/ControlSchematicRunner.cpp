@@ -1,5 +1,6 @@
 #include "controllogic/ControlSchematicRunner.h"
 
+#include "controllogic/TimedControlBlock.h"
 #include "controllogic/XCTLCompilableComponent.h"
 #include "controllogic/XCTLFeedbackModuleComponent.h"
 #include "foundation/XLog.h"
@@ -82,7 +83,7 @@ ControlSchematicRunner::ControlSchematicRunner (juce::Array<XCTLCompilableCompon
     : blocks (std::move (blocksToRun)),
       maxIOBuffer (maxIOBufferToUse),
       reportCallback (std::move (reportCallbackToUse)),
-      clock (clockToUse != nullptr ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
+      clock (clockToUse != nullptr ? std::move (clockToUse) : Clock (TimedControlBlock::monotonicEpochMilliseconds))
 {
     blocks.removeAllInstancesOf (nullptr);
 
@@ -160,6 +161,10 @@ juce::Result ControlSchematicRunner::prepare()
     for (auto* block : blocks)
     {
         block->addModuleListener (this);
+
+        if (auto* timed = dynamic_cast<TimedControlBlock*> (block))
+            timed->setClock (clock);
+
         block->XinitializeProcessControl();
     }
 
@@ -199,6 +204,9 @@ void ControlSchematicRunner::stop()
     {
         block->removeModuleListener (this);
         block->XreleaseProcessControl();
+
+        if (auto* timed = dynamic_cast<TimedControlBlock*> (block))
+            timed->setClock ({});
     }
 
     prepared = false;
@@ -323,7 +331,7 @@ bool ControlSchematicRunner::runRoundIfDue()
         queued = ! pendingSets.empty();
     }
 
-    if (! roundRequested && ! queued && clock() - lastRound < (juce::uint32) period)
+    if (! roundRequested && ! queued && clock() - lastRound < period)
         return false;
 
     runRound();

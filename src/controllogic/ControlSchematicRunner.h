@@ -43,14 +43,15 @@ public:
     /** The largest MAX_IO_BUF a schematic may have. */
     static constexpr int maxIOBufferLimit = 0xFFF3;
 
-    /** A milliseconds counter. */
-    using Clock = std::function<juce::uint32()>;
+    /** Milliseconds since the epoch; the timed blocks read it too. */
+    using Clock = std::function<juce::int64()>;
 
     /** Receives the (target path, value text) reports of one round. */
     using ReportCallback = std::function<void (const juce::StringArray& paths, const juce::StringArray& texts)>;
 
     /** The blocks of one compiled schematic and its largest buffer number.
-        The clock defaults to the system's millisecond counter. */
+        The clock defaults to a monotonic source offset to the epoch once
+        (TimedControlBlock::monotonicEpochMilliseconds). */
     ControlSchematicRunner (juce::Array<XCTLCompilableComponent*> blocks, int maxIOBuffer,
                             ReportCallback reportCallback, Clock clock = {});
 
@@ -59,7 +60,8 @@ public:
 
     //==============================================================================
     /** Checks the buffer numbers, builds the arrays, registers as module
-        listener of every block and initialises every block. Fails (logged)
+        listener of every block, hands the clock to the timed blocks and
+        initialises every block. Fails (logged)
         when MAX_IO_BUF lies outside 0 to 0xFFF3 or an IN_BUF_ or OUT_BUF_
         number outside 0 to MAX_IO_BUF, or when already prepared. */
     juce::Result prepare();
@@ -126,7 +128,7 @@ private:
     std::vector<PendingSet> pendingSets;
     std::atomic<bool> roundRequested { false };
     juce::WaitableEvent wakeUp;     // lives as long as the runner: listeners may call late
-    juce::uint32 lastRound = 0;
+    juce::int64 lastRound = 0;
     bool prepared = false;
 
     std::unique_ptr<RoundThread> thread;

@@ -3,8 +3,11 @@
 #include "controllogic/XCTLArithmeticComponents.h"
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
+#include "controllogic/XCTLDelayTimerComponents.h"
 #include "controllogic/XCTLFeedbackStoreComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLQueueComponents.h"
+#include "controllogic/XCTLSelectorComponents.h"
 #include "controllogic/XCTLTypeConversionComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
@@ -56,6 +59,23 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLLSTORE_CComponent", makeCreator<XCTLLSTORE_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLNSTORE_CComponent", makeCreator<XCTLNSTORE_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBSTORE_CComponent", makeCreator<XCTLBSTORE_CComponent>());
+
+    // Delay, timer and pulse blocks; selectors; queues and holders.
+    XObjectClassRegistry::XregisterClass ("XCTLBDELAY_CComponent", makeCreator<XCTLBDELAY_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNDELAY_CComponent", makeCreator<XCTLNDELAY_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLDELAY_CComponent", makeCreator<XCTLLDELAY_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLTIMER_CComponent", makeCreator<XCTLLTIMER_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLFLICK_CComponent", makeCreator<XCTLLFLICK_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLTRIG__CComponent", makeCreator<XCTLLTRIG__CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLLFLIPF_CComponent", makeCreator<XCTLLFLIPF_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNINSEL_CComponent", makeCreator<XCTLNINSEL_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBINSEL_CComponent", makeCreator<XCTLBINSEL_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNOUTSELCComponent", makeCreator<XCTLNOUTSELCComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBOUTSELCComponent", makeCreator<XCTLBOUTSELCComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNQUEUE_CComponent", makeCreator<XCTLNQUEUE_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBQUEUE_CComponent", makeCreator<XCTLBQUEUE_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNBUFFERCComponent", makeCreator<XCTLNBUFFERCComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBBUFFERCComponent", makeCreator<XCTLBBUFFERCComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }

@@ -120,7 +120,7 @@ struct ControlBlockFixture : XControlLogicFixture
             {
                 for (int i = 0; i < paths.size(); ++i)
                     reports.add (paths[i] + "=" + texts[i]);
-            });
+            }, clock);
 
         ASSERT_TRUE (runner->prepare().wasOk());
         firstRound = round();
@@ -162,5 +162,6 @@ struct ControlBlockFixture : XControlLogicFixture
     XCTLCompilableComponent* tested = nullptr;
     juce::StringArray reports;
     juce::String firstRound;
+    ControlSchematicRunner::Clock clock;    // none: the runner's own
     std::unique_ptr<ControlSchematicRunner> runner;
 };
