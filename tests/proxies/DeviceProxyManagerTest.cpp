@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <thread>
 #include <typeinfo>
 
 using namespace XProxyManagerTest;
@@ -735,4 +737,34 @@ TEST_F (ProxyManagers, BridgeCommand22SendsOnlyABridgeRecord)
 
     EXPECT_FALSE (proxy->XperformRemoteCommand (21, juce::var (configuration.get())));
     EXPECT_FALSE (proxy->XperformRemoteCommand (22));
+}
+
+TEST_F (ProxyManagers, AFirstUseFromManyThreadsAtOnceMakesOneManagerOfEachFamily)
+{
+    XIP232DeviceProxyManager::XdeleteInstance();
+    XHalvoranDeviceProxyManager::XdeleteInstance();
+    XDravikDeviceProxyManager::XdeleteInstance();
+
+    constexpr int threads = 8;
+    std::atomic<int> ready { 0 };
+    std::vector<std::array<const void*, 3>> seen ((size_t) threads);
+    std::vector<std::thread> callers;
+
+    for (int i = 0; i < threads; ++i)
+        callers.emplace_back ([&, i]
+        {
+            ++ready;
+
+            while (ready < threads)
+                std::this_thread::yield();
+
+            seen[(size_t) i] = { XDravikDeviceProxyManager::XgetInstance(), XHalvoranDeviceProxyManager::XgetInstance(),
+                                 XIP232DeviceProxyManager::XgetInstance() };
+        });
+
+    for (auto& caller : callers)
+        caller.join();
+
+    for (const auto& managers : seen)
+        EXPECT_EQ (managers, seen.front());
 }
