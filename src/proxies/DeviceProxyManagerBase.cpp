@@ -88,17 +88,6 @@ XDeviceID* DeviceProxyManagerBase::XgetDeviceID (juce::uint64 key) const
     return proxy != nullptr ? proxy->getDeviceIdentity() : nullptr;
 }
 
-std::vector<DeviceProxyManagerBase::ProxyPointer> DeviceProxyManagerBase::getDeviceProxies() const
-{
-    const juce::ScopedLock sl (lock);
-    std::vector<ProxyPointer> proxies;
-
-    for (const auto& entry : proxiesByKey)
-        proxies.push_back (entry.second);
-
-    return proxies;
-}
-
 DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findProxyByName (const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
@@ -187,6 +176,8 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
 
 bool DeviceProxyManagerBase::XremoveOfflineProxy (juce::uint64 key)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto proxy = findDeviceProxy (key);
 
     if (proxy == nullptr)

@@ -81,9 +81,6 @@ public:
     void XremoveProxyRemovedListener (XProxyListener* listener);
 
     //==============================================================================
-    /** Every proxy entered under a key. */
-    std::vector<ProxyPointer> getDeviceProxies() const;
-
     /** The proxy entered under the name's hash, or null. */
     ProxyPointer findProxyByName (const juce::String& name) const;
 
