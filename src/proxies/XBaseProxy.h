@@ -58,12 +58,13 @@ public:
     void XobjectClone (XBaseObject& target, bool complete) const override;
 
     //==============================================================================
-    /** Called by a worker just before it runs one of this proxy's commands,
-        on the worker's thread. Empty here. */
+    /** Called when a worker is started on one of this proxy's commands, on
+        the thread that queues it, before the command runs. Empty here. */
     virtual void XaddProxyReference();
 
     /** Called by the worker right after the command, on the worker's thread,
-        also when the command did not run. Empty here. */
+        also when the command did not run; on the queuing thread when the
+        worker could not be started. Empty here. */
     virtual void XreleaseProxyReference();
 
     //==============================================================================

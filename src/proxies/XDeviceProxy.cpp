@@ -178,6 +178,12 @@ void XDeviceProxy::XsetDeviceOnlineStatus (bool online)
     startListeningToTimer();
 }
 
+void XDeviceProxy::XsetDeviceLoadState (int state)
+{
+    if (exchangeLoadState (state) != state)
+        XsendProxyActionCode (XProxyAction::loadStateChanged);
+}
+
 void XDeviceProxy::XnetworkTimerCallback()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -94,6 +94,9 @@ public:
         offline already. Changes are logged at XlogDebug. */
     virtual void XsetDeviceOnlineStatus (bool online);
 
+    /** Stores the load state; "b" only when it changed. Any thread. */
+    void XsetDeviceLoadState (int state);
+
     /** Stores the identity's status word; true, with action "e", when it changed. */
     virtual bool XsetDeviceStatusFlags (juce::uint32 word);
 

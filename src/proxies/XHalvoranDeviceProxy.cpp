@@ -226,12 +226,6 @@ void XHalvoranDeviceProxy::XsetDeviceOnlineStatus (bool online)
         XprocessRemoteCommand (asynchronousMode, online ? 6 : 7);
 }
 
-void XHalvoranDeviceProxy::XsetDeviceLoadState (int state)
-{
-    if (exchangeLoadState (state) != state)
-        XsendProxyActionCode (XProxyAction::loadStateChanged);
-}
-
 bool XHalvoranDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
     const auto* before = getCompactIdentity();

@@ -180,9 +180,6 @@ public:
     virtual bool xloadAndroidDeviceFirmware (const XTavrinFirmware* firmware);
 
     //==============================================================================
-    /** Stores the load state; "b" only when it changed. Any thread. */
-    void XsetDeviceLoadState (int state);
-
     /** A UDP test reply came from the device. Service thread. */
     void XudpTestResponseReceived();
 

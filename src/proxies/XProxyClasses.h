@@ -2,8 +2,9 @@
 
 /**
     Tells the factory how to build the classes of the proxies library: the
-    plain device proxy (300000) and the compact device proxy (300001), whose
-    context is the XDeviceID each takes over.
+    plain device proxy (300000), the compact device proxy (300001) and the
+    serial-bridge proxy (300010), whose context is the XDeviceID each takes
+    over.
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make proxies. Calling it again re-registers the

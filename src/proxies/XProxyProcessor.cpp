@@ -11,15 +11,15 @@ namespace
     // The previous run has cleared its busy flag and only has to return.
     constexpr int previousRunEndMilliseconds = 10000;
 
-    // Releases the proxy and clears the busy flag however the command ends,
-    // also when a cancelled thread unwinds through it.
+    // Releases the proxy's reference (taken by startCommand) and clears the
+    // busy flag however the command ends, also when a cancelled thread
+    // unwinds through it.
     class CommandScope
     {
     public:
         CommandScope (XBaseProxy& proxyToHold, std::atomic<bool>& busyFlag)
             : heldProxy (proxyToHold), busy (busyFlag)
         {
-            heldProxy.XaddProxyReference();
         }
 
         ~CommandScope()
@@ -125,10 +125,19 @@ void XProxyProcessor::setTarget (XBaseProxy* p, int c, int count) noexcept
 
 bool XProxyProcessor::startCommand()
 {
+    // The reference is taken here, on the caller's thread, so that the owner
+    // of the proxy, waiting for its running commands, also waits for one that
+    // is queued but has not reached the worker's thread yet.
+    if (proxy != nullptr)
+        proxy->XaddProxyReference();
+
     // juce::Thread::startThread does nothing while the previous run is still
     // ending, and the command would be lost.
     if (waitForThreadToExit (previousRunEndMilliseconds) && startThread())
         return true;
+
+    if (proxy != nullptr)
+        proxy->XreleaseProxyReference();
 
     busy = false;
     return false;

@@ -12,9 +12,11 @@ class XBaseProxy;
     arguments.
 
     The pool (XProxyProcessorPool) hands a worker out busy; the caller stores
-    the command (XsetCommand or setTarget) and starts it (startCommand). The
-    thread calls the proxy's XaddProxyReference, the XperformRemoteCommand
-    overload for the argument count, then XreleaseProxyReference, and clears
+    the command (XsetCommand or setTarget) and starts it (startCommand), which
+    takes the proxy's reference (XaddProxyReference) on the caller's thread,
+    so that a command queued but not yet running already holds the proxy. The
+    thread calls the XperformRemoteCommand overload for the argument count,
+    then XreleaseProxyReference, and clears
     the busy flag; the pool retires the worker at its next tick and keeps it
     idle for 30 s for the next command.
 

@@ -220,7 +220,7 @@ TEST_F (ProxyProcessorPool, AWorkerHandedOutBeforeItsThreadHasEndedStillRunsItsN
     auto* worker = pool->XacquireProcessor();
     worker->XsetCommand (&proxy, 1);
     ASSERT_TRUE (worker->startCommand());
-    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumRunningCommands() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == 1; }));
 
     // As if its run had just cleared the busy flag: the tick retires it and
     // the next command takes it while its thread is still going.
@@ -234,7 +234,26 @@ TEST_F (ProxyProcessorPool, AWorkerHandedOutBeforeItsThreadHasEndedStillRunsItsN
     releaser.join();
 
     EXPECT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == 2 && proxy.getNumRunningCommands() == 0; }));
-    EXPECT_EQ (proxy.getEvents().joinIntoString (","), "add,run 1,release,add,run 2,release");
+    // The second command holds the proxy from its start, before the first has let go.
+    EXPECT_EQ (proxy.getEvents().joinIntoString (","), "add,run 1,add,release,run 2,release");
+}
+
+TEST_F (ProxyProcessorPool, AQueuedCommandHoldsItsProxyBeforeItsWorkerThreadRuns)
+{
+    XScriptedDeviceProxy proxy;
+    juce::WaitableEvent release;
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (5000); };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, i));
+
+        // An owner waiting for the proxy's commands right now must wait for this one.
+        EXPECT_EQ (proxy.getNumRunningCommands(), 1) << "command " << i;
+        release.signal();
+        ASSERT_TRUE (proxy.waitForRunningCommands (5000)) << "command " << i;
+        EXPECT_EQ (proxy.getNumCommandsRun(), i + 1) << "command " << i;
+    }
 }
 
 TEST_F (ProxyProcessorPool, DeletingThePoolWaitsForARunningCommand)

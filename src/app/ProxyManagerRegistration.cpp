@@ -1,0 +1,40 @@
+#include "app/ProxyManagerRegistration.h"
+
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "services/XDravikService.h"
+#include "services/XHalvoranService.h"
+#include "services/XIP232Service.h"
+
+#include <juce_events/juce_events.h>
+
+namespace ProxyManagerRegistration
+{
+    void registerWithServices()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        XIP232Service::getInstance().XaddListener (XIP232DeviceProxyManager::XgetInstance());
+        XHalvoranService::getInstance().XaddDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
+        XDravikService::getInstance().XaddDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+    }
+
+    void unregisterFromServices()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        XIP232Service::getInstance().XremoveListener (XIP232DeviceProxyManager::XgetInstance());
+        XHalvoranService::getInstance().XremoveDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
+        XDravikService::getInstance().XremoveDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+    }
+
+    void deleteManagers()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        XIP232DeviceProxyManager::XdeleteInstance();
+        XHalvoranDeviceProxyManager::XdeleteInstance();
+        XDravikDeviceProxyManager::XdeleteInstance();
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+/**
+    The proxy managers' part of the service start-up and shut-down: what the
+    shell's listener registration (ServiceLifecycle::Shell) does for them.
+
+    registerWithServices runs once every service runs and before the Dante
+    processing starts; unregisterFromServices is the first step of the
+    shut-down, before any server stops; deleteManagers runs after the
+    services have stopped and before the network timer is shut down.
+
+    Message thread only. Nothing fails: a manager that is already registered
+    or not registered is left as it is.
+*/
+namespace ProxyManagerRegistration
+{
+    /** Creates the rack, compact and serial-bridge proxy managers and makes
+        each the device listener of its family's service. */
+    void registerWithServices();
+
+    /** Takes the managers out of the services' device listener lists again. */
+    void unregisterFromServices();
+
+    /** Deletes the serial-bridge, compact and rack managers, in this order,
+        with every proxy they own. */
+    void deleteManagers();
+}

@@ -1,0 +1,369 @@
+#include "proxies/DeviceProxyManagerBase.h"
+
+#include "foundation/XLog.h"
+#include "model/XDefinitionLibraryManager.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XHardwareDefinitions.h"
+#include "model/XObjectClassRegistry.h"
+#include "model/XTypeIdentifiers.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/XProxyListener.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    // The factory identifiers of the device proxy classes; the DSP parameter
+    // proxies share the family but take another argument.
+    constexpr int firstDeviceProxyTypeID = 300000;
+    constexpr int lastDeviceProxyTypeID = 300012;
+
+    constexpr int runningCommandWarningMilliseconds = 1000;
+
+    // A proxy goes only once no worker runs one of its commands: the device
+    // proxy's own destructor waits too, but by then the parts its family
+    // added are gone already.
+    void deleteAfterRunningCommands (XDeviceProxy* proxy)
+    {
+        while (! proxy->waitForRunningCommands (runningCommandWarningMilliseconds))
+            XUtility::XlogMessageString (XUtility::XlogWarning, "DeviceProxyManagerBase: waiting for "
+                                                                    + juce::String (proxy->getNumRunningCommands())
+                                                                    + " running command(s) before deleting a proxy");
+
+        delete proxy;
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "\"" + text + "\"";
+    }
+}
+
+DeviceProxyManagerBase::DeviceProxyManagerBase (Texts textsToUse)
+    : texts (std::move (textsToUse))
+{
+}
+
+DeviceProxyManagerBase::~DeviceProxyManagerBase()
+{
+    std::unordered_map<int, ProxyPointer> byName;
+    std::unordered_map<juce::uint64, ProxyPointer> byKey;
+    std::vector<ProxyPointer> detached;
+
+    {
+        const juce::ScopedLock sl (lock);
+        byName.swap (proxiesByNameHash);
+        byKey.swap (proxiesByKey);
+        detached.swap (detachedProxies);
+    }
+
+    // Outside the lock: a proxy's destructor waits for its running commands,
+    // which may look proxies up.
+    byName.clear();
+    byKey.clear();
+    detached.clear();
+}
+
+//==============================================================================
+DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findLocked (juce::uint64 key) const
+{
+    const auto found = proxiesByKey.find (key);
+    return found != proxiesByKey.end() ? found->second : nullptr;
+}
+
+DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findDeviceProxy (juce::uint64 key) const
+{
+    const juce::ScopedLock sl (lock);
+    return findLocked (key);
+}
+
+XDeviceProxy* DeviceProxyManagerBase::XgetDeviceProxy (juce::uint64 key) const
+{
+    return findDeviceProxy (key).get();
+}
+
+XDeviceID* DeviceProxyManagerBase::XgetDeviceID (juce::uint64 key) const
+{
+    const auto proxy = findDeviceProxy (key);
+    return proxy != nullptr ? proxy->getDeviceIdentity() : nullptr;
+}
+
+DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findProxyByName (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = proxiesByNameHash.find (name.hashCode());
+    return found != proxiesByNameHash.end() ? found->second : nullptr;
+}
+
+//==============================================================================
+void DeviceProxyManagerBase::xaddDeviceProxy (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added)
+{
+    added = false;
+
+    if (proxy == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if ((juce::int64) key >= 0)
+    {
+        auto& entry = proxiesByKey[key];
+
+        if (entry == nullptr)
+        {
+            added = true;
+        }
+        else if (entry != proxy)
+        {
+            if (texts.keepsNameTable)
+                XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID "
+                                                                      + quoted (juce::String ((juce::int64) key))
+                                                                      + " device Name " + quoted (name));
+            else
+                XUtility::XlogMessageString (XUtility::XlogWarning, texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID \""
+                                                                        + juce::String ((juce::int64) key));
+
+            keepUntilShutdown (entry);
+        }
+
+        entry = proxy;
+    }
+
+    if (! texts.keepsNameTable || name.isEmpty())
+        return;
+
+    auto& named = proxiesByNameHash[name.hashCode()];
+
+    if (named != nullptr && named != proxy)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xaddDeviceProxy: try to add in duplicate device Name for ID "
+                                                              + quoted (juce::String ((juce::int64) key))
+                                                              + " device Name " + quoted (name));
+        keepUntilShutdown (named);
+    }
+
+    named = proxy;
+}
+
+void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
+{
+    ProxyPointer proxy;
+
+    {
+        const juce::ScopedLock sl (lock);
+        proxy = findLocked (key);
+
+        if (proxy == nullptr)
+        {
+            XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xremoveDeviceProxy: Cannot find "
+                                                                  + texts.familyName + " Device Proxy to delete");
+            return;
+        }
+
+        proxiesByKey.erase (key);
+
+        for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
+            it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
+
+        keyRemoved (key);
+    }
+
+    announceRemoved (*proxy);
+
+    // The proxy is deleted with the last holder: here, or on the thread that
+    // still uses it.
+}
+
+bool DeviceProxyManagerBase::XremoveOfflineProxy (juce::uint64 key)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr)
+    {
+        XUtility::XlogMessageString (XUtility::XlogWarning, texts.owner + "::XremoveOfflineProxy: Device Not found! Device ID:"
+                                                                + juce::String (key));
+        return false;
+    }
+
+    if (proxy->XgetOnlineFlag())
+    {
+        XUtility::XlogMessageString (XUtility::XlogWarning, texts.owner + "::XremoveOfflineProxy: Device is ONLINE! Device ID:"
+                                                                + juce::String (key));
+        return false;
+    }
+
+    xremoveDeviceProxy (key);
+    return true;
+}
+
+void DeviceProxyManagerBase::keyRemoved (juce::uint64)
+{
+}
+
+void DeviceProxyManagerBase::keepUntilShutdown (ProxyPointer proxy)
+{
+    if (proxy != nullptr && std::find (detachedProxies.begin(), detachedProxies.end(), proxy) == detachedProxies.end())
+        detachedProxies.push_back (std::move (proxy));
+}
+
+bool DeviceProxyManagerBase::refuseNegativeKey (juce::uint64 key, const char* operation) const
+{
+    if ((juce::int64) key >= 0)
+        return false;
+
+    XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::" + operation + ": Invalid device ID "
+                                                          + juce::String ((juce::int64) key) + ", report ignored");
+    return true;
+}
+
+//==============================================================================
+void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (listener != nullptr)
+        proxyListeners.addIfNotAlreadyThere (listener);
+}
+
+void DeviceProxyManagerBase::XremoveProxyListener (XProxyListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    proxyListeners.removeFirstMatchingValue (listener);
+}
+
+void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (listener != nullptr)
+        proxyRemovedListeners.addIfNotAlreadyThere (listener);
+}
+
+void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    proxyRemovedListeners.removeFirstMatchingValue (listener);
+}
+
+void DeviceProxyManagerBase::announce (const ListenerList& list, const std::function<void (XProxyListener&)>& call)
+{
+    ListenerList snapshot;
+
+    {
+        const juce::ScopedLock sl (lock);
+        snapshot = list;
+    }
+
+    for (int i = snapshot.size(); --i >= 0;)
+    {
+        auto* listener = snapshot.getUnchecked (i);
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! list.contains (listener))
+                continue;
+        }
+
+        call (*listener);
+    }
+}
+
+void DeviceProxyManagerBase::announceAdded (XBaseProxy& proxy)
+{
+    announce (proxyListeners, [&] (XProxyListener& l) { l.XproxyAddedHandler (&proxy); });
+}
+
+void DeviceProxyManagerBase::announceUpdated (XBaseProxy& proxy)
+{
+    announce (proxyListeners, [&] (XProxyListener& l) { l.XproxyUpdatedHandler (&proxy); });
+}
+
+void DeviceProxyManagerBase::announceRemoved (XBaseProxy& proxy)
+{
+    announce (proxyRemovedListeners, [&] (XProxyListener& l) { l.XproxyRemovedHandler (&proxy); });
+}
+
+//==============================================================================
+DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::createProxy (int typeID, std::unique_ptr<XDeviceID> identity)
+{
+    if (typeID < firstDeviceProxyTypeID || typeID > lastDeviceProxyTypeID)
+        return {};
+
+    const auto* row = XTypeIdentifiers::XfindTypeIdentifier (typeID);
+
+    if (row == nullptr || row->className == nullptr || ! XObjectClassRegistry::XfindCreator (row->className))
+        return {};
+
+    // A device proxy class takes the identity over as the factory's argument.
+    auto object = XBaseObject::XcreateObject (typeID, nullptr, identity.release());
+
+    if (dynamic_cast<XDeviceProxy*> (object.get()) == nullptr)
+        return {};
+
+    return ProxyPointer (static_cast<XDeviceProxy*> (object.release()), deleteAfterRunningCommands);
+}
+
+bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDeviceID& report,
+                                                  const IdentityMaker& makeIdentity, ReportOutcome& outcome)
+{
+    const auto serves = [&report] (const ProxyPointer& p)
+    {
+        return p != nullptr && (p->XgetOnlineFlag() || p->XisSameDeviceModel (report));
+    };
+
+    auto existing = findDeviceProxy (key);
+
+    if (serves (existing))
+    {
+        outcome.proxy = existing;
+        outcome.existing = true;
+        return true;
+    }
+
+    if (existing != nullptr)
+    {
+        // No table lock is held here: the message thread may be waiting for it.
+        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+
+        if (messageLock.lockWasGained())
+            xremoveDeviceProxy (key);
+    }
+
+    auto* definition = dynamic_cast<const XDravikDeviceDefinition*> (
+        XDefinitionLibraryManager::XgetInstance().XgetDefinition (report.XgetModelName()));
+    const auto* model = definition != nullptr ? definition->XgetDeviceModelDefinition() : nullptr;
+    ProxyPointer proxy;
+
+    if (model != nullptr)
+        proxy = createProxy (model->XgetProxyTypeID(), makeIdentity (report, *definition));
+
+    if (proxy == nullptr)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name="
+                                                              + quoted (report.XgetName()) + " device Model "
+                                                              + quoted (report.XgetModelName()));
+        return false;
+    }
+
+    if (auto* withDefinition = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
+        withDefinition->XsetDeviceDefinitionCache (definition);
+
+    const juce::ScopedLock sl (lock);
+    auto current = findLocked (key);
+
+    // Another report of the key may have made its proxy meanwhile; the one
+    // made here was never announced and goes again.
+    if (serves (current))
+    {
+        outcome.proxy = current;
+        outcome.existing = true;
+        return true;
+    }
+
+    xaddDeviceProxy (key, report.XgetName(), proxy, outcome.added);
+    outcome.proxy = proxy;
+    return true;
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "proxies/XDeviceProxy.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class XBaseProxy;
+class XDravikDeviceDefinition;
+class XProxyListener;
+
+/**
+    What the device proxy managers of every family share: the table of owned
+    proxies by device key, the optional table by name hash, the two listener
+    lists, the offline removal and the report road that creates a proxy of the
+    class its model names.
+
+    Proxies are held by shared pointers. The tables own them; a service thread
+    that has looked a proxy up keeps it alive for as long as it uses it, so a
+    removal on the message thread deletes the proxy only after that last use.
+    A proxy that loses its table entry without being announced as removed (a
+    report of another model whose old proxy could not be removed) stays owned
+    until the manager is deleted, as listeners may still know it.
+
+    Owner: each family's manager derives from it; the managers are process-wide
+    singletons. Thread: the table work runs under one recursive lock, which is
+    never held while listeners, proxy operations or the message-manager lock
+    are waited for; listeners are told from the last to the first, skipping
+    one that leaves during the walk. Failures are logged with the manager's
+    class name and answered false or null.
+*/
+class DeviceProxyManagerBase
+{
+public:
+    using ProxyPointer = std::shared_ptr<XDeviceProxy>;
+
+    /** What a family's log lines say. */
+    struct Texts
+    {
+        juce::String owner;             // the class name that begins every line
+        juce::String familyName;        // in "Cannot find <family> Device Proxy to delete"
+        bool keepsNameTable = true;     // the serial-bridge manager has none
+    };
+
+    /** Deletes every proxy it still owns without telling any listener. */
+    virtual ~DeviceProxyManagerBase();
+
+    //==============================================================================
+    /** The proxy of the key, or null. Any thread; the pointer is valid until the
+        proxy is removed: callers off the message thread use findDeviceProxy. */
+    XDeviceProxy* XgetDeviceProxy (juce::uint64 key) const;
+
+    /** The identity record of the key's proxy, or null. */
+    XDeviceID* XgetDeviceID (juce::uint64 key) const;
+
+    /** The proxy of the key, kept alive while the result lives; null for none. Any thread. */
+    ProxyPointer findDeviceProxy (juce::uint64 key) const;
+
+    /** Enters the proxy under its key (a key negative as a signed number is not
+        entered) and, with a name, under the name's hash; added tells whether
+        the key had no entry before. A replaced entry is logged. */
+    void xaddDeviceProxy (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added);
+
+    /** Takes the key's proxy out of the tables, tells the removed-listeners and
+        drops it (it is deleted after its last use). Logged when there is none. */
+    virtual void xremoveDeviceProxy (juce::uint64 key);
+
+    /** Removes the key's proxy when it is offline; false, logged, when it is
+        online or there is none. Message thread. */
+    bool XremoveOfflineProxy (juce::uint64 key);
+
+    //==============================================================================
+    /** Null and listeners already listed are ignored. */
+    void XaddProxyListener (XProxyListener* listener);
+    void XremoveProxyListener (XProxyListener* listener);
+    void XaddProxyRemovedListener (XProxyListener* listener);
+    void XremoveProxyRemovedListener (XProxyListener* listener);
+
+    //==============================================================================
+    /** The proxy entered under the name's hash, or null. */
+    ProxyPointer findProxyByName (const juce::String& name) const;
+
+protected:
+    explicit DeviceProxyManagerBase (Texts texts);
+
+    /** How a report became a proxy: the proxy that serves it, and whether it
+        was made now and entered under a key that had none. */
+    struct ReportOutcome
+    {
+        ProxyPointer proxy;
+        bool existing = false;
+        bool added = false;
+    };
+
+    /** Makes the family's own identity record from a report and the model. */
+    using IdentityMaker = std::function<std::unique_ptr<XDeviceID> (const XDeviceID& report,
+                                                                    const XDravikDeviceDefinition& definition)>;
+
+    /** The road of the rack and compact reports: an existing proxy that is
+        online or of the same model serves it; an offline proxy of another
+        model is removed (under the message-manager lock) and a new one made;
+        a new proxy is made of the class the model's record names. False, with
+        the unknown-model line, when the model, its record or its class is
+        missing. Call it on a service thread, holding no lock. */
+    bool receiveDeviceReport (juce::uint64 key, const XDeviceID& report, const IdentityMaker& makeIdentity,
+                              ReportOutcome& outcome);
+
+    /** Makes a proxy of the factory class the type identifier names, handing it
+        the identity; null, leaving nothing behind, when the identifier is not a
+        device proxy class the factory can build. */
+    static ProxyPointer createProxy (int typeID, std::unique_ptr<XDeviceID> identity);
+
+    /** Logs at XlogError and answers true for a key negative as a signed number. */
+    bool refuseNegativeKey (juce::uint64 key, const char* operation) const;
+
+    /** Called under the lock when the key's proxy leaves the tables. */
+    virtual void keyRemoved (juce::uint64 key);
+
+    /** The three announcements, each to its list, last to first. */
+    void announceAdded (XBaseProxy& proxy);
+    void announceUpdated (XBaseProxy& proxy);
+    void announceRemoved (XBaseProxy& proxy);
+
+    /** Holds the proxy until the manager goes. Under the lock. */
+    void keepUntilShutdown (ProxyPointer proxy);
+
+    const Texts texts;
+    juce::CriticalSection lock;
+
+private:
+    using ListenerList = juce::Array<XProxyListener*>;
+
+    void announce (const ListenerList& list, const std::function<void (XProxyListener&)>& call);
+    ProxyPointer findLocked (juce::uint64 key) const;
+
+    std::unordered_map<juce::uint64, ProxyPointer> proxiesByKey;
+    std::unordered_map<int, ProxyPointer> proxiesByNameHash;
+    std::vector<ProxyPointer> detachedProxies;
+    ListenerList proxyListeners, proxyRemovedListeners;
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceProxyManagerBase)
+};

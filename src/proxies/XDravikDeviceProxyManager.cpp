@@ -1,0 +1,246 @@
+#include "proxies/XDravikDeviceProxyManager.h"
+
+#include "foundation/XAddressConversions.h"
+#include "foundation/XLog.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XHardwareDefinitions.h"
+#include "model/XTypeIdentifiers.h"
+#include "proxies/XDravikDeviceProxy.h"
+#include "proxies/identity/XDravikDeviceID.h"
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+
+namespace
+{
+    constexpr const char* owner = "XDravikDeviceProxyManager";
+    constexpr int outOfStepLoadState = 2;
+    constexpr int onlineReadCommand = 6;
+
+    std::mutex instanceLock;
+    std::unique_ptr<XDravikDeviceProxyManager> instance;
+
+    // The board a card type stands for in the model's table; types outside it
+    // name no board.
+    int boardOfCardType (const XDeviceModelDefinition* model, int cardType)
+    {
+        if (model == nullptr || ! juce::isPositiveAndBelow (cardType, XDeviceModelDefinition::XnumIOBoardTypes))
+            return XTypeIdentifiers::XnoTypeID;
+
+        return model->XgetIOBoardType (cardType);
+    }
+
+    std::unique_ptr<XDeviceID> makeRackIdentity (const XDeviceID& report, const XDravikDeviceDefinition& definition)
+    {
+        auto rack = std::make_unique<XDravikDeviceID>();
+        rack->XcopyFrom (report, false);
+
+        const auto* model = definition.XgetDeviceModelDefinition();
+        rack->XsetDanteCard (boardOfCardType (model, rack->XgetDanteCardType()));
+
+        for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
+            rack->XsetCardValue (slot, boardOfCardType (model, rack->XgetCardType (slot)));
+
+        return rack;
+    }
+}
+
+//==============================================================================
+XDravikDeviceProxyManager* XDravikDeviceProxyManager::XgetInstance()
+{
+    const std::lock_guard<std::mutex> guard (instanceLock);
+
+    if (instance == nullptr)
+        instance.reset (new XDravikDeviceProxyManager());
+
+    return instance.get();
+}
+
+void XDravikDeviceProxyManager::XdeleteInstance()
+{
+    std::unique_ptr<XDravikDeviceProxyManager> old;
+
+    {
+        const std::lock_guard<std::mutex> guard (instanceLock);
+        old = std::move (instance);
+    }
+}
+
+XDravikDeviceProxyManager::XDravikDeviceProxyManager()
+    : DeviceProxyManagerBase ({ owner, "Dravik", true })
+{
+}
+
+XDravikDeviceProxyManager::~XDravikDeviceProxyManager() = default;
+
+void XDravikDeviceProxyManager::setMillisecondClock (MillisecondClock newClock)
+{
+    const juce::ScopedLock sl (lock);
+    clock = std::move (newClock);
+}
+
+juce::int64 XDravikDeviceProxyManager::now() const
+{
+    const juce::ScopedLock sl (lock);
+    return clock != nullptr ? clock() : juce::Time::currentTimeMillis();
+}
+
+void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
+{
+    // A later proxy of the key starts as a new one; the heartbeat time stays.
+    lastReportTimes.erase (key);
+}
+
+//==============================================================================
+void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice,
+                                                          bool& informationDue)
+{
+    const auto time = now();
+
+    {
+        const juce::ScopedLock sl (lock);
+        const auto last = lastHeartbeatTimes.find (key);
+
+        if (last != lastHeartbeatTimes.end() && time - last->second < duplicateHeartbeatMilliseconds)
+        {
+            duplicate = true;
+            newDevice = false;
+            informationDue = false;
+            return;
+        }
+
+        duplicate = false;
+        lastHeartbeatTimes[key] = time;
+
+        if (findDeviceProxy (key) == nullptr)
+        {
+            newDevice = true;
+            informationDue = true;
+            return;
+        }
+
+        newDevice = false;
+        auto& lastReport = lastReportTimes[key];
+        const auto elapsed = time - lastReport;
+        informationDue = elapsed > informationIntervalMilliseconds;
+
+        if (informationDue)
+            lastReport = time;
+    }
+}
+
+void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model,
+                                                            const juce::String& ipText, const juce::String& gatewayText,
+                                                            const juce::String& maskText, bool dhcp)
+{
+    if (model.isEmpty())
+        return;
+
+    XDravikDeviceID record;
+    record.XsetID (key);
+    record.XsetModelName (model);
+
+    juce::uint8 mac[6] {};
+
+    for (int i = 0; i < 6; ++i)
+        mac[i] = (juce::uint8) (key >> (8 * (5 - i)));
+
+    record.XsetMACAddress (mac);
+
+    juce::uint8 address[4] {};
+
+    if (XUtility::XparseIPAddress (ipText, address))
+        record.XsetIPAddress (address);
+
+    if (XUtility::XparseIPAddress (gatewayText, address))
+        record.XsetGateway (address);
+
+    if (XUtility::XparseIPAddress (maskText, address))
+    {
+        record.XsetSubnetMask (address);
+        record.xupdateBroadcastAddress();
+    }
+
+    record.XsetDHCP (dhcp);
+    XDeviceInfoReceived (key, &record, false);
+}
+
+void XDravikDeviceProxyManager::XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText,
+                                                          const juce::String& gatewayText, const juce::String& maskText,
+                                                          bool dhcp)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr)
+        return;
+
+    if (auto* rack = dynamic_cast<XDravikDeviceProxy*> (proxy.get()))
+        rack->XsetDeviceNetworkInfo (ipText, gatewayText, maskText, dhcp);
+
+    proxy->XsetDeviceLoadState (outOfStepLoadState);
+}
+
+void XDravikDeviceProxyManager::XDeviceStatusReceived (juce::uint64 key, juce::int32 status)
+{
+    if (const auto proxy = findDeviceProxy (key))
+    {
+        proxy->XsetDeviceOnlineStatus (true);
+        proxy->XsetDeviceStatusFlags ((juce::uint32) status);
+    }
+}
+
+void XDravikDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 key, bool, bool stepFinished,
+                                                            const juce::String& text, double fraction)
+{
+    if (const auto proxy = findDeviceProxy (key))
+        proxy->XupdateLocalProgress (stepFinished, text, fraction);
+    else
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XDravikDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object");
+}
+
+void XDravikDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDravikDeviceID* identity, bool online)
+{
+    if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
+        return;
+
+    ReportOutcome outcome;
+
+    if (! receiveDeviceReport (key, *identity, makeRackIdentity, outcome))
+        return;
+
+    auto& proxy = *outcome.proxy;
+
+    if (outcome.existing)
+        proxy.XupdateDeviceID (*identity);
+
+    {
+        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+
+        if (messageLock.lockWasGained())
+        {
+            if (outcome.added)
+                announceAdded (proxy);
+            else
+                announceUpdated (proxy);
+        }
+    }
+
+    if (online && proxy.XgetOnlineFlag() && proxy.getLoadState() == outOfStepLoadState)
+        proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, onlineReadCommand);
+
+    proxy.XsetDeviceOnlineStatus (online);
+}
+
+void XDravikDeviceProxyManager::XDeviceUdpTestResponse (juce::uint64 key)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* tested = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
+        tested->XudpTestResponseReceived();
+}
+
+void XDravikDeviceProxyManager::XDeviceUpdateReceived (juce::uint64)
+{
+}

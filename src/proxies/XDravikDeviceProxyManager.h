@@ -1,0 +1,96 @@
+#pragma once
+
+#include "proxies/DeviceProxyManagerBase.h"
+#include "services/XDravikServiceListeners.h"
+
+#include <functional>
+#include <unordered_map>
+
+/**
+    Owns the proxies of the rack-protocol devices and turns what the rack
+    service hears into them: heartbeats (duplicates dropped, new devices
+    announced, device information asked for at most once in 10 s per proxy),
+    the network data of a heartbeat, fetched device information (a proxy of
+    the class the model's record names, refreshed by later reports and
+    replaced when an offline device reports another model), status words,
+    transfer progress and UDP test replies.
+
+    Life: a process-wide singleton, created on first use; the application
+    registers it with the rack service at start-up, unregisters it at
+    shut-down and deletes it last of the proxy managers.
+
+    Thread: reports arrive on the rack service's threads, several at a time;
+    the offline removal runs on the message thread; lookups come from any
+    thread. Listeners are told while the calling thread holds the
+    message-manager lock (skipped when it cannot be gained because the thread
+    must exit). Failures are logged and the report dropped.
+*/
+class XDravikDeviceProxyManager final : public XDravikDeviceServiceListener,
+                                        public DeviceProxyManagerBase
+{
+public:
+    /** Heartbeats of one device closer than this are duplicates. */
+    static constexpr juce::int64 duplicateHeartbeatMilliseconds = 100;
+
+    /** A proxy's device information is asked for at most once in this time. */
+    static constexpr juce::int64 informationIntervalMilliseconds = 10000;
+
+    /** Milliseconds of the wall clock. */
+    using MillisecondClock = std::function<juce::int64()>;
+
+    /** The instance, created on first use. Any thread. */
+    static XDravikDeviceProxyManager* XgetInstance();
+
+    /** Deletes the instance, if there is one. Message thread, at shut-down. */
+    static void XdeleteInstance();
+
+    ~XDravikDeviceProxyManager() override;
+
+    //==============================================================================
+    /** duplicate: the key's last accepted heartbeat came less than 100 ms ago.
+        Otherwise newDevice and informationDue for a key without proxy, and
+        informationDue alone when more than 10 s passed since it was last due. */
+    void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
+
+    /** The heartbeat data of a new device: an offline proxy without name, its
+        MAC taken from the key's low 48 bits. Nothing for an empty model. */
+    void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
+                                     const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
+
+    /** The device information could not be read: the proxy takes the
+        heartbeat's network settings and is marked out of step (load state 2). */
+    void XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText, const juce::String& gatewayText,
+                                   const juce::String& maskText, bool dhcp) override;
+
+    /** The proxy goes (or stays) online and stores the status word. */
+    void XDeviceStatusReceived (juce::uint64 key, juce::int32 status) override;
+
+    void XDeviceLocalProgressUpdate (juce::uint64 key, bool starting, bool stepFinished, const juce::String& text,
+                                     double fraction) override;
+
+    /** Creates, replaces or refreshes the key's proxy from a report, announces
+        it (added or updated), queues the online read (command 6) of an online
+        proxy that is out of step, and sets its online state. */
+    void XDeviceInfoReceived (juce::uint64 key, const XDravikDeviceID* identity, bool online) override;
+
+    void XDeviceUdpTestResponse (juce::uint64 key) override;
+
+    /** Called before pushed values are dispatched. Only a proxy that reads
+        current values under its own lock would have to be waited for, and no
+        proxy of this manager does so: nothing happens. */
+    void XDeviceUpdateReceived (juce::uint64 key) override;
+
+    //==============================================================================
+    /** Replaces the wall clock (tests). */
+    void setMillisecondClock (MillisecondClock clock);
+
+private:
+    XDravikDeviceProxyManager();
+
+    void keyRemoved (juce::uint64 key) override;
+    juce::int64 now() const;
+
+    MillisecondClock clock;
+    std::unordered_map<juce::uint64, juce::int64> lastHeartbeatTimes;
+    std::unordered_map<juce::uint64, juce::int64> lastReportTimes;
+};

@@ -1,0 +1,179 @@
+#include "proxies/XHalvoranDeviceProxyManager.h"
+
+#include "foundation/XLog.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+
+namespace
+{
+    constexpr const char* owner = "XHalvoranDeviceProxyManager";
+
+    // Requests go out on every missed heartbeat that is a power of two up to
+    // this count, then on every multiple of it.
+    constexpr int loggedRequestLimit = 128;
+
+    std::mutex instanceLock;
+    std::unique_ptr<XHalvoranDeviceProxyManager> instance;
+
+    std::unique_ptr<XDeviceID> makeCompactIdentity (const XDeviceID& report, const XDravikDeviceDefinition&)
+    {
+        auto compact = std::make_unique<XHalvoranDeviceID>();
+        compact->XcopyFrom (report, false);
+        return compact;
+    }
+}
+
+//==============================================================================
+XHalvoranDeviceProxyManager* XHalvoranDeviceProxyManager::XgetInstance()
+{
+    const std::lock_guard<std::mutex> guard (instanceLock);
+
+    if (instance == nullptr)
+        instance.reset (new XHalvoranDeviceProxyManager());
+
+    return instance.get();
+}
+
+void XHalvoranDeviceProxyManager::XdeleteInstance()
+{
+    std::unique_ptr<XHalvoranDeviceProxyManager> old;
+
+    {
+        const std::lock_guard<std::mutex> guard (instanceLock);
+        old = std::move (instance);
+    }
+}
+
+XHalvoranDeviceProxyManager::XHalvoranDeviceProxyManager()
+    : DeviceProxyManagerBase ({ owner, "Halvoran", true })
+{
+}
+
+XHalvoranDeviceProxyManager::~XHalvoranDeviceProxyManager() = default;
+
+void XHalvoranDeviceProxyManager::keyRemoved (juce::uint64 key)
+{
+    missedInfoCounts.erase (key);
+}
+
+int XHalvoranDeviceProxyManager::getMissedInformationCount (juce::uint64 key) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = missedInfoCounts.find (key);
+    return found != missedInfoCounts.end() ? found->second : 0;
+}
+
+bool XHalvoranDeviceProxyManager::isPowerOfTwo (int value) noexcept
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+//==============================================================================
+void XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy != nullptr && ((status & informationMissingBit) == 0 || proxy->XgetOnlineFlag()))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            missedInfoCounts.erase (key);
+        }
+
+        proxy->XsetDeviceStatusFlags (status);
+        proxy->XsetDeviceOnlineStatus (true);
+        return;
+    }
+
+    int count = 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+        count = ++missedInfoCounts[key];
+    }
+
+    if (count <= loggedRequestLimit)
+    {
+        if (! isPowerOfTwo (count))
+            return;
+
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!");
+    }
+    else if (count % loggedRequestLimit != 0)
+    {
+        return;
+    }
+
+    XHalvoranService::getInstance().XsendDeviceInfoRequest();
+}
+
+void XHalvoranDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 key, bool, bool last,
+                                                              const juce::String& caption, double fraction)
+{
+    if (const auto proxy = findDeviceProxy (key))
+        proxy->XupdateLocalProgress (last, caption, fraction);
+    else
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XHalvoranDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object");
+}
+
+void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online)
+{
+    if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
+        return;
+
+    ReportOutcome outcome;
+
+    if (! receiveDeviceReport (key, *identity, makeCompactIdentity, outcome))
+        return;
+
+    auto& proxy = *outcome.proxy;
+
+    if (outcome.existing)
+        proxy.XupdateDeviceID (*identity);
+
+    if (outcome.added)
+    {
+        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+
+        if (messageLock.lockWasGained())
+            announceAdded (proxy);
+    }
+
+    proxy.XsetDeviceOnlineStatus (online);
+}
+
+void XHalvoranDeviceProxyManager::XDeviceValuesChanged (juce::uint64)
+{
+}
+
+void XHalvoranDeviceProxyManager::XDeviceReadRequestReceived (juce::uint64)
+{
+}
+
+void XHalvoranDeviceProxyManager::XPCConfigReceived()
+{
+}
+
+void XHalvoranDeviceProxyManager::XControlFirmwareReceived()
+{
+}
+
+void XHalvoranDeviceProxyManager::XFrontPanelFlashRequest (bool)
+{
+}
+
+void XHalvoranDeviceProxyManager::XDeviceUdpTestReplyReceived (juce::uint64 key)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* tested = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
+        tested->XudpTestResponseReceived();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "proxies/DeviceProxyManagerBase.h"
+#include "services/XHalvoranServiceListeners.h"
+
+#include <unordered_map>
+
+/**
+    Owns the proxies of the compact-protocol devices (compact DSP devices,
+    panels, site managers) and turns what the compact service hears into them:
+    heartbeats keep a known proxy online, and a device without a usable proxy
+    is asked for its information again (on missed heartbeats 1, 2, 4 ... 128,
+    then every 128th); device information creates a proxy of the class the
+    model's record names, refreshes it later, or replaces an offline proxy of
+    another model; progress and UDP test replies reach the proxy.
+
+    Life: a process-wide singleton, created on first use; the application
+    registers it with the compact service at start-up, unregisters it at
+    shut-down and deletes it after the serial-bridge manager.
+
+    Thread: reports arrive on the compact service's threads, several at a
+    time; the offline removal runs on the message thread; lookups come from
+    any thread. A new proxy is announced while the calling thread holds the
+    message-manager lock (skipped when it cannot be gained because the thread
+    must exit); a refreshed one is not announced. Failures are logged and the
+    report dropped.
+*/
+class XHalvoranDeviceProxyManager final : public XHalvoranDeviceServiceListener,
+                                          public DeviceProxyManagerBase
+{
+public:
+    /** Status bit of a heartbeat: the device information is wanted again. */
+    static constexpr juce::uint16 informationMissingBit = 0x0001;
+
+    /** The instance, created on first use. Any thread. */
+    static XHalvoranDeviceProxyManager* XgetInstance();
+
+    /** Deletes the instance, if there is one. Message thread, at shut-down. */
+    static void XdeleteInstance();
+
+    ~XHalvoranDeviceProxyManager() override;
+
+    //==============================================================================
+    /** A known proxy (online, or with bit 0x0001 clear) takes the status and
+        goes online; otherwise the heartbeat counts as missed information. */
+    void XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status) override;
+
+    void XDeviceLocalProgressUpdate (juce::uint64 key, bool first, bool last, const juce::String& caption,
+                                     double fraction) override;
+
+    /** Creates, replaces or refreshes the key's proxy from a report, announces
+        a new one and sets its online state. */
+    void XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online) override;
+
+    /** Only a compact DSP proxy rereads current values, and this manager makes
+        none: nothing happens. */
+    void XDeviceValuesChanged (juce::uint64 key) override;
+
+    /** As XDeviceValuesChanged: nothing happens. */
+    void XDeviceReadRequestReceived (juce::uint64 key) override;
+
+    /** Never called by the service; nothing happens. */
+    void XPCConfigReceived() override;
+    void XControlFirmwareReceived() override;
+    void XFrontPanelFlashRequest (bool on) override;
+
+    void XDeviceUdpTestReplyReceived (juce::uint64 key) override;
+
+    //==============================================================================
+    /** Heartbeats counted for the key since it last had a usable proxy. */
+    int getMissedInformationCount (juce::uint64 key) const;
+
+private:
+    XHalvoranDeviceProxyManager();
+
+    void keyRemoved (juce::uint64 key) override;
+    static bool isPowerOfTwo (int value) noexcept;
+
+    std::unordered_map<juce::uint64, int> missedInfoCounts;
+};

@@ -1,0 +1,71 @@
+#include "app/ProxyManagerRegistration.h"
+
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XProxyClasses.h"
+#include "services/XDravikService.h"
+#include "services/XHalvoranService.h"
+#include "services/XIP232Service.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    class ProxyManagerRegistrationTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            XregisterProxyClasses();
+        }
+
+        void TearDown() override
+        {
+            ProxyManagerRegistration::unregisterFromServices();
+            ProxyManagerRegistration::deleteManagers();
+            XIP232Service::deleteInstance();
+            XHalvoranService::deleteInstance();
+            XDravikService::deleteInstance();
+            XNetworkTimerManager::XshutdownInstance();
+            XNetworkThreadCleanupManager::XshutdownInstance();
+        }
+
+        /** A serial bridge's discovery reply, as the service's processor threads hand it on. */
+        static void bridgeReplies (juce::uint8 lastMacByte)
+        {
+            juce::MemoryBlock reply ((size_t) XIP232Service::replySize, true);
+            const juce::uint8 mac[] = { 0x02, 0x11, 0x22, 0x33, 0x44, lastMacByte };
+            reply.copyFrom (mac, 0, sizeof (mac));
+
+            juce::uint8 result = 0;
+            XIP232Service::getInstance().XudpMessageHandler (reply, (int) reply.getSize(), result);
+        }
+
+        static XDeviceProxy* bridgeProxy (juce::uint8 lastMacByte)
+        {
+            return XIP232DeviceProxyManager::XgetInstance()->XgetDeviceProxy (0x0211223344ULL << 8 | lastMacByte);
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+    };
+}
+
+TEST_F (ProxyManagerRegistrationTest, RegisteredManagersHearTheirServiceUntilTheyLeaveAndGoWithTheirProxies)
+{
+    ProxyManagerRegistration::registerWithServices();
+
+    bridgeReplies (0x55);
+    auto* heard = bridgeProxy (0x55);
+    ASSERT_NE (heard, nullptr);
+    EXPECT_TRUE (heard->XgetOnlineFlag());
+
+    ProxyManagerRegistration::unregisterFromServices();
+    bridgeReplies (0x66);
+    EXPECT_EQ (bridgeProxy (0x66), nullptr) << "heard after leaving";
+    EXPECT_EQ (bridgeProxy (0x55), heard);
+
+    ProxyManagerRegistration::deleteManagers();
+    EXPECT_EQ (bridgeProxy (0x55), nullptr) << "a manager made afresh knows no proxy";
+}

@@ -1,0 +1,770 @@
+#include "proxies/XDravikDeviceProxy.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+
+#include "foundation/XSystemSettings.h"
+#include "model/XTypeIdentifiers.h"
+#include "services/XHalvoranService.h"
+#include "services/XIP232Service.h"
+
+#include "XLogCapture.h"
+#include "XProxyManagerTestSupport.h"
+#include "XProxyTestSupport.h"
+#include "XScopedClassRegistration.h"
+#include "XScopedDefinitionLibraries.h"
+#include "XScriptedDeviceProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+#include <typeinfo>
+
+using namespace XProxyManagerTest;
+using XProxyTestSupport::ActionRecorder;
+using XProxyTestSupport::waitUntil;
+
+namespace
+{
+    constexpr juce::uint64 keyA = 0x001DC1000001ULL;
+    constexpr juce::uint64 keyB = 0x001DC1000002ULL;
+
+    int countContaining (const XLogCapture& log, const juce::String& text)
+    {
+        const auto messages = log.getMessages();
+        return (int) std::count_if (messages.begin(), messages.end(), [&] (const juce::String& m) { return m.contains (text); });
+    }
+
+    bool hasLineAtLevel (const XLogCapture& log, const juce::String& level, const juce::String& message)
+    {
+        for (const auto& line : log.getLines())
+            if (line.contains ("*" + level) && line.endsWith (message))
+                return true;
+
+        return false;
+    }
+
+    /** Makes the plain device proxy class (300000) a scripted one while it lives. */
+    class ScriptedPlainProxies
+    {
+    public:
+        ScriptedPlainProxies()
+            : registration ("XDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+              {
+                  return std::make_unique<XScriptedDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+              })
+        {
+        }
+
+    private:
+        XScopedClassRegistration registration;
+    };
+
+    class ProxyManagers : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            XregisterProxyClasses();
+            libraries = std::make_unique<XScopedDefinitionLibraries> (libraryDocuments());
+
+            auto& settings = XSystemSettings::XgetSystemSettings();
+            previousTolerance = settings.offlineTolerance;
+            settings.offlineTolerance = 3;
+
+            for (DeviceProxyManagerBase* manager : { (DeviceProxyManagerBase*) &rack(), (DeviceProxyManagerBase*) &compact(),
+                                                     (DeviceProxyManagerBase*) &bridges() })
+            {
+                manager->XaddProxyListener (&listener);
+                manager->XaddProxyRemovedListener (&listener);
+            }
+        }
+
+        void TearDown() override
+        {
+            XIP232DeviceProxyManager::XdeleteInstance();
+            XHalvoranDeviceProxyManager::XdeleteInstance();
+            XDravikDeviceProxyManager::XdeleteInstance();
+            XProxyProcessorPool::XdeleteInstance();
+            dispatchPendingMessages();
+            XHalvoranService::deleteInstance();
+            XIP232Service::deleteInstance();
+            XSystemSettings::XgetSystemSettings().offlineTolerance = previousTolerance;
+            libraries.reset();
+        }
+
+        static XDravikDeviceProxyManager& rack()        { return *XDravikDeviceProxyManager::XgetInstance(); }
+        static XHalvoranDeviceProxyManager& compact()   { return *XHalvoranDeviceProxyManager::XgetInstance(); }
+        static XIP232DeviceProxyManager& bridges()      { return *XIP232DeviceProxyManager::XgetInstance(); }
+
+        static void reportRack (juce::uint64 key, const juce::String& name, const juce::String& model, bool online)
+        {
+            const auto report = rackReport (key, name, model);
+            rack().XDeviceInfoReceived (key, report.get(), online);
+        }
+
+        static void reportCompact (juce::uint64 key, const juce::String& name, const juce::String& model, bool online)
+        {
+            const auto report = compactReport (key, name, model);
+            compact().XDeviceInfoReceived (key, report.get(), online);
+        }
+
+        static void reportBridge (juce::uint64 key, bool online, juce::uint16 targetPort = 4001)
+        {
+            XIP232DeviceID report;
+            fillReport (report, key, {}, {});
+            report.XsetTargetPort (targetPort);
+            bridges().XDeviceInfoReceived (key, &report, online);
+        }
+
+        RecordingListener listener;
+        std::unique_ptr<XScopedDefinitionLibraries> libraries;
+        int previousTolerance = 0;
+    };
+
+    /** The rack manager on a clock the test moves. */
+    class RackHeartbeats : public ProxyManagers
+    {
+    protected:
+        void SetUp() override
+        {
+            ProxyManagers::SetUp();
+            rack().setMillisecondClock ([this] { return clock.load(); });
+        }
+
+        struct Flags
+        {
+            bool duplicate = false, newDevice = false, informationDue = false;
+        };
+
+        Flags heartbeat (juce::uint64 key)
+        {
+            Flags flags;
+            rack().XDeviceHeartBeatReceived (key, flags.duplicate, flags.newDevice, flags.informationDue);
+            return flags;
+        }
+
+        std::atomic<juce::int64> clock { 1700000000000 };
+    };
+}
+
+//==============================================================================
+TEST_F (RackHeartbeats, OneUnder100MillisecondsAfterTheLastAcceptedIsADuplicateThatChangesNothing)
+{
+    const auto first = heartbeat (keyA);
+    EXPECT_FALSE (first.duplicate);
+    EXPECT_TRUE (first.newDevice);
+    EXPECT_TRUE (first.informationDue);
+
+    clock += 50;
+    const auto second = heartbeat (keyA);
+    EXPECT_TRUE (second.duplicate);
+    EXPECT_FALSE (second.newDevice);
+    EXPECT_FALSE (second.informationDue);
+
+    // 100 ms after the first: the duplicate did not move the stored time.
+    clock += 50;
+    EXPECT_FALSE (heartbeat (keyA).duplicate);
+
+    clock += 99;
+    EXPECT_TRUE (heartbeat (keyA).duplicate);
+    EXPECT_FALSE (heartbeat (keyB).duplicate) << "another key keeps its own time";
+
+    clock += 1;
+    const auto later = heartbeat (keyA);
+    EXPECT_FALSE (later.duplicate);
+    EXPECT_TRUE (later.newDevice) << "still no proxy";
+}
+
+TEST_F (RackHeartbeats, AKnownProxyIsDueInformationAtMostOnceIn10Seconds)
+{
+    reportRack (keyA, "Stage", plainRack, false);
+    ASSERT_NE (rack().XgetDeviceProxy (keyA), nullptr);
+
+    const auto first = heartbeat (keyA);
+    EXPECT_FALSE (first.newDevice);
+    EXPECT_TRUE (first.informationDue);
+
+    clock += 5000;
+    EXPECT_FALSE (heartbeat (keyA).informationDue);
+    clock += 5000;
+    EXPECT_FALSE (heartbeat (keyA).informationDue) << "exactly 10000 ms is not more than 10000 ms";
+    clock += 100;
+    EXPECT_TRUE (heartbeat (keyA).informationDue);
+    clock += 200;
+    EXPECT_FALSE (heartbeat (keyA).informationDue) << "due again 10000 ms after the last time it was due";
+    clock += 9800;
+    EXPECT_FALSE (heartbeat (keyA).informationDue);
+    clock += 100;
+    EXPECT_TRUE (heartbeat (keyA).informationDue);
+}
+
+//==============================================================================
+TEST_F (ProxyManagers, AModelWithoutABuildableProxyClassCreatesNothing)
+{
+    const struct { const char* name; juce::String model; } cases[] = {
+        { "model not in the libraries", unknownModel },
+        { "definition without model record", noRecord },
+        { "record naming a class that is no device proxy", oddContainer },
+        { "record naming a proxy class nobody registered", touchPanel },
+    };
+
+    for (const auto& c : cases)
+    {
+        const XLogCapture log (4);
+        reportRack (keyA, "Desk \"1\"", c.model, true);
+        reportCompact (keyB, "Desk 2", c.model, true);
+
+        EXPECT_EQ (rack().XgetDeviceProxy (keyA), nullptr) << c.name;
+        EXPECT_EQ (compact().XgetDeviceProxy (keyB), nullptr) << c.name;
+        EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XDravikDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy "
+                                                   "object NOT created! Device Name=\"Desk \"1\"\" device Model \"" + c.model + "\""))
+            << c.name;
+        EXPECT_TRUE (log.hasMessage ("XHalvoranDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object "
+                                     "NOT created! Device Name=\"Desk 2\" device Model \"" + c.model + "\""))
+            << c.name;
+        EXPECT_TRUE (listener.getEvents().empty()) << c.name;
+    }
+}
+
+TEST_F (ProxyManagers, ARackReportFromAServiceThreadCreatesTheModelsClassAnnouncedAsAddedThenAsUpdated)
+{
+    const auto report = rackReport (keyA, "Stage Rack", plainRack);
+    report->XsetDanteCardType (3);
+    report->XsetCardType (0, 1);
+    report->XsetCardType (1, 22);
+    report->XsetCardType (2, 23);
+    report->XsetCardType (3, -1);
+    report->XsetCardValue (4, 777);   // type 0: the model's entry 0, which it leaves at 0
+
+    ASSERT_TRUE (runOnServiceThread ([&] { rack().XDeviceInfoReceived (keyA, report.get(), false); }));
+
+    auto* proxy = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_EQ (typeid (*proxy), typeid (XDeviceProxy));
+    EXPECT_EQ (proxy->XgetObjectTypeID(), 300000);
+
+    auto* identity = dynamic_cast<XDravikDeviceID*> (proxy->getDeviceIdentity());
+    ASSERT_NE (identity, nullptr);
+    EXPECT_NE (identity, report.get());
+    EXPECT_EQ (identity->XgetName(), "Stage Rack");
+    EXPECT_EQ (identity->XgetDanteCard(), boardOfType3);
+    EXPECT_EQ (identity->XgetCardValue (0), boardOfType1);
+    EXPECT_EQ (identity->XgetCardValue (1), boardOfType22);
+    EXPECT_EQ (identity->XgetCardValue (2), XTypeIdentifiers::XnoTypeID) << "type 23 lies outside the model's table";
+    EXPECT_EQ (identity->XgetCardValue (3), XTypeIdentifiers::XnoTypeID) << "a negative type lies outside it too";
+    EXPECT_EQ (identity->XgetCardValue (4), 0);
+
+    auto events = listener.getEvents();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].kind, "added");
+    EXPECT_EQ (events[0].proxy, proxy);
+    EXPECT_TRUE (events[0].messageManagerLocked);
+    EXPECT_FALSE (events[0].onMessageThread);
+
+    const auto renamed = rackReport (keyA, "Front Rack", plainRack);
+    ASSERT_TRUE (runOnServiceThread ([&] { rack().XDeviceInfoReceived (keyA, renamed.get(), false); }));
+
+    EXPECT_EQ (rack().XgetDeviceProxy (keyA), proxy);
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetName(), "Front Rack");
+    events = listener.getEvents();
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[1].kind, "updated");
+    EXPECT_TRUE (events[1].messageManagerLocked);
+}
+
+TEST_F (ProxyManagers, ACompactReportCreatesTheModelsClassAndLaterReportsAreNotAnnounced)
+{
+    ASSERT_TRUE (runOnServiceThread ([] { reportCompact (keyA, "Lobby", compactOne, false); }));
+
+    auto* proxy = compact().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_EQ (typeid (*proxy), typeid (XHalvoranDeviceProxy));
+    EXPECT_NE (dynamic_cast<XHalvoranDeviceID*> (proxy->getDeviceIdentity()), nullptr);
+    EXPECT_NE (static_cast<XHalvoranDeviceProxy*> (proxy)->getDeviceDefinition(), nullptr);
+    EXPECT_EQ (listener.getKinds(), "added");
+    EXPECT_TRUE (listener.getEvents()[0].messageManagerLocked);
+
+    ASSERT_TRUE (runOnServiceThread ([] { reportCompact (keyA, "Lobby East", compactOne, false); }));
+
+    EXPECT_EQ (compact().XgetDeviceProxy (keyA), proxy);
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetName(), "Lobby East");
+    EXPECT_EQ (listener.getKinds(), "added");
+}
+
+TEST_F (ProxyManagers, AnOfflineProxyReportedWithAnotherModelIsReplacedWhileAnOnlineOneServes)
+{
+    ASSERT_TRUE (runOnServiceThread ([] { reportRack (keyA, "Stage", plainRack, false); }));
+    auto* first = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (first, nullptr);
+
+    ASSERT_TRUE (runOnServiceThread ([] { reportRack (keyA, "Stage", compactOne, false); }));
+
+    auto* second = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (typeid (*second), typeid (XHalvoranDeviceProxy));
+    EXPECT_EQ (listener.getKinds(), "added removed added");
+    EXPECT_EQ (listener.getEvents()[1].proxy, first);
+    EXPECT_EQ (rack().findProxyByName ("Stage").get(), second);
+
+    // An online proxy keeps serving whatever model its device reports.
+    second->XsetDeviceOnlineStatus (true);
+    listener.clear();
+    ASSERT_TRUE (runOnServiceThread ([] { reportRack (keyA, "Stage", plainRack, true); }));
+
+    EXPECT_EQ (rack().XgetDeviceProxy (keyA), second);
+    EXPECT_EQ (listener.getKinds(), "updated");
+}
+
+TEST_F (ProxyManagers, TwoKeysWithOneNameBothLiveAndTheNameTableHoldsTheLater)
+{
+    const XLogCapture log (4);
+    reportRack (keyA, "Twin", plainRack, false);
+    reportRack (keyB, "Twin", plainRack, false);
+
+    auto* first = rack().XgetDeviceProxy (keyA);
+    auto* second = rack().XgetDeviceProxy (keyB);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (first, second);
+    EXPECT_EQ (rack().findProxyByName ("Twin").get(), second);
+    EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XDravikDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name "
+                                               "for ID \"" + juce::String ((juce::int64) keyB) + "\" device Name \"Twin\""));
+    EXPECT_EQ (listener.getKinds(), "added added");
+
+    // The first leaves only its own entries.
+    EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
+    EXPECT_EQ (rack().findProxyByName ("Twin").get(), second);
+}
+
+TEST_F (ProxyManagers, ANegativeKeyIsRefusedByEveryManager)
+{
+    constexpr juce::uint64 negativeKey = 0x8000000000000001ULL;
+    const XLogCapture log (4);
+
+    reportRack (negativeKey, "Bad", plainRack, true);
+    reportCompact (negativeKey, "Bad", compactOne, true);
+    reportBridge (negativeKey, true);
+
+    EXPECT_EQ (rack().XgetDeviceProxy (negativeKey), nullptr);
+    EXPECT_EQ (rack().findProxyByName ("Bad"), nullptr);
+    EXPECT_EQ (compact().findProxyByName ("Bad"), nullptr);
+    EXPECT_EQ (bridges().XgetDeviceProxy (negativeKey), nullptr);
+    EXPECT_TRUE (listener.getEvents().empty());
+
+    for (const juce::String owner : { "XDravikDeviceProxyManager", "XHalvoranDeviceProxyManager", "XIP232DeviceProxyManager" })
+        EXPECT_TRUE (hasLineAtLevel (log, "ERROR", owner + "::XDeviceInfoReceived: Invalid device ID -9223372036854775807, report ignored"))
+            << owner;
+}
+
+//==============================================================================
+TEST_F (ProxyManagers, XremoveOfflineProxyRemovesOnlyOfflineProxiesItHolds)
+{
+    struct Case
+    {
+        const char* owner;
+        std::function<DeviceProxyManagerBase&()> manager;
+        std::function<void (juce::uint64, bool)> report;
+    };
+
+    const Case cases[] = {
+        { "XDravikDeviceProxyManager", [] () -> DeviceProxyManagerBase& { return rack(); },
+          [] (juce::uint64 key, bool online) { reportRack (key, "R" + juce::String (key), plainRack, online); } },
+        { "XHalvoranDeviceProxyManager", [] () -> DeviceProxyManagerBase& { return compact(); },
+          [] (juce::uint64 key, bool online) { reportCompact (key, "C" + juce::String (key), compactOne, online); } },
+        { "XIP232DeviceProxyManager", [] () -> DeviceProxyManagerBase& { return bridges(); },
+          [] (juce::uint64 key, bool online) { reportBridge (key, online); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& manager = c.manager();
+        c.report (keyA, true);
+        c.report (keyB, false);
+        ASSERT_NE (manager.XgetDeviceProxy (keyA), nullptr) << c.owner;
+        auto* offline = manager.XgetDeviceProxy (keyB);
+        ASSERT_NE (offline, nullptr) << c.owner;
+        listener.clear();
+
+        const XLogCapture log (4);
+        EXPECT_FALSE (manager.XremoveOfflineProxy (keyA)) << c.owner;
+        EXPECT_TRUE (hasLineAtLevel (log, "WARNING", juce::String (c.owner) + "::XremoveOfflineProxy: Device is ONLINE! Device ID:"
+                                                         + juce::String (keyA)))
+            << c.owner;
+        EXPECT_NE (manager.XgetDeviceProxy (keyA), nullptr) << c.owner;
+
+        EXPECT_FALSE (manager.XremoveOfflineProxy (0x42)) << c.owner;
+        EXPECT_TRUE (hasLineAtLevel (log, "WARNING", juce::String (c.owner) + "::XremoveOfflineProxy: Device Not found! Device ID:66"))
+            << c.owner;
+
+        EXPECT_TRUE (manager.XremoveOfflineProxy (keyB)) << c.owner;
+        EXPECT_EQ (manager.XgetDeviceProxy (keyB), nullptr) << c.owner;
+        ASSERT_EQ (listener.getEvents().size(), 1u) << c.owner;
+        EXPECT_EQ (listener.getEvents()[0].kind, "removed") << c.owner;
+        EXPECT_EQ (listener.getEvents()[0].proxy, offline) << c.owner;
+        EXPECT_TRUE (listener.getEvents()[0].onMessageThread) << c.owner;
+    }
+}
+
+TEST_F (ProxyManagers, AModelChangeAndTheMessageThreadsOfflineRemovalRacingBothFinish)
+{
+    reportRack (keyA, "Racing", plainRack, false);
+    std::atomic<bool> reportsDone { false };
+    int removals = 0;
+
+    std::thread service ([&]
+    {
+        for (int i = 0; i < 40; ++i)
+            reportRack (keyA, "Racing", (i % 2) == 0 ? compactOne : plainRack, false);
+
+        reportsDone = true;
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (! reportsDone && juce::Time::getMillisecondCounter() < end)
+    {
+        if (rack().XremoveOfflineProxy (keyA))
+            ++removals;
+
+        dispatchPendingMessages();
+    }
+
+    const bool finished = reportsDone;
+
+    while (! reportsDone)
+        dispatchPendingMessages();
+
+    service.join();
+    EXPECT_TRUE (finished);
+    EXPECT_GT (removals + (int) listener.getEvents().size(), 0);
+}
+
+TEST_F (ProxyManagers, AProxyRemovedWhileItsCommandsRunOrWaitIsDeletedOnlyAfterThem)
+{
+    const ScriptedPlainProxies scripted;
+    std::atomic<bool> started { false }, release { false }, finished { false };
+
+    reportRack (keyA, "Busy", plainRack, false);
+    auto* proxy = dynamic_cast<XScriptedDeviceProxy*> (rack().XgetDeviceProxy (keyA));
+    ASSERT_NE (proxy, nullptr);
+
+    proxy->onCommand = [&] (const XScriptedDeviceProxy::Call&)
+    {
+        started = true;
+        waitUntil ([&] { return release.load(); }, 5000);
+        juce::Thread::sleep (20);
+        finished = true;
+        return true;
+    };
+
+    ASSERT_TRUE (proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 30));
+    ASSERT_TRUE (waitUntil ([&] { return started.load(); }));
+
+    std::thread releaser ([&] { juce::Thread::sleep (100); release = true; });
+    EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
+    EXPECT_TRUE (finished) << "the removal returned before the command ended";
+    releaser.join();
+
+    // Queued commands that have not reached their worker yet hold the proxy too.
+    for (int i = 0; i < 20; ++i)
+    {
+        reportRack (keyA, "Busy", plainRack, false);
+        auto* next = rack().XgetDeviceProxy (keyA);
+        ASSERT_NE (next, nullptr);
+        EXPECT_TRUE (next->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 31));
+        EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
+    }
+}
+
+TEST_F (ProxyManagers, ServiceThreadsUsingAProxyWhileTheMessageThreadRemovesItStaySafe)
+{
+    std::atomic<bool> stop { false };
+
+    std::thread service ([&]
+    {
+        while (! stop)
+        {
+            rack().XDeviceLocalProgressUpdate (keyA, false, false, "step", 0.5);
+            rack().XDeviceUdpTestResponse (keyA);
+            rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+        }
+    });
+
+    const XLogCapture quiet (0);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        reportRack (keyA, "Flicker", plainRack, false);
+        rack().XremoveOfflineProxy (keyA);
+        dispatchPendingMessages();
+    }
+
+    stop = true;
+    service.join();
+    EXPECT_EQ (rack().XgetDeviceProxy (keyA), nullptr);
+}
+
+//==============================================================================
+TEST_F (ProxyManagers, AnOnlineReportOfAnOnlineRackProxyOutOfStepQueuesTheOnlineRead)
+{
+    const ScriptedPlainProxies scripted;
+    reportRack (keyA, "Loader", plainRack, true);
+    auto* proxy = dynamic_cast<XScriptedDeviceProxy*> (rack().XgetDeviceProxy (keyA));
+    ASSERT_NE (proxy, nullptr);
+    ASSERT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getNumCommandsRun(), 0) << "coming online queues nothing here";
+
+    const auto readsQueued = [proxy]
+    {
+        const auto calls = proxy->getCalls();
+        return (int) std::count_if (calls.begin(), calls.end(), [] (const auto& call) { return call.command == 6; });
+    };
+
+    proxy->XsetDeviceLoadState (2);
+    reportRack (keyA, "Loader", plainRack, true);
+    reportRack (keyA, "Loader", plainRack, true);
+    EXPECT_TRUE (waitUntil ([&] { return readsQueued() == 2; })) << readsQueued();
+    EXPECT_TRUE (proxy->getCalls()[0].arguments.isEmpty());
+
+    const struct { const char* name; int loadState; bool online; bool proxyOnline; } quiet[] = {
+        { "in step", 1, true, true },
+        { "report offline", 2, false, true },
+        { "proxy offline", 2, true, false },
+    };
+
+    for (const auto& c : quiet)
+    {
+        proxy->XsetDeviceLoadState (c.loadState);
+        proxy->XsetOnlineFlag (c.proxyOnline);
+        reportRack (keyA, "Loader", plainRack, c.online);
+        EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+        EXPECT_EQ (readsQueued(), 2) << c.name;
+    }
+}
+
+TEST_F (ProxyManagers, HeartbeatNetworkDataMakesAnOfflineUnnamedProxy)
+{
+    constexpr juce::uint64 key = 0x00AB001DC1A2B3C4ULL;   // bits above the low 48 are no part of the MAC
+    rack().XDeviceNetworkInfoReceived (key, "", "10.1.2.3", "10.1.2.1", "255.255.0.0", true);
+    EXPECT_EQ (rack().XgetDeviceProxy (key), nullptr) << "no model, no proxy";
+
+    rack().XDeviceNetworkInfoReceived (key, plainRack, "10.1.2.3", "10.1.2.1", "255.255.0.0", true);
+
+    auto* proxy = rack().XgetDeviceProxy (key);
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_FALSE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (listener.getKinds(), "added");
+
+    const auto* identity = proxy->getDeviceIdentity();
+    EXPECT_EQ (identity->XgetID(), key);
+    EXPECT_EQ (identity->XgetName(), "");
+    EXPECT_EQ (identity->XgetModelName(), plainRack);
+    const juce::uint8 expectedMac[] = { 0x00, 0x1D, 0xC1, 0xA2, 0xB3, 0xC4 };
+    EXPECT_TRUE (std::equal (expectedMac, expectedMac + 6, identity->XgetMACAddress()));
+    EXPECT_EQ (identity->XgetIPAddressText(), "10.1.2.3");
+    EXPECT_EQ (identity->XgetBroadcastAddressText(), "10.1.255.255");
+    EXPECT_EQ (identity->XgetGateway()[3], 1);
+    EXPECT_TRUE (identity->XisDHCP());
+    EXPECT_EQ (rack().findProxyByName (""), nullptr);
+}
+
+TEST_F (ProxyManagers, AFailedInformationReadUpdatesTheRackProxysSettingsAndMarksItOutOfStep)
+{
+    const XScopedClassRegistration rackProxies ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDravikDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    reportRack (keyA, "Main", rackDSP, false);
+    auto* proxy = dynamic_cast<XDravikDeviceProxy*> (rack().XgetDeviceProxy (keyA));
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_NE (proxy->getDeviceDefinition(), nullptr);
+
+    ActionRecorder actions (*proxy);
+    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetIPAddressText(), "10.0.0.9");
+    EXPECT_EQ (proxy->getLoadState(), 2);
+    EXPECT_EQ (actions.deliveredMessages().joinIntoString (" "), "a b");
+
+    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+    EXPECT_EQ (actions.deliveredMessages().joinIntoString (" "), "a b") << "nothing changed the second time";
+
+    rack().XDeviceInfoRequestFailed (keyB, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+    EXPECT_EQ (rack().XgetDeviceProxy (keyB), nullptr);
+}
+
+TEST_F (ProxyManagers, RackStatusAndProgressReachTheProxy)
+{
+    reportRack (keyA, "Main", plainRack, false);
+    auto* proxy = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+
+    rack().XDeviceStatusReceived (keyA, 0x40);
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetStatusWord(), 0x40u);
+
+    rack().XDeviceLocalProgressUpdate (keyA, true, false, "Copying", 0.25);
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetProgressText(), "Copying");
+
+    const XLogCapture log (4);
+    rack().XDeviceLocalProgressUpdate (keyB, true, false, "Copying", 0.25);
+    compact().XDeviceLocalProgressUpdate (keyB, true, false, "Copying", 0.25);
+    EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XDravikDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object"));
+    EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XHalvoranDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object"));
+}
+
+//==============================================================================
+TEST_F (ProxyManagers, ACompactKeyWithoutProxyIsAskedForItsInformationOnPowersOfTwoThenEvery128th)
+{
+    const XLogCapture log (4);
+    const juce::String managerLine { "XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!" };
+    std::vector<int> loggedAt;
+
+    for (int heartbeat = 1; heartbeat <= 400; ++heartbeat)
+    {
+        const auto before = countContaining (log, managerLine);
+        compact().XDeviceHeartBeatReceived (keyA, 0);
+
+        if (countContaining (log, managerLine) > before)
+            loggedAt.push_back (heartbeat);
+    }
+
+    EXPECT_EQ (loggedAt, (std::vector<int> { 1, 2, 4, 8, 16, 32, 64, 128 }));
+    EXPECT_TRUE (hasLineAtLevel (log, "ERROR", managerLine));
+    EXPECT_EQ (countContaining (log, "XsendDeviceInfoRequest"), 10) << "8 logged, then 256 and 384 silently";
+    EXPECT_EQ (compact().getMissedInformationCount (keyA), 400);
+    EXPECT_EQ (compact().XgetDeviceProxy (keyA), nullptr);
+}
+
+TEST_F (ProxyManagers, ACompactHeartbeatWantingInformationOfAnOfflineProxyCountsAsMissed)
+{
+    reportCompact (keyA, "Wall", compactOne, false);
+    auto* proxy = compact().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+
+    compact().XDeviceHeartBeatReceived (keyA, 0x0003);
+    EXPECT_FALSE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (compact().getMissedInformationCount (keyA), 1);
+
+    compact().XDeviceHeartBeatReceived (keyA, 0x0002);
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetStatusWord(), 0x0002u);
+    EXPECT_EQ (compact().getMissedInformationCount (keyA), 0);
+
+    // Online, the bit no longer counts.
+    compact().XDeviceHeartBeatReceived (keyA, 0x0001);
+    EXPECT_EQ (compact().getMissedInformationCount (keyA), 0);
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetStatusWord(), 0x0001u);
+}
+
+//==============================================================================
+TEST_F (ProxyManagers, AFirstBridgeReportMakesABridgeProxyAnnouncedAsAddedAndUpdatesAreNot)
+{
+    ASSERT_TRUE (runOnServiceThread ([] { reportBridge (keyA, false, 4001); }));
+
+    auto* proxy = dynamic_cast<XIP232DeviceProxy*> (bridges().XgetDeviceProxy (keyA));
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_FALSE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getLoadState(), 0);
+    EXPECT_EQ (proxy->XgetDeviceTypeName(), "device_ip232_png");
+    EXPECT_EQ (listener.getKinds(), "added");
+    EXPECT_TRUE (listener.getEvents()[0].messageManagerLocked);
+
+    ActionRecorder actions (*proxy);
+    ASSERT_TRUE (runOnServiceThread ([] { reportBridge (keyA, true, 4002); }));
+
+    EXPECT_EQ (bridges().XgetDeviceProxy (keyA), proxy);
+    EXPECT_EQ (dynamic_cast<XIP232DeviceID*> (proxy->getDeviceIdentity())->XgetTargetPort(), 4002);
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getLoadState(), 1);
+    EXPECT_EQ (listener.getKinds(), "added");
+
+    const auto messages = actions.deliveredMessages();
+    EXPECT_TRUE (messages.contains ("N")) << messages.joinIntoString (" ");
+    EXPECT_TRUE (messages.contains ("b")) << messages.joinIntoString (" ");
+}
+
+TEST_F (ProxyManagers, ABridgeStaysOnlineTenTicksLongerThanACompactDevice)
+{
+    reportBridge (keyA, true);
+    reportCompact (keyB, "Panel", compactOne, true);
+
+    auto* bridge = bridges().XgetDeviceProxy (keyA);
+    auto* device = compact().XgetDeviceProxy (keyB);
+    ASSERT_NE (bridge, nullptr);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getHeartbeatCountdown(), 3);
+    EXPECT_EQ (bridge->getHeartbeatCountdown(), 13);
+
+    int ticks = 0;
+
+    while (bridge->XgetOnlineFlag() && ticks < 100)
+    {
+        if (device->XgetOnlineFlag())
+            device->XnetworkTimerCallback();
+
+        bridge->XnetworkTimerCallback();
+        ++ticks;
+    }
+
+    EXPECT_EQ (ticks, 14);
+    EXPECT_FALSE (device->XgetOnlineFlag());
+}
+
+TEST_F (ProxyManagers, BridgeCommand22SendsOnlyABridgeRecord)
+{
+    reportBridge (keyA, true);
+    auto* proxy = bridges().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+
+    const XLogCapture log (4);
+    EXPECT_FALSE (proxy->XperformRemoteCommand (22, juce::var (new juce::DynamicObject())));
+    EXPECT_FALSE (proxy->XperformRemoteCommand (22, juce::var (7)));
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString (" | ");
+
+    // Without the service's server the send fails, and so does the command.
+    XIP232DeviceID::Ptr configuration (new XIP232DeviceID());
+    EXPECT_FALSE (proxy->XperformRemoteCommand (22, juce::var (configuration.get())));
+    EXPECT_FALSE (log.getMessages().isEmpty());
+
+    EXPECT_FALSE (proxy->XperformRemoteCommand (21, juce::var (configuration.get())));
+    EXPECT_FALSE (proxy->XperformRemoteCommand (22));
+}
+
+TEST_F (ProxyManagers, AFirstUseFromManyThreadsAtOnceMakesOneManagerOfEachFamily)
+{
+    XIP232DeviceProxyManager::XdeleteInstance();
+    XHalvoranDeviceProxyManager::XdeleteInstance();
+    XDravikDeviceProxyManager::XdeleteInstance();
+
+    constexpr int threads = 8;
+    std::atomic<int> ready { 0 };
+    std::vector<std::array<const void*, 3>> seen ((size_t) threads);
+    std::vector<std::thread> callers;
+
+    for (int i = 0; i < threads; ++i)
+        callers.emplace_back ([&, i]
+        {
+            ++ready;
+
+            while (ready < threads)
+                std::this_thread::yield();
+
+            seen[(size_t) i] = { XDravikDeviceProxyManager::XgetInstance(), XHalvoranDeviceProxyManager::XgetInstance(),
+                                 XIP232DeviceProxyManager::XgetInstance() };
+        });
+
+    for (auto& caller : callers)
+        caller.join();
+
+    for (const auto& managers : seen)
+        EXPECT_EQ (managers, seen.front());
+}
