@@ -9,8 +9,9 @@ struct dapi_t;
 /**
     What the Dante processing base asks of the routing processor and of the
     control-and-monitoring processor. Each processor registers itself here
-    when it is made (and unregisters before it goes); with none registered
-    the base skips that processor's work.
+    when it is made (and unregisters before it goes); the start of Dante
+    processing makes the real ones unless others are registered, and with
+    none registered the base skips that processor's work.
 
     Every operation runs on the Dante processing thread, except start-up,
     listener registration, interface selection and teardown, which run on

@@ -182,6 +182,9 @@ void XDanteBase::xreleaseDanteEnvironment()
     if (auto* routing = DanteRoutingOperations::getInstance())
         routing->releaseAtTeardown();
 
+    // The processors made at start go with the environment (stand-ins registered by others stay).
+    XDanteConmonProcessor::XdeleteInstance();
+    XDanteRouteProcessor::XdeleteInstance();
     XDanteProcessDeviceList::XdeleteInstance();
 
     if (apiHandle != nullptr)

@@ -530,3 +530,36 @@ TEST_F (RouteWorld, RemovalClosesTheRoutingDeviceAndLeavesNothingOfTheRecordBehi
     DanteLoopPump::turn (runtime, 10);
     EXPECT_EQ (0, listener.count ("timeout"));
 }
+
+TEST_F (RouteWorld, AQueuedRecordWhoseRoutingDeviceWasClosedLeavesTheQueue)
+{
+    activate (amp);
+    auto* other = list->XcreateProcessDevice ("other");
+    processor.XaddBackgroundUpdate (other);
+    EXPECT_EQ (2u, processor.getBackgroundQueue().size());
+
+    dr_device_close (amp->routingDevice);
+    amp->routingDevice = nullptr;
+    processor.XsendNextBackgroundUpdateChannelCommand();
+
+    EXPECT_EQ ((std::vector<std::pair<juce::String, int>> { { "other", 0 } }), processor.getBackgroundQueue());
+    EXPECT_EQ (0, processor.getHighWaterMark());
+}
+
+TEST_F (RouteWorld, ARenameClosesTheRoutingDeviceAndTheRecordForgetsIt)
+{
+    activate (amp);
+    device.opcodes.clear();
+    processor.XsetDanteDeviceName (amp, "amp-2");
+
+    EXPECT_EQ (nullptr, amp->routingDevice);
+    EXPECT_EQ (nullptr, amp->txChannels);
+    EXPECT_TRUE (processor.getBackgroundQueue().empty());
+    ASSERT_TRUE (nextHeld().has_value());
+    EXPECT_EQ ((std::vector<uint16_t> { DR_OPCODE_RENAME }), device.opcodes);
+
+    // Later work on the record refuses instead of touching the closed handle.
+    XLogCapture log (1);
+    processor.XupdatePropertyInfo (amp);
+    EXPECT_TRUE (log.hasMessage ("XDanteRouteProcessor->XupdatePropertyInfo: Route Device Not Connected :amp"));
+}
