@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -161,20 +162,25 @@ void XDanteRouteProcessor::releaseAtTeardown()
         highWaterMark = 0;
     }
 
-    // Records that still point at routing devices lose them with the set.
-    if (auto* list = XDanteProcessDeviceList::getInstanceIfExists())
-        list->forEachDevice ([this] (XDanteProcessDevice& d)
-        {
-            if (d.routingDevice != nullptr && d.routingDevice->devices == devices)
-            {
-                d.routingDevice = nullptr;
-                d.txChannels = nullptr;
-                d.rxChannels = nullptr;
-            }
-        });
-
     if (devices != nullptr)
     {
+        // Records that still point at routing devices of the set lose them with it.
+        std::set<const dr_device_t*> open;
+
+        for (auto* node = devices->devices.head; node != nullptr; node = node->next)
+            open.insert (static_cast<const dr_device_t*> (node->data));
+
+        if (auto* list = XDanteProcessDeviceList::getInstanceIfExists())
+            list->forEachDevice ([&open] (XDanteProcessDevice& d)
+            {
+                if (open.count (d.routingDevice) != 0)
+                {
+                    d.routingDevice = nullptr;
+                    d.txChannels = nullptr;
+                    d.rxChannels = nullptr;
+                }
+            });
+
         while (devices->devices.head != nullptr)
             dr_device_close (static_cast<dr_device_t*> (devices->devices.head->data));
 
