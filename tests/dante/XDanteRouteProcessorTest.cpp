@@ -563,3 +563,16 @@ TEST_F (RouteWorld, ARenameClosesTheRoutingDeviceAndTheRecordForgetsIt)
     processor.XupdatePropertyInfo (amp);
     EXPECT_TRUE (log.hasMessage ("XDanteRouteProcessor->XupdatePropertyInfo: Route Device Not Connected :amp"));
 }
+
+TEST_F (RouteWorld, TeardownClosesTheOpenRoutingDevicesAndTheRecordsForgetThem)
+{
+    activate (amp);
+    auto* idle = list->XcreateProcessDevice ("idle");
+    processor.releaseAtTeardown();
+
+    EXPECT_EQ (nullptr, processor.getDevices());
+    EXPECT_EQ (nullptr, amp->routingDevice);
+    EXPECT_EQ (nullptr, amp->txChannels);
+    EXPECT_EQ (nullptr, idle->routingDevice);
+    EXPECT_TRUE (processor.getBackgroundQueue().empty());
+}
