@@ -576,3 +576,31 @@ TEST_F (RouteWorld, TeardownClosesTheOpenRoutingDevicesAndTheRecordsForgetThem)
     EXPECT_EQ (nullptr, idle->routingDevice);
     EXPECT_TRUE (processor.getBackgroundQueue().empty());
 }
+
+TEST_F (RouteWorld, AFailedPingAnswerDropsTheDeviceFromInsideItsOwnCompletion)
+{
+    activate (amp);
+
+    // The base drops the record inside its notice: it is registered first, so it is told last.
+    auto* base = XDanteBase::XgetInstance();
+    processor.XremoveListener (&listener);
+    processor.XaddListener (base);
+    processor.XaddListener (&listener);
+    RecordingNetworkListener network;
+    base->XaddNetworkListener (&network);
+
+    device.pingStatus = 0x0022;
+    XLogCapture log (1);
+    processor.XpingDevice (amp, false);
+    ASSERT_TRUE (serveUntil ([&] { return list->XgetProcessDevice ("amp") == nullptr; }));
+    DanteLoopPump::turn (runtime, 10);
+
+    EXPECT_TRUE (log.hasMessage ("XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:amp"));
+    EXPECT_TRUE (listener.get().contains ("ping amp 0"));
+    EXPECT_EQ (juce::StringArray { "online amp 0" }, network.get());
+    EXPECT_EQ (0u, processor.getDevices()->devices.count);
+    EXPECT_EQ (0, processor.getHighWaterMark());
+
+    base->XremoveNetworkListener (&network);
+    processor.XremoveListener (base);
+}

@@ -15,7 +15,8 @@
 /**
     A Dante device's routing side for tests of Dante control: a
     FakeRoutingDevice that answers the routing requests it receives from a
-    model of channels the test edits. The capabilities chain gives the
+    model of channels the test edits (and pings answered with a status it
+    chooses). The capabilities chain gives the
     channel counts and the device name; channel and label queries give the
     model's channels (at most 48 a message, the rest on the partial
     answer's follow-up); flow and property queries and every other request
@@ -101,7 +102,7 @@ public:
 
     void answer (const FakeRoutingDevice::Request& request)
     {
-        uint16_t status = success;
+        uint16_t status = request.opcode == DR_OPCODE_PING ? pingStatus : success;
         const auto body = answerBody (request, status);
         fake.answer (request, status, body);
     }
@@ -110,6 +111,7 @@ public:
     std::vector<TxChannel> tx;
     std::vector<RxChannel> rx;
     bool silent = false;
+    uint16_t pingStatus = success;      // what pings are answered with
     std::vector<uint16_t> opcodes;
 
 private:
