@@ -9,8 +9,9 @@ struct dapi_t;
 /**
     What the Dante processing base asks of the routing processor and of the
     control-and-monitoring processor. Each processor registers itself here
-    when it is made (and unregisters before it goes); with none registered
-    the base skips that processor's work.
+    when it is made (and unregisters before it goes); the start of Dante
+    processing makes the real ones unless others are registered, and with
+    none registered the base skips that processor's work.
 
     Every operation runs on the Dante processing thread, except start-up,
     listener registration, interface selection and teardown, which run on
@@ -29,12 +30,24 @@ public:
     virtual void XsendRoutingCapabilitiesQurey (XDanteProcessDevice* device) = 0;
     virtual void XopenDevice (XDanteProcessDevice* device) = 0;
     virtual void XpingDevice (XDanteProcessDevice* device, bool retry) = 0;
+    virtual void XclearOutstandingDeviceRequest (XDanteProcessDevice* device) = 0;
 
-    /** Cancels the processor's work on the record, closes its routing device
-        (dr_device_close) and clears routingDevice. */
+    /** Component updates that a change notice of the device asks for. */
+    virtual void XupdateTransmitChannelInfo (XDanteProcessDevice* device) = 0;
+    virtual void XupdateReceiveChannelInfo (XDanteProcessDevice* device) = 0;
+    virtual void XupdateTransmitLabel (XDanteProcessDevice* device) = 0;
+    virtual void XupdateReceiveChannelFlow (XDanteProcessDevice* device) = 0;
+    virtual void XupdatePropertyInfo (XDanteProcessDevice* device) = 0;
+
+    /** Cancels the processor's work on the record (its request slots and its
+        place in the background update), closes its routing device
+        (dr_device_close) when open and clears routingDevice. */
     virtual void closeRoutingDevice (XDanteProcessDevice* device) = 0;
     virtual void XsendNextBackgroundUpdateChannelCommand() = 0;
     virtual void xcheckOutstandingRequestTimeout() = 0;
+
+    /** Any thread: Dante processing is stopping; waits of the processor end at once. */
+    virtual void requestStop() noexcept {}
 
     /** The environment teardown's step for this processor (before the API handle goes). */
     virtual void releaseAtTeardown() = 0;
@@ -54,6 +67,9 @@ public:
     virtual void XinitializeConmonService (dapi_t* handle) = 0;
     virtual void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* device) = 0;
     virtual void XsendConmonQuery (XDanteProcessDevice* device, juce::uint16 messageType) = 0;
+    virtual void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* device) = 0;
+    virtual void XclearOutstandingDeviceRequest (XDanteProcessDevice* device) = 0;
+    virtual void XqueryDeviceAdditionalInformation (XDanteProcessDevice* device) = 0;
     virtual void xcheckOutstandingRequestTimeout() = 0;
     virtual void XsetConmonManagerInterface (juce::int32 interfaceIndex) = 0;
     virtual juce::String XgetConmonActiveInterfaceName() = 0;

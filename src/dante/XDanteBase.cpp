@@ -2,7 +2,9 @@
 
 #include "dante/DanteProcessorRoles.h"
 #include "dante/XDanteBrowseProcessor.h"
+#include "dante/XDanteConmonProcessor.h"
 #include "dante/XDanteProcessDeviceList.h"
+#include "dante/XDanteRouteProcessor.h"
 #include "dante_api/AudErrors.h"
 #include "dante_api/ConmonStatusBodies.h"
 #include "dante_api/DapiHandle.h"
@@ -21,6 +23,34 @@ namespace
     constexpr int socketWaitMs = 50;
 
     const char* const setupFailedText = "Error setting up Dante Environment! Do you want to exit application?";
+
+    constexpr juce::uint16 manufacturerVersionsQuery = 0x00C1;
+    constexpr juce::int64 manufacturerQueryWindowMs = 3000;
+
+    enum NodeChange { nodeAdded = 0, nodeModified = 1, nodeRemoved = 2 };
+
+    enum TimeOutKind : juce::int32
+    {
+        conmonControlTimeOut = 1,
+        conmonKeepAliveTimeOut = 2,
+        routingTimeOut = 3,
+        pingTimeOut = 4,
+        subscribeTimeOut = 5,
+        capabilitiesTimeOut = 6,
+        updateTimeOut = 7,
+        channelOperationTimeOut = 8
+    };
+
+    bool isQuietKeepAliveStatus (juce::uint16 status)
+    {
+        switch (status)
+        {
+            case 0: case 1: case 2: case 16: case 17: case 18: case 257: case 258: case 272:
+                return true;
+            default:
+                return false;
+        }
+    }
 }
 
 //==============================================================================
@@ -47,6 +77,16 @@ XDanteBase::ApiHandleMaker XDanteBase::setApiHandleMaker (ApiHandleMaker maker) 
     return apiHandleMaker.exchange (maker != nullptr ? maker : &dapi_new);
 }
 
+void XDanteBase::setClock (std::function<juce::int64()> newClock)
+{
+    clock = std::move (newClock);
+}
+
+juce::int64 XDanteBase::wallClockNow() const
+{
+    return clock ? clock() : juce::Time::currentTimeMillis();
+}
+
 XDanteBase::XDanteBase() = default;
 
 XDanteBase::~XDanteBase()
@@ -62,6 +102,13 @@ bool XDanteBase::XstartDanteProcessing()
 
     XDanteProcessDeviceList::XgetInstance();
     XDanteBrowseProcessor::XgetInstance()->XaddListener (this);
+
+    // The real processors unless others were registered (tests register stand-ins).
+    if (DanteConmonOperations::getInstance() == nullptr)
+        XDanteConmonProcessor::XgetInstance();
+
+    if (DanteRoutingOperations::getInstance() == nullptr)
+        XDanteRouteProcessor::XgetInstance();
 
     if (auto* conmon = DanteConmonOperations::getInstance())
         conmon->XaddListener (this);
@@ -103,6 +150,9 @@ bool XDanteBase::XstopDanteProcessing()
     if (auto* conmon = DanteConmonOperations::getInstance())
         conmon->requestStop();
 
+    if (auto* routing = DanteRoutingOperations::getInstance())
+        routing->requestStop();
+
     auto* browse = XDanteBrowseProcessor::XgetInstance();
     browse->stopProcessingThread (stopTimeoutMs);
     browse->XremoveListener (this);
@@ -132,6 +182,9 @@ void XDanteBase::xreleaseDanteEnvironment()
     if (auto* routing = DanteRoutingOperations::getInstance())
         routing->releaseAtTeardown();
 
+    // The processors made at start go with the environment (stand-ins registered by others stay).
+    XDanteConmonProcessor::XdeleteInstance();
+    XDanteRouteProcessor::XdeleteInstance();
     XDanteProcessDeviceList::XdeleteInstance();
 
     if (apiHandle != nullptr)
@@ -230,6 +283,272 @@ void XDanteBase::reportSystemError (juce::int32 code, const juce::String& text)
     {
         base.systemErrorListeners.call ([&] (XDanteSystemErrorListener& l) { l.XdanteSystemErrorHandler (code, text); });
     });
+}
+
+//==============================================================================
+void XDanteBase::XdanteConMonInitConnectionFailedHandler (const juce::String& errorText)
+{
+    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase->XdanteConMonInitConnectionFailedHandler: Fatal Error :" + errorText);
+    reportSystemError (fatalEnvironmentError, errorText);
+    XDanteBrowseProcessor::XgetInstance()->XrequestStop();
+}
+
+void XDanteBase::XdanteConMonKeepAliveRegistrationStatusHandler (XDanteProcessDevice* device, bool success)
+{
+    if (device == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteBase->XdanteConMonKeepAliveRegistrationStatusHandler: Cannot obtain process device object");
+        return;
+    }
+
+    device->keepAliveRegistered = success;
+}
+
+void XDanteBase::XdanteDeviceNodeChangedHandler (const juce::String& deviceName, int change)
+{
+    switch (change)
+    {
+        case nodeAdded:
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node added  detected for device:" + deviceName);
+            xdeviceNodeFound (deviceName);
+            break;
+
+        case nodeModified:
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node modified detected for device:" + deviceName);
+            xdeviceNodeFound (deviceName);
+            break;
+
+        case nodeRemoved:
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node remove detected for device:" + deviceName);
+            xcheckForRemoveDevice (deviceName);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void XDanteBase::xdeviceNodeFound (const juce::String& deviceName)
+{
+    auto* list = XDanteProcessDeviceList::XgetInstance();
+    auto* browse = XDanteBrowseProcessor::XgetInstance();
+    auto* device = list->XgetProcessDevice (deviceName);
+
+    if (device == nullptr)
+    {
+        device = list->XcreateProcessDevice (deviceName);
+
+        if (device == nullptr)
+            return;
+
+        browse->XqueueKeepAliveRegistration (deviceName);
+    }
+    else if (device->opened)
+    {
+        browse->XqueuePing (deviceName);
+    }
+
+    if (device->manufacturerInfoReceived)
+        return;
+
+    // Ask on the first node event and on each one within 3 s of the last question.
+    const auto time = wallClockNow();
+
+    if (device->manufacturerQueryDeadline == 0 || device->manufacturerQueryDeadline > time)
+    {
+        browse->XqueueConmonQuery (deviceName, manufacturerVersionsQuery);
+        device->manufacturerQueryDeadline = time + manufacturerQueryWindowMs;
+    }
+}
+
+void XDanteBase::xcheckForRemoveDevice (const juce::String& deviceName)
+{
+    // Records live on the processing thread: a removal from elsewhere is handed to it.
+    XDanteBrowseProcessor::XgetInstance()->runOnProcessingThread ([deviceName]
+    {
+        if (auto* base = getInstanceIfExists())
+            base->removeDevice (deviceName);
+    });
+}
+
+void XDanteBase::removeDevice (juce::String deviceName)
+{
+    auto* list = XDanteProcessDeviceList::XgetInstance();
+    auto* device = list->XgetProcessDevice (deviceName);
+
+    if (device == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteBase->xcheckForRemoveDevice: Cannot obtain process device object");
+        return;
+    }
+
+    auto* conmon = DanteConmonOperations::getInstance();
+    auto* routing = DanteRoutingOperations::getInstance();
+
+    if (conmon != nullptr)
+        conmon->XclearOutstandingDeviceRequest (device);
+
+    if (routing != nullptr)
+        routing->XclearOutstandingDeviceRequest (device);
+
+    if (device->keepAliveRegistered)
+    {
+        if (conmon != nullptr)
+            conmon->XunRegisterDeviceKeepAliveMessage (device);
+
+        device->keepAliveRegistered = false;
+    }
+
+    device->online = false;
+    networkListeners.call ([&] (XDanteNetworkListener& l) { l.XdeviceDanteOnlineStatusChangedHandler (deviceName, false); });
+
+    // Nothing may refer to the record once it is gone: its routing device,
+    // its requests and its place in the background update go first.
+    if (routing != nullptr)
+        routing->closeRoutingDevice (device);
+
+    list->XdestroyProcessDevice (deviceName);
+}
+
+void XDanteBase::dropRoutingDevice (XDanteProcessDevice& device)
+{
+    if (device.opened)
+        if (auto* routing = DanteRoutingOperations::getInstance())
+            routing->closeRoutingDevice (&device);
+
+    device.openPending = false;
+    device.opened = false;
+    device.reopenTicks = 0;
+}
+
+void XDanteBase::XdanteDeviceKeepAliveMessageDetectedHandler (XDanteProcessDevice* device, juce::uint16 status)
+{
+    if (device == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteBase->XdanteDeviceKeepAliveMessageDetectedHandler: Null process device. Abort!");
+        return;
+    }
+
+    if (isQuietKeepAliveStatus (status))
+        return;
+
+    XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBase->XdanteDeviceKeepAliveMessageDetectedHandler: --> NODE UNKNOWN STATUS Detected name:\""
+                                                          + device->name + "\" Status:\"" + XgetRxStatusName (status) + "\"");
+}
+
+void XDanteBase::XdanteDeviceCapabilitiesResultHandler (XDanteProcessDevice* device, bool success)
+{
+    if (device == nullptr)
+        return;
+
+    device->opened = success;
+
+    if (! success)
+        return;
+
+    device->openPending = false;
+    device->reopenTicks = 0;
+
+    if (auto* routing = DanteRoutingOperations::getInstance())
+        routing->XpingDevice (device, false);
+}
+
+void XDanteBase::XdanteDevicePingResultHandler (XDanteProcessDevice* device, bool success)
+{
+    if (device == nullptr)
+        return;
+
+    device->pingPending = false;
+    device->pingRetries = -1;
+
+    if (success)
+    {
+        device->online = true;
+        XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBase::XdanteDevicePingResultHandler: Ping result okay for Device: " + device->name);
+        const auto name = device->name;
+        networkListeners.call ([&] (XDanteNetworkListener& l) { l.XdeviceDanteOnlineStatusChangedHandler (name, true); });
+        return;
+    }
+
+    dropRoutingDevice (*device);
+    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:" + device->name);
+    removeDevice (device->name);
+}
+
+void XDanteBase::XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* device, juce::int32 kind)
+{
+    if (device == nullptr)
+        return;
+
+    const auto logTimeOut = [] (const char* what)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XdanteDeviceRequestTimeOutHandler: " + juce::String (what));
+    };
+
+    switch (kind)
+    {
+        case conmonControlTimeOut:    logTimeOut ("ConMon request timeout detected!"); break;
+        case conmonKeepAliveTimeOut:  logTimeOut ("ConMon Keepalive request timeout detected!"); break;
+        case routingTimeOut:          logTimeOut ("routing request timeout detected!"); break;
+        case subscribeTimeOut:        logTimeOut ("Routig channel subscribe request timeout detected!"); break;
+        case capabilitiesTimeOut:     logTimeOut ("Routing capability request timeout detected!"); break;
+        case updateTimeOut:           logTimeOut ("Routing update request timeout detected!"); break;
+        case channelOperationTimeOut: logTimeOut ("Channel operation request timeout detected!"); break;
+
+        case pingTimeOut:
+        {
+            if (! device->pingPending)
+                break;
+
+            if (device->pingRetries > 0)
+            {
+                if (auto* routing = DanteRoutingOperations::getInstance())
+                    routing->XpingDevice (device, true);
+
+                break;
+            }
+
+            logTimeOut ("ping fail after retry!!!!");
+            device->pingRetries = -1;
+            dropRoutingDevice (*device);
+            device->reopenRetries = 0;
+            removeDevice (device->name);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void XDanteBase::XdanteDeviceRxChannelChangedHandler (XDanteProcessDevice* device)
+{
+    if (auto* routing = DanteRoutingOperations::getInstance(); routing != nullptr && device != nullptr)
+        routing->XupdateReceiveChannelInfo (device);
+}
+
+void XDanteBase::XdanteDeviceRxFlowChangedHandler (XDanteProcessDevice* device)
+{
+    if (auto* routing = DanteRoutingOperations::getInstance(); routing != nullptr && device != nullptr)
+        routing->XupdateReceiveChannelFlow (device);
+}
+
+void XDanteBase::XdanteDeviceTxChannelChangedHandler (XDanteProcessDevice* device)
+{
+    if (auto* routing = DanteRoutingOperations::getInstance(); routing != nullptr && device != nullptr)
+        routing->XupdateTransmitChannelInfo (device);
+}
+
+void XDanteBase::XdanteDeviceTxLabelChangedHandler (XDanteProcessDevice* device)
+{
+    if (auto* routing = DanteRoutingOperations::getInstance(); routing != nullptr && device != nullptr)
+        routing->XupdateTransmitLabel (device);
+}
+
+void XDanteBase::XdanteDevicePropertyChangedHandler (XDanteProcessDevice* device)
+{
+    if (auto* routing = DanteRoutingOperations::getInstance(); routing != nullptr && device != nullptr)
+        routing->XupdatePropertyInfo (device);
 }
 
 //==============================================================================

@@ -43,6 +43,9 @@ public:
     /** What makes the API handle (dapi_new unless replaced); returns the one before. */
     static ApiHandleMaker setApiHandleMaker (ApiHandleMaker maker) noexcept;
 
+    /** The wall clock, milliseconds since 1970, of the manufacturer query window (null: the system's). */
+    void setClock (std::function<juce::int64()> clock);
+
     //==============================================================================
     /** Message thread. Always true; a failed set-up is told to the system-error listeners. */
     bool XstartDanteProcessing();
@@ -75,6 +78,25 @@ public:
     static const char* XgetConmonChannelTypeName (juce::uint16 code);
 
     //==============================================================================
+    /** Removes the device's record: its requests and routing device go, its
+        keepalive is unsubscribed and the network listeners are told it is
+        offline first. Any thread; the work runs on the processing thread. */
+    void xcheckForRemoveDevice (const juce::String& deviceName);
+
+    //==============================================================================
+    void XdanteConMonInitConnectionFailedHandler (const juce::String& errorText) override;
+    void XdanteConMonKeepAliveRegistrationStatusHandler (XDanteProcessDevice* device, bool success) override;
+    void XdanteDeviceNodeChangedHandler (const juce::String& deviceName, int change) override;
+    void XdanteDeviceKeepAliveMessageDetectedHandler (XDanteProcessDevice* device, juce::uint16 status) override;
+    void XdanteDeviceCapabilitiesResultHandler (XDanteProcessDevice* device, bool success) override;
+    void XdanteDevicePingResultHandler (XDanteProcessDevice* device, bool success) override;
+    void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* device, juce::int32 kind) override;
+    void XdanteDeviceRxChannelChangedHandler (XDanteProcessDevice* device) override;
+    void XdanteDeviceRxFlowChangedHandler (XDanteProcessDevice* device) override;
+    void XdanteDeviceTxChannelChangedHandler (XDanteProcessDevice* device) override;
+    void XdanteDeviceTxLabelChangedHandler (XDanteProcessDevice* device) override;
+    void XdanteDevicePropertyChangedHandler (XDanteProcessDevice* device) override;
+
     void XdanteConmonManufacturerInfoChangedHandler (XDanteProcessDevice*, const juce::String&, juce::uint64, const juce::String&,
                                                      juce::uint64, const juce::String&) override;
     void XdanteConmonInterfaceAddressChangedHandler (XDanteProcessDevice*, int) override;
@@ -103,6 +125,10 @@ private:
     bool xsetupDanteEnvironment();
     void xreleaseDanteEnvironment();
     void reportSystemError (juce::int32 code, const juce::String& text);
+    void xdeviceNodeFound (const juce::String& deviceName);
+    void removeDevice (juce::String deviceName);
+    void dropRoutingDevice (XDanteProcessDevice& device);
+    juce::int64 wallClockNow() const;
 
     template <typename Call>
     void callNetworkListeners (XDanteProcessDevice* device, Call&& call);
@@ -115,6 +141,7 @@ private:
     dapi_runtime_t* runtime = nullptr;
     dapi_domain_handler_t* domainHandler = nullptr;
     bool withoutSockets = false;
+    std::function<juce::int64()> clock;
 
     DanteListenerList<XDanteNetworkListener> networkListeners;
     DanteListenerList<XDanteSystemErrorListener> systemErrorListeners;

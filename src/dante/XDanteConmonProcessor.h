@@ -77,7 +77,7 @@ public:
     //==============================================================================
     aud_error_t xsendConMonControlMessage (XDanteProcessDevice* device, const juce::uint8* body, juce::uint16 length);
     void XsendConmonQuery (XDanteProcessDevice* device, juce::uint16 messageType) override;
-    void XqueryDeviceAdditionalInformation (XDanteProcessDevice* device);
+    void XqueryDeviceAdditionalInformation (XDanteProcessDevice* device) override;
     void XsetEncoding (XDanteProcessDevice* device, juce::uint32 encoding);
     void XsetSampleRate (XDanteProcessDevice* device, juce::uint32 rate);
     void XsetClockingSlaveOnly (XDanteProcessDevice* device, bool slaveOnly);
@@ -94,7 +94,7 @@ public:
     void XsendSysReset (XDanteProcessDevice* device);
 
     void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* device) override;
-    void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* device);
+    void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* device) override;
 
     //==============================================================================
     /** A free slot for the device's request (its name kept), or -1 when all
@@ -103,7 +103,7 @@ public:
 
     /** Frees the slot of the answered request; its device name, or "" (logged) when none has it. */
     juce::String xclearOutstandingRequest (conmon_client_request_id_t requestId);
-    void XclearOutstandingDeviceRequest (XDanteProcessDevice* device);
+    void XclearOutstandingDeviceRequest (XDanteProcessDevice* device) override;
     void xcheckOutstandingRequestTimeout() override;
 
     /** Slot facts for tests and diagnostics. */

@@ -173,13 +173,13 @@ bool XDanteProcessDevice::XsetDanteDeviceClockState (int interfaceIndex, juce::i
 }
 
 //==============================================================================
-void XDanteProcessDevice::XsetBackgroundRequest (juce::uint32 requestId)
+void XDanteProcessDevice::XsetBackgroundRequest (RequestId requestId)
 {
     const juce::ScopedLock sl (lock);
     backgroundRequestId = requestId;
 }
 
-void XDanteProcessDevice::XclearBackgroundRequest (juce::uint32 requestId)
+void XDanteProcessDevice::XclearBackgroundRequest (RequestId requestId)
 {
     const juce::ScopedLock sl (lock);
 
@@ -193,7 +193,7 @@ bool XDanteProcessDevice::XisBackgroundUpdatePending() const
     return backgroundRequestId != 0;
 }
 
-juce::uint32 XDanteProcessDevice::getBackgroundRequest() const
+XDanteProcessDevice::RequestId XDanteProcessDevice::getBackgroundRequest() const
 {
     const juce::ScopedLock sl (lock);
     return backgroundRequestId;

@@ -65,10 +65,13 @@ public:
     }
 
     //==============================================================================
-    void XsetBackgroundRequest (juce::uint32 requestId);
-    void XclearBackgroundRequest (juce::uint32 requestId);
+    /** Request ids are the routing API's request references, kept as numbers; 0 is none. */
+    using RequestId = juce::pointer_sized_uint;
+
+    void XsetBackgroundRequest (RequestId requestId);
+    void XclearBackgroundRequest (RequestId requestId);
     bool XisBackgroundUpdatePending() const;
-    juce::uint32 getBackgroundRequest() const;
+    RequestId getBackgroundRequest() const;
 
     //==============================================================================
     juce::String name;
@@ -122,8 +125,9 @@ public:
     std::array<XDanteIPv4, maxInterfaces> dnsServer {};
     std::array<bool, maxInterfaces> dhcp {};
 
-    std::array<dr_txchannel_t*, maxChannels> txChannels {};
-    std::array<dr_rxchannel_t*, maxChannels> rxChannels {};
+    // The routing device's channel records (txChannelCount and rxChannelCount of them), null while unknown.
+    dr_txchannel_t* txChannels = nullptr;
+    dr_rxchannel_t* rxChannels = nullptr;
     std::array<juce::String, maxChannels> txChannelName;
     std::array<juce::String, maxChannels> txChannelLabel;
     std::array<const dr_format_t*, maxChannels> txChannelFormat {};
@@ -136,7 +140,7 @@ public:
 
 private:
     mutable juce::CriticalSection lock;
-    juce::uint32 backgroundRequestId = 0;
+    RequestId backgroundRequestId = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XDanteProcessDevice)
 };

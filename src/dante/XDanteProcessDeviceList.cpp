@@ -16,6 +16,11 @@ XDanteProcessDeviceList* XDanteProcessDeviceList::XgetInstance()
     return instance.get();
 }
 
+XDanteProcessDeviceList* XDanteProcessDeviceList::getInstanceIfExists() noexcept
+{
+    return instance.get();
+}
+
 void XDanteProcessDeviceList::XdeleteInstance()
 {
     instance.reset();
@@ -108,6 +113,12 @@ XDanteProcessDevice* XDanteProcessDeviceList::getProcessDeviceByID (juce::uint64
 int XDanteProcessDeviceList::getNumProcessDevices() const
 {
     return (int) byName.size();
+}
+
+void XDanteProcessDeviceList::forEachDevice (const std::function<void (XDanteProcessDevice&)>& function)
+{
+    for (auto& entry : byName)
+        function (*entry.second);
 }
 
 //==============================================================================

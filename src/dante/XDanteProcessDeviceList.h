@@ -3,6 +3,7 @@
 #include "dante/XDanteProcessDevice.h"
 #include "model/XUnique64BitID.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -26,6 +27,7 @@ public:
     static constexpr int reopenAfterPasses = 7;
 
     static XDanteProcessDeviceList* XgetInstance();
+    static XDanteProcessDeviceList* getInstanceIfExists() noexcept;
     static void XdeleteInstance();
 
     /** A new record for the name, or null when the name or the new ID is taken. */
@@ -35,6 +37,9 @@ public:
     XDanteProcessDevice* XgetProcessDevice (const juce::String& name) const;
     XDanteProcessDevice* getProcessDeviceByID (juce::uint64 deviceId) const;
     int getNumProcessDevices() const;
+
+    /** Calls the function with every record, in name order; it must not create or destroy records. */
+    void forEachDevice (const std::function<void (XDanteProcessDevice&)>& function);
 
     /** One periodic pass over routing opens that were never answered. */
     void XretryPendingOpens();

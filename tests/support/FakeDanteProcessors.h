@@ -77,6 +77,12 @@ public:
     }
 
     void XpingDevice (XDanteProcessDevice* d, bool retry) override    { record ("ping " + d->name + (retry ? " retry" : "")); }
+    void XclearOutstandingDeviceRequest (XDanteProcessDevice* d) override { record ("clearRequests " + d->name); }
+    void XupdateTransmitChannelInfo (XDanteProcessDevice* d) override { record ("update 0 " + d->name); }
+    void XupdateReceiveChannelInfo (XDanteProcessDevice* d) override  { record ("update 1 " + d->name); }
+    void XupdateTransmitLabel (XDanteProcessDevice* d) override       { record ("update 2 " + d->name); }
+    void XupdateReceiveChannelFlow (XDanteProcessDevice* d) override  { record ("update 4 " + d->name); }
+    void XupdatePropertyInfo (XDanteProcessDevice* d) override        { record ("update 5 " + d->name); }
 
     void closeRoutingDevice (XDanteProcessDevice* d) override
     {
@@ -103,6 +109,9 @@ public:
     void XremoveListener (XDanteProcessorListener*) override           { record ("removeListener"); }
     void XinitializeConmonService (dapi_t*) override                   { record ("initialize"); }
     void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* d) override { record ("keepAlive " + d->name); }
+    void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* d) override { record ("unsubscribe " + d->name); }
+    void XclearOutstandingDeviceRequest (XDanteProcessDevice* d) override  { record ("clearRequests " + d->name); }
+    void XqueryDeviceAdditionalInformation (XDanteProcessDevice* d) override { record ("additional " + d->name); }
 
     void XsendConmonQuery (XDanteProcessDevice* d, juce::uint16 type) override
     {
