@@ -4,6 +4,7 @@
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLUserInterfaceComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
@@ -38,6 +39,11 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLBCOMB__CComponent", makeCreator<XCTLBCOMB__CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXTRA_CComponent", makeCreator<XCTLBEXTRA_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXVAR_CComponent", makeCreator<XCTLBEXVAR_CComponent>());
+
+    XObjectClassRegistry::XregisterClass ("XCTLUIBTN__CComponent", makeCreator<XCTLUIBTN__CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUISLID_CComponent", makeCreator<XCTLUISLID_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUIMBTN_CComponent", makeCreator<XCTLUIMBTN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUIRBTN_CComponent", makeCreator<XCTLUIRBTN_CComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }
