@@ -4,6 +4,7 @@
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLScriptComponent.h"
 #include "controllogic/XCTLUserInterfaceComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
@@ -44,6 +45,7 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLUISLID_CComponent", makeCreator<XCTLUISLID_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLUIMBTN_CComponent", makeCreator<XCTLUIMBTN_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLUIRBTN_CComponent", makeCreator<XCTLUIRBTN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLULUA___CComponent", makeCreator<XCTLULUA___CComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }
