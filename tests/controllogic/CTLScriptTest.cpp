@@ -261,3 +261,30 @@ TEST (CTLScript, AScriptBlockCompilesItsTemplateIntoTheNetlist)
     const std::string segments (reinterpret_cast<const char*> (start), netlist->getParamWritePosition());
     EXPECT_EQ (segments.rfind ("/CTL/ULUA___C/6/0/255/0/0:" + text + std::string (1, '\0'), 0), 0u);
 }
+
+TEST (CTLScript, CountsReadFromAFileDoNotSizeTheRuntimeBeyondAPointList)
+{
+    struct Case { const char* name; const char* count; int names; };
+    const Case cases[] = {
+        { "two",            "2",          3 },
+        { "two billion",    "2000000000", 257 },
+        { "negative",       "-5",         1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptFixture f;
+        auto* made = f.script ({ 1, 2, 0, 0, 0, 0 });
+        ASSERT_NE (made, nullptr) << c.name;
+        const auto text = savedText (*made);
+        ASSERT_TRUE (text.contains (" U_IN_18=\"2\"")) << text;
+
+        auto loaded = f.load<XCTLULUA___CComponent> (text.replace (" U_IN_18=\"2\"", juce::String (" U_IN_18=\"") + c.count + "\""),
+                                                     TestBlocks::script);
+        ASSERT_TRUE (f.loaded) << c.name;
+        loaded->XinitializeProcessControl();
+        EXPECT_EQ (loaded->getInputNames().size(), c.names) << c.name;
+        loaded->XreleaseProcessControl();
+        EXPECT_TRUE (loaded->getInputNames().isEmpty()) << c.name;
+    }
+}
