@@ -288,3 +288,24 @@ TEST (CTLScript, CountsReadFromAFileDoNotSizeTheRuntimeBeyondAPointList)
         EXPECT_TRUE (loaded->getInputNames().isEmpty()) << c.name;
     }
 }
+
+TEST (CTLScript, AScriptsOutputsReachTheBlocksAfterItInTheSameRound)
+{
+    ScriptFixture f;
+    auto* made = f.threePins (doubling);
+    ASSERT_NE (made, nullptr);
+
+    // An adder of one input placed after the script block, reading its numeric output.
+    auto* adder = f.add<XCTLCompilableComponent> (800304);
+    ASSERT_NE (adder, nullptr);
+    adder->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+    adder->XsetComponentID (40);
+    adder->setDynamicID (200);
+    adder->setInputBuffer (0, f.output (1));
+    adder->setOutputBuffer (0, f.output (3));
+    f.start();
+
+    f.feed();
+    EXPECT_TRUE (f.isValid (f.output (3)));
+    EXPECT_EQ ((double) f.value (f.output (3)), 5.0);
+}
