@@ -10,6 +10,7 @@ packages="
     xvfb xauth unzip python3 python3-ezdxf
     libbenchmark-dev libpugixml-dev
     libssl-dev libasio-dev
+    liblua5.4-dev
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 

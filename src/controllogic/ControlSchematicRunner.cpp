@@ -3,6 +3,7 @@
 #include "controllogic/TimedControlBlock.h"
 #include "controllogic/XCTLCompilableComponent.h"
 #include "controllogic/XCTLFeedbackModuleComponent.h"
+#include "controllogic/XCTLScriptComponent.h"
 #include "foundation/XLog.h"
 #include "model/XDSPTargetPath.h"
 
@@ -298,6 +299,11 @@ void ControlSchematicRunner::runRound()
             continue;
 
         block->XprocessControlModule (values.data(), valid.data(), changed.data(), reserved, paths, texts);
+
+        // The script's body runs here, so its outputs reach the blocks after it in this round.
+        if (auto* script = dynamic_cast<XCTLULUA___CComponent*> (block))
+            script->runDueScript (values.data(), valid.data(), changed.data(), paths, texts);
+
         invalidateBufferZero();
     }
 

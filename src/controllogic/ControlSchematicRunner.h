@@ -19,7 +19,8 @@ class XCTLFeedbackModuleComponent;
     A round: first the external parameter sets queued since the last round
     reach their blocks (XupdateControlParameter); then every feedback block is
     processed; then the other blocks in DYNAMIC_ID order, each only when its
-    XisProcessRequired answers true for the changed flags; then every
+    XisProcessRequired answers true for the changed flags (a script block
+    then runs its body when an input changed: runDueScript); then every
     feedback block captures its inputs; finally the reports collected in the
     round are published and the changed flags cleared. Buffer 0, the buffer
     of unconnected inputs, is never valid.

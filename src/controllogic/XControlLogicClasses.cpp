@@ -7,8 +7,10 @@
 #include "controllogic/XCTLFeedbackStoreComponents.h"
 #include "controllogic/XCTLLogicGateComponents.h"
 #include "controllogic/XCTLQueueComponents.h"
+#include "controllogic/XCTLScriptComponent.h"
 #include "controllogic/XCTLSelectorComponents.h"
 #include "controllogic/XCTLTypeConversionComponents.h"
+#include "controllogic/XCTLUserInterfaceComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
@@ -76,6 +78,12 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLBQUEUE_CComponent", makeCreator<XCTLBQUEUE_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLNBUFFERCComponent", makeCreator<XCTLNBUFFERCComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBBUFFERCComponent", makeCreator<XCTLBBUFFERCComponent>());
+
+    XObjectClassRegistry::XregisterClass ("XCTLUIBTN__CComponent", makeCreator<XCTLUIBTN__CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUISLID_CComponent", makeCreator<XCTLUISLID_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUIMBTN_CComponent", makeCreator<XCTLUIMBTN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLUIRBTN_CComponent", makeCreator<XCTLUIRBTN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLULUA___CComponent", makeCreator<XCTLULUA___CComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }
