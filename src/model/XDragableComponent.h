@@ -3,6 +3,8 @@
 #include "model/DeviceRemapTables.h"
 #include "model/XExpandableComponent.h"
 
+#include <functional>
+
 class XHalvoranMiniPanelConfig;
 class XHalvoranPanelImageConfig;
 
@@ -62,6 +64,19 @@ public:
     int getContainerKindMask() const noexcept               { return containerKindMask; }
 
 protected:
+    /** The id of the component's web page elements: "X_" and the component identifier. */
+    juce::String getWebObjectName() const;
+
+    /** Writes the component's entry of the web-panel script and its page
+        markup: the entry's head with the next object number (the counter
+        advances) and the object type, then the fields its base classes write
+        (writeBaseFields), the class's own fields and the entry's end, then the
+        markup. Without either stream only writeBaseFields is asked (the
+        sizable base logs the refusal). False at the first failed write. */
+    bool writeWebEntry (juce::OutputStream* pageStream, juce::OutputStream* scriptStream, int& objectCounter,
+                        const juce::String& objectType, const std::function<bool()>& writeBaseFields,
+                        const juce::String& ownFields, const juce::String& pageMarkup);
+
     /** Adds kinds to the mask; the initialisation of each class adds its own. */
     void addContainerKinds (int kinds) noexcept             { containerKindMask |= kinds; }
 

@@ -106,9 +106,7 @@ void XControlBaseComponent::resetFields()
     dataValueMode = 1;
     subscribed = false;
     showUnit = true;
-    maximumOverride = unsetMaximum;
-    minimumOverride = unsetMinimum;
-    stepOverride = unsetStep;
+    resetRangeOverrides();
     valueField = -1;
     controlDescription.clear();
     nonControllable = false;

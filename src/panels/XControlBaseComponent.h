@@ -252,6 +252,8 @@ public:
     /** v moved onto the control's step grid inside its effective range. */
     int snapToStep (int v) const;
 
+    /** The definition's value names, and for each its value plus one (the
+        choice identifier); empty without a definition. */
     virtual juce::StringArray XgetMapStringList();
     juce::Array<int> XgetMapValueList() const;
 
@@ -484,6 +486,31 @@ protected:
 
     /** Registers on a proxy and raises its usage count. */
     void holdProxy (DSPParameterProxy& proxy);
+
+    /** Whether the control's own rows are read-only: a permission missing or
+        the control locked. */
+    bool areControlRowsLocked (bool permission1, bool permission2);
+
+    /** The "Control Action Value" row of the value field: row 26 with its
+        text when the value names are empty, else row 27 choosing among the
+        names, whose values are the definition's value list. */
+    void fillActionValueRow (XObjectPropertyTable& table, bool locked, const juce::StringArray& valueNames);
+
+    /** Applies an edit of row 26 (a number text, converted) or 27 (a name,
+        whose list value minus 1 is taken when it is at least 1); the control
+        is marked modified. True only when the value field changed. */
+    bool setActionValueFromRow (int propertyNumber, const juce::var& newValue, const juce::StringArray& valueNames);
+
+    /** The maximum, minimum and step overrides back to unset. */
+    void resetRangeOverrides() noexcept
+    {
+        maximumOverride = unsetMaximum;
+        minimumOverride = unsetMinimum;
+        stepOverride = unsetStep;
+    }
+
+    /** Resets a row the base filled, so that the sheet does not offer it. */
+    static void removeRow (XObjectPropertyTable& table, int propertyNumber);
 
     /** The project's device directory, or null outside a project. */
     ProjectDeviceDirectory* findDeviceDirectory();

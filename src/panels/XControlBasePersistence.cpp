@@ -73,9 +73,7 @@ namespace
 void XControlBaseComponent::XclearDynamicDisplayNames()
 {
     XDragableComponent::XclearDynamicDisplayNames();
-    maximumOverride = unsetMaximum;
-    minimumOverride = unsetMinimum;
-    stepOverride = unsetStep;
+    resetRangeOverrides();
     valueField = -1;
 }
 

@@ -36,7 +36,9 @@ namespace
         unitRow = 144,
         networkDelayRow = 159,
         nonControllableRow = 160,
-        controlDescriptionRow = 162
+        controlDescriptionRow = 162,
+        actionValueTextRow = 26,
+        actionValueChoiceRow = 27
     };
 
     // Message texts of the refused edits.
@@ -90,7 +92,7 @@ bool XControlBaseComponent::XfillPropertyList (XObjectPropertyTable& table, bool
     if (! XDragableComponent::XfillPropertyList (table, permission1, permission2))
         return false;
 
-    const bool locked = ! permission1 || ! permission2 || ! XisEditable();
+    const bool locked = areControlRowsLocked (permission1, permission2);
     auto* directory = XfindProjectContainer() != nullptr ? findDeviceDirectory() : nullptr;
 
     if (sourceKind == thirdParty)
@@ -467,4 +469,67 @@ bool XControlBaseComponent::setIdentifierProperty (int propertyNumber, const juc
         default:
             return false;
     }
+}
+
+//==============================================================================
+bool XControlBaseComponent::areControlRowsLocked (bool permission1, bool permission2)
+{
+    return ! permission1 || ! permission2 || ! XisEditable();
+}
+
+void XControlBaseComponent::fillActionValueRow (XObjectPropertyTable& table, bool locked,
+                                                const juce::StringArray& valueNames)
+{
+    if (valueNames.isEmpty())
+    {
+        table.XsetPropertyValue (actionValueTextRow, locked, XgetValueText (valueField));
+        return;
+    }
+
+    table.XsetPropertyValue (actionValueChoiceRow, locked, XgetValueText (valueField));
+
+    if (auto* entry = table.XgetEntry (actionValueChoiceRow))
+        entry->XmergeChoices (valueNames, XgetMapValueList());
+}
+
+bool XControlBaseComponent::setActionValueFromRow (int propertyNumber, const juce::var& newValue,
+                                                   const juce::StringArray& valueNames)
+{
+    int candidate = 0;
+
+    if (propertyNumber == actionValueTextRow)
+    {
+        const auto text = newValue.toString();
+
+        if (! XUtility::XisNumberText (text))
+            return false;
+
+        candidate = XconvertRealToValue (text.getDoubleValue());
+    }
+    else if (propertyNumber == actionValueChoiceRow)
+    {
+        const int position = valueNames.indexOf (newValue.toString());
+        const auto values = XgetMapValueList();
+
+        if (! juce::isPositiveAndBelow (position, values.size()) || values[position] < 1)
+            return false;
+
+        candidate = values[position] - 1;
+    }
+    else
+    {
+        return false;
+    }
+
+    if (! storeIfDifferent (valueField, candidate))
+        return false;
+
+    XsetModified (true);
+    return true;
+}
+
+void XControlBaseComponent::removeRow (XObjectPropertyTable& table, int propertyNumber)
+{
+    if (auto* entry = table.XgetEntry (propertyNumber))
+        entry->Xreset();
 }

@@ -275,9 +275,10 @@ juce::Array<int> XControlBaseComponent::XgetMapValueList() const
 {
     juce::Array<int> values;
 
+    // Choice identifiers count from 1, so 0 can stand for no choice.
     if (definition != nullptr)
         for (const auto& [raw, text] : definition->XgetValueMap())
-            values.add (raw);
+            values.add (raw + 1);
 
     return values;
 }

@@ -44,30 +44,13 @@ juce::Point<int> XDrawingComponent::getDXFPosition (juce::Point<int> origin) con
     return { origin.x + getX(), origin.y - getY() };
 }
 
-juce::String XDrawingComponent::getWebObjectName() const
-{
-    return "X_" + juce::String (XgetComponentID());
-}
-
 bool XDrawingComponent::writeWebEntry (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                        ParameterPageMap& pageMap, int pageIndex, int& objectCounter,
                                        const juce::String& objectType, const juce::String& ownFields,
                                        const juce::String& pageMarkup)
 {
-    if (pageStream == nullptr || scriptStream == nullptr)
+    return XDragableComponent::writeWebEntry (pageStream, scriptStream, objectCounter, objectType, [&]
+    {
         return XDragableComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter);
-
-    const int objectNumber = objectCounter++;
-
-    if (! XUtility::XwriteStringToStream ("G_objectList[" + juce::String (objectNumber) + "] =\n{\n"
-                                              + "objType:\"" + objectType + "\", "
-                                              + "objName:\"" + getWebObjectName() + "\", \n",
-                                          *scriptStream))
-        return false;
-
-    if (! XDragableComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter))
-        return false;
-
-    return XUtility::XwriteStringToStream (ownFields + "\n};\n", *scriptStream)
-        && XUtility::XwriteStringToStream (pageMarkup, *pageStream);
+    }, ownFields, pageMarkup);
 }

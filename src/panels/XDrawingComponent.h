@@ -65,9 +65,6 @@ protected:
                         const juce::String& objectType, const juce::String& ownFields,
                         const juce::String& pageMarkup);
 
-    /** The id of the item's page elements: "X_" and the component identifier. */
-    juce::String getWebObjectName() const;
-
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDrawingComponent)
 };

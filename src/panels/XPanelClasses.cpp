@@ -1,7 +1,11 @@
 #include "panels/XPanelClasses.h"
 
 #include "model/XObjectClassRegistry.h"
+#include "panels/XControlButtonComponent.h"
+#include "panels/XControlCANControlComponent.h"
 #include "panels/XControlGraphComponent.h"
+#include "panels/XControlMiniControlComponent.h"
+#include "panels/XControlPelmaControlComponent.h"
 #include "panels/XDrawingEllipseComponent.h"
 #include "panels/XDrawingImageComponent.h"
 #include "panels/XDrawingLabelComponent.h"
@@ -22,6 +26,12 @@ namespace
 void XregisterPanelClasses()
 {
     XObjectClassRegistry::XregisterClass ("XControlGraphComponent", makeCreator<XControlGraphComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlButtonComponent", makeCreator<XControlButtonComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlCANButtonComponent", makeCreator<XControlCANButtonComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlCANDialComponent", makeCreator<XControlCANDialComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlMiniButtonComponent", makeCreator<XControlMiniButtonComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlMiniDialComponent", makeCreator<XControlMiniDialComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlPelmaControlComponent", makeCreator<XControlPelmaControlComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingLabelComponent", makeCreator<XDrawingLabelComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingRectangleComponent", makeCreator<XDrawingRectangleComponent>());
     XObjectClassRegistry::XregisterClass ("XDrawingLineComponent", makeCreator<XDrawingLineComponent>());

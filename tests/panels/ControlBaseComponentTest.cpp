@@ -319,7 +319,7 @@ TEST (ControlBaseComponent, ADynamicDisplayNameReplacesTheTextUnlessItIsEmpty)
     EXPECT_EQ (f.control.XgetValueText (1), "On") << "an empty name";
     EXPECT_EQ (f.control.XgetValueText (-1), "-1") << "no name below index 0";
     EXPECT_EQ (f.control.XgetMapStringList(), juce::StringArray ({ "Off", "On" }));
-    EXPECT_EQ (f.control.XgetMapValueList(), juce::Array<int> ({ 0, 1 }));
+    EXPECT_EQ (f.control.XgetMapValueList(), juce::Array<int> ({ 1, 2 })) << "choice identifiers: the values plus one";
 }
 
 TEST (ControlBaseComponent, ABindingThatFindsNoDefinitionLeavesTheCacheEmpty)
