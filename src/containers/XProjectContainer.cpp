@@ -132,13 +132,15 @@ XProjectContainer::CheckOutcome XProjectContainer::checkBeforeSave()
     for (auto* device : getDevices())
     {
         int level = 0;
-        record (device->XvalidateDevice (level, text), level);
+        const auto passed = device->XvalidateDevice (level, text);
+        record (passed, level);
     }
 
     if (auto* schematic = getControlSchematicRole())
     {
         int level = 0;
-        record (schematic->XvalidateControlSchematic (level, text), level);
+        const auto passed = schematic->XvalidateControlSchematic (level, text);
+        record (passed, level);
     }
 
     if (! failed)
