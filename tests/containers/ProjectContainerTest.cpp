@@ -538,3 +538,23 @@ TEST (ProjectContainer, NamesDevicesModulesAndParametersOfItsDSPDevices)
     auto* directory = dynamic_cast<ProjectDeviceDirectory*> (rack->XfindProjectContainer());
     EXPECT_EQ (directory, static_cast<ProjectDeviceDirectory*> (fixture.project.get()));
 }
+
+TEST (ProjectContainer, TheLastControlSchematicOfAFileReplacesTheSchematicsBlocks)
+{
+    ProjectFixture fixture;
+    auto* schematic = fixture.schematic();
+    schematic->XaddChild (createObjectAs<XTestNamed> (70000, schematic));
+    ASSERT_EQ (schematic->XgetChildCount(), 1);
+
+    const auto file = fixture.writeProjectFile (
+        "\n<PROJECT DEF_ID=\"130001\" NAME=\"P\">"
+        "\n<CTL_SCHEMATIC DEF_ID=\"130022\"><COMPONENT DEF_ID=\"70000\" NAME=\"Early\"/></CTL_SCHEMATIC>"
+        "\n<CTL_SCHEMATIC DEF_ID=\"130022\"><COMPONENT DEF_ID=\"70000\" NAME=\"Late\"/>"
+        "<COMPONENT DEF_ID=\"70000\" NAME=\"Later\"/></CTL_SCHEMATIC>"
+        "\n</PROJECT>");
+
+    ASSERT_TRUE (fixture.project->XloadProjectXML (file));
+    ASSERT_EQ (schematic->XgetChildCount(), 2);
+    EXPECT_EQ (schematic->XgetChildName (1), "Late");
+    EXPECT_FALSE (schematic->XisModified());
+}
