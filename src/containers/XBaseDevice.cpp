@@ -158,6 +158,15 @@ bool XBaseDevice::XcompileDevice (const DeviceRemapTables&, bool&, juce::String&
 }
 
 bool XBaseDevice::XvalidateDevice (int&, juce::String&)     { return true; }
+
+XBaseDevice::DeviceKind XBaseDevice::getDeviceKind() const  { return DeviceKind::other; }
+bool XBaseDevice::hostsOwnSchedule() const                  { return false; }
+bool XBaseDevice::offersProjectRole (ProjectRole) const     { return false; }
+bool XBaseDevice::hasProjectRole (ProjectRole) const        { return false; }
+void XBaseDevice::setProjectRole (ProjectRole, bool)        {}
+bool XBaseDevice::isNewDevice() const                       { return false; }
+void XBaseDevice::XremoveControlDevice (XBaseDevice*)       {}
+void XBaseDevice::resolveDeviceReferences (const XBaseContainer&) {}
 bool XBaseDevice::XmuteDanteTransmitChannels (int, int)     { return true; }
 
 bool XBaseDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>&, bool, bool, juce::String&)

@@ -153,6 +153,58 @@ public:
 
     virtual bool XmuteDanteTransmitChannels (int, int);
 
+    //==============================================================================
+    // What the project asks of its devices when they come and go, so that it
+    // never has to know the device classes.
+
+    /** The kinds of device the project treats specially. */
+    enum class DeviceKind
+    {
+        other,
+        rackDSP,            ///< a rack DSP device: may take the scheduler and controller roles
+        rackControl,        ///< a rack control device: rack DSP devices refer to it
+        siteManager,        ///< a site-manager device
+        console             ///< a compact console device
+    };
+
+    /** The two roles a rack DSP device can take in a project (SCHEDULE_OPTION
+        and CONTROLLER_OPTION); the numbers are the ones the project's role
+        queries take. */
+    enum ProjectRole
+    {
+        schedulerRole = 0,
+        controllerRole = 1
+    };
+
+    /** Other here. */
+    virtual DeviceKind getDeviceKind() const;
+
+    /** Whether the device runs a schedule of its own (a site manager, or a
+        console whose compact definition is of the site-manager kind), so that
+        no rack DSP device of its project runs the project schedule. False here. */
+    virtual bool hostsOwnSchedule() const;
+
+    /** Whether the device's definition offers the role (SCHEDULER, CONTROLLER). False here. */
+    virtual bool offersProjectRole (ProjectRole role) const;
+
+    /** Whether the device has the role. False here. */
+    virtual bool hasProjectRole (ProjectRole role) const;
+
+    /** Gives or takes the role; marks nothing modified (the project does).
+        Nothing here. */
+    virtual void setProjectRole (ProjectRole role, bool shouldHaveRole);
+
+    /** True for a device made since the program started, false once it was
+        loaded from a file: only new devices get roles on their own. False here. */
+    virtual bool isNewDevice() const;
+
+    /** Forgets a rack control device that is leaving the project. Nothing here. */
+    virtual void XremoveControlDevice (XBaseDevice* controlDevice);
+
+    /** Looks the devices the device refers to up again in the container that
+        holds it, after a load or a copy. Nothing here. */
+    virtual void resolveDeviceReferences (const XBaseContainer& container);
+
     /** Sends the compiled data to the attached device, appending each
         device sent to; true here. */
     virtual bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,

@@ -6,6 +6,11 @@
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XDravikControlPanelContainer.h"
 #include "containers/XPelmaPanelContainer.h"
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPreset.h"
+#include "containers/XProjectPresetContainer.h"
+#include "containers/XProjectScheduleComponent.h"
+#include "containers/XProjectScheduleContainer.h"
 #include "containers/XProjectThirdPartyControlComponent.h"
 #include "containers/XProjectThirdPartyControlContainer.h"
 #include "containers/XProjectWebServerContainer.h"
@@ -34,6 +39,11 @@ void XregisterContainerClasses()
     registerClass<XControlPanelWebContainer> ("XControlPanelWebContainer");
     registerClass<XDravikControlPanelContainer> ("XDravikControlPanelContainer");
     registerClass<XPelmaPanelContainer> ("XPelmaPanelContainer");
+    registerClass<XProjectContainer> ("XProjectContainer");
+    registerClass<XProjectPresetContainer> ("XProjectPresetContainer");
+    registerClass<XProjectPreset> ("XProjectPreset");
+    registerClass<XProjectScheduleContainer> ("XProjectScheduleContainer");
+    registerClass<XProjectScheduleComponent> ("XProjectScheduleComponent");
     registerClass<XProjectWebServerContainer> ("XProjectWebServerContainer");
     registerClass<XProjectThirdPartyControlContainer> ("XProjectThirdPartyControlContainer");
     registerClass<XProjectThirdPartyControlComponent> ("XProjectThirdPartyControlComponent");

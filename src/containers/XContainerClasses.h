@@ -2,7 +2,8 @@
 
 /**
     Tells the factory how to build the classes of the containers library that
-    the type identifier table names: the control panels (touch, PC, mini, web,
+    the type identifier table names: the project with its presets and
+    schedule, the control panels (touch, PC, mini, web,
     rack control and wall panels), the site manager's web-server container and
     its 3rd party control list with its entries, the system component, the
     system-view IO points (80002 and the eleven kinds 280002 to 280013) and the

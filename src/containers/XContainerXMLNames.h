@@ -33,6 +33,38 @@ namespace XContainerXMLNames
         inline constexpr const char* precision = "PRECISION";
     }
 
+    /** The schedule configuration file ("systemScheduler.conf") and its
+        lines, one per schedule entry. */
+    namespace ScheduleLine
+    {
+        inline constexpr const char* fileName = "systemScheduler.conf";
+        inline constexpr const char* list = "SCHEDULE_LIST";
+        inline constexpr const char* element = "SCHEDULE";
+        inline constexpr const char* type = "TYPE";
+        inline constexpr const char* preset = "PRESET";
+        inline constexpr const char* startDate = "START_DATE";
+        inline constexpr const char* endDate = "END_DATE";
+        inline constexpr const char* time = "TIME";
+        inline constexpr const char* month = "MONTH";
+        inline constexpr const char* day = "DAY";
+        inline constexpr const char* dayOfWeek = "DAY_OF_WEEK";
+    }
+
+    /** The site manager's list of the project's DSP devices ("project.conf"). */
+    namespace WebConfig
+    {
+        inline constexpr const char* fileName = "project.conf";
+        inline constexpr const char* project = "PROJECT";
+        inline constexpr const char* name = "NAME";
+        inline constexpr const char* device = "DEVICE";
+        inline constexpr const char* id = "ID";
+    }
+
+    /** The root of the generated configuration files and the declaration
+        they start with. */
+    inline constexpr const char* configRoot = "TAVRIN";
+    inline constexpr const char* configDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+
     /** The editing attributes record that containers create. */
     inline constexpr int containerEditingAttributesTypeID = 231001;
 }

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "containers/ProjectDeviceDirectory.h"
+#include "containers/XBaseDevice.h"
+#include "containers/XDocumentContainer.h"
+#include "containers/XProjectInformation.h"
+#include "containers/XProjectPresetContainerListener.h"
+#include "model/DeviceRemapTables.h"
+
+#include <memory>
+
+class ControlSchematicRole;
+class XProjectPresetContainer;
+class XProjectScheduleContainer;
+
+/**
+    The project: the document holding every device of an installation on the
+    system view, with the project presets, the schedule and the project's
+    control schematic, and the project file they are saved in.
+
+    The three documents are the project's own, not children: made through the
+    factory in the constructor with the project as parent (presets 78100,
+    schedule 130017, control schematic 130022), saved after the children as
+    "PROJECT_PRESET_LIST", "SCHEDULER" and "CTL_SCHEMATIC", and given the
+    project's modified state. A document the factory cannot make is missing
+    (null) and skipped.
+
+    Saved as "PROJECT": the document's attributes, then COMPANY_NAME,
+    PROJECT_TYPE (always), PROJECT_ID, COMPANY_ADDRESS, AUTHOR, DESC, NOTE,
+    KEY (each only when not empty, entity-encoded) and POWERON_PRESET (only
+    when not 1000). KEY is the check value of the project password, never
+    the password.
+
+    The project file is the common header (XML type 4), the "PROJECT" element
+    and the footer. A save first checks every device and the control
+    schematic and asks the user about warnings; it keeps three backups of the
+    previous file and replaces the file in one step.
+
+    New rack DSP devices get the scheduler and controller roles when nobody
+    else has them; a site manager takes the scheduler role away from them.
+
+    Owned by the shell. Message thread only. Failures are a false result
+    with a log line (XlogError); the user sees what the save finds through
+    the message-box presenter.
+*/
+class XProjectContainer : public XDocumentContainer,
+                          public XProjectPresetContainerListener,
+                          public XProjectInformation,
+                          public ProjectDeviceDirectory
+{
+public:
+    static constexpr int presetContainerTypeID = 78100;
+    static constexpr int presetTypeID = 78101;
+    static constexpr int scheduleContainerTypeID = 130017;
+    static constexpr int controlSchematicTypeID = 130022;
+    static constexpr int projectEditorTypeID = 220000;
+
+    static constexpr juce::uint16 noPowerOnPreset = 1000;
+
+    /** The project-file type of the common header. */
+    static constexpr int projectFileXMLType = 4;
+
+    /** The property row of the power-on preset. */
+    static constexpr int powerOnPresetRow = 112;
+
+    XProjectContainer();
+    ~XProjectContainer() override;
+
+    //==============================================================================
+    /** Checks, backs up and writes the project to the target, then clears the
+        modified state of the whole project. False, with nothing written, when
+        a check finds an error or the user cancels after warnings; false,
+        logged, when the file cannot be written (the target is left as it was). */
+    bool XsaveProjectXML (const juce::File& target);
+
+    /** XsaveProjectXML to the project file path. */
+    bool XsaveProject();
+
+    /** Keeps the path, reads the file's "PROJECT" element and loads it; the
+        loaded project is unmodified. False, logged, when the file is missing,
+        is no XML or has no "PROJECT"; false when a part fails to load (the
+        project is then partly loaded). */
+    bool XloadProjectXML (const juce::File& file);
+
+    /** Writes "project.conf" into the application data folder through a
+        temporary file: the project's name (entity-encoded) and the mapped
+        device key of every DSP device. False, logged, when it cannot be
+        written. */
+    bool XgenerateProjectWebConfigFile();
+
+    //==============================================================================
+    /** A new identifier: the current time in milliseconds as decimal text. */
+    void XnewProjectID();
+
+    void XsetProjectFilePath (const juce::String& path)                 { projectFilePath = path; }
+    const juce::String& XgetProjectFilePath() const noexcept            { return projectFilePath; }
+    const juce::String& XgetProjectID() const noexcept                  { return projectID; }
+    juce::uint16 XgetPowerOnPreset() const noexcept                     { return powerOnPreset; }
+    int getProjectType() const noexcept                                 { return projectType; }
+
+    /** The project's documents; null when the factory could not make them. */
+    XProjectPresetContainer* XgetPresetContainer() const noexcept       { return presetContainer.get(); }
+    XProjectScheduleContainer* getScheduleContainer() const noexcept    { return scheduleContainer.get(); }
+    XBaseObject* getControlSchematic() const noexcept                   { return controlSchematic.get(); }
+
+    /** The stored check value of the password; empty: none. */
+    const juce::String& XgetProjectPassword() const noexcept            { return passwordKey; }
+
+    /** Stores the check value and marks the project modified. */
+    void XsetProjectPassword (const juce::String& key);
+
+    /** The check value a typed password is compared by: the 64-bit text hash
+        (hash × 101 + each code point) as signed decimal text. */
+    static juce::String makePasswordKey (const juce::String& typedPassword);
+
+    /** XProjectInformation. */
+    juce::String XgetCompanyName() const override                       { return companyName; }
+    juce::String XgetCompanyAddress() const override                    { return companyAddress; }
+    juce::String XgetAuthor() const override                            { return author; }
+
+    //==============================================================================
+    /** Whether any rack DSP device has the role (0 scheduler, 1 controller). */
+    bool XhasDSPDeviceWithRole (int role) const;
+
+    /** The component identifier of the first rack DSP device with the role; 0 when none. */
+    juce::uint16 XgetDSPDeviceIDWithRole (int role) const;
+
+    /** Every rack DSP device with the role loses it and is marked modified. */
+    void XclearDSPDeviceRole (int role);
+
+    /** Whether a device of the project runs a schedule of its own. */
+    bool XhasSchedulerHost() const;
+
+    /** Every rack DSP device looks up the devices it refers to again. */
+    void XresolveDeviceReferences();
+
+    /** The four tables the devices get before a save or a compile: the keys of
+        every device (the control IP key for a device with a control map), the
+        keys and DSP types of the DSP devices, the generic protocols. */
+    DeviceRemapTables makeDeviceRemapTables() const;
+
+    //==============================================================================
+    /** The project editor (220000) for one of the project's children; for
+        anything else "XProjectContainer->XcreateObjectEditorForChild: Child
+        not found!" and null. */
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
+    /** Bit 0. */
+    bool XisContainerKindInMask (int kindMask) const override;
+
+    /** The document's addition; then a new rack DSP device may take the
+        scheduler and the controller role, and a site manager takes the
+        scheduler role from every rack DSP device. */
+    void XaddChild (std::unique_ptr<XBaseObject> child) override;
+
+    /** A leaving rack control device is first forgotten by every rack DSP
+        device; then the document's removal. */
+    void XremoveChild (XBaseObject* child) override;
+
+    /** The children, then the presets, the schedule and the control schematic. */
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XloadXMLAttribute (const juce::XmlElement& element) override;
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+    bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;
+
+    /** The document's rows; for a project of type 1 also row 112, the power-on
+        preset as a choice among the preset names. */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** The document's rows; row 112 takes a preset name. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
+    /** The document's state, then that of the three documents. Always true. */
+    bool XsetModifiedState (bool flag) override;
+
+    /** A power-on preset that is gone becomes 1000. */
+    void XpresetsChanged (XProjectPresetContainer* container) override;
+
+    //==============================================================================
+    /** ProjectDeviceDirectory: names of children and of the DSP devices'
+        modules and parameters; the first rack DSP device with a role. */
+    juce::String XgetChildName (juce::uint16 componentID) const override;
+    juce::String XgetDSPDeviceModuleName (juce::uint16 deviceComponentID,
+                                          juce::uint16 moduleComponentID) const override;
+    juce::String XgetDSPDeviceParameterName (juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
+                                             int parameterNumber) const override;
+    juce::uint16 XfindFlaggedDSPDevice (int which) const override;
+
+private:
+    enum class CheckOutcome { passed, refused, cancelled };
+
+    CheckOutcome checkBeforeSave();
+    bool writeProjectFile (juce::OutputStream& stream, int& failedStep) const;
+    juce::Array<XBaseDevice*> getDevices() const;
+    juce::Array<XBaseDevice*> getDevicesOfKind (XBaseDevice::DeviceKind kind) const;
+    ControlSchematicRole* getControlSchematicRole() const;
+    bool loadPresets (const juce::XmlElement& element);
+    template <typename Container>
+    static bool loadReplacing (Container* container, const juce::XmlElement& element, const char* tagName);
+
+    int projectType = 0;
+    juce::String projectID;
+    juce::String projectFilePath;
+    juce::String companyName;
+    juce::String companyAddress;
+    juce::String author;
+    juce::String description;
+    juce::String note;
+    juce::String passwordKey;
+    juce::uint16 powerOnPreset = noPowerOnPreset;
+
+    std::unique_ptr<XProjectPresetContainer> presetContainer;
+    std::unique_ptr<XProjectScheduleContainer> scheduleContainer;
+    std::unique_ptr<XBaseObject> controlSchematic;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectContainer)
+};

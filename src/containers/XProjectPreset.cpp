@@ -1,0 +1,81 @@
+#include "containers/XProjectPreset.h"
+
+#include "foundation/XLog.h"
+#include "foundation/XXmlText.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XObjectXMLWriting.h"
+
+namespace Attributes = XObjectXMLNames::Attributes;
+
+XProjectPreset::XProjectPreset() = default;
+
+XProjectPreset::~XProjectPreset() = default;
+
+//==============================================================================
+void XProjectPreset::XobjectInitialize()
+{
+    XComponent::XobjectInitialize();
+    name.clear();
+    presetID = unsetPresetID;
+    noMute = true;
+}
+
+void XProjectPreset::XobjectClone (XBaseObject& target, bool complete) const
+{
+    XComponent::XobjectClone (target, complete);
+
+    auto* preset = dynamic_cast<XProjectPreset*> (&target);
+
+    if (preset == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XProjectPreset::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    preset->name = name;
+    preset->presetID = presetID;
+    preset->noMute = noMute;
+}
+
+bool XProjectPreset::XloadXML (const juce::XmlElement& element)
+{
+    return XloadXMLAttribute (element);
+}
+
+bool XProjectPreset::XloadXMLAttribute (const juce::XmlElement& element)
+{
+    using namespace XDefinitionAttributes;
+
+    if (! XComponent::XloadXMLAttribute (element))
+        return false;
+
+    name = XreadText (element, Attributes::name);
+    presetID = (juce::uint16) XreadInteger (element, Attributes::id, noPresetID);
+    noMute = XreadFlag (element, Attributes::noMute);
+    return true;
+}
+
+bool XProjectPreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    using namespace XObjectXMLNames;
+
+    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPreset, stream)
+        && XComponent::XsaveXML (stream, flag1, flag2, flag3)
+        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPreset
+                                               + Framing::endTagEnd, stream);
+}
+
+bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
+{
+    using XObjectXML::XwriteAttribute;
+
+    if (! XComponent::XsaveXMLAttribute (stream, flag2, flag3))
+        return false;
+
+    if (presetID == noPresetID)
+        return true;
+
+    return XwriteAttribute (stream, Attributes::id, juce::String (presetID))
+        && XwriteAttribute (stream, Attributes::name, XUtility::XencodeXMLEntities (name))
+        && XwriteAttribute (stream, Attributes::noMute, noMute ? XObjectXMLNames::Values::trueText : XObjectXMLNames::Values::falseText);
+}

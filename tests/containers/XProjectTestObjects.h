@@ -1,0 +1,285 @@
+#pragma once
+
+#include "containers/ControlSchematicRole.h"
+#include "containers/XBaseDevice.h"
+#include "containers/XDSPBaseDevice.h"
+#include "containers/XProjectContainer.h"
+#include "foundation/XTextLookup.h"
+#include "text/XTextTableLookup.h"
+
+#include "XContainerTestObjects.h"
+#include "XFakeMessageBoxPresenter.h"
+#include "XSettingsSandbox.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+/**
+    Stand-ins for the project's devices and its control schematic, and the
+    fixture of the project tests: an application data folder of its own, the
+    real text tables, a message-box double and the device classes registered
+    as doubles.
+*/
+
+/** A project device of a kind the test chooses, with the answers the project
+    asks for and a record of what the project told it. As a rack DSP device
+    it is new until it is loaded. */
+class XProjectDeviceDouble : public XWholeElement<XNamedComponent>,
+                             public XBaseDevice,
+                             public XDSPBaseDevice
+{
+public:
+    using XBaseDevice::setMappedDeviceKey;
+
+    juce::uint16 XgetComponentID() const override               { return XBaseObject::XgetComponentID(); }
+
+    DeviceKind getDeviceKind() const override                   { return kind; }
+    bool hostsOwnSchedule() const override                      { return hostsSchedule; }
+    bool offersProjectRole (ProjectRole role) const override    { return offers[role]; }
+    bool hasProjectRole (ProjectRole role) const override       { return roles[role]; }
+    void setProjectRole (ProjectRole role, bool on) override    { roles[role] = on; }
+    bool isNewDevice() const override                           { return isNew; }
+    bool XisDSPDevice() const override                          { return dsp; }
+    bool XhasControlMap() const override                        { return controlMap; }
+    int XgetDSPType() const override                            { return dspType; }
+
+    void XremoveControlDevice (XBaseDevice* controlDevice) override
+    {
+        auto* holder = dynamic_cast<XBaseContainer*> (XgetParentObject());
+        auto* object = dynamic_cast<XBaseObject*> (controlDevice);
+        forgotten.add (controlDevice);
+        forgottenWhileStillChild = holder != nullptr && object != nullptr
+                                && holder->XgetChildByComponentID (object->XgetComponentID()) == object;
+    }
+
+    void resolveDeviceReferences (const XBaseContainer& container) override  { resolvedIn = &container; }
+
+    void XdeviceHook (const DeviceRemapTables& tables) override
+    {
+        ++hookCalls;
+        hookTables = tables;
+    }
+
+    bool XvalidateDevice (int& level, juce::String& message) override
+    {
+        if (findingLevel == 0)
+            return true;
+
+        level = findingLevel;
+        message << finding;
+        return false;
+    }
+
+    bool XloadXMLAttribute (const juce::XmlElement& element) override
+    {
+        isNew = false;
+        return XNamedComponent::XloadXMLAttribute (element);
+    }
+
+    // The DSP device interface: module and parameter names only.
+    bool XexportSchematic (const juce::File&) override                             { return false; }
+    bool XimportSchematic (const juce::File&, juce::String&) override              { return false; }
+    juce::String XgetModuleName (juce::uint16 moduleID) override                   { return "module " + juce::String (moduleID); }
+    juce::String XgetParameterName (juce::uint16 moduleID, int number) override
+    {
+        return "parameter " + juce::String (moduleID) + "." + juce::String (number);
+    }
+    void XgetParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) override {}
+    bool XapplyPreset (bool, int) override                                         { return false; }
+    bool XhasModulePreset (int) override                                           { return false; }
+    bool XhasModule3rdPartyControls() override                                     { return false; }
+    bool XsetCurrentValueToPreset (int) override                                   { return false; }
+    bool XcopyPreset (int, int) override                                           { return false; }
+    bool XremoveModulePresets (int) override                                       { return false; }
+    bool XisModule3rdPartyControlNameFree (const juce::String&) override           { return false; }
+    void XcountModule3rdPartyControls (int&) override                              {}
+    void XcollectModule3rdPartyControlNames() override                             {}
+    void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>&) override {}
+    void XcollectPresetParameterList (juce::Array<XModulePresetValue*>&, int) override {}
+    int XgetModule3rdPartyControlCount() override                                  { return 0; }
+    bool XaddModule3rdPartyControl (int, juce::uint16, const juce::String&) override { return false; }
+    bool XremoveModule3rdPartyControl (int, juce::uint16) override                 { return false; }
+
+    DeviceKind kind = DeviceKind::other;
+    bool hostsSchedule = false;
+    bool offers[2] { true, true };
+    bool roles[2] { false, false };
+    bool isNew = true;
+    bool dsp = false;
+    bool controlMap = false;
+    int dspType = 0;
+
+    int findingLevel = 0;
+    juce::String finding;
+
+    juce::Array<XBaseDevice*> forgotten;
+    bool forgottenWhileStillChild = false;
+    const XBaseContainer* resolvedIn = nullptr;
+    int hookCalls = 0;
+    DeviceRemapTables hookTables;
+};
+
+/** The project's control schematic: a named container saved as
+    "CTL_SCHEMATIC" whose check answers as the test says. */
+class XControlSchematicDouble : public XNamedContainer,
+                                public ControlSchematicRole
+{
+public:
+    XControlSchematicDouble()
+    {
+        setAllowedChildElements ({ XObjectXMLNames::Elements::component });
+        setAllowedChildFamilies ({ XObjectFamily::systemComponent });
+    }
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override
+    {
+        using namespace XObjectXMLNames;
+
+        return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::controlSchematic, stream)
+            && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
+            && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::controlSchematic
+                                                   + Framing::endTagEnd, stream);
+    }
+
+    bool XvalidateControlSchematic (int& level, juce::String& errorText) override
+    {
+        if (findingLevel == 0)
+            return true;
+
+        level = findingLevel;
+        errorText << finding;
+        return false;
+    }
+
+    bool XsaveCompiledSchematic (const juce::File&, juce::String&, int&, juce::String&) override   { return false; }
+    bool XgenerateNetlistParam (juce::uint32&, juce::uint32&, XDSPDravikNetlist*, int&, juce::String&) override { return false; }
+
+    int findingLevel = 0;
+    juce::String finding;
+};
+
+/** Type identifiers of the device stand-ins. */
+namespace DeviceTypes
+{
+    constexpr int rackDSP = 700700;         // XDravikDSPDevice
+    constexpr int rackControl = 701003;     // XDravikControlDevice
+    constexpr int siteManager = 700070;     // XHalvoranSMDevice
+    constexpr int console = 200000;         // XPlexconDevice
+    constexpr int project = 130001;
+}
+
+inline XObjectClassRegistry::XCreator makeDeviceCreator (XBaseDevice::DeviceKind kind, bool dsp, bool hostsSchedule)
+{
+    return [=] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    {
+        auto device = std::make_unique<XProjectDeviceDouble>();
+        device->kind = kind;
+        device->dsp = dsp;
+        device->hostsSchedule = hostsSchedule;
+        return device;
+    };
+}
+
+/** The real text tables while it lives; the lookup registered before comes back. */
+class XScopedTextTables
+{
+public:
+    XScopedTextTables()
+    {
+        auto& current = XTextLookup::XgetInstance();
+        XTextLookup::XsetInstance (nullptr);
+        auto* fallback = &XTextLookup::XgetInstance();
+        previous = &current != fallback ? &current : nullptr;
+        XTextLookup::XsetInstance (&tables);
+    }
+
+    ~XScopedTextTables()  { XTextLookup::XsetInstance (previous); }
+
+private:
+    XTextTableLookup tables;
+    XTextLookup* previous = nullptr;
+};
+
+/** A fixed local time zone while it lives (POSIX form, no zone files needed). */
+class XScopedTimeZone
+{
+public:
+    explicit XScopedTimeZone (const char* zone)
+    {
+        if (const char* current = std::getenv ("TZ"))
+        {
+            previous = current;
+            hadZone = true;
+        }
+
+        setenv ("TZ", zone, 1);
+        tzset();
+    }
+
+    ~XScopedTimeZone()
+    {
+        if (hadZone)
+            setenv ("TZ", previous.c_str(), 1);
+        else
+            unsetenv ("TZ");
+
+        tzset();
+    }
+
+private:
+    std::string previous;
+    bool hadZone = false;
+};
+
+/** A project made by the factory with device and schematic stand-ins, in an
+    application data folder of its own. */
+struct ProjectFixture
+{
+    XSettingsSandbox sandbox;
+    XScopedTextTables texts;
+    XFakeMessageBoxPresenter boxes;
+
+    XScopedClassRegistration rackDSP { "XDravikDSPDevice", makeDeviceCreator (XBaseDevice::DeviceKind::rackDSP, true, false) };
+    XScopedClassRegistration rackControl { "XDravikControlDevice", makeDeviceCreator (XBaseDevice::DeviceKind::rackControl, false, false) };
+    XScopedClassRegistration siteManager { "XHalvoranSMDevice", makeDeviceCreator (XBaseDevice::DeviceKind::siteManager, false, true) };
+    XScopedClassRegistration console { "XPlexconDevice", makeDeviceCreator (XBaseDevice::DeviceKind::console, true, false) };
+    XScopedClassRegistration schematics { "XControlSchematicContainer", makePlainCreator<XControlSchematicDouble>() };
+    XScopedClassRegistration systemComponents { "XSystemComponent", makePlainCreator<XTestNamed>() };
+    XScopedClassRegistration editors { "XProjectEditor", makeEditorCreator() };
+
+    std::unique_ptr<XProjectContainer> project = createObjectAs<XProjectContainer> (DeviceTypes::project);
+
+    /** A device made by the factory for the project, added and returned. */
+    XProjectDeviceDouble* addDevice (int typeID, const juce::String& name = "Device")
+    {
+        auto device = createObjectAs<XProjectDeviceDouble> (typeID, project.get());
+
+        if (device == nullptr)
+            return nullptr;
+
+        device->XsetName (name);
+        auto* added = device.get();
+        project->XaddChild (std::move (device));
+        return added;
+    }
+
+    XControlSchematicDouble* schematic() const
+    {
+        return dynamic_cast<XControlSchematicDouble*> (project->getControlSchematic());
+    }
+
+    juce::File file (const juce::String& name = "Site.pjxml") const
+    {
+        return sandbox.getApplicationFolder().getChildFile (name);
+    }
+
+    /** Writes a project file of the given PROJECT element text. */
+    juce::File writeProjectFile (const juce::String& projectElement, const juce::String& name = "Loaded.pjxml") const
+    {
+        auto target = file (name);
+        target.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TAVRIN>\n<TAVRIN_HEADER XML_TYPE=\"4\"/>"
+                                + projectElement + "\n</TAVRIN>");
+        return target;
+    }
+};
