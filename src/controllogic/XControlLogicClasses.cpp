@@ -3,7 +3,9 @@
 #include "controllogic/XCTLArithmeticComponents.h"
 #include "controllogic/XCTLByteStreamComponents.h"
 #include "controllogic/XCTLConditionalComponents.h"
+#include "controllogic/XCTLIOModuleComponent.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLNetworkComponents.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "model/XObjectClassRegistry.h"
 
@@ -38,6 +40,15 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLBCOMB__CComponent", makeCreator<XCTLBCOMB__CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXTRA_CComponent", makeCreator<XCTLBEXTRA_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLBEXVAR_CComponent", makeCreator<XCTLBEXVAR_CComponent>());
+
+    // IO modules and network blocks
+    XObjectClassRegistry::XregisterClass ("XCTLLogicIOModuleComponent", makeCreator<XCTLLogicIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNumericIOModuleComponent", makeCreator<XCTLNumericIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBinaryIOModuleComponent", makeCreator<XCTLBinaryIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTCPIN_CComponent", makeCreator<XCTLBTCPIN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBUDPIN_CComponent", makeCreator<XCTLBUDPIN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTCPOUTCComponent", makeCreator<XCTLBTCPOUTCComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBUDPOUTCComponent", makeCreator<XCTLBUDPOUTCComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }
