@@ -5,6 +5,7 @@
 #include "model/DSPProxyRoles.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDSPGenericParameterID.h"
+#include "model/XDSPTavrinParameterID.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -51,6 +52,7 @@ XCTLIOModuleComponent::~XCTLIOModuleComponent() = default;
 void XCTLIOModuleComponent::XobjectInitialize()
 {
     parameterProxy = nullptr;
+    proxyAttached = false;
     dspMaximum = unsetDSPMaximum;
     dspMinimum = unsetDSPMinimum;
     uiMaximum = unsetUIMaximum;
@@ -136,6 +138,54 @@ void XCTLIOModuleComponent::XresolveBindingDevice (const std::map<juce::uint16, 
         if (protocol != genericProtocols.end() && protocol->second != nullptr)
             generic->getDeviceParameterFields().XcopyFrom (protocol->second);
     }
+}
+
+void XCTLIOModuleComponent::setProxy (DSPParameterProxy* proxyToUse)
+{
+    detachProxy();
+    parameterProxy = proxyToUse;
+}
+
+bool XCTLIOModuleComponent::attachProxy()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    detachProxy();
+    auto* identifier = dynamic_cast<XDSPTavrinParameterID*> (XgetBinding());
+    auto* manager = DSPProxyManagerRole::getInstance();
+    auto* obtained = identifier != nullptr && manager != nullptr
+                         ? manager->XobtainDSPProxy (identifier->XgetDeviceID(), *identifier)
+                         : nullptr;
+
+    if (obtained == nullptr)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XCTLIOModuleComponent::attachProxy: Cannot obtain DSP Proxy");
+        return false;
+    }
+
+    obtained->setUsageCount (obtained->getUsageCount() + 1);
+    parameterProxy = obtained;
+    proxyAttached = true;
+    return true;
+}
+
+void XCTLIOModuleComponent::detachProxy()
+{
+    if (! proxyAttached)
+        return;
+
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* held = parameterProxy;
+    parameterProxy = nullptr;
+    proxyAttached = false;
+
+    const int remaining = juce::jmax (0, held->getUsageCount() - 1);
+    held->setUsageCount (remaining);
+
+    if (remaining == 0)
+        if (auto* manager = DSPProxyManagerRole::getInstance())
+            manager->requestPurge();
 }
 
 void XCTLIOModuleComponent::setDSPRange (juce::int32 minimum, juce::int32 maximum) noexcept

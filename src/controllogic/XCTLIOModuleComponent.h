@@ -78,9 +78,23 @@ public:
                                 const std::map<juce::uint16, const XGenericFieldBuffer*>& genericProtocols);
 
     //==============================================================================
-    /** The proxy of the binding; null to stop writing and reading. Set while
-        the driver does not process the block. */
-    void setProxy (DSPParameterProxy* proxyToUse) noexcept     { parameterProxy = proxyToUse; }
+    /** The proxy of the binding, supplied by the driver, which keeps it alive
+        while the module uses it; null to stop writing and reading. An
+        attached proxy is detached first. Set while the driver does not
+        process the block. */
+    void setProxy (DSPParameterProxy* proxyToUse);
+
+    /** For a driver that has no proxy at hand: obtains the device binding's
+        proxy from the registered proxy manager and counts the module as one
+        of its users. False, with an XlogError line, without device binding,
+        manager or proxy. Message thread, before the block is initialised. */
+    bool attachProxy();
+
+    /** Gives up a proxy taken with attachProxy: the users' count goes down
+        and, at 0, the manager is asked to purge. Message thread, after the
+        block was released; nothing when none is attached. The module must
+        not outlive an attached proxy: detach before the manager goes. */
+    void detachProxy();
     DSPParameterProxy* getProxy() const noexcept               { return parameterProxy; }
 
     juce::int32 getDSPMaximum() const noexcept                 { return dspMaximum; }
@@ -101,6 +115,7 @@ protected:
 
 private:
     DSPParameterProxy* parameterProxy = nullptr;
+    bool proxyAttached = false;
     juce::int32 dspMaximum = unsetDSPMaximum;
     juce::int32 dspMinimum = unsetDSPMinimum;
     double uiMaximum = unsetUIMaximum;

@@ -3,6 +3,7 @@
 #include "controllogic/XCTLIOModuleComponent.h"
 
 #include "XFakeDSPProxy.h"
+#include "XLogCapture.h"
 
 #include <cmath>
 #include <limits>
@@ -443,4 +444,41 @@ TEST (CTLIOModule, ResolvingTheBindingTakesTheMappedDeviceKeyAndFields)
     juce::uint16 field = 0;
     EXPECT_TRUE (bound->getDeviceParameterFields().XgetUInt16Field (0, field));
     EXPECT_EQ (field, 0x1234);
+}
+
+TEST (CTLIOModule, AttachingTakesTheBindingsProxyFromTheManagerAndCountsTheUse)
+{
+    XCTLNumericIOModuleComponent module;
+    XLogCapture log (1);
+    EXPECT_FALSE (module.attachProxy()) << "no binding";
+    EXPECT_TRUE (log.hasMessage ("XCTLIOModuleComponent::attachProxy: Cannot obtain DSP Proxy"));
+
+    XDSPTavrinParameterID identifier;
+    identifier.XsetDeviceID (0x42);
+    identifier.XsetModType (3);
+    identifier.XsetParamID (5);
+    ASSERT_TRUE (module.XsetBindingFromParameterID (identifier));
+    EXPECT_FALSE (module.attachProxy()) << "no manager";
+
+    XFakeDSPProxyManager manager;
+    ASSERT_TRUE (module.attachProxy());
+    auto* proxy = manager.find (0x42, module.XgetBinding()->XgetPackedAddress());
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_EQ (module.getProxy(), proxy);
+    EXPECT_EQ (proxy->getUsageCount(), 1);
+
+    module.detachProxy();
+    EXPECT_EQ (module.getProxy(), nullptr);
+    EXPECT_EQ (proxy->getUsageCount(), 0);
+    EXPECT_EQ (manager.purgeRequests, 1);
+
+    module.detachProxy();
+    EXPECT_EQ (manager.purgeRequests, 1) << "given up once";
+
+    // A proxy the driver supplies itself is not counted.
+    XFakeDSPProxy supplied;
+    module.setProxy (&supplied);
+    module.setProxy (nullptr);
+    EXPECT_EQ (supplied.getUsageCount(), 0);
+    EXPECT_EQ (manager.purgeRequests, 1);
 }
