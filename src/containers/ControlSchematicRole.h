@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class XDSPDravikNetlist;
+struct DeviceRemapTables;
 
 /**
     What the project and the devices ask of the project's control schematic,
@@ -28,6 +29,11 @@ public:
         the hash text is the file's MD5 text, empty unless it was written. */
     virtual bool XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
                                          int& level, juce::String& errorText) = 0;
+
+    /** The same, after each IO module's binding took its device's key and
+        generic-protocol fields from the tables (keyed by device component ID). */
+    virtual bool XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables,
+                                         juce::String& hashText, int& level, juce::String& errorText) = 0;
 
     /** Writes every block's parameters into the controller's netlist. */
     virtual bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,

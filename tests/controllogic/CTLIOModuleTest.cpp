@@ -1,9 +1,12 @@
 #include "ControlBlockTestFixture.h"
 
 #include "controllogic/XCTLIOModuleComponent.h"
+#include "controllogic/XControlSchematicContainer.h"
+#include "model/DeviceRemapTables.h"
 
 #include "XFakeDSPProxy.h"
 #include "XLogCapture.h"
+#include "XTemporaryFolder.h"
 
 #include <cmath>
 #include <limits>
@@ -481,4 +484,37 @@ TEST (CTLIOModule, AttachingTakesTheBindingsProxyFromTheManagerAndCountsTheUse)
     module.setProxy (nullptr);
     EXPECT_EQ (supplied.getUsageCount(), 0);
     EXPECT_EQ (manager.purgeRequests, 1);
+}
+
+TEST (CTLIOModule, TheCompileWithDeviceTablesResolvesEveryIOModulesBinding)
+{
+    XControlLogicFixture f;
+    XScopedClassRegistration numeric { "XCTLNumericIOModuleComponent", makePlainCreator<XCTLNumericIOModuleComponent>() };
+    XScopedClassRegistration schematics { "XControlSchematicContainer", makePlainCreator<XControlSchematicContainer>() };
+    auto schematic = createObjectAs<XControlSchematicContainer> (130022);
+    ASSERT_NE (schematic, nullptr);
+
+    auto made = createObjectAs<XCTLNumericIOModuleComponent> (numericModule, schematic.get());
+    ASSERT_NE (made, nullptr);
+    made->XreConstructIOPointsFromDefinition();
+    XDSPTavrinParameterID identifier;
+    identifier.XsetDevicePermID (7);
+    identifier.XsetDeviceID (0x55);
+    ASSERT_TRUE (made->XsetBindingFromParameterID (identifier));
+    auto* module = made.get();
+    schematic->XaddChild (std::move (made));
+
+    XTemporaryFolder folder;
+    const auto target = folder.getFolder().getChildFile ("ProjectControlSchematic.xml");
+    juce::String hash, errorText;
+    int level = 0;
+
+    ASSERT_TRUE (schematic->XsaveCompiledSchematic (target, hash, level, errorText));
+    EXPECT_EQ (module->XgetBinding()->XgetDeviceID(), 0x55u) << "without tables the binding is left alone";
+
+    DeviceRemapTables tables;
+    tables.deviceKeys[7] = 0x0011223344556677ull;
+    ASSERT_TRUE (schematic->XsaveCompiledSchematic (target, tables, hash, level, errorText));
+    EXPECT_EQ (module->XgetBinding()->XgetDeviceID(), 0x0011223344556677ull);
+    EXPECT_TRUE (target.loadFileAsString().contains ("DEVICE_PHYSICAL_ID=\"4822678189205111\"")) << "the file holds the resolved key";
 }
