@@ -228,8 +228,11 @@ TEST (CTLNetworkBlock, TcpServerForgetsALastSenderThatLeft)
     // The newcomer is given the leaver's number again: it must not receive the leaver's answer.
     XLoopbackTcpClient newcomer (f.port);
     ASSERT_TRUE (newcomer.isConnected());
-    ASSERT_TRUE (waitFor ([&] { return server->getServer()->getNumConnections() == 1; }));
-    ASSERT_EQ (server->getServer()->getProcessors().getFirst()->XgetConnectionID(), 1);
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto processors = server->getServer()->getProcessors();
+        return processors.size() == 1 && processors.getFirst()->XgetConnectionID() == 1;
+    }));
 
     f.set (0, "0102");
     EXPECT_EQ (f.round(), "9/255/0/0=0102");
@@ -458,4 +461,27 @@ TEST (CTLNetworkBlock, TcpClientWithoutPortStaysInert)
     f.start();
     EXPECT_TRUE (log.hasMessage ("XCTLBTCPOUTCComponent::XinitializeProcessControl: Empty IP address or invalid port. Port : 0"));
     EXPECT_FALSE (client->isRunning());
+}
+
+TEST (CTLNetworkBlock, UdpClientLogsASendTheTransportRefuses)
+{
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+
+    NetworkFixture f;
+    const int tx = f.bytes();
+    auto* client = f.network<XCTLBUDPOUTCComponent> (udpClientBlock, { tx });
+    ASSERT_NE (client, nullptr);
+    f.configure (0, 255, 1, "127.0.0.1");
+    f.configure (0, 255, 2, peer.getPort());
+    f.configure (0, 255, 3, 0);
+    f.start();
+    ASSERT_TRUE (client->isRunning());
+
+    XLogCapture log (1);
+    f.set (0, juce::String::repeatedString ("ab", 3000));
+    f.round();
+    EXPECT_TRUE (log.hasMessage ("XCTLBUDPOUTCComponent::XprocessControlModule: Error sending UDP message to remote 127.0.0.1:"
+                                 + juce::String (peer.getPort())))
+        << "a datagram of 3000 bytes is more than the transport sends";
 }
