@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class XDSPDravikNetlist;
+struct DeviceRemapTables;
 
 /**
     What the project and the devices ask of the project's control schematic,
@@ -32,6 +33,11 @@ public:
     /** Every block rebuilds its current values from what the controller
         device with this 64-bit key holds (read back from the device). True. */
     virtual bool XreGenerateCurrentValueLists (juce::uint64 deviceID) = 0;
+
+    /** The same, after each IO module's binding took its device's key and
+        generic-protocol fields from the tables (keyed by device component ID). */
+    virtual bool XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables,
+                                         juce::String& hashText, int& level, juce::String& errorText) = 0;
 
     /** Writes every block's parameters into the controller's netlist. */
     virtual bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,

@@ -5,7 +5,9 @@
 #include "controllogic/XCTLConditionalComponents.h"
 #include "controllogic/XCTLDelayTimerComponents.h"
 #include "controllogic/XCTLFeedbackStoreComponents.h"
+#include "controllogic/XCTLIOModuleComponent.h"
 #include "controllogic/XCTLLogicGateComponents.h"
+#include "controllogic/XCTLNetworkComponents.h"
 #include "controllogic/XCTLQueueComponents.h"
 #include "controllogic/XCTLScriptComponent.h"
 #include "controllogic/XCTLSelectorComponents.h"
@@ -84,6 +86,15 @@ void XregisterControlLogicClasses()
     XObjectClassRegistry::XregisterClass ("XCTLUIMBTN_CComponent", makeCreator<XCTLUIMBTN_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLUIRBTN_CComponent", makeCreator<XCTLUIRBTN_CComponent>());
     XObjectClassRegistry::XregisterClass ("XCTLULUA___CComponent", makeCreator<XCTLULUA___CComponent>());
+
+    // IO modules and network blocks
+    XObjectClassRegistry::XregisterClass ("XCTLLogicIOModuleComponent", makeCreator<XCTLLogicIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLNumericIOModuleComponent", makeCreator<XCTLNumericIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBinaryIOModuleComponent", makeCreator<XCTLBinaryIOModuleComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTCPIN_CComponent", makeCreator<XCTLBTCPIN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBUDPIN_CComponent", makeCreator<XCTLBUDPIN_CComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBTCPOUTCComponent", makeCreator<XCTLBTCPOUTCComponent>());
+    XObjectClassRegistry::XregisterClass ("XCTLBUDPOUTCComponent", makeCreator<XCTLBUDPOUTCComponent>());
 
     XObjectClassRegistry::XregisterClass ("XControlSchematicContainer", makeCreator<XControlSchematicContainer>());
 }

@@ -1,13 +1,14 @@
 #include "controllogic/XControlSchematicContainer.h"
 
 #include "containers/ContainerEditors.h"
-#include "controllogic/XCTLCompilableComponent.h"
+#include "controllogic/XCTLIOModuleComponent.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
+#include "model/DeviceRemapTables.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
@@ -217,6 +218,18 @@ bool XControlSchematicContainer::XvalidateControlSchematic (int& level, juce::St
 bool XControlSchematicContainer::XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
                                                          int& level, juce::String& errorText)
 {
+    return saveCompiledSchematic (target, nullptr, hashText, level, errorText);
+}
+
+bool XControlSchematicContainer::XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables,
+                                                         juce::String& hashText, int& level, juce::String& errorText)
+{
+    return saveCompiledSchematic (target, &tables, hashText, level, errorText);
+}
+
+bool XControlSchematicContainer::saveCompiledSchematic (const juce::File& target, const DeviceRemapTables* tables,
+                                                        juce::String& hashText, int& level, juce::String& errorText)
+{
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     hashText.clear();
@@ -226,6 +239,11 @@ bool XControlSchematicContainer::XsaveCompiledSchematic (const juce::File& targe
 
     if (! xpreCompileSchematic (order, blockCount, parameterCount, largestBuffer, level, errorText))
         return false;
+
+    if (tables != nullptr)
+        for (auto* block : order)
+            if (auto* module = dynamic_cast<XCTLIOModuleComponent*> (block))
+                module->XresolveBindingDevice (tables->deviceKeys, tables->genericProtocols);
 
     juce::uint16 compileIndex = 0;
 

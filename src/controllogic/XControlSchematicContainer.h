@@ -92,6 +92,12 @@ public:
     bool XsaveCompiledSchematic (const juce::File& target, juce::String& hashText,
                                  int& level, juce::String& errorText) override;
 
+    /** The same, resolving the devices of the IO modules' bindings from the
+        tables (XCTLIOModuleComponent::XresolveBindingDevice) in processing
+        order before the compile positions are given. */
+    bool XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables,
+                                 juce::String& hashText, int& level, juce::String& errorText) override;
+
     /** Writes the header (XML type 1), the element with the given save flag
         and the footer into the target, replacing it in one step; then clears
         the modified state of the schematic and its blocks and sets the hash
@@ -116,6 +122,8 @@ public:
 
 private:
     juce::Array<XCTLCompilableComponent*> getBlocks() const;
+    bool saveCompiledSchematic (const juce::File& target, const DeviceRemapTables* tables, juce::String& hashText,
+                                int& level, juce::String& errorText);
 
     int maxIOBuffer = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllogic/PanelControlRange.h"
 #include "model/XDragableComponent.h"
 #include "panels/XControlComponentListener.h"
 #include "panels/XControlGraphItem.h"
@@ -43,6 +44,8 @@ class XParameterDefinition;
     2147483647, -2147483647 and 2147483647. Integer results of the value
     arithmetic are clamped to 32 bits; equal range bounds map to the target's
     minimum and a step of 0 or less does not snap (see ControlValueMapping).
+    A control-logic IO module made from the control reads this range through
+    PanelControlRange.
 
     Saved as a COMPONENT element: the expandable attributes, then the
     control's own (THIRD_PARTY or GENERIC, SHOW_UNIT, MAX, MIN, STEP, VALUE,
@@ -71,7 +74,8 @@ class XParameterDefinition;
 */
 class XControlBaseComponent : public XDragableComponent,
                               public XModuleComponentListener,
-                              public XComponentDestroyedListener
+                              public XComponentDestroyedListener,
+                              public PanelControlRange
 {
 public:
     enum SourceKind
@@ -246,7 +250,7 @@ public:
     virtual juce::var XconvertRealToValueVar (double real);
     virtual int XconvertRealToValue (double real);
     virtual int XconvertRealToRawValue (double real);
-    virtual double XconvertValueToReal (int v);
+    double XconvertValueToReal (int v) override;
     double XconvertValueToDisplayReal (int v);
 
     /** v moved onto the control's step grid inside its effective range. */
@@ -257,11 +261,11 @@ public:
     virtual juce::StringArray XgetMapStringList();
     juce::Array<int> XgetMapValueList() const;
 
-    int XgetStepValue() const;
-    int XgetMinimumValue() const;
-    int XgetMaximumValue() const;
-    int XgetDefinitionMinimum() const;
-    int XgetDefinitionMaximum() const;
+    int XgetStepValue() const override;
+    int XgetMinimumValue() const override;
+    int XgetMaximumValue() const override;
+    int XgetDefinitionMinimum() const override;
+    int XgetDefinitionMaximum() const override;
     int XgetPrecision() const;
     juce::String XgetUnit() const;
     void XsetStepValue (int step);

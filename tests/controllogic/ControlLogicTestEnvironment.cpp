@@ -1,11 +1,14 @@
 #include "model/XModelClasses.h"
 #include "schematic/XSchematicClasses.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
 #include "XMessageLoop.h"
 
 namespace
 {
     /** The message manager and the classes that blocks are made of: points,
-        presets and editing attributes. */
+        presets and editing attributes; at the end, the network managers that
+        the network blocks' servers and clients used go as in the application. */
     class ControlLogicTestEnvironment : public XMessageManagerEnvironment
     {
     public:
@@ -14,6 +17,13 @@ namespace
             XMessageManagerEnvironment::SetUp();
             XregisterModelClasses();
             XregisterSchematicClasses();
+        }
+
+        void TearDown() override
+        {
+            XNetworkTimerManager::XshutdownInstance();
+            XNetworkThreadCleanupManager::XshutdownInstance();
+            XMessageManagerEnvironment::TearDown();
         }
     };
 
