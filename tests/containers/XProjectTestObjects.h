@@ -153,6 +153,12 @@ public:
     }
 
     bool XsaveCompiledSchematic (const juce::File&, juce::String&, int&, juce::String&) override   { return false; }
+    bool XsaveCompiledSchematic (const juce::File&, const DeviceRemapTables&, juce::String&, int&, juce::String&) override
+    {
+        return false;
+    }
+
+    bool XreGenerateCurrentValueLists (juce::uint64) override  { return true; }
     bool XgenerateNetlistParam (juce::uint32&, juce::uint32&, XDSPDravikNetlist*, int&, juce::String&) override { return false; }
 
     int findingLevel = 0;
