@@ -1,6 +1,7 @@
 #include "containers/XProjectScheduleContainer.h"
 
 #include "containers/ContainerEditors.h"
+#include "containers/SortedChildren.h"
 #include "containers/XContainerXMLNames.h"
 #include "containers/XProjectScheduleComponent.h"
 #include "foundation/XFileHelpers.h"
@@ -135,26 +136,5 @@ void XProjectScheduleContainer::XcollectSchedules (juce::Array<XProjectScheduleC
         return sortByName ? a.XcompareByName (b) : a.XcompareByStartDateTime (b);
     };
 
-    for (auto* child : getChildren())
-    {
-        auto* entry = dynamic_cast<XProjectScheduleComponent*> (child);
-
-        if (entry == nullptr)
-            continue;
-
-        // Halve the range until the place after every entry that does not sort after this one.
-        int low = 0, high = list.size();
-
-        while (low < high)
-        {
-            const int middle = low + (high - low) / 2;
-
-            if (compare (*entry, list.getUnchecked (middle)) < 0)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-
-        list.insert (low, entry);
-    }
+    collectSortedChildren (getChildren(), list, compare);
 }

@@ -1,6 +1,7 @@
 #include "containers/XProjectThirdPartyControlContainer.h"
 
 #include "containers/ContainerEditors.h"
+#include "containers/SortedChildren.h"
 #include "containers/XProjectThirdPartyControlComponent.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
@@ -137,26 +138,5 @@ void XProjectThirdPartyControlContainer::XcollectControls (juce::Array<XProjectT
         return sortByName ? a.XcompareByName (b) : a.XcompareByDevicePermID (b);
     };
 
-    for (auto* child : getChildren())
-    {
-        auto* entry = dynamic_cast<XProjectThirdPartyControlComponent*> (child);
-
-        if (entry == nullptr)
-            continue;
-
-        // Halve the range until the place after every entry that does not sort after this one.
-        int low = 0, high = list.size();
-
-        while (low < high)
-        {
-            const int middle = low + (high - low) / 2;
-
-            if (compare (*entry, list.getUnchecked (middle)) < 0)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-
-        list.insert (low, entry);
-    }
+    collectSortedChildren (getChildren(), list, compare);
 }
