@@ -9,6 +9,7 @@
 
 #include "XContainerTestObjects.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XScopedTimeZone.h"
 #include "XSettingsSandbox.h"
 
 #include <cstdlib>
@@ -207,36 +208,6 @@ private:
     XTextLookup* previous = nullptr;
 };
 
-/** A fixed local time zone while it lives (POSIX form, no zone files needed). */
-class XScopedTimeZone
-{
-public:
-    explicit XScopedTimeZone (const char* zone)
-    {
-        if (const char* current = std::getenv ("TZ"))
-        {
-            previous = current;
-            hadZone = true;
-        }
-
-        setenv ("TZ", zone, 1);
-        tzset();
-    }
-
-    ~XScopedTimeZone()
-    {
-        if (hadZone)
-            setenv ("TZ", previous.c_str(), 1);
-        else
-            unsetenv ("TZ");
-
-        tzset();
-    }
-
-private:
-    std::string previous;
-    bool hadZone = false;
-};
 
 /** A project made by the factory with device and schematic stand-ins, in an
     application data folder of its own. */

@@ -11,6 +11,7 @@
 #include "FakeCmmServer.h"
 #include "FakeConmonServer.h"
 #include "FakeDanteProcessors.h"
+#include "RecordingDanteListeners.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 
@@ -28,7 +29,7 @@ namespace
     const uint8_t serverId[8] = { 0x00, 0x1D, 0xC1, 0x11, 0x22, 0x33, 0x00, 0x00 };
 
     /** The processor's notices as lines, "operation device [value]". */
-    class ConmonListener final : public XDanteProcessorListener
+    class ConmonListener final : public XDanteProcessorListener, public RecordingDanteLines
     {
     public:
         void XdanteConMonInitConnectionFailedHandler (const juce::String& text) override { add ("failed " + text); }
@@ -53,24 +54,6 @@ namespace
         void XdanteCMMActiveInterfaceChangedHandler (const juce::String& n) override { add ("active " + n); }
         void XdanteCMMInterfaceListChangedHandler (const juce::StringArray& n) override { add ("list " + n.joinIntoString (",")); }
 
-        juce::StringArray get() const { const juce::ScopedLock sl (lock); return lines; }
-        void clear() { const juce::ScopedLock sl (lock); lines.clear(); }
-
-        int count (const juce::String& prefix) const
-        {
-            int n = 0;
-
-            for (const auto& line : get())
-                n += line.startsWith (prefix) ? 1 : 0;
-
-            return n;
-        }
-
-    private:
-        void add (const juce::String& line) { const juce::ScopedLock sl (lock); lines.add (line); }
-
-        juce::CriticalSection lock;
-        juce::StringArray lines;
     };
 
     /** A processor with a process device list and a listener; no network. */

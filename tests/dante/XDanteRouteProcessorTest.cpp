@@ -22,7 +22,7 @@ namespace
     constexpr int waitMs = 3000;
 
     /** The routing processor's notices as lines, "operation device [value ...]". */
-    class RouteListener final : public XDanteProcessorListener
+    class RouteListener final : public XDanteProcessorListener, public RecordingDanteLines
     {
     public:
         void XdanteDeviceCapabilitiesResultHandler (XDanteProcessDevice* d, bool ok) override { add ("capabilities " + d->name + " " + juce::String ((int) ok)); }
@@ -55,24 +55,6 @@ namespace
             add ("rxInfo " + d->name + " " + juce::String (i) + " " + juce::String ((int) d->rxChannelMuted[(size_t) i]));
         }
 
-        juce::StringArray get() const { const juce::ScopedLock sl (lock); return lines; }
-        void clear() { const juce::ScopedLock sl (lock); lines.clear(); }
-
-        int count (const juce::String& prefix) const
-        {
-            int n = 0;
-
-            for (const auto& line : get())
-                n += line.startsWith (prefix) ? 1 : 0;
-
-            return n;
-        }
-
-    private:
-        void add (const juce::String& line) { const juce::ScopedLock sl (lock); lines.add (line); }
-
-        juce::CriticalSection lock;
-        juce::StringArray lines;
     };
 
     /** The routing processor on a real API handle, one record "amp" and its

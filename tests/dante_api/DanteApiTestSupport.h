@@ -2,6 +2,8 @@
 
 #include "dante_api/AudLog.h"
 
+#include "XScopedTimeZone.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,37 +82,9 @@ namespace DanteApiTest
     };
 
     /** Local time is UTC while it lives; the previous zone comes back after it. */
-    class ScopedUtc
+    struct ScopedUtc : XScopedTimeZone
     {
-    public:
-        ScopedUtc()
-        {
-            if (const char* zone = std::getenv ("TZ"))
-            {
-                previous = zone;
-                hadZone = true;
-            }
-
-            setenv ("TZ", "UTC", 1);
-            tzset();
-        }
-
-        ~ScopedUtc()
-        {
-            if (hadZone)
-                setenv ("TZ", previous.c_str(), 1);
-            else
-                unsetenv ("TZ");
-
-            tzset();
-        }
-
-    private:
-        std::string previous;
-        bool hadZone = false;
-
-        ScopedUtc (const ScopedUtc&) = delete;
-        ScopedUtc& operator= (const ScopedUtc&) = delete;
+        ScopedUtc() : XScopedTimeZone ("UTC") {}
     };
 
     /** Two connected datagram sockets of this process; closed when it goes. */

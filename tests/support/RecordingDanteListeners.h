@@ -33,6 +33,23 @@ public:
         return lines;
     }
 
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        lines.clear();
+    }
+
+    /** How many lines start with the prefix. */
+    int count (const juce::String& prefix) const
+    {
+        int n = 0;
+
+        for (const auto& line : get())
+            n += line.startsWith (prefix) ? 1 : 0;
+
+        return n;
+    }
+
     std::function<void()> duringCall;
 
 private:
