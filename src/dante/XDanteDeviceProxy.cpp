@@ -191,6 +191,7 @@ void XDanteDeviceProxy::announceLoadState (bool online)
 
 void XDanteDeviceProxy::XdeviceOnlineStatusUpdate (const juce::String& deviceName, bool online)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -210,6 +211,7 @@ void XDanteDeviceProxy::XdeviceManufacturerInfoUpdate (const juce::String& devic
                                                        juce::uint64 manufacturerId, const juce::String& modelName,
                                                        juce::uint64 modelId, const juce::String& productVersion)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -250,6 +252,7 @@ void XDanteDeviceProxy::XdeviceManufacturerInfoUpdate (const juce::String& devic
 void XDanteDeviceProxy::XdeviceInterfaceUpdateHandler (int interfaceCount, int interfaceIndex, const XDanteMacAddress& mac,
                                                        const XDanteIPv4& ip)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -304,6 +307,7 @@ bool XDanteDeviceProxy::isUpdatableInterface (int interfaceIndex, const char* op
 
 void XDanteDeviceProxy::XdeviceInterfaceOnlineStatusUpdateHandler (int interfaceIndex, bool linkUp, juce::int32 speed)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr || ! isUpdatableInterface (interfaceIndex, "XdeviceInterfaceOnlineStatusUpdateHandler"))
@@ -328,6 +332,7 @@ void XDanteDeviceProxy::XdeviceInterfaceOnlineStatusUpdateHandler (int interface
 void XDanteDeviceProxy::XdeviceInterfaceDetailUpdate (int interfaceIndex, const XDanteIPv4& subnetMask, const XDanteIPv4& gateway,
                                                       const XDanteIPv4& dnsServer, bool dhcp)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr || ! isUpdatableInterface (interfaceIndex, "XdeviceInterfaceDetailUpdate"))
@@ -361,6 +366,7 @@ void XDanteDeviceProxy::XdeviceInterfaceDetailUpdate (int interfaceIndex, const 
 void XDanteDeviceProxy::XdeviceVersionsUpdate (const juce::String& modelName, const juce::String& softwareVersion,
                                                const juce::String& firmwareVersion, juce::uint32 capabilityMask)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -379,6 +385,7 @@ void XDanteDeviceProxy::XdeviceVersionsUpdate (const juce::String& modelName, co
 
 void XDanteDeviceProxy::XdeviceSampleRateUpdate (juce::uint64 sampleRate, const juce::Array<juce::uint64>& availableRates)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -394,6 +401,7 @@ void XDanteDeviceProxy::XdeviceSampleRateUpdate (juce::uint64 sampleRate, const 
 
 void XDanteDeviceProxy::XdeviceEncodingUpdate (juce::uint64 encoding, const juce::Array<juce::uint64>& availableEncodings)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -410,6 +418,7 @@ void XDanteDeviceProxy::XdeviceEncodingUpdate (juce::uint64 encoding, const juce
 void XDanteDeviceProxy::XdeviceClockingUpdate (juce::int32 newServoState, bool preferredMaster, juce::uint32 word,
                                                juce::uint32 extWord, juce::int16 extField)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -440,6 +449,7 @@ void XDanteDeviceProxy::XdeviceClockingUpdate (juce::int32 newServoState, bool p
 
 void XDanteDeviceProxy::XdeviceClockingStateUpdate (int interfaceIndex, juce::int32 state)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (getDanteIdentity() == nullptr || ! isUpdatableInterface (interfaceIndex, "XdeviceClockingStateUpdate"))
         return;
 
@@ -455,6 +465,7 @@ void XDanteDeviceProxy::XdeviceClockingStateUpdate (int interfaceIndex, juce::in
 void XDanteDeviceProxy::XdeviceIfstatUpdate (int interfaceIndex, juce::uint32 newTxErrors, juce::uint32 newTxUtilisation,
                                              juce::uint32 newRxErrors, juce::uint32 newRxUtilisation, juce::uint16 flags)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (getDanteIdentity() == nullptr || ! isUpdatableInterface (interfaceIndex, "XdeviceIfstatUpdate"))
         return;
 
@@ -471,6 +482,7 @@ void XDanteDeviceProxy::XdeviceIfstatUpdate (int interfaceIndex, juce::uint32 ne
 
 void XDanteDeviceProxy::XdevicePropertyInfoUpdate (juce::uint64 newLatencyUs, juce::uint64 newFramesPerPacket, juce::uint64 newMinLatencyUs)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (getDanteIdentity() == nullptr)
         return;
 
@@ -484,6 +496,7 @@ void XDanteDeviceProxy::XdevicePropertyInfoUpdate (juce::uint64 newLatencyUs, ju
 
 void XDanteDeviceProxy::XdeviceNumberOfIOUpdate (int receiveChannels, int transmitChannels)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* id = getDanteIdentity();
 
     if (id == nullptr)
@@ -530,6 +543,7 @@ void XDanteDeviceProxy::updateChannelValue (int index, Value& cached, const Valu
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int index, const juce::String& name, const juce::String& label)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! isUpdatableChannel (index, "XdeviceDanteTransmitChannelNameChanged"))
         return;
 
@@ -540,6 +554,7 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int index, const
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int index, const dr_format_t* format, bool enabled, bool muted)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! isUpdatableChannel (index, "XdeviceDanteTransmitChannelInfoChanged"))
         return;
 
@@ -551,12 +566,14 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int index, const
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelNameChanged (int index, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (isUpdatableChannel (index, "XdeviceDanteReceiveChannelNameChanged"))
         updateChannelValue (index, rxChannelName[(size_t) index], name, rxNameChanged, rxNamePending, rxNameConfirmed);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int index, const juce::String& connection)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (isUpdatableChannel (index, "XdeviceDanteReceiveChannelConnectionChanged"))
         updateChannelValue (index, rxChannelConnection[(size_t) index], connection, rxConnectionChanged, rxConnectionPending,
                             rxConnectionConfirmed);
@@ -564,6 +581,7 @@ void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int index, 
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelInfoChanged (int index, const dr_format_t* format, bool muted)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! isUpdatableChannel (index, "XdeviceDanteReceiveChannelInfoChanged"))
         return;
 
@@ -601,6 +619,7 @@ void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)
 
 void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (int index, bool enabled)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigSetDeviceTransmitChannelEnable";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -615,6 +634,7 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (int index, bool e
 
 void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (int index, bool muted)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigSetDeviceTransmitChannelMute";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -629,6 +649,7 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (int index, bool mut
 
 void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (int index, bool muted)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigSetDeviceReceiveChannelMute";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -643,6 +664,7 @@ void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (int index, bool mute
 
 void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (int index, const juce::String& label)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigSetDeviceTransmitChannelLabel";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -660,6 +682,7 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (int index, const j
 
 void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (int index, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigSetDeviceReceiveChannelName";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -674,6 +697,7 @@ void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (int index, const juc
 
 void XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (int index)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigClearDeviceReceiveChannel";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 
@@ -689,6 +713,7 @@ void XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (int index)
 void XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (int index, const juce::String& transmitDevice,
                                                             const juce::String& transmitChannel)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     constexpr auto operation = "XconfigConnectDeviceReceiveChannel";
     auto* id = isRequestChannel (index, operation) ? identityForRequest (operation) : nullptr;
 

@@ -130,9 +130,6 @@ TEST_F (Configuration, ARequestForAnUnknownNameLogsItsLineAndSendsNothing)
 
 TEST_F (Configuration, ARenameDropsTheRecordUnderItsOldName)
 {
-    amp->opened = true;
-    amp->reopenRetries = 0;
-
     XLogCapture log (1);
     base->XconfigSetDeviceName ("amp", "amp-2");
 
