@@ -39,6 +39,19 @@ public:
     virtual void XupdateReceiveChannelFlow (XDanteProcessDevice* device) = 0;
     virtual void XupdatePropertyInfo (XDanteProcessDevice* device) = 0;
 
+    /** The configuration requests of the base, each for one record. */
+    virtual void XsetDanteDeviceName (XDanteProcessDevice* device, const juce::String& newName) = 0;
+    virtual void XsetDanteUnicastPerformance (XDanteProcessDevice* device, juce::uint32 latencyUs, juce::uint16 framesPerPacket) = 0;
+    virtual void XsetTransmitChannelEnable (XDanteProcessDevice* device, juce::uint32 channel, bool enable) = 0;
+    virtual void XsetTransmitChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute) = 0;
+    virtual void XsetReceiveChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute) = 0;
+    virtual void XsetTransmitChannelLabel (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& newLabel,
+                                           const juce::String& oldLabel) = 0;
+    virtual void XsetReceiveChannelName (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& name) = 0;
+    virtual void XsubscribeReceiveChannel (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& transmitDevice,
+                                           const juce::String& transmitChannel) = 0;
+    virtual void XunSubscribeReceiveChannel (XDanteProcessDevice* device, juce::uint32 channel) = 0;
+
     /** Cancels the processor's work on the record (its request slots and its
         place in the background update), closes its routing device
         (dr_device_close) when open and clears routingDevice. */
@@ -70,6 +83,19 @@ public:
     virtual void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* device) = 0;
     virtual void XclearOutstandingDeviceRequest (XDanteProcessDevice* device) = 0;
     virtual void XqueryDeviceAdditionalInformation (XDanteProcessDevice* device) = 0;
+
+    /** The control messages of the base's configuration requests, each for one record. */
+    virtual void XsetEncoding (XDanteProcessDevice* device, juce::uint32 encoding) = 0;
+    virtual void XsetSampleRate (XDanteProcessDevice* device, juce::uint32 rate) = 0;
+    virtual void XsetClockingSlaveOnly (XDanteProcessDevice* device, bool slaveOnly) = 0;
+    virtual void XsetClockingPreferredMaster (XDanteProcessDevice* device, bool preferredMaster) = 0;
+    virtual void XsetInterfaceStatic (XDanteProcessDevice* device, juce::uint16 interfaceIndex, juce::uint32 address,
+                                      juce::uint32 netmask, juce::uint32 dnsServer, juce::uint32 gateway) = 0;
+    virtual void XsetInterfaceDynamic (XDanteProcessDevice* device, juce::uint16 interfaceIndex) = 0;
+    virtual void XclearIfstatErrors (XDanteProcessDevice* device) = 0;
+    virtual void XqueryIfstats (XDanteProcessDevice* device) = 0;
+    virtual void XsendIdentify (XDanteProcessDevice* device) = 0;
+    virtual void XsendSysReset (XDanteProcessDevice* device) = 0;
     virtual void xcheckOutstandingRequestTimeout() = 0;
     virtual void XsetConmonManagerInterface (juce::int32 interfaceIndex) = 0;
     virtual juce::String XgetConmonActiveInterfaceName() = 0;

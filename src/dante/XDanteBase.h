@@ -84,6 +84,50 @@ public:
     void xcheckForRemoveDevice (const juce::String& deviceName);
 
     //==============================================================================
+    // Configuration requests: any thread. Each is handed to the processing
+    // thread (the Dante API is single-threaded), which finds the device by
+    // name and sends the routing request or control message; a name without
+    // a record is logged at XlogError and sends nothing. Answers come back as
+    // events.
+
+    /** Renames the routing device, then drops the record under its old name
+        (the listeners hear it go offline); browsing brings it back. */
+    void XconfigSetDeviceName (const juce::String& deviceName, const juce::String& newName);
+    void XconfigSetDeviceTransmitChannelEnable (const juce::String& deviceName, juce::int32 channel, bool enable);
+    void XconfigSetDeviceTransmitChannelMute (const juce::String& deviceName, juce::int32 channel, bool mute);
+    void XconfigSetDeviceReceiveChannelMute (const juce::String& deviceName, juce::int32 channel, bool mute);
+
+    /** Removes the old label when not empty, adds the new one when not empty. */
+    void XconfigSetDeviceTransmitChannelLabel (const juce::String& deviceName, juce::int32 channel, const juce::String& newLabel,
+                                               const juce::String& oldLabel);
+
+    /** An empty name gives the channel its number, at least two digits ("01"). */
+    void XconfigSetDeviceReceiveChannelName (const juce::String& deviceName, juce::int32 channel, const juce::String& newName);
+    void XconfigClearDeviceReceiveChannel (const juce::String& deviceName, juce::int32 channel);
+    void XconfigConnectDeviceReceiveChannel (const juce::String& deviceName, juce::int32 channel, const juce::String& transmitDevice,
+                                             const juce::String& transmitChannel);
+
+    /** Latency in microseconds (at most 32 bits) and frames per packet (at
+        most 16 bits); larger values are refused with a log line. */
+    void XconfigDeviceUnicastPerformance (const juce::String& deviceName, juce::uint64 latencyUs, juce::uint64 framesPerPacket);
+
+    /** Addresses as host-order numbers. The interface control goes first,
+        then a reset, each in its own request slot. */
+    void XconfigDeviceInterfaceStatic (const juce::String& deviceName, juce::int32 interfaceIndex, juce::uint32 address,
+                                       juce::uint32 netmask, juce::uint32 dnsServer, juce::uint32 gateway);
+    void XconfigDeviceInterfaceDynamic (const juce::String& deviceName, juce::int32 interfaceIndex);
+    void XconfigEncodingFormat (const juce::String& deviceName, juce::uint32 encoding);
+
+    /** A rate of 0 sets nothing. */
+    void XconfigSamplingRate (const juce::String& deviceName, juce::uint32 rate);
+    void XconfigClockingSlaveOnly (const juce::String& deviceName, bool slaveOnly);
+    void XconfigClockingPerferredMaster (const juce::String& deviceName, bool preferredMaster);
+    void XsendDeviceIfstatClearError (const juce::String& deviceName);
+    void XsendDeviceIfstatQuery (const juce::String& deviceName);
+    void XsendDeviceIdentify (const juce::String& deviceName);
+    void XsendDeviceSoftReset (const juce::String& deviceName);
+
+    //==============================================================================
     void XdanteConMonInitConnectionFailedHandler (const juce::String& errorText) override;
     void XdanteConMonKeepAliveRegistrationStatusHandler (XDanteProcessDevice* device, bool success) override;
     void XdanteDeviceNodeChangedHandler (const juce::String& deviceName, int change) override;
@@ -129,6 +173,12 @@ private:
     void removeDevice (juce::String deviceName);
     void dropRoutingDevice (XDanteProcessDevice& device);
     juce::int64 wallClockNow() const;
+
+    /** Hands the request to the processing thread; there it runs with the
+        device's record, or logs the line, the name and the suffix. */
+    static void runRequest (const char* notFoundLine, const juce::String& deviceName, const juce::String& notFoundSuffix,
+                            std::function<void (XDanteBase&, XDanteProcessDevice&)> work);
+    void renameDevice (XDanteProcessDevice& device, const juce::String& newName);
 
     template <typename Call>
     void callNetworkListeners (XDanteProcessDevice* device, Call&& call);

@@ -78,20 +78,22 @@ public:
     aud_error_t xsendConMonControlMessage (XDanteProcessDevice* device, const juce::uint8* body, juce::uint16 length);
     void XsendConmonQuery (XDanteProcessDevice* device, juce::uint16 messageType) override;
     void XqueryDeviceAdditionalInformation (XDanteProcessDevice* device) override;
-    void XsetEncoding (XDanteProcessDevice* device, juce::uint32 encoding);
-    void XsetSampleRate (XDanteProcessDevice* device, juce::uint32 rate);
-    void XsetClockingSlaveOnly (XDanteProcessDevice* device, bool slaveOnly);
-    void XsetClockingPreferredMaster (XDanteProcessDevice* device, bool preferredMaster);
+    void XsetEncoding (XDanteProcessDevice* device, juce::uint32 encoding) override;
+    void XsetSampleRate (XDanteProcessDevice* device, juce::uint32 rate) override;
+    void XsetClockingSlaveOnly (XDanteProcessDevice* device, bool slaveOnly) override;
+    void XsetClockingPreferredMaster (XDanteProcessDevice* device, bool preferredMaster) override;
+
+    /** The addresses are host-order numbers; the body carries them in network order. */
     void XsetInterfaceStatic (XDanteProcessDevice* device, juce::uint16 interfaceIndex, juce::uint32 address,
-                              juce::uint32 netmask, juce::uint32 dnsServer, juce::uint32 gateway);
-    void XsetInterfaceDynamic (XDanteProcessDevice* device, juce::uint16 interfaceIndex);
-    void XclearIfstatErrors (XDanteProcessDevice* device);
-    void XqueryIfstats (XDanteProcessDevice* device);
+                              juce::uint32 netmask, juce::uint32 dnsServer, juce::uint32 gateway) override;
+    void XsetInterfaceDynamic (XDanteProcessDevice* device, juce::uint16 interfaceIndex) override;
+    void XclearIfstatErrors (XDanteProcessDevice* device) override;
+    void XqueryIfstats (XDanteProcessDevice* device) override;
     void XqueryEncoding (XDanteProcessDevice* device);
     void XquerySampleRate (XDanteProcessDevice* device);
     void XqueryClocking (XDanteProcessDevice* device);
-    void XsendIdentify (XDanteProcessDevice* device);
-    void XsendSysReset (XDanteProcessDevice* device);
+    void XsendIdentify (XDanteProcessDevice* device) override;
+    void XsendSysReset (XDanteProcessDevice* device) override;
 
     void XregisterDeviceKeepAliveMessage (XDanteProcessDevice* device) override;
     void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* device) override;

@@ -88,18 +88,18 @@ public:
     void closeRoutingDevice (XDanteProcessDevice* device) override;
     void XpingDevice (XDanteProcessDevice* device, bool retry) override;
     void XsendRoutingCapabilitiesQurey (XDanteProcessDevice* device) override;
-    void XsetDanteDeviceName (XDanteProcessDevice* device, const juce::String& newName);
-    void XsetDanteUnicastPerformance (XDanteProcessDevice* device, juce::uint32 latencyUs, juce::uint16 framesPerPacket);
+    void XsetDanteDeviceName (XDanteProcessDevice* device, const juce::String& newName) override;
+    void XsetDanteUnicastPerformance (XDanteProcessDevice* device, juce::uint32 latencyUs, juce::uint16 framesPerPacket) override;
 
-    void XsetTransmitChannelEnable (XDanteProcessDevice* device, juce::uint32 channel, bool enable);
-    void XsetTransmitChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute);
-    void XsetReceiveChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute);
+    void XsetTransmitChannelEnable (XDanteProcessDevice* device, juce::uint32 channel, bool enable) override;
+    void XsetTransmitChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute) override;
+    void XsetReceiveChannelMute (XDanteProcessDevice* device, juce::uint32 channel, bool mute) override;
     void XsetTransmitChannelLabel (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& newLabel,
-                                   const juce::String& oldLabel);
-    void XsetReceiveChannelName (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& name);
+                                   const juce::String& oldLabel) override;
+    void XsetReceiveChannelName (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& name) override;
     void XsubscribeReceiveChannel (XDanteProcessDevice* device, juce::uint32 channel, const juce::String& transmitDevice,
-                                   const juce::String& transmitChannel);
-    void XunSubscribeReceiveChannel (XDanteProcessDevice* device, juce::uint32 channel);
+                                   const juce::String& transmitChannel) override;
+    void XunSubscribeReceiveChannel (XDanteProcessDevice* device, juce::uint32 channel) override;
 
     void XupdateTransmitChannelInfo (XDanteProcessDevice* device) override;
     void XupdateReceiveChannelInfo (XDanteProcessDevice* device) override;

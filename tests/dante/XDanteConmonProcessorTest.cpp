@@ -1,3 +1,4 @@
+#include "dante/XDanteBase.h"
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteConmonProcessor.h"
 #include "dante/XDanteProcessDeviceList.h"
@@ -285,6 +286,29 @@ TEST_F (ConmonWorld, ControlMessagesGoToTheDeviceByNameWithTheirBodies)
             }
         }
     }
+}
+
+TEST_F (ConmonWorld, AStaticAddressOfTheBaseGoesOutInNetworkOrderThenTheDeviceIsReset)
+{
+    ASSERT_EQ (connectAndTakeSetUp().size(), 7u);
+
+    // 192.168.1.10 as a host-order number.
+    XDanteBase::XgetInstance()->XconfigDeviceInterfaceStatic ("amp", 1, 0xC0A8010A, 0xFFFFFF00, 0xC0A80101, 0xC0A801FE);
+
+    const auto control = sentBody (nextRequest());
+    const auto reset = nextRequest();
+    XDanteBase::XdeleteInstance();
+
+    ASSERT_EQ (control.size(), 44u);
+    EXPECT_EQ (dante_api::readBigEndian16 (control.data() + 2), 0x0013);
+    EXPECT_EQ (Bytes (control.begin() + 20, control.begin() + 36),
+               (Bytes { 0xC0, 0xA8, 0x01, 0x0A, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0xA8, 0x01, 0x01, 0xC0, 0xA8, 0x01, 0xFE }));
+
+    EXPECT_EQ (textAt (reset, 20), "amp");
+    const auto resetBody = sentBody (reset);
+    ASSERT_EQ (resetBody.size(), 12u);
+    EXPECT_EQ (dante_api::readBigEndian16 (resetBody.data() + 2), 0x0090);
+    EXPECT_EQ (dante_api::readBigEndian16 (resetBody.data() + 10), 0);
 }
 
 TEST_F (ConmonWorld, AnAnswerAfterTheDeviceWasClearedTouchesNoRecord)

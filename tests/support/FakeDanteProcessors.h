@@ -84,6 +84,36 @@ public:
     void XupdateReceiveChannelFlow (XDanteProcessDevice* d) override  { record ("update 4 " + d->name); }
     void XupdatePropertyInfo (XDanteProcessDevice* d) override        { record ("update 5 " + d->name); }
 
+    void XsetDanteDeviceName (XDanteProcessDevice* d, const juce::String& n) override { record ("rename " + d->name + " " + n); }
+
+    void XsetDanteUnicastPerformance (XDanteProcessDevice* d, juce::uint32 latency, juce::uint16 frames) override
+    {
+        record ("performance " + d->name + " " + juce::String (latency) + " " + juce::String (frames));
+    }
+
+    void XsetTransmitChannelEnable (XDanteProcessDevice* d, juce::uint32 c, bool on) override { record (channelLine ("txEnable", d, c, on)); }
+    void XsetTransmitChannelMute (XDanteProcessDevice* d, juce::uint32 c, bool on) override   { record (channelLine ("txMute", d, c, on)); }
+    void XsetReceiveChannelMute (XDanteProcessDevice* d, juce::uint32 c, bool on) override    { record (channelLine ("rxMute", d, c, on)); }
+
+    void XsetTransmitChannelLabel (XDanteProcessDevice* d, juce::uint32 c, const juce::String& newLabel,
+                                   const juce::String& oldLabel) override
+    {
+        record ("txLabel " + d->name + " " + juce::String (c) + " [" + newLabel + "] [" + oldLabel + "]");
+    }
+
+    void XsetReceiveChannelName (XDanteProcessDevice* d, juce::uint32 c, const juce::String& n) override
+    {
+        record ("rxName " + d->name + " " + juce::String (c) + " [" + n + "]");
+    }
+
+    void XsubscribeReceiveChannel (XDanteProcessDevice* d, juce::uint32 c, const juce::String& txDevice,
+                                   const juce::String& txChannel) override
+    {
+        record ("subscribe " + d->name + " " + juce::String (c) + " " + txChannel + "@" + txDevice);
+    }
+
+    void XunSubscribeReceiveChannel (XDanteProcessDevice* d, juce::uint32 c) override { record ("unsubscribe " + d->name + " " + juce::String (c)); }
+
     void closeRoutingDevice (XDanteProcessDevice* d) override
     {
         record ("close " + d->name);
@@ -95,6 +125,11 @@ public:
     void releaseAtTeardown() override                                 { record ("release"); }
 
 private:
+    static juce::String channelLine (const char* what, XDanteProcessDevice* d, juce::uint32 c, bool on)
+    {
+        return juce::String (what) + " " + d->name + " " + juce::String (c) + " " + juce::String ((int) on);
+    }
+
     DanteRoutingOperations* previous;
     int routingDeviceStandIn = 0;
 };
@@ -112,6 +147,25 @@ public:
     void XunRegisterDeviceKeepAliveMessage (XDanteProcessDevice* d) override { record ("unsubscribe " + d->name); }
     void XclearOutstandingDeviceRequest (XDanteProcessDevice* d) override  { record ("clearRequests " + d->name); }
     void XqueryDeviceAdditionalInformation (XDanteProcessDevice* d) override { record ("additional " + d->name); }
+
+    void XsetEncoding (XDanteProcessDevice* d, juce::uint32 e) override          { record ("encoding " + d->name + " " + juce::String (e)); }
+    void XsetSampleRate (XDanteProcessDevice* d, juce::uint32 r) override        { record ("srate " + d->name + " " + juce::String (r)); }
+    void XsetClockingSlaveOnly (XDanteProcessDevice* d, bool on) override       { record ("slaveOnly " + d->name + " " + juce::String ((int) on)); }
+    void XsetClockingPreferredMaster (XDanteProcessDevice* d, bool on) override { record ("preferred " + d->name + " " + juce::String ((int) on)); }
+
+    void XsetInterfaceStatic (XDanteProcessDevice* d, juce::uint16 i, juce::uint32 address, juce::uint32 netmask,
+                              juce::uint32 dns, juce::uint32 gateway) override
+    {
+        record ("static " + d->name + " " + juce::String (i) + " " + juce::String::toHexString ((juce::int64) address) + " "
+                + juce::String::toHexString ((juce::int64) netmask) + " " + juce::String::toHexString ((juce::int64) dns) + " "
+                + juce::String::toHexString ((juce::int64) gateway));
+    }
+
+    void XsetInterfaceDynamic (XDanteProcessDevice* d, juce::uint16 i) override { record ("dynamic " + d->name + " " + juce::String (i)); }
+    void XclearIfstatErrors (XDanteProcessDevice* d) override                  { record ("clearErrors " + d->name); }
+    void XqueryIfstats (XDanteProcessDevice* d) override                       { record ("ifstats " + d->name); }
+    void XsendIdentify (XDanteProcessDevice* d) override                       { record ("identify " + d->name); }
+    void XsendSysReset (XDanteProcessDevice* d) override                       { record ("reset " + d->name); }
 
     void XsendConmonQuery (XDanteProcessDevice* d, juce::uint16 type) override
     {
