@@ -5,6 +5,7 @@
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "dante/DanteControl.h"
+#include "dante/XDanteClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XModelClasses.h"
@@ -40,6 +41,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterPanelClasses();
     XregisterDeviceClasses();
     XregisterProxyClasses();
+    XregisterDanteClasses();
 
     // The generic DSP service builds and reads its messages through the third-party engine.
     registerGenericMessageEngine();
