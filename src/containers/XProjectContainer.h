@@ -45,6 +45,12 @@ class XProjectScheduleContainer;
     New rack DSP devices get the scheduler and controller roles when nobody
     else has them; a site manager takes the scheduler role away from them.
 
+    Its device passes (compile, check, push, read-back) and the walks for
+    the dialogs go over its devices through XBaseDevice and XDSPBaseDevice
+    only; module entry requests climbing from components reach the DSP
+    device they name, and its 3rd party configuration listeners (not owned)
+    hear of every entry added or removed that way.
+
     Owned by the shell. Message thread only. Failures are a false result
     with a log line (XlogError); the user sees what the save finds through
     the message-box presenter.
