@@ -96,6 +96,13 @@ public:
     virtual std::optional<juce::StringArray> getDanteTransmitChannelNames() const = 0;
     virtual std::optional<juce::StringArray> getDanteTransmitChannelLabels() const = 0;
 
+    /** Its Dante proxy's table of receive-channel connections ("channel@device",
+        empty: not subscribed); nothing without. Not every device has one. */
+    virtual std::optional<juce::StringArray> getDanteReceiveConnectionNames() const  { return {}; }
+
+    /** DANTE_SRATE of its Dante identity; 0 without. */
+    virtual juce::int64 XgetDanteSamplingRate() const           { return 0; }
+
     /** Dante configuration requests, forwarded to the Dante proxy. */
     virtual void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) = 0;
     virtual void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name) = 0;

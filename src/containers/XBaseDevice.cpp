@@ -305,3 +305,16 @@ bool XBaseDevice::writeMappedDeviceAttributes (juce::OutputStream& stream) const
     return getMappedControlIP().isEmpty()
         || XwriteAttribute (stream, Attributes::mappedControlIP, XUtility::XencodeXMLEntities (getMappedControlIP()));
 }
+
+//==============================================================================
+bool XBaseDevice::XisSchedulerOutOfDate (const juce::String&) const     { return false; }
+bool XBaseDevice::XisControllerOutOfDate (const juce::String&) const    { return false; }
+
+XBaseDevice* XBaseDevice::findReferencedDevice (const XBaseContainer& container, juce::uint16 componentID,
+                                                XBaseDevice* heldDevice)
+{
+    if (componentID == heldDeviceReference)
+        return heldDevice;
+
+    return dynamic_cast<XBaseDevice*> (container.XgetChildByComponentID (componentID));
+}

@@ -205,6 +205,23 @@ public:
         holds it, after a load or a copy. Nothing here. */
     virtual void resolveDeviceReferences (const XBaseContainer& container);
 
+    /** Whether the mapped device's scheduler (resp. controller) role differs
+        from the device's, or the role is set and the device holds another
+        schedule (resp. compiled control schematic) than the one of this hash:
+        the compile pass then marks the device as needing a push. False here. */
+    virtual bool XisSchedulerOutOfDate (const juce::String& scheduleHash) const;
+    virtual bool XisControllerOutOfDate (const juce::String& controlSchematicHash) const;
+
+    /** The device a stored reference names: 65535 stands for the device the
+        referring device holds itself (given as heldDevice, may be null); any
+        other identifier is looked up among the container's children, and is
+        null when missing or no device. For resolveDeviceReferences. */
+    static XBaseDevice* findReferencedDevice (const XBaseContainer& container, juce::uint16 componentID,
+                                              XBaseDevice* heldDevice);
+
+    /** The identifier that stands for the referring device's own held device. */
+    static constexpr juce::uint16 heldDeviceReference = 0xFFFF;
+
     /** Sends the compiled data to the attached device, appending each
         device sent to; true here. */
     virtual bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,

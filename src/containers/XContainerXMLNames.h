@@ -60,6 +60,9 @@ namespace XContainerXMLNames
         inline constexpr const char* id = "ID";
     }
 
+    /** The compiled control schematic the project's compile pass writes. */
+    inline constexpr const char* projectControlSchematicFileName = "ProjectControlSchematic.xml";
+
     /** The root of the generated configuration files and the declaration
         they start with. */
     inline constexpr const char* configRoot = "TAVRIN";

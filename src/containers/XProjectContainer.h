@@ -1,8 +1,10 @@
 #pragma once
 
+#include "containers/DeviceCompileResult.h"
 #include "containers/ProjectDeviceDirectory.h"
 #include "containers/XBaseDevice.h"
 #include "containers/XDocumentContainer.h"
+#include "containers/XProject3rdPartyConfigListener.h"
 #include "containers/XProjectInformation.h"
 #include "containers/XProjectPresetContainerListener.h"
 #include "model/DeviceRemapTables.h"
@@ -10,6 +12,10 @@
 #include <memory>
 
 class ControlSchematicRole;
+class XBOMItem;
+class XDSPBaseDevice;
+class XDSP3rdPartyControlEntry;
+class XModulePresetValue;
 class XProjectPresetContainer;
 class XProjectScheduleContainer;
 
@@ -38,6 +44,12 @@ class XProjectScheduleContainer;
 
     New rack DSP devices get the scheduler and controller roles when nobody
     else has them; a site manager takes the scheduler role away from them.
+
+    Its device passes (compile, check, push, read-back) and the walks for
+    the dialogs go over its devices through XBaseDevice and XDSPBaseDevice
+    only; module entry requests climbing from components reach the DSP
+    device they name, and its 3rd party configuration listeners (not owned)
+    hear of every entry added or removed that way.
 
     Owned by the shell. Message thread only. Failures are a false result
     with a log line (XlogError); the user sees what the save finds through
@@ -140,6 +152,86 @@ public:
     DeviceRemapTables makeDeviceRemapTables() const;
 
     //==============================================================================
+    // The device passes of the go-online road (XProjectDevicePasses.cpp). Each
+    // walks the devices in child order and hands the caller's level (1
+    // warning, 2 error) and message text on to the devices, which append
+    // their own lines.
+
+    /** Compiles the rack control devices, then every other device, appending
+        each one's result; stops with false at the first device that fails.
+        Then writes the schedule and the compiled control schematic
+        ("ProjectControlSchematic.xml" in the application data folder), false
+        when either fails, and marks the rack DSP devices whose roles, schedule
+        or control schematic differ from their mapped device's as needing a
+        push. */
+    bool XcompileDevices (juce::Array<DeviceCompileResult>& results, juce::String& message, int& level);
+
+    /** Checks every mapped, configured and reachable device before a push:
+        firmware support and login of rack and compact devices (level 2), and
+        that every Dante device runs at the same sampling rate (level 1 when it
+        was 0). Visits every device; false when any check failed. */
+    bool XcheckMappedDevices (int& level, juce::String& message);
+
+    /** Pushes every enabled result that needs a push or is only connected
+        to, each with its online state as its load choice; goes on after a
+        failure, and answers false when any push failed. */
+    bool XpushProjectToDevices (juce::Array<DiscoveredDevice*>& pushedDevices,
+                                const juce::Array<DeviceCompileResult>& results, bool skipDante,
+                                juce::String& message);
+
+    /** Reads current values back from every reachable device (and rebuilds
+        the control schematic's for the controller device); false when any
+        failed. Marks the project modified when a device was visited. */
+    bool XcollectDeviceData (int& level, juce::String& message);
+
+    /** Every reachable device checks its Dante channels; false at the first
+        that does not pass. */
+    bool XcheckAllDevices (int& level, juce::String& message);
+
+    /** Adds project preset i ("Preset i+1", no-mute) for every number a DSP
+        device uses but the preset container lacks. */
+    void XcreateMissingProjectPresets();
+
+    /** Module 3rd party control requests from the components, answered by
+        the DSP device with the component identifier (false or 0 when there is
+        none); an added or removed entry tells the 3rd party configuration
+        listeners. */
+    bool XisModulePresetNameAvailable (juce::uint16 deviceComponentID, const juce::String& name) override;
+    int XgetModulePresetCount (juce::uint16 deviceComponentID) override;
+    bool XaddModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
+                           const juce::String& name) override;
+    bool XremoveModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID) override;
+
+    /** Whether a device with a control map already uses the control address. */
+    bool XqueryDevices (const juce::String& controlAddress, juce::String& message) override;
+
+    /** Registers the listener unless it is null or already registered;
+        removing takes it out (it must be removed before it goes). */
+    void XaddThirdPartyConfigListener (XProject3rdPartyConfigListener* listener);
+    void removeThirdPartyConfigListener (XProject3rdPartyConfigListener* listener);
+
+    //==============================================================================
+    // Walks for the dialogs (XProjectDevicePasses.cpp), in child order.
+
+    /** Every device with the DSP device interface drops (copies) the preset;
+        every one is asked even after a failure. Marks the project modified
+        when a device was asked; true without DSP devices. */
+    bool XremovePresetFromDevices (int presetNumber);
+    bool XcopyPresetInDevices (int sourcePresetNumber, int targetPresetNumber);
+
+    /** Every DSP device appends what the preset stores, resp. its modules'
+        3rd party control entries; the list keeps what it held. */
+    void XcollectPresetParameters (juce::Array<XModulePresetValue*>& list, int presetNumber);
+    void XcollectModule3rdPartyControls (juce::Array<XDSP3rdPartyControlEntry*>& list);
+
+    /** One bill-of-material item per device and system component, numbered
+        from counters shared by the whole walk; the list owns them. */
+    void XcollectBOM (juce::OwnedArray<XBOMItem>& list);
+
+    /** The first rack DSP device with the controller role, or null. */
+    XBaseDevice* XgetControllerDevice() const;
+
+    //==============================================================================
     /** The project editor (220000) for one of the project's children; for
         anything else "XProjectContainer->XcreateObjectEditorForChild: Child
         not found!" and null. */
@@ -195,6 +287,9 @@ private:
     bool writeProjectFile (juce::OutputStream& stream, int& failedStep) const;
     juce::Array<XBaseDevice*> getDevices() const;
     juce::Array<XBaseDevice*> getDevicesOfKind (XBaseDevice::DeviceKind kind) const;
+    XDSPBaseDevice* findDSPDeviceInterface (juce::uint16 deviceComponentID) const;
+    void notifyThirdPartyConfigListeners();
+    juce::String getDeviceName (const XBaseDevice& device) const;
     ControlSchematicRole* getControlSchematicRole() const;
     bool loadPresets (const juce::XmlElement& element);
     template <typename Container>
@@ -214,6 +309,8 @@ private:
     std::unique_ptr<XProjectPresetContainer> presetContainer;
     std::unique_ptr<XProjectScheduleContainer> scheduleContainer;
     std::unique_ptr<XBaseObject> controlSchematic;
+
+    juce::Array<XProject3rdPartyConfigListener*> thirdPartyConfigListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectContainer)
 };

@@ -65,6 +65,10 @@ public:
     /** The first rack control panel, "Page 1". */
     XBaseObject* XcreateDefaultChild() override;
 
+    /** A rack control device: the project compiles it before every other
+        device, and its rack DSP devices forget it when it leaves. */
+    DeviceKind getDeviceKind() const override                   { return DeviceKind::rackControl; }
+
     void XdeviceHook (const DeviceRemapTables& tables) override;
 
     bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,

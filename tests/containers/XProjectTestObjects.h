@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 /**
@@ -43,6 +44,48 @@ public:
     bool isNewDevice() const override                           { return isNew; }
     bool XisDSPDevice() const override                          { return dsp; }
     bool XhasControlMap() const override                        { return controlMap; }
+    bool XhasConfigMap() const override                         { return configMap; }
+
+    juce::uint8 XgetMappedDeviceStatus() const override
+    {
+        return mappedStatus.has_value() ? *mappedStatus : XBaseDevice::XgetMappedDeviceStatus();
+    }
+
+    bool XcheckDuplicateMappedIP (const juce::String& address, juce::String& message) const override
+    {
+        if (address != usedControlAddress)
+            return false;
+
+        message << "used by " << XgetName();
+        return true;
+    }
+
+    // The device passes: each call noted in the shared journal, answered as scripted.
+    bool XcompileDevice (const DeviceRemapTables&, bool& mapped, juce::String& mappedName, juce::uint8& onlineState,
+                         int& syncState, juce::String& message, int& errorCode) override
+    {
+        note ("compile");
+        mapped = true;
+        mappedName = "unit of " + XgetName();
+        onlineState = compiledOnlineState;
+        syncState = compiledSyncState;
+        message << compileText;
+        errorCode = juce::jmax (errorCode, compileLevel);
+        return compiles;
+    }
+
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>&, bool fullLoad, bool skipDante,
+                                       juce::String& message) override
+    {
+        note (juce::String ("push") + (fullLoad ? " full" : " quick") + (skipDante ? " skipDante" : ""));
+        message << pushText;
+        return pushes;
+    }
+
+    bool XupdateFromPhysicalDevice (int, int) override                { note ("update"); return updates; }
+    bool XunmuteDanteTransmitChannels (int, int) override             { note ("check Dante"); return danteChecks; }
+    bool XisSchedulerOutOfDate (const juce::String& hash) const override   { return scheduleHash != hash; }
+    bool XisControllerOutOfDate (const juce::String& hash) const override  { return controlHash != hash; }
     int XgetDSPType() const override                            { return dspType; }
 
     void XremoveControlDevice (XBaseDevice* controlDevice) override
@@ -88,19 +131,55 @@ public:
     }
     void XgetParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) override {}
     bool XapplyPreset (bool, int) override                                         { return false; }
-    bool XhasModulePreset (int) override                                           { return false; }
+    bool XhasModulePreset (int preset) override                                    { return usedPresets.contains (preset); }
     bool XhasModule3rdPartyControls() override                                     { return false; }
     bool XsetCurrentValueToPreset (int) override                                   { return false; }
-    bool XcopyPreset (int, int) override                                           { return false; }
-    bool XremoveModulePresets (int) override                                       { return false; }
-    bool XisModule3rdPartyControlNameFree (const juce::String&) override           { return false; }
+
+    bool XcopyPreset (int source, int target) override
+    {
+        note ("copy preset " + juce::String (source) + " to " + juce::String (target));
+        return presetsSucceed;
+    }
+
+    bool XremoveModulePresets (int preset) override
+    {
+        note ("remove preset " + juce::String (preset));
+        return presetsSucceed;
+    }
+
+    bool XisModule3rdPartyControlNameFree (const juce::String& entry) override    { return ! entryNames.contains (entry); }
     void XcountModule3rdPartyControls (int&) override                              {}
     void XcollectModule3rdPartyControlNames() override                             {}
-    void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>&) override {}
-    void XcollectPresetParameterList (juce::Array<XModulePresetValue*>&, int) override {}
-    int XgetModule3rdPartyControlCount() override                                  { return 0; }
-    bool XaddModule3rdPartyControl (int, juce::uint16, const juce::String&) override { return false; }
-    bool XremoveModule3rdPartyControl (int, juce::uint16) override                 { return false; }
+    void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>&) override { note ("collect entries"); }
+    void XcollectPresetParameterList (juce::Array<XModulePresetValue*>&, int preset) override
+    {
+        note ("collect preset " + juce::String (preset));
+    }
+
+    int XgetModule3rdPartyControlCount() override                                  { return entryNames.size(); }
+
+    bool XaddModule3rdPartyControl (int key, juce::uint16 moduleID, const juce::String& entry) override
+    {
+        note ("add entry " + juce::String (key) + " " + juce::String (moduleID) + " " + entry);
+
+        if (acceptsEntries)
+            entryNames.add (entry);
+
+        return acceptsEntries;
+    }
+
+    bool XremoveModule3rdPartyControl (int key, juce::uint16 moduleID) override
+    {
+        note ("remove entry " + juce::String (key) + " " + juce::String (moduleID));
+        return acceptsEntries;
+    }
+
+    /** Notes "<name>: <what>" in the journal, when there is one. */
+    void note (const juce::String& what) const
+    {
+        if (journal != nullptr)
+            journal->add (XgetName() + ": " + what);
+    }
 
     DeviceKind kind = DeviceKind::other;
     bool hostsSchedule = false;
@@ -113,6 +192,28 @@ public:
 
     int findingLevel = 0;
     juce::String finding;
+
+    // The device passes.
+    juce::StringArray* journal = nullptr;
+    bool configMap = false;
+    std::optional<juce::uint8> mappedStatus;
+    juce::String usedControlAddress;
+    bool compiles = true;
+    int compileLevel = 0;
+    juce::String compileText;
+    juce::uint8 compiledOnlineState = 1;
+    int compiledSyncState = 2;
+    bool pushes = true;
+    juce::String pushText;
+    bool updates = true;
+    bool danteChecks = true;
+    juce::String scheduleHash, controlHash;
+
+    // The DSP device interface.
+    juce::Array<int> usedPresets;
+    bool presetsSucceed = true;
+    juce::StringArray entryNames;
+    bool acceptsEntries = true;
 
     juce::Array<XBaseDevice*> forgotten;
     bool forgottenWhileStillChild = false;
@@ -154,16 +255,41 @@ public:
     }
 
     bool XsaveCompiledSchematic (const juce::File&, juce::String&, int&, juce::String&) override   { return false; }
-    bool XsaveCompiledSchematic (const juce::File&, const DeviceRemapTables&, juce::String&, int&, juce::String&) override
+
+    /** Notes the target and the tables; answers the scripted hash and result. */
+    bool XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables, juce::String& hashText,
+                                 int& level, juce::String& errorText) override
     {
-        return false;
+        compiledTargets.add (target);
+        compiledTables = tables;
+
+        if (! compiledSaves)
+        {
+            level = 2;
+            errorText << "\nschematic failed";
+            return false;
+        }
+
+        hashText = compiledHash;
+        return true;
     }
 
-    bool XreGenerateCurrentValueLists (juce::uint64) override  { return true; }
+    bool XreGenerateCurrentValueLists (juce::uint64 deviceID) override
+    {
+        regeneratedKeys.add (deviceID);
+        return regenerates;
+    }
     bool XgenerateNetlistParam (juce::uint32&, juce::uint32&, XDSPDravikNetlist*, int&, juce::String&) override { return false; }
 
     int findingLevel = 0;
     juce::String finding;
+
+    bool compiledSaves = true;
+    juce::String compiledHash;
+    juce::Array<juce::File> compiledTargets;
+    DeviceRemapTables compiledTables;
+    bool regenerates = true;
+    juce::Array<juce::uint64> regeneratedKeys;
 };
 
 /** Type identifiers of the device stand-ins. */

@@ -11,8 +11,8 @@
 /**
     A discovered device as a test scripts it: key, names, family, proxy and
     online state, picture, IO counts, firmware and password state, Dante
-    counts and channel tables. It keeps real listener lists and records every
-    Dante configuration request as a line ("label 0 Out A", "name 1 In B",
+    counts, sampling rate and channel tables. It keeps real listener lists
+    and records every Dante configuration request as a line ("label 0 Out A", "name 1 In B",
     "connect 0 Ch@Dev", "clear 2", "mute 1 on"). It may be scripted as a
     panel unit, and then records each panel load with the remote command the
     physical device would queue and its arguments (accepted or refused as
@@ -63,6 +63,8 @@ public:
     std::optional<juce::StringArray> getDanteReceiveChannelNames() const override   { return receiveNames; }
     std::optional<juce::StringArray> getDanteTransmitChannelNames() const override  { return transmitNames; }
     std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override { return transmitLabels; }
+    std::optional<juce::StringArray> getDanteReceiveConnectionNames() const override { return receiveConnections; }
+    juce::int64 XgetDanteSamplingRate() const override          { return danteSamplingRate; }
 
     void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override
     {
@@ -169,7 +171,8 @@ public:
     bool danteCapable = false;
     int danteInputs = 0;
     int danteOutputs = 0;
-    std::optional<juce::StringArray> receiveNames, transmitNames, transmitLabels;
+    std::optional<juce::StringArray> receiveNames, transmitNames, transmitLabels, receiveConnections;
+    juce::int64 danteSamplingRate = 0;
 
     juce::StringArray requests;
 
