@@ -1,5 +1,6 @@
 #include "XDSPProxyTestSupport.h"
 
+#include "foundation/XSystemSettings.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "model/XDSPGenericParameterID.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -199,4 +200,21 @@ TEST_F (ThirdPartyDSPProxy, TheConnectionTestOfPortZeroFails)
 
     EXPECT_EQ (identifier->getTestStatus(), XDSP3rdPartyParameterID::testFailed);
     X3rdPartyService::deleteInstance();
+}
+
+TEST_F (GenericDSPProxy, PeriodicReadsReachGenericParametersToo)
+{
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    const auto previousPeriod = settings.thirdPartyPeriodicRead;
+    settings.thirdPartyPeriodicRead = 1;
+
+    auto own = parameter (readOnlyProtocol);
+    ASSERT_NE (bind (own->XgetDeviceID(), *own), nullptr);
+    ASSERT_EQ (own->XgetDeviceID() & 0x00ff000000000000ULL, 0u) << "a generic key has no family byte there";
+
+    manager->XsetPeriodicRead (true);
+    manager->XnetworkTimerCallback();
+    settings.thirdPartyPeriodicRead = previousPeriod;
+
+    EXPECT_TRUE (waitUntil ([&] { return services.requests ("genericUDP").size() == 1; }));
 }
