@@ -331,12 +331,27 @@ int XDSPProxyManager::getNumProxies() const
 
 void XDSPProxyManager::XreleaseDeviceID (juce::uint64 deviceKey)
 {
-    const juce::ScopedLock sl (lock);
-    const auto entry = devices.find (deviceKey);
+    // Let go after the lock: the last holder of a device proxy waits for its
+    // running commands, which may want this lock.
+    std::vector<DeviceProxyManagerBase::ProxyPointer> released;
 
-    if (entry != devices.end())
-        for (auto& proxy : entry->second.proxies)
-            proxy.second->XreleaseDeviceID();
+    {
+        const juce::ScopedLock sl (lock);
+        const auto entry = devices.find (deviceKey);
+
+        if (entry != devices.end())
+        {
+            for (auto& proxy : entry->second.proxies)
+            {
+                if (auto* tavrin = dynamic_cast<XDSPTavrinProxy*> (proxy.second.get()))
+                    released.push_back (tavrin->takeDeviceProxy());
+                else
+                    proxy.second->XreleaseDeviceID();
+            }
+        }
+    }
+
+    released.clear();
 }
 
 void XDSPProxyManager::XsetDeviceDSPProxiesOnline (juce::uint64 deviceKey, bool online)

@@ -120,13 +120,15 @@ XDeviceID* XDSPTavrinProxy::XobtainDeviceID()
 
 void XDSPTavrinProxy::XreleaseDeviceID()
 {
-    DeviceProxyManagerBase::ProxyPointer released;
+    takeDeviceProxy();
+}
 
-    {
-        const juce::ScopedLock sl (deviceLock);
-        released = std::move (deviceProxy);
-        deviceProxy.reset();
-    }
+DeviceProxyManagerBase::ProxyPointer XDSPTavrinProxy::takeDeviceProxy()
+{
+    const juce::ScopedLock sl (deviceLock);
+    auto taken = std::move (deviceProxy);
+    deviceProxy.reset();
+    return taken;
 }
 
 juce::String XDSPTavrinProxy::XgetTargetPath() const

@@ -47,6 +47,10 @@ public:
     XDeviceID* XobtainDeviceID() override;
     void XreleaseDeviceID() override;
 
+    /** Forgets the device proxy and hands it over, so that the caller can let
+        it go after leaving its locks (the last holder deletes it). */
+    DeviceProxyManagerBase::ProxyPointer takeDeviceProxy();
+
     void XobtainDSPWriteCommandString (const juce::var& value, juce::String& text) override;
     void XobtainDSPReadCommandString (juce::String& text) override;
 
