@@ -1,5 +1,6 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "proxies/XDSPProxyManager.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
@@ -18,11 +19,28 @@ namespace ProxyManagerRegistration
         XIP232Service::getInstance().XaddListener (XIP232DeviceProxyManager::XgetInstance());
         XHalvoranService::getInstance().XaddDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
         XDravikService::getInstance().XaddDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+
+        // The DSP proxy manager comes after the device managers it looks devices up in.
+        auto* dspManager = XDSPProxyManager::XgetInstance();
+        dspManager->XregisterManager();
+        DSPProxyManagerRole::setInstance (dspManager);
+        DSPParameterValueSource::setInstance (dspManager);
     }
 
     void unregisterFromServices()
     {
         JUCE_ASSERT_MESSAGE_THREAD
+
+        if (auto* dspManager = XDSPProxyManager::findInstance())
+        {
+            if (DSPProxyManagerRole::getInstance() == dspManager)
+                DSPProxyManagerRole::setInstance (nullptr);
+
+            if (DSPParameterValueSource::getInstance() == dspManager)
+                DSPParameterValueSource::setInstance (nullptr);
+
+            dspManager->XunregisterManager();
+        }
 
         XIP232Service::getInstance().XremoveListener (XIP232DeviceProxyManager::XgetInstance());
         XHalvoranService::getInstance().XremoveDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
@@ -33,6 +51,7 @@ namespace ProxyManagerRegistration
     {
         JUCE_ASSERT_MESSAGE_THREAD
 
+        XDSPProxyManager::XdeleteInstance();
         XIP232DeviceProxyManager::XdeleteInstance();
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();

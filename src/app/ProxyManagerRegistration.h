@@ -15,13 +15,16 @@
 namespace ProxyManagerRegistration
 {
     /** Creates the rack, compact and serial-bridge proxy managers and makes
-        each the device listener of its family's service. */
+        each the device listener of its family's service; then creates and
+        registers the DSP proxy manager, which also becomes the DSP proxy
+        manager and parameter value source the model side asks. */
     void registerWithServices();
 
-    /** Takes the managers out of the services' device listener lists again. */
+    /** Takes the managers out of the services' listener lists again, and the
+        DSP proxy manager out of its roles. */
     void unregisterFromServices();
 
-    /** Deletes the serial-bridge, compact and rack managers, in this order,
-        with every proxy they own. */
+    /** Deletes the DSP proxy manager, then the serial-bridge, compact and rack
+        managers, in this order, with every proxy they own. */
     void deleteManagers();
 }

@@ -6,6 +6,7 @@
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectClassRegistry.h"
 #include "model/XTypeIdentifiers.h"
+#include "proxies/XDSPProxyManager.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XProxyListener.h"
 
@@ -167,6 +168,10 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
 
         keyRemoved (key);
     }
+
+    // The DSP proxies of the device let go of its identity (and the proxy).
+    if (auto* dspManager = XDSPProxyManager::findInstance())
+        dspManager->XreleaseDeviceID (key);
 
     announceRemoved (*proxy);
 

@@ -1,6 +1,9 @@
 #include "proxies/XProxyClasses.h"
 
 #include "model/XObjectClassRegistry.h"
+#include "proxies/XDSP3rdPartyProxy.h"
+#include "proxies/XDSPGenericProxy.h"
+#include "proxies/XDSPTavrinProxy.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XIP232DeviceProxy.h"
@@ -20,5 +23,20 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XIP232DeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XDSPTavrinProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDSPTavrinProxy>();
+    });
+
+    XObjectClassRegistry::XregisterClass ("XDSP3rdPartyProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDSP3rdPartyProxy>();
+    });
+
+    XObjectClassRegistry::XregisterClass ("XDSPGenericProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDSPGenericProxy>();
     });
 }

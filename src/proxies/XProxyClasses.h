@@ -4,7 +4,8 @@
     Tells the factory how to build the classes of the proxies library: the
     plain device proxy (300000), the compact device proxy (300001) and the
     serial-bridge proxy (300010), whose context is the XDeviceID each takes
-    over.
+    over, and the three DSP parameter proxies (310001 to 310003), which take
+    no context.
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make proxies. Calling it again re-registers the

@@ -1,8 +1,10 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "proxies/XDSPProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XProxyClasses.h"
 #include "services/XDravikService.h"
+#include "services/XGenericDSPService.h"
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
 #include "transport/XNetworkThreadCleanupManager.h"
@@ -28,6 +30,7 @@ namespace
             XIP232Service::deleteInstance();
             XHalvoranService::deleteInstance();
             XDravikService::deleteInstance();
+            XGenericDSPService::deleteInstance();
             XNetworkTimerManager::XshutdownInstance();
             XNetworkThreadCleanupManager::XshutdownInstance();
         }
@@ -68,4 +71,21 @@ TEST_F (ProxyManagerRegistrationTest, RegisteredManagersHearTheirServiceUntilThe
 
     ProxyManagerRegistration::deleteManagers();
     EXPECT_EQ (bridgeProxy (0x55), nullptr) << "a manager made afresh knows no proxy";
+}
+
+TEST_F (ProxyManagerRegistrationTest, TheDSPProxyManagerFillsItsRolesWhileRegistered)
+{
+    ProxyManagerRegistration::registerWithServices();
+
+    auto* dspManager = XDSPProxyManager::findInstance();
+    ASSERT_NE (dspManager, nullptr);
+    EXPECT_EQ (DSPProxyManagerRole::getInstance(), dspManager);
+    EXPECT_EQ (DSPParameterValueSource::getInstance(), dspManager);
+
+    ProxyManagerRegistration::unregisterFromServices();
+    EXPECT_EQ (DSPProxyManagerRole::getInstance(), nullptr);
+    EXPECT_EQ (DSPParameterValueSource::getInstance(), nullptr);
+
+    ProxyManagerRegistration::deleteManagers();
+    EXPECT_EQ (XDSPProxyManager::findInstance(), nullptr);
 }
