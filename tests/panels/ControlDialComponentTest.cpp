@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     enum Row
@@ -249,7 +251,10 @@ TEST (ControlDialComponent, ARadioButtonWithoutStepOrOverAHugeRangeDoesNotFail)
     ControlBench::bindControl (*wide, 7);
     XObjectPropertyTable wideTable;
     ASSERT_TRUE (wide->XfillPropertyList (wideTable, true, true));
-    EXPECT_EQ (wideTable.XgetEntry (actionValueChoiceRow)->XgetChoiceTexts().size(), XControlDialComponent::maxActionChoices);
+    const auto* wideEntry = wideTable.XgetEntry (actionValueChoiceRow);
+    EXPECT_EQ (wideEntry->XgetChoiceTexts().size(), XControlDialComponent::maxActionChoices);
+    EXPECT_EQ (wideEntry->XgetChoiceTexts()[0], "2147483647 (2147483647)");
+    EXPECT_EQ (wideEntry->XgetChoiceValues()[0], std::numeric_limits<int>::max()) << "the top value's identifier does not wrap";
 }
 
 TEST (ControlDialComponent, TheSheetShowsTheRowsOfTheKind)
