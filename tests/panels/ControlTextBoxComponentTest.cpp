@@ -4,6 +4,7 @@
 #include "panels/XControlTextBoxComponent.h"
 
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
 #include "XPanelControlsBench.h"
 #include "XSettingsSandbox.h"
 
@@ -210,9 +211,15 @@ TEST (ControlPresetButtonComponent, FollowsThePresetListOfItsProject)
     auto button = ConcreteControlBench::make<XControlPresetButtonComponent> (presetButtonID, project.get());
     EXPECT_EQ (button->getPresetList(), presets);
     button->setPresetNumber (3);
+    XChangeCounter widget;
+    button->addChangeListener (&widget);
+    dispatchPendingMessages();
 
     ASSERT_TRUE (presets->XaddProjectPresetData (3, "Morning", false));
     EXPECT_EQ (button->getPresetName(), "Morning");
+    dispatchPendingMessages();
+    EXPECT_EQ (widget.count, 1) << "the widget is told to show the new name";
+    button->removeChangeListener (&widget);
     ASSERT_TRUE (presets->XmodifyProjectPresetName (3, "Evening"));
     EXPECT_EQ (button->getPresetName(), "Evening");
     ASSERT_TRUE (presets->XremoveProjectPresetData (3));
