@@ -3,9 +3,13 @@
 #include "model/XObjectClassRegistry.h"
 #include "panels/XControlButtonComponent.h"
 #include "panels/XControlCANControlComponent.h"
+#include "panels/XControlDialComponent.h"
 #include "panels/XControlGraphComponent.h"
+#include "panels/XControlMeterComponent.h"
 #include "panels/XControlMiniControlComponent.h"
 #include "panels/XControlPelmaControlComponent.h"
+#include "panels/XControlPresetButtonComponent.h"
+#include "panels/XControlTextBoxComponent.h"
 #include "panels/XDrawingEllipseComponent.h"
 #include "panels/XDrawingImageComponent.h"
 #include "panels/XDrawingLabelComponent.h"
@@ -27,6 +31,14 @@ void XregisterPanelClasses()
 {
     XObjectClassRegistry::XregisterClass ("XControlGraphComponent", makeCreator<XControlGraphComponent>());
     XObjectClassRegistry::XregisterClass ("XControlButtonComponent", makeCreator<XControlButtonComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlDialComponent", makeCreator<XControlDialComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlMeterComponent", makeCreator<XControlMeterComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlLedComponent", makeCreator<XControlLedComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlTextBoxComponent", makeCreator<XControlTextBoxComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlCTLTextBoxComponent", makeCreator<XControlCTLTextBoxComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlCTLTextEditorComponent", makeCreator<XControlCTLTextEditorComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlPresetUpdateComponent", makeCreator<XControlPresetUpdateComponent>());
+    XObjectClassRegistry::XregisterClass ("XControlPresetButtonComponent", makeCreator<XControlPresetButtonComponent>());
     XObjectClassRegistry::XregisterClass ("XControlCANButtonComponent", makeCreator<XControlCANButtonComponent>());
     XObjectClassRegistry::XregisterClass ("XControlCANDialComponent", makeCreator<XControlCANDialComponent>());
     XObjectClassRegistry::XregisterClass ("XControlMiniButtonComponent", makeCreator<XControlMiniButtonComponent>());
