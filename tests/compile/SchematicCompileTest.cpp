@@ -6,6 +6,7 @@
 #include "XLogCapture.h"
 #include "XSchematicCompileTestObjects.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -160,15 +161,16 @@ TEST (SchematicCompile, CompactNetlistListsSystemModulesFirstThenModulesByCompon
 
 TEST (SchematicCompile, TwoCoreRackHeaderCarriesEachCoresCountsAndTheRateByte)
 {
-    XCompileFixture fixture (rackDocument());
+    // The chain and a sink whose input is not connected (it reads the empty input buffer).
+    XCompileFixture fixture (rackDocument (chainModules() + moduleElement (sinkType, 13, "Sink 13")));
     ASSERT_NE (fixture.schematic, nullptr);
     XCompileFixture::connectChain (*fixture.schematic);
-    XLogCapture dbg;
 
     const auto output = fixture.compile();
-    ASSERT_TRUE (output.accepted) << output.error << dbg.getMessages().joinIntoString ("\n");
+    ASSERT_TRUE (output.accepted) << output.error;
 
     int modules = 0, pins = 0;
+    std::vector<int> sinkInputs;
 
     for (juce::uint32 core = 0; core < 2; ++core)
     {
@@ -179,10 +181,21 @@ TEST (SchematicCompile, TwoCoreRackHeaderCarriesEachCoresCountsAndTheRateByte)
         EXPECT_EQ (wordAt (*output.netlist, area + 20), fixture.schematic->getLogicIOBuffer()) << core;
         EXPECT_EQ (output.netlist->getBufferData()[area + 23], 1) << core;
         EXPECT_EQ (bytesAt (*output.netlist, area + 6, 6), (std::vector<int> { 0, 0, 0, 0, 0, 0 })) << core;
+
+        // Sink records: type, one input, no output, no bands, then the input's buffer word.
+        for (juce::uint32 at = area + 24; at + 10 <= area + wordAt (*output.netlist, area + XDSPDravikNetlist::coreAreaBytes - 4); at += 2)
+            if (wordAt (*output.netlist, at) == sinkType && wordAt (*output.netlist, at + 2) == 1
+                && wordAt (*output.netlist, at + 4) == 0 && wordAt (*output.netlist, at + 6) == 0)
+                sinkInputs.push_back (wordAt (*output.netlist, at + 8));
     }
 
-    EXPECT_EQ (modules, 3);
-    EXPECT_EQ (pins, 9);
+    EXPECT_EQ (modules, 4);
+    EXPECT_EQ (pins, 12);
+
+    // The empty input buffer keeps its number through the two-core renumbering; the linked one is renumbered.
+    ASSERT_EQ (sinkInputs.size(), 2u);
+    EXPECT_EQ (std::count (sinkInputs.begin(), sinkInputs.end(), 4096), 1);
+    EXPECT_EQ (std::count (sinkInputs.begin(), sinkInputs.end(), 0), 0);
 
     const auto regions = 2 * XDSPDravikNetlist::coreAreaBytes;
     EXPECT_EQ (bytesAt (*output.netlist, regions + XDSPDravikNetlist::permIDOffset, 6),
