@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class DiscoveredDevice;
 class XBaseDevice;
 class XCardConnectivityComponent;
 class XCompilableComponent;
@@ -18,6 +19,9 @@ class XDSPModuleComponent;
 class XDSPPhysicalIOCardComponent;
 class XUniqueName;
 struct XDSP3rdPartyControlEntry;
+class XDSPTavrin3rdPartyControlConfig;
+class XDSPTavrinNetlist;
+class XDSPTavrinPreset;
 class XModulePresetValue;
 
 /**
@@ -259,6 +263,54 @@ public:
     bool hasCapacityShortage (int index) const noexcept;
 
     //==============================================================================
+    // The compile (XSchematicCompile.cpp) and the check before it
+    // (XSchematicModuleValidation.cpp).
+
+    /** Turns the schematic into the device's netlist, preset data and
+        third-party configuration data: installs the family's IO-buffer
+        allocators as the current pair, runs the pre-compile, writes the
+        netlist, presets and third-party entries, then closes and hashes the
+        netlist (and writes the debug files when LOG_DSP_DEBUG is on). The
+        data objects belong to the caller, already initialised for the device.
+        False, with the result code 2 and the reason appended to errorText,
+        when there is no netlist, the family is neither compact nor rack, or a
+        step refuses; the data are then incomplete. The current allocator pair
+        is empty again on every way out. Message thread only. */
+    bool XcompileSchematic (XBaseDevice* device, XDSPTavrinNetlist* netlist, XDSPTavrinPreset* presetData,
+                            XDSPTavrin3rdPartyControlConfig* configData, int& resultCode, juce::String& errorText);
+
+    /** Writes the module records in execution order, the parameters of the
+        system modules and then of the modules in component-identifier order
+        (and the action-trigger channels of a rack CPU module between them),
+        then each core's header record. Enforces the family's record, parameter,
+        meter and per-core IO-pin limits; a refusal sets the result code 2,
+        appends the reason and stops, leaving what was written. */
+    bool xgenerateSchematicNetlist (const juce::Array<XDSPCompilableComponent*>& orderedModules,
+                                    const juce::Array<XDSPCompilableComponent*>& sortedModules,
+                                    XDSPTavrinNetlist* netlist, int numCores, juce::uint16 nextAudioBuffer,
+                                    juce::uint16 nextLogicBuffer, juce::uint16 lastInterCoreAudioBuffer,
+                                    bool multiCore, const XIOBufferRemap& audioRemap, const XIOBufferRemap& logicRemap,
+                                    int& resultCode, juce::String& errorText);
+
+    /** For every preset slot the project names (0-69 compact, 0-199
+        otherwise), the values of the system modules, then of the sorted
+        modules. Outside a project nothing is written and the step succeeds. */
+    bool xgeneratePresetData (const juce::Array<XDSPCompilableComponent*>& sortedModules, XDSPTavrinPreset* presetData,
+                              int& resultCode, juce::String& errorText);
+
+    /** The third-party control entries of the system modules, then of the sorted modules. */
+    bool xgenerate3rdPartyConfigData (const juce::Array<XDSPCompilableComponent*>& sortedModules,
+                                      XDSPTavrin3rdPartyControlConfig* configData, int& resultCode,
+                                      juce::String& errorText);
+
+    /** Marks every DSP module child valid, then refuses (valid flag cleared,
+        one line appended) each whose definition does not run on the device's
+        processor or, on a rack schematic, at the schematic's sampling rate.
+        The physical device is not read. False when a module was refused, or
+        without a device (SCH0007 appended, no flag touched). */
+    bool XvalidateDSPModules (XBaseDevice* device, DiscoveredDevice* physicalDevice, juce::String& messageText);
+
+    //==============================================================================
     // Checks around editing (XSchematicDeviceSettings.cpp). None adds or removes a child.
 
     /** True when at least `limit` DSP modules of exactly this type are
@@ -382,6 +434,10 @@ private:
     bool xisPerCoreLimitReached (XDSPCompilableComponent& module, const CoreBooking& booking) const;
     void finishCore (int core, juce::int64 usedCycles, const std::array<juce::int64, numMemoryKinds>& usedMemory,
                      juce::int64 bufferReserve);
+    // The compile's walks: the system modules in compile order.
+    juce::Array<XDSPCompilableComponent*> getSystemModulesInCompileOrder() const;
+    bool writeActionTriggerChannels (XDSPTavrinNetlist& netlist) const;
+
     static bool hasUnallocatedBuffer (const juce::Array<XDSPCompilableComponent*>& orderedModules);
     bool refuseForResources (bool interactive, int& resultCode, juce::String& errorText) const;
 

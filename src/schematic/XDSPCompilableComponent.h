@@ -112,6 +112,12 @@ public:
     void XreMapRemainingIOBuffers (XIOBufferRemap& audioRemap, juce::uint16& audioCounter,
                                    XIOBufferRemap& logicRemap, juce::uint16& logicCounter);
 
+    /** Adds 1 to the module count of the module's core and the module's IO
+        pins (its input or, without inputs, output point count, plus its
+        output or, without outputs, input point count, plus 1) to that core's
+        IO-pin count. A core outside the arrays counts nowhere. Always true. */
+    bool XaddToCoreCounts (std::array<juce::uint16, 2>& moduleCounts, std::array<juce::uint16, 2>& ioPinCounts) const;
+
     /** Appends the module's netlist record to its core: type, counts, band
         count, then a word per point (buffer numbers, bit 15 for logic and
         control, renumbered through the remaps on a multi-core compile) with

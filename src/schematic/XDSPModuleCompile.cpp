@@ -209,6 +209,23 @@ bool XDSPCompilableComponent::XcompileInitialization (juce::uint16& moduleCount,
     return resetForCompile();
 }
 
+bool XDSPCompilableComponent::XaddToCoreCounts (std::array<juce::uint16, 2>& moduleCounts,
+                                                std::array<juce::uint16, 2>& ioPinCounts) const
+{
+    const int moduleCore = XgetCoreNumber();
+
+    if (! juce::isPositiveAndBelow (moduleCore, (int) moduleCounts.size()))
+        return true;
+
+    const int inputs = getInputCount();
+    const int outputs = getOutputCount();
+    auto& pins = ioPinCounts[(size_t) moduleCore];
+
+    ++moduleCounts[(size_t) moduleCore];
+    pins = (juce::uint16) (pins + (inputs != 0 ? inputs : outputs) + (outputs != 0 ? outputs : inputs) + 1);
+    return true;
+}
+
 //==============================================================================
 void XDSPCompilableComponent::XreMapInterCoreIOBuffers (XIOBufferRemap& audioRemap, juce::uint16& audioCounter,
                                                         XIOBufferRemap& logicRemap, juce::uint16& logicCounter)
