@@ -8,6 +8,8 @@
 namespace
 {
     constexpr int passwordRow = 70;
+    constexpr int autoLogoutRow = 151;
+    constexpr int timeoutLogoutRow = 152;
 
     juce::String makeIDSuffix (juce::uint8 busID)
     {
@@ -74,8 +76,8 @@ bool XControlPanelCANContainer::XfillPropertyList (XObjectPropertyTable& table, 
     if (! XControlPanelContainer::XfillPropertyList (table, permission1, permission2))
         return false;
 
-    // CAN panels have no password (and so no logouts).
-    removePropertyRows (table, { passwordRow });
+    // CAN panels have no password, and so no logouts, even when a file gives one.
+    removePropertyRows (table, { passwordRow, autoLogoutRow, timeoutLogoutRow });
     return true;
 }
 

@@ -32,7 +32,8 @@ public:
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;
 
-    /** The common panel's rows without row 70 (password). */
+    /** The common panel's rows without row 70 (password) and the logout
+        rows 151 and 152. */
     bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
 
     /** Loads the panel from the "CAN_PANEL" element of the resource's

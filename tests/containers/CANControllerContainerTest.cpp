@@ -246,15 +246,19 @@ TEST (ControlPanelCANContainer, ReadsAbsentValuesAsBusZeroAndNoResource)
     EXPECT_TRUE (panel->XgetResourceName().isEmpty());
 }
 
-TEST (ControlPanelCANContainer, OffersNoPasswordRow)
+TEST (ControlPanelCANContainer, OffersNeitherPasswordNorLogoutRows)
 {
     CANFixture fixture;
-    auto* panel = fixture.addPanel (1, "P");
+    auto panel = createObjectAs<XControlPanelCANContainer> (canPanel);
+    auto element = juce::parseXML ("<CAN_PANEL NAME=\"P (ID:1)\" PASSWORD=\"pw\" AUTO_LOGOUT=\"TRUE\"></CAN_PANEL>");
+    ASSERT_TRUE (panel->XloadXML (*element));
 
     XObjectPropertyTable table;
     ASSERT_TRUE (panel->XfillPropertyList (table, true, true));
     EXPECT_EQ (table.XgetEntry (1)->XgetValue().toString(), "P (ID:1)");
-    EXPECT_FALSE (table.XgetEntry (70)->XhasValue());
+
+    for (int row : { 70, 151, 152 })
+        EXPECT_FALSE (table.XgetEntry (row)->XhasValue()) << row;
 }
 
 TEST (ControlPanelCANContainer, SharesTheMiniPanelKindBit)

@@ -588,3 +588,25 @@ TEST (ExpandableControlPanelContainer, SavesAsTheExpandablePanelElement)
     EXPECT_TRUE (out.toString().contains ("</EXPANABLE_PANEL>"));
     EXPECT_FALSE (f.panel->XisContainerKindInMask (-1)) << "no kind bit";
 }
+
+TEST (ExpandableControlPanelContainer, SkipsAPositionWhoseCopyTheFactoryCannotMake)
+{
+    ExpandFixture f;
+    ASSERT_TRUE (f.load (element ("PER_INPUT=\"TRUE\"")));
+    XObjectClassRegistry::XunregisterClass ("XControlDialComponent");
+    XLogCapture log;
+
+    ASSERT_TRUE (f.expand ({ 3, 0, 0, 4 }));
+
+    const auto controls = f.children();
+    ASSERT_EQ (controls.size(), 1);
+    EXPECT_EQ (controls[0]->state.channel, 4) << "the template is still bound";
+
+    int lines = 0;
+
+    for (auto& message : log.getMessages())
+        lines += message == "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: "
+                            "Error creating object, skipping this object" ? 1 : 0;
+
+    EXPECT_EQ (lines, 2);
+}
