@@ -188,112 +188,50 @@ void XExpandableControlPanelContainer::expandElement (XBaseObject& child, const 
         return;
 
     auto* control = dynamic_cast<ExpandableControlRole*> (&child);
-
-    // Binding target.
-    XComponent* module = nullptr;
-    juce::uint16 deviceComponentID = 0, moduleComponentID = 0;
-    int moduleDSPType = 0;
+    const auto target = control != nullptr ? findBindingTarget (*control) : BindingTarget {};
 
     if (control != nullptr)
-    {
-        if (modules.size() == 1)
-            module = modules.getFirst();
-        else
-            module = XfindModuleForControl (control->getFirstParameterOwnerName(), deviceComponentID, moduleComponentID);
-
-        if (module != nullptr)
-        {
-            deviceComponentID = module->XgetDeviceComponentID();
-            moduleComponentID = module->XgetComponentID();
-        }
-
-        moduleDSPType = control->getModuleDSPType (module);
-        control->setBoundParameterDSPType (moduleDSPType);
-    }
+        control->setBoundParameterDSPType (target.dspType);
 
     const Grid grid (*element, control != nullptr, control != nullptr && control->usesAuxIndex(), e);
+    applyDynamicRange (*element, control, e);
 
-    // Dynamic range and names: the first case that applies.
-    const auto limitMaximum = [control] (int count, int offset)
-    {
-        if (control == nullptr)
-            return;
-
-        int maximum = count + offset - 1;
-        int definitionMaximum = 0;
-
-        if (control->getParameterDefinitionMaximum (definitionMaximum))
-            maximum = juce::jmin (maximum, definitionMaximum);
-
-        control->setControlMaximum (maximum);
-    };
-
-    if (element->isInputMaximum() && e.inputs > 0)
-    {
-        limitMaximum (e.inputs, element->getMaximumOffset());
-
-        if (element->isInputLabel())
-            element->XsetDynamicDisplayNames (e.inputLabels);
-    }
-    else if (element->isOutputMaximum() && e.outputs > 0)
-    {
-        limitMaximum (e.outputs, element->getMaximumOffset());
-
-        if (element->isOutputLabel())
-            element->XsetDynamicDisplayNames (e.outputLabels);
-    }
-    else if (element->isFrequencyMaximum() && e.bands > 0)
-    {
-        limitMaximum (e.bands, element->getMaximumOffset());
-    }
-
-    const int templateX = element->getX();
-    const int templateY = element->getY();
-    const int stepX = sumWithinInt (element->getWidth(), element->getCopyOffsetX());
-    const int stepY = sumWithinInt (element->getHeight(), element->getCopyOffsetY());
+    const juce::Point<int> origin (element->getX(), element->getY());
+    const juce::Point<int> step (sumWithinInt (element->getWidth(), element->getCopyOffsetX()),
+                                 sumWithinInt (element->getHeight(), element->getCopyOffsetY()));
 
     for (int i = 0; i < grid.outer; ++i)
     {
         for (int j = 0; j < grid.inner; ++j)
         {
             std::unique_ptr<XBaseObject> copy;
-            XExpandableComponent* target = element;
-            ExpandableControlRole* targetControl = control;
+            auto* item = element;
 
             if (i != 0 || j != 0)
             {
-                copy = XBaseObject::XcreateObject (child.XgetObjectTypeID(), child.XgetParentObject());
-                target = dynamic_cast<XExpandableComponent*> (copy.get());
+                copy = makeCopy (child);
+                item = dynamic_cast<XExpandableComponent*> (copy.get());
 
-                if (target == nullptr)
-                {
-                    XUtility::XlogMessage (XUtility::XlogError,
-                                           "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: "
-                                           "Error creating object, skipping this object");
+                if (item == nullptr)
                     continue;
-                }
-
-                child.XobjectClone (*copy, true);
-                copy->XsetDisplayOrder (-1);
-                copy->XsetComponentID (0);
-                target->XsetExpandedCopy();
-                targetControl = dynamic_cast<ExpandableControlRole*> (copy.get());
             }
 
-            if (auto* label = dynamic_cast<ExpandableLabelRole*> (target))
+            auto* itemControl = dynamic_cast<ExpandableControlRole*> (item);
+
+            if (auto* label = dynamic_cast<ExpandableLabelRole*> (item))
                 label->fillChannelLabel (grid.inner, i, j, e.inputLabels, e.outputLabels);
 
-            if (targetControl != nullptr)
+            if (itemControl != nullptr)
             {
-                targetControl->setExpandedBandCount (e.bands);
-                targetControl->setBoundParameterOwner (moduleComponentID, deviceComponentID);
+                itemControl->setExpandedBandCount (e.bands);
+                itemControl->setBoundParameterOwner (target.componentID, target.deviceComponentID);
             }
 
             if (grid.anyActive())
             {
-                if (targetControl != nullptr && moduleDSPType == 0)
-                    targetControl->setChannelOnlineDisabled ((e.maxInputs > 0 && e.inputs != e.maxInputs && i >= e.maxInputs)
-                                                      || (e.maxOutputs > 0 && e.outputs != e.maxOutputs && j >= e.maxOutputs));
+                if (itemControl != nullptr && target.dspType == 0)
+                    itemControl->setChannelOnlineDisabled ((e.maxInputs > 0 && e.inputs != e.maxInputs && i >= e.maxInputs)
+                                                           || (e.maxOutputs > 0 && e.outputs != e.maxOutputs && j >= e.maxOutputs));
 
                 if (control != nullptr && control->getBoundParameterCount() > 1)
                 {
@@ -305,48 +243,123 @@ void XExpandableControlPanelContainer::expandElement (XBaseObject& child, const 
 
                 const int column = grid.layoutFlag ? j : i;
                 const int row = grid.layoutFlag ? i : j;
-                target->setPosition (sumWithinInt (templateX, (juce::int64) column * stepX),
-                                     sumWithinInt (templateY, (juce::int64) row * stepY));
+                item->setPosition (sumWithinInt (origin.x, (juce::int64) column * step.x),
+                                   sumWithinInt (origin.y, (juce::int64) row * step.y));
 
-                if (targetControl != nullptr)
+                if (itemControl != nullptr)
                 {
-                    if (! grid.auxMode)
-                    {
-                        targetControl->setBoundParameterChannel ((juce::uint8) (grid.inner * i + e.channelOffset + j));
-                    }
-                    else if (grid.perInput)
-                    {
-                        targetControl->setBoundParameterChannel ((juce::uint8) i);
-                        targetControl->setBoundParameterAux ((juce::uint8) j);
-                    }
-                    else if (grid.perOutput && grid.perBand)
-                    {
-                        targetControl->setBoundParameterChannel ((juce::uint8) i);
-                        targetControl->setBoundParameterAux ((juce::uint8) j);
-                    }
-                    else
-                    {
-                        targetControl->setBoundParameterAux ((juce::uint8) j);
-                    }
-
-                    targetControl->rebuildParameterKeys();
+                    bindChannel (*itemControl, grid, i, j, e.channelOffset);
+                    itemControl->rebuildParameterKeys();
                 }
 
                 if (copy != nullptr)
                     XaddChild (std::move (copy));
             }
-            else if (targetControl != nullptr && e.maxOutputs > 0
-                     && targetControl->getOwnDeviceParameterDSPType() == 0)
+            else if (itemControl != nullptr && e.maxOutputs > 0 && itemControl->getOwnDeviceParameterDSPType() == 0)
             {
-                const int channel = targetControl->getBoundParameterChannel();
-                targetControl->setChannelOnlineDisabled (e.outputs != e.maxOutputs && channel != noChannel
-                                                  && channel >= e.maxOutputs);
+                // Not repeated: a channel beyond the module's real outputs cannot be operated online.
+                const int channel = itemControl->getBoundParameterChannel();
+                itemControl->setChannelOnlineDisabled (e.outputs != e.maxOutputs && channel != noChannel
+                                                       && channel >= e.maxOutputs);
             }
 
-            if (targetControl != nullptr)
-                targetControl->rebindToModule (module);
+            if (itemControl != nullptr)
+                itemControl->rebindToModule (target.module);
         }
     }
+}
+
+XExpandableControlPanelContainer::BindingTarget XExpandableControlPanelContainer::findBindingTarget (const ExpandableControlRole& control) const
+{
+    BindingTarget target;
+
+    if (modules.size() == 1)
+        target.module = modules.getFirst();
+    else
+        target.module = XfindModuleForControl (control.getFirstParameterOwnerName(), target.deviceComponentID, target.componentID);
+
+    if (target.module != nullptr)
+    {
+        target.deviceComponentID = target.module->XgetDeviceComponentID();
+        target.componentID = target.module->XgetComponentID();
+    }
+
+    target.dspType = control.getModuleDSPType (target.module);
+    return target;
+}
+
+void XExpandableControlPanelContainer::applyDynamicRange (XExpandableComponent& element, ExpandableControlRole* control,
+                                                           const Expansion& e)
+{
+    const auto limitMaximum = [control, &element] (int count)
+    {
+        if (control == nullptr)
+            return;
+
+        int maximum = count + element.getMaximumOffset() - 1;
+        int definitionMaximum = 0;
+
+        if (control->getParameterDefinitionMaximum (definitionMaximum))
+            maximum = juce::jmin (maximum, definitionMaximum);
+
+        control->setControlMaximum (maximum);
+    };
+
+    // Only the first case that applies.
+    if (element.isInputMaximum() && e.inputs > 0)
+    {
+        limitMaximum (e.inputs);
+
+        if (element.isInputLabel())
+            element.XsetDynamicDisplayNames (e.inputLabels);
+    }
+    else if (element.isOutputMaximum() && e.outputs > 0)
+    {
+        limitMaximum (e.outputs);
+
+        if (element.isOutputLabel())
+            element.XsetDynamicDisplayNames (e.outputLabels);
+    }
+    else if (element.isFrequencyMaximum() && e.bands > 0)
+    {
+        limitMaximum (e.bands);
+    }
+}
+
+std::unique_ptr<XBaseObject> XExpandableControlPanelContainer::makeCopy (const XBaseObject& original)
+{
+    auto copy = XBaseObject::XcreateObject (original.XgetObjectTypeID(), original.XgetParentObject());
+    auto* expandable = dynamic_cast<XExpandableComponent*> (copy.get());
+
+    if (expandable == nullptr)
+    {
+        XUtility::XlogMessage (XUtility::XlogError,
+                               "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: "
+                               "Error creating object, skipping this object");
+        return {};
+    }
+
+    original.XobjectClone (*copy, true);
+    copy->XsetDisplayOrder (-1);
+    copy->XsetComponentID (0);
+    expandable->XsetExpandedCopy();
+    return copy;
+}
+
+void XExpandableControlPanelContainer::bindChannel (ExpandableControlRole& control, const Grid& grid, int i, int j,
+                                                    juce::uint8 channelOffset)
+{
+    if (! grid.auxMode)
+    {
+        control.setBoundParameterChannel ((juce::uint8) (grid.inner * i + channelOffset + j));
+        return;
+    }
+
+    // In aux mode the copies address auxiliary indexes; the channel follows the inputs only.
+    if (grid.perInput || (grid.perOutput && grid.perBand))
+        control.setBoundParameterChannel ((juce::uint8) i);
+
+    control.setBoundParameterAux ((juce::uint8) j);
 }
 
 void XExpandableControlPanelContainer::fitToChildren()

@@ -2,7 +2,9 @@
 
 #include "containers/XControlPanelContainer.h"
 
+class ExpandableControlRole;
 class XComponent;
+class XExpandableComponent;
 
 /**
     The parameter screen of a multi-channel DSP module or control-logic block,
@@ -69,8 +71,21 @@ private:
     struct Expansion;
     struct Grid;
 
+    /** The module a control is bound to, its IDs and its DSP type. */
+    struct BindingTarget
+    {
+        XComponent* module = nullptr;
+        juce::uint16 deviceComponentID = 0;
+        juce::uint16 componentID = 0;
+        int dspType = 0;
+    };
+
     void removeExpandedCopies();
     void expandElement (XBaseObject& child, const Expansion& expansion);
+    BindingTarget findBindingTarget (const ExpandableControlRole& control) const;
+    static void applyDynamicRange (XExpandableComponent& element, ExpandableControlRole* control, const Expansion& e);
+    static std::unique_ptr<XBaseObject> makeCopy (const XBaseObject& original);
+    static void bindChannel (ExpandableControlRole& control, const Grid& grid, int i, int j, juce::uint8 channelOffset);
     void fitToChildren();
 
     int lastInputCount = -1;
