@@ -1,10 +1,13 @@
 #include "containers/XContainerClasses.h"
 
+#include "containers/XCANControllerContainer.h"
+#include "containers/XControlPanelCANContainer.h"
 #include "containers/XControlPanelMiniContainer.h"
 #include "containers/XControlPanelPCContainer.h"
 #include "containers/XControlPanelTouchContainer.h"
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XDravikControlPanelContainer.h"
+#include "containers/XExpandableControlPanelContainer.h"
 #include "containers/XPelmaPanelContainer.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPreset.h"
@@ -38,6 +41,9 @@ void XregisterContainerClasses()
     registerClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");
     registerClass<XControlPanelWebContainer> ("XControlPanelWebContainer");
     registerClass<XDravikControlPanelContainer> ("XDravikControlPanelContainer");
+    registerClass<XControlPanelCANContainer> ("XControlPanelCANContainer");
+    registerClass<XCANControllerContainer> ("XCANControllerContainer");
+    registerClass<XExpandableControlPanelContainer> ("XExpandableControlPanelContainer");
     registerClass<XPelmaPanelContainer> ("XPelmaPanelContainer");
     registerClass<XProjectContainer> ("XProjectContainer");
     registerClass<XProjectPresetContainer> ("XProjectPresetContainer");

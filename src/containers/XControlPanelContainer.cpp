@@ -11,6 +11,8 @@
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDragableComponent.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XHalvoranDeviceDefinition.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -215,6 +217,24 @@ bool XControlPanelContainer::XsetPropertyValue (int propertyNumber, const juce::
 bool XControlPanelContainer::XisContainerKindInMask (int kindMask) const
 {
     return kindBit >= 0 && (kindMask & (1 << kindBit)) != 0;
+}
+
+bool XControlPanelContainer::XownerSupportsDravikControls() const
+{
+    const auto* device = dynamic_cast<const XComponent*> (XgetParentObject());
+
+    if (device == nullptr)
+        return false;
+
+    const auto* deviceDefinition = device->XgetDefinition();
+
+    if (const auto* compact = dynamic_cast<const XHalvoranDeviceDefinition*> (deviceDefinition))
+        return compact->XhasFlag (DeviceFlag::dravikControl);
+
+    if (const auto* rack = dynamic_cast<const XDravikDeviceDefinition*> (deviceDefinition))
+        return rack->XhasFlag (DeviceFlag::dravikControl);
+
+    return false;
 }
 
 //==============================================================================

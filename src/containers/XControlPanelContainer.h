@@ -118,6 +118,13 @@ public:
         when it was added; a panel without such an image is left as it is. */
     bool registerBackgroundImage (XHalvoranPanelImageConfig& panelImages);
 
+    /** Whether the device the panel belongs to (its parent) takes the rack
+        family's newer control elements: the DRAVIK_CTL flag of its compact or
+        rack device definition. False without a parent that is a component, or
+        with another definition. The panel editor refuses those elements while
+        this is false. */
+    bool XownerSupportsDravikControls() const;
+
     //==============================================================================
     const juce::String& getPassword() const noexcept                { return password; }
     bool isAutoLogoutEnabled() const noexcept                       { return autoLogout; }

@@ -9,6 +9,7 @@
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
 #include "model/DeviceRemapTables.h"
+#include "model/XDSPGenericParameterID.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
@@ -151,6 +152,14 @@ juce::Array<XCTLCompilableComponent*> XControlSchematicContainer::getBlocks() co
             blocks.add (block);
 
     return blocks;
+}
+
+void XControlSchematicContainer::XcollectGenericProtocolIDs (juce::Array<int>& protocolIDs) const
+{
+    for (auto* child : getChildren())
+        if (auto* ioBlock = dynamic_cast<XCTLIOModuleComponent*> (child))
+            if (auto* generic = dynamic_cast<const XDSPGenericParameterID*> (ioBlock->XgetBinding()))
+                protocolIDs.addIfNotAlreadyThere (generic->getProtocolID());
 }
 
 bool XControlSchematicContainer::xpreCompileSchematic (juce::Array<XCTLCompilableComponent*>& order,

@@ -116,6 +116,12 @@ public:
     bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,
                                 XDSPDravikNetlist* netlist, int& level, juce::String& errorText) override;
 
+    /** Appends the generic protocol of every IO block, in child order, that is
+        bound to a generic parameter, unless the list already holds it; the
+        list keeps what it held. The controller device sends the definitions
+        of these protocols along with the schematic. */
+    void XcollectGenericProtocolIDs (juce::Array<int>& protocolIDs) const;
+
     //==============================================================================
     /** The largest logic buffer number of the last compile (saved). */
     int getMaxIOBuffer() const noexcept                 { return maxIOBuffer; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllogic/PanelControlRange.h"
+#include "model/ExpandablePanelRoles.h"
 #include "model/XDragableComponent.h"
 #include "panels/XControlComponentListener.h"
 #include "panels/XControlGraphItem.h"
@@ -75,7 +76,8 @@ class XParameterDefinition;
 class XControlBaseComponent : public XDragableComponent,
                               public XModuleComponentListener,
                               public XComponentDestroyedListener,
-                              public PanelControlRange
+                              public PanelControlRange,
+                              public ExpandableControlRole
 {
 public:
     enum SourceKind
@@ -395,6 +397,24 @@ public:
     //==============================================================================
     void XaddComponentListener (XControlComponentListener* listener);
     void XremoveComponentListener (XControlComponentListener* listener);
+
+    //==============================================================================
+    // What a multi-channel panel's expansion asks of the control.
+    int getBoundParameterCount() const override;
+    juce::String getFirstParameterOwnerName() const override;
+    int getModuleDSPType (XComponent* module) const override;
+    void setBoundParameterDSPType (int dspType) override;
+    bool getParameterDefinitionMaximum (int& maximum) const override;
+    void setControlMaximum (int maximum) override;
+    bool usesAuxIndex() const override;
+    void setChannelOnlineDisabled (bool isDisabled) override;
+    void setBoundParameterOwner (juce::uint16 moduleComponentID, juce::uint16 deviceComponentID) override;
+    void setBoundParameterChannel (juce::uint8 channel) override;
+    void setBoundParameterAux (juce::uint8 aux) override;
+    int getOwnDeviceParameterDSPType() const override;
+    int getBoundParameterChannel() const override;
+    void rebuildParameterKeys() override;
+    void rebindToModule (XComponent* module) override;
 
     //==============================================================================
     // Plain fields.

@@ -83,6 +83,9 @@ public:
         limits; the curves are rebuilt and the change message is sent. */
     void XsetGraphBandCount (int count);
 
+    /** A multi-channel panel's expansion gives its band count. */
+    void setExpandedBandCount (int bandCount) override        { XsetGraphBandCount (bandCount); }
+
     using XControlBaseComponent::XupdateNetworkDSPValue;
 
     /** A cell's value to its proxy (online) or the module (offline). True;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ExpandablePanelRoles.h"
 #include "panels/XDrawingComponent.h"
 
 /**
@@ -18,7 +19,8 @@
     Owned by its container; message thread only. A clone into another class
     is logged as an error and copies nothing of the label's own.
 */
-class XDrawingLabelComponent : public XDrawingComponent
+class XDrawingLabelComponent : public XDrawingComponent,
+                               public ExpandableLabelRole
 {
 public:
     XDrawingLabelComponent();
@@ -52,6 +54,13 @@ public:
         nothing. The name lists may be null. */
     void XupdateDynamicLabelText (int bandCount, int inputIndex, int outputIndex,
                                   const juce::StringArray* inputNames, const juce::StringArray* outputNames);
+
+    /** A multi-channel panel's expansion fills the text for each copy. */
+    void fillChannelLabel (int bandCount, int inputIndex, int outputIndex,
+                           const juce::StringArray* inputLabels, const juce::StringArray* outputLabels) override
+    {
+        XupdateDynamicLabelText (bandCount, inputIndex, outputIndex, inputLabels, outputLabels);
+    }
 
     const juce::String& getLabelText() const noexcept          { return labelText; }
     const juce::String& getDynamicLabelText() const noexcept   { return dynamicLabelText; }

@@ -1,9 +1,11 @@
+#include "controllogic/XCTLIOModuleComponent.h"
 #include "controllogic/XCTLLogicGateComponents.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDSPDravikNetlist.h"
+#include "model/XDSPGenericParameterID.h"
 #include "model/XUniqueAudioIOBufferID.h"
 #include "model/XUniqueLogicIOBufferID.h"
 #include "schematic/XCompilableIO.h"
@@ -434,4 +436,65 @@ TEST (ControlSchematicContainer, BlocksRereadTheirCurrentValuesFromTheController
     juce::var value;
     ASSERT_TRUE (gate->XgetCurrentValue (inState, value));
     EXPECT_EQ ((int) value, 1) << "the device's value replaces the default";
+}
+
+//==============================================================================
+namespace
+{
+    /** The schematic with the real IO blocks, bound as each case says. */
+    struct ProtocolFixture : SchematicFixture
+    {
+        XScopedClassRegistration numericBlocks { "XCTLNumericIOModuleComponent", makePlainCreator<XCTLNumericIOModuleComponent>() };
+        XScopedClassRegistration binaryBlocks { "XCTLBinaryIOModuleComponent", makePlainCreator<XCTLBinaryIOModuleComponent>() };
+
+        void addGeneric (int protocolID, int typeID = 800001)
+        {
+            auto* ioBlock = block<XCTLIOModuleComponent> (typeID);
+            ASSERT_NE (ioBlock, nullptr);
+            XDSPGenericParameterID identifier;
+            bool changed = false;
+            identifier.XsetProtocolID (protocolID, changed);
+            ASSERT_TRUE (ioBlock->XsetBindingFromParameterID (identifier));
+        }
+
+        void addDeviceBound()
+        {
+            auto* ioBlock = block<XCTLIOModuleComponent> (800001);
+            ASSERT_NE (ioBlock, nullptr);
+            XDSPTavrinParameterID identifier;
+            identifier.XsetParamID (5);
+            ASSERT_TRUE (ioBlock->XsetBindingFromParameterID (identifier));
+        }
+
+        juce::Array<int> collect (juce::Array<int> start = {})
+        {
+            schematic.XcollectGenericProtocolIDs (start);
+            return start;
+        }
+    };
+}
+
+TEST (ControlSchematicContainer, CollectsEachGenericProtocolOfItsIOBlocksOnceInTheOrderMet)
+{
+    ProtocolFixture f;
+    f.addGeneric (5);
+    f.addDeviceBound();
+    f.block<XCTLIOModuleComponent> (800001);   // bound to nothing
+    f.block (TestBlocks::logicAnd, 1);
+    f.addGeneric (7, 800006);
+    f.addGeneric (5);
+
+    EXPECT_EQ (f.collect(), (juce::Array<int> { 5, 7 }));
+    EXPECT_EQ (f.collect ({ 7 }), (juce::Array<int> { 7, 5 })) << "a listed protocol is not added again";
+    EXPECT_EQ (f.collect ({ 9, 5 }), (juce::Array<int> { 9, 5, 7 })) << "the list keeps what it held";
+}
+
+TEST (ControlSchematicContainer, CollectsNoProtocolWithoutGenericBindings)
+{
+    ProtocolFixture f;
+    f.addDeviceBound();
+    f.block<XCTLIOModuleComponent> (800006);
+
+    EXPECT_TRUE (f.collect().isEmpty());
+    EXPECT_EQ (f.collect ({ 3 }), (juce::Array<int> { 3 }));
 }

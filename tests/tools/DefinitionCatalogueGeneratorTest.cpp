@@ -72,7 +72,7 @@ TEST (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTab
 
     const auto layouts = folder.path() / "layouts";
     EXPECT_EQ (fileNames (layouts), fileNames (resources / "layouts")) << "run tools/definition_catalogue/generate_catalogue.py";
-    EXPECT_EQ (fileNames (layouts).size(), 9u);
+    EXPECT_EQ (fileNames (layouts).size(), 12u);
 
     for (const auto& name : fileNames (layouts))
         EXPECT_EQ (XTemporaryFolder::readFile (layouts / name), XTemporaryFolder::readFile (resources / "layouts" / name))
