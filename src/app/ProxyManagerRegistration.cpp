@@ -1,5 +1,7 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "dante/XDanteBase.h"
+#include "dante/XDanteDeviceProxyManager.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
@@ -18,6 +20,7 @@ namespace ProxyManagerRegistration
         XIP232Service::getInstance().XaddListener (XIP232DeviceProxyManager::XgetInstance());
         XHalvoranService::getInstance().XaddDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
         XDravikService::getInstance().XaddDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+        XDanteBase::XgetInstance()->XaddNetworkListener (XDanteDeviceProxyManager::XgetInstance());
     }
 
     void unregisterFromServices()
@@ -27,6 +30,11 @@ namespace ProxyManagerRegistration
         XIP232Service::getInstance().XremoveListener (XIP232DeviceProxyManager::XgetInstance());
         XHalvoranService::getInstance().XremoveDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
         XDravikService::getInstance().XremoveDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+
+        // Dante control may be gone already; asking would make it again.
+        if (auto* dante = XDanteBase::getInstanceIfExists())
+            if (auto* manager = XDanteDeviceProxyManager::getInstanceIfExists())
+                dante->XremoveNetworkListener (manager);
     }
 
     void deleteManagers()
@@ -36,5 +44,6 @@ namespace ProxyManagerRegistration
         XIP232DeviceProxyManager::XdeleteInstance();
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
+        XDanteDeviceProxyManager::XdeleteInstance();
     }
 }

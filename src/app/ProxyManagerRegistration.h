@@ -15,13 +15,15 @@
 namespace ProxyManagerRegistration
 {
     /** Creates the rack, compact and serial-bridge proxy managers and makes
-        each the device listener of its family's service. */
+        each the device listener of its family's service; creates the Dante
+        device proxy manager and makes it a network listener of Dante control. */
     void registerWithServices();
 
-    /** Takes the managers out of the services' device listener lists again. */
+    /** Takes the managers out of the services' device listener lists and the
+        Dante manager out of Dante control's network listeners again. */
     void unregisterFromServices();
 
-    /** Deletes the serial-bridge, compact and rack managers, in this order,
-        with every proxy they own. */
+    /** Deletes the serial-bridge, compact, rack and Dante managers, in this
+        order, with every proxy they own. */
     void deleteManagers();
 }

@@ -1,5 +1,11 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "dante/XDanteBase.h"
+#include "dante/XDanteBrowseProcessor.h"
+#include "dante/XDanteClasses.h"
+#include "dante/XDanteDeviceProxyManager.h"
+#include "dante/XDanteProcessDeviceList.h"
+#include "proxies/DanteProxyManagerRole.h"
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XProxyClasses.h"
 #include "services/XDravikService.h"
@@ -19,6 +25,7 @@ namespace
         void SetUp() override
         {
             XregisterProxyClasses();
+            XregisterDanteClasses();
         }
 
         void TearDown() override
@@ -28,6 +35,9 @@ namespace
             XIP232Service::deleteInstance();
             XHalvoranService::deleteInstance();
             XDravikService::deleteInstance();
+            XDanteBase::XdeleteInstance();
+            XDanteBrowseProcessor::XdeleteInstance();
+            XDanteProcessDeviceList::XdeleteInstance();
             XNetworkTimerManager::XshutdownInstance();
             XNetworkThreadCleanupManager::XshutdownInstance();
         }
@@ -68,4 +78,28 @@ TEST_F (ProxyManagerRegistrationTest, RegisteredManagersHearTheirServiceUntilThe
 
     ProxyManagerRegistration::deleteManagers();
     EXPECT_EQ (bridgeProxy (0x55), nullptr) << "a manager made afresh knows no proxy";
+}
+
+TEST_F (ProxyManagerRegistrationTest, TheDanteManagerHearsDanteControlUntilItLeavesAndIsTheDanteRoleUntilDeleted)
+{
+    ProxyManagerRegistration::registerWithServices();
+    EXPECT_EQ (DanteProxyManagerRole::getInstance(), XDanteDeviceProxyManager::getInstanceIfExists());
+
+    auto* devices = XDanteProcessDeviceList::XgetInstance();
+    auto* amp = devices->XcreateProcessDevice ("amp");
+    auto* mixer = devices->XcreateProcessDevice ("mixer");
+    ASSERT_NE (amp, nullptr);
+    ASSERT_NE (mixer, nullptr);
+
+    // On the message thread the manager handles the event at once.
+    XDanteBase::XgetInstance()->XdanteConmonManufacturerInfoChangedHandler (amp, {}, 0, {}, 0, {});
+    EXPECT_NE (XDanteDeviceProxyManager::XgetInstance()->XgetDeviceProxyByName ("amp"), nullptr);
+
+    ProxyManagerRegistration::unregisterFromServices();
+    XDanteBase::XgetInstance()->XdanteConmonManufacturerInfoChangedHandler (mixer, {}, 0, {}, 0, {});
+    EXPECT_EQ (XDanteDeviceProxyManager::XgetInstance()->XgetDeviceProxyByName ("mixer"), nullptr) << "heard after leaving";
+
+    ProxyManagerRegistration::deleteManagers();
+    EXPECT_EQ (XDanteDeviceProxyManager::getInstanceIfExists(), nullptr);
+    EXPECT_EQ (DanteProxyManagerRole::getInstance(), nullptr);
 }
