@@ -1,5 +1,7 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "dante/XDanteBase.h"
+#include "dante/XDanteDeviceProxyManager.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
@@ -25,6 +27,9 @@ namespace ProxyManagerRegistration
         dspManager->XregisterManager();
         DSPProxyManagerRole::setInstance (dspManager);
         DSPParameterValueSource::setInstance (dspManager);
+        DeviceProxyReferenceRole::setInstance (dspManager);
+
+        XDanteBase::XgetInstance()->XaddNetworkListener (XDanteDeviceProxyManager::XgetInstance());
     }
 
     void unregisterFromServices()
@@ -39,12 +44,20 @@ namespace ProxyManagerRegistration
             if (DSPParameterValueSource::getInstance() == dspManager)
                 DSPParameterValueSource::setInstance (nullptr);
 
+            if (DeviceProxyReferenceRole::getInstance() == dspManager)
+                DeviceProxyReferenceRole::setInstance (nullptr);
+
             dspManager->XunregisterManager();
         }
 
         XIP232Service::getInstance().XremoveListener (XIP232DeviceProxyManager::XgetInstance());
         XHalvoranService::getInstance().XremoveDeviceServiceListener (XHalvoranDeviceProxyManager::XgetInstance());
         XDravikService::getInstance().XremoveDeviceServiceListener (XDravikDeviceProxyManager::XgetInstance());
+
+        // Dante control may be gone already; asking would make it again.
+        if (auto* dante = XDanteBase::getInstanceIfExists())
+            if (auto* manager = XDanteDeviceProxyManager::getInstanceIfExists())
+                dante->XremoveNetworkListener (manager);
     }
 
     void deleteManagers()
@@ -55,5 +68,6 @@ namespace ProxyManagerRegistration
         XIP232DeviceProxyManager::XdeleteInstance();
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
+        XDanteDeviceProxyManager::XdeleteInstance();
     }
 }

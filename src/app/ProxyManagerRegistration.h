@@ -17,14 +17,17 @@ namespace ProxyManagerRegistration
     /** Creates the rack, compact and serial-bridge proxy managers and makes
         each the device listener of its family's service; then creates and
         registers the DSP proxy manager, which also becomes the DSP proxy
-        manager and parameter value source the model side asks. */
+        manager, parameter value source and device-reference role the other
+        layers ask; creates the Dante device proxy manager and makes it a
+        network listener of Dante control. */
     void registerWithServices();
 
-    /** Takes the managers out of the services' listener lists again, and the
-        DSP proxy manager out of its roles. */
+    /** Takes the managers out of the services' listener lists again, the DSP
+        proxy manager out of its roles and the Dante manager out of Dante
+        control's network listeners. */
     void unregisterFromServices();
 
-    /** Deletes the DSP proxy manager, then the serial-bridge, compact and rack
-        managers, in this order, with every proxy they own. */
+    /** Deletes the DSP proxy manager, then the serial-bridge, compact, rack and
+        Dante managers, in this order, with every proxy they own. */
     void deleteManagers();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DSPProxyRoles.h"
+#include "proxies/DeviceProxyReferenceRole.h"
 #include "proxies/XDSPTavrinProxy.h"
 #include "schematic/DSPParameterValueSource.h"
 #include "services/X3rdPartyDSPServiceListener.h"
@@ -43,7 +44,8 @@ class XDSPProxyManager final : public XDravikDSPServiceListener,
                                public XDSPTavrinProxyListener,
                                public XNetworkTimerListener,
                                public DSPProxyManagerRole,
-                               public DSPParameterValueSource
+                               public DSPParameterValueSource,
+                               public DeviceProxyReferenceRole
 {
 public:
     /** The manager, made on first use. Any thread. */
@@ -90,6 +92,9 @@ public:
     /** Every proxy of the device forgets its cached identity. Called by the
         device proxy managers before a device proxy goes. */
     void XreleaseDeviceID (juce::uint64 deviceKey);
+
+    /** The same, as the device proxy managers above this library ask it. */
+    void XreleaseDeviceProxyReferences (juce::uint64 deviceKey) override   { XreleaseDeviceID (deviceKey); }
 
     /** Every proxy of the device takes the online flag. */
     void XsetDeviceDSPProxiesOnline (juce::uint64 deviceKey, bool online);

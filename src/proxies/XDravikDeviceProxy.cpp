@@ -106,6 +106,12 @@ XDravikDeviceID* XDravikDeviceProxy::getRackIdentity() const
     return dynamic_cast<XDravikDeviceID*> (getDeviceIdentity());
 }
 
+juce::String XDravikDeviceProxy::XgetPresetHash (int presetIndex) const
+{
+    const auto* device = getRackIdentity();
+    return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
+}
+
 //==============================================================================
 bool XDravikDeviceProxy::XperformRemoteCommand (int command)
 {

@@ -104,6 +104,7 @@ public:
     bool XsetLocalPassword (const juce::String& text, bool skipCheck) override;
     bool XisFirmwareUpgrading() const override;
 
+    juce::String XgetPresetHash (int presetIndex) const override;
     const juce::uint8* XgetDanteMac1() const override;
     std::array<juce::uint8, 4> XgetDanteIP1() const override;
     std::array<juce::uint8, 4> XgetDanteSubnetMask1() const override;

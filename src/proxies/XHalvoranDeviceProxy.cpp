@@ -93,6 +93,12 @@ XHalvoranDeviceID* XHalvoranDeviceProxy::getCompactIdentity() const
     return dynamic_cast<XHalvoranDeviceID*> (getDeviceIdentity());
 }
 
+juce::String XHalvoranDeviceProxy::XgetPresetHash (int presetIndex) const
+{
+    const auto* device = getCompactIdentity();
+    return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
+}
+
 //==============================================================================
 bool XHalvoranDeviceProxy::XperformRemoteCommand (int command)
 {

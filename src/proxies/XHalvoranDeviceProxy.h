@@ -147,6 +147,11 @@ public:
     /** Stores the definition (not owned; null for none), then checks the firmware version. */
     virtual void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition);
 
+    /** The hash text the identity holds for the preset index (0-199): of a
+        compact identity here, of a rack identity in the rack family; empty
+        for an identity of another family or an index without a hash. */
+    virtual juce::String XgetPresetHash (int presetIndex) const;
+
     //==============================================================================
     virtual bool XsendRemoteReset();
 

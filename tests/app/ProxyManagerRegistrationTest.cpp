@@ -1,5 +1,11 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "dante/XDanteBase.h"
+#include "dante/XDanteBrowseProcessor.h"
+#include "dante/XDanteClasses.h"
+#include "dante/XDanteDeviceProxyManager.h"
+#include "dante/XDanteProcessDeviceList.h"
+#include "proxies/DanteProxyManagerRole.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XProxyClasses.h"
@@ -21,6 +27,7 @@ namespace
         void SetUp() override
         {
             XregisterProxyClasses();
+            XregisterDanteClasses();
         }
 
         void TearDown() override
@@ -31,6 +38,9 @@ namespace
             XHalvoranService::deleteInstance();
             XDravikService::deleteInstance();
             XGenericDSPService::deleteInstance();
+            XDanteBase::XdeleteInstance();
+            XDanteBrowseProcessor::XdeleteInstance();
+            XDanteProcessDeviceList::XdeleteInstance();
             XNetworkTimerManager::XshutdownInstance();
             XNetworkThreadCleanupManager::XshutdownInstance();
         }
@@ -81,11 +91,37 @@ TEST_F (ProxyManagerRegistrationTest, TheDSPProxyManagerFillsItsRolesWhileRegist
     ASSERT_NE (dspManager, nullptr);
     EXPECT_EQ (DSPProxyManagerRole::getInstance(), dspManager);
     EXPECT_EQ (DSPParameterValueSource::getInstance(), dspManager);
+    EXPECT_EQ (DeviceProxyReferenceRole::getInstance(), dspManager);
 
     ProxyManagerRegistration::unregisterFromServices();
     EXPECT_EQ (DSPProxyManagerRole::getInstance(), nullptr);
     EXPECT_EQ (DSPParameterValueSource::getInstance(), nullptr);
+    EXPECT_EQ (DeviceProxyReferenceRole::getInstance(), nullptr);
 
     ProxyManagerRegistration::deleteManagers();
     EXPECT_EQ (XDSPProxyManager::findInstance(), nullptr);
+}
+
+TEST_F (ProxyManagerRegistrationTest, TheDanteManagerHearsDanteControlUntilItLeavesAndIsTheDanteRoleUntilDeleted)
+{
+    ProxyManagerRegistration::registerWithServices();
+    EXPECT_EQ (DanteProxyManagerRole::getInstance(), XDanteDeviceProxyManager::getInstanceIfExists());
+
+    auto* devices = XDanteProcessDeviceList::XgetInstance();
+    auto* amp = devices->XcreateProcessDevice ("amp");
+    auto* mixer = devices->XcreateProcessDevice ("mixer");
+    ASSERT_NE (amp, nullptr);
+    ASSERT_NE (mixer, nullptr);
+
+    // On the message thread the manager handles the event at once.
+    XDanteBase::XgetInstance()->XdanteConmonManufacturerInfoChangedHandler (amp, {}, 0, {}, 0, {});
+    EXPECT_NE (XDanteDeviceProxyManager::XgetInstance()->XgetDeviceProxyByName ("amp"), nullptr);
+
+    ProxyManagerRegistration::unregisterFromServices();
+    XDanteBase::XgetInstance()->XdanteConmonManufacturerInfoChangedHandler (mixer, {}, 0, {}, 0, {});
+    EXPECT_EQ (XDanteDeviceProxyManager::XgetInstance()->XgetDeviceProxyByName ("mixer"), nullptr) << "heard after leaving";
+
+    ProxyManagerRegistration::deleteManagers();
+    EXPECT_EQ (XDanteDeviceProxyManager::getInstanceIfExists(), nullptr);
+    EXPECT_EQ (DanteProxyManagerRole::getInstance(), nullptr);
 }

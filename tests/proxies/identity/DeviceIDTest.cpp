@@ -232,6 +232,37 @@ TEST (DeviceID, SettingTheMaskRecomputesTheBroadcastAddressWhileTheGatewayChange
     EXPECT_EQ (bytes4 (record.XgetGateway()), (Bytes4 { 10, 1, 2, 254 }));
 }
 
+TEST (DeviceID, TheSettersGiveTheBroadcastAddressWhicheverOfIPAndMaskComesFirst)
+{
+    struct Case { const char* name; Bytes4 ip; Bytes4 mask; Bytes4 broadcast; const char* broadcastText; };
+    const Case cases[] = {
+        { "class C", { 192, 168, 1, 20 }, { 255, 255, 255, 0 }, { 192, 168, 1, 255 }, "192.168.1.255" },
+        { "class A", { 10, 1, 2, 3 }, { 255, 0, 0, 0 }, { 10, 255, 255, 255 }, "10.255.255.255" },
+        { "host mask", { 10, 1, 2, 3 }, { 255, 255, 255, 255 }, { 10, 1, 2, 3 }, "10.1.2.3" },
+        { "empty mask", { 192, 168, 1, 20 }, { 0, 0, 0, 0 }, { 255, 255, 255, 255 }, "255.255.255.255" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool maskFirst : { false, true })
+        {
+            XDeviceID record;
+
+            if (maskFirst)
+                record.XsetSubnetMask (c.mask.data());
+
+            record.XsetIPAddress (c.ip.data());
+
+            if (! maskFirst)
+                record.XsetSubnetMask (c.mask.data());
+
+            const auto context = juce::String (c.name) + (maskFirst ? ", mask first" : ", IP first");
+            EXPECT_EQ (bytes4 (record.XgetBroadcastAddress()), c.broadcast) << context;
+            EXPECT_EQ (record.XgetBroadcastAddressText(), c.broadcastText) << context;
+        }
+    }
+}
+
 TEST (DeviceID, LoadsMACTextsWithEitherSeparatorAndCase)
 {
     struct Case { const char* text; Bytes6 expected; };

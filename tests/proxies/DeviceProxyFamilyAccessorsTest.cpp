@@ -1,0 +1,55 @@
+#include "proxies/XDravikDeviceProxy.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/identity/XDanteDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+    template <typename Identity>
+    std::unique_ptr<XDeviceID> withPresetHash (int preset, const juce::String& hash)
+    {
+        auto identity = std::make_unique<Identity>();
+        identity->XsetPresetHash (preset, hash);
+        return identity;
+    }
+}
+
+TEST (DeviceProxyFamilyAccessors, APresetHashIsReadOnlyFromTheFamilysOwnIdentity)
+{
+    using Maker = std::function<std::unique_ptr<XDeviceProxy> (std::unique_ptr<XDeviceID>)>;
+    const Maker compact = [] (auto id) { return std::make_unique<XHalvoranDeviceProxy> (std::move (id)); };
+    const Maker rack = [] (auto id) { return std::make_unique<XDravikDeviceProxy> (std::move (id)); };
+
+    struct Case
+    {
+        const char* name;
+        Maker makeProxy;
+        std::function<std::unique_ptr<XDeviceID>()> makeIdentity;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "compact proxy, compact identity", compact, [] { return withPresetHash<XHalvoranDeviceID> (7, "c7"); }, "c7" },
+        { "compact proxy, rack identity", compact, [] { return withPresetHash<XDravikDeviceID> (7, "r7"); }, "" },
+        { "compact proxy, Dante identity", compact, [] { return withPresetHash<XDanteDeviceID> (7, "d7"); }, "" },
+        { "rack proxy, rack identity", rack, [] { return withPresetHash<XDravikDeviceID> (7, "r7"); }, "r7" },
+        { "rack proxy, compact identity", rack, [] { return withPresetHash<XHalvoranDeviceID> (7, "c7"); }, "" },
+        { "rack proxy, no identity", rack, [] { return std::unique_ptr<XDeviceID>(); }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto proxy = c.makeProxy (c.makeIdentity());
+        auto* family = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get());
+        ASSERT_NE (family, nullptr) << c.name;
+
+        EXPECT_EQ (family->XgetPresetHash (7), c.expected) << c.name;
+        EXPECT_EQ (family->XgetPresetHash (8), "") << c.name;
+    }
+}
