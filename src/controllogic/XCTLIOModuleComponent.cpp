@@ -163,7 +163,7 @@ bool XCTLIOModuleComponent::attachProxy()
         return false;
     }
 
-    obtained->setUsageCount (obtained->getUsageCount() + 1);
+    obtained->addUser();
     parameterProxy = obtained;
     proxyAttached = true;
     return true;
@@ -180,10 +180,7 @@ void XCTLIOModuleComponent::detachProxy()
     parameterProxy = nullptr;
     proxyAttached = false;
 
-    const int remaining = juce::jmax (0, held->getUsageCount() - 1);
-    held->setUsageCount (remaining);
-
-    if (remaining == 0)
+    if (held->releaseUser() == 0)
         if (auto* manager = DSPProxyManagerRole::getInstance())
             manager->requestPurge();
 }

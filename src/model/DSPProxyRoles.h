@@ -72,9 +72,14 @@ public:
         on the first and unsubscribed on the last. */
     virtual void XsetSubscription (bool subscribe) = 0;
 
-    /** The users' count; changed on the message thread only. */
+    /** The users' count: bound controls and blocks, and the proxy's own
+        running work, which counts itself on other threads. */
     virtual int getUsageCount() const = 0;
-    virtual void setUsageCount (int newCount) = 0;
+
+    /** Counts one user in, or out, as one step with the proxy's own counting;
+        releasing answers how many users remain (never below 0). Any thread. */
+    virtual void addUser() = 0;
+    virtual int releaseUser() = 0;
 
     /** Adds or removes an action listener under the action-listener lock. */
     virtual void addActionListenerLocked (juce::ActionListener* listener) = 0;

@@ -104,7 +104,7 @@ void XControlBaseComponent::holdProxy (DSPParameterProxy& proxy)
 {
     proxy.addChangeListener (this);
     proxy.addActionListenerLocked (this);
-    proxy.setUsageCount (proxy.getUsageCount() + 1);
+    proxy.addUser();
 }
 
 void XControlBaseComponent::releaseProxy (DSPParameterProxy& proxy)
@@ -112,15 +112,8 @@ void XControlBaseComponent::releaseProxy (DSPParameterProxy& proxy)
     proxy.removeChangeListener (this);
     proxy.removeActionListenerLocked (this);
 
-    const auto remaining = proxy.getUsageCount() - 1;
-
-    if (remaining > 0)
-    {
-        proxy.setUsageCount (remaining);
+    if (proxy.releaseUser() > 0)
         return;
-    }
-
-    proxy.setUsageCount (0);
 
     if (auto* manager = DSPProxyManagerRole::getInstance())
         manager->requestPurge();

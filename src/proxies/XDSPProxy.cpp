@@ -62,12 +62,10 @@ void XDSPProxy::XreleaseProxyReference()
     }
 }
 
-void XDSPProxy::setUsageCount (int newCount)
+int XDSPProxy::releaseUser()
 {
-    users = juce::jmax (0, newCount);
-
-    if (newCount <= 0)
-        XDSPProxyManager::raiseReleaseFlag();
+    XreleaseProxyReference();
+    return getUsers();
 }
 
 void XDSPProxy::addActionListenerLocked (juce::ActionListener* listener)

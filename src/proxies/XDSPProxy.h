@@ -147,7 +147,8 @@ public:
     bool isSubscribable() const override                    { return false; }
     void XsetSubscription (bool) override                   {}
     int getUsageCount() const override                      { return getUsers(); }
-    void setUsageCount (int newCount) override;
+    void addUser() override                                 { XaddProxyReference(); }
+    int releaseUser() override;
     void addActionListenerLocked (juce::ActionListener* listener) override;
     void removeActionListenerLocked (juce::ActionListener* listener) override;
 

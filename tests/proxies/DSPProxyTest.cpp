@@ -4,6 +4,7 @@
 #include "XScopedDefinitionLibraries.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace XDSPProxyTest;
 using XProxyTestSupport::waitUntil;
@@ -274,4 +275,30 @@ TEST_F (DSPProxy, RefusesQueuedRemoteCommands)
     EXPECT_FALSE (proxy->XperformRemoteCommand (7));
     EXPECT_TRUE (log.hasMessage ("XDSPProxy->XprocessRemoteCommand: DSPProxy does not support this calling method!"));
     EXPECT_TRUE (log.hasMessage ("XDSPProxy->XperformRemoteCommand: DSPProxy does not support this calling method!"));
+}
+
+TEST_F (DSPProxy, UsersCountedByControlsAndByRunningWorkLoseNoStep)
+{
+    const int before = proxy->getUsageCount();
+    proxy->addUser();
+
+    // A control holds and lets go while the proxy's own work counts itself in and out.
+    std::thread worker ([this]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            proxy->XaddProxyReference();
+            proxy->XreleaseProxyReference();
+        }
+    });
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        proxy->addUser();
+        EXPECT_GE (proxy->releaseUser(), 1);
+    }
+
+    worker.join();
+    EXPECT_EQ (proxy->getUsageCount(), before + 1);
+    EXPECT_EQ (proxy->releaseUser(), before);
 }

@@ -69,7 +69,8 @@ public:
     bool isSubscribable() const override                     { return subscribable; }
     void XsetSubscription (bool subscribe) override          { subscriptions.push_back (subscribe); }
     int getUsageCount() const override                       { return usageCount; }
-    void setUsageCount (int newCount) override               { usageCount = newCount; }
+    void addUser() override                                  { ++usageCount; }
+    int releaseUser() override                               { usageCount = juce::jmax (0, usageCount - 1); return usageCount; }
 
     void addActionListenerLocked (juce::ActionListener* listener) override
     {
