@@ -45,7 +45,7 @@ namespace
         }
 
         XCompileFixture compile;
-        XScopedCompileTextTables texts;
+        XScopedTextTables texts;
         juce::String text;
     };
 

@@ -14,6 +14,7 @@
 
 #include "XFakeMessageBoxPresenter.h"
 #include "XFakeTextLookup.h"
+#include "XScopedTextTables.h"
 #include "XSchematicTestFixture.h"
 #include "XSettingsSandbox.h"
 
@@ -96,27 +97,6 @@ public:
     juce::String processor { "SHARC" };
 };
 
-/** The real text tables while it lives; the lookup registered before comes back. */
-class XScopedCompileTextTables
-{
-public:
-    XScopedCompileTextTables()
-    {
-        auto& current = XTextLookup::XgetInstance();
-        XTextLookup::XsetInstance (nullptr);
-        auto* fallback = &XTextLookup::XgetInstance();
-        previous = &current != fallback ? &current : nullptr;
-        XTextLookup::XsetInstance (&tables);
-    }
-
-    ~XScopedCompileTextTables()  { XTextLookup::XsetInstance (previous); }
-
-private:
-    XTextTableLookup tables;
-    XTextLookup* previous = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE (XScopedCompileTextTables)
-};
 
 /** What one compile produced. */
 struct XCompileOutput

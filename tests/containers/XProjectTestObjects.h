@@ -9,6 +9,7 @@
 
 #include "XContainerTestObjects.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XScopedTextTables.h"
 #include "XScopedTimeZone.h"
 #include "XSettingsSandbox.h"
 
@@ -314,25 +315,6 @@ inline XObjectClassRegistry::XCreator makeDeviceCreator (XBaseDevice::DeviceKind
     };
 }
 
-/** The real text tables while it lives; the lookup registered before comes back. */
-class XScopedTextTables
-{
-public:
-    XScopedTextTables()
-    {
-        auto& current = XTextLookup::XgetInstance();
-        XTextLookup::XsetInstance (nullptr);
-        auto* fallback = &XTextLookup::XgetInstance();
-        previous = &current != fallback ? &current : nullptr;
-        XTextLookup::XsetInstance (&tables);
-    }
-
-    ~XScopedTextTables()  { XTextLookup::XsetInstance (previous); }
-
-private:
-    XTextTableLookup tables;
-    XTextLookup* previous = nullptr;
-};
 
 
 /** A project made by the factory with device and schematic stand-ins, in an
