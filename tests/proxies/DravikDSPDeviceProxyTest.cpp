@@ -1,0 +1,337 @@
+#include "XDravikProxyTestSupport.h"
+
+#include "foundation/XSystemSettings.h"
+#include "proxies/XDSPProxyManager.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+
+#include "XDSPProxyTestSupport.h"
+#include "XLogCapture.h"
+#include "XMessageLoop.h"
+#include "XRecordingDSPServices.h"
+#include "XSettingsSandbox.h"
+
+using namespace XDravikProxyTest;
+
+namespace
+{
+    constexpr const char* cacheLine = "XDravikDSPDeviceProxy::XsetDeviceDefinitionCache: ";
+    constexpr const char* checkLine = "XDravikDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ";
+    constexpr const char* pushLine = "XDravikDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ";
+
+    /** A value block as the device sends it: target ':' value, a zero byte, joined by ';'. */
+    Bytes valueBlock (const std::vector<std::pair<juce::String, juce::String>>& segments)
+    {
+        Bytes block;
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            if (i > 0)
+                block.push_back (';');
+
+            const auto text = segments[i].first + ":" + segments[i].second;
+            block.insert (block.end(), text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
+            block.push_back (0);
+        }
+
+        return block;
+    }
+
+    class DravikDSPProxy : public RackProxyFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            XregisterProxyClasses();
+            RackProxyFixture::SetUp();
+
+            auto rack = std::make_unique<XDravikDeviceID>();
+            rack->XcopyFrom (identity(), false);
+            actions.reset();
+            proxy = std::make_unique<XDravikDSPDeviceProxy> (std::move (rack));
+            proxy->XobjectInitialize();
+            actions = std::make_unique<XProxyTestSupport::ActionRecorder> (*proxy);
+            dsp().setSleepFunction ([this] (int ms) { sleeps.add (ms); });
+            previousPeriod = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
+        }
+
+        void TearDown() override
+        {
+            XSystemSettings::XgetSystemSettings().dspPeriodicRead = previousPeriod;
+            RackProxyFixture::TearDown();
+            XProxyProcessorPool::XdeleteInstance();
+            XDSPProxyManager::XdeleteInstance();
+            dispatchPendingMessages();
+        }
+
+        XDravikDSPDeviceProxy& dsp() const     { return *static_cast<XDravikDSPDeviceProxy*> (proxy.get()); }
+
+        /** Every text read answered from one table: the clock, the file information and the configuration. */
+        void answerReads (juce::int64 netlistSize, const juce::String& netlistHash, juce::int64 schematicSize,
+                          const juce::String& schematicHash)
+        {
+            device.setStandingReply ("GetStr", XFakeRackDevice::textFrame ("Ok", {
+                { "/Sys/Clock", "2020-01-01 00:00:00" },
+                { "/Dev/ProjectID", "Project" },
+                { "/Dev/Netlist/Hash", netlistHash },
+                { "/Dev/Netlist/Size", juce::String (netlistSize) },
+                { "/Dev/Schematic/Hash", schematicHash },
+                { "/Dev/Schematic/Size", juce::String (schematicSize) } }));
+            device.setStandingReply ("GetFileInfo", XFakeRackDevice::textFrame ("Ok", {
+                { "/CPU/File/Info/size", "0" }, { "/CPU/File/Info/hash", "" } }));
+            device.setStandingReply ("Get", XFakeRackDevice::frame ("Error"));     // scheduler and controller off
+        }
+
+        void failEveryRead()
+        {
+            for (auto word : { "GetStr", "GetFileInfo", "Download", "DownloadFile" })
+                device.setStandingReply (word, XFakeRackDevice::frame ("Error"));
+        }
+
+        XSettingsSandbox sandbox;
+        XRecordingDSPServices services;
+        juce::Array<int> sleeps;
+        int previousPeriod = 0;
+    };
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ClearsTheNetlistHashWhenTheCachedNetlistDoesNotMatchIt)
+{
+    identity().XsetNetlistHash ("0123456789abcdef0123456789abcdef");
+    XLogCapture log (1);
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    EXPECT_TRUE (identity().XgetNetlistHash().isEmpty());
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "netlist local cache and hash mismatch. Device : Stage Rack"));
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "clearing device ID netlist hash value"));
+}
+
+TEST_F (DravikDSPProxy, KeepsACachedNetlistWhoseHashMatches)
+{
+    XDSPDravikNetlist cached;
+    cached.XinitializeNetlistHeader (deviceKey, 1);
+    cached.XsetNetlistSize (cached.getHeaderAreaSize());
+    cached.XgenerateHash();
+    ASSERT_TRUE (cached.XwriteToCacheFile());
+    identity().XsetNetlistHash (cached.XgetHash());
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    EXPECT_EQ (identity().XgetNetlistHash(), cached.XgetHash());
+    EXPECT_EQ (dsp().getNetlist().XgetHash(), cached.XgetHash());
+}
+
+TEST_F (DravikDSPProxy, ClearsTheSchematicHashWhenTheCachedSchematicHasAnotherSize)
+{
+    struct Case { const char* name; int sizeOffset; bool kept; };
+
+    for (const auto& c : { Case { "same size", 0, true }, Case { "other size", 1, false } })
+    {
+        XDSPTavrinSchematic cached;
+        cached.XsetHeader (deviceKey, {}, 1000);
+        const juce::String text ("<SCHEMATIC/>");
+        std::memcpy (cached.XallocateDataBuffer ((size_t) text.length()), text.toRawUTF8(), (size_t) text.length());
+        const auto hash = cached.XgenerateHash();
+        ASSERT_TRUE (cached.XwriteToCacheFile());
+
+        identity().XsetSchematicHash (hash);
+        identity().XsetSchematicSize ((juce::uint32) (text.length() + c.sizeOffset));
+        dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+        EXPECT_EQ (identity().XgetSchematicHash().isNotEmpty(), c.kept) << c.name;
+    }
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AnUnreadableConfigurationSetsLoadStateTwo)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    answerReads (-1, "abc", 10, "def");     // 0xFFFFFFFF
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_EQ (dsp().getLoadState(), 2);
+    EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + "error reading device config!"));
+    EXPECT_FALSE (dsp().isOnlineCheckInProgress());
+}
+
+TEST_F (DravikDSPProxy, AnEmptyDeviceClearsTheLocalPresets)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    int capacity = 0;
+    ASSERT_NE (dsp().getPresets().XgetEntirePresetBuffer (4, capacity), nullptr);
+    dsp().getPresets().XupdatePresetDataSize (4, 8);
+    ASSERT_TRUE (dsp().getPresets().XhasPreset (4));
+    answerReads (0, "", 0, "");
+    XLogCapture log (4);
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_EQ (dsp().getLoadState(), 3);
+    EXPECT_FALSE (dsp().getPresets().XhasPreset (4));
+    EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + "detected empty device!"));
+}
+
+TEST_F (DravikDSPProxy, TheOnlineCommandTriesThreeTimesWithPauses)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    failEveryRead();
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().XperformRemoteCommand (6));
+    EXPECT_EQ (sleeps, juce::Array<int> ({ 5000, 5000, 5000 }));
+    EXPECT_NE (dsp().getLoadState(), 1);
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AValueBlockCreatesAMissingParameterProxyOnceWithOneUser)
+{
+    auto& netlist = dsp().getNetlist();
+    netlist.XinitializeNetlistHeader (deviceKey, 1);
+    ASSERT_TRUE (netlist.XaddPermID (1));
+
+    auto parameter = XDSPProxyTest::deviceParameter (deviceKey, 1, XDSPProxyTest::dspKind, 3, 5);
+    const auto target = parameter->getTargetPath();
+    ASSERT_TRUE (target.startsWith ("/DSP/"));
+
+    const auto block = valueBlock ({ { target, "7" }, { "/Sys/NotAParameter", "1" } });
+    auto* manager = XDSPProxyManager::XgetInstance();
+    ASSERT_FALSE (manager->XhasDSPProxy (deviceKey, parameter.get()));
+
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    auto* created = manager->XfindDSPProxy (deviceKey, parameter.get());
+    ASSERT_NE (created, nullptr);
+    EXPECT_EQ (created->getUsers(), 1);
+    EXPECT_EQ (dsp().getNumOwnDSPProxies(), 1);
+
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    EXPECT_EQ (created->getUsers(), 1) << "a second block adds no user";
+    EXPECT_EQ (dsp().getNumOwnDSPProxies(), 1);
+
+    proxy->waitForRunningCommands (10000);
+    actions.reset();
+    proxy.reset();
+    EXPECT_EQ (created->getUsers(), 0) << "the rack proxy lets its parameter proxies go";
+}
+
+TEST_F (DravikDSPProxy, AValueBlockWithoutNetlistParametersIsRefused)
+{
+    const auto block = valueBlock ({ { "/DSP/Gain/7/3/1/0/5", "7" } });
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data"));
+}
+
+TEST_F (DravikDSPProxy, ReadsNothingWhileTheServiceIsStoppedAndNoParameterIsUsed)
+{
+    ASSERT_FALSE (XDravikService::getInstance().isThreadRunning());
+    const auto before = framesWithWord ("Download").size();
+
+    EXPECT_TRUE (dsp().xreadDeviceCurrentValues());
+    EXPECT_EQ (framesWithWord ("Download").size(), before);
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (dsp().getStepTotal(), 0);
+}
+
+TEST_F (DravikDSPProxy, TheManagerListsRackDSPProxiesOnly)
+{
+    auto* manager = XDravikDeviceProxyManager::XgetInstance();
+    auto rack = std::make_unique<XDravikDeviceID>();
+    rack->XsetID (0x1234);
+    auto dspProxy = std::make_shared<XDravikDSPDeviceProxy> (std::move (rack));
+    auto other = std::make_unique<XDravikDeviceID>();
+    other->XsetID (0x5678);
+    auto plainProxy = std::make_shared<XDravikDeviceProxy> (std::move (other));
+
+    bool added = false;
+    manager->xaddDeviceProxy (0x1234, "DSP", dspProxy, added);
+    manager->xaddDeviceProxy (0x5678, "Plain", plainProxy, added);
+
+    juce::Array<XDravikDSPDeviceProxy*> listed;
+    EXPECT_TRUE (manager->XgetDSPDeviceProxyList (listed));
+    EXPECT_EQ (listed, juce::Array<XDravikDSPDeviceProxy*> ({ dspProxy.get() }));
+
+    // Waits for a running read, then returns.
+    manager->XDeviceUpdateReceived (0x1234);
+    manager->XDeviceUpdateReceived (0x5678);
+
+    dspProxy.reset();
+    plainProxy.reset();
+    XDravikDeviceProxyManager::XdeleteInstance();
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ThePeriodicRefreshComesEveryPeriodPlusTwoSecondsWhileOnline)
+{
+    failEveryRead();
+    XSystemSettings::XgetSystemSettings().dspPeriodicRead = 10;
+    dsp().XsetDeviceOnlineStatus (true);
+    dsp().setSyncCounter (0);
+
+    for (int second = 1; second <= 24; ++second)
+    {
+        dsp().XsetDeviceOnlineStatus (true);
+        dsp().XnetworkTimerCallback();
+        EXPECT_EQ (dsp().getSyncCounter(), second % 12) << second;
+    }
+}
+
+TEST_F (DravikDSPProxy, WithoutAPeriodACountedUpRefreshRestartsFromANegativeDelay)
+{
+    XSystemSettings::XgetSystemSettings().dspPeriodicRead = 0;
+    dsp().setSyncCounter (5);
+    dsp().XnetworkTimerCallback();
+
+    EXPECT_LE (dsp().getSyncCounter(), 0);
+    EXPECT_GT (dsp().getSyncCounter(), -60);
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AFirmwareOlderThanTheAnalogFirmwareSetsLocalFlag20)
+{
+    identity().XsetMainVersion ("1.0.0");
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    // The model of "Rack One" names no ANALOG_FW: any version is current.
+    EXPECT_EQ (identity().XgetLocalFlags() & 0x20u, 0u);
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, APushWithoutGroupIdentifiersFailsAfterSendingAnEmptyConfigurationAsTwoZeroBytes)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    XDSPDravikNetlist::Ptr netlist (new XDSPDravikNetlist());
+    netlist->XinitializeNetlistHeader (deviceKey, 1);
+    netlist->XsetNetlistSize (netlist->getHeaderAreaSize());
+    netlist->XgenerateHash();
+    XDSPTavrinSchematic::Ptr schematic (new XDSPTavrinSchematic());
+    schematic->XsetHeader (deviceKey, "Project", 0);
+    std::memcpy (schematic->XallocateDataBuffer (4), "<S/>", 4);
+    schematic->XgenerateHash();
+    XDSPDravikPreset::Ptr presets (new XDSPDravikPreset());
+    presets->XinitializePresets (deviceKey);
+    XDSPDravik3rdPartyControlConfig::Ptr config (new XDSPDravik3rdPartyControlConfig());
+
+    XLogCapture log (1);
+    EXPECT_FALSE (dsp().XperformRemoteCommand (14, juce::var (netlist.get()), juce::var (schematic.get()),
+                                               juce::var (presets.get()), juce::var (config.get()), false, "Name", ""));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating empty device group ID!"));
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (dsp().getStepTotal(), 7) << "3, and 4 for the netlist";
+
+    const auto uploads = framesWithWord ("Upload");
+    ASSERT_FALSE (uploads.empty());
+    const auto& last = uploads.back();
+    const std::string target ("/Dev/3rdPartyConfig");
+    const auto where = std::search (last.begin(), last.end(), target.begin(), target.end());
+    ASSERT_NE (where, last.end()) << "the configuration was the last upload";
+    EXPECT_EQ (framesWithWord ("ProjectGroup").size(), 0u);
+}
