@@ -292,13 +292,74 @@ TEST_F (DravikDSPProxy, WithoutAPeriodACountedUpRefreshRestartsFromANegativeDela
 }
 
 //==============================================================================
-TEST_F (DravikDSPProxy, AFirmwareOlderThanTheAnalogFirmwareSetsLocalFlag20)
+TEST_F (DravikDSPProxy, AMainBoardFirmwareOlderThanTheModelsAnalogFirmwareSetsLocalFlag20)
 {
-    identity().XsetMainVersion ("1.0.0");
-    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    libraries.reset();
+    libraries = std::make_unique<XScopedDefinitionLibraries> (std::map<juce::String, juce::String> {
+        { "TavrinDeviceModelComponentConf_xml",
+          "<DEFINITION ID=\"240201\" NAME=\"Rack Model\" BOOT_ID=\"0x6001\" PROXY_ID=\"300007\" ANALOG_FW=\"2.1.0\"/>" },
+        { "TavrinDravikDeviceComponentConf_xml",
+          "<DEFINITION ID=\"700700\" NAME=\"Rack One\" DESC=\"Rack One\" BOOT_ID=\"0x6001\"/>" } });
 
-    // The model of "Rack One" names no ANALOG_FW: any version is current.
-    EXPECT_EQ (identity().XgetLocalFlags() & 0x20u, 0u);
+    struct Case { const char* name; const char* mainVersion; bool flagged; };
+
+    for (const auto& c : { Case { "older", "2.0.9", true }, Case { "same", "2.1.0", false }, Case { "newer", "3.0.0", false } })
+    {
+        identity().XsetMainVersion (c.mainVersion);
+        dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+        EXPECT_EQ ((identity().XgetLocalFlags() & 0x20u) != 0, c.flagged) << c.name;
+    }
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, CopiesTheBackupFileUnzippingAnArchiveAndRefusesAFolder)
+{
+    juce::MemoryOutputStream zipped;
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (juce::String ("<PROJECT/>").toUTF8(), 10, true), 9,
+                          "zipFile.zip", juce::Time::getCurrentTime());
+        ASSERT_TRUE (builder.writeToStream (zipped, nullptr));
+    }
+
+    struct Case { const char* name; juce::MemoryBlock onDevice; juce::String expected; };
+    const Case cases[] = {
+        { "zip archive", zipped.getMemoryBlock(), "<PROJECT/>" },
+        { "plain data", juce::MemoryBlock ("plain backup", 12), "plain backup" } };
+
+    const auto local = sandbox.getHome().getChildFile ("copies/backup.xml");
+
+    for (const auto& c : cases)
+    {
+        const auto size = (juce::int64) c.onDevice.getSize();
+        device.setStandingReply ("GetFileInfo", XFakeRackDevice::textFrame ("Ok", {
+            { "/CPU/File/Info/size", juce::String (size) }, { "/CPU/File/Info/hash", "abc" } }));
+        const auto* bytes = static_cast<const juce::uint8*> (c.onDevice.getData());
+        device.setStandingReply ("DownloadFile",
+                                 binaryOk (XDravikService::fileRangeTarget ("/root/data/ProjectFileBackup.xml", 0, size, size),
+                                           Bytes (bytes, bytes + size)));
+
+        EXPECT_TRUE (dsp().XperformRemoteCommand (37, local.getFullPathName())) << c.name;
+        EXPECT_EQ (local.loadFileAsString(), c.expected) << c.name;
+    }
+
+    const auto folder = sandbox.getHome().getChildFile ("aFolder");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("keep.txt").replaceWithText ("mine"));
+    EXPECT_FALSE (dsp().XperformRemoteCommand (37, folder.getFullPathName()));
+    EXPECT_TRUE (folder.getChildFile ("keep.txt").existsAsFile()) << "a folder at the path is left alone";
+}
+
+TEST_F (DravikDSPProxy, ASamplingRateIsNotSentWhenClearingTheDataFails)
+{
+    device.setStandingReply ("Run", XFakeRackDevice::frame ("Error"));
+
+    EXPECT_FALSE (dsp().XperformRemoteCommand (36, 48000));
+    EXPECT_TRUE (sleeps.isEmpty());
+    EXPECT_EQ (dsp().getLoadState(), 3);
+
+    for (const auto& frame : device.getFrames())
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) frame.data(), (int) frame.size()).indexOf ("/Dev/SamplingRate"), -1);
 }
 
 //==============================================================================
