@@ -363,11 +363,24 @@ TEST_F (DravikDSPProxy, ASamplingRateIsNotSentWhenClearingTheDataFails)
 }
 
 //==============================================================================
-TEST_F (DravikDSPProxy, APushWithoutGroupIdentifiersFailsAfterSendingAnEmptyConfigurationAsTwoZeroBytes)
+TEST_F (DravikDSPProxy, AForcedPushSendsInStepOrderAndFailsWithoutGroupIdentifiers)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
     for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile" })
         device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    // The device held preset 9, which the design no longer has.
+    const auto fill = [] (XDSPTavrinPreset& store, juce::uint16 index, juce::uint8 value)
+    {
+        int capacity = 0;
+        auto* buffer = store.XgetEntirePresetBuffer (index, capacity);
+        ASSERT_NE (buffer, nullptr);
+        std::memset (buffer, value, 16);
+        store.XupdatePresetDataSize (index, 16);
+        store.XgenerateHash (index);
+    };
+
+    fill (dsp().getPresets(), 9, 0x11);
 
     XDSPDravikNetlist::Ptr netlist (new XDSPDravikNetlist());
     netlist->XinitializeNetlistHeader (deviceKey, 1);
@@ -379,6 +392,10 @@ TEST_F (DravikDSPProxy, APushWithoutGroupIdentifiersFailsAfterSendingAnEmptyConf
     schematic->XgenerateHash();
     XDSPDravikPreset::Ptr presets (new XDSPDravikPreset());
     presets->XinitializePresets (deviceKey);
+
+    for (juce::uint16 index : { 0, 1, 2 })
+        fill (*presets, index, (juce::uint8) (0x20 + index));
+
     XDSPDravik3rdPartyControlConfig::Ptr config (new XDSPDravik3rdPartyControlConfig());
 
     XLogCapture log (1);
@@ -386,13 +403,32 @@ TEST_F (DravikDSPProxy, APushWithoutGroupIdentifiersFailsAfterSendingAnEmptyConf
                                                juce::var (presets.get()), juce::var (config.get()), false, "Name", ""));
     EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating empty device group ID!"));
     EXPECT_FALSE (dsp().isLoading());
-    EXPECT_EQ (dsp().getStepTotal(), 7) << "3, and 4 for the netlist";
+    EXPECT_EQ (dsp().getStepTotal(), 13) << "3, 4 for the netlist, 2 per uploaded preset";
 
-    const auto uploads = framesWithWord ("Upload");
-    ASSERT_FALSE (uploads.empty());
-    const auto& last = uploads.back();
+    const auto received = device.getReceivedBytes();
+    const std::string sent (received.begin(), received.end());
+    size_t position = 0;
+
+    for (const char* path : { "/Dev/NetlistInit", "/Dev/ProjectID", "/Dev/Schematic/Size", "/Dev/Netlist",
+                              "/Dev/Schematic", "/Dev/ProjectID", "/Dev/Preset/1", "/Dev/Preset/2", "/Dev/Preset/3",
+                              "/Dev/PresetDelete", "/Dev/3rdPartyConfig" })
+    {
+        const auto found = sent.find (path, position);
+        ASSERT_NE (found, std::string::npos) << path << " after byte " << position;
+        position = found + 1;
+    }
+
+    EXPECT_EQ (sent.find ("/Dev/GroupID"), std::string::npos);
+    EXPECT_EQ (sent.find ("/Dev/Preset/10"), std::string::npos) << "the deleted preset is not uploaded";
+
+    // The configuration without records went as two zero bytes.
     const std::string target ("/Dev/3rdPartyConfig");
-    const auto where = std::search (last.begin(), last.end(), target.begin(), target.end());
-    ASSERT_NE (where, last.end()) << "the configuration was the last upload";
-    EXPECT_EQ (framesWithWord ("ProjectGroup").size(), 0u);
+    const auto at = sent.find (target);
+    ASSERT_NE (at, std::string::npos);
+    const auto tail = sent.substr (at + target.size());
+    const auto frameEnd = tail.find ('\x0D');
+    ASSERT_NE (frameEnd, std::string::npos);
+    EXPECT_EQ (tail[0], ':');
+    EXPECT_GE (frameEnd, 3u);
+    EXPECT_LE (frameEnd, 5u) << "two bytes, each sent as at most two, not the configuration buffer";
 }
