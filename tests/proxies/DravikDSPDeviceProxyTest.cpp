@@ -432,3 +432,59 @@ TEST_F (DravikDSPProxy, AForcedPushSendsInStepOrderAndFailsWithoutGroupIdentifie
     EXPECT_GE (frameEnd, 3u);
     EXPECT_LE (frameEnd, 5u) << "two bytes, each sent as at most two, not the configuration buffer";
 }
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ABackupGoneFromTheDeviceEmptiesItsHashAndAnnouncesTheChange)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetProjectHash ("0123");
+    identity().XsetLumoraConfigHash ("4567");
+    failEveryRead();
+    actions->deliveredMessages();
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_TRUE (identity().XgetProjectHash().isEmpty());
+    EXPECT_TRUE (identity().XgetLumoraConfigHash().isEmpty());
+    EXPECT_FALSE (dsp().XhasProjectBackup());
+    EXPECT_TRUE (actions->deliveredMessages().contains ("i"));
+}
+
+TEST_F (DravikDSPProxy, ASchematicOfAnotherSizeIsReadAloneAndOnlyOnce)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetNetlistHash ("abc");
+    const juce::String text ("<SCHEMATIC/>");
+    XDSPTavrinSchematic reference;
+    std::memcpy (reference.XallocateDataBuffer (12), text.toRawUTF8(), 12);
+    const auto hash = reference.XgenerateHash();     // a device reports the MD5 of what it holds
+
+    identity().XsetSchematicHash (hash);
+    identity().XsetSchematicSize (5);
+    answerReads (100, "abc", 12, hash);
+
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes (text.toRawUTF8(), text.toRawUTF8() + 12)));
+    device.queueReply (XFakeRackDevice::frame ("Error"));      // preset information
+
+    const auto downloadsOf = [this] (const std::string& target)
+    {
+        size_t count = 0;
+
+        for (const auto& frame : framesWithWord ("Download"))
+        {
+            const std::string body (frame.begin(), frame.end());
+            const auto at = body.find (target);
+            count += at != std::string::npos && body.compare (at, target.size() + 1, target + "/") != 0 ? 1 : 0;
+        }
+
+        return count;
+    };
+
+    dsp().xcheckDSPDeviceOnlineAction (false, false, true);
+    EXPECT_EQ (identity().XgetSchematicSize(), 12u);
+    EXPECT_EQ (downloadsOf ("/Dev/Schematic"), 1u);
+    EXPECT_EQ (downloadsOf ("/Dev/Netlist"), 0u) << "the netlist hash matched";
+
+    device.queueReply (XFakeRackDevice::frame ("Error"));
+    dsp().xcheckDSPDeviceOnlineAction (false, false, true);
+    EXPECT_EQ (downloadsOf ("/Dev/Schematic"), 1u) << "the next check reads nothing";
+}
