@@ -488,3 +488,92 @@ TEST_F (DravikDSPProxy, ASchematicOfAnotherSizeIsReadAloneAndOnlyOnce)
     dsp().xcheckDSPDeviceOnlineAction (false, false, true);
     EXPECT_EQ (downloadsOf ("/Dev/Schematic"), 1u) << "the next check reads nothing";
 }
+
+//==============================================================================
+namespace
+{
+    struct Design
+    {
+        Design()
+        {
+            netlist->XinitializeNetlistHeader (deviceKey, 1);
+            netlist->XsetNetlistSize (netlist->getHeaderAreaSize());
+            netlist->XgenerateHash();
+            schematic->XsetHeader (deviceKey, "Project", 0);
+            std::memcpy (schematic->XallocateDataBuffer (4), "<S/>", 4);
+            schematic->XgenerateHash();
+            presets->XinitializePresets (deviceKey);
+        }
+
+        bool push (XDravikDSPDeviceProxy& target, int command, bool loadLumoraConfig) const
+        {
+            return target.XperformRemoteCommand (command, juce::var (netlist.get()), juce::var (schematic.get()),
+                                                 juce::var (presets.get()), juce::var (config.get()), loadLumoraConfig,
+                                                 "Name", "");
+        }
+
+        XDSPDravikNetlist::Ptr netlist { new XDSPDravikNetlist() };
+        XDSPTavrinSchematic::Ptr schematic { new XDSPTavrinSchematic() };
+        XDSPDravikPreset::Ptr presets { new XDSPDravikPreset() };
+        XDSPDravik3rdPartyControlConfig::Ptr config { new XDSPDravik3rdPartyControlConfig() };
+    };
+
+    std::string receivedText (const XFakeRackDevice& device)
+    {
+        const auto received = device.getReceivedBytes();
+        return { received.begin(), received.end() };
+    }
+}
+
+TEST_F (DravikDSPProxy, APushWithoutForceSkipsTheNetlistTheDeviceAlreadyRuns)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    answerReads (design.netlist->getNetlistSize(), design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+    XLogCapture log (3);
+
+    EXPECT_FALSE (design.push (dsp(), 13, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "No need to load same netlist to device. Return."));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating empty device group ID!"));
+    EXPECT_EQ (dsp().getStepTotal(), 3);
+
+    const auto sent = receivedText (device);
+    EXPECT_EQ (sent.find ("/Dev/NetlistInit"), std::string::npos);
+    EXPECT_NE (sent.find ("/Dev/3rdPartyConfig"), std::string::npos) << "the configuration goes on every push";
+}
+
+TEST_F (DravikDSPProxy, APushSkipsAMissingSchedulerFileButEnablesTheSchedulerAndSendsTheTouchPanelFileOfTheKey)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+    for (auto word : { "GetStr", "GetFileInfo", "Get", "Download" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Error"));
+
+    const auto panelFile = sandbox.getApplicationFolder().getChildFile (juce::String (deviceKey) + "temp_LumoraConfig.xml");
+    ASSERT_TRUE (panelFile.replaceWithText ("<LUMORA/>"));
+    ASSERT_FALSE (sandbox.getApplicationFolder().getChildFile ("systemScheduler.conf").exists());
+
+    Design design;
+    design.netlist->setSchedulerFlag (true);
+    design.schematic->XsetDeviceList ({ 0x0102030405060708ull });
+    XLogCapture log (1);
+
+    EXPECT_FALSE (design.push (dsp(), 14, true));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "Netlist verification error")) << "the read-back fails here";
+    EXPECT_FALSE (dsp().isLoading());
+
+    const auto sent = receivedText (device);
+    EXPECT_EQ (sent.find ("/root/data/scheduler.conf"), std::string::npos);
+    const auto enable = sent.find ("/Dev/Scheduler/Enable");
+    ASSERT_NE (enable, std::string::npos);
+    EXPECT_EQ (sent.compare (enable, 23, "/Dev/Scheduler/Enable:1"), 0);
+    EXPECT_NE (sent.find ("/root/data/LumoraConfig.xml"), std::string::npos);
+    EXPECT_NE (sent.find ("/Dev/GroupID"), std::string::npos);
+
+    for (const auto& line : log.getMessages())
+        EXPECT_EQ (line.indexOf ("<LUMORA/>"), -1) << "the touch-panel file is never logged";
+}
