@@ -577,3 +577,40 @@ TEST_F (DravikDSPProxy, APushSkipsAMissingSchedulerFileButEnablesTheSchedulerAnd
     for (const auto& line : log.getMessages())
         EXPECT_EQ (line.indexOf ("<LUMORA/>"), -1) << "the touch-panel file is never logged";
 }
+
+TEST_F (DravikDSPProxy, APresetGoneFromTheDeviceIsClearedLocallyAndGetsNoHash)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetNetlistHash ("abc");
+    identity().XsetSchematicHash ("def");
+    identity().XsetSchematicSize (12);
+    answerReads (100, "abc", 12, "def");
+
+    // Preset 2 on the device matches the local one; preset 4 is held locally only.
+    auto& local = dsp().getPresets();
+
+    for (juce::uint16 index : { 2, 4 })
+    {
+        int capacity = 0;
+        std::memset (local.XgetEntirePresetBuffer (index, capacity), (int) index, 16);
+        local.XupdatePresetDataSize (index, 16);
+        local.XgenerateHash (index);
+    }
+
+    const auto hashOfTwo = local.XgetHash (2);
+    ASSERT_EQ (hashOfTwo.length(), 32);
+
+    Bytes record (80, 0);
+    record[1] = 2;          // index
+    record[5] = 16;         // size
+    std::memcpy (record.data() + 39, hashOfTwo.toRawUTF8(), 32);
+    device.setStandingReply ("Download", binaryOk ("/Dev/PresetInfo", record));
+    identity().XsetPresetHash (4, "stale");
+
+    EXPECT_TRUE (dsp().xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_FALSE (local.XhasPreset (4));
+    EXPECT_TRUE (identity().XgetPresetHash (4).isEmpty());
+    EXPECT_TRUE (local.XhasPreset (2));
+    EXPECT_EQ (identity().XgetPresetHash (2), hashOfTwo);
+    EXPECT_EQ (framesWithWord ("Download").size(), 1u) << "only the preset information was read";
+}
