@@ -614,3 +614,14 @@ TEST_F (DravikDSPProxy, APresetGoneFromTheDeviceIsClearedLocallyAndGetsNoHash)
     EXPECT_EQ (identity().XgetPresetHash (2), hashOfTwo);
     EXPECT_EQ (framesWithWord ("Download").size(), 1u) << "only the preset information was read";
 }
+
+TEST_F (DravikDSPProxy, ClearingStatusBit20ChecksTheDeviceFiles)
+{
+    answerReads (100, "abc", 12, "def");
+    ASSERT_TRUE (dsp().XsetDeviceStatusFlags (0xA0));
+    const auto before = framesWithWord ("GetFileInfo").size();
+    EXPECT_EQ (before, 0u) << "setting the bits does nothing";
+
+    ASSERT_TRUE (dsp().XsetDeviceStatusFlags (0x00));
+    EXPECT_EQ (framesWithWord ("GetFileInfo").size(), 3u) << "report, backup and touch-panel file";
+}
