@@ -625,3 +625,48 @@ TEST_F (DravikDSPProxy, ClearingStatusBit20ChecksTheDeviceFiles)
     ASSERT_TRUE (dsp().XsetDeviceStatusFlags (0x00));
     EXPECT_EQ (framesWithWord ("GetFileInfo").size(), 3u) << "report, backup and touch-panel file";
 }
+
+//==============================================================================
+TEST_F (DravikDSPProxy, SizesBeyondTheLocalBuffersAreReadErrorsWithoutARequest)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    const auto netlistCapacity = (juce::int64) dsp().getNetlist().getBufferSize();
+
+    struct Case { const char* name; juce::int64 netlistSize; juce::int64 schematicSize; const char* line; };
+    const Case cases[] = {
+        { "netlist beyond its buffer", netlistCapacity + 1, 12, "error reading Netlist Data from Device!" },
+        { "schematic above 64 MiB", 100, 64 * 1024 * 1024 + 1, "error reading Schematic Data from Device!" } };
+
+    for (const auto& c : cases)
+    {
+        identity().XsetNetlistHash (c.schematicSize == 12 ? "old" : "abc");
+        identity().XsetSchematicHash ("old");
+        answerReads (c.netlistSize, "abc", c.schematicSize, "def");
+        XLogCapture log (1);
+
+        EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, false, true)) << c.name;
+        EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + c.line)) << c.name;
+        EXPECT_TRUE (framesWithWord ("Download").empty()) << c.name;
+    }
+}
+
+TEST_F (DravikDSPProxy, APushRefusesMoreThan256GroupIdentifiers)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    juce::Array<juce::uint64> groups;
+
+    for (juce::uint64 group = 1; group <= 257; ++group)
+        groups.add (group);
+
+    design.schematic->XsetDeviceList (groups);
+    XLogCapture log (1);
+
+    EXPECT_FALSE (design.push (dsp(), 14, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating device group ID!"));
+    EXPECT_TRUE (framesWithWord ("ProjectGroup").empty());
+    EXPECT_FALSE (dsp().isLoading());
+}
