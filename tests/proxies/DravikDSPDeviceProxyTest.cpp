@@ -670,3 +670,37 @@ TEST_F (DravikDSPProxy, APushRefusesMoreThan256GroupIdentifiers)
     EXPECT_TRUE (framesWithWord ("ProjectGroup").empty());
     EXPECT_FALSE (dsp().isLoading());
 }
+
+TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStartsTheNetlist)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    const auto netlistSize = (int) design.netlist->getNetlistSize();
+    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+
+    // The read-back, in the order the check asks.
+    const auto* image = design.netlist->getBufferData();
+    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+
+    XLogCapture log (1);
+    EXPECT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (dsp().getLoadState(), 1);
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
+    EXPECT_EQ (identity().XgetSchematicHash(), design.schematic->XgetHash());
+    EXPECT_EQ (identity().XgetSchematicSize(), 4u);
+    EXPECT_TRUE (dsp().getNetlist().getCacheFile().existsAsFile());
+
+    const auto sent = receivedText (device);
+    const auto run = sent.find ("/Dev/NetlistRun");
+    ASSERT_NE (run, std::string::npos);
+    EXPECT_GT (run, sent.find ("/Dev/PowerOnPreset"));
+    EXPECT_GT (run, sent.find ("/Dev/Name"));
+}
