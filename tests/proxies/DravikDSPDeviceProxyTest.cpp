@@ -704,3 +704,30 @@ TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStarts
     EXPECT_GT (run, sent.find ("/Dev/PowerOnPreset"));
     EXPECT_GT (run, sent.find ("/Dev/Name"));
 }
+
+TEST_F (DravikDSPProxy, AFailureAfterTheVerificationStillClearsTheLoadingFlag)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    const auto netlistSize = (int) design.netlist->getNetlistSize();
+    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+
+    const auto* image = design.netlist->getBufferData();
+    device.queueReply (XFakeRackDevice::frame ("Ok"));        // scheduler option
+    device.queueReply (XFakeRackDevice::frame ("Ok"));        // controller option
+    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+    device.queueReply (XFakeRackDevice::frame ("Error"));     // power-on preset
+
+    XLogCapture log (1);
+    EXPECT_FALSE (design.push (dsp(), 14, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error setting device power on preset!"));
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_NE (dsp().getLoadState(), 1);
+}
