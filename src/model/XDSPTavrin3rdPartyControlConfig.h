@@ -46,6 +46,9 @@ public:
     int getBufferSize() const noexcept                      { return bufferSize; }
     int getMaxRecordCount() const noexcept                  { return maxRecordCount; }
 
+    /** The buffer to fill with a configuration read from a device (getBufferSize bytes). */
+    juce::uint8* getBufferToFill() noexcept                 { return buffer.get(); }
+
 protected:
     /** No buffer yet: the kinds call XinitializeConfig in their constructors. */
     XDSPTavrin3rdPartyControlConfig (int maxRecords, int bufferBytes);

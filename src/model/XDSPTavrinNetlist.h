@@ -147,6 +147,13 @@ public:
     /** Permanent module ID → dynamic module ID, as the last rebuild read them. */
     const std::map<juce::uint16, juce::uint16>& getIDTable() const noexcept { return idTable; }
 
+    /** Whether the design runs the device's scheduler / project controller;
+        set by the compile, read by the push. Not part of the image. */
+    void setSchedulerFlag (bool on) noexcept                    { schedulerFlag = on; }
+    bool getSchedulerFlag() const noexcept                      { return schedulerFlag; }
+    void setControllerFlag (bool on) noexcept                   { controllerFlag = on; }
+    bool getControllerFlag() const noexcept                     { return controllerFlag; }
+
 protected:
     /** areaBytes: the size of one core area (8192 rack, 4096 compact). */
     explicit XDSPTavrinNetlist (juce::uint32 areaBytes);
@@ -196,6 +203,8 @@ private:
 
     juce::uint64 deviceID = 0;
     juce::String netlistHash;
+    bool schedulerFlag = false;
+    bool controllerFlag = false;
     juce::HeapBlock<juce::uint8> buffer;
     juce::uint32 bufferSize = 0;
     juce::uint32 netlistSize = 0;

@@ -78,6 +78,18 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findDeviceProxy (ju
     return findLocked (key);
 }
 
+std::vector<DeviceProxyManagerBase::ProxyPointer> DeviceProxyManagerBase::getProxySnapshot() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<ProxyPointer> proxies;
+    proxies.reserve (proxiesByKey.size());
+
+    for (const auto& entry : proxiesByKey)
+        proxies.push_back (entry.second);
+
+    return proxies;
+}
+
 XDeviceProxy* DeviceProxyManagerBase::XgetDeviceProxy (juce::uint64 key) const
 {
     return findDeviceProxy (key).get();

@@ -60,6 +60,9 @@ public:
     /** The proxy of the key, kept alive while the result lives; null for none. Any thread. */
     ProxyPointer findDeviceProxy (juce::uint64 key) const;
 
+    /** Every proxy entered under a key, taken under the lock. Any thread. */
+    std::vector<ProxyPointer> getProxySnapshot() const;
+
     /** Enters the proxy under its key (a key negative as a signed number is not
         entered) and, with a name, under the name's hash; added tells whether
         the key had no entry before. A replaced entry is logged. */

@@ -6,6 +6,7 @@
 #include "model/XHardwareDefinitions.h"
 #include "model/XTypeIdentifiers.h"
 #include "proxies/XDravikDeviceProxy.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/identity/XDravikDeviceID.h"
 
 #include <juce_events/juce_events.h>
@@ -241,6 +242,19 @@ void XDravikDeviceProxyManager::XDeviceUdpTestResponse (juce::uint64 key)
         tested->XudpTestResponseReceived();
 }
 
-void XDravikDeviceProxyManager::XDeviceUpdateReceived (juce::uint64)
+void XDravikDeviceProxyManager::XDeviceUpdateReceived (juce::uint64 key)
 {
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* dsp = dynamic_cast<XDravikDSPDeviceProxy*> (proxy.get()))
+        const juce::ScopedLock wait (dsp->getCurrentValueLock());
+}
+
+bool XDravikDeviceProxyManager::XgetDSPDeviceProxyList (juce::Array<XDravikDSPDeviceProxy*>& proxies) const
+{
+    for (const auto& proxy : getProxySnapshot())
+        if (auto* dsp = dynamic_cast<XDravikDSPDeviceProxy*> (proxy.get()))
+            proxies.add (dsp);
+
+    return ! proxies.isEmpty();
 }

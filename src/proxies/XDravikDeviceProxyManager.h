@@ -25,6 +25,8 @@
     message-manager lock (skipped when it cannot be gained because the thread
     must exit). Failures are logged and the report dropped.
 */
+class XDravikDSPDeviceProxy;
+
 class XDravikDeviceProxyManager final : public XDravikDeviceServiceListener,
                                         public DeviceProxyManagerBase
 {
@@ -75,10 +77,14 @@ public:
 
     void XDeviceUdpTestResponse (juce::uint64 key) override;
 
-    /** Called before pushed values are dispatched. Only a proxy that reads
-        current values under its own lock would have to be waited for, and no
-        proxy of this manager does so: nothing happens. */
+    /** Called before pushed values are dispatched: waits while a current-value
+        read of the key's rack DSP proxy runs, so that older values read
+        there do not overwrite the pushed ones. */
     void XDeviceUpdateReceived (juce::uint64 key) override;
+
+    /** Appends every rack DSP proxy (valid until removed); true when the
+        array holds at least one entry afterwards. Any thread. */
+    bool XgetDSPDeviceProxyList (juce::Array<XDravikDSPDeviceProxy*>& proxies) const;
 
     //==============================================================================
     /** Replaces the wall clock (tests). */

@@ -5,6 +5,7 @@
 #include "proxies/XDSPGenericProxy.h"
 #include "proxies/XDSPTavrinProxy.h"
 #include "proxies/XDeviceProxy.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XIP232DeviceProxy.h"
 
@@ -38,5 +39,10 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XDSPGenericProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XDSPGenericProxy>();
+    });
+
+    XObjectClassRegistry::XregisterClass ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDravikDSPDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
     });
 }

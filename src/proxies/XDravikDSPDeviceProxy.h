@@ -1,0 +1,160 @@
+#pragma once
+
+#include "proxies/XDravikDeviceProxy.h"
+
+#include "model/XDSPDravikNetlist.h"
+#include "model/XDSPDravikPreset.h"
+#include "model/XDSPTavrin3rdPartyControlConfig.h"
+#include "model/XDSPTavrinSchematic.h"
+
+#include <atomic>
+#include <functional>
+
+class XDSPProxy;
+
+/**
+    The proxy of a rack DSP processor. On top of the rack proxy it keeps local
+    copies of what the device runs (netlist, schematic file, presets 0-199 and
+    the 3rd-party control configuration, each with its cache file named by the
+    device key), tracks the report, project backup and touch-panel files on the
+    device, and runs the online check (compare with the identity's hashes, read
+    what differs, then the current parameter values into the DSP parameter
+    proxies), the remote commands of the rack DSP family and the periodic
+    refresh of current values.
+
+    Ownership: made by the factory (type identifier 300007) for the rack proxy
+    manager, which owns it. The DSP parameter proxies it had the DSP proxy
+    manager create hold one user each for it; they are released when it goes.
+
+    Thread: the online check, the current-value read and the file commands run
+    on remote-command workers; the online-check lock keeps two checks apart and
+    currentValueLock serialises current-value reads. The timer callback runs on
+    the message thread and only queues command 15.
+
+    Failures: every operation answers false with its log line; sizes the device
+    reports are checked against the buffers before anything is read.
+*/
+class XDravikDSPDeviceProxy : public XDravikDeviceProxy
+{
+public:
+    /** The block a current-value read takes. */
+    static constexpr int currentValueBlockBytes = 1048576;
+
+    /** A schematic above this size is refused as a read error. */
+    static constexpr juce::uint32 maxSchematicBytes = 64u * 1024u * 1024u;
+
+    /** The device files the file check watches. */
+    static constexpr const char* reportPath = "/root/report";
+    static constexpr const char* projectBackupPath = "/root/data/ProjectFileBackup.xml";
+    static constexpr const char* lumoraConfigPath = "/root/data/LumoraConfig.xml";
+
+    /** Takes over the identity (may be null). */
+    explicit XDravikDSPDeviceProxy (std::unique_ptr<XDeviceID> identity);
+    ~XDravikDSPDeviceProxy() override;
+
+    //==============================================================================
+    using XDravikDeviceProxy::XperformRemoteCommand;
+
+    /** 6 online, 7 offline, 15 current values, 32 usage; others to the rack proxy. */
+    bool XperformRemoteCommand (int command) override;
+
+    /** 13 / 14: the design push without / with force. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
+                                juce::var a5, juce::var a6, juce::var a7) override;
+
+    /** 21 recall preset, 31 / 37 / 38 device file to a local file, 36 sampling rate. */
+    bool XperformRemoteCommand (int command, juce::var a1) override;
+
+    /** The rack behaviour, then: bit 0x20 cleared refreshes the connection,
+        checks the files and reads current values; bit 0x80 cleared refreshes
+        the connection dropping subscriptions. */
+    bool XsetDeviceStatusFlags (juce::uint32 word) override;
+
+    /** The compact check, then local flag 0x20 when MAIN_VER is older than the model's ANALOG_FW. */
+    void XcheckFirmwareVersion() override;
+
+    /** Stores the definition and validates the local cache files against the identity's hashes. */
+    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
+
+    /** "Run" "/Dev/ClearData"; load state 3; the local presets go when it was sent. */
+    bool XclearDeviceUserData() override;
+
+    /** Once a second: queues command 15 every DSP_PERIODIC_READ + 2 s while online. */
+    void XnetworkTimerCallback() override;
+
+    //==============================================================================
+    /** The online check; see the class comment. */
+    bool xcheckDSPDeviceOnlineAction (bool forceRead, bool readCurrentValues, bool updateCache);
+
+    /** Sizes and hashes of the report, backup and touch-panel files; false only without a rack identity. */
+    bool xupdateDeviceFileInfo (bool& changed);
+
+    /** Reads the current-value block and applies it; true at once while another read runs. */
+    bool xreadDeviceCurrentValues();
+
+    /** Applies each "target:value" segment of the block to its DSP parameter proxy. */
+    bool xapplyDeviceCurrentValueToDSPProxy (const juce::uint8* block, int length);
+
+    /** Copies a device file to a local file (a folder there is refused); with
+        unzip a zip archive gives its first entry. True when the file was written. */
+    bool xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip);
+
+    /** Brings the device into step with a compiled design: uploads what
+        differs in a fixed order, reads it back, updates the local copies, the
+        cache files and the identity, then starts the netlist. */
+    bool xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,
+                                            XDSPTavrinSchematic* newSchematic,
+                                            XDSPTavrin3rdPartyControlConfig* newConfig, bool loadLumoraConfig,
+                                            const juce::String& deviceName, const juce::String& projectBackupFile,
+                                            bool force);
+
+    bool xreadDeviceUsageInfo();
+    bool xsetDeviceSamplingRate (int rate);
+    bool xperformDeviceOfflineAction();
+
+    //==============================================================================
+    bool XhasDeviceReport() const noexcept          { return deviceHasReport.load(); }
+    bool XhasProjectBackup() const noexcept         { return deviceHasProjectBackup.load(); }
+    bool XhasLumoraConfig() const noexcept          { return deviceHasLumoraConfig.load(); }
+
+    /** Held for a moment by the manager before it dispatches the device's value updates. */
+    juce::CriticalSection& getCurrentValueLock() noexcept   { return currentValueLock; }
+
+    XDSPDravikNetlist& getNetlist() noexcept                { return netlist; }
+    XDSPTavrinSchematic& getSchematic() noexcept            { return schematic; }
+    XDSPDravikPreset& getPresets() noexcept                 { return presets; }
+    XDSPDravik3rdPartyControlConfig& getThirdPartyConfig() noexcept { return thirdPartyConfig; }
+
+    int getSyncCounter() const noexcept                     { return syncCounter; }
+    void setSyncCounter (int value) noexcept                { syncCounter = value; }
+    int getNumOwnDSPProxies() const;
+
+    /** The waits between online retries and before a sampling rate; tests record them. */
+    void setSleepFunction (std::function<void (int)> sleeper);
+
+private:
+    bool performOnline();
+    void sleepFor (int milliseconds);
+    bool checkFailed (const char* text);
+    bool pushFailed (const juce::String& text);
+    void setLoadStateWithAction (int state);
+    int randomStartDelay (int period) const;
+
+    juce::CriticalSection proxyListLock;
+    XDSPDravikNetlist netlist;
+    XDSPTavrinSchematic schematic;
+    XDSPDravik3rdPartyControlConfig thirdPartyConfig;
+    XDSPDravikPreset presets;
+    int syncCounter = 0;
+    std::atomic<bool> currentValueReadInProgress { false };
+    std::atomic<bool> deviceHasReport { false };
+    std::atomic<bool> deviceHasProjectBackup { false };
+    std::atomic<bool> deviceHasLumoraConfig { false };
+    juce::Array<XDSPProxy*> ownDSPProxies;
+    juce::CriticalSection currentValueLock;
+
+    juce::CriticalSection sleepLock;
+    std::function<void (int)> sleepFunction;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDravikDSPDeviceProxy)
+};

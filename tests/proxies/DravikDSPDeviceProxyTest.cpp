@@ -1,0 +1,733 @@
+#include "XDravikProxyTestSupport.h"
+
+#include "foundation/XSystemSettings.h"
+#include "proxies/XDSPProxyManager.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+
+#include "XDSPProxyTestSupport.h"
+#include "XLogCapture.h"
+#include "XMessageLoop.h"
+#include "XRecordingDSPServices.h"
+#include "XSettingsSandbox.h"
+
+using namespace XDravikProxyTest;
+
+namespace
+{
+    constexpr const char* cacheLine = "XDravikDSPDeviceProxy::XsetDeviceDefinitionCache: ";
+    constexpr const char* checkLine = "XDravikDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ";
+    constexpr const char* pushLine = "XDravikDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ";
+
+    /** A value block as the device sends it: target ':' value, a zero byte, joined by ';'. */
+    Bytes valueBlock (const std::vector<std::pair<juce::String, juce::String>>& segments)
+    {
+        Bytes block;
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            if (i > 0)
+                block.push_back (';');
+
+            const auto text = segments[i].first + ":" + segments[i].second;
+            block.insert (block.end(), text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
+            block.push_back (0);
+        }
+
+        return block;
+    }
+
+    class DravikDSPProxy : public RackProxyFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            XregisterProxyClasses();
+            RackProxyFixture::SetUp();
+
+            auto rack = std::make_unique<XDravikDeviceID>();
+            rack->XcopyFrom (identity(), false);
+            actions.reset();
+            proxy = std::make_unique<XDravikDSPDeviceProxy> (std::move (rack));
+            proxy->XobjectInitialize();
+            actions = std::make_unique<XProxyTestSupport::ActionRecorder> (*proxy);
+            dsp().setSleepFunction ([this] (int ms) { sleeps.add (ms); });
+            previousPeriod = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
+        }
+
+        void TearDown() override
+        {
+            XSystemSettings::XgetSystemSettings().dspPeriodicRead = previousPeriod;
+            RackProxyFixture::TearDown();
+            XProxyProcessorPool::XdeleteInstance();
+            XDSPProxyManager::XdeleteInstance();
+            dispatchPendingMessages();
+        }
+
+        XDravikDSPDeviceProxy& dsp() const     { return *static_cast<XDravikDSPDeviceProxy*> (proxy.get()); }
+
+        /** Every text read answered from one table: the clock, the file information and the configuration. */
+        void answerReads (juce::int64 netlistSize, const juce::String& netlistHash, juce::int64 schematicSize,
+                          const juce::String& schematicHash)
+        {
+            device.setStandingReply ("GetStr", XFakeRackDevice::textFrame ("Ok", {
+                { "/Sys/Clock", "2020-01-01 00:00:00" },
+                { "/Dev/ProjectID", "Project" },
+                { "/Dev/Netlist/Hash", netlistHash },
+                { "/Dev/Netlist/Size", juce::String (netlistSize) },
+                { "/Dev/Schematic/Hash", schematicHash },
+                { "/Dev/Schematic/Size", juce::String (schematicSize) } }));
+            device.setStandingReply ("GetFileInfo", XFakeRackDevice::textFrame ("Ok", {
+                { "/CPU/File/Info/size", "0" }, { "/CPU/File/Info/hash", "" } }));
+            device.setStandingReply ("Get", XFakeRackDevice::frame ("Error"));     // scheduler and controller off
+        }
+
+        void failEveryRead()
+        {
+            for (auto word : { "GetStr", "GetFileInfo", "Download", "DownloadFile" })
+                device.setStandingReply (word, XFakeRackDevice::frame ("Error"));
+        }
+
+        XSettingsSandbox sandbox;
+        XRecordingDSPServices services;
+        juce::Array<int> sleeps;
+        int previousPeriod = 0;
+    };
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ClearsTheNetlistHashWhenTheCachedNetlistDoesNotMatchIt)
+{
+    identity().XsetNetlistHash ("0123456789abcdef0123456789abcdef");
+    XLogCapture log (1);
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    EXPECT_TRUE (identity().XgetNetlistHash().isEmpty());
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "netlist local cache and hash mismatch. Device : Stage Rack"));
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "clearing device ID netlist hash value"));
+}
+
+TEST_F (DravikDSPProxy, KeepsACachedNetlistWhoseHashMatches)
+{
+    XDSPDravikNetlist cached;
+    cached.XinitializeNetlistHeader (deviceKey, 1);
+    cached.XsetNetlistSize (cached.getHeaderAreaSize());
+    cached.XgenerateHash();
+    ASSERT_TRUE (cached.XwriteToCacheFile());
+    identity().XsetNetlistHash (cached.XgetHash());
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    EXPECT_EQ (identity().XgetNetlistHash(), cached.XgetHash());
+    EXPECT_EQ (dsp().getNetlist().XgetHash(), cached.XgetHash());
+}
+
+TEST_F (DravikDSPProxy, ClearsTheSchematicHashWhenTheCachedSchematicHasAnotherSize)
+{
+    struct Case { const char* name; int sizeOffset; bool kept; };
+
+    for (const auto& c : { Case { "same size", 0, true }, Case { "other size", 1, false } })
+    {
+        XDSPTavrinSchematic cached;
+        cached.XsetHeader (deviceKey, {}, 1000);
+        const juce::String text ("<SCHEMATIC/>");
+        std::memcpy (cached.XallocateDataBuffer ((size_t) text.length()), text.toRawUTF8(), (size_t) text.length());
+        const auto hash = cached.XgenerateHash();
+        ASSERT_TRUE (cached.XwriteToCacheFile());
+
+        identity().XsetSchematicHash (hash);
+        identity().XsetSchematicSize ((juce::uint32) (text.length() + c.sizeOffset));
+        dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+        EXPECT_EQ (identity().XgetSchematicHash().isNotEmpty(), c.kept) << c.name;
+    }
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AnUnreadableConfigurationSetsLoadStateTwo)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    answerReads (-1, "abc", 10, "def");     // 0xFFFFFFFF
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_EQ (dsp().getLoadState(), 2);
+    EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + "error reading device config!"));
+    EXPECT_FALSE (dsp().isOnlineCheckInProgress());
+}
+
+TEST_F (DravikDSPProxy, AnEmptyDeviceClearsTheLocalPresets)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    int capacity = 0;
+    ASSERT_NE (dsp().getPresets().XgetEntirePresetBuffer (4, capacity), nullptr);
+    dsp().getPresets().XupdatePresetDataSize (4, 8);
+    ASSERT_TRUE (dsp().getPresets().XhasPreset (4));
+    answerReads (0, "", 0, "");
+    XLogCapture log (4);
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_EQ (dsp().getLoadState(), 3);
+    EXPECT_FALSE (dsp().getPresets().XhasPreset (4));
+    EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + "detected empty device!"));
+}
+
+TEST_F (DravikDSPProxy, TheOnlineCommandTriesThreeTimesWithPauses)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    failEveryRead();
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().XperformRemoteCommand (6));
+    EXPECT_EQ (sleeps, juce::Array<int> ({ 5000, 5000, 5000 }));
+    EXPECT_NE (dsp().getLoadState(), 1);
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AValueBlockCreatesAMissingParameterProxyOnceWithOneUser)
+{
+    auto& netlist = dsp().getNetlist();
+    netlist.XinitializeNetlistHeader (deviceKey, 1);
+    ASSERT_TRUE (netlist.XaddPermID (1));
+
+    auto parameter = XDSPProxyTest::deviceParameter (deviceKey, 1, XDSPProxyTest::dspKind, 3, 5);
+    const auto target = parameter->getTargetPath();
+    ASSERT_TRUE (target.startsWith ("/DSP/"));
+
+    const auto block = valueBlock ({ { target, "7" }, { "/Sys/NotAParameter", "1" } });
+    auto* manager = XDSPProxyManager::XgetInstance();
+    ASSERT_FALSE (manager->XhasDSPProxy (deviceKey, parameter.get()));
+
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    auto* created = manager->XfindDSPProxy (deviceKey, parameter.get());
+    ASSERT_NE (created, nullptr);
+    EXPECT_EQ (created->getUsers(), 1);
+    EXPECT_EQ (dsp().getNumOwnDSPProxies(), 1);
+
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    EXPECT_EQ (created->getUsers(), 1) << "a second block adds no user";
+    EXPECT_EQ (dsp().getNumOwnDSPProxies(), 1);
+
+    proxy->waitForRunningCommands (10000);
+    actions.reset();
+    proxy.reset();
+    EXPECT_EQ (created->getUsers(), 0) << "the rack proxy lets its parameter proxies go";
+}
+
+TEST_F (DravikDSPProxy, AValueBlockWithoutNetlistParametersIsRefused)
+{
+    const auto block = valueBlock ({ { "/DSP/Gain/7/3/1/0/5", "7" } });
+    XLogCapture log (1);
+
+    EXPECT_FALSE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data"));
+}
+
+TEST_F (DravikDSPProxy, ReadsNothingWhileTheServiceIsStoppedAndNoParameterIsUsed)
+{
+    ASSERT_FALSE (XDravikService::getInstance().isThreadRunning());
+    const auto before = framesWithWord ("Download").size();
+
+    EXPECT_TRUE (dsp().xreadDeviceCurrentValues());
+    EXPECT_EQ (framesWithWord ("Download").size(), before);
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (dsp().getStepTotal(), 0);
+}
+
+TEST_F (DravikDSPProxy, TheManagerListsRackDSPProxiesOnly)
+{
+    auto* manager = XDravikDeviceProxyManager::XgetInstance();
+    auto rack = std::make_unique<XDravikDeviceID>();
+    rack->XsetID (0x1234);
+    auto dspProxy = std::make_shared<XDravikDSPDeviceProxy> (std::move (rack));
+    auto other = std::make_unique<XDravikDeviceID>();
+    other->XsetID (0x5678);
+    auto plainProxy = std::make_shared<XDravikDeviceProxy> (std::move (other));
+
+    bool added = false;
+    manager->xaddDeviceProxy (0x1234, "DSP", dspProxy, added);
+    manager->xaddDeviceProxy (0x5678, "Plain", plainProxy, added);
+
+    juce::Array<XDravikDSPDeviceProxy*> listed;
+    EXPECT_TRUE (manager->XgetDSPDeviceProxyList (listed));
+    EXPECT_EQ (listed, juce::Array<XDravikDSPDeviceProxy*> ({ dspProxy.get() }));
+
+    // Waits for a running read, then returns.
+    manager->XDeviceUpdateReceived (0x1234);
+    manager->XDeviceUpdateReceived (0x5678);
+
+    dspProxy.reset();
+    plainProxy.reset();
+    XDravikDeviceProxyManager::XdeleteInstance();
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ThePeriodicRefreshComesEveryPeriodPlusTwoSecondsWhileOnline)
+{
+    failEveryRead();
+    XSystemSettings::XgetSystemSettings().dspPeriodicRead = 10;
+    dsp().XsetDeviceOnlineStatus (true);
+    dsp().setSyncCounter (0);
+
+    for (int second = 1; second <= 24; ++second)
+    {
+        dsp().XsetDeviceOnlineStatus (true);
+        dsp().XnetworkTimerCallback();
+        EXPECT_EQ (dsp().getSyncCounter(), second % 12) << second;
+    }
+}
+
+TEST_F (DravikDSPProxy, WithoutAPeriodACountedUpRefreshRestartsFromANegativeDelay)
+{
+    XSystemSettings::XgetSystemSettings().dspPeriodicRead = 0;
+    dsp().setSyncCounter (5);
+    dsp().XnetworkTimerCallback();
+
+    EXPECT_LE (dsp().getSyncCounter(), 0);
+    EXPECT_GT (dsp().getSyncCounter(), -60);
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AMainBoardFirmwareOlderThanTheModelsAnalogFirmwareSetsLocalFlag20)
+{
+    libraries.reset();
+    libraries = std::make_unique<XScopedDefinitionLibraries> (std::map<juce::String, juce::String> {
+        { "TavrinDeviceModelComponentConf_xml",
+          "<DEFINITION ID=\"240201\" NAME=\"Rack Model\" BOOT_ID=\"0x6001\" PROXY_ID=\"300007\" ANALOG_FW=\"2.1.0\"/>" },
+        { "TavrinDravikDeviceComponentConf_xml",
+          "<DEFINITION ID=\"700700\" NAME=\"Rack One\" DESC=\"Rack One\" BOOT_ID=\"0x6001\"/>" } });
+
+    struct Case { const char* name; const char* mainVersion; bool flagged; };
+
+    for (const auto& c : { Case { "older", "2.0.9", true }, Case { "same", "2.1.0", false }, Case { "newer", "3.0.0", false } })
+    {
+        identity().XsetMainVersion (c.mainVersion);
+        dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+        EXPECT_EQ ((identity().XgetLocalFlags() & 0x20u) != 0, c.flagged) << c.name;
+    }
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, CopiesTheBackupFileUnzippingAnArchiveAndRefusesAFolder)
+{
+    juce::MemoryOutputStream zipped;
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (juce::String ("<PROJECT/>").toUTF8(), 10, true), 9,
+                          "zipFile.zip", juce::Time::getCurrentTime());
+        ASSERT_TRUE (builder.writeToStream (zipped, nullptr));
+    }
+
+    struct Case { const char* name; juce::MemoryBlock onDevice; juce::String expected; };
+    const Case cases[] = {
+        { "zip archive", zipped.getMemoryBlock(), "<PROJECT/>" },
+        { "plain data", juce::MemoryBlock ("plain backup", 12), "plain backup" } };
+
+    const auto local = sandbox.getHome().getChildFile ("copies/backup.xml");
+
+    for (const auto& c : cases)
+    {
+        const auto size = (juce::int64) c.onDevice.getSize();
+        device.setStandingReply ("GetFileInfo", XFakeRackDevice::textFrame ("Ok", {
+            { "/CPU/File/Info/size", juce::String (size) }, { "/CPU/File/Info/hash", "abc" } }));
+        const auto* bytes = static_cast<const juce::uint8*> (c.onDevice.getData());
+        device.setStandingReply ("DownloadFile",
+                                 binaryOk (XDravikService::fileRangeTarget ("/root/data/ProjectFileBackup.xml", 0, size, size),
+                                           Bytes (bytes, bytes + size)));
+
+        EXPECT_TRUE (dsp().XperformRemoteCommand (37, local.getFullPathName())) << c.name;
+        EXPECT_EQ (local.loadFileAsString(), c.expected) << c.name;
+    }
+
+    const auto folder = sandbox.getHome().getChildFile ("aFolder");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("keep.txt").replaceWithText ("mine"));
+    EXPECT_FALSE (dsp().XperformRemoteCommand (37, folder.getFullPathName()));
+    EXPECT_TRUE (folder.getChildFile ("keep.txt").existsAsFile()) << "a folder at the path is left alone";
+}
+
+TEST_F (DravikDSPProxy, ASamplingRateIsNotSentWhenClearingTheDataFails)
+{
+    device.setStandingReply ("Run", XFakeRackDevice::frame ("Error"));
+
+    EXPECT_FALSE (dsp().XperformRemoteCommand (36, 48000));
+    EXPECT_TRUE (sleeps.isEmpty());
+    EXPECT_EQ (dsp().getLoadState(), 3);
+
+    for (const auto& frame : device.getFrames())
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) frame.data(), (int) frame.size()).indexOf ("/Dev/SamplingRate"), -1);
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, AForcedPushSendsInStepOrderAndFailsWithoutGroupIdentifiers)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    // The device held preset 9, which the design no longer has.
+    const auto fill = [] (XDSPTavrinPreset& store, juce::uint16 index, juce::uint8 value)
+    {
+        int capacity = 0;
+        auto* buffer = store.XgetEntirePresetBuffer (index, capacity);
+        ASSERT_NE (buffer, nullptr);
+        std::memset (buffer, value, 16);
+        store.XupdatePresetDataSize (index, 16);
+        store.XgenerateHash (index);
+    };
+
+    fill (dsp().getPresets(), 9, 0x11);
+
+    XDSPDravikNetlist::Ptr netlist (new XDSPDravikNetlist());
+    netlist->XinitializeNetlistHeader (deviceKey, 1);
+    netlist->XsetNetlistSize (netlist->getHeaderAreaSize());
+    netlist->XgenerateHash();
+    XDSPTavrinSchematic::Ptr schematic (new XDSPTavrinSchematic());
+    schematic->XsetHeader (deviceKey, "Project", 0);
+    std::memcpy (schematic->XallocateDataBuffer (4), "<S/>", 4);
+    schematic->XgenerateHash();
+    XDSPDravikPreset::Ptr presets (new XDSPDravikPreset());
+    presets->XinitializePresets (deviceKey);
+
+    for (juce::uint16 index : { 0, 1, 2 })
+        fill (*presets, index, (juce::uint8) (0x20 + index));
+
+    XDSPDravik3rdPartyControlConfig::Ptr config (new XDSPDravik3rdPartyControlConfig());
+
+    XLogCapture log (1);
+    EXPECT_FALSE (dsp().XperformRemoteCommand (14, juce::var (netlist.get()), juce::var (schematic.get()),
+                                               juce::var (presets.get()), juce::var (config.get()), false, "Name", ""));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating empty device group ID!"));
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (dsp().getStepTotal(), 13) << "3, 4 for the netlist, 2 per uploaded preset";
+
+    const auto received = device.getReceivedBytes();
+    const std::string sent (received.begin(), received.end());
+    size_t position = 0;
+
+    for (const char* path : { "/Dev/NetlistInit", "/Dev/ProjectID", "/Dev/Schematic/Size", "/Dev/Netlist",
+                              "/Dev/Schematic", "/Dev/ProjectID", "/Dev/Preset/1", "/Dev/Preset/2", "/Dev/Preset/3",
+                              "/Dev/PresetDelete", "/Dev/3rdPartyConfig" })
+    {
+        const auto found = sent.find (path, position);
+        ASSERT_NE (found, std::string::npos) << path << " after byte " << position;
+        position = found + 1;
+    }
+
+    EXPECT_EQ (sent.find ("/Dev/GroupID"), std::string::npos);
+    EXPECT_EQ (sent.find ("/Dev/Preset/10"), std::string::npos) << "the deleted preset is not uploaded";
+
+    // The configuration without records went as two zero bytes.
+    const std::string target ("/Dev/3rdPartyConfig");
+    const auto at = sent.find (target);
+    ASSERT_NE (at, std::string::npos);
+    const auto tail = sent.substr (at + target.size());
+    const auto frameEnd = tail.find ('\x0D');
+    ASSERT_NE (frameEnd, std::string::npos);
+    EXPECT_EQ (tail[0], ':');
+    EXPECT_GE (frameEnd, 3u);
+    EXPECT_LE (frameEnd, 5u) << "two bytes, each sent as at most two, not the configuration buffer";
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, ABackupGoneFromTheDeviceEmptiesItsHashAndAnnouncesTheChange)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetProjectHash ("0123");
+    identity().XsetLumoraConfigHash ("4567");
+    failEveryRead();
+    actions->deliveredMessages();
+
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_TRUE (identity().XgetProjectHash().isEmpty());
+    EXPECT_TRUE (identity().XgetLumoraConfigHash().isEmpty());
+    EXPECT_FALSE (dsp().XhasProjectBackup());
+    EXPECT_TRUE (actions->deliveredMessages().contains ("i"));
+}
+
+TEST_F (DravikDSPProxy, ASchematicOfAnotherSizeIsReadAloneAndOnlyOnce)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetNetlistHash ("abc");
+    const juce::String text ("<SCHEMATIC/>");
+    XDSPTavrinSchematic reference;
+    std::memcpy (reference.XallocateDataBuffer (12), text.toRawUTF8(), 12);
+    const auto hash = reference.XgenerateHash();     // a device reports the MD5 of what it holds
+
+    identity().XsetSchematicHash (hash);
+    identity().XsetSchematicSize (5);
+    answerReads (100, "abc", 12, hash);
+
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes (text.toRawUTF8(), text.toRawUTF8() + 12)));
+    device.queueReply (XFakeRackDevice::frame ("Error"));      // preset information
+
+    const auto downloadsOf = [this] (const std::string& target)
+    {
+        size_t count = 0;
+
+        for (const auto& frame : framesWithWord ("Download"))
+        {
+            const std::string body (frame.begin(), frame.end());
+            const auto at = body.find (target);
+            count += at != std::string::npos && body.compare (at, target.size() + 1, target + "/") != 0 ? 1 : 0;
+        }
+
+        return count;
+    };
+
+    dsp().xcheckDSPDeviceOnlineAction (false, false, true);
+    EXPECT_EQ (identity().XgetSchematicSize(), 12u);
+    EXPECT_EQ (downloadsOf ("/Dev/Schematic"), 1u);
+    EXPECT_EQ (downloadsOf ("/Dev/Netlist"), 0u) << "the netlist hash matched";
+
+    device.queueReply (XFakeRackDevice::frame ("Error"));
+    dsp().xcheckDSPDeviceOnlineAction (false, false, true);
+    EXPECT_EQ (downloadsOf ("/Dev/Schematic"), 1u) << "the next check reads nothing";
+}
+
+//==============================================================================
+namespace
+{
+    struct Design
+    {
+        Design()
+        {
+            netlist->XinitializeNetlistHeader (deviceKey, 1);
+            netlist->XsetNetlistSize (netlist->getHeaderAreaSize());
+            netlist->XgenerateHash();
+            schematic->XsetHeader (deviceKey, "Project", 0);
+            std::memcpy (schematic->XallocateDataBuffer (4), "<S/>", 4);
+            schematic->XgenerateHash();
+            presets->XinitializePresets (deviceKey);
+        }
+
+        bool push (XDravikDSPDeviceProxy& target, int command, bool loadLumoraConfig) const
+        {
+            return target.XperformRemoteCommand (command, juce::var (netlist.get()), juce::var (schematic.get()),
+                                                 juce::var (presets.get()), juce::var (config.get()), loadLumoraConfig,
+                                                 "Name", "");
+        }
+
+        XDSPDravikNetlist::Ptr netlist { new XDSPDravikNetlist() };
+        XDSPTavrinSchematic::Ptr schematic { new XDSPTavrinSchematic() };
+        XDSPDravikPreset::Ptr presets { new XDSPDravikPreset() };
+        XDSPDravik3rdPartyControlConfig::Ptr config { new XDSPDravik3rdPartyControlConfig() };
+    };
+
+    std::string receivedText (const XFakeRackDevice& device)
+    {
+        const auto received = device.getReceivedBytes();
+        return { received.begin(), received.end() };
+    }
+}
+
+TEST_F (DravikDSPProxy, APushWithoutForceSkipsTheNetlistTheDeviceAlreadyRuns)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    answerReads (design.netlist->getNetlistSize(), design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+    XLogCapture log (3);
+
+    EXPECT_FALSE (design.push (dsp(), 13, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "No need to load same netlist to device. Return."));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating empty device group ID!"));
+    EXPECT_EQ (dsp().getStepTotal(), 3);
+
+    const auto sent = receivedText (device);
+    EXPECT_EQ (sent.find ("/Dev/NetlistInit"), std::string::npos);
+    EXPECT_NE (sent.find ("/Dev/3rdPartyConfig"), std::string::npos) << "the configuration goes on every push";
+}
+
+TEST_F (DravikDSPProxy, APushSkipsAMissingSchedulerFileButEnablesTheSchedulerAndSendsTheTouchPanelFileOfTheKey)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+    for (auto word : { "GetStr", "GetFileInfo", "Get", "Download" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Error"));
+
+    const auto panelFile = sandbox.getApplicationFolder().getChildFile (juce::String (deviceKey) + "temp_LumoraConfig.xml");
+    ASSERT_TRUE (panelFile.replaceWithText ("<LUMORA/>"));
+    ASSERT_FALSE (sandbox.getApplicationFolder().getChildFile ("systemScheduler.conf").exists());
+
+    Design design;
+    design.netlist->setSchedulerFlag (true);
+    design.schematic->XsetDeviceList ({ 0x0102030405060708ull });
+    XLogCapture log (1);
+
+    EXPECT_FALSE (design.push (dsp(), 14, true));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "Netlist verification error")) << "the read-back fails here";
+    EXPECT_FALSE (dsp().isLoading());
+
+    const auto sent = receivedText (device);
+    EXPECT_EQ (sent.find ("/root/data/scheduler.conf"), std::string::npos);
+    const auto enable = sent.find ("/Dev/Scheduler/Enable");
+    ASSERT_NE (enable, std::string::npos);
+    EXPECT_EQ (sent.compare (enable, 23, "/Dev/Scheduler/Enable:1"), 0);
+    EXPECT_NE (sent.find ("/root/data/LumoraConfig.xml"), std::string::npos);
+    EXPECT_NE (sent.find ("/Dev/GroupID"), std::string::npos);
+
+    for (const auto& line : log.getMessages())
+        EXPECT_EQ (line.indexOf ("<LUMORA/>"), -1) << "the touch-panel file is never logged";
+}
+
+TEST_F (DravikDSPProxy, APresetGoneFromTheDeviceIsClearedLocallyAndGetsNoHash)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    identity().XsetNetlistHash ("abc");
+    identity().XsetSchematicHash ("def");
+    identity().XsetSchematicSize (12);
+    answerReads (100, "abc", 12, "def");
+
+    // Preset 2 on the device matches the local one; preset 4 is held locally only.
+    auto& local = dsp().getPresets();
+
+    for (juce::uint16 index : { 2, 4 })
+    {
+        int capacity = 0;
+        std::memset (local.XgetEntirePresetBuffer (index, capacity), (int) index, 16);
+        local.XupdatePresetDataSize (index, 16);
+        local.XgenerateHash (index);
+    }
+
+    const auto hashOfTwo = local.XgetHash (2);
+    ASSERT_EQ (hashOfTwo.length(), 32);
+
+    Bytes record (80, 0);
+    record[1] = 2;          // index
+    record[5] = 16;         // size
+    std::memcpy (record.data() + 39, hashOfTwo.toRawUTF8(), 32);
+    device.setStandingReply ("Download", binaryOk ("/Dev/PresetInfo", record));
+    identity().XsetPresetHash (4, "stale");
+
+    EXPECT_TRUE (dsp().xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_FALSE (local.XhasPreset (4));
+    EXPECT_TRUE (identity().XgetPresetHash (4).isEmpty());
+    EXPECT_TRUE (local.XhasPreset (2));
+    EXPECT_EQ (identity().XgetPresetHash (2), hashOfTwo);
+    EXPECT_EQ (framesWithWord ("Download").size(), 1u) << "only the preset information was read";
+}
+
+TEST_F (DravikDSPProxy, ClearingStatusBit20ChecksTheDeviceFiles)
+{
+    answerReads (100, "abc", 12, "def");
+    ASSERT_TRUE (dsp().XsetDeviceStatusFlags (0xA0));
+    const auto before = framesWithWord ("GetFileInfo").size();
+    EXPECT_EQ (before, 0u) << "setting the bits does nothing";
+
+    ASSERT_TRUE (dsp().XsetDeviceStatusFlags (0x00));
+    EXPECT_EQ (framesWithWord ("GetFileInfo").size(), 3u) << "report, backup and touch-panel file";
+}
+
+//==============================================================================
+TEST_F (DravikDSPProxy, SizesBeyondTheLocalBuffersAreReadErrorsWithoutARequest)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    const auto netlistCapacity = (juce::int64) dsp().getNetlist().getBufferSize();
+
+    struct Case { const char* name; juce::int64 netlistSize; juce::int64 schematicSize; const char* line; };
+    const Case cases[] = {
+        { "netlist beyond its buffer", netlistCapacity + 1, 12, "error reading Netlist Data from Device!" },
+        { "schematic above 64 MiB", 100, 64 * 1024 * 1024 + 1, "error reading Schematic Data from Device!" } };
+
+    for (const auto& c : cases)
+    {
+        identity().XsetNetlistHash (c.schematicSize == 12 ? "old" : "abc");
+        identity().XsetSchematicHash ("old");
+        answerReads (c.netlistSize, "abc", c.schematicSize, "def");
+        XLogCapture log (1);
+
+        EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, false, true)) << c.name;
+        EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + c.line)) << c.name;
+        EXPECT_TRUE (framesWithWord ("Download").empty()) << c.name;
+    }
+}
+
+TEST_F (DravikDSPProxy, APushRefusesMoreThan256GroupIdentifiers)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    juce::Array<juce::uint64> groups;
+
+    for (juce::uint64 group = 1; group <= 257; ++group)
+        groups.add (group);
+
+    design.schematic->XsetDeviceList (groups);
+    XLogCapture log (1);
+
+    EXPECT_FALSE (design.push (dsp(), 14, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error updating device group ID!"));
+    EXPECT_TRUE (framesWithWord ("ProjectGroup").empty());
+    EXPECT_FALSE (dsp().isLoading());
+}
+
+TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStartsTheNetlist)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    const auto netlistSize = (int) design.netlist->getNetlistSize();
+    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+
+    // The read-back, in the order the check asks.
+    const auto* image = design.netlist->getBufferData();
+    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+
+    XLogCapture log (1);
+    EXPECT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (dsp().getLoadState(), 1);
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
+    EXPECT_EQ (identity().XgetSchematicHash(), design.schematic->XgetHash());
+    EXPECT_EQ (identity().XgetSchematicSize(), 4u);
+    EXPECT_TRUE (dsp().getNetlist().getCacheFile().existsAsFile());
+
+    const auto sent = receivedText (device);
+    const auto run = sent.find ("/Dev/NetlistRun");
+    ASSERT_NE (run, std::string::npos);
+    EXPECT_GT (run, sent.find ("/Dev/PowerOnPreset"));
+    EXPECT_GT (run, sent.find ("/Dev/Name"));
+}
+
+TEST_F (DravikDSPProxy, AFailureAfterTheVerificationStillClearsTheLoadingFlag)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    const auto netlistSize = (int) design.netlist->getNetlistSize();
+    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
+
+    const auto* image = design.netlist->getBufferData();
+    device.queueReply (XFakeRackDevice::frame ("Ok"));        // scheduler option
+    device.queueReply (XFakeRackDevice::frame ("Ok"));        // controller option
+    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+    device.queueReply (XFakeRackDevice::frame ("Error"));     // power-on preset
+
+    XLogCapture log (1);
+    EXPECT_FALSE (design.push (dsp(), 14, false));
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error setting device power on preset!"));
+    EXPECT_FALSE (dsp().isLoading());
+    EXPECT_NE (dsp().getLoadState(), 1);
+}
