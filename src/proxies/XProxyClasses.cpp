@@ -5,6 +5,7 @@
 #include "proxies/XDSPGenericProxy.h"
 #include "proxies/XDSPTavrinProxy.h"
 #include "proxies/XDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XIP232DeviceProxy.h"
 
@@ -18,6 +19,11 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XHalvoranDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XHalvoranDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XHalvoranDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranDSPDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
     });
 
     XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
