@@ -1,5 +1,7 @@
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 
+#include "proxies/XHalvoranDeviceProxyManager.h"
+
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
@@ -10,6 +12,8 @@
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -98,13 +102,19 @@ namespace
             sandbox = std::make_unique<XSettingsSandbox>();
             Fixture::SetUp();
 
+            link = std::make_shared<XRecordingCompactDSPLink>();
+            proxy = makeProxy();
+        }
+
+        std::shared_ptr<XHalvoranDSPDeviceProxy> makeProxy() const
+        {
             auto identity = std::make_unique<XHalvoranDeviceID>();
             identity->XsetID (key);
-            proxy = std::make_unique<XHalvoranDSPDeviceProxy> (std::move (identity));
-            proxy->setOnlineRetryDelay (0);
-            link = std::make_shared<XRecordingCompactDSPLink>();
-            proxy->setLink (link);
-            proxy->XsetDeviceDefinitionCache (nullptr);
+            auto made = std::make_shared<XHalvoranDSPDeviceProxy> (std::move (identity));
+            made->setOnlineRetryDelay (0);
+            made->setLink (link);
+            made->XsetDeviceDefinitionCache (nullptr);
+            return made;
         }
 
         void TearDown() override
@@ -132,7 +142,7 @@ namespace
         }
 
         std::unique_ptr<XSettingsSandbox> sandbox;
-        std::unique_ptr<XHalvoranDSPDeviceProxy> proxy;
+        std::shared_ptr<XHalvoranDSPDeviceProxy> proxy;
         std::shared_ptr<XRecordingCompactDSPLink> link;
     };
 }
@@ -404,4 +414,71 @@ TEST_F (HalvoranDSPDeviceProxy, RemoteCommandsRecallPresetsAndReadValues)
     EXPECT_FALSE (proxy->XperformRemoteCommand (15));
     EXPECT_EQ (link->count ("readCurrentValues"), 1);
     EXPECT_EQ (proxy->getStepTotal(), 0);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, TheCompactManagerReadsValuesOnTheServiceThreadAndQueuesTheCheckOnARefresh)
+{
+    auto& compact = *XHalvoranDeviceProxyManager::XgetInstance();
+    bool added = false;
+    compact.xaddDeviceProxy (key, {}, proxy, added);
+    ASSERT_TRUE (added);
+
+    std::thread serviceThread ([&] { compact.XDeviceValuesChanged (key); });
+    serviceThread.join();
+    EXPECT_EQ (link->getRequests(), (Requests { "readCurrentValues" })) << "read at once, on the reporting thread";
+
+    link->clearRequests();
+    compact.XDeviceReadRequestReceived (key);
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return link->count ("presetInfo") == 1; }))
+        << "command 8 ran on a worker";
+    EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_EQ (link->getRequests().front(), "netlistInfo");
+
+    // Another key has no DSP proxy: nothing happens.
+    link->clearRequests();
+    compact.XDeviceValuesChanged (key + 1);
+    EXPECT_TRUE (link->getRequests().empty());
+
+    XHalvoranDeviceProxyManager::XdeleteInstance();
+}
+
+TEST_F (HalvoranDSPDeviceProxy, WithAPeriodOfTenTheValuesAreReadEveryTwelveSecondsWhileOnline)
+{
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    settings.dspPeriodicRead = 10;
+    proxy = makeProxy();
+    EXPECT_LE (proxy->getSyncCounter(), 0);
+    EXPECT_GT (proxy->getSyncCounter(), -10);
+
+    proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+
+    // Each second a heartbeat arrives, then the timer ticks.
+    auto second = [&]
+    {
+        proxy->XsetDeviceOnlineStatus (true);
+        proxy->XnetworkTimerCallback();
+        return proxy->waitForRunningCommands (5000);
+    };
+
+    const auto before = link->count ("readCurrentValues");
+    int seconds = 0;
+
+    while (link->count ("readCurrentValues") == before && seconds < 30)
+    {
+        ASSERT_TRUE (second());
+        ++seconds;
+    }
+
+    EXPECT_LE (seconds, 21) << "a start delay below one period, then one period and two seconds";
+
+    for (int s = 1; s <= 12; ++s)
+    {
+        link->clearRequests();
+        ASSERT_TRUE (second());
+        EXPECT_EQ (link->count ("readCurrentValues"), s == 12 ? 1 : 0) << "second " << s;
+    }
+
+    proxy->XsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
 }

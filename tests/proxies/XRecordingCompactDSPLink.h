@@ -204,7 +204,9 @@ private:
     static void copyOut (const Bytes& source, juce::uint8* room, juce::uint32 length)
     {
         std::memset (room, 0, length);
-        std::memcpy (room, source.data(), std::min ((size_t) length, source.size()));
+
+        if (! source.empty())
+            std::memcpy (room, source.data(), std::min ((size_t) length, source.size()));
     }
 
     mutable std::mutex mutex;
