@@ -33,71 +33,6 @@ namespace
     juce::String check (const char* text)      { return juce::String (arrow) + "xcheckDSPDeviceOnlineAction: " + text; }
     juce::String pushed (const char* text)     { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
 
-    class ServiceLink final : public CompactDSPLink
-    {
-    public:
-        bool sendNetlistInfoRequest (const XDeviceID& d, juce::uint32& size, juce::String& hash) override
-        { return service().XsendNetlistInfoRequest (&d, size, hash); }
-
-        bool sendSchematicInfoRequest (const XDeviceID& d, juce::uint32& size, juce::String& hash) override
-        { return service().XsendSchematicInfoRequest (&d, size, hash); }
-
-        bool sendPresetInfoRequest (const XDeviceID& d, juce::Array<juce::uint8>& states, juce::Array<juce::String>& texts,
-                                    juce::Array<juce::String>& hashes) override
-        { return service().XsendPresetInfoRequest (&d, states, texts, hashes); }
-
-        bool readNetlist (const XDeviceID& d, juce::uint8* room, juce::uint32 length) override
-        { return service().XreadNetlistFromDevice (&d, room, length); }
-
-        bool readSchematic (const XDeviceID& d, juce::uint8* room, juce::uint32 length) override
-        { return service().XreadSchematicFromDevice (&d, room, length); }
-
-        bool readPreset (const XDeviceID& d, juce::uint16 preset, juce::uint8* room, juce::uint32 length) override
-        { return service().XreadPresetFromDevice (&d, preset, room, length); }
-
-        bool readCurrentValues (const XDeviceID& d, juce::uint8* room) override
-        { return service().XreadCurrentValueFromDevice (&d, room); }
-
-        bool read3rdPartyConfig (const XDeviceID& d, juce::uint8* room, juce::uint32 length) override
-        { return service().Xread3rdPartyConfigFromDevice (&d, room, length); }
-
-        bool loadNetlistInfo (const XDeviceID& d, juce::uint32 size, const juce::String& hash) override
-        { return service().XloadNetlistInfoToDevice (&d, size, hash); }
-
-        bool loadSchematicInfo (const XDeviceID& d, juce::uint32 size, const juce::String& hash) override
-        { return service().XloadSchematicInfoToDevice (&d, size, hash); }
-
-        bool loadNetlist (const XDeviceID& d, const juce::uint8* data, juce::uint32 length) override
-        { return service().XloadNetlistToDevice (&d, data, length); }
-
-        bool loadSchematic (const XDeviceID& d, const juce::uint8* data, juce::uint32 length) override
-        { return service().XloadSchematicToDevice (&d, data, length); }
-
-        bool loadPreset (const XDeviceID& d, juce::uint16 preset, const juce::uint8* data, juce::uint32 length) override
-        { return service().XloadPresetToDevice (&d, preset, data, length); }
-
-        bool load3rdPartyConfig (const XDeviceID& d, const juce::uint8* data, juce::uint32 length) override
-        { return service().Xload3rdPartyConfigToDevice (&d, data, length); }
-
-        bool loadPresetMask (const XDeviceID& d, const juce::uint8* mask) override
-        { return service().XloadPresetMaskToDevice (&d, mask); }
-
-        bool sendNameChange (const XDeviceID& d, const juce::String& name) override
-        { return service().XsendDeviceNameChangeRequest (&d, name); }
-
-        bool sendCPUAction (const XDeviceID& d, juce::uint16 command, bool action) override
-        { return service().xtcpSendSimpleCPUActionCommandMessage (&d, command, action); }
-
-        bool sendNetlistRun (const XDeviceID& d) override
-        { return service().XsendDeviceNetlistRunRequest (&d); }
-
-        bool sendPresetRecall (const XDeviceID& d, juce::uint16 preset) override
-        { return service().XsendDevicePresetRecallRequest (&d, preset); }
-
-    private:
-        static XHalvoranService& service()     { return XHalvoranService::getInstance(); }
-    };
-
     // Marks a current-value read and clears the mark (and the stepping) on every exit.
     struct CurrentValueRead
     {
@@ -107,11 +42,6 @@ namespace
     };
 }
 
-std::shared_ptr<CompactDSPLink> CompactDSPLink::makeServiceLink()
-{
-    return std::make_shared<ServiceLink>();
-}
-
 //==============================================================================
 XHalvoranDSPDeviceProxy::XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)
     : XHalvoranDeviceProxy (std::move (identityToOwn)),
@@ -119,7 +49,7 @@ XHalvoranDSPDeviceProxy::XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> ide
       schematic (new XDSPTavrinSchematic()),
       thirdPartyConfig (new XDSPHalvoran3rdPartyControlConfig()),
       presets (new XDSPHalvoranPreset()),
-      link (CompactDSPLink::makeServiceLink())
+      link (CompactDeviceLink::makeServiceLink())
 {
     const auto period = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
     syncCounter = randomStartDelay (period > 0 ? period : 0);
@@ -144,13 +74,13 @@ int XHalvoranDSPDeviceProxy::randomStartDelay (int period) const
     return -(int) (std::abs ((juce::int64) random.nextInt()) % period);
 }
 
-void XHalvoranDSPDeviceProxy::setLink (std::shared_ptr<CompactDSPLink> newLink)
+void XHalvoranDSPDeviceProxy::setLink (std::shared_ptr<CompactDeviceLink> newLink)
 {
     const juce::ScopedLock sl (linkLock);
     link = std::move (newLink);
 }
 
-std::shared_ptr<CompactDSPLink> XHalvoranDSPDeviceProxy::getLink() const
+std::shared_ptr<CompactDeviceLink> XHalvoranDSPDeviceProxy::getLink() const
 {
     const juce::ScopedLock sl (linkLock);
     return link;

@@ -4,6 +4,7 @@
 #include "model/XDSPHalvoranPreset.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XDSPTavrinSchematic.h"
+#include "proxies/CompactDeviceLink.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 
 #include <atomic>
@@ -12,44 +13,6 @@
 
 class XDSPProxy;
 
-/**
-    The requests a compact DSP proxy makes of its device. The standard link
-    passes each to XHalvoranService with the identity as the receiver; tests
-    give the proxy a recording one. Calls come from the proxy's worker or the
-    service thread; a link must allow that.
-*/
-class CompactDSPLink
-{
-public:
-    virtual ~CompactDSPLink() = default;
-
-    virtual bool sendNetlistInfoRequest (const XDeviceID& device, juce::uint32& size, juce::String& hash) = 0;
-    virtual bool sendSchematicInfoRequest (const XDeviceID& device, juce::uint32& size, juce::String& hash) = 0;
-    virtual bool sendPresetInfoRequest (const XDeviceID& device, juce::Array<juce::uint8>& states,
-                                        juce::Array<juce::String>& texts, juce::Array<juce::String>& hashes) = 0;
-    virtual bool readNetlist (const XDeviceID& device, juce::uint8* room, juce::uint32 length) = 0;
-    virtual bool readSchematic (const XDeviceID& device, juce::uint8* room, juce::uint32 length) = 0;
-    virtual bool readPreset (const XDeviceID& device, juce::uint16 preset, juce::uint8* room, juce::uint32 length) = 0;
-    virtual bool readCurrentValues (const XDeviceID& device, juce::uint8* room) = 0;
-    virtual bool read3rdPartyConfig (const XDeviceID& device, juce::uint8* room, juce::uint32 length) = 0;
-
-    virtual bool loadNetlistInfo (const XDeviceID& device, juce::uint32 size, const juce::String& hash) = 0;
-    virtual bool loadSchematicInfo (const XDeviceID& device, juce::uint32 size, const juce::String& hash) = 0;
-    virtual bool loadNetlist (const XDeviceID& device, const juce::uint8* data, juce::uint32 length) = 0;
-    virtual bool loadSchematic (const XDeviceID& device, const juce::uint8* data, juce::uint32 length) = 0;
-    virtual bool loadPreset (const XDeviceID& device, juce::uint16 preset, const juce::uint8* data, juce::uint32 length) = 0;
-    virtual bool load3rdPartyConfig (const XDeviceID& device, const juce::uint8* data, juce::uint32 length) = 0;
-    virtual bool loadPresetMask (const XDeviceID& device, const juce::uint8* mask) = 0;
-    virtual bool sendNameChange (const XDeviceID& device, const juce::String& name) = 0;
-    virtual bool sendCPUAction (const XDeviceID& device, juce::uint16 command, bool action) = 0;
-    virtual bool sendNetlistRun (const XDeviceID& device) = 0;
-    virtual bool sendPresetRecall (const XDeviceID& device, juce::uint16 preset) = 0;
-
-    /** The link to the compact service. */
-    static std::shared_ptr<CompactDSPLink> makeServiceLink();
-};
-
-//==============================================================================
 /**
     The proxy of a compact DSP processor. Over the compact device proxy it
     keeps local copies of the device's netlist, schematic, 70 presets and
@@ -135,7 +98,7 @@ public:
     int getNumOwnDSPProxies() const;
 
     /** Replaces the device link (tests record the requests). */
-    void setLink (std::shared_ptr<CompactDSPLink> newLink);
+    void setLink (std::shared_ptr<CompactDeviceLink> newLink);
 
     /** The pause after a failed online try of command 6, in ms (tests shorten it). */
     void setOnlineRetryDelay (int milliseconds) noexcept       { onlineRetryDelay = milliseconds; }
@@ -150,7 +113,7 @@ private:
     bool failLoading (const juce::String& text);
     void setFailedLoadState (int state);
     int randomStartDelay (int period) const;
-    std::shared_ptr<CompactDSPLink> getLink() const;
+    std::shared_ptr<CompactDeviceLink> getLink() const;
     juce::uint64 deviceKey() const;
 
     mutable juce::CriticalSection proxyListLock;
@@ -163,7 +126,7 @@ private:
     std::vector<XDSPProxy*> ownDSPProxies;
 
     mutable juce::CriticalSection linkLock;
-    std::shared_ptr<CompactDSPLink> link;
+    std::shared_ptr<CompactDeviceLink> link;
     std::atomic<int> onlineRetryDelay { 5000 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDSPDeviceProxy)

@@ -7,6 +7,7 @@
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XIP232DeviceProxy.h"
 
 void XregisterProxyClasses()
@@ -24,6 +25,11 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XHalvoranDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XHalvoranDSPDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XHalvoranMiniDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranMiniDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
     });
 
     XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>

@@ -8,7 +8,7 @@
 
 #include "XDSPProxyTestSupport.h"
 #include "XLogCapture.h"
-#include "XRecordingCompactDSPLink.h"
+#include "XRecordingCompactDeviceLink.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace
 {
-    using Bytes = XRecordingCompactDSPLink::Bytes;
+    using Bytes = XRecordingCompactDeviceLink::Bytes;
     using Requests = std::vector<juce::String>;
 
     constexpr juce::uint64 key = 0x0000b1b2c3d4e5f6ULL;
@@ -102,7 +102,7 @@ namespace
             sandbox = std::make_unique<XSettingsSandbox>();
             Fixture::SetUp();
 
-            link = std::make_shared<XRecordingCompactDSPLink>();
+            link = std::make_shared<XRecordingCompactDeviceLink>();
             proxy = makeProxy();
         }
 
@@ -143,7 +143,7 @@ namespace
 
         std::unique_ptr<XSettingsSandbox> sandbox;
         std::shared_ptr<XHalvoranDSPDeviceProxy> proxy;
-        std::shared_ptr<XRecordingCompactDSPLink> link;
+        std::shared_ptr<XRecordingCompactDeviceLink> link;
     };
 }
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 /**
-    A compact DSP device as its proxy's link sees it: what is loaded is kept
+    A compact DSP device or mini panel as its proxy's link sees it: what is loaded is kept
     and read back, the info requests answer the stored sizes and hashes, and
     every request is recorded by name ("netlistInfo", "readSchematic",
     "loadPreset 3", "cpuAction 80 1", ...). A request named in failing
     answers false. Any thread; every member is guarded by one mutex.
 */
-class XRecordingCompactDSPLink final : public CompactDSPLink
+class XRecordingCompactDeviceLink final : public CompactDeviceLink
 {
 public:
     using Bytes = std::vector<juce::uint8>;
@@ -37,6 +37,9 @@ public:
     std::set<juce::String> failing;
     std::vector<juce::uint8> lastMask;
     juce::String lastName;
+
+    /** The schematic info then answers 0xFFFFFFFF, as a device without one does. */
+    bool reportsEmptySchematic = false;
 
     /** Called with each request's name before it is answered, outside the mutex. */
     std::function<void (const juce::String&)> onRequest;
@@ -78,7 +81,7 @@ public:
 
     bool sendSchematicInfoRequest (const XDeviceID&, juce::uint32& size, juce::String& hash) override
     {
-        return answer ("schematicInfo", [&] { size = schematicSize; hash = schematicHash; });
+        return answer ("schematicInfo", [&] { size = reportsEmptySchematic ? 0xFFFFFFFF : schematicSize; hash = schematicHash; });
     }
 
     bool sendPresetInfoRequest (const XDeviceID&, juce::Array<juce::uint8>& states, juce::Array<juce::String>& texts,
@@ -182,6 +185,22 @@ public:
     bool sendPresetRecall (const XDeviceID&, juce::uint16 preset) override
     {
         return answer ("presetRecall " + juce::String (preset), [] {});
+    }
+
+    // The panel image takes the netlist's place on the device.
+    bool loadMiniPanelConfig (const XDeviceID&, const juce::uint8* data, juce::uint32 length) override
+    {
+        return answer ("loadMiniPanelConfig " + juce::String (length), [&] { netlist.assign (data, data + length); });
+    }
+
+    bool readMiniPanelConfig (const XDeviceID&, juce::uint8* room, juce::uint32 length) override
+    {
+        return answer ("readMiniPanelConfig " + juce::String (length), [&] { copyOut (netlist, room, length); });
+    }
+
+    bool sendRemoteReset (const XDeviceID&) override
+    {
+        return answer ("remoteReset", [] {});
     }
 
 private:
