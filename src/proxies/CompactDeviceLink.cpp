@@ -74,6 +74,30 @@ namespace
         bool sendRemoteReset (const XDeviceID& d) override
         { return service().XsendRemoteResetRequest (&d, false); }
 
+        bool loadPCPanelConfig (const XDeviceID& d, const juce::String& fileName, const juce::uint8* data,
+                                juce::uint32 size) override
+        { return service().XloadPCPanelConfigToDevice (&d, fileName, data, size); }
+
+        bool loadPCImageFile (const XDeviceID& d, const juce::String& fileName, const juce::uint8* data,
+                              juce::uint32 size) override
+        { return service().XloadPCImageFileToDevice (&d, fileName, data, size); }
+
+        bool readFileInfo (const XDeviceID& d, const juce::String& fileName, juce::String& hash, juce::uint32& size) override
+        { return service().XreadFileInfoFromDevice (&d, fileName, hash, size); }
+
+        bool loadSiteManagerFile (const XDeviceID& d, const juce::String& fileName, const juce::String& hash,
+                                  const juce::uint8* data, juce::uint32 size) override
+        { return service().XloadSiteManagerConfigToDevice (&d, fileName, hash, data, size); }
+
+        bool sendSiteManagerClear (const XDeviceID& d) override
+        { return service().XsendDeviceSiteManagerClearConfigRequest (&d); }
+
+        bool sendSiteManagerReload (const XDeviceID& d) override
+        { return service().XsendDeviceSiteManagerConfigReloadRequest (&d); }
+
+        bool readRTClock (const XDeviceID& d, juce::String& clockText) override
+        { return service().XreadDeviceRTClock (&d, clockText); }
+
     private:
         static XHalvoranService& service()     { return XHalvoranService::getInstance(); }
     };

@@ -7,7 +7,7 @@
 class XDeviceID;
 
 /**
-    The requests the compact DSP and mini panel proxies make of their device.
+    The requests the compact DSP, panel and site-manager proxies make of their device.
     The standard link passes each to XHalvoranService with the identity as the
     receiver; tests give the proxy a recording one. Owned jointly (shared) by
     the proxies that use it. Calls come from the proxy's worker or the
@@ -44,6 +44,18 @@ public:
 
     /** Over TCP only. */
     virtual bool sendRemoteReset (const XDeviceID& device) = 0;
+
+    virtual bool loadPCPanelConfig (const XDeviceID& device, const juce::String& fileName, const juce::uint8* data,
+                                    juce::uint32 size) = 0;
+    virtual bool loadPCImageFile (const XDeviceID& device, const juce::String& fileName, const juce::uint8* data,
+                                  juce::uint32 size) = 0;
+    virtual bool readFileInfo (const XDeviceID& device, const juce::String& fileName, juce::String& hash,
+                               juce::uint32& size) = 0;
+    virtual bool loadSiteManagerFile (const XDeviceID& device, const juce::String& fileName, const juce::String& hash,
+                                      const juce::uint8* data, juce::uint32 size) = 0;
+    virtual bool sendSiteManagerClear (const XDeviceID& device) = 0;
+    virtual bool sendSiteManagerReload (const XDeviceID& device) = 0;
+    virtual bool readRTClock (const XDeviceID& device, juce::String& clockText) = 0;
 
     /** The link to the compact service. */
     static std::shared_ptr<CompactDeviceLink> makeServiceLink();

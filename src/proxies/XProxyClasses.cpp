@@ -8,6 +8,7 @@
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranMiniDeviceProxy.h"
+#include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XIP232DeviceProxy.h"
 
 void XregisterProxyClasses()
@@ -30,6 +31,26 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XHalvoranMiniDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XHalvoranMiniDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XHalvoranTouchDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranTouchDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XHalvoranPCDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranPCDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XHalvoranSMDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XHalvoranSMDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XDravikControlDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDravikControlDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
     });
 
     XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>

@@ -38,6 +38,11 @@ public:
     std::vector<juce::uint8> lastMask;
     juce::String lastName;
 
+    /** Files on the device by name, with the hash each was loaded with, and its clock text. */
+    std::map<juce::String, Bytes> files;
+    std::map<juce::String, juce::String> fileHashes;
+    juce::String deviceClock;
+
     /** The schematic info then answers 0xFFFFFFFF, as a device without one does. */
     bool reportsEmptySchematic = false;
 
@@ -201,6 +206,51 @@ public:
     bool sendRemoteReset (const XDeviceID&) override
     {
         return answer ("remoteReset", [] {});
+    }
+
+    bool loadPCPanelConfig (const XDeviceID&, const juce::String& fileName, const juce::uint8* data, juce::uint32 size) override
+    {
+        return answer ("loadPanel " + fileName, [&] { files[fileName] = Bytes (data, data + size); });
+    }
+
+    bool loadPCImageFile (const XDeviceID&, const juce::String& fileName, const juce::uint8* data, juce::uint32 size) override
+    {
+        return answer ("loadImage " + fileName, [&] { files[fileName] = Bytes (data, data + size); });
+    }
+
+    bool readFileInfo (const XDeviceID&, const juce::String& fileName, juce::String& hash, juce::uint32& size) override
+    {
+        return answer ("fileInfo " + fileName, [&]
+        {
+            const auto found = files.find (fileName);
+            hash = found != files.end() ? fileHashes[fileName] : juce::String();
+            size = found != files.end() ? (juce::uint32) found->second.size() : 0;
+        });
+    }
+
+    bool loadSiteManagerFile (const XDeviceID&, const juce::String& fileName, const juce::String& hash,
+                              const juce::uint8* data, juce::uint32 size) override
+    {
+        return answer ("loadFile " + fileName, [&]
+        {
+            files[fileName] = Bytes (data, data + size);
+            fileHashes[fileName] = hash;
+        });
+    }
+
+    bool sendSiteManagerClear (const XDeviceID&) override
+    {
+        return answer ("smClear", [] {});
+    }
+
+    bool sendSiteManagerReload (const XDeviceID&) override
+    {
+        return answer ("smReload", [] {});
+    }
+
+    bool readRTClock (const XDeviceID&, juce::String& clockText) override
+    {
+        return answer ("readClock", [&] { clockText = deviceClock; });
     }
 
 private:
