@@ -10,6 +10,7 @@
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XRackPanelProxies.h"
 
 void XregisterProxyClasses()
 {
@@ -51,6 +52,16 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XDravikControlDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XDravikControlDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XLumoraDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XLumoraDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    XObjectClassRegistry::XregisterClass ("XPelmaDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XPelmaDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
     });
 
     XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
