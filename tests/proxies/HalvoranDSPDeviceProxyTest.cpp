@@ -482,3 +482,25 @@ TEST_F (HalvoranDSPDeviceProxy, WithAPeriodOfTenTheValuesAreReadEveryTwelveSecon
     proxy->XsetDeviceOnlineStatus (false);
     ASSERT_TRUE (proxy->waitForRunningCommands (10000));
 }
+
+TEST_F (HalvoranDSPDeviceProxy, GoingOnlineTriesTheFullReadThreeTimes)
+{
+    link->failing = { "netlistInfo" };
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->count ("netlistInfo"), 3);
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+    EXPECT_EQ (proxy->getLoadState(), 2);
+
+    // A device in step: one try, then load state 1.
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    link->currentValues = valueBlock (0, { 1 });
+    link->failing.clear();
+    link->clearRequests();
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->count ("netlistInfo"), 1);
+    EXPECT_EQ (proxy->getLoadState(), 1);
+}

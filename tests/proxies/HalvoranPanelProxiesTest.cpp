@@ -4,7 +4,9 @@
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XDravikDeviceDefinition.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
 
 #include "XLogCapture.h"
 #include "XProxyTestSupport.h"
@@ -228,4 +230,25 @@ TEST_F (HalvoranPanelProxies, AFailedSiteManagerStepClearsLoading)
     EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: error loading image to device!"));
     EXPECT_FALSE (proxy->isLoading());
     EXPECT_EQ (proxy->getLoadState(), 2);
+}
+
+TEST_F (HalvoranPanelProxies, TheSiteManagerReadsTheDeviceClockOnlyWhenItsModelAsks)
+{
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    const auto element = juce::parseXML ("<DEFINITION ID=\"700001\" NAME=\"SM\" DESC=\"Site\" BOOT_ID=\"0x5031\" CHECK_CLOCK=\"TRUE\"/>");
+    ASSERT_NE (element, nullptr);
+    XDravikDeviceDefinition definition;
+    ASSERT_NE (definition.XloadXML (element.get()), 0);
+    ASSERT_TRUE (definition.XhasFlag (DeviceFlag::checkClock));
+    proxy->XsetDeviceDefinitionCache (&definition);
+    proxy->XsetDeviceLoadState (2);
+
+    // The time settings cannot be read here, so the clock flags stay; the check still counts as done.
+    link->deviceClock = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S");
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->getRequests(), (Requests { "readClock" }));
+    EXPECT_EQ (proxy->getLoadState(), 1);
+
+    proxy->XsetDeviceDefinitionCache (nullptr);
+    XHalvoranService::deleteInstance();
 }
