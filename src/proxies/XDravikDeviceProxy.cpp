@@ -81,6 +81,12 @@ XDravikDeviceProxy::XDravikDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn
 {
 }
 
+XDravikDeviceProxy::XDravikDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn, const juce::String& firmwarePathOnDevice)
+    : XHalvoranDeviceProxy (std::move (identityToOwn)),
+      firmwarePath (firmwarePathOnDevice)
+{
+}
+
 XDravikDeviceProxy::~XDravikDeviceProxy()
 {
     // A serial run waits for the device for ever unless aborted.

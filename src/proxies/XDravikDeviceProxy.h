@@ -67,6 +67,9 @@ public:
 
     /** Takes over the identity (may be null). */
     explicit XDravikDeviceProxy (std::unique_ptr<XDeviceID> identity);
+
+    /** The same, for a model that keeps network firmware images elsewhere on the device. */
+    XDravikDeviceProxy (std::unique_ptr<XDeviceID> identity, const juce::String& firmwarePathOnDevice);
     ~XDravikDeviceProxy() override;
 
     //==============================================================================

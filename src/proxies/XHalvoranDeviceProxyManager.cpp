@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "model/XDravikDeviceDefinition.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
@@ -150,12 +151,20 @@ void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const X
     proxy.XsetDeviceOnlineStatus (online);
 }
 
-void XHalvoranDeviceProxyManager::XDeviceValuesChanged (juce::uint64)
+void XHalvoranDeviceProxyManager::XDeviceValuesChanged (juce::uint64 key)
 {
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+        dsp->xreadDeviceCurrentValues();
 }
 
-void XHalvoranDeviceProxyManager::XDeviceReadRequestReceived (juce::uint64)
+void XHalvoranDeviceProxyManager::XDeviceReadRequestReceived (juce::uint64 key)
 {
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+        dsp->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 8);
 }
 
 void XHalvoranDeviceProxyManager::XPCConfigReceived()

@@ -52,11 +52,11 @@ public:
         a new one and sets its online state. */
     void XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online) override;
 
-    /** Only a compact DSP proxy rereads current values, and this manager makes
-        none: nothing happens. */
+    /** A compact DSP proxy of the key reads its current values at once, on
+        the calling service thread; other proxies ignore it. */
     void XDeviceValuesChanged (juce::uint64 key) override;
 
-    /** As XDeviceValuesChanged: nothing happens. */
+    /** A compact DSP proxy of the key queues its online check (command 8). */
     void XDeviceReadRequestReceived (juce::uint64 key) override;
 
     /** Never called by the service; nothing happens. */

@@ -6,43 +6,47 @@
 #include "proxies/XDSPTavrinProxy.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/XHalvoranMiniDeviceProxy.h"
+#include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XRackPanelProxies.h"
+
+namespace
+{
+    /** A device proxy takes over the identity the factory is given as context. */
+    template <typename ProxyType>
+    XObjectClassRegistry::XCreator makeDeviceProxyCreator()
+    {
+        return [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<ProxyType> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+        };
+    }
+
+    template <typename ProxyType>
+    XObjectClassRegistry::XCreator makePlainCreator()
+    {
+        return [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject> { return std::make_unique<ProxyType>(); };
+    }
+}
 
 void XregisterProxyClasses()
 {
-    XObjectClassRegistry::XregisterClass ("XDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
-    });
-
-    XObjectClassRegistry::XregisterClass ("XHalvoranDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XHalvoranDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
-    });
-
-    XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XIP232DeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
-    });
-
-    XObjectClassRegistry::XregisterClass ("XDSPTavrinProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDSPTavrinProxy>();
-    });
-
-    XObjectClassRegistry::XregisterClass ("XDSP3rdPartyProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDSP3rdPartyProxy>();
-    });
-
-    XObjectClassRegistry::XregisterClass ("XDSPGenericProxy", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDSPGenericProxy>();
-    });
-
-    XObjectClassRegistry::XregisterClass ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDravikDSPDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
-    });
+    XObjectClassRegistry::XregisterClass ("XDeviceProxy", makeDeviceProxyCreator<XDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranDeviceProxy", makeDeviceProxyCreator<XHalvoranDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranDSPDeviceProxy", makeDeviceProxyCreator<XHalvoranDSPDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranMiniDeviceProxy", makeDeviceProxyCreator<XHalvoranMiniDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranTouchDeviceProxy", makeDeviceProxyCreator<XHalvoranTouchDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranPCDeviceProxy", makeDeviceProxyCreator<XHalvoranPCDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranSMDeviceProxy", makeDeviceProxyCreator<XHalvoranSMDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XDravikControlDeviceProxy", makeDeviceProxyCreator<XDravikControlDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XLumoraDeviceProxy", makeDeviceProxyCreator<XLumoraDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XPelmaDeviceProxy", makeDeviceProxyCreator<XPelmaDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XIP232DeviceProxy", makeDeviceProxyCreator<XIP232DeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XDravikDSPDeviceProxy", makeDeviceProxyCreator<XDravikDSPDeviceProxy>());
+    XObjectClassRegistry::XregisterClass ("XDSPTavrinProxy", makePlainCreator<XDSPTavrinProxy>());
+    XObjectClassRegistry::XregisterClass ("XDSP3rdPartyProxy", makePlainCreator<XDSP3rdPartyProxy>());
+    XObjectClassRegistry::XregisterClass ("XDSPGenericProxy", makePlainCreator<XDSPGenericProxy>());
 }

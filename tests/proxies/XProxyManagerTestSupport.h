@@ -31,7 +31,7 @@ namespace XProxyManagerTest
     inline const juce::String bridgeBox { "Bridge Box" };         // 300010, the serial-bridge proxy
     inline const juce::String rackDSP { "Rack DSP" };             // 300007, registered by the tests that use it
     inline const juce::String oddContainer { "Odd Container" };   // 130005, not a device proxy
-    inline const juce::String touchPanel { "Touch Panel" };       // 300004, no class registered
+    inline const juce::String touchPanel { "Touch Panel" };       // 300006: the Dante proxy, not registered here
     inline const juce::String noRecord { "No Record" };           // no device model record
     inline const juce::String unknownModel { "Unheard Of" };      // not in the libraries
 
@@ -50,7 +50,7 @@ namespace XProxyManagerTest
               "<DEFINITION ID=\"240202\" NAME=\"Compact Model\" BOOT_ID=\"0x6002\" PROXY_ID=\"300001\"/>"
               "<DEFINITION ID=\"240203\" NAME=\"Bridge Model\" BOOT_ID=\"0x6003\" PROXY_ID=\"300010\"/>"
               "<DEFINITION ID=\"240204\" NAME=\"Container Model\" BOOT_ID=\"0x6004\" PROXY_ID=\"130005\"/>"
-              "<DEFINITION ID=\"240205\" NAME=\"Touch Model\" BOOT_ID=\"0x6005\" PROXY_ID=\"300004\"/>"
+              "<DEFINITION ID=\"240205\" NAME=\"Touch Model\" BOOT_ID=\"0x6005\" PROXY_ID=\"300006\"/>"
               "<DEFINITION ID=\"240206\" NAME=\"Rack DSP Model\" BOOT_ID=\"0x6006\" PROXY_ID=\"300007\"/>" },
             { "TavrinDravikDeviceComponentConf_xml",
               "<DEFINITION ID=\"700700\" NAME=\"Plain Rack\" DESC=\"Plain Rack\" BOOT_ID=\"0x6001\"/>"

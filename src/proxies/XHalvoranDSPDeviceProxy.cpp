@@ -1,0 +1,702 @@
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "model/XDSPTavrinParameterID.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "proxies/XDSPProxy.h"
+#include "proxies/XDSPProxyManager.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+    constexpr const char* arrow = "XHalvoranDSPDeviceProxy->";
+    constexpr const char* cacheOrigin = "XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache: ";
+
+    constexpr int loadStateInStep = 1;
+    constexpr int loadStateReadFailed = 2;
+    constexpr int loadStateEmpty = 3;
+
+    constexpr juce::uint8 presetAbsent = 0xFF;
+    constexpr int onlineTries = 3;
+
+    void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    juce::String check (const char* text)      { return juce::String (arrow) + "xcheckDSPDeviceOnlineAction: " + text; }
+    juce::String pushed (const char* text)     { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
+
+    // Marks a current-value read and clears the mark (and the stepping) on every exit.
+    struct CurrentValueRead
+    {
+        std::atomic<bool>& mark;
+        std::function<void()> finish;
+        ~CurrentValueRead()    { finish(); mark = false; }
+    };
+}
+
+//==============================================================================
+XHalvoranDSPDeviceProxy::XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)
+    : XHalvoranDeviceProxy (std::move (identityToOwn)),
+      netlist (new XDSPHalvoranNetlist()),
+      schematic (new XDSPTavrinSchematic()),
+      thirdPartyConfig (new XDSPHalvoran3rdPartyControlConfig()),
+      presets (new XDSPHalvoranPreset()),
+      link (CompactDeviceLink::makeServiceLink())
+{
+    const auto period = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
+    syncCounter = randomStartDelay (period > 0 ? period : 0);
+}
+
+XHalvoranDSPDeviceProxy::~XHalvoranDSPDeviceProxy()
+{
+    // The commands of this class use the local copies: let them end first.
+    while (! waitForRunningCommands (1000))
+        XUtility::XlogMessageString (XUtility::XlogWarning, "XHalvoranDSPDeviceProxy->~XHalvoranDSPDeviceProxy: waiting for "
+                                                                + juce::String (getNumRunningCommands()) + " running command(s)");
+
+    xreleaseOwnDSPProxies();
+}
+
+int XHalvoranDSPDeviceProxy::randomStartDelay (int period) const
+{
+    if (period <= 0)
+        return 0;
+
+    juce::Random random (juce::Time::currentTimeMillis());
+    return -(int) (std::abs ((juce::int64) random.nextInt()) % period);
+}
+
+void XHalvoranDSPDeviceProxy::setLink (std::shared_ptr<CompactDeviceLink> newLink)
+{
+    const juce::ScopedLock sl (linkLock);
+    link = std::move (newLink);
+}
+
+std::shared_ptr<CompactDeviceLink> XHalvoranDSPDeviceProxy::getLink() const
+{
+    const juce::ScopedLock sl (linkLock);
+    return link;
+}
+
+juce::uint64 XHalvoranDSPDeviceProxy::deviceKey() const
+{
+    auto* device = getDeviceIdentity();
+    return device != nullptr ? device->XgetID() : 0;
+}
+
+int XHalvoranDSPDeviceProxy::getNumOwnDSPProxies() const
+{
+    const juce::ScopedLock sl (proxyListLock);
+    return (int) ownDSPProxies.size();
+}
+
+juce::String XHalvoranDSPDeviceProxy::XgetPresetHash (int presetIndex) const
+{
+    auto* device = getCompactIdentity();
+    return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
+}
+
+//==============================================================================
+bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
+{
+    switch (command)
+    {
+        case 6:
+        {
+            if (auto* manager = XDSPProxyManager::XgetInstance())
+                manager->XsetDeviceDSPProxiesOnline (deviceKey(), true);
+
+            for (int attempt = 1; attempt <= onlineTries; ++attempt)
+            {
+                if (xcheckDSPDeviceOnlineAction (false, true, true))
+                {
+                    XsetDeviceLoadState (loadStateInStep);
+                    return true;
+                }
+
+                juce::Thread::sleep (onlineRetryDelay.load());
+            }
+
+            logError ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+            return false;
+        }
+
+        case 7:
+            if (auto* manager = XDSPProxyManager::XgetInstance())
+                manager->XsetDeviceDSPProxiesOnline (deviceKey(), false);
+
+            return true;
+
+        case 8:
+            if (! xcheckDSPDeviceOnlineAction (false, true, true))
+                return false;
+
+            XsetDeviceLoadState (loadStateInStep);
+            return true;
+
+        case 15:
+            return xreadDeviceCurrentValues();
+
+        default:
+            return XHalvoranDeviceProxy::XperformRemoteCommand (command);
+    }
+}
+
+bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
+{
+    if (command != 21)
+        return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1);
+
+    auto* device = getCompactIdentity();
+    return device != nullptr && getLink()->sendPresetRecall (*device, (juce::uint16) (int) a1);
+}
+
+bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3,
+                                                     juce::var a4, juce::var a5)
+{
+    if (command != 13 && command != 14)
+        return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1, a2, a3, a4, a5);
+
+    auto* newNetlist = dynamic_cast<XDSPTavrinNetlist*> (a1.getObject());
+    auto* newSchematic = dynamic_cast<XDSPTavrinSchematic*> (a2.getObject());
+    auto* newPresets = dynamic_cast<XDSPTavrinPreset*> (a3.getObject());
+    auto* newConfig = dynamic_cast<XDSPTavrin3rdPartyControlConfig*> (a4.getObject());
+
+    return xloadDeviceNetlistPresetSchematic (newNetlist, newPresets, newSchematic, newConfig, a5.toString(), command == 14);
+}
+
+//==============================================================================
+void XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)
+{
+    XHalvoranDeviceProxy::XsetDeviceDefinitionCache (definition);
+
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+        return;
+
+    const auto key = device->XgetID();
+    const auto cores = definition != nullptr ? (juce::uint32) definition->XgetCoreCount() : 1u;
+
+    netlist->XinitializeNetlistHeader (key, cores);
+
+    bool netlistKept = netlist->XloadFromCacheFile();
+
+    if (netlistKept)
+    {
+        netlist->XgenerateHash();
+        netlistKept = netlist->XgetHash() == device->XgetNetlistHash();
+    }
+
+    if (! netlistKept)
+    {
+        logError (juce::String (cacheOrigin) + "netlist local cache and hash mismatch");
+        logError (juce::String (cacheOrigin) + "clearing device ID hash value");
+        device->XsetNetlistHash ({});
+    }
+
+    schematic->XsetHeader (key, {}, 1000);
+    bool schematicKept = schematic->XloadFromCacheFile();
+
+    if (schematicKept)
+        schematicKept = schematic->XgenerateHash() == device->XgetSchematicHash()
+                        && (juce::uint32) schematic->getData().getSize() == device->XgetSchematicSize();
+
+    if (! schematicKept)
+    {
+        logError (juce::String (cacheOrigin) + "schematic local cache and hash mismatch");
+        logError (juce::String (cacheOrigin) + "clearing device ID schematic hash value");
+        device->XsetSchematicHash ({});
+    }
+
+    presets->XinitializePresets (key);
+
+    if (! presets->XloadFromCacheFile())
+        logError (juce::String (cacheOrigin) + "Error loading preset local cache");
+
+    presets->XgenerateAllHashes();
+    thirdPartyConfig->XsetDeviceID (key);
+}
+
+//==============================================================================
+void XHalvoranDSPDeviceProxy::setFailedLoadState (int state)
+{
+    XsetDeviceLoadState (state);
+}
+
+bool XHalvoranDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool readCurrentValues, bool updateCache)
+{
+    if (! xstartOnlineCheckProcess())
+        return true;
+
+    bool result = false;
+
+    if (auto* device = getCompactIdentity())
+        result = runOnlineCheck (*device, forceRead, readCurrentValues, updateCache);
+    else
+        logError (check ("Invalid Device ID object"));
+
+    xstopOnlineCheckProcess();
+    return result;
+}
+
+bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool forceRead, bool readCurrentValues,
+                                              bool updateCache)
+{
+    auto deviceLink = getLink();
+
+    juce::uint32 netlistSize = 0, schematicSize = 0;
+    juce::String netlistHash, schematicHash;
+
+    if (! deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash)
+        || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
+    {
+        logError (check ("error reading Netlist or Schematic info!"));
+        setFailedLoadState (loadStateReadFailed);
+        return false;
+    }
+
+    if (netlistSize == emptySize || schematicSize == emptySize)
+    {
+        XUtility::XlogMessageString (XUtility::XlogInfo, check ("Empty Netlist and Schematic"));
+        setFailedLoadState (loadStateEmpty);
+        return false;
+    }
+
+    bool changed = false;
+
+    if (forceRead || netlistHash != device.XgetNetlistHash())
+    {
+        if (netlist->getBufferData() == nullptr)
+            netlist->XallocateBuffer (netlist->getCoreCount());
+
+        if (! deviceLink->readNetlist (device, netlist->getBufferData(), netlist->getBufferSize()))
+        {
+            logError (check ("error reading Netlist Data from Device!"));
+            setFailedLoadState (loadStateReadFailed);
+            return false;
+        }
+
+        netlist->XsetNetlistSize (netlist->getBufferSize());
+        netlist->XgenerateHash();
+
+        if (updateCache)
+        {
+            device.XsetNetlistHash (netlist->XgetHash());
+            device.XsetNetlistSize (netlistInfoSize);
+            changed = true;
+
+            if (! netlist->XwriteToCacheFile())
+                logError (check ("error writing Netlist to cache file!"));
+        }
+    }
+
+    if (forceRead || schematicSize != device.XgetSchematicSize() || schematicHash != device.XgetSchematicHash())
+    {
+        // A size from the device must not size an allocation unchecked.
+        auto* room = schematicSize <= maximumSchematicSize ? schematic->XallocateDataBuffer (schematicSize) : nullptr;
+
+        if ((schematicSize > 0 && room == nullptr)
+            || (schematicSize > 0 && ! deviceLink->readSchematic (device, room, schematicSize))
+            || (updateCache && ! schematic->XwriteToCacheFile()))
+        {
+            logError (check ("error reading Schematic Data from Device!"));
+            setFailedLoadState (loadStateReadFailed);
+            return false;
+        }
+
+        const auto hash = schematic->XgenerateHash();
+
+        if (updateCache)
+        {
+            device.XsetSchematicHash (hash);
+            device.XsetSchematicSize ((juce::uint32) schematic->getData().getSize());
+            changed = true;
+
+            if (! schematic->XwriteToCacheFile())
+            {
+                logError (check ("error writing Schematic to cache file!"));
+                return false;
+            }
+        }
+    }
+
+    juce::Array<juce::uint8> states;
+    juce::Array<juce::String> texts, hashes;
+
+    if (! deviceLink->sendPresetInfoRequest (device, states, texts, hashes))
+    {
+        logError (check ("error reading preset info!"));
+        return false;
+    }
+
+    bool presetsChanged = false;
+
+    for (int n = 0; n < numPresets; ++n)
+    {
+        const auto index = (juce::uint16) n;
+        const auto state = n < states.size() ? states[n] : presetAbsent;
+        const auto deviceHash = hashes[n];
+
+        if (state == presetAbsent)
+        {
+            if (presets->XhasPreset (index))
+            {
+                presets->XclearPreset (index);
+                presetsChanged = true;
+            }
+        }
+        else if (deviceHash.isNotEmpty() && deviceHash != presets->XgetHash (index))
+        {
+            int size = 0;
+            auto* room = presets->XgetEntirePresetBuffer (index, size);
+
+            if (room == nullptr || ! deviceLink->readPreset (device, index, room, (juce::uint32) size))
+            {
+                logError (check ("error reading preset data!"));
+                return false;
+            }
+
+            presets->XgenerateHash (index);
+            presetsChanged = true;
+        }
+        else if (deviceHash.isEmpty() && presets->XgetHash (index).isNotEmpty())
+        {
+            presets->XclearPreset (index);
+            presetsChanged = true;
+        }
+    }
+
+    if (presetsChanged && updateCache)
+        presets->XwriteToCacheFile();
+
+    device.XclearPresetHashes();
+
+    for (int n = 0; n < numPresets; ++n)
+        if (presets->XhasPreset ((juce::uint16) n) && hashes[n].isNotEmpty())
+            device.XsetPresetHash (n, hashes[n]);
+
+    if (readCurrentValues && ! xreadDeviceCurrentValues())
+    {
+        logError (check ("error reading or applying Current Value from Device!"));
+        return false;
+    }
+
+    if (changed || presetsChanged)
+        XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+
+    return true;
+}
+
+//==============================================================================
+bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& text)
+{
+    logError (text);
+    setLoading (false);
+    return false;
+}
+
+bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,
+                                                                 XDSPTavrinSchematic* newSchematic,
+                                                                 XDSPTavrin3rdPartyControlConfig* newConfig,
+                                                                 const juce::String& deviceName, bool force)
+{
+    if (newNetlist == nullptr || newPresets == nullptr || newSchematic == nullptr || newConfig == nullptr)
+    {
+        logError (pushed ("Null netlist, preset, schematic or config passed in!"));
+        return false;
+    }
+
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+    {
+        logError (pushed ("Invalid Device ID object"));
+        return false;
+    }
+
+    return push (*device, *newNetlist, *newPresets, *newSchematic, *newConfig, deviceName, force);
+}
+
+bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist& newNetlist, XDSPTavrinPreset& newPresets,
+                                    XDSPTavrinSchematic& newSchematic, XDSPTavrin3rdPartyControlConfig& newConfig,
+                                    const juce::String& deviceName, bool force)
+{
+    auto deviceLink = getLink();
+    bool loadNetlist = force;
+
+    // The compare and the verification need the hashes of what goes out.
+    newNetlist.XgenerateHash();
+    newSchematic.XgenerateHash();
+
+    if (! force)
+    {
+        juce::uint32 netlistSize = 0, schematicSize = 0;
+        juce::String netlistHash, schematicHash;
+
+        if (! deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash)
+            || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
+        {
+            logError (pushed ("error reading Netlist or Schematic info!"));
+            return false;
+        }
+
+        loadNetlist = ! (newNetlist.XgetHash() == netlistHash
+                         && (juce::uint32) newSchematic.getData().getSize() == schematicSize
+                         && newSchematic.XgetHash() == schematicHash);
+
+        if (! loadNetlist)
+            XUtility::XlogMessageString (XUtility::XlogInfo, pushed ("No need to load same netlist to device. Return."));
+    }
+
+    newPresets.XgenerateAllHashes();
+
+    std::array<juce::uint8, numPresets> mask;
+    std::vector<juce::uint16> changedPresets;
+
+    for (int n = 0; n < numPresets; ++n)
+    {
+        const auto index = (juce::uint16) n;
+
+        if (n < newPresets.getPresetCount() && newPresets.XhasPreset (index))
+        {
+            mask[(size_t) n] = 0;
+
+            if (newPresets.XgetHash (index) != presets->XgetHash (index))
+                changedPresets.push_back (index);
+        }
+        else
+        {
+            mask[(size_t) n] = presetAbsent;
+        }
+    }
+
+    const bool hasConfig = newConfig.XgetConfigCount() > 0;
+
+    if (! loadNetlist && changedPresets.empty() && ! hasConfig)
+        return finishPush (device, mask, deviceName, loadNetlist);
+
+    setStepTotal (1 + (loadNetlist ? 4 : 0) + (hasConfig ? 2 : 0) + 2 * (int) changedPresets.size());
+    setLoading (true);
+
+    if (loadNetlist)
+    {
+        const auto schematicSize = (juce::uint32) newSchematic.getData().getSize();
+        const auto* schematicData = static_cast<const juce::uint8*> (newSchematic.getData().getData());
+
+        if (! (deviceLink->loadNetlistInfo (device, 0, {})
+               && deviceLink->loadSchematicInfo (device, 0, {})
+               && deviceLink->loadNetlist (device, newNetlist.getBufferData(), newNetlist.getNetlistSize())
+               && deviceLink->loadSchematic (device, schematicData, schematicSize)
+               && deviceLink->loadNetlistInfo (device, netlistInfoSize, newNetlist.XgetHash())
+               && deviceLink->loadSchematicInfo (device, schematicSize, newSchematic.XgetHash())))
+            return failLoading (pushed ("error updating device Netlist/Schematic!"));
+    }
+
+    for (auto index : changedPresets)
+    {
+        int filled = 0;
+        const auto* data = newPresets.XgetFilledPresetBuffer (index, filled);
+
+        if (data == nullptr || filled <= 0 || ! deviceLink->loadPreset (device, index, data, (juce::uint32) filled))
+            return failLoading (pushed ("error loading preset data for Preset ID:") + juce::String (index));
+    }
+
+    if (hasConfig && ! deviceLink->load3rdPartyConfig (device, newConfig.getBuffer(), (juce::uint32) newConfig.getBufferSize()))
+        return failLoading (pushed ("error updating device 3rd Party Config!"));
+
+    if (! xcheckDSPDeviceOnlineAction (loadNetlist, false, false)
+        || netlist->XgetHash() != newNetlist.XgetHash()
+        || schematic->XgetHash() != newSchematic.XgetHash())
+        return failLoading (pushed ("Netlist verification error"));
+
+    presets->XgenerateAllHashes();
+
+    for (int n = 0; n < numPresets && n < newPresets.getPresetCount(); ++n)
+        if (newPresets.XhasPreset ((juce::uint16) n) && presets->XgetHash ((juce::uint16) n) != newPresets.XgetHash ((juce::uint16) n))
+            return failLoading (pushed ("Preset:") + juce::String (n) + " verification error!");
+
+    if (hasConfig)
+    {
+        // The read-back lands in a scratch copy of the block, compared by hash.
+        XDSPHalvoran3rdPartyControlConfig readBack;
+        auto* room = const_cast<juce::uint8*> (readBack.getBuffer());
+
+        if (! deviceLink->read3rdPartyConfig (device, room, (juce::uint32) readBack.getBufferSize())
+            || readBack.XgenerateHash() != newConfig.XgenerateHash())
+            return failLoading (pushed ("3rd party config verification error!"));
+
+        std::memcpy (const_cast<juce::uint8*> (thirdPartyConfig->getBuffer()), room,
+                     (size_t) std::min (readBack.getBufferSize(), thirdPartyConfig->getBufferSize()));
+    }
+
+    if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile()
+           && thirdPartyConfig->XwriteToCacheFile()))
+        return failLoading (pushed ("error saving netlist, schematic, preset or 3rd party config to cache file!"));
+
+    device.XsetNetlistHash (newNetlist.XgetHash());
+    device.XsetNetlistSize (netlistInfoSize);
+    device.XsetSchematicHash (newSchematic.XgetHash());
+    device.XsetSchematicSize ((juce::uint32) schematic->getData().getSize());
+    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+
+    return finishPush (device, mask, deviceName, loadNetlist);
+}
+
+bool XHalvoranDSPDeviceProxy::finishPush (XHalvoranDeviceID& device, const std::array<juce::uint8, numPresets>& mask,
+                                          const juce::String& deviceName, bool loadNetlist)
+{
+    auto deviceLink = getLink();
+
+    if (! deviceLink->loadPresetMask (device, mask.data()))
+        return failLoading (pushed ("error loading preset mask"));
+
+    // The loading flag is cleared on these exits too, so that no view stays busy.
+    if (! deviceLink->sendNameChange (device, deviceName))
+        return failLoading (pushed ("error setting device name!"));
+
+    if (! deviceLink->sendCPUAction (device, initialiseAction, true))
+        return failLoading (pushed ("error initializing device!"));
+
+    if (loadNetlist && ! deviceLink->sendNetlistRun (device))
+        return failLoading (pushed ("error issuing netlist run command to device!"));
+
+    if (! xreadDeviceCurrentValues())
+        return failLoading (pushed ("error reading back current value from device!"));
+
+    XsetDeviceLoadState (loadStateInStep);
+    return true;
+}
+
+//==============================================================================
+bool XHalvoranDSPDeviceProxy::xreadDeviceCurrentValues()
+{
+    if (currentValueReadInProgress.exchange (true))
+        return true;
+
+    CurrentValueRead mark { currentValueReadInProgress, [this]
+    {
+        setLoading (false);
+        setStepTotal (0);
+    } };
+
+    if (! isLoading())
+        setStepTotal (1);
+
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+        return false;
+
+    juce::HeapBlock<juce::uint8> block (XHalvoranService::currentValueBytes, true);
+
+    return getLink()->readCurrentValues (*device, block.get())
+           && xapplyDeviceCurrentValueToDSPProxy (block.get());
+}
+
+bool XHalvoranDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (const juce::uint8* block)
+{
+    auto* manager = XDSPProxyManager::XgetInstance();
+
+    if (manager == nullptr)
+    {
+        logError ("XHalvoranDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Cannot obtian DSP Proxy manager");
+        return false;
+    }
+
+    XDSPTavrinParameterID probe;
+
+    if (! netlist->XobtainParamIDFromIndex (0, probe))
+    {
+        logError ("XHalvoranDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data");
+        return false;
+    }
+
+    if (block == nullptr || block[0] != 0)
+    {
+        logError ("XHalvoranDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Current Preset Value not enabled");
+        return false;
+    }
+
+    const auto key = deviceKey();
+
+    for (int i = 0; i < maximumValues; ++i)
+    {
+        XDSPTavrinParameterID identifier;
+
+        if (! netlist->XobtainParamIDFromIndex (i, identifier))
+            break;
+
+        const auto value = (int) juce::ByteOrder::bigEndianInt (block + currentValueOffset + 4 * i);
+
+        if (manager->XhasDSPProxy (key, &identifier))
+        {
+            manager->XapplyIntValue (&identifier, value);
+            continue;
+        }
+
+        if (auto* proxy = manager->XobtainDSPProxy (key, &identifier))
+        {
+            {
+                const juce::ScopedLock sl (proxyListLock);
+
+                if (std::find (ownDSPProxies.begin(), ownDSPProxies.end(), proxy) == ownDSPProxies.end())
+                {
+                    proxy->XaddProxyReference();
+                    ownDSPProxies.push_back (proxy);
+                }
+            }
+
+            manager->XapplyIntValue (&identifier, value);
+        }
+    }
+
+    return true;
+}
+
+void XHalvoranDSPDeviceProxy::xreleaseOwnDSPProxies()
+{
+    std::vector<XDSPProxy*> released;
+
+    {
+        const juce::ScopedLock sl (proxyListLock);
+        released.swap (ownDSPProxies);
+    }
+
+    // Outside the list lock: a release may raise the manager's flag.
+    for (auto* proxy : released)
+        proxy->XreleaseProxyReference();
+}
+
+//==============================================================================
+void XHalvoranDSPDeviceProxy::XnetworkTimerCallback()
+{
+    XHalvoranDeviceProxy::XnetworkTimerCallback();
+
+    const auto period = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
+
+    if (period > 0 && getHeartbeatCountdown() > 0)
+    {
+        const auto n = syncCounter.fetch_add (1);
+
+        if (n > period)
+        {
+            syncCounter = 0;
+
+            if (! XprocessRemoteCommand (asynchronousMode, 15))
+                logError ("XHalvoranDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
+        }
+    }
+    else if (syncCounter.load() > 0)
+    {
+        syncCounter = randomStartDelay (period > 0 ? period : 60);
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "model/XDSPHalvoranNetlist.h"
+#include "model/XDSPHalvoranPreset.h"
+#include "model/XDSPTavrin3rdPartyControlConfig.h"
+#include "model/XDSPTavrinSchematic.h"
+#include "proxies/CompactDeviceLink.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class XDSPProxy;
+
+/**
+    The proxy of a compact DSP processor. Over the compact device proxy it
+    keeps local copies of the device's netlist, schematic, 70 presets and
+    third-party configuration with their cache files, and runs the family's
+    three DSP jobs: the online check (read what differs from the copies and
+    the identity's hashes, then the current values), the push of a compiled
+    design with read-back verification, and the current-value refresh, which
+    feeds the DSP parameter proxies.
+
+    Ownership: the factory makes it (type identifier 300002, context: the
+    identity it takes over); the compact proxy manager owns it. It holds one
+    user count on each DSP parameter proxy it had made, and drops them when
+    it goes.
+
+    Thread: the online check and the push run on remote-command workers; the
+    online-check lock keeps two checks apart. Current-value reads come from a
+    worker or the service thread; a second read while one runs returns at
+    once. The tick runs on the message thread. Failures are logged and
+    answered false; the device keeps what was loaded before the failing step.
+*/
+class XHalvoranDSPDeviceProxy : public XHalvoranDeviceProxy
+{
+public:
+    /** Presets a compact device holds. */
+    static constexpr int numPresets = XDSPHalvoranPreset::compactPresetCount;
+
+    /** NETLIST_SIZE after every netlist read or push. */
+    static constexpr juce::uint32 netlistInfoSize = 4096;
+
+    /** A device size that means "nothing loaded". */
+    static constexpr juce::uint32 emptySize = 0xFFFFFFFF;
+
+    /** Schematics larger than this are refused as read errors. */
+    static constexpr juce::uint32 maximumSchematicSize = 64u * 1024u * 1024u;
+
+    /** Where the current values start in a value block, and how many there can be. */
+    static constexpr int currentValueOffset = 4608;
+    static constexpr int maximumValues = 4094;
+
+    /** CPU action that makes the device take the pushed design. */
+    static constexpr juce::uint16 initialiseAction = 80;
+
+    explicit XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> identity);
+    ~XHalvoranDSPDeviceProxy() override;
+
+    //==============================================================================
+    using XHalvoranDeviceProxy::XperformRemoteCommand;
+
+    /** 6 online (full read, up to 3 tries), 7 offline, 8 one check, 15 current values. */
+    bool XperformRemoteCommand (int command) override;
+
+    /** 21 recalls the preset. */
+    bool XperformRemoteCommand (int command, juce::var a1) override;
+
+    /** 13 and 14 push netlist, schematic, presets, configuration and name (14 forced). */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
+                                juce::var a5) override;
+
+    /** Stores the definition, then sets up the local copies from their cache
+        files, clearing the identity's hashes of copies that do not match. */
+    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
+
+    /** The compact tick, then the periodic current-value refresh. Message thread. */
+    void XnetworkTimerCallback() override;
+
+    //==============================================================================
+    bool xcheckDSPDeviceOnlineAction (bool forceRead, bool readCurrentValues, bool updateCache);
+    bool xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* netlist, XDSPTavrinPreset* presets,
+                                            XDSPTavrinSchematic* schematic, XDSPTavrin3rdPartyControlConfig* config,
+                                            const juce::String& deviceName, bool force);
+    bool xreadDeviceCurrentValues();
+    bool xapplyDeviceCurrentValueToDSPProxy (const juce::uint8* block);
+    void xreleaseOwnDSPProxies();
+
+    /** The identity's hash of the preset; empty without a compact identity. */
+    juce::String XgetPresetHash (int presetIndex) const;
+
+    //==============================================================================
+    const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
+    const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
+    XDSPHalvoranPreset& getPresets() noexcept                  { return *presets; }
+    int getSyncCounter() const noexcept                        { return syncCounter.load(); }
+    int getNumOwnDSPProxies() const;
+
+    /** Replaces the device link (tests record the requests). */
+    void setLink (std::shared_ptr<CompactDeviceLink> newLink);
+
+    /** The pause after a failed online try of command 6, in ms (tests shorten it). */
+    void setOnlineRetryDelay (int milliseconds) noexcept       { onlineRetryDelay = milliseconds; }
+
+private:
+    bool runOnlineCheck (XHalvoranDeviceID& device, bool forceRead, bool readCurrentValues, bool updateCache);
+    bool push (XHalvoranDeviceID& device, XDSPTavrinNetlist& newNetlist, XDSPTavrinPreset& newPresets,
+               XDSPTavrinSchematic& newSchematic, XDSPTavrin3rdPartyControlConfig& newConfig,
+               const juce::String& deviceName, bool force);
+    bool finishPush (XHalvoranDeviceID& device, const std::array<juce::uint8, numPresets>& mask,
+                     const juce::String& deviceName, bool loadNetlist);
+    bool failLoading (const juce::String& text);
+    void setFailedLoadState (int state);
+    int randomStartDelay (int period) const;
+    std::shared_ptr<CompactDeviceLink> getLink() const;
+    juce::uint64 deviceKey() const;
+
+    mutable juce::CriticalSection proxyListLock;
+    XDSPHalvoranNetlist::Ptr netlist;
+    XDSPTavrinSchematic::Ptr schematic;
+    XDSPHalvoran3rdPartyControlConfig::Ptr thirdPartyConfig;
+    XDSPHalvoranPreset::Ptr presets;
+    std::atomic<int> syncCounter { 0 };
+    std::atomic<bool> currentValueReadInProgress { false };
+    std::vector<XDSPProxy*> ownDSPProxies;
+
+    mutable juce::CriticalSection linkLock;
+    std::shared_ptr<CompactDeviceLink> link;
+    std::atomic<int> onlineRetryDelay { 5000 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDSPDeviceProxy)
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/XHalvoranPanelConfig.h"
+#include "model/XHalvoranPanelImageConfig.h"
+#include "model/XHalvoranWebFileListConfig.h"
+#include "proxies/CompactDeviceLink.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+
+#include <memory>
+
+/**
+    The base of the compact-protocol panel proxies: a panel has nothing to
+    read back, so going online (command 6) puts it in step (load state 1)
+    and going offline (7) changes nothing. A load command's result sets load
+    state 1 or 2.
+
+    Ownership, thread and failures as for XHalvoranDeviceProxy: the loads run
+    on the remote command's worker; failures are logged and answered false.
+*/
+class CompactPanelProxyBase : public XHalvoranDeviceProxy
+{
+public:
+    explicit CompactPanelProxyBase (std::unique_ptr<XDeviceID> identity);
+    ~CompactPanelProxyBase() override;
+
+    using XHalvoranDeviceProxy::XperformRemoteCommand;
+
+    /** 6: load state 1; 7: nothing; others go to the compact base. */
+    bool XperformRemoteCommand (int command) override;
+
+    /** Replaces the device link (tests record the requests). */
+    void setLink (std::shared_ptr<CompactDeviceLink> newLink);
+
+protected:
+    /** What command 6 does before the panel counts as in step. */
+    virtual void goOnline() {}
+
+    /** Load state 1 after a successful load, 2 after a failed one; the result passes through. */
+    bool settleLoad (bool loaded);
+
+    std::shared_ptr<CompactDeviceLink> getLink() const;
+
+private:
+    mutable juce::CriticalSection linkLock;
+    std::shared_ptr<CompactDeviceLink> link;
+
+    JUCE_DECLARE_NON_COPYABLE (CompactPanelProxyBase)
+};
+
+//==============================================================================
+/**
+    The proxy of a rack control panel, which speaks the compact protocol:
+    command 19 loads its panel file (the generic-protocol file is not sent),
+    names the panel and restarts it. Factory type identifier 300009.
+*/
+class XDravikControlDeviceProxy : public CompactPanelProxyBase
+{
+public:
+    explicit XDravikControlDeviceProxy (std::unique_ptr<XDeviceID> identity);
+
+    using CompactPanelProxyBase::XperformRemoteCommand;
+
+    /** 19: panel config, device name. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2) override;
+
+    bool xloadDevicePanelConfig (const XHalvoranPanelConfig* config, const juce::String& name);
+};
+
+//==============================================================================
+/**
+    The proxy of a compact touch panel (type 300004) or PC panel (300005):
+    command 17 loads the panel file and the panel images, names the panel and
+    restarts it. The service's progress reports advance the steps.
+*/
+class XHalvoranTouchDeviceProxy : public CompactPanelProxyBase
+{
+public:
+    explicit XHalvoranTouchDeviceProxy (std::unique_ptr<XDeviceID> identity);
+
+    using CompactPanelProxyBase::XperformRemoteCommand;
+
+    /** 17: panel config, image list, device name. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3) override;
+
+    bool xloadDevicePanelConfig (const XHalvoranPanelConfig* panel, const XHalvoranPanelImageConfig* images,
+                                 const juce::String& name);
+
+protected:
+    /** The PC panel's class name and file name, and its cache-failure text. */
+    XHalvoranTouchDeviceProxy (std::unique_ptr<XDeviceID> identity, const char* className, const char* fileName,
+                               const char* cacheFailure);
+
+private:
+    const char* const className;
+    const char* const fileName;
+    const char* const cacheFailure;
+};
+
+class XHalvoranPCDeviceProxy : public XHalvoranTouchDeviceProxy
+{
+public:
+    explicit XHalvoranPCDeviceProxy (std::unique_ptr<XDeviceID> identity);
+};
+
+//==============================================================================
+/**
+    The proxy of a site manager (type 300008), which serves the project's
+    web panels: command 20 clears its configuration, sends the generated
+    files, the embedded web resources and the panel images whose size or MD5
+    differ from the device's, names it and has it reload. Only regular files
+    inside the application data folder are sent, so a project from elsewhere
+    cannot send a user's private file. Command 6 checks the device clock when
+    the model asks for it.
+*/
+class XHalvoranSMDeviceProxy : public CompactPanelProxyBase
+{
+public:
+    explicit XHalvoranSMDeviceProxy (std::unique_ptr<XDeviceID> identity);
+
+    using CompactPanelProxyBase::XperformRemoteCommand;
+
+    /** 20: web file list, image list, device name. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3) override;
+
+    bool xloadDeviceSMConfig (const XHalvoranWebFileListConfig* files, const XHalvoranPanelImageConfig* images,
+                              const juce::String& name);
+
+    /** The folder whose files may be sent (default: the application data folder). Tests point it elsewhere. */
+    void setAllowedFolder (const juce::File& folder);
+
+protected:
+    void goOnline() override;
+
+private:
+    enum class Outcome { sent, skipped, failed };
+
+    bool load (XHalvoranDeviceID& device, const XHalvoranWebFileListConfig& files,
+               const XHalvoranPanelImageConfig& images, const juce::String& name);
+    Outcome sendIfChanged (XHalvoranDeviceID& device, const juce::String& deviceName, const void* data, size_t size,
+                           const char* infoFailure, const char* loadFailure);
+    bool readAllowedFile (const juce::String& path, juce::MemoryBlock& bytes) const;
+    juce::File getAllowedFolder() const;
+
+    mutable juce::CriticalSection folderLock;
+    juce::File allowedFolder;
+};

@@ -1,0 +1,506 @@
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+
+#include "proxies/XHalvoranDeviceProxyManager.h"
+
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+
+#include "XDSPProxyTestSupport.h"
+#include "XLogCapture.h"
+#include "XRecordingCompactDeviceLink.h"
+#include "XSettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    using Bytes = XRecordingCompactDeviceLink::Bytes;
+    using Requests = std::vector<juce::String>;
+
+    constexpr juce::uint64 key = 0x0000b1b2c3d4e5f6ULL;
+
+    // A compact netlist of the device with parameters 0 .. count - 1 of module 7 + i.
+    XDSPHalvoranNetlist::Ptr netlistWith (int count)
+    {
+        XDSPHalvoranNetlist::Ptr netlist (new XDSPHalvoranNetlist());
+        netlist->XinitializeNetlistHeader (key, 1);
+        netlist->XsetHeaderNumOfModule (0, (juce::uint16) count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            netlist->XaddParamModuleNumber ((juce::uint16) (7 + i));
+            netlist->XaddParamChannel (1);
+            netlist->XaddParamAux (0);
+            netlist->XaddParamNumber ((juce::uint16) i);
+            netlist->XaddParamModType (2);
+            netlist->XaddParamDefaultValue (0);
+        }
+
+        netlist->XgenerateHash();
+        return netlist;
+    }
+
+    XDSPTavrinSchematic::Ptr schematicOf (const juce::String& text)
+    {
+        XDSPTavrinSchematic::Ptr schematic (new XDSPTavrinSchematic());
+        schematic->XsetHeader (key, {}, 1000);
+        std::memcpy (schematic->XallocateDataBuffer ((size_t) text.length()), text.toRawUTF8(), (size_t) text.length());
+        schematic->XgenerateHash();
+        return schematic;
+    }
+
+    // Presets of the indices, each with one value.
+    XDSPHalvoranPreset::Ptr presetsOf (std::initializer_list<int> indices, int value = 5)
+    {
+        XDSPHalvoranPreset::Ptr presets (new XDSPHalvoranPreset());
+        presets->XinitializePresets (key);
+
+        for (auto index : indices)
+        {
+            presets->XenablePreset ((juce::uint16) index, "Preset " + juce::String (index), false);
+            presets->XwriteNextPresetValue ((juce::uint16) index, value + index);
+        }
+
+        presets->XgenerateAllHashes();
+        return presets;
+    }
+
+    Bytes recordOf (XDSPTavrinPreset& presets, int index)
+    {
+        int filled = 0;
+        const auto* data = presets.XgetFilledPresetBuffer ((juce::uint16) index, filled);
+        return Bytes (data, data + filled);
+    }
+
+    // A current-value block with the enable byte and the values from byte 4608.
+    Bytes valueBlock (juce::uint8 enable, std::initializer_list<juce::uint32> values)
+    {
+        Bytes block (XHalvoranService::currentValueBytes, 0);
+        block[0] = enable;
+        int i = 0;
+
+        for (auto value : values)
+        {
+            auto* at = block.data() + 4608 + 4 * i++;
+            at[0] = (juce::uint8) (value >> 24);
+            at[1] = (juce::uint8) (value >> 16);
+            at[2] = (juce::uint8) (value >> 8);
+            at[3] = (juce::uint8) value;
+        }
+
+        return block;
+    }
+
+    class HalvoranDSPDeviceProxy : public XDSPProxyTest::Fixture
+    {
+    protected:
+        void SetUp() override
+        {
+            sandbox = std::make_unique<XSettingsSandbox>();
+            Fixture::SetUp();
+
+            link = std::make_shared<XRecordingCompactDeviceLink>();
+            proxy = makeProxy();
+        }
+
+        std::shared_ptr<XHalvoranDSPDeviceProxy> makeProxy() const
+        {
+            auto identity = std::make_unique<XHalvoranDeviceID>();
+            identity->XsetID (key);
+            auto made = std::make_shared<XHalvoranDSPDeviceProxy> (std::move (identity));
+            made->setOnlineRetryDelay (0);
+            made->setLink (link);
+            made->XsetDeviceDefinitionCache (nullptr);
+            return made;
+        }
+
+        void TearDown() override
+        {
+            if (proxy != nullptr)
+                proxy->waitForRunningCommands (10000);
+
+            proxy.reset();
+            Fixture::TearDown();
+            sandbox.reset();
+        }
+
+        XHalvoranDeviceID& identity() const     { return *proxy->getCompactIdentity(); }
+
+        // The device runs the netlist and schematic, and the identity knows their hashes.
+        void deviceRuns (XDSPHalvoranNetlist& netlist, XDSPTavrinSchematic& schematic)
+        {
+            link->netlist.assign (netlist.getBufferData(), netlist.getBufferData() + netlist.getNetlistSize());
+            link->netlistSize = 4096;
+            link->netlistHash = netlist.XgetHash();
+            link->schematic.assign ((const juce::uint8*) schematic.getData().getData(),
+                                    (const juce::uint8*) schematic.getData().getData() + schematic.getData().getSize());
+            link->schematicSize = (juce::uint32) schematic.getData().getSize();
+            link->schematicHash = schematic.XgetHash();
+        }
+
+        std::unique_ptr<XSettingsSandbox> sandbox;
+        std::shared_ptr<XHalvoranDSPDeviceProxy> proxy;
+        std::shared_ptr<XRecordingCompactDeviceLink> link;
+    };
+}
+
+//==============================================================================
+TEST_F (HalvoranDSPDeviceProxy, AnEmptyDeviceGetsLoadStateThreeAndNothingIsRead)
+{
+    link->netlistSize = 0xFFFFFFFF;
+
+    const juce::String line ("XHalvoranDSPDeviceProxy->xcheckDSPDeviceOnlineAction: Empty Netlist and Schematic");
+
+    {
+        XLogCapture warnings (XUtility::XlogWarning);
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+        EXPECT_FALSE (warnings.hasMessage (line)) << "logged at the information level";
+    }
+
+    link->clearRequests();
+    XLogCapture info (XUtility::XlogInfo);
+    EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_TRUE (info.hasMessage (line));
+    EXPECT_EQ (proxy->getLoadState(), 3);
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo" }));
+    EXPECT_FALSE (proxy->isOnlineCheckInProgress());
+}
+
+TEST_F (HalvoranDSPDeviceProxy, AFailedInfoRequestGivesLoadStateTwo)
+{
+    for (const char* failing : { "netlistInfo", "schematicInfo" })
+    {
+        link->failing = { failing };
+        XLogCapture log (XUtility::XlogError);
+        proxy->XsetDeviceLoadState (0);
+
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, true, true)) << failing;
+        EXPECT_EQ (proxy->getLoadState(), 2) << failing;
+        EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Netlist or Schematic info!"))
+            << failing;
+    }
+}
+
+TEST_F (HalvoranDSPDeviceProxy, AnEqualNetlistHashWithAnotherSchematicSizeReadsOnlyTheSchematic)
+{
+    auto netlist = netlistWith (2);
+    auto schematic = schematicOf ("<SCHEMATIC NAME=\"two\"/>");
+    deviceRuns (*netlist, *schematic);
+    identity().XsetNetlistHash (netlist->XgetHash());
+    identity().XsetSchematicHash (schematic->XgetHash());
+    identity().XsetSchematicSize (5);
+
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo", "readSchematic", "presetInfo" }));
+    EXPECT_EQ (identity().XgetSchematicSize(), (juce::uint32) schematic->getData().getSize());
+    EXPECT_EQ (proxy->getSchematic().XgetHash(), schematic->XgetHash());
+    EXPECT_TRUE (proxy->getSchematic().getData() == schematic->getData());
+}
+
+TEST_F (HalvoranDSPDeviceProxy, AFullReadTakesTheNetlistAndUpdatesTheIdentity)
+{
+    auto netlist = netlistWith (3);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    link->currentValues = valueBlock (0, { 11, 12, 13 });
+
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+
+    EXPECT_EQ (link->count ("readNetlist"), 1);
+    EXPECT_EQ (identity().XgetNetlistHash(), netlist->XgetHash());
+    EXPECT_EQ (identity().XgetNetlistSize(), 4096u);
+    EXPECT_EQ (proxy->getNumOwnDSPProxies(), 3);
+    EXPECT_TRUE (netlist->getCacheFile().existsAsFile());
+
+    // In step now: a second check reads nothing but the infos and the values.
+    link->clearRequests();
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo", "presetInfo", "readCurrentValues" }));
+}
+
+TEST_F (HalvoranDSPDeviceProxy, APresetTheDeviceLacksIsClearedAndGetsNoHash)
+{
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+
+    proxy->getPresets().XenablePreset (2, "Preset 2", false);
+    proxy->getPresets().XgenerateAllHashes();
+
+    auto onDevice = presetsOf ({ 5 });
+    link->presets[5] = { recordOf (*onDevice, 5), onDevice->XgetHash (5) };
+
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+
+    EXPECT_FALSE (proxy->getPresets().XhasPreset (2));
+    EXPECT_TRUE (proxy->getPresets().XhasPreset (5));
+    EXPECT_EQ (proxy->getPresets().XgetHash (5), onDevice->XgetHash (5));
+    EXPECT_EQ (link->count ("readPreset 5"), 1);
+    EXPECT_EQ (link->count ("readPreset 2"), 0);
+    EXPECT_EQ (proxy->XgetPresetHash (2), juce::String());
+    EXPECT_EQ (proxy->XgetPresetHash (5), onDevice->XgetHash (5));
+}
+
+TEST_F (HalvoranDSPDeviceProxy, APushOfNetlistConfigurationAndThreePresetsTakesThirteenStepsAndVerifies)
+{
+    auto netlist = netlistWith (3);
+    auto schematic = schematicOf ("<SCHEMATIC NAME=\"push\"/>");
+    auto presets = presetsOf ({ 0, 1, 4 });
+    XDSPHalvoran3rdPartyControlConfig::Ptr config (new XDSPHalvoran3rdPartyControlConfig());
+    config->XsetDeviceID (key);
+    ASSERT_TRUE (config->XwriteHalvoranNextConfigValue ("Level", 1, 2, 3, 4, 5, 6, 7, 1, 0, 2));
+    link->currentValues = valueBlock (0, { 0x01020304, 2, 3 });
+
+    int stepsAtFirstLoad = -1;
+    bool loadingAtFirstLoad = false;
+    link->onRequest = [&] (const juce::String& name)
+    {
+        if (name == "loadNetlist")
+        {
+            stepsAtFirstLoad = proxy->getStepTotal();
+            loadingAtFirstLoad = proxy->isLoading();
+        }
+    };
+
+    EXPECT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
+                                                           "Hall", false));
+
+    EXPECT_EQ (stepsAtFirstLoad, 13);
+    EXPECT_TRUE (loadingAtFirstLoad);
+    EXPECT_FALSE (proxy->isLoading());
+    EXPECT_EQ (identity().XgetNetlistSize(), 4096u);
+    EXPECT_EQ (identity().XgetNetlistHash(), netlist->XgetHash());
+    EXPECT_EQ (identity().XgetSchematicHash(), schematic->XgetHash());
+    EXPECT_EQ (proxy->getLoadState(), 1);
+
+    const auto requests = link->getRequests();
+    const Requests loads (requests.begin() + 2, requests.begin() + 11);
+    EXPECT_EQ (loads, (Requests { "loadNetlistInfo 0", "loadSchematicInfo 0", "loadNetlist", "loadSchematic",
+                                  "loadNetlistInfo 4096",
+                                  "loadSchematicInfo " + juce::String ((int) schematic->getData().getSize()),
+                                  "loadPreset 0", "loadPreset 1", "loadPreset 4" }));
+    EXPECT_EQ (Requests (requests.end() - 5, requests.end()),
+               (Requests { "presetMask", "name", "cpuAction 80 1", "netlistRun", "readCurrentValues" }));
+    EXPECT_EQ (link->count ("load3rdPartyConfig"), 1);
+    EXPECT_EQ (link->count ("read3rdPartyConfig"), 1);
+    EXPECT_EQ (link->lastName, "Hall");
+
+    std::vector<juce::uint8> mask (70, 0xFF);
+    mask[0] = mask[1] = mask[4] = 0;
+    EXPECT_EQ (link->lastMask, mask);
+
+    // The values reached the parameter proxies by netlist index.
+    XDSPTavrinParameterID first;
+    ASSERT_TRUE (proxy->getNetlist().XobtainParamIDFromIndex (0, first));
+    auto* firstProxy = manager->XfindDSPProxy (key, &first);
+    ASSERT_NE (firstProxy, nullptr);
+    EXPECT_EQ ((int) firstProxy->XgetValue(), 0x01020304);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, APushWithNothingChangedGoesStraightToTheFinalSteps)
+{
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    link->currentValues = valueBlock (0, { 1 });
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+
+    auto presets = presetsOf ({ 3 });
+    proxy->getPresets().XenablePreset (3, "Preset 3", false);
+    proxy->getPresets().XwriteNextPresetValue (3, 8);
+    proxy->getPresets().XgenerateAllHashes();
+    XDSPHalvoran3rdPartyControlConfig::Ptr noConfig (new XDSPHalvoran3rdPartyControlConfig());
+    link->clearRequests();
+
+    XLogCapture log (XUtility::XlogInfo);
+    EXPECT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), noConfig.get(),
+                                                           "Hall", false));
+
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: No need to load same netlist to device. Return."));
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo", "presetMask", "name", "cpuAction 80 1",
+                                                "readCurrentValues" }));
+    std::vector<juce::uint8> mask (70, 0xFF);
+    mask[3] = 0;
+    EXPECT_EQ (link->lastMask, mask);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, AFailedFinalStepClearsTheLoadingFlag)
+{
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    auto presets = presetsOf ({ 0 });
+    XDSPHalvoran3rdPartyControlConfig::Ptr noConfig (new XDSPHalvoran3rdPartyControlConfig());
+
+    for (const char* failing : { "name", "cpuAction 80 1", "netlistRun" })
+    {
+        link->failing = { failing };
+        EXPECT_FALSE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), noConfig.get(),
+                                                                "Hall", true)) << failing;
+        EXPECT_FALSE (proxy->isLoading()) << failing;
+    }
+}
+
+TEST_F (HalvoranDSPDeviceProxy, RefusesNullObjectsAndObjectsOfTheWrongClass)
+{
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->xloadDeviceNetlistPresetSchematic (nullptr, nullptr, nullptr, nullptr, {}, false));
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: Null netlist, preset, schematic or config passed in!"));
+
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    EXPECT_FALSE (proxy->XperformRemoteCommand (13, juce::var (schematic.get()), juce::var (schematic.get()),
+                                                juce::var (schematic.get()), juce::var (schematic.get()), "Hall"));
+    EXPECT_TRUE (link->getRequests().empty());
+}
+
+TEST_F (HalvoranDSPDeviceProxy, CurrentValuesAreRefusedUnlessEnabledAndTheProxyDropsItsUsersWhenItGoes)
+{
+    auto netlist = netlistWith (2);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+
+    {
+        XLogCapture log (XUtility::XlogError);
+        const auto disabled = valueBlock (1, { 4, 5 });
+        EXPECT_FALSE (proxy->xapplyDeviceCurrentValueToDSPProxy (disabled.data()));
+        EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Current Preset Value not enabled"));
+        EXPECT_EQ (proxy->getNumOwnDSPProxies(), 0);
+    }
+
+    const auto enabled = valueBlock (0, { 0xFFFFFFFE, 0x00010000 });
+    ASSERT_TRUE (proxy->xapplyDeviceCurrentValueToDSPProxy (enabled.data()));
+    ASSERT_TRUE (proxy->xapplyDeviceCurrentValueToDSPProxy (enabled.data()));
+    EXPECT_EQ (proxy->getNumOwnDSPProxies(), 2) << "each proxy is held once";
+
+    XDSPTavrinParameterID first, second;
+    ASSERT_TRUE (proxy->getNetlist().XobtainParamIDFromIndex (0, first));
+    ASSERT_TRUE (proxy->getNetlist().XobtainParamIDFromIndex (1, second));
+    auto* firstProxy = manager->XfindDSPProxy (key, &first);
+    auto* secondProxy = manager->XfindDSPProxy (key, &second);
+    ASSERT_NE (firstProxy, nullptr);
+    ASSERT_NE (secondProxy, nullptr);
+    EXPECT_EQ ((int) firstProxy->XgetValue(), -2) << "big-endian words from byte 4608";
+    EXPECT_EQ ((int) secondProxy->XgetValue(), 0x00010000);
+    EXPECT_EQ (firstProxy->getUsers(), 1);
+
+    proxy.reset();
+    EXPECT_EQ (firstProxy->getUsers(), 0);
+    EXPECT_EQ (secondProxy->getUsers(), 0);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, ARefusedOversizedSchematicIsAReadError)
+{
+    link->netlistSize = 4096;
+    link->schematicSize = XHalvoranDSPDeviceProxy::maximumSchematicSize + 1;
+    link->schematicHash = "abc";
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!"));
+    EXPECT_EQ (link->count ("readSchematic"), 0);
+    EXPECT_EQ (proxy->getLoadState(), 2);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, RemoteCommandsRecallPresetsAndReadValues)
+{
+    EXPECT_TRUE (proxy->XperformRemoteCommand (21, juce::var (7)));
+    EXPECT_EQ (link->count ("presetRecall 7"), 1);
+
+    link->failing = { "readCurrentValues" };
+    EXPECT_FALSE (proxy->XperformRemoteCommand (15));
+    EXPECT_EQ (link->count ("readCurrentValues"), 1);
+    EXPECT_EQ (proxy->getStepTotal(), 0);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, TheCompactManagerReadsValuesOnTheServiceThreadAndQueuesTheCheckOnARefresh)
+{
+    auto& compact = *XHalvoranDeviceProxyManager::XgetInstance();
+    bool added = false;
+    compact.xaddDeviceProxy (key, {}, proxy, added);
+    ASSERT_TRUE (added);
+
+    std::thread serviceThread ([&] { compact.XDeviceValuesChanged (key); });
+    serviceThread.join();
+    EXPECT_EQ (link->getRequests(), (Requests { "readCurrentValues" })) << "read at once, on the reporting thread";
+
+    link->clearRequests();
+    compact.XDeviceReadRequestReceived (key);
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return link->count ("presetInfo") == 1; }))
+        << "command 8 ran on a worker";
+    EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_EQ (link->getRequests().front(), "netlistInfo");
+
+    // Another key has no DSP proxy: nothing happens.
+    link->clearRequests();
+    compact.XDeviceValuesChanged (key + 1);
+    EXPECT_TRUE (link->getRequests().empty());
+
+    XHalvoranDeviceProxyManager::XdeleteInstance();
+}
+
+TEST_F (HalvoranDSPDeviceProxy, WithAPeriodOfTenTheValuesAreReadEveryTwelveSecondsWhileOnline)
+{
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    settings.dspPeriodicRead = 10;
+    proxy = makeProxy();
+    EXPECT_LE (proxy->getSyncCounter(), 0);
+    EXPECT_GT (proxy->getSyncCounter(), -10);
+
+    proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+
+    // Each second a heartbeat arrives, then the timer ticks.
+    auto second = [&]
+    {
+        proxy->XsetDeviceOnlineStatus (true);
+        proxy->XnetworkTimerCallback();
+        return proxy->waitForRunningCommands (5000);
+    };
+
+    const auto before = link->count ("readCurrentValues");
+    int seconds = 0;
+
+    while (link->count ("readCurrentValues") == before && seconds < 30)
+    {
+        ASSERT_TRUE (second());
+        ++seconds;
+    }
+
+    EXPECT_LE (seconds, 21) << "a start delay below one period, then one period and two seconds";
+
+    for (int s = 1; s <= 12; ++s)
+    {
+        link->clearRequests();
+        ASSERT_TRUE (second());
+        EXPECT_EQ (link->count ("readCurrentValues"), s == 12 ? 1 : 0) << "second " << s;
+    }
+
+    proxy->XsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+}
+
+TEST_F (HalvoranDSPDeviceProxy, GoingOnlineTriesTheFullReadThreeTimes)
+{
+    link->failing = { "netlistInfo" };
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->count ("netlistInfo"), 3);
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+    EXPECT_EQ (proxy->getLoadState(), 2);
+
+    // A device in step: one try, then load state 1.
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    link->currentValues = valueBlock (0, { 1 });
+    link->failing.clear();
+    link->clearRequests();
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->count ("netlistInfo"), 1);
+    EXPECT_EQ (proxy->getLoadState(), 1);
+}

@@ -1,0 +1,254 @@
+#include "proxies/XHalvoranPanelProxies.h"
+
+#include "foundation/XChecksums.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
+
+#include "XLogCapture.h"
+#include "XProxyTestSupport.h"
+#include "XRecordingCompactDeviceLink.h"
+#include "XSettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+    using Requests = std::vector<juce::String>;
+    using XProxyTestSupport::ActionRecorder;
+
+    constexpr juce::uint64 key = 0x0000d1d2c3d4e5f6ULL;
+
+    template <typename Proxy>
+    std::unique_ptr<Proxy> makeProxy (const std::shared_ptr<XRecordingCompactDeviceLink>& link)
+    {
+        auto identity = std::make_unique<XHalvoranDeviceID>();
+        identity->XsetID (key);
+        auto proxy = std::make_unique<Proxy> (std::move (identity));
+        proxy->setLink (link);
+        return proxy;
+    }
+
+    XHalvoranPanelConfig::Ptr panelOf (const juce::String& text, const juce::String& protocol = {})
+    {
+        XHalvoranPanelConfig::Ptr panel (new XHalvoranPanelConfig());
+        panel->XsetDeviceID (key);
+        std::memcpy (panel->XallocateDeviceFileBuffer ((size_t) text.length()), text.toRawUTF8(), (size_t) text.length());
+
+        if (protocol.isNotEmpty())
+            std::memcpy (panel->XallocateProtocolFileBuffer ((size_t) protocol.length()), protocol.toRawUTF8(),
+                         (size_t) protocol.length());
+
+        panel->XgenerateHash();
+        return panel;
+    }
+
+    // Images at positions 1 and 3; position 2 holds none.
+    XHalvoranPanelImageConfig::Ptr imagesAtOneAndThree()
+    {
+        XHalvoranPanelImageConfig::Ptr images (new XHalvoranPanelImageConfig());
+        images->XaddImage (juce::MemoryBlock ("one", 3));
+        images->XaddImage (juce::MemoryBlock());
+        images->XaddImage (juce::MemoryBlock ("three", 5));
+        return images;
+    }
+
+    class HalvoranPanelProxies : public ::testing::Test
+    {
+    protected:
+        XSettingsSandbox sandbox;
+        std::shared_ptr<XRecordingCompactDeviceLink> link = std::make_shared<XRecordingCompactDeviceLink>();
+    };
+}
+
+//==============================================================================
+TEST_F (HalvoranPanelProxies, TouchAndPCPanelsSendTheirFileAndTheImagesByPosition)
+{
+    struct Case { const char* name; bool pc; const char* file; };
+
+    for (const auto c : { Case { "touch", false, "TouchPanel.xml" }, Case { "PC", true, "PCPanel.xml" } })
+    {
+        link->clearRequests();
+        std::unique_ptr<CompactPanelProxyBase> proxy;
+        int stepsAtPanel = -1;
+        link->onRequest = [&] (const juce::String& request)
+        {
+            if (request.startsWith ("loadPanel"))
+                stepsAtPanel = proxy->getStepTotal();
+        };
+
+        if (c.pc)
+            proxy = makeProxy<XHalvoranPCDeviceProxy> (link);
+        else
+            proxy = makeProxy<XHalvoranTouchDeviceProxy> (link);
+
+        auto panel = panelOf ("<PANEL/>");
+        auto images = imagesAtOneAndThree();
+        EXPECT_TRUE (proxy->XperformRemoteCommand (17, juce::var (panel.get()), juce::var (images.get()), "Desk")) << c.name;
+
+        EXPECT_EQ (link->getRequests(), (Requests { juce::String ("loadPanel ") + c.file, "loadImage PanelImage_1",
+                                                    "loadImage PanelImage_3", "name", "remoteReset" })) << c.name;
+        EXPECT_EQ (stepsAtPanel, 4) << c.name << ": three images and the panel file";
+        EXPECT_FALSE (proxy->isLoading()) << c.name;
+        EXPECT_EQ (proxy->getLoadState(), 1) << c.name;
+        link->onRequest = nullptr;
+    }
+}
+
+TEST_F (HalvoranPanelProxies, AFailedPanelLoadGivesLoadStateTwoAndClearsLoading)
+{
+    auto proxy = makeProxy<XHalvoranTouchDeviceProxy> (link);
+    link->failing = { "loadImage PanelImage_3" };
+    auto panel = panelOf ("<PANEL/>");
+    auto images = imagesAtOneAndThree();
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->XperformRemoteCommand (17, juce::var (panel.get()), juce::var (images.get()), "Desk"));
+    EXPECT_TRUE (log.hasMessage ("XHalvoranTouchDeviceProxy->xloadDevicePanelConfig: error loading image to device!"));
+    EXPECT_EQ (proxy->getLoadState(), 2);
+    EXPECT_FALSE (proxy->isLoading());
+}
+
+TEST_F (HalvoranPanelProxies, TheRackControlPanelSendsOnlyItsPanelFile)
+{
+    auto proxy = makeProxy<XDravikControlDeviceProxy> (link);
+    auto panel = panelOf ("<PANEL/>", "<PROTOCOL/>");
+
+    EXPECT_TRUE (proxy->XperformRemoteCommand (19, juce::var (panel.get()), "Rack"));
+    EXPECT_EQ (link->getRequests(), (Requests { "loadPanel ControlPanelConfig.xml", "name", "remoteReset" }));
+    EXPECT_EQ (link->files["ControlPanelConfig.xml"].size(), (size_t) 8) << "the protocol file stays at home";
+    EXPECT_EQ (link->lastName, "Rack");
+    EXPECT_EQ (proxy->getLoadState(), 1);
+}
+
+TEST_F (HalvoranPanelProxies, WrongObjectsAreRefusedWithoutStateChangeAndOnlineSettlesThePanel)
+{
+    auto control = makeProxy<XDravikControlDeviceProxy> (link);
+    auto touch = makeProxy<XHalvoranTouchDeviceProxy> (link);
+    auto manager = makeProxy<XHalvoranSMDeviceProxy> (link);
+    auto images = imagesAtOneAndThree();
+
+    for (CompactPanelProxyBase* proxy : { (CompactPanelProxyBase*) control.get(), (CompactPanelProxyBase*) touch.get(),
+                                          (CompactPanelProxyBase*) manager.get() })
+    {
+        ActionRecorder actions (*proxy);
+        proxy->XsetDeviceLoadState (2);
+
+        EXPECT_FALSE (proxy->XperformRemoteCommand (19, juce::var (images.get()), "x"));
+        EXPECT_FALSE (proxy->XperformRemoteCommand (17, juce::var (images.get()), juce::var (images.get()), "x"));
+        EXPECT_FALSE (proxy->XperformRemoteCommand (20, juce::var (images.get()), juce::var (images.get()), "x"));
+        EXPECT_EQ (proxy->getLoadState(), 2);
+
+        EXPECT_TRUE (proxy->XperformRemoteCommand (7));
+        EXPECT_EQ (proxy->getLoadState(), 2);
+        EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+        EXPECT_EQ (proxy->getLoadState(), 1);
+        EXPECT_EQ (actions.deliveredMessages(), juce::StringArray ({ "b", "b" }));
+    }
+
+    EXPECT_TRUE (link->getRequests().empty()) << "no clock check without CHECK_CLOCK, nothing loaded";
+}
+
+TEST_F (HalvoranPanelProxies, TheSiteManagerSendsOnlyWhatChangedAndCountsEveryImagePosition)
+{
+    const auto folder = sandbox.getApplicationFolder();
+    const auto project = folder.getChildFile ("project.conf");
+    ASSERT_TRUE (project.replaceWithText ("<PROJECT/>"));
+
+    std::int32_t resourceSize = 0;
+    ASSERT_NE (XEmbeddedResources::XgetNamedResource ("BlankImage_png", resourceSize), nullptr);
+
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+    files->XaddConfigFile (project.getFullPathName(), "../conf/project.conf");
+    files->XaddWebFile ("BlankImage.png", "styles/BlankImage.png");
+    auto images = imagesAtOneAndThree();
+
+    EXPECT_TRUE (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (images.get()), "Site"));
+    EXPECT_EQ (link->getRequests(),
+               (Requests { "smClear", "fileInfo ../conf/project.conf", "loadFile ../conf/project.conf",
+                           "fileInfo styles/BlankImage.png", "loadFile styles/BlankImage.png", "fileInfo images/PanelImage_1",
+                           "loadFile images/PanelImage_1", "fileInfo images/PanelImage_3",
+                           "loadFile images/PanelImage_3", "name", "smReload" }));
+    EXPECT_EQ (link->fileHashes["../conf/project.conf"], XUtility::XgetMD5HexString ("<PROJECT/>", 10));
+    EXPECT_EQ (proxy->getStepTotal(), 5);
+    EXPECT_EQ (proxy->getStepsDone(), 5) << "the empty image position counts too";
+    EXPECT_EQ (proxy->getLoadState(), 1);
+
+    link->clearRequests();
+    EXPECT_TRUE (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (images.get()), "Site"));
+    EXPECT_EQ (link->getRequests(),
+               (Requests { "smClear", "fileInfo ../conf/project.conf", "fileInfo styles/BlankImage.png",
+                           "fileInfo images/PanelImage_1", "fileInfo images/PanelImage_3", "name", "smReload" }));
+}
+
+TEST_F (HalvoranPanelProxies, TheSiteManagerSendsNoFileFromOutsideTheGeneratedFolder)
+{
+    XTemporaryFolder elsewhere;
+    const auto secret = elsewhere.getFolder().getChildFile ("id_rsa");
+    ASSERT_TRUE (secret.replaceWithText ("private"));
+
+    const auto folder = sandbox.getApplicationFolder();
+    const auto link1 = folder.getChildFile ("linked.conf");
+    std::error_code error;
+    std::filesystem::create_symlink (secret.getFullPathName().toStdString(), link1.getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error);
+
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+    files->XaddConfigFile (secret.getFullPathName(), "../conf/a");
+    files->XaddConfigFile (link1.getFullPathName(), "../conf/b");
+    files->XaddConfigFile (folder.getChildFile ("../Harborline/../Harborline/missing").getFullPathName(), "../conf/c");
+    files->XaddConfigFile (folder.getFullPathName(), "../conf/d");
+    files->XaddWebFile ("No-such.resource", "styles/none");
+    XHalvoranPanelImageConfig::Ptr noImages (new XHalvoranPanelImageConfig());
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_TRUE (proxy->xloadDeviceSMConfig (files.get(), noImages.get(), "Site"));
+
+    EXPECT_EQ (link->getRequests(), (Requests { "smClear", "name", "smReload" }));
+    EXPECT_TRUE (link->files.empty());
+    EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: no embedded resource No_such_resource, skipped"));
+    EXPECT_EQ (proxy->getStepsDone(), 1) << "only the missing resource takes its step";
+}
+
+TEST_F (HalvoranPanelProxies, AFailedSiteManagerStepClearsLoading)
+{
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+    auto images = imagesAtOneAndThree();
+    link->failing = { "loadFile images/PanelImage_3" };
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (images.get()), "Site"));
+    EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: error loading image to device!"));
+    EXPECT_FALSE (proxy->isLoading());
+    EXPECT_EQ (proxy->getLoadState(), 2);
+}
+
+TEST_F (HalvoranPanelProxies, TheSiteManagerReadsTheDeviceClockOnlyWhenItsModelAsks)
+{
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    const auto element = juce::parseXML ("<DEFINITION ID=\"700001\" NAME=\"SM\" DESC=\"Site\" BOOT_ID=\"0x5031\" CHECK_CLOCK=\"TRUE\"/>");
+    ASSERT_NE (element, nullptr);
+    XDravikDeviceDefinition definition;
+    ASSERT_NE (definition.XloadXML (element.get()), 0);
+    ASSERT_TRUE (definition.XhasFlag (DeviceFlag::checkClock));
+    proxy->XsetDeviceDefinitionCache (&definition);
+    proxy->XsetDeviceLoadState (2);
+
+    // The time settings cannot be read here, so the clock flags stay; the check still counts as done.
+    link->deviceClock = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S");
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+    EXPECT_EQ (link->getRequests(), (Requests { "readClock" }));
+    EXPECT_EQ (proxy->getLoadState(), 1);
+
+    proxy->XsetDeviceDefinitionCache (nullptr);
+    XHalvoranService::deleteInstance();
+}
