@@ -1,0 +1,403 @@
+#include "devices/XDravikDSPDevice.h"
+
+#include "compile/XSchematicContainer.h"
+#include "devices/DeviceElementWriting.h"
+#include "devices/XDravikControlDevice.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
+#include "foundation/XTextLookup.h"
+#include "foundation/XXmlFileHeader.h"
+#include "model/XDefinitionAttributes.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XHardwareDefinitions.h"
+#include "model/XObjectXMLNames.h"
+#include "model/XObjectXMLWriting.h"
+
+namespace Attributes = XObjectXMLNames::Attributes;
+namespace Elements = XObjectXMLNames::Elements;
+
+namespace
+{
+    enum MessageRow
+    {
+        designNotReadRow = 140,
+        designNotLoadedRow = 260,
+        designNotSuitableRow = 261
+    };
+
+    constexpr int noDefinitionID = 9999999;
+    constexpr int rackControlDeviceTypeID = 701012;
+    constexpr int schematicXMLType = 1;
+    constexpr int rackFamily = 1;
+
+    void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    juce::String messageText (int row)
+    {
+        return XTextLookup::XgetInstance().XgetMessageText (row);
+    }
+
+    bool writeOption (juce::OutputStream& stream, const XObjectXMLKey& key, bool isOn)
+    {
+        return ! isOn || XObjectXML::XwriteAttribute (stream, key, "TRUE");
+    }
+
+    bool readOption (const juce::XmlElement& element, const XObjectXMLKey& key)
+    {
+        return XDefinitionAttributes::XreadText (element, key) == "TRUE";
+    }
+}
+
+XDravikDSPDevice::XDravikDSPDevice (DiscoveredDevice* physicalDevice)
+    : XDravikDevice (physicalDevice), DSPDeviceServices (*this, *this)
+{
+    setAllowedChildElements ({ Elements::schematic });
+}
+
+XDravikDSPDevice::~XDravikDSPDevice() = default;
+
+bool XDravikDSPDevice::hasDefinitionFlag (int flag) const
+{
+    const auto* rackDefinition = getDeviceDefinition();
+    return rackDefinition != nullptr && rackDefinition->XhasFlag ((DeviceFlag) flag);
+}
+
+//==============================================================================
+void XDravikDSPDevice::XobjectInitialize()
+{
+    webOption = schedulerOption = controllerOption = false;
+    newDevice = true;
+    attachedControlDeviceIDs.clear();
+    attachedControlDevices.clear();
+    builtInControlDevice.reset();
+    canController.reset();
+
+    XDravikDevice::XobjectInitialize();
+
+    if (hasDefinitionFlag ((int) DeviceFlag::can))
+        canController = XBaseObject::XcreateObject (canControllerTypeID, this);
+}
+
+bool XDravikDSPDevice::XloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! XDravikDevice::XloadXMLAttribute (element))
+        return false;
+
+    webOption = readOption (element, Attributes::webOption);
+    schedulerOption = readOption (element, Attributes::scheduleOption);
+    controllerOption = readOption (element, Attributes::controllerOption);
+
+    attachedControlDeviceIDs.clear();
+
+    for (const auto& token : juce::StringArray::fromTokens (XDefinitionAttributes::XreadText (element, Attributes::lumoraId),
+                                                            " \n\t", {}))
+        if (token.isNotEmpty())
+            attachedControlDeviceIDs.add ((juce::uint16) token.getIntValue());
+
+    newDevice = false;
+    return true;
+}
+
+bool XDravikDSPDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
+{
+    juce::StringArray ids;
+
+    for (auto id : attachedControlDeviceIDs)
+        if (id != heldDeviceReference)
+            ids.add (juce::String (id));
+
+    const auto idText = ids.joinIntoString (" ");
+
+    return XDravikDevice::XsaveXMLAttribute (stream, flag2, flag3)
+        && writeOption (stream, Attributes::webOption, webOption)
+        && writeOption (stream, Attributes::scheduleOption, schedulerOption)
+        && writeOption (stream, Attributes::controllerOption, controllerOption)
+        && (idText.isEmpty() || XObjectXML::XwriteAttribute (stream, Attributes::lumoraId, idText));
+}
+
+bool XDravikDSPDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    return DeviceElementWriting::writeElement (stream, Elements::dravikDSPDevice, [&]
+    {
+        if (! XDravikDevice::XsaveXML (stream, flag1, flag2, flag3))
+            return false;
+
+        if (builtInControlDevice != nullptr && ! builtInControlDevice->XsaveXML (stream, flag1, flag2, flag3))
+            return false;
+
+        return canController == nullptr || ! hasDefinitionFlag ((int) DeviceFlag::can)
+            || canController->XsaveXML (stream, flag1, flag2, flag3);
+    });
+}
+
+bool XDravikDSPDevice::XloadXML (const juce::XmlElement& element)
+{
+    if (! XDravikDevice::XloadXML (element))
+        return false;
+
+    rebuildThirdPartyControlState();
+
+    builtInControlDevice.reset();
+
+    if (auto* controlElement = element.getChildByName (Elements::dravikControlDevice))
+        if (! loadBuiltInControlDevice (*controlElement))
+            return false;
+
+    normaliseAttachedControlDeviceIDs();
+    return loadCANControllers (element);
+}
+
+bool XDravikDSPDevice::loadBuiltInControlDevice (const juce::XmlElement& controlElement)
+{
+    const int controlTypeID = XDefinitionAttributes::XreadInteger (controlElement, Attributes::defId, noDefinitionID);
+    auto created = XBaseObject::XcreateObject (controlTypeID, this);
+
+    // Only a rack control device may be held here: anything else the file
+    // names is refused rather than kept under the wrong type.
+    auto* controlDevice = dynamic_cast<XDravikControlDevice*> (created.get());
+
+    if (controlDevice == nullptr)
+    {
+        logError ("XDravikDSPDevice::XloadXML: Invalid built-in control device type:" + juce::String (controlTypeID));
+        return false;
+    }
+
+    created.release();
+    std::unique_ptr<XDravikControlDevice> device (controlDevice);
+
+    if (! device->XloadXML (controlElement))
+    {
+        logError ("XDravikDSPDevice::XloadXML: Error loading built-in control device!");
+        return false;
+    }
+
+    builtInControlDevice = std::move (device);
+    return true;
+}
+
+bool XDravikDSPDevice::loadCANControllers (const juce::XmlElement& element)
+{
+    canController.reset();
+
+    if (! hasDefinitionFlag ((int) DeviceFlag::can))
+        return true;
+
+    for (auto* canElement : element.getChildWithTagNameIterator (Elements::canController))
+    {
+        auto controller = XBaseObject::XcreateObject (canControllerTypeID, this);
+
+        if (controller == nullptr || ! controller->XloadXML (*canElement))
+        {
+            logError ("XDravikDSPDevice::XloadXML: Error loading CAN controller!");
+            return false;
+        }
+
+        canController = std::move (controller);
+    }
+
+    return true;
+}
+
+bool XDravikDSPDevice::XsetModifiedState (bool flag)
+{
+    XDravikDevice::XsetModifiedState (flag);
+
+    if (builtInControlDevice != nullptr)
+        builtInControlDevice->XsetModifiedState (flag);
+
+    return true;
+}
+
+//==============================================================================
+void XDravikDSPDevice::applyDefinitionValues (XSchematicContainer& schematic)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
+
+    schematic.XsetHardwarePanelName (rackDefinition->XgetHardwarePanelName());
+    schematic.XsetFixedModuleChannelCounts (rackDefinition->XgetMaxHardwareChannels(), rackDefinition->XgetMaxSystemChannels(),
+                                            rackDefinition->XgetMaxCPUChannels(), rackDefinition->XgetMaxHardwareMicPreChannels(),
+                                            rackDefinition->XgetMaxHardwareLogicOutChannels());
+    schematic.XsetDSPTypeAndCoreCount (rackDefinition->XgetDSPDeviceType(), rackDefinition->XgetCoreCount());
+
+    if (const auto* processor = rackDefinition->XgetProcessorDefinition())
+    {
+        std::array<juce::uint32, XSchematicContainer::numMemoryKinds> memory {};
+
+        for (int kind = 0; kind < XSchematicContainer::numMemoryKinds; ++kind)
+            memory[(size_t) kind] = (juce::uint32) juce::jmax (0, processor->XgetMaxMemory (kind));
+
+        schematic.XsetDSPResourceLimits ((juce::uint32) juce::jmax (0, processor->XgetMaxMips()), memory,
+                                         processor->XgetMaxAudioIO(), processor->XgetMaxNetworkIO(),
+                                         processor->XgetSamplingRates());
+    }
+}
+
+XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
+{
+    const auto* rackDefinition = getDeviceDefinition();
+    auto schematic = XBaseObject::XcreateObject (XSchematicContainer::typeID, this);
+    auto* created = dynamic_cast<XSchematicContainer*> (schematic.get());
+
+    if (rackDefinition == nullptr || rackDefinition->XgetChild().isEmpty() || created == nullptr
+        || ! created->XloadContainerXMLFromResource (rackDefinition->XgetChild()))
+    {
+        logError ("XHalvoranDSPDevice::XcreateDefaultChild: Error creating child schematic");
+        return nullptr;
+    }
+
+    XaddChild (std::move (schematic));
+    applyDefinitionValues (*created);
+    return created;
+}
+
+//==============================================================================
+bool XDravikDSPDevice::offersProjectRole (ProjectRole role) const
+{
+    return hasDefinitionFlag ((int) (role == schedulerRole ? DeviceFlag::scheduler : DeviceFlag::controller));
+}
+
+bool XDravikDSPDevice::hasProjectRole (ProjectRole role) const
+{
+    return role == schedulerRole ? schedulerOption : controllerOption;
+}
+
+void XDravikDSPDevice::setProjectRole (ProjectRole role, bool shouldHaveRole)
+{
+    (role == schedulerRole ? schedulerOption : controllerOption) = shouldHaveRole;
+}
+
+void XDravikDSPDevice::XremoveControlDevice (XBaseDevice* controlDevice)
+{
+    for (int i = attachedControlDevices.size(); --i >= 0;)
+    {
+        if (attachedControlDevices.getUnchecked (i) == controlDevice)
+        {
+            attachedControlDevices.remove (i);
+
+            if (i < attachedControlDeviceIDs.size())
+                attachedControlDeviceIDs.remove (i);
+        }
+    }
+}
+
+void XDravikDSPDevice::resolveDeviceReferences (const XBaseContainer& container)
+{
+    attachedControlDevices.clear();
+
+    for (auto id : attachedControlDeviceIDs)
+        attachedControlDevices.add (findReferencedDevice (container, id, builtInControlDevice.get()));
+}
+
+void XDravikDSPDevice::setAttachedControlDeviceIDs (const juce::Array<juce::uint16>& ids)
+{
+    attachedControlDeviceIDs = ids;
+}
+
+void XDravikDSPDevice::normaliseAttachedControlDeviceIDs()
+{
+    if (builtInControlDevice != nullptr)
+    {
+        if (! attachedControlDeviceIDs.contains (heldDeviceReference))
+            attachedControlDeviceIDs.insert (0, heldDeviceReference);
+    }
+    else
+    {
+        attachedControlDeviceIDs.removeFirstMatchingValue (heldDeviceReference);
+    }
+}
+
+//==============================================================================
+bool XDravikDSPDevice::XexportSchematic (const juce::File& targetFile)
+{
+    auto* schematic = getFirstSchematic();
+
+    if (schematic == nullptr)
+        return false;
+
+    auto copy = XBaseObject::XcreateObject (XSchematicContainer::typeID);
+    auto* copiedSchematic = dynamic_cast<XSchematicContainer*> (copy.get());
+
+    if (copiedSchematic == nullptr || ! schematic->XcloneChildren (copiedSchematic))
+    {
+        logError ("XDravikDSPDevice::XexportSchematic: Error writing schematic XML");
+        return false;
+    }
+
+    copiedSchematic->xclearCardModuleFromSchematic();
+
+    if (targetFile.isDirectory())
+    {
+        logError ("XDravikDSPDevice::XexportSchematic: Error creating temp file");
+        return false;
+    }
+
+    // Written beside the target and moved over it, so a failed export never
+    // leaves half a design where the old file was.
+    const bool written = XUtility::XsaveFileAtomically (targetFile, [&] (juce::OutputStream& stream)
+    {
+        return XUtility::XwriteXMLFileHeader (stream, schematicXMLType)
+            && copiedSchematic->XsaveXML (stream, true, false, false)
+            && (builtInControlDevice == nullptr || builtInControlDevice->XsaveXML (stream, true, false, false))
+            && XUtility::XwriteXMLFileFooter (stream);
+    });
+
+    if (! written)
+        logError ("XDravikDSPDevice::XexportSchematic: Error writing schematic XML");
+
+    return written;
+}
+
+bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::String& message)
+{
+    if (getDeviceDefinition() == nullptr)
+    {
+        message = messageText (designNotReadRow);
+        return false;
+    }
+
+    auto loaded = XBaseObject::XcreateObject (XSchematicContainer::typeID, this);
+    auto* schematic = dynamic_cast<XSchematicContainer*> (loaded.get());
+
+    if (schematic == nullptr || ! schematic->XloadSchematicXML (sourceFile.getFullPathName()))
+    {
+        message = messageText (designNotLoadedRow);
+        return false;
+    }
+
+    if (schematic->getDSPType() != rackFamily)
+    {
+        message = messageText (designNotSuitableRow);
+        return false;
+    }
+
+    while (XgetChildCount() > 0)
+    {
+        int index = 0;
+        XremoveChild (XgetNextChild (index));
+    }
+
+    XaddChild (std::move (loaded));
+    applyDefinitionValues (*schematic);
+
+    builtInControlDevice.reset();
+    auto control = XBaseObject::XcreateObject (rackControlDeviceTypeID, this);
+
+    if (auto* controlDevice = dynamic_cast<XDravikControlDevice*> (control.get()))
+    {
+        if (controlDevice->XloadDravikControlDeviceXML (sourceFile.getFullPathName()))
+        {
+            control.release();
+            builtInControlDevice.reset (controlDevice);
+            builtInControlDevice->XsetPanelParameterOwner (XDravikDevice::XgetComponentID(), getMappedDeviceKey());
+        }
+    }
+
+    normaliseAttachedControlDeviceIDs();
+    return true;
+}

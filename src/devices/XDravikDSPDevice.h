@@ -1,0 +1,111 @@
+#pragma once
+
+#include "devices/DSPDeviceServices.h"
+#include "devices/XDravikDevice.h"
+
+#include <memory>
+
+class XDravikControlDevice;
+class XSchematicContainer;
+
+/**
+    The project object of a rack DSP processor. It owns the processor's DSP
+    schematic (its one child, element "SCHEMATIC"), optionally a built-in
+    control device (a rack control device saved inside its element) and a
+    CAN controller container (when its definition has CAN), and carries the
+    three site options of a rack processor: web server, scheduler and project
+    controller (WEB_OPTION, SCHEDULE_OPTION, CONTROLLER_OPTION, written as
+    "TRUE" when set). It refers to the rack control devices it serves by
+    their component identifiers (LUMORA_ID); 0xFFFF stands for the built-in
+    one and is never saved, but returns in front on load when a built-in
+    control device was saved. The DSP services walk its schematic.
+
+    Saved as "\n<DRAVIK_DSP_DEVICE", the rack device's attributes and the
+    options, ">", the schematic, the points, the built-in control device's
+    element, the CAN controller's element, "\n</DRAVIK_DSP_DEVICE>".
+
+    Made by the factory (with an optional discovered device to map to) and
+    owned by its project; owns its schematic, built-in control device and CAN
+    controller. Message thread only. Failures are logged at XlogError and
+    answered with false; a failed load keeps what was read so far.
+*/
+class XDravikDSPDevice : public XDravikDevice,
+                         public DSPDeviceServices
+{
+public:
+    /** The object type of the CAN controller container and of the schematic. */
+    static constexpr int canControllerTypeID = 130025;
+
+    explicit XDravikDSPDevice (DiscoveredDevice* physicalDevice = nullptr);
+    ~XDravikDSPDevice() override;
+
+    //==============================================================================
+    /** Options off, the new-device flag set, control-device lists emptied,
+        built-in control device and CAN controller deleted; the rack device's
+        initialisation; then a CAN controller when the definition has CAN. */
+    void XobjectInitialize() override;
+
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XloadXMLAttribute (const juce::XmlElement& element) override;
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+    bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;
+
+    /** As the rack device base, and also on the built-in control device. */
+    bool XsetModifiedState (bool flag) override;
+
+    //==============================================================================
+    bool XisDSPDevice() const override                          { return true; }
+
+    /** The schematic made from the definition's CHILD resource, added and
+        given the definition values; null (logged) when it cannot be made. */
+    XBaseObject* XcreateDefaultChild() override;
+
+    //==============================================================================
+    DeviceKind getDeviceKind() const override                   { return DeviceKind::rackDSP; }
+    bool offersProjectRole (ProjectRole role) const override;
+    bool hasProjectRole (ProjectRole role) const override;
+    void setProjectRole (ProjectRole role, bool shouldHaveRole) override;
+    bool isNewDevice() const override                           { return newDevice; }
+    void XremoveControlDevice (XBaseDevice* controlDevice) override;
+    void resolveDeviceReferences (const XBaseContainer& container) override;
+
+    //==============================================================================
+    bool XexportSchematic (const juce::File& targetFile) override;
+    bool XimportSchematic (const juce::File& sourceFile, juce::String& message) override;
+
+    //==============================================================================
+    bool isWebOptionOn() const noexcept                         { return webOption; }
+    void setWebOption (bool shouldBeOn) noexcept                { webOption = shouldBeOn; }
+
+    const juce::Array<juce::uint16>& getAttachedControlDeviceIDs() const noexcept   { return attachedControlDeviceIDs; }
+    void setAttachedControlDeviceIDs (const juce::Array<juce::uint16>& ids);
+    const juce::Array<XBaseDevice*>& getAttachedControlDevices() const noexcept     { return attachedControlDevices; }
+
+    XDravikControlDevice* getBuiltInControlDevice() const noexcept  { return builtInControlDevice.get(); }
+    XBaseObject* getCANController() const noexcept                   { return canController.get(); }
+
+    /** Puts 0xFFFF in front when a built-in control device exists and the
+        list lacks it; removes the first 0xFFFF when none exists. */
+    void normaliseAttachedControlDeviceIDs();
+
+    /** The definition values applied to a schematic: hardware panel name,
+        fixed module channel counts, DSP type and core count, DSP resources and
+        allowed sampling rates. */
+    void applyDefinitionValues (XSchematicContainer& schematic);
+
+private:
+    bool hasDefinitionFlag (int flag) const;
+    bool loadBuiltInControlDevice (const juce::XmlElement& element);
+    bool loadCANControllers (const juce::XmlElement& element);
+
+    bool webOption = false, schedulerOption = false, controllerOption = false;
+    bool newDevice = false;
+
+    juce::Array<juce::uint16> attachedControlDeviceIDs;
+    juce::Array<XBaseDevice*> attachedControlDevices;
+
+    std::unique_ptr<XDravikControlDevice> builtInControlDevice;
+    std::unique_ptr<XBaseObject> canController;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDravikDSPDevice)
+};
