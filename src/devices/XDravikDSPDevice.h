@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/DSPDeviceServices.h"
+#include "devices/DravikDSPUnit.h"
 #include "devices/XDravikDevice.h"
 
 #include <memory>
@@ -61,6 +62,33 @@ public:
     XBaseObject* XcreateDefaultChild() override;
 
     //==============================================================================
+    // Compile and push (XDravikDSPDeviceCompile.cpp).
+
+    /** Compiles the schematic for the mapped rack DSP unit into the four
+        compiled objects the device then holds until its push, and compares
+        them with what an online unit holds (sync 1 same, 2 differs, 4 other
+        sampling rate). Another or no unit: mapped false, error code 1, true.
+        No project or preset container: error code 2, false. Any failure
+        releases the compiled objects. */
+    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Fills the network tables, hands the compiled objects to the unit (load
+        command 14 with fullLoad, else 13) and releases them; after a
+        successful load the Dante configuration follows. */
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                       bool skipDante, juce::String& message) override;
+
+    /** An online unit's values become the schematic's current values. */
+    bool XupdateFromPhysicalDevice (int, int) override;
+
+    bool XisSchedulerOutOfDate (const juce::String& scheduleHash) const override;
+    bool XisControllerOutOfDate (const juce::String& controlSchematicHash) const override;
+
+    /** Whether compiled objects are held (between a compile and its push). */
+    bool hasCompiledData() const noexcept;
+
+    //==============================================================================
     DeviceKind getDeviceKind() const override                   { return DeviceKind::rackDSP; }
     bool offersProjectRole (ProjectRole role) const override;
     bool hasProjectRole (ProjectRole role) const override;
@@ -95,6 +123,22 @@ public:
 
 private:
     bool hasDefinitionFlag (int flag) const;
+
+    DravikDSPUnit* getMappedUnit() const;
+    void releaseCompiledData();
+    bool compileForUnit (DiscoveredDevice& physicalDevice, const juce::String& deviceName,
+                         juce::String& controlDeviceHash, int& errorCode, juce::String& message);
+    bool writeControlDeviceFile (const juce::File& file, juce::String& hash) const;
+    void writeCardList();
+    void fillNetworkTables();
+    bool loadCompiledData (DravikDSPUnit& unit, DiscoveredDevice& physicalDevice, const juce::String& deviceName,
+                           juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad, juce::String& message);
+    int compareWithUnit (const DravikDSPUnit& unit, const juce::String& controlDeviceHash);
+
+    XDSPDravikNetlist::Ptr compiledNetlist;
+    XDSPDravikPreset::Ptr compiledPresets;
+    XDSPTavrinSchematic::Ptr compiledDesign;
+    XDSPTavrin3rdPartyControlConfig::Ptr compiledThirdPartyData;
     bool loadBuiltInControlDevice (const juce::XmlElement& element);
     bool loadCANControllers (const juce::XmlElement& element);
 

@@ -22,6 +22,12 @@ public:
     {
         int number = 0;
         int argument = 0;
+        XDSPDravikNetlist::Ptr netlist;
+        XDSPDravikPreset::Ptr presets;
+        XDSPTavrinSchematic::Ptr design;
+        XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData;
+        bool hasControlDevices = false;
+        juce::String deviceName, projectFilePath;
     };
 
     bool XrecallDravikPreset (int presetNumber) override
@@ -29,11 +35,58 @@ public:
         if (! hasRackProxy)
             return false;
 
-        commands.push_back ({ 21, presetNumber });
+        Command command;
+        command.number = 21;
+        command.argument = presetNumber;
+        commands.push_back (command);
         return true;
     }
 
-    bool hasRackProxy = true;
+    bool XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets,
+                               XDSPTavrinSchematic::Ptr design, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                               bool hasControlDevices, const juce::String& deviceName,
+                               const juce::String& projectFilePath) override
+    {
+        if (! hasRackProxy || refuseLoads)
+            return false;
+
+        commands.push_back ({ fullLoad ? 14 : 13, 0, netlist, presets, design, thirdPartyData, hasControlDevices,
+                              deviceName, projectFilePath });
+        return true;
+    }
+
+    int XgetDravikSamplingRate() const override                     { return samplingRate; }
+    juce::String XgetDravikNetlistHash() const override             { return netlistHash; }
+    juce::String XgetDravikSchematicHash() const override           { return schematicHash; }
+    juce::String XgetDravikControlDeviceHash() const override       { return controlDeviceHash; }
+
+    juce::String XgetDravikPresetHash (int presetNumber) const override
+    {
+        return juce::isPositiveAndBelow (presetNumber, (int) presetHashes.size()) ? presetHashes[(size_t) presetNumber]
+                                                                                  : juce::String();
+    }
+
+    bool XisDravikSchedulerOn() const override                      { return schedulerOn; }
+    bool XisDravikControllerOn() const override                     { return controllerOn; }
+    juce::String XgetDravikSchedulerHash() const override           { return schedulerHash; }
+    juce::String XgetDravikControllerHash() const override          { return controllerHash; }
+
+    /** Takes the hashes of what a compile holds, as a processor that was loaded with it reports them. */
+    void holdHashes (XDSPDravikNetlist& netlist, XDSPTavrinSchematic& design, XDSPDravikPreset& presets)
+    {
+        netlistHash = netlist.XgetHash();
+        schematicHash = design.XgetHash();
+        presetHashes.clear();
+
+        for (int number = 0; number < 200; ++number)
+            presetHashes.push_back (presets.XgenerateHash ((juce::uint16) number));
+    }
+
+    bool hasRackProxy = true, refuseLoads = false;
+    int samplingRate = 0;
+    juce::String netlistHash, schematicHash, controlDeviceHash, schedulerHash, controllerHash;
+    std::vector<juce::String> presetHashes;
+    bool schedulerOn = false, controllerOn = false;
     std::vector<Command> commands;
 };
 

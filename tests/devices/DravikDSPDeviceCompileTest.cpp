@@ -1,0 +1,274 @@
+#include "XDeviceTestObjects.h"
+#include "XDSPDeviceTestObjects.h"
+#include "XFakeTextLookup.h"
+#include "XLogCapture.h"
+#include "XSettingsSandbox.h"
+
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "devices/XDravikControlDevice.h"
+#include "devices/XDravikDSPDevice.h"
+#include "foundation/XFileHelpers.h"
+#include "foundation/XSystemSettings.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    namespace M = SchematicTestModules;
+    using DSPTestModules::mixer;
+
+    constexpr int rackDSP = 701001;
+    constexpr int rackControl = 700165;
+    constexpr int projectTypeID = 130001;
+    constexpr juce::uint64 unitKey = 0x0000000a0b0c0d0eull;
+
+    const juce::String rackDocument =
+        "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\""
+        " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
+        "<DEFINITION ID=\"700165\" NAME=\"Control\" DESC=\"Rack Control\"/>"
+        + juce::String (DeviceTestDefinitions::rackDevices);
+
+    /** A project with presets 0 "Zero" and 5 "Five" (5 muting), holding a rack
+        DSP device mapped to a rack DSP unit (or the physical device given),
+        whose schematic has two mixers and the resources to compile them. */
+    struct CompileFixture : XSchematicFixture
+    {
+        explicit CompileFixture (DiscoveredDevice* physicalDevice = nullptr, bool inProject = true)
+        {
+            project = createObjectAs<XProjectContainer> (projectTypeID);
+
+            if (project == nullptr)
+                return;
+
+            project->XgetPresetContainer()->XaddProjectPresetData (0, "Zero", true);
+            project->XgetPresetContainer()->XaddProjectPresetData (5, "Five", false);
+
+            auto created = XBaseObject::XcreateObject (rackDSP, inProject ? project.get() : nullptr,
+                                                       physicalDevice != nullptr ? physicalDevice : &unit);
+            device = dynamic_cast<XDravikDSPDevice*> (created.get());
+
+            if (device == nullptr)
+                return;
+
+            device->XsetName ("Rack");
+            auto schematic = loadSchematic (M::rackSchematic (M::moduleElement (mixer, 10, "Mix A")
+                                                              + M::moduleElement (mixer, 11, "Mix B")));
+            schematic->XsetDSPResourceLimits (100000, { 100000, 100, 0, 0, 0, 0, 0 }, 1, 1, {});
+            device->XaddChild (std::move (schematic));
+
+            if (inProject)
+            {
+                project->XaddChild (std::move (created));
+            }
+            else
+            {
+                outside = std::move (created);
+            }
+        }
+
+        ~CompileFixture()
+        {
+            outside.reset();
+            project.reset();
+        }
+
+        struct Result
+        {
+            bool answer = false, mapped = false;
+            juce::String mappedName;
+            juce::uint8 online = 77;
+            int sync = 77, code = 0;
+            juce::String message;
+        };
+
+        Result compile()
+        {
+            Result result;
+            DeviceRemapTables tables;
+            tables.dspDeviceKeys[device->XgetComponentID()] = unitKey;
+            result.answer = device->XcompileDevice (tables, result.mapped, result.mappedName, result.online,
+                                                    result.sync, result.message, result.code);
+            return result;
+        }
+
+        bool push (bool fullLoad, juce::String& message)
+        {
+            juce::Array<DiscoveredDevice*> pushed;
+            return device->XpushProjectToPhysicalDevice (pushed, fullLoad, true, message);
+        }
+
+        juce::File workFile (const juce::String& name) const
+        {
+            return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder)
+                       .getChildFile (juce::String ((juce::int64) unitKey) + "temp_" + name);
+        }
+
+        XSchematicContainer* schematic() const   { return device->getFirstSchematic(); }
+
+        XSettingsSandbox sandbox;
+        XFakeTextLookup texts;
+        DeviceFixture devices { rackDocument };
+        XFakeDravikDSPDevice unit { unitKey };
+        std::unique_ptr<XProjectContainer> project;
+        std::unique_ptr<XBaseObject> outside;
+        XDravikDSPDevice* device = nullptr;
+    };
+}
+
+TEST (DravikDSPDeviceCompile, ADeviceOfAnotherFamilyIsNotMappedAndCannotPush)
+{
+    XFakeDiscoveredDevice other (0x55);
+    CompileFixture fixture (&other);
+    ASSERT_NE (fixture.device, nullptr);
+
+    const auto result = fixture.compile();
+    EXPECT_TRUE (result.answer);
+    EXPECT_FALSE (result.mapped);
+    EXPECT_EQ (result.code, 1);
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 12Rackmessage row 15\n");
+}
+
+TEST (DravikDSPDeviceCompile, WithoutAProjectTheCompileFailsWithCode2)
+{
+    CompileFixture fixture (nullptr, false);
+    ASSERT_NE (fixture.device, nullptr);
+
+    const auto result = fixture.compile();
+    EXPECT_FALSE (result.answer);
+    EXPECT_TRUE (result.mapped);
+    EXPECT_EQ (result.code, 2);
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+}
+
+TEST (DravikDSPDeviceCompile, ACompiledDeviceLoadsItsDataOnceWithTheNamedPresets)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.unit.discovered.proxyOnline = 0;
+
+    const auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_TRUE (result.mapped);
+    EXPECT_EQ (result.online, 77) << "offline: outputs unchanged";
+    EXPECT_EQ (result.sync, 77);
+    EXPECT_TRUE (fixture.device->hasCompiledData());
+    EXPECT_FALSE (fixture.workFile ("Schematic.xml").exists()) << "deleted after hashing";
+    EXPECT_FALSE (fixture.workFile ("LumoraConfig.xml").exists()) << "no control devices attached";
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    const auto& load = fixture.unit.commands[0];
+    EXPECT_EQ (load.number, 14);
+    EXPECT_EQ (load.deviceName, "Rack");
+    EXPECT_FALSE (load.hasControlDevices);
+    ASSERT_TRUE (load.netlist != nullptr && load.presets != nullptr && load.design != nullptr
+                 && load.thirdPartyData != nullptr);
+    EXPECT_EQ (load.netlist->getDeviceID(), unitKey);
+    EXPECT_EQ (load.presets->XgetPresetName (0), "Zero");
+    EXPECT_EQ (load.presets->XgetPresetName (5), "Five");
+    EXPECT_EQ (load.presets->XgetPresetName (1), juce::String()) << "no project preset: cleared";
+    EXPECT_EQ (load.design->XgetHash().length(), 32);
+
+    size_t length = 0;
+    const auto* logic = load.netlist->XgetNetworkLogicConfigBuffer (length);
+    ASSERT_EQ (length, XDSPDravikNetlist::networkConfigBytes);
+    EXPECT_TRUE (std::all_of (logic, logic + length, [] (juce::uint8 b) { return b == 0; }))
+        << "no network inputs: 64 zero entries";
+
+    EXPECT_FALSE (fixture.device->hasCompiledData()) << "released by the push";
+    message.clear();
+    EXPECT_FALSE (fixture.push (false, message)) << "a second push has nothing to send";
+    EXPECT_EQ (message, "message row 68Rack\n");
+    EXPECT_EQ (fixture.unit.commands.size(), 1u);
+}
+
+TEST (DravikDSPDeviceCompile, APushWithoutFullLoadQueuesCommand13AndARefusalReportsRow67)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    juce::String message;
+    ASSERT_TRUE (fixture.push (false, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    EXPECT_EQ (fixture.unit.commands[0].number, 13);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = true;
+    message.clear();
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 67Rack\n");
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+}
+
+TEST (DravikDSPDeviceCompile, TheSyncStateComparesHashesAndTheSamplingRate)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.unit.discovered.proxyOnline = 1;
+
+    auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (result.online, 1);
+    EXPECT_EQ (result.sync, 2) << "the processor holds nothing yet";
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    auto& load = fixture.unit.commands.back();
+    fixture.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+
+    result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (result.sync, 1);
+
+    ASSERT_TRUE (fixture.schematic()->XsetModulePresetValue (5, 10, 2, 0, 0, 0, 9));
+    result = fixture.compile();
+    EXPECT_EQ (result.sync, 2) << "one preset differs";
+
+    fixture.unit.samplingRate = fixture.schematic()->getSamplingRate() + 1;
+    fixture.unit.netlistHash = "another";
+    result = fixture.compile();
+    EXPECT_EQ (result.sync, 4) << "another rate: no hash compared";
+}
+
+TEST (DravikDSPDeviceCompile, AttachedControlDevicesLeaveTheirOwnerOnlyConfigurationAndItsHash)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    auto control = XBaseObject::XcreateObject (rackControl, fixture.device);
+    auto* controlDevice = dynamic_cast<XDravikControlDevice*> (control.get());
+    ASSERT_NE (controlDevice, nullptr);
+    controlDevice->XsetName ("Panel");
+    fixture.project->XaddChild (std::move (control));
+    fixture.device->setAttachedControlDeviceIDs ({ controlDevice->XgetComponentID() });
+    fixture.device->resolveDeviceReferences (*fixture.project);
+    ASSERT_EQ (fixture.device->getAttachedControlDevices().getFirst(), controlDevice);
+    fixture.unit.discovered.proxyOnline = 1;
+
+    auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    const auto file = fixture.workFile ("LumoraConfig.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.loadFileAsString().contains ("<DRAVIK_CONTROL_DEVICE")) << file.loadFileAsString();
+
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    auto& load = fixture.unit.commands.back();
+    EXPECT_TRUE (load.hasControlDevices);
+    fixture.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+
+    EXPECT_EQ (fixture.compile().sync, 2) << "the processor holds another control-device configuration";
+    fixture.unit.controlDeviceHash = XUtility::XgetFileMD5HexString (file);
+    EXPECT_EQ (fixture.compile().sync, 1);
+}
