@@ -1,15 +1,18 @@
 #include "devices/XDravikDSPDevice.h"
 
 #include "compile/XSchematicContainer.h"
+#include "containers/ContainerEditors.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
+#include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -22,11 +25,27 @@ namespace
     {
         designNotReadRow = 140,
         designNotLoadedRow = 260,
-        designNotSuitableRow = 261
+        designNotSuitableRow = 261,
+        otherSchedulerRow = 282,
+        otherControllerRow = 283,
+        siteManagerSchedulerRow = 286
+    };
+
+    enum PropertyRow
+    {
+        schedulerRow = 165,
+        controllerRow = 166
+    };
+
+    enum GUIRow
+    {
+        disableTextRow = 269,
+        enableAsMasterRow = 721
     };
 
     constexpr int noDefinitionID = 9999999;
     constexpr int rackControlDeviceTypeID = 701012;
+    constexpr int schematicEditorTypeID = 220001;
     constexpr int schematicXMLType = 1;
     constexpr int rackFamily = 1;
 
@@ -48,6 +67,46 @@ namespace
     bool readOption (const juce::XmlElement& element, const XObjectXMLKey& key)
     {
         return XDefinitionAttributes::XreadText (element, key) == "TRUE";
+    }
+
+    juce::String guiText (int row)
+    {
+        return XTextLookup::XgetInstance().XgetGUIText (row);
+    }
+
+    void showWarning (const juce::String& text)
+    {
+        if (auto* presenter = XMessageBoxPresenter::getInstance())
+            presenter->showMessageBox (XMessageBoxPresenter::Icon::warning, XMessageBoxPresenter::Buttons::ok, text);
+        else
+            XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    bool askOkCancel (const juce::String& text)
+    {
+        if (auto* presenter = XMessageBoxPresenter::getInstance())
+            return presenter->showMessageBox (XMessageBoxPresenter::Icon::question,
+                                              XMessageBoxPresenter::Buttons::okCancel, text);
+
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+        return false;
+    }
+
+    /** The devices of the container that holds the device, when it holds any. */
+    juce::Array<XBaseDevice*> siblingDevices (const XBaseObject& device)
+    {
+        juce::Array<XBaseDevice*> devices;
+
+        if (auto* container = dynamic_cast<XBaseContainer*> (device.XgetParentObject()))
+        {
+            int index = 0;
+
+            while (auto* child = container->XgetNextChild (index))
+                if (auto* sibling = dynamic_cast<XBaseDevice*> (child))
+                    devices.add (sibling);
+        }
+
+        return devices;
     }
 }
 
@@ -79,6 +138,61 @@ void XDravikDSPDevice::XobjectInitialize()
 
     if (hasDefinitionFlag ((int) DeviceFlag::can))
         canController = XBaseObject::XcreateObject (canControllerTypeID, this);
+}
+
+void XDravikDSPDevice::XobjectClone (XBaseObject& target, bool complete) const
+{
+    XDravikDevice::XobjectClone (target, complete);
+
+    auto* device = dynamic_cast<XDravikDSPDevice*> (&target);
+
+    if (device == nullptr)
+    {
+        logError ("XDravikDSPDevice::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    device->webOption = webOption;
+    device->schedulerOption = schedulerOption;
+    device->controllerOption = controllerOption;
+    device->builtInControlDevice.reset();
+    device->canController.reset();
+
+    if (builtInControlDevice != nullptr)
+    {
+        auto copy = XBaseObject::XcreateObject (builtInControlDevice->XgetObjectTypeID(), device);
+
+        if (auto* controlCopy = dynamic_cast<XDravikControlDevice*> (copy.get()))
+        {
+            builtInControlDevice->XobjectClone (*controlCopy, complete);
+            copy.release();
+            device->builtInControlDevice.reset (controlCopy);
+            controlCopy->XsetPanelParameterOwner (device->XDravikDevice::XgetComponentID(), device->getMappedDeviceKey());
+        }
+    }
+
+    device->normaliseAttachedControlDeviceIDs();
+
+    if (canController != nullptr && hasDefinitionFlag ((int) DeviceFlag::can))
+    {
+        device->canController = XBaseObject::XcreateObject (canControllerTypeID, device);
+
+        if (device->canController != nullptr)
+            canController->XobjectClone (*device->canController, complete);
+    }
+}
+
+bool XDravikDSPDevice::XcloneChildren (XBaseContainer* target)
+{
+    if (! XDravikDevice::XcloneChildren (target))
+        return false;
+
+    auto* device = dynamic_cast<XDravikDSPDevice*> (target);
+
+    if (device != nullptr && builtInControlDevice != nullptr && device->builtInControlDevice != nullptr)
+        return builtInControlDevice->XcloneChildren (device->builtInControlDevice.get());
+
+    return true;
 }
 
 bool XDravikDSPDevice::XloadXMLAttribute (const juce::XmlElement& element)
@@ -201,6 +315,73 @@ bool XDravikDSPDevice::loadCANControllers (const juce::XmlElement& element)
     return true;
 }
 
+bool XDravikDSPDevice::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
+{
+    if (! XDravikDevice::XfillPropertyList (table, permission1, permission2))
+        return false;
+
+    for (auto role : { schedulerRole, controllerRole })
+        if (offersProjectRole (role))
+            table.XsetPropertyValue (role == schedulerRole ? schedulerRow : controllerRow, false,
+                                     guiText (hasProjectRole (role) ? enableAsMasterRow : disableTextRow));
+
+    return true;
+}
+
+bool XDravikDSPDevice::XsetPropertyValue (int propertyNumber, const juce::var& value)
+{
+    if (XDravikDevice::XsetPropertyValue (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != schedulerRow && propertyNumber != controllerRow)
+        return false;
+
+    const auto role = propertyNumber == schedulerRow ? schedulerRole : controllerRole;
+    const bool turnOn = value.toString() == guiText (enableAsMasterRow);
+
+    if (turnOn == hasProjectRole (role))
+        return true;
+
+    const auto devices = siblingDevices (*this);
+
+    if (devices.contains (this))
+    {
+        if (turnOn)
+        {
+            if (role == schedulerRole)
+            {
+                for (auto* device : devices)
+                {
+                    if (device->getDeviceKind() == DeviceKind::siteManager || device->hostsOwnSchedule())
+                    {
+                        showWarning (messageText (siteManagerSchedulerRow));
+                        return false;
+                    }
+                }
+            }
+
+            for (auto* device : devices)
+            {
+                if (device != this && device->getDeviceKind() == DeviceKind::rackDSP && device->hasProjectRole (role))
+                {
+                    if (! askOkCancel (messageText (role == schedulerRole ? otherSchedulerRow : otherControllerRow)))
+                        return false;
+
+                    break;
+                }
+            }
+        }
+
+        for (auto* device : devices)
+            if (device->getDeviceKind() == DeviceKind::rackDSP)
+                device->setProjectRole (role, false);
+    }
+
+    setProjectRole (role, turnOn);
+    XsetModified (true);
+    return true;
+}
+
 bool XDravikDSPDevice::XsetModifiedState (bool flag)
 {
     XDravikDevice::XsetModifiedState (flag);
@@ -238,6 +419,34 @@ void XDravikDSPDevice::applyDefinitionValues (XSchematicContainer& schematic)
     }
 }
 
+bool XDravikDSPDevice::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                                            juce::OwnedArray<XBaseObject>& editors)
+{
+    editorPanelKind = 0;
+    auto* schematic = getFirstSchematic();
+
+    if (schematic == nullptr)
+    {
+        logError ("XDravikDSPDevice::XcreateObjectEditor: Not able to obtain schematic for device");
+        return false;
+    }
+
+    if (auto editor = ContainerEditors::create (schematicEditorTypeID, parentComponent, *schematic))
+        editors.add (editor.release());
+
+    return true;
+}
+
+std::unique_ptr<XBaseObject> XDravikDSPDevice::XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                                             XBaseObject* child)
+{
+    if (child != nullptr && getSchematics().contains (dynamic_cast<XSchematicContainer*> (child)))
+        return ContainerEditors::create (schematicEditorTypeID, parentComponent, *child);
+
+    logError ("XDravikDSPDevice->XcreateObjectEditorForChild: Child not found!");
+    return {};
+}
+
 XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
 {
     const auto* rackDefinition = getDeviceDefinition();
@@ -254,6 +463,55 @@ XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
     XaddChild (std::move (schematic));
     applyDefinitionValues (*created);
     return created;
+}
+
+//==============================================================================
+int XDravikDSPDevice::XgetSampleRateClass() const
+{
+    auto* schematic = getFirstSchematic();
+    return schematic != nullptr ? schematic->getSamplingRate() : 0;
+}
+
+void XDravikDSPDevice::XcardSlotChanged (int slotNumber, int cardModuleID, int numPoints)
+{
+    if (auto* schematic = getFirstSchematic())
+        schematic->XreplaceCardModuleToSchematic (cardModuleID, slotNumber, numPoints);
+}
+
+void XDravikDSPDevice::replaceNetworkCardModule (int cardModuleID, int slot, int points)
+{
+    if (hasDefinitionFlag ((int) DeviceFlag::fixedArchitecture))
+        return;
+
+    if (auto* schematic = getFirstSchematic())
+        schematic->XreplaceNetworkCardModuleToSchematic (cardModuleID, slot, points);
+}
+
+void XDravikDSPDevice::XdanteOptionChanged (int cardModuleID, int points)
+{
+    replaceNetworkCardModule (cardModuleID, XSchematicContainer::danteSlot, points);
+}
+
+void XDravikDSPDevice::XnetworkLogicOptionChanged (int cardModuleID, int points)
+{
+    replaceNetworkCardModule (cardModuleID, XSchematicContainer::networkLogicSlot, points);
+}
+
+void XDravikDSPDevice::XnetworkControlOptionChanged (int cardModuleID, int points)
+{
+    replaceNetworkCardModule (cardModuleID, XSchematicContainer::networkControlSlot, points);
+}
+
+bool XDravikDSPDevice::XgenerateCardIOPoints (const XDeviceIOCard& card, int limit, int slotNumber, int kindIndex,
+                                              int kindCode, int direction, CardPointRebuild& rebuild)
+{
+    if (! XDravikDevice::XgenerateCardIOPoints (card, limit, slotNumber, kindIndex, kindCode, direction, rebuild))
+        return false;
+
+    for (auto* schematic : getSchematics())
+        applyDefinitionValues (*schematic);
+
+    return true;
 }
 
 //==============================================================================

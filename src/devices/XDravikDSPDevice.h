@@ -46,10 +46,32 @@ public:
         initialisation; then a CAN controller when the definition has CAN. */
     void XobjectInitialize() override;
 
+    /** The card component's copy into another rack DSP device, with the
+        options; the target's built-in control device and CAN controller are
+        replaced by copies of this device's (the copy's panel parameters
+        owned by the target). */
+    void XobjectClone (XBaseObject& target, bool complete) const override;
+
+    /** The children, then the built-in control device's children into the target's. */
+    bool XcloneChildren (XBaseContainer* target) override;
+
     bool XloadXML (const juce::XmlElement& element) override;
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const override;
+
+    /** After the rack device's rows: scheduler (165) and project controller
+        (166) when the definition offers them, showing "Enable as Master"
+        (GUI row 721) when on, else "Disable" (269). */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** Rows of the card component first. Rows 165 and 166 switch the role
+        (on for GUI row 721's text): in a project, turning the scheduler on
+        is refused with the warning of message row 286 when a site manager
+        runs the schedule; another rack DSP device holding the role is asked
+        about (rows 282, 283) and Cancel refuses. The role then moves to this
+        device alone. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     /** As the rack device base, and also on the built-in control device. */
     bool XsetModifiedState (bool flag) override;
@@ -57,9 +79,33 @@ public:
     //==============================================================================
     bool XisDSPDevice() const override                          { return true; }
 
+    /** The schematic editor (type 220001) of the first child; false (logged)
+        when the first child is no schematic. */
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+
+    /** A schematic editor for a schematic child; null (logged) otherwise. */
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
     /** The schematic made from the definition's CHILD resource, added and
         given the definition values; null (logged) when it cannot be made. */
     XBaseObject* XcreateDefaultChild() override;
+
+    //==============================================================================
+    // Card hooks: the schematic follows the device's cards.
+
+    /** The schematic's sampling-rate code; 0 without a schematic. */
+    int XgetSampleRateClass() const override;
+
+    void XcardSlotChanged (int slotNumber, int cardModuleID, int numPoints) override;
+    void XdanteOptionChanged (int cardModuleID, int points) override;
+    void XnetworkLogicOptionChanged (int cardModuleID, int points) override;
+    void XnetworkControlOptionChanged (int cardModuleID, int points) override;
+
+    /** The card's points, then the definition values applied to the schematics again. */
+    bool XgenerateCardIOPoints (const XDeviceIOCard& card, int limit, int slotNumber, int kindIndex,
+                                int kindCode, int direction, CardPointRebuild& rebuild) override;
 
     //==============================================================================
     // Compile and push (XDravikDSPDeviceCompile.cpp).
@@ -123,6 +169,7 @@ public:
 
 private:
     bool hasDefinitionFlag (int flag) const;
+    void replaceNetworkCardModule (int cardModuleID, int slot, int points);
 
     DravikDSPUnit* getMappedUnit() const;
     void releaseCompiledData();

@@ -1,5 +1,6 @@
 #include "XDeviceTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
+#include "XFakeMessageBoxPresenter.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
 #include "XTemporaryFolder.h"
@@ -7,6 +8,7 @@
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XXmlFileHeader.h"
+#include "model/XObjectPropertyTable.h"
 
 namespace
 {
@@ -17,7 +19,7 @@ namespace
     constexpr int rackControl = 700165;
 
     const juce::String rackDocument =
-        "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" SCHEDULER=\"TRUE\""
+        "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\" SCHEDULER=\"TRUE\""
         " CONTROLLER=\"TRUE\"/>"
         "<DEFINITION ID=\"700165\" NAME=\"Control\" DESC=\"Rack Control\"/>"
         + juce::String (DeviceTestDefinitions::rackDevices);
@@ -233,4 +235,101 @@ TEST (DravikDSPDevice, ImportingARackDesignReplacesTheSchematicAndTheBuiltInCont
     ASSERT_NE (fixture.device->getBuiltInControlDevice(), nullptr);
     EXPECT_EQ (fixture.device->getBuiltInControlDevice()->XgetName(), "Imported panel");
     EXPECT_EQ (fixture.device->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
+}
+
+namespace
+{
+    /** A device that runs the schedule itself, as a site manager does. */
+    class XTestSiteManager final : public XDravikBaseDevice
+    {
+    public:
+        DeviceKind getDeviceKind() const override   { return DeviceKind::siteManager; }
+    };
+
+    constexpr int schedulerRow = 165;
+    const juce::String enableText ("GUI row 721"), disableText ("GUI row 269");
+
+    juce::String rowText (XComponent& device, int row)
+    {
+        XObjectPropertyTable table;
+        EXPECT_TRUE (device.XfillPropertyList (table, true, true));
+        const auto* entry = table.XgetEntry (row);
+        return entry != nullptr ? entry->XgetValue().toString() : juce::String ("<none>");
+    }
+}
+
+TEST (DravikDSPDevice, TheSchedulerRowShowsAndSwitchesTheRole)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XFakeMessageBoxPresenter boxes;
+
+    EXPECT_EQ (rowText (*fixture.device, schedulerRow), disableText);
+    EXPECT_EQ (rowText (*fixture.device, 166), disableText);
+
+    fixture.device->XsetModifiedState (false);
+    EXPECT_TRUE (fixture.device->XsetPropertyValue (schedulerRow, enableText));
+    EXPECT_TRUE (fixture.device->hasProjectRole (XBaseDevice::schedulerRole));
+    EXPECT_TRUE (fixture.device->XisModified());
+    EXPECT_EQ (rowText (*fixture.device, schedulerRow), enableText);
+    EXPECT_TRUE (boxes.shown.empty());
+
+    EXPECT_TRUE (fixture.device->XsetPropertyValue (schedulerRow, disableText));
+    EXPECT_FALSE (fixture.device->hasProjectRole (XBaseDevice::schedulerRole));
+}
+
+TEST (DravikDSPDevice, ASiteManagerInTheProjectKeepsTheSchedulerOff)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XFakeMessageBoxPresenter boxes;
+    fixture.devices.project.XaddChild (std::make_unique<XTestSiteManager>());
+
+    EXPECT_FALSE (fixture.device->XsetPropertyValue (schedulerRow, enableText));
+    EXPECT_FALSE (fixture.device->hasProjectRole (XBaseDevice::schedulerRole));
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "message row 286");
+
+    EXPECT_TRUE (fixture.device->XsetPropertyValue (166, enableText)) << "the controller is not the schedule";
+    EXPECT_TRUE (fixture.device->hasProjectRole (XBaseDevice::controllerRole));
+}
+
+TEST (DravikDSPDevice, TakingTheSchedulerFromAnotherDeviceIsAskedFirst)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    auto* other = fixture.devices.add<XDravikDSPDevice> (rackDSP);
+    ASSERT_NE (other, nullptr);
+    other->setProjectRole (XBaseDevice::schedulerRole, true);
+    XFakeMessageBoxPresenter boxes;
+
+    boxes.answers.push_back (false);
+    EXPECT_FALSE (fixture.device->XsetPropertyValue (schedulerRow, enableText));
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "message row 282");
+    EXPECT_FALSE (fixture.device->hasProjectRole (XBaseDevice::schedulerRole));
+    EXPECT_TRUE (other->hasProjectRole (XBaseDevice::schedulerRole));
+
+    boxes.answers.push_back (true);
+    EXPECT_TRUE (fixture.device->XsetPropertyValue (schedulerRow, enableText));
+    EXPECT_TRUE (fixture.device->hasProjectRole (XBaseDevice::schedulerRole));
+    EXPECT_FALSE (other->hasProjectRole (XBaseDevice::schedulerRole)) << "one scheduler per project";
+}
+
+TEST (DravikDSPDevice, ACopyTakesTheOptionsAndACopyOfTheBuiltInControlDevice)
+{
+    RackDSPFixture fixture;
+    auto source = fixture.load (dspElement ("WEB_OPTION=\"TRUE\" SCHEDULE_OPTION=\"TRUE\"",
+                                            controlElement (rackControl, "Panel")));
+    ASSERT_NE (source, nullptr);
+    auto* target = fixture.devices.add<XDravikDSPDevice> (rackDSP);
+    ASSERT_NE (target, nullptr);
+
+    source->XobjectClone (*target, true);
+    EXPECT_TRUE (target->isWebOptionOn());
+    EXPECT_TRUE (target->hasProjectRole (XBaseDevice::schedulerRole));
+    ASSERT_NE (target->getBuiltInControlDevice(), nullptr);
+    EXPECT_NE (target->getBuiltInControlDevice(), source->getBuiltInControlDevice());
+    EXPECT_EQ (target->getBuiltInControlDevice()->XgetName(), "Panel");
+    EXPECT_EQ (target->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
 }
