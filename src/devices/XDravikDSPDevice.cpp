@@ -10,6 +10,7 @@
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDefinitionAttributes.h"
+#include "model/XDeviceIOCard.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectPropertyTable.h"
@@ -46,6 +47,9 @@ namespace
     constexpr int noDefinitionID = 9999999;
     constexpr int rackControlDeviceTypeID = 701012;
     constexpr int schematicEditorTypeID = 220001;
+    constexpr int presetTriggerCardTypeID = 65520;
+    constexpr int presetTriggerPoints = 8;
+    constexpr int numCardSlots = 24;
     constexpr int schematicXMLType = 1;
     constexpr int rackFamily = 1;
 
@@ -465,6 +469,60 @@ XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
     return created;
 }
 
+void XDravikDSPDevice::placeCardModules (XSchematicContainer& schematic)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
+
+    for (int slot = 0; slot < numCardSlots; ++slot)
+        if (const auto* card = getSlotCard (slot))
+            if (const auto* board = card->getDefinition())
+                schematic.XreplaceCardModuleToSchematic (board->XgetCardModuleID(), slot + 1, board->XgetNumPoints());
+
+    const bool fixedArchitecture = rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture);
+
+    auto placeNetworkCard = [&] (const XDeviceIOCard* card, int slot, int points)
+    {
+        if (card != nullptr && card->getDefinition() != nullptr && ! fixedArchitecture)
+            schematic.XreplaceNetworkCardModuleToSchematic (card->getDefinition()->XgetCardModuleID(), slot, points);
+    };
+
+    if (const auto* danteCard = getDanteCard(); danteCard != nullptr && danteCard->getDefinition() != nullptr)
+        placeNetworkCard (danteCard, XSchematicContainer::danteSlot,
+                          rackDefinition->XisDanteOptionAvailable() ? getDantePoints()
+                                                                    : danteCard->getDefinition()->XgetNumPoints());
+
+    if (rackDefinition->XisNetworkGPIOAvailable())
+    {
+        placeNetworkCard (getNetworkLogicCard(), XSchematicContainer::networkLogicSlot, getNetworkLogicPoints());
+        placeNetworkCard (getNetworkControlCard(), XSchematicContainer::networkControlSlot, getNetworkControlPoints());
+    }
+
+    if (! rackDefinition->XhasFlag (DeviceFlag::fixedModules) && rackDefinition->XhasFlag (DeviceFlag::presetTrigger))
+        schematic.XreplaceCardModuleToSchematic (presetTriggerCardTypeID, XSchematicContainer::triggerActionSlot,
+                                                 presetTriggerPoints);
+}
+
+void XDravikDSPDevice::adoptSamplingRate (XSchematicContainer& schematic, int samplingRate)
+{
+    schematic.setSamplingRate (samplingRate);
+    XupdateCardSlots (samplingRate);
+
+    juce::uint64 totalMips = 0;
+    std::array<juce::uint64, XSchematicContainer::numMemoryKinds> totalMemory {};
+    schematic.setResourceDirty (true);
+    schematic.xcalculateSchematicResource (true, 0, 0, totalMips, totalMemory);
+
+    // The design stays imported either way: the box only tells which modules
+    // do not run at the device's rate.
+    juce::String refusals;
+
+    if (! schematic.XvalidateModuleDefinitions (XgetProcessorName(), refusals))
+        XshowOkCancelWarningBox (refusals);
+}
+
 //==============================================================================
 int XDravikDSPDevice::XgetSampleRateClass() const
 {
@@ -634,6 +692,8 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
         return false;
     }
 
+    const int notedSamplingRate = XgetSampleRateClass();
+
     while (XgetChildCount() > 0)
     {
         int index = 0;
@@ -642,6 +702,10 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
 
     XaddChild (std::move (loaded));
     applyDefinitionValues (*schematic);
+    placeCardModules (*schematic);
+
+    if (schematic->getSamplingRate() != notedSamplingRate)
+        adoptSamplingRate (*schematic, notedSamplingRate);
 
     builtInControlDevice.reset();
     auto control = XBaseObject::XcreateObject (rackControlDeviceTypeID, this);

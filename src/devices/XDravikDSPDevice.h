@@ -170,6 +170,8 @@ public:
 private:
     bool hasDefinitionFlag (int flag) const;
     void replaceNetworkCardModule (int cardModuleID, int slot, int points);
+    void placeCardModules (XSchematicContainer& schematic);
+    void adoptSamplingRate (XSchematicContainer& schematic, int samplingRate);
 
     DravikDSPUnit* getMappedUnit() const;
     void releaseCompiledData();

@@ -333,3 +333,25 @@ TEST (DravikDSPDevice, ACopyTakesTheOptionsAndACopyOfTheBuiltInControlDevice)
     EXPECT_EQ (target->getBuiltInControlDevice()->XgetName(), "Panel");
     EXPECT_EQ (target->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
 }
+
+TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XTemporaryFolder folder;
+    XFakeMessageBoxPresenter boxes;
+    boxes.answers.push_back (false);
+    ASSERT_EQ (fixture.device->XgetSampleRateClass(), 0);
+
+    auto design = XSchematicFixture::loadSchematic (M::rackSchematic (M::moduleElement (mixer, 30, "Fast"),
+                                                                      "SAMPLING_RATE=\"1\""));
+    ASSERT_NE (design, nullptr);
+    ASSERT_EQ (design->getSamplingRate(), 1);
+    const auto file = folder.getFolder().getChildFile ("fast.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), false));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast");
+    EXPECT_EQ (fixture.device->XgetSampleRateClass(), 0) << "the device's rate is kept";
+}
