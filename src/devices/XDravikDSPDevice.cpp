@@ -466,17 +466,18 @@ XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
 
     XaddChild (std::move (schematic));
     applyDefinitionValues (*created);
+    placeCardModules (*created, false);
     return created;
 }
 
-void XDravikDSPDevice::placeCardModules (XSchematicContainer& schematic)
+void XDravikDSPDevice::placeCardModules (XSchematicContainer& schematic, bool withSlotCards)
 {
     const auto* rackDefinition = getDeviceDefinition();
 
     if (rackDefinition == nullptr)
         return;
 
-    for (int slot = 0; slot < numCardSlots; ++slot)
+    for (int slot = 0; withSlotCards && slot < numCardSlots; ++slot)
         if (const auto* card = getSlotCard (slot))
             if (const auto* board = card->getDefinition())
                 schematic.XreplaceCardModuleToSchematic (board->XgetCardModuleID(), slot + 1, board->XgetNumPoints());
@@ -702,7 +703,7 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
 
     XaddChild (std::move (loaded));
     applyDefinitionValues (*schematic);
-    placeCardModules (*schematic);
+    placeCardModules (*schematic, true);
 
     if (schematic->getSamplingRate() != notedSamplingRate)
         adoptSamplingRate (*schematic, notedSamplingRate);

@@ -170,7 +170,7 @@ public:
 private:
     bool hasDefinitionFlag (int flag) const;
     void replaceNetworkCardModule (int cardModuleID, int slot, int points);
-    void placeCardModules (XSchematicContainer& schematic);
+    void placeCardModules (XSchematicContainer& schematic, bool withSlotCards);
     void adoptSamplingRate (XSchematicContainer& schematic, int samplingRate);
 
     DravikDSPUnit* getMappedUnit() const;

@@ -25,7 +25,8 @@ namespace
 
     const juce::String rackDocument =
         "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\""
-        " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
+        " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"3\""
+        " SLOT_TYPE=\"CARD_A CARD_B\"/>"
         "<DEFINITION ID=\"700165\" NAME=\"Control\" DESC=\"Rack Control\"/>"
         + juce::String (DeviceTestDefinitions::rackDevices);
 
@@ -180,6 +181,12 @@ TEST (DravikDSPDeviceCompile, ACompiledDeviceLoadsItsDataOnceWithTheNamedPresets
     ASSERT_EQ (length, XDSPDravikNetlist::networkConfigBytes);
     EXPECT_TRUE (std::all_of (logic, logic + length, [] (juce::uint8 b) { return b == 0; }))
         << "no network inputs: 64 zero entries";
+
+    ASSERT_EQ (load.netlist->getNumCards(), 3) << "one word per slot of IOCARD_MAX";
+    const auto* cards = load.netlist->XgetCardListBuffer (length);
+    ASSERT_GE (length, 12u);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (cards + 4 * slot), 9999999u) << "empty slot " << slot;
 
     EXPECT_FALSE (fixture.device->hasCompiledData()) << "released by the push";
     message.clear();
