@@ -423,6 +423,27 @@ void XDravikDSPDevice::applyDefinitionValues (XSchematicContainer& schematic)
     }
 }
 
+bool XDravikDSPDevice::XisModulePresetNameAvailable (juce::uint16, const juce::String& entryName)
+{
+    return XDravikDevice::XisModulePresetNameAvailable (XDravikDevice::XgetComponentID(), entryName);
+}
+
+int XDravikDSPDevice::XgetModulePresetCount (juce::uint16)
+{
+    return XDravikDevice::XgetModulePresetCount (XDravikDevice::XgetComponentID());
+}
+
+bool XDravikDSPDevice::XaddModulePreset (int key, juce::uint16, juce::uint16 moduleComponentID,
+                                         const juce::String& entryName)
+{
+    return XDravikDevice::XaddModulePreset (key, XDravikDevice::XgetComponentID(), moduleComponentID, entryName);
+}
+
+bool XDravikDSPDevice::XremoveModulePreset (int key, juce::uint16, juce::uint16 moduleComponentID)
+{
+    return XDravikDevice::XremoveModulePreset (key, XDravikDevice::XgetComponentID(), moduleComponentID);
+}
+
 bool XDravikDSPDevice::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
                                             juce::OwnedArray<XBaseObject>& editors)
 {

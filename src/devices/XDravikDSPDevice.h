@@ -79,6 +79,14 @@ public:
     //==============================================================================
     bool XisDSPDevice() const override                          { return true; }
 
+    /** The module preset requests of the schematic's modules, passed to the
+        parent with this device's component identifier in place of theirs. */
+    bool XisModulePresetNameAvailable (juce::uint16 deviceComponentID, const juce::String& entryName) override;
+    int XgetModulePresetCount (juce::uint16 deviceComponentID) override;
+    bool XaddModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
+                           const juce::String& entryName) override;
+    bool XremoveModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID) override;
+
     /** The schematic editor (type 220001) of the first child; false (logged)
         when the first child is no schematic. */
     bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,

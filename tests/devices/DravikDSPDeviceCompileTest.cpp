@@ -279,3 +279,17 @@ TEST (DravikDSPDeviceCompile, AttachedControlDevicesLeaveTheirOwnerOnlyConfigura
     fixture.unit.controlDeviceHash = XUtility::XgetFileMD5HexString (file);
     EXPECT_EQ (fixture.compile().sync, 1);
 }
+
+TEST (DravikDSPDeviceCompile, ModulePresetRequestsReachTheProjectUnderTheDevicesIdentifier)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    constexpr int gainKey = 0x02000000;
+
+    EXPECT_TRUE (fixture.device->XaddModulePreset (gainKey, 0, 10, "Gain A"));
+    EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 1);
+    EXPECT_EQ (fixture.device->XgetModulePresetCount (0), 1);
+    EXPECT_FALSE (fixture.device->XisModulePresetNameAvailable (0, "GAIN A"));
+    EXPECT_TRUE (fixture.device->XremoveModulePreset (gainKey, 0, 10));
+    EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 0);
+}
