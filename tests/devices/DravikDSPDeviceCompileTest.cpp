@@ -293,3 +293,22 @@ TEST (DravikDSPDeviceCompile, ModulePresetRequestsReachTheProjectUnderTheDevices
     EXPECT_TRUE (fixture.device->XremoveModulePreset (gainKey, 0, 10));
     EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 0);
 }
+
+TEST (DravikDSPDeviceCompile, ModulesTheProcessorCannotRunAreListedBetweenRows125And126)
+{
+    XScopedDefinitionLibraries restricted (std::map<juce::String, juce::String> {
+        { "TavrinIOBoardConf_xml", DeviceTestDefinitions::boards },
+        { "TavrinDravikDeviceComponentConf_xml", rackDocument },
+        { "TavrinDSPComponentConf_xml", M::definitions().replace ("<DEFINITION ID=\"21\"",
+                                                                  "<DEFINITION ID=\"21\" SUPPORTED_PROCESSOR=\"(OTHER)\"") } });
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XLogCapture log;
+
+    const auto result = fixture.compile();
+    EXPECT_FALSE (result.answer);
+    EXPECT_TRUE (result.message.startsWith ("message row 125\"Rack\"\n\n")) << result.message;
+    EXPECT_TRUE (result.message.endsWith ("message row 126")) << result.message;
+    EXPECT_TRUE (result.message.contains ("Mix A")) << result.message;
+    EXPECT_FALSE (fixture.device->hasCompiledData()) << "a failure releases the compiled objects";
+}
