@@ -26,7 +26,7 @@ namespace
     const juce::String rackDocument =
         "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\""
         " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"3\""
-        " SLOT_TYPE=\"CARD_A CARD_B\"/>"
+        " SLOT_TYPE=\"CARD_A CARD_B\" MASTER_IO_CARD=\"MASTER_D\"/>"
         "<DEFINITION ID=\"700165\" NAME=\"Control\" DESC=\"Rack Control\"/>"
         + juce::String (DeviceTestDefinitions::rackDevices);
 
@@ -311,4 +311,50 @@ TEST (DravikDSPDeviceCompile, ModulesTheProcessorCannotRunAreListedBetweenRows12
     EXPECT_TRUE (result.message.endsWith ("message row 126")) << result.message;
     EXPECT_TRUE (result.message.contains ("Mix A")) << result.message;
     EXPECT_FALSE (fixture.device->hasCompiledData()) << "a failure releases the compiled objects";
+}
+
+TEST (DravikDSPDeviceCompile, NetworkLogicInputsNameTheKeyAndPointOfTheirSource)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XreConstructIOPointsFromDefinition());
+
+    constexpr juce::uint64 sourceKey = 0x1122334455667788ull;
+    XFakeDiscoveredDevice sourceUnit (sourceKey);
+    auto created = XBaseObject::XcreateObject (DeviceTestDefinitions::dantePanelBox, fixture.project.get(), &sourceUnit);
+    auto* source = dynamic_cast<XGenericDevice*> (created.get());
+    ASSERT_NE (source, nullptr);
+    ASSERT_TRUE (source->XreConstructIOPointsFromDefinition());
+    fixture.project->XaddChild (std::move (created));
+
+    auto indexOfKind = [] (const juce::OwnedArray<XIO>& points, int kind)
+    {
+        for (int i = 0; i < points.size(); ++i)
+            if (points[i]->getPointType() == kind)
+                return i;
+
+        return -1;
+    };
+
+    const int output = indexOfKind (source->getOutputPoints(), 3);
+    const int input = indexOfKind (fixture.device->getInputPoints(), 3);
+    ASSERT_GE (output, 0);
+    ASSERT_GE (input, 0);
+    ASSERT_NE (DeviceFixture::connect (*source, output, *fixture.device, input), nullptr);
+    const auto sourceNumber = (juce::uint32) source->XgetOutputPoint (output)->getNumber();
+
+    ASSERT_TRUE (fixture.compile().answer);
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+
+    size_t length = 0;
+    const auto* logic = fixture.unit.commands[0].netlist->XgetNetworkLogicConfigBuffer (length);
+    ASSERT_EQ (length, XDSPDravikNetlist::networkConfigBytes);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic), 0x11223344u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic + 4), 0x55667788u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic + 8), sourceNumber);
+    EXPECT_TRUE (std::all_of (logic + 12, logic + length, [] (juce::uint8 b) { return b == 0; }));
+
+    fixture.project->XremoveChild (source);
 }
