@@ -93,10 +93,10 @@ namespace
             return result;
         }
 
-        bool push (bool fullLoad, juce::String& message)
+        bool push (bool fullLoad, juce::String& message, bool skipDante = true)
         {
             juce::Array<DiscoveredDevice*> pushed;
-            return device->XpushProjectToPhysicalDevice (pushed, fullLoad, true, message);
+            return device->XpushProjectToPhysicalDevice (pushed, fullLoad, skipDante, message);
         }
 
         juce::File workFile (const juce::String& name) const
@@ -357,4 +357,30 @@ TEST (DravikDSPDeviceCompile, NetworkLogicInputsNameTheKeyAndPointOfTheirSource)
     EXPECT_TRUE (std::all_of (logic + 12, logic + length, [] (juce::uint8 b) { return b == 0; }));
 
     fixture.project->XremoveChild (source);
+}
+
+TEST (DravikDSPDeviceCompile, TheDanteConfigurationFollowsOnlyASuccessfulLoad)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XreConstructIOPointsFromDefinition());
+    auto& dante = fixture.unit.discovered;
+    dante.danteCapable = true;
+    dante.danteInputs = 3;
+    dante.danteOutputs = 3;
+    dante.receiveNames = XFakeDiscoveredDevice::makeTable ({ "In 1", "In 2", "In 3" });
+    dante.transmitNames = XFakeDiscoveredDevice::makeTable ({ "Out 1", "Out 2", "Out 3" });
+    dante.transmitLabels = XFakeDiscoveredDevice::makeTable ({});
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = true;
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message, false));
+    EXPECT_TRUE (dante.requests.isEmpty()) << dante.requests.joinIntoString ("|");
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = false;
+    message.clear();
+    EXPECT_TRUE (fixture.push (true, message, false)) << message;
+    EXPECT_FALSE (dante.requests.isEmpty());
 }
