@@ -384,3 +384,40 @@ TEST (DravikDSPDeviceCompile, TheDanteConfigurationFollowsOnlyASuccessfulLoad)
     EXPECT_TRUE (fixture.push (true, message, false)) << message;
     EXPECT_FALSE (dante.requests.isEmpty());
 }
+
+TEST (DravikDSPDeviceCompile, TheSchedulerIsOutOfDateWhenTheRoleOrItsHashDiffers)
+{
+    struct Case
+    {
+        const char* name;
+        bool option, unitOn;
+        const char* unitHash;
+        bool outOfDate;
+    };
+
+    const Case cases[] = {
+        { "both off", false, false, "", false },
+        { "on here only", true, false, "", true },
+        { "on there only", false, true, "h", true },
+        { "on with the same hash", true, true, "h", false },
+        { "on with another hash", true, true, "other", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        CompileFixture fixture;
+        ASSERT_NE (fixture.device, nullptr);
+        fixture.device->setProjectRole (XBaseDevice::schedulerRole, c.option);
+        fixture.device->setProjectRole (XBaseDevice::controllerRole, c.option);
+        fixture.unit.schedulerOn = fixture.unit.controllerOn = c.unitOn;
+        fixture.unit.schedulerHash = fixture.unit.controllerHash = c.unitHash;
+
+        EXPECT_EQ (fixture.device->XisSchedulerOutOfDate ("h"), c.outOfDate) << c.name;
+        EXPECT_EQ (fixture.device->XisControllerOutOfDate ("h"), c.outOfDate) << c.name;
+    }
+
+    XFakeDiscoveredDevice other (0x66);
+    CompileFixture unmapped (&other);
+    unmapped.device->setProjectRole (XBaseDevice::schedulerRole, true);
+    EXPECT_FALSE (unmapped.device->XisSchedulerOutOfDate ("h")) << "no rack DSP unit to compare with";
+}
