@@ -2,6 +2,7 @@
 
 #include "devices/X3rdPartyDevice.h"
 #include "devices/XDravikControlDevice.h"
+#include "devices/XDravikDSPDevice.h"
 #include "devices/XGenericDevice.h"
 #include "devices/XHalvoranMiniDevice.h"
 #include "devices/XHalvoranPCDevice.h"
@@ -26,6 +27,7 @@ void XregisterDeviceClasses()
     registerDevice<XGenericDevice> ("XGenericDevice");
     registerDevice<X3rdPartyDevice> ("X3rdPartyDevice");
     registerDevice<XDravikControlDevice> ("XDravikControlDevice");
+    registerDevice<XDravikDSPDevice> ("XDravikDSPDevice");
     registerDevice<XPelmaDevice> ("XPelmaDevice");
     registerDevice<XHalvoranTouchDevice> ("XHalvoranTouchDevice");
     registerDevice<XHalvoranPCDevice> ("XHalvoranPCDevice");

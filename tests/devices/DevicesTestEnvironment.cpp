@@ -1,7 +1,9 @@
+#include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
+#include "schematic/XSchematicClasses.h"
 #include "XMessageLoop.h"
 
 namespace
@@ -15,6 +17,8 @@ namespace
             XMessageManagerEnvironment::SetUp();
             XregisterModelClasses();
             XregisterContainerClasses();
+            XregisterSchematicClasses();
+            XregisterCompileClasses();
             XregisterPanelClasses();
             XregisterDeviceClasses();
         }

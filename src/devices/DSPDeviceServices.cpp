@@ -1,0 +1,194 @@
+#include "devices/DSPDeviceServices.h"
+
+#include "compile/XSchematicContainer.h"
+#include "containers/XBaseDevice.h"
+#include "devices/DravikDSPUnit.h"
+#include "model/XNamedComponent.h"
+#include "schematic/XDSPModuleComponent.h"
+
+DSPDeviceServices::DSPDeviceServices (XBaseDevice& device, XNamedComponent& namedDevice)
+    : serviceDevice (device), serviceNamedDevice (namedDevice)
+{
+}
+
+DSPDeviceServices::~DSPDeviceServices() = default;
+
+juce::Array<XSchematicContainer*> DSPDeviceServices::getSchematics() const
+{
+    juce::Array<XSchematicContainer*> schematics;
+
+    int index = 0;
+
+    while (auto* child = serviceDevice.XgetNextChild (index))
+        if (auto* schematic = dynamic_cast<XSchematicContainer*> (child))
+            schematics.add (schematic);
+
+    return schematics;
+}
+
+XSchematicContainer* DSPDeviceServices::getFirstSchematic() const
+{
+    int index = 0;
+    return dynamic_cast<XSchematicContainer*> (serviceDevice.XgetNextChild (index));
+}
+
+//==============================================================================
+juce::String DSPDeviceServices::XgetModuleName (juce::uint16 moduleComponentID)
+{
+    if (auto* schematic = getFirstSchematic())
+        return schematic->XgetChildName (moduleComponentID);
+
+    return {};
+}
+
+juce::String DSPDeviceServices::XgetParameterName (juce::uint16 moduleComponentID, int parameterNumber)
+{
+    if (auto* schematic = getFirstSchematic())
+        if (auto* module = dynamic_cast<XDSPModuleComponent*> (schematic->XgetChildByComponentID (moduleComponentID)))
+            return module->XgetParameterName (parameterNumber);
+
+    return {};
+}
+
+void DSPDeviceServices::XgetParameterRange (juce::uint16 moduleComponentID, int parameterNumber, double& maximum,
+                                            double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit)
+{
+    if (auto* schematic = getFirstSchematic())
+        if (auto* module = dynamic_cast<XDSPModuleComponent*> (schematic->XgetChildByComponentID (moduleComponentID)))
+            module->XgetParameterRange (parameterNumber, maximum, minimum, rawMaximum, rawMinimum, unit);
+}
+
+//==============================================================================
+bool DSPDeviceServices::recallPresetOnDevice (int presetNumber)
+{
+    if (auto* unit = dynamic_cast<DravikDSPUnit*> (serviceDevice.getMappedPhysicalDevice()))
+        return unit->XrecallDravikPreset (presetNumber);
+
+    return true;
+}
+
+bool DSPDeviceServices::XapplyPreset (bool onDevice, int presetNumber)
+{
+    if (onDevice)
+        return recallPresetOnDevice (presetNumber);
+
+    for (auto* schematic : getSchematics())
+        schematic->XapplyPreset (presetNumber);
+
+    return true;
+}
+
+bool DSPDeviceServices::XhasModulePreset (int presetNumber)
+{
+    for (auto* schematic : getSchematics())
+        if (schematic->XhasModulePreset (presetNumber))
+            return true;
+
+    return false;
+}
+
+bool DSPDeviceServices::XhasModule3rdPartyControls()
+{
+    for (auto* schematic : getSchematics())
+        if (schematic->XhasModule3rdPartyControls())
+            return true;
+
+    return false;
+}
+
+bool DSPDeviceServices::XsetCurrentValueToPreset (int presetNumber)
+{
+    for (auto* schematic : getSchematics())
+        if (! schematic->XsetCurrentValueToPreset (presetNumber))
+            return false;
+
+    return true;
+}
+
+bool DSPDeviceServices::XcopyPreset (int sourcePresetNumber, int targetPresetNumber)
+{
+    for (auto* schematic : getSchematics())
+        if (! schematic->XcopyPreset (sourcePresetNumber, targetPresetNumber))
+            return false;
+
+    return true;
+}
+
+bool DSPDeviceServices::XremoveModulePresets (int presetNumber)
+{
+    for (auto* schematic : getSchematics())
+        schematic->XremoveModulePresets (presetNumber);
+
+    return true;
+}
+
+//==============================================================================
+bool DSPDeviceServices::XisModule3rdPartyControlNameFree (const juce::String& name)
+{
+    return ! thirdPartyControlNames.XisNameUsed (name);
+}
+
+void DSPDeviceServices::XcountModule3rdPartyControls (int& count)
+{
+    for (auto* schematic : getSchematics())
+        schematic->XcountModule3rdPartyControls (count);
+}
+
+void DSPDeviceServices::XcollectModule3rdPartyControlNames()
+{
+    thirdPartyControlNames.XclearNames();
+
+    for (auto* schematic : getSchematics())
+        schematic->XcollectModule3rdPartyControlNames (thirdPartyControlNames);
+}
+
+void DSPDeviceServices::XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>& list)
+{
+    int runningCounter = 0;
+    const auto deviceID = serviceDevice.XgetComponentID();
+    const auto deviceName = serviceNamedDevice.XgetName();
+
+    for (auto* schematic : getSchematics())
+        schematic->XcollectModule3rdPartyControlList (list, runningCounter, deviceID, deviceName);
+}
+
+void DSPDeviceServices::XcollectPresetParameterList (juce::Array<XModulePresetValue*>& list, int presetNumber)
+{
+    const auto deviceName = serviceNamedDevice.XgetName();
+
+    for (auto* schematic : getSchematics())
+        schematic->XcollectPresetParameterList (list, presetNumber, deviceName);
+}
+
+int DSPDeviceServices::XgetModule3rdPartyControlCount()
+{
+    return thirdPartyControlCount;
+}
+
+bool DSPDeviceServices::XaddModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID,
+                                                   const juce::String& name)
+{
+    for (auto* schematic : getSchematics())
+        if (! schematic->XaddModule3rdPartyControl (entryKey, moduleComponentID, name, thirdPartyControlNames,
+                                                    thirdPartyControlCount))
+            return false;
+
+    return true;
+}
+
+bool DSPDeviceServices::XremoveModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID)
+{
+    for (auto* schematic : getSchematics())
+        if (! schematic->XremoveModule3rdPartyControl (entryKey, moduleComponentID, thirdPartyControlNames,
+                                                       thirdPartyControlCount))
+            return false;
+
+    return true;
+}
+
+void DSPDeviceServices::rebuildThirdPartyControlState()
+{
+    thirdPartyControlCount = 0;
+    XcountModule3rdPartyControls (thirdPartyControlCount);
+    XcollectModule3rdPartyControlNames();
+}

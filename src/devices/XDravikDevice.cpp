@@ -1,0 +1,6 @@
+#include "devices/XDravikDevice.h"
+
+XDravikDevice::XDravikDevice (DiscoveredDevice* physicalDevice)
+    : XHalvoranDevice (physicalDevice)
+{
+}

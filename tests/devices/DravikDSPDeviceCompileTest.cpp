@@ -1,0 +1,423 @@
+#include "XDeviceTestObjects.h"
+#include "XDSPDeviceTestObjects.h"
+#include "XFakeTextLookup.h"
+#include "XLogCapture.h"
+#include "XSettingsSandbox.h"
+
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "devices/XDravikControlDevice.h"
+#include "devices/XDravikDSPDevice.h"
+#include "foundation/XFileHelpers.h"
+#include "foundation/XSystemSettings.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    namespace M = SchematicTestModules;
+    using DSPTestModules::mixer;
+
+    constexpr int rackDSP = 701001;
+    constexpr int rackControl = 700165;
+    constexpr int projectTypeID = 130001;
+    constexpr juce::uint64 unitKey = 0x0000000a0b0c0d0eull;
+
+    const juce::String rackDocument =
+        "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\""
+        " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"3\""
+        " SLOT_TYPE=\"CARD_A CARD_B\" MASTER_IO_CARD=\"MASTER_D\"/>"
+        "<DEFINITION ID=\"700165\" NAME=\"Control\" DESC=\"Rack Control\"/>"
+        + juce::String (DeviceTestDefinitions::rackDevices);
+
+    /** A project with presets 0 "Zero" and 5 "Five" (5 muting), holding a rack
+        DSP device mapped to a rack DSP unit (or the physical device given),
+        whose schematic has two mixers and the resources to compile them. */
+    struct CompileFixture : XSchematicFixture
+    {
+        explicit CompileFixture (DiscoveredDevice* physicalDevice = nullptr, bool inProject = true)
+        {
+            project = createObjectAs<XProjectContainer> (projectTypeID);
+
+            if (project == nullptr)
+                return;
+
+            project->XgetPresetContainer()->XaddProjectPresetData (0, "Zero", true);
+            project->XgetPresetContainer()->XaddProjectPresetData (5, "Five", false);
+
+            auto created = XBaseObject::XcreateObject (rackDSP, inProject ? project.get() : nullptr,
+                                                       physicalDevice != nullptr ? physicalDevice : &unit);
+            device = dynamic_cast<XDravikDSPDevice*> (created.get());
+
+            if (device == nullptr)
+                return;
+
+            device->XsetName ("Rack");
+            auto schematic = loadSchematic (M::rackSchematic (M::moduleElement (mixer, 10, "Mix A")
+                                                              + M::moduleElement (mixer, 11, "Mix B")));
+            schematic->XsetDSPResourceLimits (100000, { 100000, 100, 0, 0, 0, 0, 0 }, 1, 1, {});
+            device->XaddChild (std::move (schematic));
+
+            if (inProject)
+            {
+                project->XaddChild (std::move (created));
+            }
+            else
+            {
+                outside = std::move (created);
+            }
+        }
+
+        ~CompileFixture()
+        {
+            outside.reset();
+            project.reset();
+        }
+
+        struct Result
+        {
+            bool answer = false, mapped = false;
+            juce::String mappedName;
+            juce::uint8 online = 77;
+            int sync = 77, code = 0;
+            juce::String message;
+        };
+
+        Result compile()
+        {
+            Result result;
+            DeviceRemapTables tables;
+            tables.dspDeviceKeys[device->XgetComponentID()] = unitKey;
+            result.answer = device->XcompileDevice (tables, result.mapped, result.mappedName, result.online,
+                                                    result.sync, result.message, result.code);
+            return result;
+        }
+
+        bool push (bool fullLoad, juce::String& message, bool skipDante = true)
+        {
+            juce::Array<DiscoveredDevice*> pushed;
+            return device->XpushProjectToPhysicalDevice (pushed, fullLoad, skipDante, message);
+        }
+
+        juce::File workFile (const juce::String& name) const
+        {
+            return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder)
+                       .getChildFile (juce::String ((juce::int64) unitKey) + "temp_" + name);
+        }
+
+        XSchematicContainer* schematic() const   { return device->getFirstSchematic(); }
+
+        XSettingsSandbox sandbox;
+        XFakeTextLookup texts;
+        DeviceFixture devices { rackDocument };
+        XFakeDravikDSPDevice unit { unitKey };
+        std::unique_ptr<XProjectContainer> project;
+        std::unique_ptr<XBaseObject> outside;
+        XDravikDSPDevice* device = nullptr;
+    };
+}
+
+TEST (DravikDSPDeviceCompile, ADeviceOfAnotherFamilyIsNotMappedAndCannotPush)
+{
+    XFakeDiscoveredDevice other (0x55);
+    CompileFixture fixture (&other);
+    ASSERT_NE (fixture.device, nullptr);
+
+    const auto result = fixture.compile();
+    EXPECT_TRUE (result.answer);
+    EXPECT_FALSE (result.mapped);
+    EXPECT_EQ (result.code, 1);
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 12Rackmessage row 15\n");
+}
+
+TEST (DravikDSPDeviceCompile, WithoutAProjectTheCompileFailsWithCode2)
+{
+    CompileFixture fixture (nullptr, false);
+    ASSERT_NE (fixture.device, nullptr);
+
+    const auto result = fixture.compile();
+    EXPECT_FALSE (result.answer);
+    EXPECT_TRUE (result.mapped);
+    EXPECT_EQ (result.code, 2);
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+}
+
+TEST (DravikDSPDeviceCompile, ACompiledDeviceLoadsItsDataOnceWithTheNamedPresets)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.unit.discovered.proxyOnline = 0;
+
+    const auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_TRUE (result.mapped);
+    EXPECT_EQ (result.online, 77) << "offline: outputs unchanged";
+    EXPECT_EQ (result.sync, 77);
+    EXPECT_TRUE (fixture.device->hasCompiledData());
+    EXPECT_FALSE (fixture.workFile ("Schematic.xml").exists()) << "deleted after hashing";
+    EXPECT_FALSE (fixture.workFile ("LumoraConfig.xml").exists()) << "no control devices attached";
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    const auto& load = fixture.unit.commands[0];
+    EXPECT_EQ (load.number, 14);
+    EXPECT_EQ (load.deviceName, "Rack");
+    EXPECT_FALSE (load.hasControlDevices);
+    ASSERT_TRUE (load.netlist != nullptr && load.presets != nullptr && load.design != nullptr
+                 && load.thirdPartyData != nullptr);
+    EXPECT_EQ (load.netlist->getDeviceID(), unitKey);
+    EXPECT_EQ (load.presets->XgetPresetName (0), "Zero");
+    EXPECT_EQ (load.presets->XgetPresetName (5), "Five");
+    EXPECT_EQ (load.presets->XgetPresetName (1), juce::String()) << "no project preset: cleared";
+    EXPECT_EQ (load.design->XgetHash().length(), 32);
+
+    size_t length = 0;
+    const auto* logic = load.netlist->XgetNetworkLogicConfigBuffer (length);
+    ASSERT_EQ (length, XDSPDravikNetlist::networkConfigBytes);
+    EXPECT_TRUE (std::all_of (logic, logic + length, [] (juce::uint8 b) { return b == 0; }))
+        << "no network inputs: 64 zero entries";
+
+    ASSERT_EQ (load.netlist->getNumCards(), 3) << "one word per slot of IOCARD_MAX";
+    const auto* cards = load.netlist->XgetCardListBuffer (length);
+    ASSERT_GE (length, 12u);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (cards + 4 * slot), 9999999u) << "empty slot " << slot;
+
+    EXPECT_FALSE (fixture.device->hasCompiledData()) << "released by the push";
+    message.clear();
+    EXPECT_FALSE (fixture.push (false, message)) << "a second push has nothing to send";
+    EXPECT_EQ (message, "message row 68Rack\n");
+    EXPECT_EQ (fixture.unit.commands.size(), 1u);
+}
+
+TEST (DravikDSPDeviceCompile, APushWithoutFullLoadQueuesCommand13AndARefusalReportsRow67)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    juce::String message;
+    ASSERT_TRUE (fixture.push (false, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    EXPECT_EQ (fixture.unit.commands[0].number, 13);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = true;
+    message.clear();
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 67Rack\n");
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+}
+
+TEST (DravikDSPDeviceCompile, TheSyncStateComparesHashesAndTheSamplingRate)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.unit.discovered.proxyOnline = 1;
+
+    auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (result.online, 1);
+    EXPECT_EQ (result.sync, 2) << "the processor holds nothing yet";
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    auto& load = fixture.unit.commands.back();
+    fixture.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+
+    result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (result.sync, 1);
+
+    ASSERT_TRUE (fixture.schematic()->XsetModulePresetValue (5, 10, 2, 0, 0, 0, 9));
+    result = fixture.compile();
+    EXPECT_EQ (result.sync, 2) << "one preset differs";
+
+    fixture.unit.samplingRate = fixture.schematic()->getSamplingRate() + 1;
+    fixture.unit.netlistHash = "another";
+    result = fixture.compile();
+    EXPECT_EQ (result.sync, 4) << "another rate: no hash compared";
+}
+
+TEST (DravikDSPDeviceCompile, AttachedControlDevicesLeaveTheirOwnerOnlyConfigurationAndItsHash)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    auto control = XBaseObject::XcreateObject (rackControl, fixture.device);
+    auto* controlDevice = dynamic_cast<XDravikControlDevice*> (control.get());
+    ASSERT_NE (controlDevice, nullptr);
+    controlDevice->XsetName ("Panel");
+    fixture.project->XaddChild (std::move (control));
+    fixture.device->setAttachedControlDeviceIDs ({ controlDevice->XgetComponentID() });
+    fixture.device->resolveDeviceReferences (*fixture.project);
+    ASSERT_EQ (fixture.device->getAttachedControlDevices().getFirst(), controlDevice);
+    fixture.unit.discovered.proxyOnline = 1;
+
+    auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    const auto file = fixture.workFile ("LumoraConfig.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.loadFileAsString().contains ("<DRAVIK_CONTROL_DEVICE")) << file.loadFileAsString();
+
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    auto& load = fixture.unit.commands.back();
+    EXPECT_TRUE (load.hasControlDevices);
+    fixture.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+
+    EXPECT_EQ (fixture.compile().sync, 2) << "the processor holds another control-device configuration";
+    fixture.unit.controlDeviceHash = XUtility::XgetFileMD5HexString (file);
+    EXPECT_EQ (fixture.compile().sync, 1);
+}
+
+TEST (DravikDSPDeviceCompile, ModulePresetRequestsReachTheProjectUnderTheDevicesIdentifier)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    constexpr int gainKey = 0x02000000;
+
+    EXPECT_TRUE (fixture.device->XaddModulePreset (gainKey, 0, 10, "Gain A"));
+    EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 1);
+    EXPECT_EQ (fixture.device->XgetModulePresetCount (0), 1);
+    EXPECT_FALSE (fixture.device->XisModulePresetNameAvailable (0, "GAIN A"));
+    EXPECT_TRUE (fixture.device->XremoveModulePreset (gainKey, 0, 10));
+    EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 0);
+}
+
+TEST (DravikDSPDeviceCompile, ModulesTheProcessorCannotRunAreListedBetweenRows125And126)
+{
+    XScopedDefinitionLibraries restricted (std::map<juce::String, juce::String> {
+        { "TavrinIOBoardConf_xml", DeviceTestDefinitions::boards },
+        { "TavrinDravikDeviceComponentConf_xml", rackDocument },
+        { "TavrinDSPComponentConf_xml", M::definitions().replace ("<DEFINITION ID=\"21\"",
+                                                                  "<DEFINITION ID=\"21\" SUPPORTED_PROCESSOR=\"(OTHER)\"") } });
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XLogCapture log;
+
+    const auto result = fixture.compile();
+    EXPECT_FALSE (result.answer);
+    EXPECT_TRUE (result.message.startsWith ("message row 125\"Rack\"\n\n")) << result.message;
+    EXPECT_TRUE (result.message.endsWith ("message row 126")) << result.message;
+    EXPECT_TRUE (result.message.contains ("Mix A")) << result.message;
+    EXPECT_FALSE (fixture.device->hasCompiledData()) << "a failure releases the compiled objects";
+}
+
+TEST (DravikDSPDeviceCompile, NetworkLogicInputsNameTheKeyAndPointOfTheirSource)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XreConstructIOPointsFromDefinition());
+
+    constexpr juce::uint64 sourceKey = 0x1122334455667788ull;
+    XFakeDiscoveredDevice sourceUnit (sourceKey);
+    auto created = XBaseObject::XcreateObject (DeviceTestDefinitions::dantePanelBox, fixture.project.get(), &sourceUnit);
+    auto* source = dynamic_cast<XGenericDevice*> (created.get());
+    ASSERT_NE (source, nullptr);
+    ASSERT_TRUE (source->XreConstructIOPointsFromDefinition());
+    fixture.project->XaddChild (std::move (created));
+
+    auto indexOfKind = [] (const juce::OwnedArray<XIO>& points, int kind)
+    {
+        for (int i = 0; i < points.size(); ++i)
+            if (points[i]->getPointType() == kind)
+                return i;
+
+        return -1;
+    };
+
+    const int output = indexOfKind (source->getOutputPoints(), 3);
+    const int input = indexOfKind (fixture.device->getInputPoints(), 3);
+    ASSERT_GE (output, 0);
+    ASSERT_GE (input, 0);
+    ASSERT_NE (DeviceFixture::connect (*source, output, *fixture.device, input), nullptr);
+    const auto sourceNumber = (juce::uint32) source->XgetOutputPoint (output)->getNumber();
+
+    ASSERT_TRUE (fixture.compile().answer);
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+
+    size_t length = 0;
+    const auto* logic = fixture.unit.commands[0].netlist->XgetNetworkLogicConfigBuffer (length);
+    ASSERT_EQ (length, XDSPDravikNetlist::networkConfigBytes);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic), 0x11223344u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic + 4), 0x55667788u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (logic + 8), sourceNumber);
+    EXPECT_TRUE (std::all_of (logic + 12, logic + length, [] (juce::uint8 b) { return b == 0; }));
+
+    fixture.project->XremoveChild (source);
+}
+
+TEST (DravikDSPDeviceCompile, TheDanteConfigurationFollowsOnlyASuccessfulLoad)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XreConstructIOPointsFromDefinition());
+    auto& dante = fixture.unit.discovered;
+    dante.danteCapable = true;
+    dante.danteInputs = 3;
+    dante.danteOutputs = 3;
+    dante.receiveNames = XFakeDiscoveredDevice::makeTable ({ "In 1", "In 2", "In 3" });
+    dante.transmitNames = XFakeDiscoveredDevice::makeTable ({ "Out 1", "Out 2", "Out 3" });
+    dante.transmitLabels = XFakeDiscoveredDevice::makeTable ({});
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = true;
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message, false));
+    EXPECT_TRUE (dante.requests.isEmpty()) << dante.requests.joinIntoString ("|");
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuseLoads = false;
+    message.clear();
+    EXPECT_TRUE (fixture.push (true, message, false)) << message;
+    EXPECT_FALSE (dante.requests.isEmpty());
+}
+
+TEST (DravikDSPDeviceCompile, TheSchedulerIsOutOfDateWhenTheRoleOrItsHashDiffers)
+{
+    struct Case
+    {
+        const char* name;
+        bool option, unitOn;
+        const char* unitHash;
+        bool outOfDate;
+    };
+
+    const Case cases[] = {
+        { "both off", false, false, "", false },
+        { "on here only", true, false, "", true },
+        { "on there only", false, true, "h", true },
+        { "on with the same hash", true, true, "h", false },
+        { "on with another hash", true, true, "other", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        CompileFixture fixture;
+        ASSERT_NE (fixture.device, nullptr);
+        fixture.device->setProjectRole (XBaseDevice::schedulerRole, c.option);
+        fixture.device->setProjectRole (XBaseDevice::controllerRole, c.option);
+        fixture.unit.schedulerOn = fixture.unit.controllerOn = c.unitOn;
+        fixture.unit.schedulerHash = fixture.unit.controllerHash = c.unitHash;
+
+        EXPECT_EQ (fixture.device->XisSchedulerOutOfDate ("h"), c.outOfDate) << c.name;
+        EXPECT_EQ (fixture.device->XisControllerOutOfDate ("h"), c.outOfDate) << c.name;
+    }
+
+    XFakeDiscoveredDevice other (0x66);
+    CompileFixture unmapped (&other);
+    unmapped.device->setProjectRole (XBaseDevice::schedulerRole, true);
+    EXPECT_FALSE (unmapped.device->XisSchedulerOutOfDate ("h")) << "no rack DSP unit to compare with";
+}
