@@ -4,6 +4,7 @@
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "devices/XGenericDevice.h"
+#include "devices/XHalvoranDSPDevice.h"
 #include "devices/XHalvoranMiniDevice.h"
 #include "devices/XHalvoranPCDevice.h"
 #include "devices/XHalvoranTouchDevice.h"
@@ -32,4 +33,5 @@ void XregisterDeviceClasses()
     registerDevice<XHalvoranTouchDevice> ("XHalvoranTouchDevice");
     registerDevice<XHalvoranPCDevice> ("XHalvoranPCDevice");
     registerDevice<XHalvoranMiniDevice> ("XHalvoranMiniDevice");
+    registerDevice<XHalvoranDSPDevice> ("XHalvoranDSPDevice");
 }

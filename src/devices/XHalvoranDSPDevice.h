@@ -1,0 +1,101 @@
+#pragma once
+
+#include "devices/DSPDeviceServices.h"
+#include "devices/HalvoranDSPUnit.h"
+#include "devices/XHalvoranDevice.h"
+
+class XSchematicContainer;
+
+/**
+    The project object of a compact DSP processor. It owns the processor's
+    DSP schematic (its child, element "SCHEMATIC"); the DSP services walk it.
+    A compile turns the first schematic into netlist, presets 0 to 69,
+    schematic file image and third-party configuration for the mapped compact
+    DSP unit and compares them with what an online unit holds; the device
+    keeps them until its next push, which hands them to the unit.
+
+    Saved as "\n<HALVORAN_DEVICE", the compact device's body, "\n</HALVORAN_DEVICE>".
+
+    Made by the factory (with an optional discovered device to map to) and
+    owned by its project; owns its schematics. Message thread only. Failures
+    are logged at XlogError or given in the message text, and answered with
+    false.
+*/
+class XHalvoranDSPDevice : public XHalvoranDevice,
+                           public DSPDeviceServices
+{
+public:
+    /** The highest preset number a compact processor stores. */
+    static constexpr int numPresets = 70;
+
+    explicit XHalvoranDSPDevice (DiscoveredDevice* physicalDevice = nullptr);
+    ~XHalvoranDSPDevice() override;
+
+    bool XloadXML (const juce::XmlElement& element) override;
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    bool XisDSPDevice() const override                          { return true; }
+
+    /** The module preset requests of the schematic's modules, passed to the
+        parent with this device's component identifier in place of theirs. */
+    bool XisModulePresetNameAvailable (juce::uint16 deviceComponentID, const juce::String& entryName) override;
+    int XgetModulePresetCount (juce::uint16 deviceComponentID) override;
+    bool XaddModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
+                           const juce::String& entryName) override;
+    bool XremoveModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID) override;
+
+    /** The schematic editor (type 220001) of the first schematic; false (logged) without one. */
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
+                                                               XBaseObject* child) override;
+
+    /** The schematic made from the definition's CHILD resource, added and
+        given the definition values; null (logged) when it cannot be made. */
+    XBaseObject* XcreateDefaultChild() override;
+
+    /** Compiles the first schematic for the mapped compact DSP unit (presets
+        0 to 69) and compares with an online unit (sync 1 same, 2 differs).
+        Another or no unit: mapped false, error code 1, true. No project or
+        preset container: error code 2, false. Failures release the data. */
+    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Hands the compiled data to the unit (command 14 with fullLoad, else
+        13) and releases it; after a successful load the Dante configuration
+        follows. */
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                       bool skipDante, juce::String& message) override;
+
+    /** An online unit's values become the schematics' current values. */
+    bool XupdateFromPhysicalDevice (int, int) override;
+
+    bool XexportSchematic (const juce::File& targetFile) override;
+
+    /** Replaces the children by the design of the file when its DSP_TYPE is
+        the definition's; the message is replaced on refusal. */
+    bool XimportSchematic (const juce::File& sourceFile, juce::String& message) override;
+
+    /** Whether compiled objects are held (between a compile and its push). */
+    bool hasCompiledData() const noexcept;
+
+    /** The definition values given to every schematic. */
+    void applyDefinitionToSchematics();
+
+protected:
+    bool recallPresetOnDevice (int presetNumber) override;
+
+private:
+    HalvoranDSPUnit* getMappedUnit() const;
+    void releaseCompiledData();
+    bool compileForUnit (DiscoveredDevice& physicalDevice, const juce::String& deviceName, int& errorCode,
+                         juce::String& message);
+    int compareWithUnit (const HalvoranDSPUnit& unit);
+
+    XDSPHalvoranNetlist::Ptr compiledNetlist;
+    XDSPHalvoranPreset::Ptr compiledPresets;
+    XDSPTavrinSchematic::Ptr compiledDesign;
+    XDSPHalvoran3rdPartyControlConfig::Ptr compiledThirdPartyData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDSPDevice)
+};

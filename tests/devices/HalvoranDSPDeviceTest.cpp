@@ -1,0 +1,269 @@
+#include "XDeviceTestObjects.h"
+#include "../compile/XSchematicCompileTestObjects.h"
+#include "XDSPDeviceTestObjects.h"
+#include "XFakeTextLookup.h"
+#include "XHalvoranDSPTestObjects.h"
+#include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
+
+#include "compile/XSchematicContainer.h"
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "devices/XHalvoranDSPDevice.h"
+
+namespace
+{
+    namespace C = CompileTestModules;
+
+    constexpr int compactDSP = 700001;        ///< runs compact designs (DSP_D_TYPE 0)
+    constexpr int rackTypedDSP = 700002;      ///< runs rack-family designs (DSP_D_TYPE 1)
+    constexpr int projectTypeID = 130001;
+    constexpr juce::uint64 unitKey = 0x0000000a0b0c0d0full;
+
+    const juce::String definitions =
+        "<DEFINITION ID=\"700001\" NAME=\"Compact DSP\" DESC=\"Compact DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"0\""
+        " NUM_IN=\"4\" NUM_OUT=\"2\" MAX_AUDIO_IO=\"8\" MAX_NETWORK_IO=\"2\" MAX_LOGIC_IO=\"4\" MAX_CONTROL_IO=\"1\""
+        " MAX_TRIGGER_IO=\"1\"/>"
+        "<DEFINITION ID=\"700002\" NAME=\"Rack-typed DSP\" DESC=\"Rack-typed DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\"/>"
+        + juce::String (DeviceTestDefinitions::rackDevices);
+
+    /** A project with presets 0 "Zero", 5 "Five" and 69 "Last", holding a
+        compact DSP device mapped to a compact DSP unit (or the physical
+        device given) whose schematic is a chain of three modules. */
+    struct CompactFixture
+    {
+        explicit CompactFixture (DiscoveredDevice* physicalDevice = nullptr, int typeID = compactDSP)
+        {
+            project = createObjectAs<XProjectContainer> (projectTypeID);
+
+            if (project == nullptr)
+                return;
+
+            for (auto [number, name] : { std::pair<int, const char*> { 0, "Zero" }, { 5, "Five" }, { 69, "Last" } })
+                project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) number, name, true);
+
+            auto created = XBaseObject::XcreateObject (typeID, project.get(),
+                                                       physicalDevice != nullptr ? physicalDevice : &unit);
+            device = dynamic_cast<XHalvoranDSPDevice*> (created.get());
+
+            if (device == nullptr)
+                return;
+
+            device->XsetName ("Compact");
+            device->XaddChild (makeSchematic ("Pass 10"));
+            project->XaddChild (std::move (created));
+        }
+
+        /** A compact chain whose first module carries the name given. */
+        static std::unique_ptr<XSchematicContainer> makeSchematic (const juce::String& firstName)
+        {
+            auto schematic = XSchematicFixture::loadSchematic (
+                C::compactDocument (C::chainModules().replace ("Pass 10", firstName)));
+
+            if (schematic == nullptr)
+                return {};
+
+            for (juce::uint16 identifier = 10; identifier < 13; ++identifier)
+                if (auto* module = dynamic_cast<XDSPCompilableComponent*> (schematic->XgetChildByComponentID (identifier)))
+                    module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+
+            schematic->XsetDSPResourceLimits (100000, { 100000, 100, 0, 0, 0, 0, 0 }, 1, 1, {});
+            return schematic;
+        }
+
+        struct Result
+        {
+            bool answer = false, mapped = false;
+            juce::String mappedName;
+            juce::uint8 online = 77;
+            int sync = 77, code = 0;
+            juce::String message;
+        };
+
+        Result compile()
+        {
+            Result result;
+            result.answer = device->XcompileDevice ({}, result.mapped, result.mappedName, result.online,
+                                                    result.sync, result.message, result.code);
+            return result;
+        }
+
+        bool push (bool fullLoad, juce::String& message)
+        {
+            juce::Array<DiscoveredDevice*> pushed;
+            return device->XpushProjectToPhysicalDevice (pushed, fullLoad, true, message);
+        }
+
+        XScopedDefinitionLibraries modules { "TavrinDSPComponentConf_xml", C::compileDefinitions() };
+        XSettingsSandbox sandbox;
+        XFakeTextLookup texts;
+        DeviceFixture devices { definitions };
+        XFakeHalvoranDSPDevice unit { unitKey };
+        std::unique_ptr<XProjectContainer> project;
+        XHalvoranDSPDevice* device = nullptr;
+    };
+}
+
+TEST (HalvoranDSPDevice, ADeviceOfAnotherKindIsNotMappedAndCannotPush)
+{
+    XFakeDravikDSPDevice rackUnit (0x55);
+    CompactFixture fixture (&rackUnit);
+    ASSERT_NE (fixture.device, nullptr);
+
+    const auto result = fixture.compile();
+    EXPECT_TRUE (result.answer);
+    EXPECT_FALSE (result.mapped);
+    EXPECT_EQ (result.code, 1);
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 12Compactmessage row 15\n");
+    EXPECT_TRUE (rackUnit.commands.empty());
+}
+
+TEST (HalvoranDSPDevice, ACompileIsLoadedOnceWithPresetsUpTo69)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.project->XgetPresetContainer()->XaddProjectPresetData (70, "Beyond", true);
+
+    const auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_TRUE (result.mapped);
+    EXPECT_EQ (result.online, 77) << "offline: outputs unchanged";
+    EXPECT_EQ (result.sync, 77);
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    const auto& load = fixture.unit.commands[0];
+    EXPECT_EQ (load.number, 14);
+    EXPECT_EQ (load.deviceName, "Compact");
+    ASSERT_TRUE (load.netlist != nullptr && load.presets != nullptr && load.design != nullptr
+                 && load.thirdPartyData != nullptr);
+    EXPECT_EQ (load.netlist->getDeviceID(), unitKey);
+    EXPECT_EQ (load.presets->XgetPresetName (0), "Zero");
+    EXPECT_EQ (load.presets->XgetPresetName (69), "Last");
+    EXPECT_EQ (load.presets->XgetPresetName (1), juce::String());
+    EXPECT_FALSE (load.presets->XhasPreset (70)) << "a compact processor stores presets 0 to 69";
+    EXPECT_EQ (load.design->XgetHash().length(), 32);
+
+    EXPECT_FALSE (fixture.device->hasCompiledData()) << "released by the push";
+    message.clear();
+    EXPECT_FALSE (fixture.push (false, message)) << "a second push has nothing to send";
+    EXPECT_EQ (message, "message row 68Compact\n");
+    EXPECT_EQ (fixture.unit.commands.size(), 1u);
+}
+
+TEST (HalvoranDSPDevice, APushWithoutACompileOrARefusedLoadFails)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    juce::String message;
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 68Compact\n");
+
+    ASSERT_TRUE (fixture.compile().answer);
+    message.clear();
+    ASSERT_TRUE (fixture.push (false, message)) << message;
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    EXPECT_EQ (fixture.unit.commands[0].number, 13);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    fixture.unit.refuse = true;
+    message.clear();
+    EXPECT_FALSE (fixture.push (true, message));
+    EXPECT_EQ (message, "message row 67Compact\n");
+    EXPECT_FALSE (fixture.device->hasCompiledData());
+}
+
+TEST (HalvoranDSPDevice, TheSyncStateComparesNetlistSchematicAndAll70Presets)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.unit.discovered.proxyOnline = 1;
+
+    auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (result.online, 1);
+    EXPECT_EQ (result.sync, 2) << "the processor holds nothing yet";
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    fixture.unit.holdLastLoad();
+    EXPECT_EQ (fixture.compile().sync, 1) << "all 70 agree";
+
+    const auto held = fixture.unit.presetHashes[69];
+    fixture.unit.presetHashes[69] = "another";
+    EXPECT_EQ (fixture.compile().sync, 2) << "preset 69 differs";
+    fixture.unit.presetHashes[69] = held;
+
+    fixture.unit.netlistHash = "another";
+    EXPECT_EQ (fixture.compile().sync, 2) << "the netlist differs";
+}
+
+TEST (HalvoranDSPDevice, OnlyTheFirstOfTwoSchematicsIsCompiled)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.device->XaddChild (CompactFixture::makeSchematic ("Second Pass"));
+    ASSERT_EQ (fixture.device->getSchematics().size(), 2);
+
+    ASSERT_TRUE (fixture.compile().answer);
+    juce::String message;
+    ASSERT_TRUE (fixture.push (true, message)) << message;
+    const auto& design = *fixture.unit.commands.back().design;
+    const auto text = design.getData().toString();
+    EXPECT_TRUE (text.contains ("Pass 10")) << text;
+    EXPECT_FALSE (text.contains ("Second Pass"));
+}
+
+TEST (HalvoranDSPDevice, ADesignOfAnotherDSPTypeIsRefusedAndTheOldOneKept)
+{
+    XTemporaryFolder folder;
+    const auto file = folder.getFolder().getChildFile ("design.xml");
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XexportSchematic (file));
+
+    XFakeHalvoranDSPDevice otherUnit (0x77);
+    CompactFixture rackTyped (&otherUnit, rackTypedDSP);
+    ASSERT_NE (rackTyped.device, nullptr);
+    auto* kept = rackTyped.device->getFirstSchematic();
+
+    juce::String message = "earlier text";
+    EXPECT_FALSE (rackTyped.device->XimportSchematic (file, message));
+    EXPECT_EQ (message, "message row 261") << "replaced, not appended to";
+    EXPECT_EQ (rackTyped.device->getFirstSchematic(), kept);
+    EXPECT_EQ (rackTyped.device->getSchematics().size(), 1);
+
+    fixture.device->XaddChild (CompactFixture::makeSchematic ("Second Pass"));
+    EXPECT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (fixture.device->getSchematics().size(), 1) << "the design replaces every child";
+}
+
+TEST (HalvoranDSPDevice, APresetAppliedOnTheDeviceIsRecalledByTheUnit)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    EXPECT_TRUE (fixture.device->XapplyPreset (true, 7));
+    ASSERT_EQ (fixture.unit.commands.size(), 1u);
+    EXPECT_EQ (fixture.unit.commands[0].number, 21);
+    EXPECT_EQ (fixture.unit.commands[0].argument, 7);
+}
+
+TEST (HalvoranDSPDevice, SavesAsAHalvoranDeviceElement)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    juce::MemoryOutputStream stream;
+    ASSERT_TRUE (fixture.device->XsaveXML (stream, false, false, false));
+    const auto text = stream.toString();
+    EXPECT_TRUE (text.startsWith ("\n<HALVORAN_DEVICE")) << text;
+    EXPECT_TRUE (text.endsWith ("\n</HALVORAN_DEVICE>")) << text;
+    EXPECT_TRUE (text.contains ("<SCHEMATIC")) << text;
+}
