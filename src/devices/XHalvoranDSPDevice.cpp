@@ -6,6 +6,7 @@
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "devices/DeviceElementWriting.h"
+#include "devices/DSPSchematicValidation.h"
 #include "devices/PanelDeviceSupport.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -243,6 +244,11 @@ void XHalvoranDSPDevice::releaseCompiledData()
     compiledPresets = nullptr;
     compiledDesign = nullptr;
     compiledThirdPartyData = nullptr;
+}
+
+bool XHalvoranDSPDevice::XvalidateDevice (int& severity, juce::String& message)
+{
+    return DSPSchematicValidation::validateSchematics (*this, getSchematics(), severity, message);
 }
 
 bool XHalvoranDSPDevice::XcompileDevice (const DeviceRemapTables&, bool& mapped, juce::String& mappedName,

@@ -54,6 +54,10 @@ public:
         given the definition values; null (logged) when it cannot be made. */
     XBaseObject* XcreateDefaultChild() override;
 
+    /** Every schematic's resource pre-compile with allocators of its DSP
+        family; a schematic of another family is refused with severity 2. */
+    bool XvalidateDevice (int& severity, juce::String& message) override;
+
     /** Compiles the first schematic for the mapped compact DSP unit (presets
         0 to 69) and compares with an online unit (sync 1 same, 2 differs).
         Another or no unit: mapped false, error code 1, true. No project or

@@ -3,6 +3,7 @@
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeTextLookup.h"
 #include "XHalvoranDSPTestObjects.h"
+#include "XLogCapture.h"
 #include "XSettingsSandbox.h"
 #include "XTemporaryFolder.h"
 
@@ -266,4 +267,22 @@ TEST (HalvoranDSPDevice, SavesAsAHalvoranDeviceElement)
     EXPECT_TRUE (text.startsWith ("\n<HALVORAN_DEVICE")) << text;
     EXPECT_TRUE (text.endsWith ("\n</HALVORAN_DEVICE>")) << text;
     EXPECT_TRUE (text.contains ("<SCHEMATIC")) << text;
+}
+
+TEST (HalvoranDSPDevice, ValidationChecksEverySchematicAndRefusesAnUnknownDSPType)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.device->XaddChild (CompactFixture::makeSchematic ("Second Pass"));
+
+    int severity = 0;
+    juce::String message;
+    EXPECT_TRUE (fixture.device->XvalidateDevice (severity, message)) << message;
+
+    fixture.device->getSchematics()[1]->XsetDSPTypeAndCoreCount (2, 1);
+    XLogCapture log;
+    message.clear();
+    EXPECT_FALSE (fixture.device->XvalidateDevice (severity, message));
+    EXPECT_EQ (severity, 2);
+    EXPECT_EQ (message, "message row 71SCH0004\n");
 }
