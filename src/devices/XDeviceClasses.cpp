@@ -7,6 +7,7 @@
 #include "devices/XHalvoranDSPDevice.h"
 #include "devices/XHalvoranMiniDevice.h"
 #include "devices/XHalvoranPCDevice.h"
+#include "devices/XHalvoranSMDevice.h"
 #include "devices/XHalvoranTouchDevice.h"
 #include "devices/XPelmaDevice.h"
 #include "model/XObjectClassRegistry.h"
@@ -34,4 +35,5 @@ void XregisterDeviceClasses()
     registerDevice<XHalvoranPCDevice> ("XHalvoranPCDevice");
     registerDevice<XHalvoranMiniDevice> ("XHalvoranMiniDevice");
     registerDevice<XHalvoranDSPDevice> ("XHalvoranDSPDevice");
+    registerDevice<XHalvoranSMDevice> ("XHalvoranSMDevice");
 }

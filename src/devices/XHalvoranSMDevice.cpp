@@ -1,0 +1,501 @@
+#include "devices/XHalvoranSMDevice.h"
+
+#include "containers/XControlPanelWebContainer.h"
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectScheduleComponent.h"
+#include "containers/XProjectScheduleContainer.h"
+#include "containers/XProjectThirdPartyControlComponent.h"
+#include "containers/XProjectThirdPartyControlContainer.h"
+#include "containers/XProjectWebServerContainer.h"
+#include "containers/XWebPageFileName.h"
+#include "devices/DeviceElementWriting.h"
+#include "devices/PanelDeviceSupport.h"
+#include "foundation/XEditions.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "model/XObjectXMLNames.h"
+#include "panels/XControlButtonComponent.h"
+#include "panels/XDrawingImageComponent.h"
+#include "panels/XDrawingPageButtonComponent.h"
+
+namespace Elements = XObjectXMLNames::Elements;
+
+namespace
+{
+    constexpr int webServerTypeID = 130014;
+    constexpr int thirdPartyTypeID = 130016;
+    constexpr int scheduleTypeID = 130017;
+    constexpr int panelLoadFailedRow = 75;
+
+    const char* const configFailure = "\nError generating config file!";
+    const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+
+    const char* const styleFiles[] = {
+        "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png",
+        "HorizontalThumb.png", "Image.png", "RotateThumb.png", "ToggleButtonOff.png", "ToggleButtonOn.png",
+        "VerticalThumb.png", "VMeterMask.png", "XButton.css", "XHome.css", "XImage.css", "XLabel.css", "XMeter.css",
+        "XOption.css", "XPresetButton.css", "XRectangle.css", "XSlider.css", "XTextDial.css", "XLed.css"
+    };
+
+    const char* const scriptFiles[] = {
+        "XBaseCore.js", "XButton.js", "XImage.js", "XLabel.js", "XMeter.js", "XOption.js", "XPresetButton.js",
+        "XRectangle.js", "XSlider.js", "XTextDial.js", "XLed.js"
+    };
+
+    const char* const serverScriptFiles[] = {
+        "XDSPRead.php", "XDSPReadPage.php", "XDSPUpdate.php", "XDSPWrite.php", "XLogin.php"
+    };
+
+    void logError (const char* text)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, text);
+    }
+
+    juce::File applicationDataFolder()
+    {
+        return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+    }
+
+    template <typename ChildType, typename Function>
+    void forEachChild (XBaseContainer& container, Function&& function)
+    {
+        int index = 0;
+
+        while (auto* child = container.XgetNextChild (index))
+            if (auto* typed = dynamic_cast<ChildType*> (child))
+                if (! function (*typed))
+                    return;
+    }
+
+    template <typename ContainerType>
+    XBaseContainer* firstChildOf (const XBaseContainer& device)
+    {
+        int index = 0;
+
+        while (auto* child = device.XgetNextChild (index))
+            if (auto* container = dynamic_cast<ContainerType*> (child))
+                return container;
+
+        return nullptr;
+    }
+
+    XProjectContainer* findProject (const XBaseObject& object)
+    {
+        for (auto* parent = object.XgetParentObject(); parent != nullptr; parent = parent->XgetParentObject())
+            if (auto* project = dynamic_cast<XProjectContainer*> (parent))
+                return project;
+
+        return nullptr;
+    }
+
+    juce::String escapeXml (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;")
+                   .replace ("\"", "&quot;").replace ("'", "&apos;");
+    }
+
+    bool saveText (const juce::File& file, const juce::MemoryOutputStream& text, bool ownerOnly = false)
+    {
+        return XUtility::XsaveFileAtomically (file, [&] (juce::OutputStream& stream)
+        {
+            return stream.write (text.getData(), text.getDataSize());
+        }, ownerOnly);
+    }
+}
+
+XHalvoranSMDevice::XHalvoranSMDevice (DiscoveredDevice* physicalDevice)
+    : XHalvoranDevice (physicalDevice)
+{
+    setAllowedChildElements ({ Elements::webServer, Elements::scheduler, Elements::thirdPartyControl });
+}
+
+XHalvoranSMDevice::~XHalvoranSMDevice() = default;
+
+bool XHalvoranSMDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    return DeviceElementWriting::writeElement (stream, Elements::halvoranSiteMasterDevice, [&]
+    {
+        return XHalvoranDevice::XsaveXML (stream, flag1, flag2, flag3);
+    });
+}
+
+XBaseContainer* XHalvoranSMDevice::XgetWebServerContainer() const        { return firstChildOf<XProjectWebServerContainer> (*this); }
+XBaseContainer* XHalvoranSMDevice::XgetScheduleContainer() const         { return firstChildOf<XProjectScheduleContainer> (*this); }
+XBaseContainer* XHalvoranSMDevice::XgetThirdPartyControlContainer() const { return firstChildOf<XProjectThirdPartyControlContainer> (*this); }
+
+XBaseObject* XHalvoranSMDevice::XcreateDefaultChild()
+{
+    auto webServer = XBaseObject::XcreateObject (webServerTypeID, this);
+    auto thirdParty = XBaseObject::XcreateObject (thirdPartyTypeID, this);
+    auto schedule = XBaseObject::XcreateObject (scheduleTypeID, this);
+    auto* webContainer = dynamic_cast<XBaseContainer*> (webServer.get());
+
+    if (webContainer == nullptr || thirdParty == nullptr || schedule == nullptr)
+    {
+        logError ("XHalvoranSMDevice::XcreateDefaultChild: Error creating child web panel");
+        return nullptr;
+    }
+
+    webContainer->XcreateDefaultChild();
+    auto* answer = webServer.get();
+    XaddChild (std::move (webServer));
+    XaddChild (std::move (thirdParty));
+    XaddChild (std::move (schedule));
+    return answer;
+}
+
+bool XHalvoranSMDevice::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                                             juce::OwnedArray<XBaseObject>& editors)
+{
+    if (auto* webServer = XgetWebServerContainer())
+        webServer->XcreateObjectEditor (parentComponent, editorPanelKind, editors);
+
+    for (auto* container : { XgetScheduleContainer(), XgetThirdPartyControlContainer() })
+    {
+        if (container == nullptr)
+            continue;
+
+        juce::OwnedArray<XBaseObject> own;
+        container->XcreateObjectEditor (parentComponent, editorPanelKind, own);
+
+        if (! own.isEmpty())
+            editors.add (own.removeAndReturn (0));
+    }
+
+    editorPanelKind = 2;
+    return true;
+}
+
+//==============================================================================
+bool XHalvoranSMDevice::XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                                        juce::uint8& onlineState, int& syncState, juce::String& message,
+                                        int& errorCode)
+{
+    auto* physicalDevice = getMappedPhysicalDevice();
+
+    if (getMappedDeviceKey() == 0 || dynamic_cast<HalvoranSMUnit*> (physicalDevice) == nullptr)
+    {
+        mapped = false;
+        errorCode = 1;
+        return true;
+    }
+
+    mapped = true;
+    mappedName = physicalDevice->XgetDeviceName();
+
+    webFileList = new XHalvoranWebFileListConfig();
+    webFileList->XsetDeviceID (getMappedDeviceKey());
+    webFileList->XclearBuffers();
+    panelImageList = new XHalvoranPanelImageConfig();
+    panelImageList->XsetDeviceID (getMappedDeviceKey());
+    panelImageList->XclearImages();
+    syncState = 0;
+
+    auto* project = findProject (*this);
+    auto* webServer = XgetWebServerContainer();
+    auto* schedule = XgetScheduleContainer();
+    auto* thirdParty = XgetThirdPartyControlContainer();
+
+    if (project == nullptr || webServer == nullptr || schedule == nullptr || thirdParty == nullptr)
+        return false;
+
+    if (! XgenericCompileWebPanelImages (*webServer, *panelImageList, errorCode, message)
+        || ! XgenericCompileWebPanels (project, tables, *webServer, errorCode, message)
+        || ! XgenericCompileScheduler (*schedule, errorCode, message)
+        || ! XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message))
+        return false;
+
+    if (physicalDevice->XisDeviceOnline())
+        onlineState = 1;
+
+    return true;
+}
+
+bool XHalvoranSMDevice::XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
+                                                       int& errorCode, juce::String& message)
+{
+    bool ok = true;
+
+    forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
+    {
+        if (panel.hasBackgroundImage() && panel.getBackgroundImageName().isNotEmpty())
+            panel.registerBackgroundImage (panelImages);
+
+        forEachChild<XBaseObject> (panel, [&] (XBaseObject& control)
+        {
+            if (auto* image = dynamic_cast<XDrawingImageComponent*> (&control))
+                ok = image->XassignPanelImageID (panelImages, errorCode, message);
+            else if (auto* button = dynamic_cast<XControlButtonComponent*> (&control))
+                ok = button->XassignPanelImageID (panelImages, errorCode, message);
+            else if (auto* pageButton = dynamic_cast<XDrawingPageButtonComponent*> (&control))
+                ok = pageButton->XassignPanelImageID (panelImages, errorCode, message);
+
+            return ok;
+        });
+
+        return ok;
+    });
+
+    return ok;
+}
+
+bool XHalvoranSMDevice::isUsablePanelName (const juce::String& name)
+{
+    if (name.contains ("..") || name.containsAnyOf ("/\\\"'<>&"))
+        return false;
+
+    for (auto character : name)
+        if (character < 0x20 || character == 0x7f)
+            return false;
+
+    return true;
+}
+
+bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
+                                                  XBaseContainer& webServer, int& errorCode, juce::String& message)
+{
+    const auto webFolder = applicationDataFolder().getChildFile ("web");
+
+    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty() || ! webFolder.createDirectory())
+    {
+        logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
+        return false;
+    }
+
+    juce::MemoryOutputStream index, passwords, serverConfig;
+    const auto& editionKey = XUtility::XgetCurrentEditionKey();
+
+    passwords << "<TAVRIN>\n";
+    index << "<!DOCTYPE html>\n<html lang=\"en\">\n"
+          << "<head>\n<meta charset=\"utf-8\" name=\"viewport\" content=\"width=device-width; initial-scale=1.0; "
+             "maximum-scale=1.0;\">\n"
+          << "<title>" << editionKey << " Web Control Home</title>\n"
+          << "<link rel=\"stylesheet\" href=\"styles/XHome.css\" />\n"
+          << "</head>\n<body bgcolor=\"black\">\n"
+          << "<div class=\"XHeader\">\n<p>" << editionKey << " Web Control Home</p></div>\n"
+          << "<div class=\"XButtonList\" align=\"center\">\n";
+
+    XSizableComponent::ParameterPageMap pages;
+    int objectListCounter = 0;
+    bool panelsOk = true;
+
+    forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
+    {
+        const auto name = panel.XgetName();
+
+        // The name goes into the home page's HTML and into file names on the unit.
+        if (! isUsablePanelName (name) || ! panel.XremapDSPParameterIDs (tables)
+            || ! panel.XgenerateContainerWebFiles (pages, objectListCounter))
+        {
+            panelsOk = false;
+            return false;
+        }
+
+        const auto pageFile = XWebPageFileName::getPageFileName (name);
+        index << "<div><input class=\"XPageButton\" type=\"button\" value=\"" << name
+              << "\" onClick=\"window.location='cgi/XLogin.php?PAGE=" << pageFile << "'\"></div>\n";
+
+        // The unit needs the password itself; it is escaped, never logged.
+        if (panel.getPassword().isNotEmpty())
+            passwords << "<PAGE>\n  <PAGE_NAME>" << pageFile << "</PAGE_NAME>\n  <PASSWORD>"
+                      << escapeXml (panel.getPassword()) << "</PASSWORD>\n</PAGE>\n";
+
+        return true;
+    });
+
+    if (! panelsOk)
+    {
+        errorCode = 2;
+        message << "\nError compiling web control page!";
+        return false;
+    }
+
+    if (webServer.XgetChildCount() == 0)
+        index << "<div class=\"XMessage\">\n<p>No control page defined!</p></div>\n"
+              << "<div class=\"XMessage\">\n<p>Please use \"" << XSystemSettings::XgetSystemSettings().productName
+              << "\" to setup web control page</p></div>\n";
+
+    index << "</div>\n</body>\n</html>\n";
+    passwords << "</TAVRIN>";
+    serverConfig << xmlDeclaration << "<TAVRIN>\n<DSP_DATA>\n";
+
+    bool configOk = true;
+
+    forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
+    {
+        configOk = panel.XgenerateContainerWebServerConfig (serverConfig, pages);
+        return configOk;
+    });
+
+    if (! configOk)
+    {
+        errorCode = 2;
+        message << configFailure;
+        return false;
+    }
+
+    serverConfig << "</DSP_DATA>\n</TAVRIN>";
+
+    if (! saveText (webFolder.getChildFile ("index.html"), index)
+        || ! saveText (webFolder.getChildFile ("password.conf"), passwords, true)
+        || ! saveText (webFolder.getChildFile ("webserver.conf"), serverConfig))
+    {
+        logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
+        return false;
+    }
+
+    return project != nullptr && project->XgenerateProjectWebConfigFile();
+}
+
+bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, int& errorCode, juce::String& message)
+{
+    juce::MemoryOutputStream text;
+    text << xmlDeclaration << "<TAVRIN>\n<SCHEDULE_LIST>\n";
+    bool ok = true;
+
+    forEachChild<XProjectScheduleComponent> (schedule, [&] (XProjectScheduleComponent& entry)
+    {
+        ok = entry.XwriteScheduleConfigLine (text);
+        return ok;
+    });
+
+    if (! ok)
+    {
+        errorCode = 2;
+        message << configFailure;
+        return false;
+    }
+
+    text << "</SCHEDULE_LIST>\n</TAVRIN>";
+
+    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty()
+        || ! saveText (applicationDataFolder().getChildFile ("scheduler.conf"), text))
+    {
+        logError ("XHalvoranSMDevice::XgenericCompileScheduler: Cannot create config files. Scheduler NOT saved!");
+        return false;
+    }
+
+    return true;
+}
+
+bool XHalvoranSMDevice::XgenericCompile3rdPartyControl (const DeviceRemapTables& tables, XBaseContainer& thirdParty,
+                                                        int& errorCode, juce::String& message)
+{
+    juce::MemoryOutputStream text;
+    text << xmlDeclaration << "<TAVRIN>\n<TRANSLATOR_TABLE>\n";
+    bool ok = true;
+    int index = 0;
+
+    while (auto* child = thirdParty.XgetNextChild (index))
+    {
+        auto* entry = dynamic_cast<XProjectThirdPartyControlComponent*> (child);
+
+        if (entry == nullptr || ! entry->XremapDeviceID (tables.deviceKeys) || ! entry->XwriteDSPBindingLine (text))
+        {
+            ok = false;
+            break;
+        }
+    }
+
+    if (! ok)
+    {
+        errorCode = 2;
+        message << configFailure;
+        return false;
+    }
+
+    text << "</TRANSLATOR_TABLE>\n</TAVRIN>";
+
+    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty()
+        || ! saveText (applicationDataFolder().getChildFile ("translator.conf"), text))
+    {
+        logError ("XHalvoranSMDevice::XgenericCompile3rdPartyControl: Cannot create config files. translation XML NOT saved!");
+        return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool XHalvoranSMDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                                      bool skipDante, juce::String& message)
+{
+    if (getMappedDeviceKey() == 0 || getMappedPhysicalDevice() == nullptr)
+    {
+        message << PanelDeviceSupport::notMappedMessage (XgetName());
+        return false;
+    }
+
+    auto* webServer = XgetWebServerContainer();
+
+    if (webServer == nullptr)
+    {
+        message << "Error getting web server config container";
+        return false;
+    }
+
+    if (! xloadWebFiles (XgetName(), getMappedPhysicalDevice(), *webServer, webFileList.get(), panelImageList.get(),
+                         pushedDevices, message))
+        return false;
+
+    return XHalvoranDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
+}
+
+bool XHalvoranSMDevice::xloadWebFiles (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
+                                       XBaseContainer& webServer, XHalvoranWebFileListConfig* webFiles,
+                                       XHalvoranPanelImageConfig* panelImages,
+                                       juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message)
+{
+    auto* unit = dynamic_cast<HalvoranSMUnit*> (physicalDevice);
+
+    if (unit == nullptr)
+    {
+        message << PanelDeviceSupport::notMappedMessage (deviceName);
+        return false;
+    }
+
+    if (webFiles == nullptr)
+        return false;
+
+    const auto dataFolder = applicationDataFolder().getFullPathName();
+    const auto webFolder = dataFolder + "/web";
+    const auto confPath = [] (const char* name) { return juce::String ("../conf/") + name; };
+
+    webFiles->XaddConfigFile (dataFolder + "/project.conf", confPath ("project.conf"));
+    webFiles->XaddConfigFile (webFolder + "/webserver.conf", confPath ("webserver.conf"));
+    webFiles->XaddConfigFile (dataFolder + "/translator.conf", confPath ("translator.conf"));
+    webFiles->XaddConfigFile (dataFolder + "/scheduler.conf", confPath ("scheduler.conf"));
+    webFiles->XaddConfigFile (webFolder + "/index.html", "index.html");
+    webFiles->XaddConfigFile (webFolder + "/password.conf", confPath ("password.conf"));
+
+    for (auto* name : styleFiles)
+        webFiles->XaddWebFile (name, juce::String ("styles/") + name);
+
+    for (auto* name : scriptFiles)
+        webFiles->XaddWebFile (name, juce::String ("javascript/") + name);
+
+    for (auto* name : serverScriptFiles)
+        webFiles->XaddWebFile (name, juce::String ("cgi/") + name);
+
+    int panelNumber = 0;
+
+    forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
+    {
+        const auto pageFile = XWebPageFileName::getPageFileName (panel.XgetName());
+        const auto objectList = "XObjectList_" + juce::String (panelNumber++) + ".js";
+        webFiles->XaddConfigFile (webFolder + "/" + pageFile, pageFile);
+        webFiles->XaddConfigFile (webFolder + "/javascript/" + objectList, "javascript/" + objectList);
+        return true;
+    });
+
+    pushedDevices.add (physicalDevice);
+
+    if (! unit->XloadWebFiles (webFiles, panelImages, deviceName))
+    {
+        message << PanelDeviceSupport::rowMessage (panelLoadFailedRow, deviceName);
+        return false;
+    }
+
+    return true;
+}

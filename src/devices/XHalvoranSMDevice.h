@@ -1,0 +1,88 @@
+#pragma once
+
+#include "devices/HalvoranSMUnit.h"
+#include "devices/XHalvoranDevice.h"
+
+class XBaseContainer;
+class XProjectContainer;
+
+/**
+    The project object of a site-manager unit: it hosts the project's web
+    control pages, runs its schedules and translates third-party control
+    commands. It owns three containers (web server, third-party control,
+    schedule); a compile turns them into files in the application data
+    folder (web/index.html, web/password.conf, web/webserver.conf, the panel
+    pages, scheduler.conf, translator.conf, project.conf), and a push hands
+    the list of those files and the bundled web resources to the mapped unit.
+
+    The generators are static so the console device runs them on its own
+    containers. Panel names go into HTML and file names: a name holding
+    path, quote, markup or control characters is refused. Page passwords go
+    XML-escaped into an owner-only password file and are never logged.
+
+    Saved as "\n<HALVORAN_SITE_MASTER_DEVICE", the compact device's body,
+    "\n</HALVORAN_SITE_MASTER_DEVICE>". Owned by its project; message thread
+    only. Failures are logged or appended to the message text and answered
+    with false.
+*/
+class XHalvoranSMDevice : public XHalvoranDevice
+{
+public:
+    explicit XHalvoranSMDevice (DiscoveredDevice* physicalDevice = nullptr);
+    ~XHalvoranSMDevice() override;
+
+    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
+
+    XBaseContainer* XgetWebServerContainer() const;
+    XBaseContainer* XgetScheduleContainer() const;
+    XBaseContainer* XgetThirdPartyControlContainer() const;
+
+    /** The three containers (the web server's with its default panel);
+        answers the web server container, or null (logged). */
+    XBaseObject* XcreateDefaultChild() override;
+
+    /** The web server's editors and the first editor of each other container; arrangement 2. */
+    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
+                              juce::OwnedArray<XBaseObject>& editors) override;
+    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component*, XBaseObject*) override { return {}; }
+
+    bool XvalidateDevice (int& severity, juce::String&) override    { severity = 0; return true; }
+
+    /** Generates the site-manager files. Not mapped to a site-manager unit:
+        mapped false, error code 1, true, nothing written. */
+    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
+                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Hands the upload list of the last compile to the unit (command 20),
+        then the common push. */
+    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
+                                       bool skipDante, juce::String& message) override;
+
+    //==============================================================================
+    static bool XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
+                                               int& errorCode, juce::String& message);
+    static bool XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
+                                          XBaseContainer& webServer, int& errorCode, juce::String& message);
+    static bool XgenericCompileScheduler (XBaseContainer& schedule, int& errorCode, juce::String& message);
+    static bool XgenericCompile3rdPartyControl (const DeviceRemapTables& tables, XBaseContainer& thirdParty,
+                                                int& errorCode, juce::String& message);
+
+    /** Fills the upload list (configuration files, bundled resources, panel
+        pages) and hands it to the unit; row 75 when the unit refuses. */
+    static bool xloadWebFiles (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
+                               XBaseContainer& webServer, XHalvoranWebFileListConfig* webFiles,
+                               XHalvoranPanelImageConfig* panelImages, juce::Array<DiscoveredDevice*>& pushedDevices,
+                               juce::String& message);
+
+    /** Whether a panel name may name a page: no path, quote, markup or control characters. */
+    static bool isUsablePanelName (const juce::String& name);
+
+    XHalvoranWebFileListConfig* getWebFileList() const noexcept     { return webFileList.get(); }
+    XHalvoranPanelImageConfig* getPanelImageList() const noexcept   { return panelImageList.get(); }
+
+private:
+    XHalvoranWebFileListConfig::Ptr webFileList;
+    XHalvoranPanelImageConfig::Ptr panelImageList;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranSMDevice)
+};
