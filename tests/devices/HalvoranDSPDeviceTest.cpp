@@ -286,3 +286,22 @@ TEST (HalvoranDSPDevice, ValidationChecksEverySchematicAndRefusesAnUnknownDSPTyp
     EXPECT_EQ (severity, 2);
     EXPECT_EQ (message, "message row 71SCH0004\n");
 }
+
+TEST (HalvoranDSPDevice, ALoadedDeviceGetsItsSchematicWithTheDefinitionValues)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.device->getFirstSchematic()->XsetDSPTypeAndCoreCount (1, 2);
+
+    juce::MemoryOutputStream stream;
+    ASSERT_TRUE (fixture.device->XsaveXML (stream, false, false, false));
+    const auto element = juce::parseXML (stream.toString());
+    ASSERT_NE (element, nullptr) << stream.toString();
+
+    auto created = XBaseObject::XcreateObject (compactDSP, fixture.project.get());
+    auto* loaded = dynamic_cast<XHalvoranDSPDevice*> (created.get());
+    ASSERT_NE (loaded, nullptr);
+    ASSERT_TRUE (loaded->XloadXML (*element));
+    ASSERT_EQ (loaded->getSchematics().size(), 1);
+    EXPECT_EQ (loaded->getFirstSchematic()->getDSPType(), 0) << "the definition's DSP_D_TYPE is applied on load";
+}
