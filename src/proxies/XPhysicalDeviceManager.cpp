@@ -93,6 +93,11 @@ XPhysicalDeviceManager::~XPhysicalDeviceManager()
     if (DiscoveredDeviceRegistry::getInstance() == this)
         DiscoveredDeviceRegistry::setInstance (nullptr);
 
+    releaseDevices();
+}
+
+void XPhysicalDeviceManager::releaseDevices()
+{
     const juce::ScopedLock sl (registryLock);
 
     for (auto& bucket : buckets)
@@ -110,6 +115,10 @@ XPhysicalDeviceManager::~XPhysicalDeviceManager()
 
         bucket.clear();
     }
+
+    const juce::ScopedLock pl (pendingLock);
+    danteWaitingByName.clear();
+    danteWaitingByCardMac.clear();
 }
 
 //==============================================================================
@@ -151,6 +160,9 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
     unregisterFrom (*XHalvoranDeviceProxyManager::XgetInstance());
     unregisterFrom (*XDravikDeviceProxyManager::XgetInstance());
     unregisterFrom (*XIP232DeviceProxyManager::XgetInstance());
+
+    // The proxy managers delete their proxies next; the devices must not outlive them.
+    releaseDevices();
 }
 
 void XPhysicalDeviceManager::XaddListener (XPhysicalDeviceListener* l)         { if (l != nullptr) addedListeners.addIfNotAlreadyThere (l); }

@@ -49,6 +49,8 @@ public:
     /** Listens to the Dante, compact, rack and serial-bridge proxy managers,
         then reads "Devices.xml". */
     bool XregisterProxyListeners();
+    /** Leaves the proxy managers and lets go of every physical device (their
+        listeners are told), without rewriting the list: the proxies go next. */
     void XunregisterProxyListeners();
 
     void XaddListener (XPhysicalDeviceListener* listener);
@@ -78,6 +80,7 @@ public:
 
 private:
     void xremoveDevice (juce::uint64 key);
+    void releaseDevices();
     bool xupdateDeviceListXML();
     bool xloadDeviceListXML();
     XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
