@@ -6,6 +6,7 @@
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDeviceManager.h"
 #include "services/XDravikService.h"
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
@@ -30,11 +31,17 @@ namespace ProxyManagerRegistration
         DeviceProxyReferenceRole::setInstance (dspManager);
 
         XDanteBase::XgetInstance()->XaddNetworkListener (XDanteDeviceProxyManager::XgetInstance());
+
+        // The physical-device registry follows every proxy manager and brings back the known devices.
+        XPhysicalDeviceManager::XgetInstance()->XregisterProxyListeners();
     }
 
     void unregisterFromServices()
     {
         JUCE_ASSERT_MESSAGE_THREAD
+
+        if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
+            registry->XunregisterProxyListeners();
 
         if (auto* dspManager = XDSPProxyManager::findInstance())
         {
@@ -69,5 +76,6 @@ namespace ProxyManagerRegistration
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
         XDanteDeviceProxyManager::XdeleteInstance();
+        XPhysicalDeviceManager::XdeleteInstance();
     }
 }
