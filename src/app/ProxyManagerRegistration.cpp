@@ -1,5 +1,7 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "app/DanteProxyRequests.h"
+
 #include "dante/XDanteBase.h"
 #include "dante/XDanteDeviceProxyManager.h"
 #include "proxies/XDSPProxyManager.h"
@@ -15,6 +17,11 @@
 
 namespace ProxyManagerRegistration
 {
+    namespace
+    {
+        DanteProxyRequests danteRequests;
+    }
+
     void registerWithServices()
     {
         JUCE_ASSERT_MESSAGE_THREAD
@@ -32,6 +39,8 @@ namespace ProxyManagerRegistration
 
         XDanteBase::XgetInstance()->XaddNetworkListener (XDanteDeviceProxyManager::XgetInstance());
 
+        DanteProxyRequestRole::setInstance (&danteRequests);
+
         // The physical-device registry follows every proxy manager and brings back the known devices.
         XPhysicalDeviceManager::XgetInstance()->XregisterProxyListeners();
     }
@@ -42,6 +51,9 @@ namespace ProxyManagerRegistration
 
         if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
             registry->XunregisterProxyListeners();
+
+        if (DanteProxyRequestRole::getInstance() == &danteRequests)
+            DanteProxyRequestRole::setInstance (nullptr);
 
         if (auto* dspManager = XDSPProxyManager::findInstance())
         {

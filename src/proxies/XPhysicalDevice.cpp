@@ -3,6 +3,7 @@
 #include "containers/XPhysicalDanteDeviceStatusListener.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "foundation/XLog.h"
+#include "proxies/DanteProxyRequestRole.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranMiniDeviceProxy.h"
@@ -113,12 +114,8 @@ std::optional<std::array<juce::uint8, 4>> XPhysicalDevice::XgetDanteDeviceIp (in
         return {};
     }
 
-    // The Dante record keeps the addresses of both interfaces.
-    if (auto* record = getDanteRecord())
-    {
-        juce::ignoreUnused (record);
-        return dante->XgetDeviceIP();
-    }
+    if (auto* requests = DanteProxyRequestRole::getInstance())
+        return requests->XgetDanteDeviceIp (*dante, interfaceIndex);
 
     return {};
 }
@@ -286,11 +283,119 @@ void XPhysicalDevice::actionListenerCallback (const juce::String& message)
     {
         callEach (danteDetailListeners, [] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceDetailsChanged(); });
     }
-    else if (message == "t" && getDanteRecord() != nullptr)
+    else if (message.containsChar ('@') || message.length() == 1)
     {
-        int in = getDanteInputCount(), out = getDanteOutputCount();
-        callEach (danteStatusListeners, [in, out] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceIOCountChanged (in, out); });
+        // Channel messages carry "@" and a decimal index; without one the index is 0.
+        const auto code = message.upToFirstOccurrenceOf ("@", false, false);
+        const auto index = message.containsChar ('@') ? message.fromFirstOccurrenceOf ("@", false, false).getIntValue() : 0;
+
+        if (message == "t" && getDanteRecord() != nullptr)
+        {
+            int in = getDanteInputCount(), out = getDanteOutputCount();
+            callEach (danteStatusListeners, [in, out] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceIOCountChanged (in, out); });
+        }
+        else
+        {
+            handleChannelAction (code, index);
+        }
     }
+}
+
+bool XPhysicalDevice::handleChannelAction (const juce::String& code, int index)
+{
+    auto* dante = activeDanteProxy();
+    auto* requests = DanteProxyRequestRole::getInstance();
+
+    if (dante == nullptr || requests == nullptr || code.length() != 1)
+        return false;
+
+    const auto letter = code[0];
+    const bool flag = letter >= 'D' && letter <= 'J';
+    auto& list = danteStatusListeners;
+
+    switch (letter)
+    {
+        case 'u': case 'D':
+        {
+            const auto text = requests->XgetDanteTransmitChannelName (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelNameChanged (flag, index, text); });
+            return true;
+        }
+        case 'v': case 'E':
+        {
+            const auto text = requests->XgetDanteTransmitChannelLabel (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelLabelChanged (flag, index, text); });
+            return true;
+        }
+        case 'x': case 'F':
+        {
+            const auto state = requests->XgetDanteTransmitChannelMuteState (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelMuteChanged (flag, index, state); });
+            return true;
+        }
+        case 'y': case 'G':
+        {
+            const auto state = requests->XgetDanteTransmitChannelEnableState (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelEnableChanged (flag, index, state); });
+            return true;
+        }
+        case 'z': case 'H':
+        {
+            const auto text = requests->XgetDanteReceiveConnectionName (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelChanged (flag, index, text); });
+            return true;
+        }
+        case 'B': case 'I':
+        {
+            const auto state = requests->XgetDanteReceiveChannelMuteState (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelMuteChanged (flag, index, state); });
+            return true;
+        }
+        case 'C': case 'J':
+        {
+            const auto text = requests->XgetDanteReceiveConnectionName (*dante, index);
+            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelConnectionChanged (flag, index, text); });
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label)
+{
+    if (auto* dante = activeDanteProxy())
+        if (auto* requests = DanteProxyRequestRole::getInstance())
+            requests->XconfigSetDeviceTransmitChannelLabel (*dante, channel, label);
+}
+
+void XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int channel, const juce::String& channelName)
+{
+    if (auto* dante = activeDanteProxy())
+        if (auto* requests = DanteProxyRequestRole::getInstance())
+            requests->XconfigSetDeviceReceiveChannelName (*dante, channel, channelName);
+}
+
+void XPhysicalDevice::XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
+                                                          const juce::String& transmitDeviceName)
+{
+    if (auto* dante = activeDanteProxy())
+        if (auto* requests = DanteProxyRequestRole::getInstance())
+            requests->XconfigConnectDeviceReceiveChannel (*dante, channel, transmitChannelName, transmitDeviceName);
+}
+
+void XPhysicalDevice::XconfigClearDeviceReceiveChannel (int channel)
+{
+    if (auto* dante = activeDanteProxy())
+        if (auto* requests = DanteProxyRequestRole::getInstance())
+            requests->XconfigClearDeviceReceiveChannel (*dante, channel);
+}
+
+void XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int channel, bool mute)
+{
+    if (auto* dante = activeDanteProxy())
+        if (auto* requests = DanteProxyRequestRole::getInstance())
+            requests->XconfigSetDeviceTransmitChannelMute (*dante, channel, mute);
 }
 
 //==============================================================================

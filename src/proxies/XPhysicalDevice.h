@@ -78,11 +78,12 @@ public:
     std::optional<juce::StringArray> getDanteReceiveChannelNames() const override     { return {}; }
     std::optional<juce::StringArray> getDanteTransmitChannelNames() const override    { return {}; }
     std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override   { return {}; }
-    void XconfigSetDeviceTransmitChannelLabel (int, const juce::String&) override {}
-    void XconfigSetDeviceReceiveChannelName (int, const juce::String&) override {}
-    void XconfigConnectDeviceReceiveChannel (int, const juce::String&, const juce::String&) override {}
-    void XconfigClearDeviceReceiveChannel (int) override {}
-    void XconfigSetDeviceTransmitChannelMute (int, bool) override {}
+    void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override;
+    void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name) override;
+    void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
+                                             const juce::String& transmitDeviceName) override;
+    void XconfigClearDeviceReceiveChannel (int channel) override;
+    void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) override;
 
     void XaddStatusListener (XPhysicalDeviceStatusListener* listener) override;
     void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) override;
@@ -104,6 +105,9 @@ protected:
     virtual bool handleFamilyAction (const juce::String&)       { return false; }
 
     void sendChange();
+
+    /** The channel letters ("u" to "J" but "w" and "A"); true when the code was one. */
+    bool handleChannelAction (const juce::String& code, int index);
 
     template <typename Listener, typename Call>
     static void callEach (juce::Array<Listener*>& list, Call&& call)

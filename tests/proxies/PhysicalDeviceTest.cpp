@@ -17,6 +17,9 @@
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
 
+#include "containers/XPhysicalDanteDeviceStatusListener.h"
+
+#include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 #include "XSettingsSandbox.h"
@@ -131,6 +134,49 @@ TEST (PhysicalDevice, InterfaceTwoWithADanteProxyIsLoggedAndAnswersNothing)
     EXPECT_FALSE (device.XgetDanteDeviceIp (2).has_value());
     EXPECT_TRUE (log.hasMessage ("XPhysicalDevice->XgetDanteDeviceIp: Invalid interface Number 2"))
         << log.getMessages().joinIntoString ("\n");
+}
+
+namespace
+{
+    struct RecordingDanteListener : public XPhysicalDanteDeviceStatusListener
+    {
+        void XdanteTransmitChannelNameChanged (bool flag, int channel, const juce::String& name) override
+        {
+            calls.add (juce::String ((int) flag) + " " + juce::String (channel) + " " + name);
+        }
+        juce::StringArray calls;
+    };
+}
+
+TEST (PhysicalDevice, TransmitNameMessagesCarryTheirIndexAndFlag)
+{
+    XFakeDanteProxyRequests requests;
+    auto dante = makeDante (7, "Desk");
+    XDantePhysicalDevice device (dante.get());
+    RecordingDanteListener listener;
+    device.XaddDanteStatusListener (&listener);
+
+    for (auto* message : { "u@5", "D@5", "u", "K@3" })
+        device.actionListenerCallback (message);
+
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "0 5 tx5", "1 5 tx5", "0 0 tx0" }));
+    device.XremoveDanteStatusListener (&listener);
+}
+
+TEST (PhysicalDevice, ChannelRequestsReachTheDanteProxyOnlyWhenThereIsOne)
+{
+    XFakeDanteProxyRequests requests;
+    XPhysicalDevice without (nullptr);
+    without.XconfigClearDeviceReceiveChannel (3);
+    EXPECT_TRUE (requests.requests.isEmpty());
+
+    auto dante = makeDante (7, "Desk");
+    XDantePhysicalDevice device (dante.get());
+    device.XconfigConnectDeviceReceiveChannel (2, "out1", "mixer");
+    device.XconfigSetDeviceTransmitChannelMute (4, true);
+    EXPECT_EQ (requests.requests, juce::StringArray ({ "connect 2 out1@mixer", "mute 4 1" }));
+
+    EXPECT_EQ (device.XgetDanteDeviceIp (1), (std::array<juce::uint8, 4> { 10, 0, 0, 1 }));
 }
 
 TEST (PhysicalDevice, OnlineChangesReachTheListenerOnlyOnAChange)
