@@ -1,6 +1,7 @@
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDeviceProxy.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
@@ -12,6 +13,7 @@
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
 #include "proxies/identity/XDanteDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
 #include "proxies/identity/XIP232DeviceID.h"
 #include "services/XHalvoranService.h"
@@ -91,6 +93,29 @@ namespace
         identity->XsetID (key);
         identity->XsetName (name);
         identity->XsetDanteProductType (productType);
+        return std::make_shared<XDeviceProxy> (std::move (identity));
+    }
+
+    const juce::uint8 cardMac[6] { 0x00, 0x1D, 0xC1, 0x00, 0x00, 0x42 };
+
+    std::shared_ptr<XDravikDSPDeviceProxy> makeRackDSP (juce::uint64 key, const XDravikDeviceDefinition* definition)
+    {
+        auto identity = std::make_unique<XDravikDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("Rack");
+        identity->XsetDanteMAC (0, cardMac);
+        auto proxy = std::make_shared<XDravikDSPDeviceProxy> (std::move (identity));
+        proxy->XsetDeviceDefinitionCache (definition);
+        return proxy;
+    }
+
+    std::shared_ptr<XDeviceProxy> makeDanteCard (juce::uint64 key)
+    {
+        auto identity = std::make_unique<XDanteDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("card-name");
+        identity->XsetDanteProductType ("Dravik Module");
+        identity->XsetMACAddress (cardMac);
         return std::make_shared<XDeviceProxy> (std::move (identity));
     }
 
@@ -430,4 +455,28 @@ TEST_F (PhysicalDevices, AListThatDoesNotParseRestoresNothing)
     listFile().replaceWithText ("<TAVRIN><DEVICES>");
     manager->XregisterProxyListeners();
     EXPECT_EQ (manager->getNumDevices(), 0);
+}
+
+TEST_F (PhysicalDevices, ARackDanteCardJoinsItsRackWhetherItComesBeforeOrAfter)
+{
+    for (bool cardFirst : { false, true })
+    {
+        SCOPED_TRACE (cardFirst ? "card first" : "rack first");
+        manager = std::make_unique<XPhysicalDeviceManager>();
+        auto rack = hold (makeRackDSP (20, definition.get()));
+        auto card = hold (makeDanteCard (21));
+
+        if (cardFirst)
+            manager->XproxyAddedHandler (card.get());
+
+        manager->XproxyAddedHandler (rack.get());
+
+        if (! cardFirst)
+            manager->XproxyAddedHandler (card.get());
+
+        ASSERT_NE (manager->findDevice (20), nullptr);
+        EXPECT_EQ (manager->findDevice (20)->getDanteProxy(), card.get());
+        EXPECT_EQ (manager->findDevice (21), nullptr);
+        EXPECT_EQ (manager->findDevice (20)->XgetNetworkViewObjectID(), 410008);
+    }
 }
