@@ -554,6 +554,24 @@ bool XPhysicalDeviceManager::XisDeviceNameUnique (const juce::String& name) cons
     return ! XisDeviceNameInUse (name, keys);
 }
 
+bool XPhysicalDeviceManager::XgetDanteDevicesByIOCount (int inputs, int outputs, juce::Array<juce::uint64>& keys) const
+{
+    const juce::ScopedLock sl (registryLock);
+    bool found = false;
+
+    for (auto* device : devicesInOrder())
+    {
+        if (dynamic_cast<XDantePhysicalDevice*> (device) != nullptr
+             && device->getDanteInputCount() == inputs && device->getDanteOutputCount() == outputs)
+        {
+            keys.add (device->XgetDeviceKey());
+            found = true;
+        }
+    }
+
+    return found;
+}
+
 bool XPhysicalDeviceManager::XremoveOfflineDevice (juce::uint64 key)
 {
     if (XHalvoranDeviceProxyManager::XgetInstance()->XremoveOfflineProxy (key))

@@ -72,6 +72,9 @@ public:
     bool XisDeviceNameUnique (const juce::String& name) const;
     bool XremoveOfflineDevice (juce::uint64 key);
 
+    /** Keys of the plain Dante devices with these input and output counts. */
+    bool XgetDanteDevicesByIOCount (int inputs, int outputs, juce::Array<juce::uint64>& keys) const;
+
     /** "Devices.xml" in the application data folder. */
     static juce::File getDeviceListFile();
 

@@ -480,3 +480,25 @@ TEST_F (PhysicalDevices, ARackDanteCardJoinsItsRackWhetherItComesBeforeOrAfter)
         EXPECT_EQ (manager->findDevice (20)->XgetNetworkViewObjectID(), 410008);
     }
 }
+
+TEST_F (PhysicalDevices, NamesAndDanteCountsAreFoundAcrossTheRegistry)
+{
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    auto desk = hold (makeDante (7, "Desk"));
+    auto amp = hold (makeDante (8, "Amp"));
+    dynamic_cast<XDanteDeviceID*> (desk->getDeviceIdentity())->XsetDanteNumIn (16);
+    dynamic_cast<XDanteDeviceID*> (desk->getDeviceIdentity())->XsetDanteNumOut (8);
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) dsp.get(), desk.get(), amp.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    juce::Array<juce::uint64> keys;
+    EXPECT_TRUE (manager->XgetDanteDevicesByIOCount (16, 8, keys));
+    EXPECT_EQ (keys, juce::Array<juce::uint64> ({ 7 }));
+
+    keys.clear();
+    EXPECT_TRUE (manager->XisDeviceNameInUse ("Stage DSP", keys));
+    EXPECT_EQ (keys, juce::Array<juce::uint64> ({ 5 }));
+    EXPECT_TRUE (manager->XisDeviceNameUnique ("stage dsp"));
+    EXPECT_FALSE (manager->XisDeviceNameUnique ("Amp"));
+}
