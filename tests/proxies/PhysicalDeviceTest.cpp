@@ -5,6 +5,7 @@
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxy.h"
 #include "proxies/XIP232DeviceProxyManager.h"
@@ -501,4 +502,16 @@ TEST_F (PhysicalDevices, NamesAndDanteCountsAreFoundAcrossTheRegistry)
     EXPECT_EQ (keys, juce::Array<juce::uint64> ({ 5 }));
     EXPECT_TRUE (manager->XisDeviceNameUnique ("stage dsp"));
     EXPECT_FALSE (manager->XisDeviceNameUnique ("Amp"));
+}
+
+TEST_F (PhysicalDevices, APCPanelIsNotTakenForTheTouchPanelItDerivesFrom)
+{
+    auto identity = std::make_unique<XHalvoranDeviceID>();
+    identity->XsetID (30);
+    auto pc = hold (std::make_shared<XHalvoranPCDeviceProxy> (std::move (identity)));
+    pc->XsetDeviceDefinitionCache (definition.get());
+    manager->XproxyAddedHandler (pc.get());
+
+    ASSERT_NE (manager->findDevice (30), nullptr);
+    EXPECT_EQ (manager->findDevice (30)->XgetNetworkViewObjectID(), 410005);
 }
