@@ -1,11 +1,14 @@
 #include "app/ProxyManagerRegistration.h"
 
+#include "app/DanteProxyRequests.h"
+
 #include "dante/XDanteBase.h"
 #include "dante/XDanteDeviceProxyManager.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDeviceManager.h"
 #include "services/XDravikService.h"
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
@@ -14,6 +17,11 @@
 
 namespace ProxyManagerRegistration
 {
+    namespace
+    {
+        DanteProxyRequests danteRequests;
+    }
+
     void registerWithServices()
     {
         JUCE_ASSERT_MESSAGE_THREAD
@@ -30,11 +38,22 @@ namespace ProxyManagerRegistration
         DeviceProxyReferenceRole::setInstance (dspManager);
 
         XDanteBase::XgetInstance()->XaddNetworkListener (XDanteDeviceProxyManager::XgetInstance());
+
+        DanteProxyRequestRole::setInstance (&danteRequests);
+
+        // The physical-device registry follows every proxy manager and brings back the known devices.
+        XPhysicalDeviceManager::XgetInstance()->XregisterProxyListeners();
     }
 
     void unregisterFromServices()
     {
         JUCE_ASSERT_MESSAGE_THREAD
+
+        if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
+            registry->XunregisterProxyListeners();
+
+        if (DanteProxyRequestRole::getInstance() == &danteRequests)
+            DanteProxyRequestRole::setInstance (nullptr);
 
         if (auto* dspManager = XDSPProxyManager::findInstance())
         {
@@ -69,5 +88,6 @@ namespace ProxyManagerRegistration
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
         XDanteDeviceProxyManager::XdeleteInstance();
+        XPhysicalDeviceManager::XdeleteInstance();
     }
 }

@@ -19,15 +19,19 @@ namespace ProxyManagerRegistration
         registers the DSP proxy manager, which also becomes the DSP proxy
         manager, parameter value source and device-reference role the other
         layers ask; creates the Dante device proxy manager and makes it a
-        network listener of Dante control. */
+        network listener of Dante control; last creates the physical-device
+        registry, which listens to every proxy manager and reads the
+        known-device list. */
     void registerWithServices();
 
-    /** Takes the managers out of the services' listener lists again, the DSP
+    /** Takes the physical-device registry out of the proxy managers' lists
+        (releasing its devices), the managers out of the services' listener lists again, the DSP
         proxy manager out of its roles and the Dante manager out of Dante
         control's network listeners. */
     void unregisterFromServices();
 
     /** Deletes the DSP proxy manager, then the serial-bridge, compact, rack and
-        Dante managers, in this order, with every proxy they own. */
+        Dante managers, in this order, with every proxy they own; then the
+        physical-device registry, without rewriting the known-device list. */
     void deleteManagers();
 }

@@ -8,6 +8,7 @@
 #include "proxies/DanteProxyManagerRole.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
 #include "services/XDravikService.h"
 #include "services/XGenericDSPService.h"
@@ -15,6 +16,8 @@
 #include "services/XIP232Service.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
+
+#include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -26,6 +29,7 @@ namespace
     protected:
         void SetUp() override
         {
+            sandbox = std::make_unique<XSettingsSandbox>();
             XregisterProxyClasses();
             XregisterDanteClasses();
         }
@@ -43,6 +47,7 @@ namespace
             XDanteProcessDeviceList::XdeleteInstance();
             XNetworkTimerManager::XshutdownInstance();
             XNetworkThreadCleanupManager::XshutdownInstance();
+            sandbox.reset();
         }
 
         /** A serial bridge's discovery reply, as the service's processor threads hand it on. */
@@ -62,6 +67,7 @@ namespace
         }
 
         juce::ScopedJuceInitialiser_GUI gui;
+        std::unique_ptr<XSettingsSandbox> sandbox;
     };
 }
 
@@ -124,4 +130,26 @@ TEST_F (ProxyManagerRegistrationTest, TheDanteManagerHearsDanteControlUntilItLea
     ProxyManagerRegistration::deleteManagers();
     EXPECT_EQ (XDanteDeviceProxyManager::getInstanceIfExists(), nullptr);
     EXPECT_EQ (DanteProxyManagerRole::getInstance(), nullptr);
+}
+
+TEST_F (ProxyManagerRegistrationTest, ThePhysicalDeviceRegistryFollowsTheManagersAndKeepsTheListAtShutDown)
+{
+    ProxyManagerRegistration::registerWithServices();
+    auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+    ASSERT_NE (registry, nullptr);
+    EXPECT_EQ (DiscoveredDeviceRegistry::getInstance(), registry);
+
+    bridgeReplies (0x55);
+    const auto key = 0x0211223344ULL << 8 | 0x55;
+    EXPECT_NE (registry->findDevice (key), nullptr);
+    const auto list = XPhysicalDeviceManager::getDeviceListFile();
+    EXPECT_TRUE (list.loadFileAsString().contains ("<DEVICE_IP232"));
+
+    ProxyManagerRegistration::unregisterFromServices();
+    EXPECT_EQ (registry->getNumDevices(), 0);
+
+    ProxyManagerRegistration::deleteManagers();
+    EXPECT_EQ (XPhysicalDeviceManager::getInstanceIfExists(), nullptr);
+    EXPECT_EQ (DiscoveredDeviceRegistry::getInstance(), nullptr);
+    EXPECT_TRUE (list.loadFileAsString().contains ("<DEVICE_IP232")) << "shut-down keeps the last list";
 }

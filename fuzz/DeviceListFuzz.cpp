@@ -1,0 +1,39 @@
+// Devices.xml as a damaged disk or another machine may leave it: read at start-up.
+
+#include "support/FuzzSupport.h"
+
+#include "foundation/XSystemSettings.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDeviceManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+
+#include <juce_events/juce_events.h>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzSupport::prepareQuietProcess();
+    juce::MessageManager::getInstance();
+    XregisterProxyClasses();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    XSystemSettings::XgetSystemSettings().applicationDataFolder = FuzzSupport::getScratchFolder().getFullPathName();
+    FuzzSupport::writeScratchFile ("Devices.xml", data, size);
+
+    {
+        XPhysicalDeviceManager registry;
+        registry.XregisterProxyListeners();
+        registry.XunregisterProxyListeners();
+    }
+
+    XIP232DeviceProxyManager::XdeleteInstance();
+    XHalvoranDeviceProxyManager::XdeleteInstance();
+    XDravikDeviceProxyManager::XdeleteInstance();
+    XProxyProcessorPool::XdeleteInstance();
+    return 0;
+}

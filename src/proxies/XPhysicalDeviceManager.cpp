@@ -1,0 +1,702 @@
+#include "proxies/XPhysicalDeviceManager.h"
+
+#include "foundation/XAddressConversions.h"
+#include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XXmlFileHeader.h"
+#include "foundation/XXmlText.h"
+#include "proxies/DanteProxyManagerRole.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XHalvoranMiniDeviceProxy.h"
+#include "proxies/XHalvoranPanelProxies.h"
+#include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XRackPanelProxies.h"
+#include "proxies/identity/XDanteDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XIP232DeviceID.h"
+
+namespace
+{
+    XPhysicalDeviceManager* instance = nullptr;
+
+    constexpr const char* fileName = "Devices.xml";
+    constexpr const char* listElement = "DEVICES";
+    constexpr int deviceListXmlType = 4;
+    constexpr juce::uint64 numBuckets = 101;
+
+    void logError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    // Exactly 17 characters with '-' at 2, 5, 8, 11 and 14.
+    bool isMacText (const juce::String& text)
+    {
+        if (text.length() != 17)
+            return false;
+
+        for (int i : { 2, 5, 8, 11, 14 })
+            if (text[i] != '-')
+                return false;
+
+        return true;
+    }
+
+    juce::String macText (const std::array<juce::uint8, 6>& mac)
+    {
+        return XUtility::XmacToString (mac.data()).toUpperCase();
+    }
+
+    XDanteDeviceID* danteRecordOf (XDeviceProxy& proxy)
+    {
+        return dynamic_cast<XDanteDeviceID*> (proxy.getDeviceIdentity());
+    }
+
+    juce::uint64 keyOf (XDeviceProxy& proxy)
+    {
+        auto* record = proxy.getDeviceIdentity();
+        return record != nullptr ? record->XgetID() : 0;
+    }
+}
+
+//==============================================================================
+XPhysicalDeviceManager* XPhysicalDeviceManager::XgetInstance()
+{
+    if (instance == nullptr)
+        instance = new XPhysicalDeviceManager();
+
+    return instance;
+}
+
+XPhysicalDeviceManager* XPhysicalDeviceManager::getInstanceIfExists() noexcept   { return instance; }
+
+void XPhysicalDeviceManager::XdeleteInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+XPhysicalDeviceManager::XPhysicalDeviceManager()
+{
+    DiscoveredDeviceRegistry::setInstance (this);
+}
+
+XPhysicalDeviceManager::~XPhysicalDeviceManager()
+{
+    if (DiscoveredDeviceRegistry::getInstance() == this)
+        DiscoveredDeviceRegistry::setInstance (nullptr);
+
+    releaseDevices();
+}
+
+void XPhysicalDeviceManager::releaseDevices()
+{
+    const juce::ScopedLock sl (registryLock);
+
+    for (auto& bucket : buckets)
+    {
+        for (auto& entry : bucket)
+        {
+            if (auto* proxy = entry.device->getDeviceProxy())
+                proxy->removeActionListener (this);
+
+            if (auto* dante = entry.device->getDanteProxy())
+                dante->removeActionListener (this);
+
+            delete entry.device;
+        }
+
+        bucket.clear();
+    }
+
+    const juce::ScopedLock pl (pendingLock);
+    danteWaitingByName.clear();
+    danteWaitingByCardMac.clear();
+}
+
+//==============================================================================
+bool XPhysicalDeviceManager::XregisterProxyListeners()
+{
+    if (auto* dante = DanteProxyManagerRole::getInstance())
+    {
+        dante->XaddProxyAddedListener (this);
+        dante->XaddProxyRemovedListener (this);
+    }
+
+    auto registerWith = [this] (DeviceProxyManagerBase& manager)
+    {
+        manager.XaddProxyListener (this);
+        manager.XaddProxyRemovedListener (this);
+    };
+
+    registerWith (*XHalvoranDeviceProxyManager::XgetInstance());
+    registerWith (*XDravikDeviceProxyManager::XgetInstance());
+    registerWith (*XIP232DeviceProxyManager::XgetInstance());
+
+    return xloadDeviceListXML();
+}
+
+void XPhysicalDeviceManager::XunregisterProxyListeners()
+{
+    if (auto* dante = DanteProxyManagerRole::getInstance())
+    {
+        dante->XremoveProxyAddedListener (this);
+        dante->XremoveProxyRemovedListener (this);
+    }
+
+    auto unregisterFrom = [this] (DeviceProxyManagerBase& manager)
+    {
+        manager.XremoveProxyListener (this);
+        manager.XremoveProxyRemovedListener (this);
+    };
+
+    unregisterFrom (*XHalvoranDeviceProxyManager::XgetInstance());
+    unregisterFrom (*XDravikDeviceProxyManager::XgetInstance());
+    unregisterFrom (*XIP232DeviceProxyManager::XgetInstance());
+
+    // The proxy managers delete their proxies next; the devices must not outlive them.
+    releaseDevices();
+}
+
+void XPhysicalDeviceManager::XaddListener (XPhysicalDeviceListener* l)         { if (l != nullptr) addedListeners.addIfNotAlreadyThere (l); }
+void XPhysicalDeviceManager::XaddRemovedListener (XPhysicalDeviceListener* l)  { if (l != nullptr) removedListeners.addIfNotAlreadyThere (l); }
+
+void XPhysicalDeviceManager::removeListener (XPhysicalDeviceListener* l)
+{
+    addedListeners.removeFirstMatchingValue (l);
+    removedListeners.removeFirstMatchingValue (l);
+}
+
+void XPhysicalDeviceManager::tellAdded (XPhysicalDevice* device, bool updated)
+{
+    for (int i = addedListeners.size(); --i >= 0;)
+    {
+        if (i >= addedListeners.size())
+            continue;
+
+        if (updated)
+            addedListeners.getUnchecked (i)->XphysicalDeviceUpdated (device);
+        else
+            addedListeners.getUnchecked (i)->XphysicalDeviceAdded (device);
+    }
+}
+
+//==============================================================================
+XPhysicalDevice* XPhysicalDeviceManager::createDevice (XDeviceProxy& proxy, bool& paired)
+{
+    paired = false;
+    const juce::String prefix ("XPhysicalDeviceManager::XproxyAddedHandler: ");
+
+    struct Family
+    {
+        std::function<bool (XDeviceProxy&)> matches;
+        int typeID, viewID;
+        const char* definitionName;  // null: no definition needed
+        bool pairs;
+    };
+
+    auto is = [] (auto* sample) { juce::ignoreUnused (sample); return [] (XDeviceProxy& p) { return dynamic_cast<decltype (sample)> (&p) != nullptr; }; };
+
+    // A PC panel proxy is a kind of touch panel proxy, so it is tested first.
+    const Family families[] = {
+        { is ((XHalvoranDSPDeviceProxy*) nullptr),   320002, 410002, "Halvoran DSP", true },
+        { is ((XHalvoranMiniDeviceProxy*) nullptr),  320003, 410003, "Halvoran Mini", false },
+        { is ((XHalvoranPCDeviceProxy*) nullptr),    320005, 410005, "Halvoran PC", false },
+        { is ((XHalvoranTouchDeviceProxy*) nullptr), 320004, 410004, "Halvoran Touch", false },
+        { is ((XHalvoranSMDeviceProxy*) nullptr),    320006, 410006, nullptr, false },
+        { is ((XDravikDSPDeviceProxy*) nullptr),     320008, 410008, "Dravik DSP", true },
+        { is ((XDravikControlDeviceProxy*) nullptr), 320009, 410009, "Dravik Control", false },
+        { is ((XLumoraDeviceProxy*) nullptr),        320011, 410009, "Lumora", false },
+        { is ((XPelmaDeviceProxy*) nullptr),         320012, 410011, "Pelma", false },
+    };
+
+    if (dynamic_cast<XIP232DeviceProxy*> (&proxy) != nullptr)
+        return new XIP232PhysicalDevice (&proxy);
+
+    for (auto& family : families)
+    {
+        if (! family.matches (proxy))
+            continue;
+
+        auto* compact = dynamic_cast<XHalvoranDeviceProxy*> (&proxy);
+
+        if (family.definitionName != nullptr && (compact == nullptr || compact->getDeviceDefinition() == nullptr))
+        {
+            logError (prefix + family.definitionName + " Device Definition is null. Abort Adding Device!");
+            return nullptr;
+        }
+
+        auto* device = new XHalvoranPhysicalDevice (&proxy, family.typeID, family.viewID);
+
+        if (family.pairs)
+            paired = xattachPendingDanteProxy (proxy, *device);
+
+        return device;
+    }
+
+    logError (prefix + "Unexpected Proxy Type \"" + juce::String (proxy.XgetObjectTypeID()) + "\". Abort Adding Device!");
+    return nullptr;
+}
+
+void XPhysicalDeviceManager::attachDante (XPhysicalDevice& box, XDeviceProxy& dante)
+{
+    box.XsetDanteProxy (&dante);
+    dante.addActionListener (this);
+}
+
+void XPhysicalDeviceManager::XproxyAddedHandler (XBaseProxy* baseProxy)
+{
+    auto* proxy = dynamic_cast<XDeviceProxy*> (baseProxy);
+
+    if (proxy == nullptr)
+    {
+        logError ("XPhysicalDeviceManager::XproxyAddedHandler: Null Device Proxy object to add. Abort Adding Device!");
+        return;
+    }
+
+    const auto key = keyOf (*proxy);
+    XPhysicalDevice* device = nullptr;
+    bool paired = false;
+
+    if (auto* danteRecord = danteRecordOf (*proxy))
+    {
+        const auto name = danteRecord->XgetName().toUpperCase();
+        const auto mac = macText (proxy->XgetDeviceMac());
+        XPhysicalDevice* box = nullptr;
+        std::map<juce::uint64, XDeviceProxy*>* waiting = nullptr;
+        juce::uint64 waitingKey = 0;
+
+        if (danteRecord->XgetDanteProductType() == "Dravik Module")
+        {
+            box = xfindDeviceByDanteCardMac (mac);
+            waiting = &danteWaitingByCardMac;
+            waitingKey = textHash (mac);
+        }
+        else if (isMacText (name))
+        {
+            box = xfindDeviceByMac (name);
+            waiting = &danteWaitingByName;
+            waitingKey = textHash (name);
+        }
+
+        if (waiting != nullptr)
+        {
+            if (box != nullptr)
+            {
+                attachDante (*box, *proxy);
+                tellAdded (box, true);
+            }
+            else
+            {
+                const juce::ScopedLock pl (pendingLock);
+                waiting->emplace (waitingKey, proxy);
+            }
+
+            xupdateDeviceListXML();
+            return;
+        }
+
+        device = new XDantePhysicalDevice (proxy);
+    }
+    else
+    {
+        device = createDevice (*proxy, paired);
+
+        if (device == nullptr)
+            return;
+    }
+
+    proxy->addActionListener (this);
+
+    bool added = false;
+    {
+        const juce::ScopedLock sl (registryLock);
+        added = XaddDevice (key, device);
+    }
+
+    if (! added)
+        delete device;
+    else if (paired)
+        tellAdded (device, true);
+
+    xupdateDeviceListXML();
+}
+
+void XPhysicalDeviceManager::XproxyUpdatedHandler (XBaseProxy* baseProxy)
+{
+    auto* proxy = dynamic_cast<XDeviceProxy*> (baseProxy);
+    auto* device = proxy != nullptr ? findDevice (keyOf (*proxy)) : nullptr;
+
+    if (device == nullptr)
+    {
+        logError ("XPhysicalDeviceManager::XproxyUpdatedHandler: Null Device Proxy object to update. Abort operation!");
+        return;
+    }
+
+    if (xattachPendingDanteProxy (*proxy, *device))
+        tellAdded (device, true);
+}
+
+void XPhysicalDeviceManager::XproxyRemovedHandler (XBaseProxy* baseProxy)
+{
+    if (auto* proxy = dynamic_cast<XDeviceProxy*> (baseProxy))
+    {
+        {
+            const juce::ScopedLock sl (registryLock);
+            const auto key = keyOf (*proxy);
+
+            if (auto* device = findDevice (key); device != nullptr && device->getDeviceProxy() == proxy)
+                xremoveDevice (key);
+        }
+
+        // A Dante proxy may be attached to a box or waiting: it is about to be deleted.
+        if (danteRecordOf (*proxy) != nullptr)
+            dropDanteProxy (*proxy);
+
+        proxy->removeActionListener (this);
+    }
+
+    xupdateDeviceListXML();
+}
+
+void XPhysicalDeviceManager::dropDanteProxy (XDeviceProxy& dante)
+{
+    {
+        const juce::ScopedLock sl (registryLock);
+
+        for (auto& bucket : buckets)
+            for (auto& entry : bucket)
+                entry.device->detachDanteProxy (&dante);
+    }
+
+    const juce::ScopedLock pl (pendingLock);
+
+    for (auto* waiting : { &danteWaitingByName, &danteWaitingByCardMac })
+        for (auto it = waiting->begin(); it != waiting->end();)
+            it = it->second == &dante ? waiting->erase (it) : std::next (it);
+}
+
+void XPhysicalDeviceManager::actionListenerCallback (const juce::String& message)
+{
+    if (message == "i" || message == "a" || message == "d" || message == "k" || message == "j")
+        xupdateDeviceListXML();
+}
+
+//==============================================================================
+bool XPhysicalDeviceManager::xattachPendingDanteProxy (XDeviceProxy& boxProxy, XPhysicalDevice& box)
+{
+    auto* family = dynamic_cast<XHalvoranDeviceProxy*> (&boxProxy);
+
+    if (family == nullptr)
+        return false;
+
+    const juce::ScopedLock pl (pendingLock);
+    std::map<juce::uint64, XDeviceProxy*>* waiting = nullptr;
+    juce::uint64 waitingKey = 0;
+
+    if (dynamic_cast<XDravikDSPDeviceProxy*> (&boxProxy) != nullptr)
+    {
+        waiting = &danteWaitingByCardMac;
+        waitingKey = textHash (XUtility::XmacToString (family->XgetDanteMac1()).toUpperCase());
+    }
+    else
+    {
+        waiting = &danteWaitingByName;
+        waitingKey = textHash (macText (boxProxy.XgetDeviceMac()));
+    }
+
+    auto found = waiting->find (waitingKey);
+
+    if (found == waiting->end())
+        return false;
+
+    auto* dante = found->second;
+    waiting->erase (found);
+    attachDante (box, *dante);
+    return true;
+}
+
+XPhysicalDevice* XPhysicalDeviceManager::xfindDeviceByDanteCardMac (const juce::String& text) const
+{
+    const juce::ScopedLock sl (registryLock);
+
+    for (auto* device : devicesInOrder())
+        if (auto* family = dynamic_cast<XHalvoranDeviceProxy*> (device->getDeviceProxy()))
+            if (XUtility::XmacToString (family->XgetDanteMac1()).toUpperCase() == text)
+                return device;
+
+    return nullptr;
+}
+
+XPhysicalDevice* XPhysicalDeviceManager::xfindDeviceByMac (const juce::String& text) const
+{
+    const juce::ScopedLock sl (registryLock);
+
+    for (auto* device : devicesInOrder())
+        if (auto* proxy = device->getDeviceProxy())
+            if (macText (proxy->XgetDeviceMac()) == text)
+                return device;
+
+    return nullptr;
+}
+
+//==============================================================================
+bool XPhysicalDeviceManager::XaddDevice (juce::uint64 key, XPhysicalDevice* device)
+{
+    const juce::ScopedLock sl (registryLock);
+
+    if (auto* existing = findDevice (key))
+    {
+        if (existing != device)
+            logError ("XPhysicalDeviceManager::XaddDevice: try to add in duplicate device");
+
+        return false;
+    }
+
+    buckets[key % numBuckets].insert (buckets[key % numBuckets].begin(), Entry { key, device });
+
+    for (int i = addedListeners.size(); --i >= 0;)
+        if (i < addedListeners.size())
+            addedListeners.getUnchecked (i)->XphysicalDeviceAdded (device);
+
+    return true;
+}
+
+void XPhysicalDeviceManager::xremoveDevice (juce::uint64 key)
+{
+    const juce::ScopedLock sl (registryLock);
+    auto& bucket = buckets[key % numBuckets];
+
+    for (auto it = bucket.begin(); it != bucket.end(); ++it)
+    {
+        if (it->key != key)
+            continue;
+
+        auto* device = it->device;
+        bucket.erase (it);
+
+        for (int i = removedListeners.size(); --i >= 0;)
+            if (i < removedListeners.size())
+                removedListeners.getUnchecked (i)->XphysicalDeviceRemoved (device);
+
+        delete device;
+        return;
+    }
+
+    logError ("XPhysicalDeviceManager::xremoveDevice: cannot find device to remove");
+}
+
+DiscoveredDevice* XPhysicalDeviceManager::XgetPhysicalDevice (juce::uint64 key)
+{
+    return findDevice (key);
+}
+
+XPhysicalDevice* XPhysicalDeviceManager::findDevice (juce::uint64 key) const
+{
+    const juce::ScopedLock sl (registryLock);
+
+    for (auto& entry : buckets[key % numBuckets])
+        if (entry.key == key)
+            return entry.device;
+
+    return nullptr;
+}
+
+int XPhysicalDeviceManager::getNumDevices() const
+{
+    const juce::ScopedLock sl (registryLock);
+    size_t count = 0;
+
+    for (auto& bucket : buckets)
+        count += bucket.size();
+
+    return (int) count;
+}
+
+std::vector<XPhysicalDevice*> XPhysicalDeviceManager::devicesInOrder() const
+{
+    const juce::ScopedLock sl (registryLock);
+    std::vector<XPhysicalDevice*> result;
+
+    for (auto& bucket : buckets)
+        for (auto& entry : bucket)
+            result.push_back (entry.device);
+
+    return result;
+}
+
+bool XPhysicalDeviceManager::XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const
+{
+    const juce::ScopedLock sl (registryLock);
+    bool found = false;
+
+    for (auto& bucket : buckets)
+        for (auto& entry : bucket)
+            if (entry.device->getName() == name)
+            {
+                keys.add (entry.key);
+                found = true;
+            }
+
+    return found;
+}
+
+bool XPhysicalDeviceManager::XisDeviceNameUnique (const juce::String& name) const
+{
+    juce::Array<juce::uint64> keys;
+    return ! XisDeviceNameInUse (name, keys);
+}
+
+bool XPhysicalDeviceManager::XgetDanteDevicesByIOCount (int inputs, int outputs, juce::Array<juce::uint64>& keys) const
+{
+    const juce::ScopedLock sl (registryLock);
+    bool found = false;
+
+    for (auto* device : devicesInOrder())
+    {
+        if (dynamic_cast<XDantePhysicalDevice*> (device) != nullptr
+             && device->getDanteInputCount() == inputs && device->getDanteOutputCount() == outputs)
+        {
+            keys.add (device->XgetDeviceKey());
+            found = true;
+        }
+    }
+
+    return found;
+}
+
+bool XPhysicalDeviceManager::XremoveOfflineDevice (juce::uint64 key)
+{
+    if (XHalvoranDeviceProxyManager::XgetInstance()->XremoveOfflineProxy (key))
+        return true;
+
+    if (XDravikDeviceProxyManager::XgetInstance()->XremoveOfflineProxy (key))
+        return true;
+
+    if (auto* dante = DanteProxyManagerRole::getInstance())
+        if (dante->XremoveOfflineProxy (key))
+            return true;
+
+    return XIP232DeviceProxyManager::XgetInstance()->XremoveOfflineProxy (key);
+}
+
+//==============================================================================
+juce::File XPhysicalDeviceManager::getDeviceListFile()
+{
+    const auto folder = XSystemSettings::XgetSystemSettings().applicationDataFolder;
+
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return {};
+
+    return juce::File (folder).getChildFile (fileName);
+}
+
+juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcept
+{
+    juce::uint64 hash = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        hash = hash * 101 + (juce::uint64) p.getAndAdvance();
+
+    return hash;
+}
+
+bool XPhysicalDeviceManager::XupdateDeviceListXML()
+{
+    return xupdateDeviceListXML();
+}
+
+bool XPhysicalDeviceManager::xupdateDeviceListXML()
+{
+    const auto target = getDeviceListFile();
+
+    if (target == juce::File() || target.isDirectory())
+    {
+        logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
+        return false;
+    }
+
+    enum class Failure { none, header, footer } failure = Failure::none;
+
+    const bool saved = XUtility::XsaveFileAtomically (target, [this, &failure] (juce::OutputStream& out)
+    {
+        if (! XUtility::XwriteXMLFileHeader (out, deviceListXmlType) || ! out.writeText (juce::String ("\n<") + listElement + ">", false, false, nullptr))
+        {
+            failure = Failure::header;
+            return false;
+        }
+
+        for (auto* device : devicesInOrder())
+            if (auto* proxy = device->getDeviceProxy())
+                if (auto* record = proxy->getDeviceIdentity())
+                    record->XwriteXMLElement (out);
+
+        if (! out.writeText (juce::String ("\n</") + listElement + ">", false, false, nullptr) || ! XUtility::XwriteXMLFileFooter (out))
+        {
+            failure = Failure::footer;
+            return false;
+        }
+
+        return true;
+    }, true);
+
+    if (saved)
+        return true;
+
+    if (failure == Failure::header)
+        XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing header");
+    else if (failure == Failure::footer)
+        XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing footer");
+    else
+        XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error copying temp file to device file");
+
+    return false;
+}
+
+bool XPhysicalDeviceManager::xloadDeviceListXML()
+{
+    const auto file = getDeviceListFile();
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const juce::ScopedLock sl (registryLock);
+    auto root = XUtility::XparseXMLFile (file);
+
+    // A damaged file restores nothing.
+    if (root == nullptr)
+        return false;
+
+    for (auto* list : root->getChildWithTagNameIterator (listElement))
+    {
+        XHalvoranDeviceID compact;
+        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_HALVORAN"))
+            if (compact.XloadXMLElement (*element) && compact.XgetModelName() != "DRAVIK_CONTROL")
+                XHalvoranDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (compact.XgetID(), &compact, false);
+
+        XDravikDeviceID rack;
+        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DRAVIK"))
+            if (rack.XloadXMLElement (*element))
+                XDravikDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (rack.XgetID(), &rack, false);
+
+        XDanteDeviceID dante;
+        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DANTE"))
+            if (dante.XloadXMLElement (*element))
+                if (auto* manager = DanteProxyManagerRole::getInstance())
+                    manager->XaddKnownDevice (dante.XgetID(), dante);
+
+        XIP232DeviceID bridge;
+        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_IP232"))
+            if (bridge.XloadXMLElement (*element))
+                XIP232DeviceProxyManager::XgetInstance()->XDeviceInfoReceived (bridge.XgetID(), &bridge, false);
+    }
+
+    return true;
+}

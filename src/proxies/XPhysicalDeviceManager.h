@@ -1,0 +1,108 @@
+#pragma once
+
+#include "containers/DiscoveredDevice.h"
+#include "proxies/XProxyListener.h"
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+#include <vector>
+
+class XDeviceProxy;
+class XPhysicalDevice;
+
+/** How the views learn of physical devices coming, going and changing. */
+class XPhysicalDeviceListener
+{
+public:
+    virtual ~XPhysicalDeviceListener() = default;
+    virtual void XphysicalDeviceAdded (XPhysicalDevice* device) = 0;
+    virtual void XphysicalDeviceRemoved (XPhysicalDevice* device) = 0;
+    virtual void XphysicalDeviceUpdated (XPhysicalDevice* device) = 0;
+};
+
+/**
+    The one registry of physical devices. It listens to every proxy manager,
+    makes the physical device of the matching class for each device proxy
+    added, pairs Dante proxies with the box that carries their interface,
+    and keeps the known devices in "Devices.xml" in the application data
+    folder, rewritten after each change and read once at start-up.
+
+    Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
+    handlers arrive on a service thread holding the message-manager lock or
+    on the message thread; the device map and the waiting maps have their own
+    recursive locks (device map before waiting maps). Failures are logged and
+    leave the registry as it was.
+*/
+class XPhysicalDeviceManager final : public XProxyListener,
+                                     public juce::ActionListener,
+                                     public DiscoveredDeviceRegistry
+{
+public:
+    static XPhysicalDeviceManager* XgetInstance();
+    static XPhysicalDeviceManager* getInstanceIfExists() noexcept;
+    static void XdeleteInstance();
+
+    XPhysicalDeviceManager();
+    ~XPhysicalDeviceManager() override;
+
+    /** Listens to the Dante, compact, rack and serial-bridge proxy managers,
+        then reads "Devices.xml". */
+    bool XregisterProxyListeners();
+    /** Leaves the proxy managers and lets go of every physical device (their
+        listeners are told), without rewriting the list: the proxies go next. */
+    void XunregisterProxyListeners();
+
+    void XaddListener (XPhysicalDeviceListener* listener);
+    void XaddRemovedListener (XPhysicalDeviceListener* listener);
+    void removeListener (XPhysicalDeviceListener* listener);
+
+    void XproxyAddedHandler (XBaseProxy* proxy) override;
+    void XproxyRemovedHandler (XBaseProxy* proxy) override;
+    void XproxyUpdatedHandler (XBaseProxy* proxy) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    bool XaddDevice (juce::uint64 key, XPhysicalDevice* device);
+    DiscoveredDevice* XgetPhysicalDevice (juce::uint64 key) override;
+    XPhysicalDevice* findDevice (juce::uint64 key) const;
+    int getNumDevices() const;
+
+    bool XupdateDeviceListXML();
+    bool XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const;
+    bool XisDeviceNameUnique (const juce::String& name) const;
+    bool XremoveOfflineDevice (juce::uint64 key);
+
+    /** Keys of the plain Dante devices with these input and output counts. */
+    bool XgetDanteDevicesByIOCount (int inputs, int outputs, juce::Array<juce::uint64>& keys) const;
+
+    /** "Devices.xml" in the application data folder. */
+    static juce::File getDeviceListFile();
+
+    /** The framework's 64-bit text hash the waiting maps use. */
+    static juce::uint64 textHash (const juce::String& text) noexcept;
+
+private:
+    void xremoveDevice (juce::uint64 key);
+    void releaseDevices();
+    bool xupdateDeviceListXML();
+    bool xloadDeviceListXML();
+    XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
+    bool xattachPendingDanteProxy (XDeviceProxy& boxProxy, XPhysicalDevice& box);
+    void attachDante (XPhysicalDevice& box, XDeviceProxy& dante);
+    XPhysicalDevice* xfindDeviceByDanteCardMac (const juce::String& text) const;
+    XPhysicalDevice* xfindDeviceByMac (const juce::String& text) const;
+    void dropDanteProxy (XDeviceProxy& dante);
+    void tellAdded (XPhysicalDevice* device, bool updated);
+
+    /** Devices in bucket order (key mod 101, newest first within a bucket). */
+    std::vector<XPhysicalDevice*> devicesInOrder() const;
+
+    juce::CriticalSection registryLock, pendingLock;
+    juce::Array<XPhysicalDeviceListener*> addedListeners, removedListeners;
+
+    struct Entry { juce::uint64 key; XPhysicalDevice* device; };
+    std::vector<Entry> buckets[101];
+    std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
+
+    JUCE_DECLARE_NON_COPYABLE (XPhysicalDeviceManager)
+};

@@ -1,0 +1,517 @@
+#include "containers/XPhysicalDeviceStatusListener.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "proxies/XDeviceProxy.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+#include "proxies/XHalvoranDeviceProxy.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
+#include "proxies/XHalvoranPanelProxies.h"
+#include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XPhysicalDeviceManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+#include "proxies/identity/XDanteDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
+#include "proxies/identity/XHalvoranDeviceID.h"
+#include "proxies/identity/XIP232DeviceID.h"
+#include "services/XHalvoranService.h"
+#include "services/XIP232Service.h"
+
+#include "containers/XPhysicalDanteDeviceStatusListener.h"
+
+#include "XFakeDanteProxyRequests.h"
+#include "XLogCapture.h"
+#include "XMessageLoop.h"
+#include "XSettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    const juce::uint8 dspMac[6] { 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E };
+    const juce::String dspMacText ("00-1A-2B-3C-4D-5E");
+
+    struct RecordingStatusListener : public XPhysicalDeviceStatusListener
+    {
+        void XphysicalDeviceOnlineStatusChanged (DiscoveredDevice*, juce::uint8 flag) override   { online.add (flag); }
+        void XphysicalDeviceDanteProxyChanged (DiscoveredDevice*) override                      { ++danteChanges; }
+        void XphysicalDeviceUSBUpgradeStateChanged (DiscoveredDevice*, bool completed, bool failed) override
+        {
+            usb.add (juce::String ((int) completed) + juce::String ((int) failed));
+        }
+        void XphysicalDeviceDeleted (DiscoveredDevice*) override                                { ++deleted; }
+
+        juce::Array<int> online;
+        juce::StringArray usb;
+        int danteChanges = 0, deleted = 0;
+    };
+
+    struct LeavingListener : public XPhysicalDeviceStatusListener
+    {
+        void XphysicalDeviceOnlineStatusChanged (DiscoveredDevice* device, juce::uint8) override
+        {
+            ++calls;
+            device->XremoveStatusListener (this);
+        }
+        int calls = 0;
+    };
+
+    struct RecordingDeviceListener : public XPhysicalDeviceListener
+    {
+        void XphysicalDeviceAdded (XPhysicalDevice* d) override     { events.add ("added " + juce::String::toHexString ((juce::int64) d->XgetDeviceKey())); }
+        void XphysicalDeviceRemoved (XPhysicalDevice* d) override   { events.add ("removed " + juce::String::toHexString ((juce::int64) d->XgetDeviceKey())); }
+        void XphysicalDeviceUpdated (XPhysicalDevice* d) override   { events.add ("updated " + juce::String::toHexString ((juce::int64) d->XgetDeviceKey())); }
+        juce::StringArray events;
+    };
+
+    std::unique_ptr<XDravikDeviceDefinition> makeDefinition()
+    {
+        const auto element = juce::parseXML ("<DEFINITION ID=\"700001\" NAME=\"HBX\" IMAGE=\"hbx_png\" BASE_NAME=\"HBX-1\" BOOT_ID=\"0x5021\"/>");
+        auto made = std::make_unique<XDravikDeviceDefinition>();
+        made->XloadXML (element.get());
+        return made;
+    }
+
+    std::shared_ptr<XHalvoranDSPDeviceProxy> makeCompactDSP (juce::uint64 key, const XDravikDeviceDefinition* definition)
+    {
+        auto identity = std::make_unique<XHalvoranDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("Stage DSP");
+        identity->XsetMACAddress (dspMac);
+        auto proxy = std::make_shared<XHalvoranDSPDeviceProxy> (std::move (identity));
+        proxy->XsetDeviceDefinitionCache (definition);
+        return proxy;
+    }
+
+    std::shared_ptr<XDeviceProxy> makeDante (juce::uint64 key, const juce::String& name, const juce::String& productType = {})
+    {
+        auto identity = std::make_unique<XDanteDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName (name);
+        identity->XsetDanteProductType (productType);
+        return std::make_shared<XDeviceProxy> (std::move (identity));
+    }
+
+    const juce::uint8 cardMac[6] { 0x00, 0x1D, 0xC1, 0x00, 0x00, 0x42 };
+
+    std::shared_ptr<XDravikDSPDeviceProxy> makeRackDSP (juce::uint64 key, const XDravikDeviceDefinition* definition)
+    {
+        auto identity = std::make_unique<XDravikDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("Rack");
+        identity->XsetDanteMAC (0, cardMac);
+        auto proxy = std::make_shared<XDravikDSPDeviceProxy> (std::move (identity));
+        proxy->XsetDeviceDefinitionCache (definition);
+        return proxy;
+    }
+
+    std::shared_ptr<XDeviceProxy> makeDanteCard (juce::uint64 key)
+    {
+        auto identity = std::make_unique<XDanteDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("card-name");
+        identity->XsetDanteProductType ("Dravik Module");
+        identity->XsetMACAddress (cardMac);
+        return std::make_shared<XDeviceProxy> (std::move (identity));
+    }
+
+    std::shared_ptr<XIP232DeviceProxy> makeBridge (juce::uint64 key)
+    {
+        auto identity = std::make_unique<XIP232DeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("Bridge");
+        return std::make_shared<XIP232DeviceProxy> (std::move (identity));
+    }
+}
+
+//==============================================================================
+TEST (PhysicalDevice, WithoutProxyAnswersDefaultsAndIgnoresActions)
+{
+    RecordingStatusListener listener;
+    XPhysicalDevice device (nullptr);
+    device.XaddStatusListener (&listener);
+
+    EXPECT_EQ (device.XgetManufacturerName(), "Unknown");
+    EXPECT_EQ (device.XgetDeviceTypeName(), "device_default_png");
+    EXPECT_EQ (device.XgetNetworkViewObjectID(), 410000);
+    EXPECT_EQ (device.XgetDeviceKey(), 0u);
+
+    XLogCapture log;
+    for (auto* message : { "c", "N", "l", "e", "p" })
+        device.actionListenerCallback (message);
+
+    EXPECT_TRUE (listener.online.isEmpty());
+    EXPECT_FALSE (device.XgetDanteDeviceIp (2).has_value());
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+    device.XremoveStatusListener (&listener);
+}
+
+TEST (PhysicalDevice, InterfaceTwoWithADanteProxyIsLoggedAndAnswersNothing)
+{
+    auto dante = makeDante (7, "Desk");
+    XDantePhysicalDevice device (dante.get());
+
+    XLogCapture log;
+    EXPECT_FALSE (device.XgetDanteDeviceIp (2).has_value());
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDevice->XgetDanteDeviceIp: Invalid interface Number 2"))
+        << log.getMessages().joinIntoString ("\n");
+}
+
+namespace
+{
+    struct RecordingDanteListener : public XPhysicalDanteDeviceStatusListener
+    {
+        void XdanteTransmitChannelNameChanged (bool flag, int channel, const juce::String& name) override
+        {
+            calls.add (juce::String ((int) flag) + " " + juce::String (channel) + " " + name);
+        }
+        juce::StringArray calls;
+    };
+}
+
+TEST (PhysicalDevice, TransmitNameMessagesCarryTheirIndexAndFlag)
+{
+    XFakeDanteProxyRequests requests;
+    auto dante = makeDante (7, "Desk");
+    XDantePhysicalDevice device (dante.get());
+    RecordingDanteListener listener;
+    device.XaddDanteStatusListener (&listener);
+
+    for (auto* message : { "u@5", "D@5", "u", "K@3" })
+        device.actionListenerCallback (message);
+
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "0 5 tx5", "1 5 tx5", "0 0 tx0" }));
+    device.XremoveDanteStatusListener (&listener);
+}
+
+TEST (PhysicalDevice, ChannelRequestsReachTheDanteProxyOnlyWhenThereIsOne)
+{
+    XFakeDanteProxyRequests requests;
+    XPhysicalDevice without (nullptr);
+    without.XconfigClearDeviceReceiveChannel (3);
+    EXPECT_TRUE (requests.requests.isEmpty());
+
+    auto dante = makeDante (7, "Desk");
+    XDantePhysicalDevice device (dante.get());
+    device.XconfigConnectDeviceReceiveChannel (2, "out1", "mixer");
+    device.XconfigSetDeviceTransmitChannelMute (4, true);
+    EXPECT_EQ (requests.requests, juce::StringArray ({ "connect 2 out1@mixer", "mute 4 1" }));
+
+    EXPECT_EQ (device.XgetDanteDeviceIp (1), (std::array<juce::uint8, 4> { 10, 0, 0, 1 }));
+}
+
+TEST (PhysicalDevice, OnlineChangesReachTheListenerOnlyOnAChange)
+{
+    auto bridge = makeBridge (3);
+    XIP232PhysicalDevice device (bridge.get());
+    RecordingStatusListener listener;
+    device.XaddStatusListener (&listener);
+    device.XaddStatusListener (&listener);
+
+    device.actionListenerCallback ("c");
+    bridge->XsetOnlineFlag (true);
+    device.actionListenerCallback ("c");
+    device.actionListenerCallback ("N");
+    bridge->XsetOnlineFlag (false);
+    device.actionListenerCallback ("N");
+
+    EXPECT_EQ (listener.online, juce::Array<int> ({ 1, 0 }));
+    device.XremoveStatusListener (&listener);
+}
+
+TEST (PhysicalDevice, AListenerMayLeaveDuringItsCall)
+{
+    auto bridge = makeBridge (3);
+    XIP232PhysicalDevice device (bridge.get());
+    RecordingStatusListener staying;
+    LeavingListener leaving;
+    device.XaddStatusListener (&staying);
+    device.XaddStatusListener (&leaving);
+
+    bridge->XsetOnlineFlag (true);
+    device.actionListenerCallback ("c");
+    bridge->XsetOnlineFlag (false);
+    device.actionListenerCallback ("c");
+
+    EXPECT_EQ (leaving.calls, 1);
+    EXPECT_EQ (staying.online, juce::Array<int> ({ 1, 0 }));
+    device.XremoveStatusListener (&staying);
+}
+
+TEST (PhysicalDevice, CompactUsbLettersReportStartedCompletedAndFailed)
+{
+    auto definition = makeDefinition();
+    auto proxy = makeCompactDSP (5, definition.get());
+    XHalvoranPhysicalDevice device (proxy.get(), 320002, 410002);
+    RecordingStatusListener listener;
+    device.XaddStatusListener (&listener);
+
+    for (auto* message : { "l", "m", "n" })
+        device.actionListenerCallback (message);
+
+    EXPECT_EQ (listener.usb, juce::StringArray ({ "00", "10", "01" }));
+    device.XremoveStatusListener (&listener);
+}
+
+TEST (PhysicalDevice, TellsItsListenersOfItsDeletion)
+{
+    RecordingStatusListener listener;
+    {
+        XPhysicalDevice device (nullptr);
+        device.XaddStatusListener (&listener);
+    }
+    EXPECT_EQ (listener.deleted, 1);
+}
+
+//==============================================================================
+namespace
+{
+    class PhysicalDevices : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            sandbox = std::make_unique<XSettingsSandbox>();
+            XregisterProxyClasses();
+            definition = makeDefinition();
+            manager = std::make_unique<XPhysicalDeviceManager>();
+            manager->XaddListener (&listener);
+            manager->XaddRemovedListener (&listener);
+        }
+
+        void TearDown() override
+        {
+            manager->XunregisterProxyListeners();
+            manager.reset();
+            XIP232DeviceProxyManager::XdeleteInstance();
+            XHalvoranDeviceProxyManager::XdeleteInstance();
+            XDravikDeviceProxyManager::XdeleteInstance();
+            XProxyProcessorPool::XdeleteInstance();
+            dispatchPendingMessages();
+            XHalvoranService::deleteInstance();
+            XIP232Service::deleteInstance();
+            sandbox.reset();
+        }
+
+        juce::File listFile() const     { return XPhysicalDeviceManager::getDeviceListFile(); }
+
+        std::vector<std::shared_ptr<XDeviceProxy>> proxies;
+        std::unique_ptr<XSettingsSandbox> sandbox;
+        std::unique_ptr<XDravikDeviceDefinition> definition;
+        std::unique_ptr<XPhysicalDeviceManager> manager;
+        RecordingDeviceListener listener;
+
+        // Proxies outlive the registry, as they would the application's devices.
+        template <typename Proxy>
+        std::shared_ptr<Proxy> hold (std::shared_ptr<Proxy> proxy)
+        {
+            proxies.push_back (proxy);
+            return proxy;
+        }
+    };
+}
+
+TEST_F (PhysicalDevices, ADSPProxyWithoutDefinitionGetsNoDevice)
+{
+    auto proxy = hold (makeCompactDSP (5, nullptr));
+    XLogCapture log;
+    manager->XproxyAddedHandler (proxy.get());
+
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager::XproxyAddedHandler: Halvoran DSP Device Definition is null. Abort Adding Device!"));
+    EXPECT_EQ (manager->getNumDevices(), 0);
+}
+
+TEST_F (PhysicalDevices, APlainCompactProxyIsAnUnexpectedType)
+{
+    auto identity = std::make_unique<XHalvoranDeviceID>();
+    identity->XsetID (9);
+    XHalvoranDeviceProxy proxy (std::move (identity));
+    XLogCapture log;
+    manager->XproxyAddedHandler (&proxy);
+
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager::XproxyAddedHandler: Unexpected Proxy Type \""
+                                 + juce::String (proxy.XgetObjectTypeID()) + "\". Abort Adding Device!"))
+        << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (manager->getNumDevices(), 0);
+}
+
+TEST_F (PhysicalDevices, ProxiesGetDevicesOfTheirClassAndLeaveWithThem)
+{
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    auto bridge = hold (makeBridge (106));
+    auto dante = hold (makeDante (7, "Desk"));
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) dsp.get(), (XDeviceProxy*) bridge.get(), dante.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    ASSERT_EQ (manager->getNumDevices(), 3);
+    EXPECT_EQ (manager->findDevice (5)->XgetNetworkViewObjectID(), 410002);
+    EXPECT_NE (dynamic_cast<XIP232PhysicalDevice*> (manager->findDevice (106)), nullptr);
+    EXPECT_NE (dynamic_cast<XDantePhysicalDevice*> (manager->findDevice (7)), nullptr);
+    EXPECT_EQ (manager->XgetPhysicalDevice (5)->XgetDeviceName(), "Stage DSP");
+
+    manager->XproxyRemovedHandler (bridge.get());
+    EXPECT_EQ (manager->findDevice (106), nullptr);
+    EXPECT_EQ (listener.events, juce::StringArray ({ "added 5", "added 6a", "added 7", "removed 6a" }));
+}
+
+TEST_F (PhysicalDevices, ADanteChipNamedWithTheDSPMacWaitsAndIsAttachedWhenTheDSPComes)
+{
+    auto dante = hold (makeDante (7, dspMacText.toLowerCase()));
+    manager->XproxyAddedHandler (dante.get());
+    EXPECT_EQ (manager->getNumDevices(), 0);
+
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    manager->XproxyAddedHandler (dsp.get());
+
+    ASSERT_EQ (manager->getNumDevices(), 1);
+    EXPECT_EQ (manager->findDevice (5)->getDanteProxy(), dante.get());
+    EXPECT_EQ (manager->findDevice (7), nullptr);
+    EXPECT_EQ (listener.events, juce::StringArray ({ "added 5", "updated 5" }));
+}
+
+TEST_F (PhysicalDevices, ADanteChipAddedAfterItsBoxIsAttachedAtOnce)
+{
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    manager->XproxyAddedHandler (dsp.get());
+    RecordingStatusListener status;
+    manager->findDevice (5)->XaddStatusListener (&status);
+
+    auto dante = hold (makeDante (7, dspMacText));
+    manager->XproxyAddedHandler (dante.get());
+
+    EXPECT_EQ (manager->findDevice (5)->getDanteProxy(), dante.get());
+    EXPECT_EQ (status.danteChanges, 1);
+
+    // A removed Dante proxy is let go before its manager deletes it.
+    manager->XproxyRemovedHandler (dante.get());
+    EXPECT_EQ (manager->findDevice (5)->getDanteProxy(), nullptr);
+    manager->findDevice (5)->XremoveStatusListener (&status);
+}
+
+TEST_F (PhysicalDevices, ARemovedWaitingDanteProxyIsNotAttachedLater)
+{
+    auto dante = hold (makeDante (7, dspMacText));
+    manager->XproxyAddedHandler (dante.get());
+    manager->XproxyRemovedHandler (dante.get());
+
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    manager->XproxyAddedHandler (dsp.get());
+    EXPECT_EQ (manager->findDevice (5)->getDanteProxy(), nullptr);
+}
+
+TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
+{
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    auto bridge = hold (makeBridge (106));   // bucket 5 too, added later: written first
+    auto attached = hold (makeDante (7, dspMacText));
+    manager->XproxyAddedHandler (dsp.get());
+    manager->XproxyAddedHandler (bridge.get());
+    manager->XproxyAddedHandler (attached.get());
+
+    const auto text = listFile().loadFileAsString();
+    const auto bridgeAt = text.indexOf ("<DEVICE_IP232");
+    const auto dspAt = text.indexOf ("<DEVICE_HALVORAN");
+    EXPECT_TRUE (text.contains ("\n<DEVICES>"));
+    EXPECT_TRUE (text.contains ("\n</DEVICES>"));
+    ASSERT_GE (bridgeAt, 0);
+    EXPECT_GT (dspAt, bridgeAt);
+    EXPECT_FALSE (text.contains ("<DEVICE_DANTE"));
+    EXPECT_FALSE (listFile().getSiblingFile ("temp_Devices.xml").exists());
+
+    struct stat info {};
+    ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    // Every device removed: the list is rewritten empty.
+    manager->XproxyRemovedHandler (bridge.get());
+    manager->XproxyRemovedHandler (dsp.get());
+    EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
+}
+
+TEST_F (PhysicalDevices, ReadingTheListBringsBackBridgesOfflineAndSkipsRackControls)
+{
+    listFile().replaceWithText (
+        "<?xml version=\"1.0\"?>\n<TAVRIN><DEVICES>"
+        "<DEVICE_IP232 ID=\"106\" NAME=\"Bridge\"/>"
+        "<DEVICE_HALVORAN ID=\"77\" NAME=\"Wall\" MODEL_NAME=\"DRAVIK_CONTROL\"/>"
+        "<OTHER ID=\"5\"/></DEVICES><DEVICES><DEVICE_IP232 ID=\"107\" NAME=\"Second\"/></DEVICES></TAVRIN>");
+
+    manager->XregisterProxyListeners();
+
+    ASSERT_NE (manager->findDevice (106), nullptr);
+    ASSERT_NE (manager->findDevice (107), nullptr);
+    EXPECT_FALSE (manager->findDevice (106)->XisDeviceOnline());
+    EXPECT_EQ (manager->findDevice (77), nullptr);
+    EXPECT_EQ (manager->getNumDevices(), 2);
+}
+
+TEST_F (PhysicalDevices, AListThatDoesNotParseRestoresNothing)
+{
+    listFile().replaceWithText ("<TAVRIN><DEVICES>");
+    manager->XregisterProxyListeners();
+    EXPECT_EQ (manager->getNumDevices(), 0);
+}
+
+TEST_F (PhysicalDevices, ARackDanteCardJoinsItsRackWhetherItComesBeforeOrAfter)
+{
+    for (bool cardFirst : { false, true })
+    {
+        SCOPED_TRACE (cardFirst ? "card first" : "rack first");
+        manager = std::make_unique<XPhysicalDeviceManager>();
+        auto rack = hold (makeRackDSP (20, definition.get()));
+        auto card = hold (makeDanteCard (21));
+
+        if (cardFirst)
+            manager->XproxyAddedHandler (card.get());
+
+        manager->XproxyAddedHandler (rack.get());
+
+        if (! cardFirst)
+            manager->XproxyAddedHandler (card.get());
+
+        ASSERT_NE (manager->findDevice (20), nullptr);
+        EXPECT_EQ (manager->findDevice (20)->getDanteProxy(), card.get());
+        EXPECT_EQ (manager->findDevice (21), nullptr);
+        EXPECT_EQ (manager->findDevice (20)->XgetNetworkViewObjectID(), 410008);
+    }
+}
+
+TEST_F (PhysicalDevices, NamesAndDanteCountsAreFoundAcrossTheRegistry)
+{
+    auto dsp = hold (makeCompactDSP (5, definition.get()));
+    auto desk = hold (makeDante (7, "Desk"));
+    auto amp = hold (makeDante (8, "Amp"));
+    dynamic_cast<XDanteDeviceID*> (desk->getDeviceIdentity())->XsetDanteNumIn (16);
+    dynamic_cast<XDanteDeviceID*> (desk->getDeviceIdentity())->XsetDanteNumOut (8);
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) dsp.get(), desk.get(), amp.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    juce::Array<juce::uint64> keys;
+    EXPECT_TRUE (manager->XgetDanteDevicesByIOCount (16, 8, keys));
+    EXPECT_EQ (keys, juce::Array<juce::uint64> ({ 7 }));
+
+    keys.clear();
+    EXPECT_TRUE (manager->XisDeviceNameInUse ("Stage DSP", keys));
+    EXPECT_EQ (keys, juce::Array<juce::uint64> ({ 5 }));
+    EXPECT_TRUE (manager->XisDeviceNameUnique ("stage dsp"));
+    EXPECT_FALSE (manager->XisDeviceNameUnique ("Amp"));
+}
+
+TEST_F (PhysicalDevices, APCPanelIsNotTakenForTheTouchPanelItDerivesFrom)
+{
+    auto identity = std::make_unique<XHalvoranDeviceID>();
+    identity->XsetID (30);
+    auto pc = hold (std::make_shared<XHalvoranPCDeviceProxy> (std::move (identity)));
+    pc->XsetDeviceDefinitionCache (definition.get());
+    manager->XproxyAddedHandler (pc.get());
+
+    ASSERT_NE (manager->findDevice (30), nullptr);
+    EXPECT_EQ (manager->findDevice (30)->XgetNetworkViewObjectID(), 410005);
+}
