@@ -225,8 +225,9 @@ public:
         loaded from a file: only new devices get roles on their own. False here. */
     virtual bool isNewDevice() const;
 
-    /** Forgets a rack control device that is leaving the project. Nothing here. */
-    virtual void XremoveControlDevice (XBaseDevice* controlDevice);
+    /** Detaches a rack control device (also one leaving the project); true
+        when it was detached. False here. */
+    virtual bool XremoveControlDevice (XBaseDevice* controlDevice);
 
     /** Looks the devices the device refers to up again in the container that
         holds it, after a load or a copy. Nothing here. */

@@ -1,6 +1,7 @@
 #include "devices/XDeviceClasses.h"
 
 #include "devices/X3rdPartyDevice.h"
+#include "devices/XDanteDevice.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "devices/XGenericDevice.h"
@@ -25,6 +26,7 @@ namespace
 void XregisterDeviceClasses()
 {
     registerDevice<XGenericDevice> ("XGenericDevice");
+    registerDevice<XDanteDevice> ("XDanteDevice");
     registerDevice<X3rdPartyDevice> ("X3rdPartyDevice");
     registerDevice<XDravikControlDevice> ("XDravikControlDevice");
     registerDevice<XDravikDSPDevice> ("XDravikDSPDevice");

@@ -89,13 +89,14 @@ public:
     bool XisControllerOutOfDate (const juce::String& hash) const override  { return controlHash != hash; }
     int XgetDSPType() const override                            { return dspType; }
 
-    void XremoveControlDevice (XBaseDevice* controlDevice) override
+    bool XremoveControlDevice (XBaseDevice* controlDevice) override
     {
         auto* holder = dynamic_cast<XBaseContainer*> (XgetParentObject());
         auto* object = dynamic_cast<XBaseObject*> (controlDevice);
         forgotten.add (controlDevice);
         forgottenWhileStillChild = holder != nullptr && object != nullptr
                                 && holder->XgetChildByComponentID (object->XgetComponentID()) == object;
+        return true;
     }
 
     void resolveDeviceReferences (const XBaseContainer& container) override  { resolvedIn = &container; }
