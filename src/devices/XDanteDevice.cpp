@@ -44,6 +44,14 @@ int XDanteDevice::XgetNetworkViewGUIObjectID() const
     return danteNetworkViewGUIObjectID;
 }
 
+juce::uint8 XDanteDevice::XgetMappedDeviceStatus() const
+{
+    if (! XhasConfigMap())
+        return 1;
+
+    return XBaseDevice::XgetMappedDeviceStatus();
+}
+
 bool XDanteDevice::XsetCustomMasterCardConfig (int extraCount, int receiveCount, int transmitCount)
 {
     if (extraCount < 0)

@@ -32,6 +32,10 @@ public:
 
     int XgetNetworkViewGUIObjectID() const override;
 
+    /** 1 when the device needs no mapping; else 0 when unmapped, or the
+        mapped device's proxy online state. */
+    juce::uint8 XgetMappedDeviceStatus() const override;
+
     /** Rebuilds the points from a custom master card: receive count inputs
         and transmit count outputs of the Dante kind, and extraCount inputs of
         the interface kind (a negative one: the mapped device's number of Dante

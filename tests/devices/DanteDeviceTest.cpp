@@ -49,6 +49,8 @@ TEST (DanteDevice, ChannelCountsFromAnotherThreadRebuildTheNetworkAudioPointsOnT
     DanteFixture fixture;
     ASSERT_NE (fixture.device, nullptr);
     EXPECT_EQ (fixture.device->XgetNetworkViewGUIObjectID(), 410007);
+    fixture.physical.proxyOnline = 2;
+    EXPECT_EQ (fixture.device->XgetMappedDeviceStatus(), 2) << "its definition asks for a mapping";
 
     std::thread announcer ([&] { fixture.device->XdanteDeviceIOCountChanged (16, 8); });
     announcer.join();
