@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (auto* schedule = project->getScheduleContainer())
     {
         juce::Array<XProjectScheduleComponent*> entries;
-        schedule->XcollectSchedules (entries, true);
+        schedule->XcollectScheduleComponents (entries, true);
         juce::MemoryOutputStream lines;
 
         for (auto* entry : entries)

@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <optional>
 
 class XPhysicalDeviceStatusListener;
@@ -102,6 +103,54 @@ public:
 
     /** DANTE_SRATE of its Dante identity; 0 without. */
     virtual juce::int64 XgetDanteSamplingRate() const           { return 0; }
+
+    /** The Dante state its Dante proxy and identity hold, per interface (0
+        primary, 1 secondary) or channel; the proxy checks channel numbers.
+        Without a Dante proxy: 0, false, nothing, empty texts, and a transmit
+        channel counts as muted. */
+    virtual juce::uint32 XgetDanteInterfaceSpeed (int interfaceNumber) const                   { juce::ignoreUnused (interfaceNumber); return 0; }
+    virtual bool XgetDanteInterfaceOnline (int interfaceNumber) const                          { juce::ignoreUnused (interfaceNumber); return false; }
+    virtual std::optional<std::array<juce::uint8, 6>> XgetDanteDeviceMac (int interfaceNumber) const
+    {
+        juce::ignoreUnused (interfaceNumber);
+        return {};
+    }
+    virtual bool XgetDanteDeviceDHCP (int interfaceNumber) const                               { juce::ignoreUnused (interfaceNumber); return false; }
+    virtual std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceNumber) const
+    {
+        juce::ignoreUnused (interfaceNumber);
+        return {};
+    }
+    virtual std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceSubnetMask (int interfaceNumber) const
+    {
+        juce::ignoreUnused (interfaceNumber);
+        return {};
+    }
+    virtual std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceGateway (int interfaceNumber) const
+    {
+        juce::ignoreUnused (interfaceNumber);
+        return {};
+    }
+    virtual juce::String XgetDanteTransmitChannelName (int channel) const                     { juce::ignoreUnused (channel); return {}; }
+    virtual juce::String XgetDanteTransmitChannelLabel (int channel) const                    { juce::ignoreUnused (channel); return {}; }
+    virtual bool XgetDanteTransmitChannelMuteState (int channel) const                        { juce::ignoreUnused (channel); return true; }
+    virtual juce::int64 XgetDanteDeviceEncoding() const                                       { return 0; }
+    virtual juce::int64 XgetDanteDeviceFramesPerPacket() const                                { return 0; }
+
+    /** DANTE_NUM_INTERFACE of its Dante identity; 0 without. */
+    virtual int getDanteInterfaceCount() const                                                { return 0; }
+
+    /** Further Dante requests, forwarded to the Dante proxy; nothing without one. */
+    virtual void XconfigSetDeviceName (const juce::String& name)                              { juce::ignoreUnused (name); }
+    virtual void XconfigDeviceUnicastPerformance (juce::int64 latencyMicroseconds, juce::int64 framesPerPacket)
+    {
+        juce::ignoreUnused (latencyMicroseconds, framesPerPacket);
+    }
+    virtual void XconfigDeviceEncodingFormat (juce::int64 encoding)                           { juce::ignoreUnused (encoding); }
+    virtual void XconfigDeviceSamplingRate (juce::int64 samplingRate)                         { juce::ignoreUnused (samplingRate); }
+    virtual void XconfigDeviceClockingPerferredMaster (bool preferredMaster)                  { juce::ignoreUnused (preferredMaster); }
+    virtual void XsendDeviceIdentify()                                                        {}
+    virtual void XsendDeviceSoftReset()                                                       {}
 
     /** Dante configuration requests, forwarded to the Dante proxy. */
     virtual void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) = 0;

@@ -165,7 +165,7 @@ bool XBaseDevice::offersProjectRole (ProjectRole) const     { return false; }
 bool XBaseDevice::hasProjectRole (ProjectRole) const        { return false; }
 void XBaseDevice::setProjectRole (ProjectRole, bool)        {}
 bool XBaseDevice::isNewDevice() const                       { return false; }
-void XBaseDevice::XremoveControlDevice (XBaseDevice*)       {}
+bool XBaseDevice::XremoveControlDevice (XBaseDevice*)       { return false; }
 void XBaseDevice::resolveDeviceReferences (const XBaseContainer&) {}
 bool XBaseDevice::XmuteDanteTransmitChannels (int, int)     { return true; }
 

@@ -6,7 +6,9 @@
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "model/DeviceRemapTables.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class XGenericFieldBuffer;
 class XGenericProtocolDescription;
@@ -114,6 +116,31 @@ public:
     /** "Unknown" here. */
     virtual juce::String XgetManufacturerName() const;
 
+    //==============================================================================
+    // Dante state of the mapped device (XBaseDeviceDante.cpp), for the Dante
+    // set-up pages and views. Message thread. Unmapped: 0, false, nothing,
+    // empty texts, muted. An interface number other than 0 or 1 is logged
+    // (XlogError) and answered as unmapped.
+
+    juce::uint32 XgetDanteInterfaceSpeed (int interfaceNumber) const;
+    bool XgetDanteInterfaceOnline (int interfaceNumber) const;
+    std::optional<std::array<juce::uint8, 6>> XgetDanteDeviceMac (int interfaceNumber) const;
+    bool XgetDanteDeviceDHCP (int interfaceNumber) const;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceNumber) const;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceSubnetMask (int interfaceNumber) const;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceGateway (int interfaceNumber) const;
+    juce::String XgetDanteTransmitChannelName (int channel) const;
+    juce::String XgetDanteTransmitChannelLabel (int channel) const;
+    bool XgetDanteTransmitChannelMuteState (int channel) const;
+    juce::String XgetDanteDeviceName() const;
+    juce::int64 XgetDanteDeviceSamplingRate() const;
+    juce::int64 XgetDanteDeviceEncoding() const;
+    juce::int64 XgetDanteDeviceFramesPerPacket() const;
+
+    /** The proxy's online state of the mapped device, kept as the last one (0
+        when it has no proxy); unmapped, the last one kept. */
+    juce::uint8 XgetOnlineState();
+
     /** The attached device's picture; "device_default_png" when not attached. */
     virtual juce::String XgetDeviceImageName() const;
 
@@ -198,8 +225,9 @@ public:
         loaded from a file: only new devices get roles on their own. False here. */
     virtual bool isNewDevice() const;
 
-    /** Forgets a rack control device that is leaving the project. Nothing here. */
-    virtual void XremoveControlDevice (XBaseDevice* controlDevice);
+    /** Detaches a rack control device (also one leaving the project); true
+        when it was detached. False here. */
+    virtual bool XremoveControlDevice (XBaseDevice* controlDevice);
 
     /** Looks the devices the device refers to up again in the container that
         holds it, after a load or a copy. Nothing here. */

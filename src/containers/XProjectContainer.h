@@ -232,6 +232,23 @@ public:
     XBaseDevice* XgetControllerDevice() const;
 
     //==============================================================================
+    // DSP-device walks for the views (XProjectDSPDeviceLookups.cpp), in child
+    // order; a device's class is its type table class name.
+
+    /** Appends every rack DSP device; true when there was one. */
+    bool XcollectDravikDSPDevices (juce::Array<XBaseDevice*>& list) const;
+
+    /** Every compact DSP, console and rack DSP device applies the preset, also
+        after a refusal; false when any refused, true when there is none. */
+    bool XapplyPresetToDSPDevices (bool onDevice, int presetNumber);
+
+    /** The range of a compact DSP or console device's parameter; for any
+        other identifier (a rack DSP device too) the outputs stay as given. */
+    void XgetDSPDeviceParameterRange (juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
+                                      int parameterNumber, double& maximum, double& minimum,
+                                      int& rawMaximum, int& rawMinimum, juce::String& unit) const;
+
+    //==============================================================================
     /** The project editor (220000) for one of the project's children; for
         anything else "XProjectContainer->XcreateObjectEditorForChild: Child
         not found!" and null. */

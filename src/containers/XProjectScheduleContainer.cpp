@@ -8,6 +8,7 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
 #include "model/XObjectXMLNames.h"
 
@@ -129,12 +130,69 @@ bool XProjectScheduleContainer::XcompileScheduler (juce::String& md5Text, int& r
     return true;
 }
 
-void XProjectScheduleContainer::XcollectSchedules (juce::Array<XProjectScheduleComponent*>& list, bool sortByName) const
+void XProjectScheduleContainer::XcollectScheduleComponents (juce::Array<XProjectScheduleComponent*>& list,
+                                                            bool sortByName) const
 {
     const auto compare = [sortByName] (const XProjectScheduleComponent& a, const XProjectScheduleComponent* b)
     {
         return sortByName ? a.XcompareByName (b) : a.XcompareByStartDateTime (b);
     };
 
-    collectSortedChildren (getChildren(), list, compare);
+    insertChildrenAtListPlaces (getChildren(), list, compare);
+}
+
+namespace
+{
+    constexpr int renameNotFoundRow = 273;
+    constexpr int emptyNameRow = 274;
+    constexpr int removeNotFoundRow = 278;
+    constexpr int nameInUseRow = 279;
+
+    juce::String messageText (int row)
+    {
+        return XTextLookup::XgetInstance().XgetMessageText (row);
+    }
+}
+
+bool XProjectScheduleContainer::XrenameScheduleComponent (XProjectScheduleComponent* entry,
+                                                          const juce::String& newName, juce::String& errorText)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (entry == nullptr || ! getChildren().contains (entry))
+    {
+        errorText = messageText (renameNotFoundRow);
+        return false;
+    }
+
+    if (newName.isEmpty())
+    {
+        errorText = messageText (emptyNameRow);
+        return false;
+    }
+
+    if (newName == entry->XgetName())
+        return true;
+
+    if (xmakeUniqueName (newName) != newName)
+    {
+        errorText = messageText (nameInUseRow);
+        return false;
+    }
+
+    return entry->XreplaceName (newName);
+}
+
+bool XProjectScheduleContainer::XremoveScheduleComponent (XProjectScheduleComponent* entry, juce::String& errorText)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (entry == nullptr || ! getChildren().contains (entry))
+    {
+        errorText = messageText (removeNotFoundRow);
+        return false;
+    }
+
+    XremoveChild (entry);
+    return true;
 }

@@ -47,9 +47,18 @@ public:
     bool XcompileScheduler (juce::String& md5Text, int& resultCode, juce::String& message);
 
     /** Inserts every entry, in child order, at its sorted place in the list:
-        by name, or by start time. Entries that compare equal keep their child
-        order. */
-    void XcollectSchedules (juce::Array<XProjectScheduleComponent*>& list, bool sortByName) const;
+        by name, or by start time. An entry equal to the one at the search's
+        lower bound goes directly after it (findListInsertionIndex). */
+    void XcollectScheduleComponents (juce::Array<XProjectScheduleComponent*>& list, bool sortByName) const;
+
+    /** Renames a child entry for the schedule table. False with message row
+        273 when it is no child, 274 for an empty name, 279 when another entry
+        has the name; true at once for its own name. Nothing is logged. */
+    bool XrenameScheduleComponent (XProjectScheduleComponent* entry, const juce::String& newName,
+                                   juce::String& errorText);
+
+    /** Removes a child entry; false with message row 278 when it is no child. */
+    bool XremoveScheduleComponent (XProjectScheduleComponent* entry, juce::String& errorText);
 
     /** The configuration file in the application data folder; a file of no
         path when that folder is not set. */

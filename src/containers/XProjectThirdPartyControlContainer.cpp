@@ -138,5 +138,5 @@ void XProjectThirdPartyControlContainer::XcollectControls (juce::Array<XProjectT
         return sortByName ? a.XcompareByName (b) : a.XcompareByDevicePermID (b);
     };
 
-    collectSortedChildren (getChildren(), list, compare);
+    insertChildrenAtListPlaces (getChildren(), list, compare);
 }

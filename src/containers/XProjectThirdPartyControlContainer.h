@@ -48,8 +48,9 @@ public:
     bool XrenameControl (const XDSPParameterID& identity, const juce::String& newName, juce::String& message);
 
     /** Inserts every entry, in child order, at its sorted place in the list:
-        by name, or by permanent device identifier. Entries that compare equal
-        keep their child order. */
+        by name, or by permanent device identifier. An entry equal to the one
+        at the search's lower bound goes directly after it
+        (findListInsertionIndex). */
     void XcollectControls (juce::Array<XProjectThirdPartyControlComponent*>& list, bool sortByName) const;
 
 private:

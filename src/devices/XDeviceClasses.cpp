@@ -1,6 +1,8 @@
 #include "devices/XDeviceClasses.h"
 
 #include "devices/X3rdPartyDevice.h"
+#include "devices/XDanteConnectionDetailDevice.h"
+#include "devices/XDanteDevice.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "devices/XGenericDevice.h"
@@ -27,6 +29,8 @@ namespace
 void XregisterDeviceClasses()
 {
     registerDevice<XGenericDevice> ("XGenericDevice");
+    registerDevice<XDanteDevice> ("XDanteDevice");
+    registerDevice<XDanteConnectionDetailDevice> ("XDanteConnectionDetailDevice");
     registerDevice<X3rdPartyDevice> ("X3rdPartyDevice");
     registerDevice<XDravikControlDevice> ("XDravikControlDevice");
     registerDevice<XDravikDSPDevice> ("XDravikDSPDevice");

@@ -145,6 +145,25 @@ public:
 
     bool isAutoMapped() const noexcept                          { return autoMap; }
 
+    //==============================================================================
+    /** Dante configuration requests of the set-up pages and the connection
+        view (XDravikBaseDeviceDante.cpp), handed to the mapped device when it
+        is Dante-capable and dropped otherwise. Whether the Dante device took
+        one shows in its proxy's notifications. Message thread. */
+    void XconfigSetDeviceName (const juce::String& newName);
+    void XconfigSetDeviceTransmitChannelMute (int channel, bool muted);
+    void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label);
+    void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& channelName);
+    void XconfigClearDeviceReceiveChannel (int channel);
+    void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
+                                             const juce::String& transmitDeviceName);
+    void XconfigDeviceUnicastPerformance (juce::int64 latencyMicroseconds, juce::int64 framesPerPacket);
+    void XconfigDeviceEncodingFormat (juce::int64 encoding);
+    void XconfigDeviceSamplingRate (juce::int64 samplingRate);
+    void XconfigDeviceClockingPerferredMaster (bool preferredMaster);
+    void XsendDeviceIdentify();
+    void XsendDeviceSoftReset();
+
 protected:
     /** The component's definition as a rack device definition, or null. */
     const XDravikDeviceDefinition* getDeviceDefinition() const;

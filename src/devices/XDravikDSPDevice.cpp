@@ -610,20 +610,6 @@ void XDravikDSPDevice::setProjectRole (ProjectRole role, bool shouldHaveRole)
     (role == schedulerRole ? schedulerOption : controllerOption) = shouldHaveRole;
 }
 
-void XDravikDSPDevice::XremoveControlDevice (XBaseDevice* controlDevice)
-{
-    for (int i = attachedControlDevices.size(); --i >= 0;)
-    {
-        if (attachedControlDevices.getUnchecked (i) == controlDevice)
-        {
-            attachedControlDevices.remove (i);
-
-            if (i < attachedControlDeviceIDs.size())
-                attachedControlDeviceIDs.remove (i);
-        }
-    }
-}
-
 void XDravikDSPDevice::resolveDeviceReferences (const XBaseContainer& container)
 {
     attachedControlDevices.clear();

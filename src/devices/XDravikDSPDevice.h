@@ -148,7 +148,27 @@ public:
     bool hasProjectRole (ProjectRole role) const override;
     void setProjectRole (ProjectRole role, bool shouldHaveRole) override;
     bool isNewDevice() const override                           { return newDevice; }
-    void XremoveControlDevice (XBaseDevice* controlDevice) override;
+
+    //==============================================================================
+    // Attached rack control devices (XDravikDSPDeviceControlDevices.cpp). A
+    // change posts the change message and marks the device modified; a
+    // refusal changes nothing. Message thread.
+
+    bool XhasControlDevice (XBaseDevice* device) const;
+
+    /** False for no rack control device, or one whose pointer or component
+        identifier is attached already. */
+    bool XaddControlDevice (XBaseDevice* device);
+
+    /** False for no rack control device, one not attached, or one whose
+        identifier alone was removed from the identifier list. */
+    bool XremoveControlDevice (XBaseDevice* controlDevice) override;
+
+    juce::Array<juce::uint16> XgetControlDeviceIDs() const   { return attachedControlDeviceIDs; }
+    juce::Array<XBaseDevice*> XgetControlDevices() const     { return attachedControlDevices; }
+
+    /** True when both attached lists hold entries. */
+    bool XhasControlDevices() const;
     void resolveDeviceReferences (const XBaseContainer& container) override;
 
     //==============================================================================

@@ -4,6 +4,7 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/XSystemSettings.h"
 
+#include "XFakeTextLookup.h"
 #include "XLogCapture.h"
 #include "XProjectTestObjects.h"
 #include "XRefusingOutputStream.h"
@@ -249,7 +250,7 @@ TEST (ProjectSchedule, CompilingWithoutAnApplicationFolderFailsAndLeavesTheResul
     EXPECT_FALSE (fixture.configFile().exists());
 }
 
-TEST (ProjectSchedule, CollectingSortsByStartOrNameAndKeepsChildOrderAmongEquals)
+TEST (ProjectSchedule, CollectingSortsByStartOrName)
 {
     ScheduleFixture fixture;
     auto* late = fixture.add ("b", 300, 0, 1);
@@ -258,13 +259,88 @@ TEST (ProjectSchedule, CollectingSortsByStartOrNameAndKeepsChildOrderAmongEquals
     auto* capital = fixture.add ("B", 200, 0, 1);
 
     juce::Array<XProjectScheduleComponent*> byStart, byName;
-    fixture.schedule->XcollectSchedules (byStart, false);
-    fixture.schedule->XcollectSchedules (byName, true);
+    fixture.schedule->XcollectScheduleComponents (byStart, false);
+    fixture.schedule->XcollectScheduleComponents (byName, true);
 
     EXPECT_EQ (byStart, juce::Array<XProjectScheduleComponent*> (early, capital, late, lateToo));
     EXPECT_EQ (byName, juce::Array<XProjectScheduleComponent*> (capital, lateToo, late, early));
     EXPECT_EQ (early->XcompareByName (nullptr), 0);
     EXPECT_EQ (early->XcompareByStartDateTime (late), -1);
+}
+
+TEST (ProjectSchedule, CollectingPutsAnEqualEntryDirectlyAfterTheOneAtTheLowerBound)
+{
+    ScheduleFixture fixture;
+    auto* x = fixture.add ("X", 500, 0, 1);
+    auto* y = fixture.add ("Y", 500, 0, 1);
+    auto* z = fixture.add ("Z", 500, 0, 1);
+
+    juce::Array<XProjectScheduleComponent*> byStart;
+    fixture.schedule->XcollectScheduleComponents (byStart, false);
+    EXPECT_EQ (byStart, juce::Array<XProjectScheduleComponent*> (x, z, y));
+
+    ScheduleFixture later;
+    auto* five = later.add ("X", 5, 0, 1);
+    auto* three = later.add ("Y", 3, 0, 1);
+    juce::Array<XProjectScheduleComponent*> ordered;
+    later.schedule->XcollectScheduleComponents (ordered, false);
+    EXPECT_EQ (ordered, juce::Array<XProjectScheduleComponent*> (three, five));
+
+    juce::Array<XProjectScheduleComponent*> kept { five };
+    later.schedule->XcollectScheduleComponents (kept, true);
+    EXPECT_EQ (kept, juce::Array<XProjectScheduleComponent*> (five, five, three)) << "the list keeps what it held";
+}
+
+TEST (ProjectSchedule, RenamingAnswersTheScheduleTableWithTheMessageRows)
+{
+    XFakeTextLookup texts;
+    ScheduleFixture fixture;
+    auto* first = fixture.add ("Morning", 1, 0, 1);
+    fixture.add ("Evening", 2, 0, 1);
+
+    ScheduleFixture elsewhere;
+    auto* stranger = elsewhere.add ("Night", 3, 0, 1);
+
+    struct Case { const char* name; XProjectScheduleComponent* entry; const char* newName; bool result; juce::String error; };
+    const Case cases[] = {
+        { "not a child", stranger, "Noon", false, "message row 273" },
+        { "empty name", first, "", false, "message row 274" },
+        { "another entry's name", first, "Evening", false, "message row 279" },
+        { "its own name", first, "Morning", true, "" },
+        { "a free name", first, "Noon", true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (fixture.schedule->XrenameScheduleComponent (c.entry, c.newName, error), c.result) << c.name;
+        EXPECT_EQ (error, c.error) << c.name;
+    }
+
+    EXPECT_EQ (first->XgetName(), "Noon");
+    EXPECT_EQ (stranger->XgetName(), "Night");
+}
+
+TEST (ProjectSchedule, RemovingAnUnknownEntryAnswersRow278AndKeepsTheChildren)
+{
+    XFakeTextLookup texts;
+    ScheduleFixture fixture;
+    auto* kept = fixture.add ("Morning", 1, 0, 1);
+    auto* gone = fixture.add ("Evening", 2, 0, 1);
+
+    ScheduleFixture elsewhere;
+    auto* stranger = elsewhere.add ("Night", 3, 0, 1);
+
+    juce::String error;
+    EXPECT_FALSE (fixture.schedule->XremoveScheduleComponent (stranger, error));
+    EXPECT_EQ (error, "message row 278");
+    EXPECT_EQ (fixture.schedule->XgetChildCount(), 2);
+
+    error.clear();
+    EXPECT_TRUE (fixture.schedule->XremoveScheduleComponent (gone, error));
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (fixture.schedule->XgetChildCount(), 1);
+    EXPECT_EQ (fixture.schedule->XgetChildByComponentID (kept->XgetComponentID()), kept);
 }
 
 TEST (ProjectSchedule, OpensTheSchedulerEditorAsEditorKindThree)

@@ -89,13 +89,14 @@ public:
     bool XisControllerOutOfDate (const juce::String& hash) const override  { return controlHash != hash; }
     int XgetDSPType() const override                            { return dspType; }
 
-    void XremoveControlDevice (XBaseDevice* controlDevice) override
+    bool XremoveControlDevice (XBaseDevice* controlDevice) override
     {
         auto* holder = dynamic_cast<XBaseContainer*> (XgetParentObject());
         auto* object = dynamic_cast<XBaseObject*> (controlDevice);
         forgotten.add (controlDevice);
         forgottenWhileStillChild = holder != nullptr && object != nullptr
                                 && holder->XgetChildByComponentID (object->XgetComponentID()) == object;
+        return true;
     }
 
     void resolveDeviceReferences (const XBaseContainer& container) override  { resolvedIn = &container; }
@@ -130,8 +131,21 @@ public:
     {
         return "parameter " + juce::String (moduleID) + "." + juce::String (number);
     }
-    void XgetParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) override {}
-    bool XapplyPreset (bool, int) override                                         { return false; }
+    void XgetParameterRange (juce::uint16 moduleID, int number, double& maximum, double& minimum,
+                             int& rawMaximum, int& rawMinimum, juce::String& unit) override
+    {
+        maximum = moduleID + 0.5;
+        minimum = -number;
+        rawMaximum = 1000;
+        rawMinimum = -1000;
+        unit = "dB";
+    }
+
+    bool XapplyPreset (bool onDevice, int preset) override
+    {
+        note ("apply preset " + juce::String (preset) + (onDevice ? " on device" : ""));
+        return appliesPresets;
+    }
     bool XhasModulePreset (int preset) override                                    { return usedPresets.contains (preset); }
     bool XhasModule3rdPartyControls() override                                     { return false; }
     bool XsetCurrentValueToPreset (int) override                                   { return false; }
@@ -188,6 +202,7 @@ public:
     bool roles[2] { false, false };
     bool isNew = true;
     bool dsp = false;
+    bool appliesPresets = true;
     bool controlMap = false;
     int dspType = 0;
 

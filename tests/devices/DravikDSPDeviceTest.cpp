@@ -355,3 +355,50 @@ TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
     EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast");
     EXPECT_EQ (fixture.device->XgetSampleRateClass(), 0) << "the device's rate is kept";
 }
+
+//==============================================================================
+TEST (DravikDSPDeviceControlDevices, AttachingTwiceIsRefusedAndKeepsOneEntryEach)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    auto* panel = fixture.devices.add<XDravikControlDevice> (rackControl);
+    auto* otherDSP = fixture.devices.add<XDravikDSPDevice> (rackDSP);
+    ASSERT_NE (panel, nullptr);
+    fixture.device->XsetModifiedState (false);
+
+    EXPECT_FALSE (fixture.device->XhasControlDevices());
+    EXPECT_TRUE (fixture.device->XaddControlDevice (panel));
+    EXPECT_TRUE (fixture.device->XisModified());
+    EXPECT_FALSE (fixture.device->XaddControlDevice (panel));
+    EXPECT_FALSE (fixture.device->XaddControlDevice (otherDSP)) << "no rack control device";
+    EXPECT_FALSE (fixture.device->XaddControlDevice (nullptr));
+
+    EXPECT_EQ (fixture.device->XgetControlDevices(), juce::Array<XBaseDevice*> { static_cast<XBaseDevice*> (panel) });
+    EXPECT_EQ (fixture.device->XgetControlDeviceIDs(), juce::Array<juce::uint16> (panel->XBaseObject::XgetComponentID()));
+    EXPECT_TRUE (fixture.device->XhasControlDevice (panel));
+    EXPECT_TRUE (fixture.device->XhasControlDevices());
+}
+
+TEST (DravikDSPDeviceControlDevices, DetachingOneWhoseIdentifierAloneWasRemovedChangesNothing)
+{
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    auto* panel = fixture.devices.add<XDravikControlDevice> (rackControl);
+    auto* spare = fixture.devices.add<XDravikControlDevice> (rackControl);
+    ASSERT_NE (spare, nullptr);
+    ASSERT_TRUE (fixture.device->XaddControlDevice (panel));
+
+    EXPECT_FALSE (fixture.device->XremoveControlDevice (spare)) << "not attached";
+
+    fixture.device->setAttachedControlDeviceIDs ({});
+    EXPECT_FALSE (fixture.device->XremoveControlDevice (panel));
+    EXPECT_EQ (fixture.device->XgetControlDevices(), juce::Array<XBaseDevice*> { static_cast<XBaseDevice*> (panel) });
+    EXPECT_FALSE (fixture.device->XhasControlDevices()) << "the identifier list is empty";
+
+    fixture.device->setAttachedControlDeviceIDs ({ panel->XBaseObject::XgetComponentID() });
+    fixture.device->XsetModifiedState (false);
+    EXPECT_TRUE (fixture.device->XremoveControlDevice (panel));
+    EXPECT_TRUE (fixture.device->XgetControlDevices().isEmpty());
+    EXPECT_TRUE (fixture.device->XgetControlDeviceIDs().isEmpty());
+    EXPECT_TRUE (fixture.device->XisModified());
+}

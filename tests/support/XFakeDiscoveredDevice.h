@@ -66,6 +66,21 @@ public:
     std::optional<juce::StringArray> getDanteReceiveConnectionNames() const override { return receiveConnections; }
     juce::int64 XgetDanteSamplingRate() const override          { return danteSamplingRate; }
 
+    juce::uint32 XgetDanteInterfaceSpeed (int interfaceNumber) const override   { return interfaceSpeeds[interfaceNumber & 1]; }
+    bool XgetDanteInterfaceOnline (int interfaceNumber) const override          { return interfaceNumber == 0; }
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceNumber) const override
+    {
+        return std::array<juce::uint8, 4> { 127, 0, 0, (juce::uint8) (interfaceNumber + 1) };
+    }
+    juce::String XgetDanteTransmitChannelName (int channel) const override      { return "Tx " + juce::String (channel); }
+    bool XgetDanteTransmitChannelMuteState (int channel) const override         { return channel == 3; }
+    juce::int64 XgetDanteDeviceEncoding() const override                        { return danteEncoding; }
+    int getDanteInterfaceCount() const override                                 { return danteInterfaces; }
+
+    void XconfigSetDeviceName (const juce::String& newName) override            { requests.add ("device name " + newName); }
+    void XconfigDeviceSamplingRate (juce::int64 rate) override                  { requests.add ("rate " + juce::String (rate)); }
+    void XsendDeviceIdentify() override                                         { requests.add ("identify"); }
+
     void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override
     {
         requests.add ("label " + juce::String (channel) + " " + label);
@@ -173,6 +188,9 @@ public:
     int danteOutputs = 0;
     std::optional<juce::StringArray> receiveNames, transmitNames, transmitLabels, receiveConnections;
     juce::int64 danteSamplingRate = 0;
+    juce::int64 danteEncoding = 0;
+    int danteInterfaces = 0;
+    juce::uint32 interfaceSpeeds[2] = { 1000, 100 };
 
     juce::StringArray requests;
 
