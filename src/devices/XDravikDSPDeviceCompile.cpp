@@ -6,6 +6,7 @@
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XSystemIO.h"
+#include "devices/CompiledDesignCapture.h"
 #include "devices/PanelDeviceSupport.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileHelpers.h"
@@ -26,8 +27,6 @@ namespace
         loadFailedRow = 67,
         compiledDataMissingRow = 68,
         designMissingRow = 69,
-        designNotSavedRow = 70,
-        internalErrorRow = 71,
         unsupportedModulesRow = 125,
         removeModulesRow = 126
     };
@@ -233,39 +232,9 @@ bool XDravikDSPDevice::compileForUnit (DiscoveredDevice& physicalDevice, const j
                                         compiledThirdPartyData.get(), errorCode, message))
         return false;
 
-    designFile.deleteFile();
-
-    if (! schematic->XsaveSchematicXML (designFile.getFullPathName(), true))
-    {
-        designFile.deleteFile();
-        message << PanelDeviceSupport::rowMessage (designNotSavedRow, deviceName);
-        errorCode = 2;
+    if (! CompiledDesignCapture::capture (*schematic, designFile, true, *compiledDesign, deviceName,
+                                          "XDravikDSPDevice::XgenericPushProjectToPhysicalDevice", errorCode, message))
         return false;
-    }
-
-    if (! designFile.existsAsFile())
-    {
-        logError ("XDravikDSPDevice::XgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
-        message << messageText (internalErrorRow) << "DSP0001\n";
-        errorCode = 2;
-        return false;
-    }
-
-    juce::MemoryBlock bytes;
-    const bool read = PanelDeviceSupport::readWholeFile (designFile, bytes);
-    designFile.deleteFile();
-
-    if (! read)
-    {
-        message << PanelDeviceSupport::rowMessage (compiledDataMissingRow, deviceName);
-        errorCode = 2;
-        return false;
-    }
-
-    if (auto* target = compiledDesign->XallocateDataBuffer (bytes.getSize()))
-        std::memcpy (target, bytes.getData(), bytes.getSize());
-
-    compiledDesign->XgenerateHash();
     controlDeviceHash.clear();
 
     if (getAttachedControlDevices().isEmpty())

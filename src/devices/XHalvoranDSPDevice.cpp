@@ -5,6 +5,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
+#include "devices/CompiledDesignCapture.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/DSPSchematicValidation.h"
 #include "devices/PanelDeviceSupport.h"
@@ -27,8 +28,6 @@ namespace
         loadFailedRow = 67,
         compiledDataMissingRow = 68,
         designMissingRow = 69,
-        designNotSavedRow = 70,
-        internalErrorRow = 71,
         unsupportedModulesRow = 125,
         removeModulesRow = 126,
         designNotReadRow = 140,
@@ -356,40 +355,8 @@ bool XHalvoranDSPDevice::compileForUnit (DiscoveredDevice& physicalDevice, const
         return false;
 
     const auto designFile = PanelDeviceSupport::getWorkFile (physicalDevice.XgetDeviceKey(), "Schematic.xml");
-    designFile.deleteFile();
-
-    if (! schematic->XsaveSchematicXML (designFile.getFullPathName(), false))
-    {
-        designFile.deleteFile();
-        message << PanelDeviceSupport::rowMessage (designNotSavedRow, deviceName);
-        errorCode = 2;
-        return false;
-    }
-
-    if (! designFile.existsAsFile())
-    {
-        logError ("XHalvoranDSPDevice::XgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
-        message << messageText (internalErrorRow) << "DSP0001\n";
-        errorCode = 2;
-        return false;
-    }
-
-    juce::MemoryBlock bytes;
-    const bool read = PanelDeviceSupport::readWholeFile (designFile, bytes);
-    designFile.deleteFile();
-
-    if (! read)
-    {
-        message << PanelDeviceSupport::rowMessage (compiledDataMissingRow, deviceName);
-        errorCode = 2;
-        return false;
-    }
-
-    if (auto* target = compiledDesign->XallocateDataBuffer (bytes.getSize()))
-        std::memcpy (target, bytes.getData(), bytes.getSize());
-
-    compiledDesign->XgenerateHash();
-    return true;
+    return CompiledDesignCapture::capture (*schematic, designFile, false, *compiledDesign, deviceName,
+                                           "XHalvoranDSPDevice::XgenericPushProjectToPhysicalDevice", errorCode, message);
 }
 
 bool XHalvoranDSPDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
