@@ -2,7 +2,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/XBaseDevice.h"
-#include "devices/DravikDSPUnit.h"
+#include "containers/DravikDSPUnit.h"
 #include "model/XNamedComponent.h"
 #include "schematic/XDSPModuleComponent.h"
 

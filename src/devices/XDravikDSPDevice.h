@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/DSPDeviceServices.h"
-#include "devices/DravikDSPUnit.h"
+#include "containers/DravikDSPUnit.h"
 #include "devices/XDravikDevice.h"
 
 #include <memory>

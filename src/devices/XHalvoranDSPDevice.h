@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/DSPDeviceServices.h"
-#include "devices/HalvoranDSPUnit.h"
+#include "containers/HalvoranDSPUnit.h"
 #include "devices/XHalvoranDevice.h"
 
 class XSchematicContainer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/HalvoranSMUnit.h"
+#include "containers/HalvoranSMUnit.h"
 #include "devices/XHalvoranDevice.h"
 
 class XBaseContainer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/DravikDSPUnit.h"
+#include "containers/DravikDSPUnit.h"
 #include "devices/DSPDeviceServices.h"
 #include "devices/XDravikBaseDevice.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devices/HalvoranDSPUnit.h"
-#include "devices/HalvoranSMUnit.h"
+#include "containers/HalvoranDSPUnit.h"
+#include "containers/HalvoranSMUnit.h"
 
 #include "XFakeDiscoveredDevice.h"
 
