@@ -5,11 +5,14 @@
 #include "foundation/XLog.h"
 #include "proxies/DanteProxyRequestRole.h"
 #include "proxies/XDeviceProxy.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XRackPanelProxies.h"
 #include "proxies/identity/XDanteDeviceID.h"
+#include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
 
 XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy)
@@ -477,4 +480,151 @@ juce::String XDantePhysicalDevice::XgetManufacturerName() const
         return record->XgetDanteVendorName();
 
     return {};
+}
+
+//==============================================================================
+XDravikDSPDeviceProxy* XDravikDSPPhysicalDevice::getDSPProxy() const
+{
+    return dynamic_cast<XDravikDSPDeviceProxy*> (getDeviceProxy());
+}
+
+bool XDravikDSPPhysicalDevice::XrecallDravikPreset (int presetNumber)
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, presetNumber);
+}
+
+bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist,
+                                                     XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
+                                                     XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                                                     bool hasControlDevices, const juce::String& deviceName,
+                                                     const juce::String& projectFilePath)
+{
+    auto* proxy = getDSPProxy();
+
+    // The vars hold their own references, so the objects outlive the queued command.
+    return proxy != nullptr
+           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, fullLoad ? 14 : 13,
+                                            juce::var (netlist.get()), juce::var (design.get()),
+                                            juce::var (presets.get()), juce::var (thirdPartyData.get()),
+                                            hasControlDevices, deviceName, projectFilePath);
+}
+
+int XDravikDSPPhysicalDevice::XgetDravikSamplingRate() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? (int) device->XgetSamplingRate() : 0;
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikNetlistHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? device->XgetNetlistHash() : juce::String();
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikSchematicHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? device->XgetSchematicHash() : juce::String();
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikControlDeviceHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? device->XgetLumoraConfigHash() : juce::String();
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikPresetHash (int presetNumber) const
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr ? proxy->XgetPresetHash (presetNumber) : juce::String();
+}
+
+bool XDravikDSPPhysicalDevice::XisDravikSchedulerOn() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr && device->XisScheduler();
+}
+
+bool XDravikDSPPhysicalDevice::XisDravikControllerOn() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr && device->XisController();
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikSchedulerHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? device->XgetSchedulerHash() : juce::String();
+}
+
+juce::String XDravikDSPPhysicalDevice::XgetDravikControllerHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    return device != nullptr ? device->XgetControllerHash() : juce::String();
+}
+
+//==============================================================================
+XHalvoranDSPDeviceProxy* XHalvoranDSPPhysicalDevice::getDSPProxy() const
+{
+    return dynamic_cast<XHalvoranDSPDeviceProxy*> (getDeviceProxy());
+}
+
+bool XHalvoranDSPPhysicalDevice::XrecallHalvoranPreset (int presetNumber)
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, presetNumber);
+}
+
+bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist,
+                                                              XDSPHalvoranPreset::Ptr presets,
+                                                              XDSPTavrinSchematic::Ptr design,
+                                                              XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                                                              const juce::String& deviceName, bool fullLoad)
+{
+    // The proxy marks itself as loading when the push starts.
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr
+           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, fullLoad ? 14 : 13,
+                                         juce::var (netlist.get()), juce::var (design.get()),
+                                         juce::var (presets.get()), juce::var (thirdPartyData.get()), deviceName);
+}
+
+juce::String XHalvoranDSPPhysicalDevice::XgetHalvoranNetlistHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? dynamic_cast<XHalvoranDeviceID*> (proxy->getDeviceIdentity()) : nullptr;
+    return device != nullptr ? device->XgetNetlistHash() : juce::String();
+}
+
+juce::String XHalvoranDSPPhysicalDevice::XgetHalvoranSchematicHash() const
+{
+    auto* proxy = getDSPProxy();
+    auto* device = proxy != nullptr ? dynamic_cast<XHalvoranDeviceID*> (proxy->getDeviceIdentity()) : nullptr;
+    return device != nullptr ? device->XgetSchematicHash() : juce::String();
+}
+
+juce::String XHalvoranDSPPhysicalDevice::XgetHalvoranPresetHash (int presetNumber) const
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr ? proxy->XgetPresetHash (presetNumber) : juce::String();
+}
+
+//==============================================================================
+bool XHalvoranSMPhysicalDevice::XloadWebFiles (XHalvoranWebFileListConfig::Ptr webFiles,
+                                               XHalvoranPanelImageConfig::Ptr panelImages,
+                                               const juce::String& deviceName)
+{
+    auto* proxy = dynamic_cast<XHalvoranSMDeviceProxy*> (getDeviceProxy());
+    return proxy != nullptr
+           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 20, juce::var (webFiles.get()),
+                                            juce::var (panelImages.get()), deviceName);
 }

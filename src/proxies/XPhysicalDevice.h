@@ -1,12 +1,18 @@
 #pragma once
 
 #include "containers/DiscoveredDevice.h"
+#include "containers/DravikDSPUnit.h"
+#include "containers/HalvoranDSPUnit.h"
+#include "containers/HalvoranSMUnit.h"
 
 #include <juce_events/juce_events.h>
 
 class XDeviceProxy;
 class XDanteDeviceID;
 class XHalvoranDeviceProxy;
+class XDravikDSPDeviceProxy;
+class XHalvoranDSPDeviceProxy;
+class XHalvoranSMDeviceProxy;
 
 /**
     The project-side face of one discovered device: it reads its device
@@ -160,6 +166,72 @@ protected:
 
 private:
     const int physicalTypeID, viewID;
+};
+
+//==============================================================================
+/** A rack DSP processor: the rack DSP unit role, through its rack DSP proxy. */
+class XDravikDSPPhysicalDevice : public XHalvoranPhysicalDevice,
+                                 public DravikDSPUnit
+{
+public:
+    explicit XDravikDSPPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
+        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+
+    bool XrecallDravikPreset (int presetNumber) override;
+    bool XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets,
+                               XDSPTavrinSchematic::Ptr design, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                               bool hasControlDevices, const juce::String& deviceName,
+                               const juce::String& projectFilePath) override;
+
+    int XgetDravikSamplingRate() const override;
+    juce::String XgetDravikNetlistHash() const override;
+    juce::String XgetDravikSchematicHash() const override;
+    juce::String XgetDravikControlDeviceHash() const override;
+    juce::String XgetDravikPresetHash (int presetNumber) const override;
+    bool XisDravikSchedulerOn() const override;
+    bool XisDravikControllerOn() const override;
+    juce::String XgetDravikSchedulerHash() const override;
+    juce::String XgetDravikControllerHash() const override;
+
+private:
+    XDravikDSPDeviceProxy* getDSPProxy() const;
+};
+
+//==============================================================================
+/** A compact DSP processor: the compact DSP unit role, through its compact DSP proxy. */
+class XHalvoranDSPPhysicalDevice : public XHalvoranPhysicalDevice,
+                                   public HalvoranDSPUnit
+{
+public:
+    explicit XHalvoranDSPPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
+        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+
+    bool XrecallHalvoranPreset (int presetNumber) override;
+
+    bool XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist, XDSPHalvoranPreset::Ptr presets,
+                                      XDSPTavrinSchematic::Ptr design,
+                                      XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                                      const juce::String& deviceName, bool fullLoad) override;
+
+    juce::String XgetHalvoranNetlistHash() const override;
+    juce::String XgetHalvoranSchematicHash() const override;
+    juce::String XgetHalvoranPresetHash (int presetNumber) const override;
+
+private:
+    XHalvoranDSPDeviceProxy* getDSPProxy() const;
+};
+
+//==============================================================================
+/** A site manager: the site-manager unit role, through its proxy. */
+class XHalvoranSMPhysicalDevice : public XHalvoranPhysicalDevice,
+                                  public HalvoranSMUnit
+{
+public:
+    explicit XHalvoranSMPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
+        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+
+    bool XloadWebFiles (XHalvoranWebFileListConfig::Ptr webFiles, XHalvoranPanelImageConfig::Ptr panelImages,
+                        const juce::String& deviceName) override;
 };
 
 //==============================================================================

@@ -233,7 +233,17 @@ XPhysicalDevice* XPhysicalDeviceManager::createDevice (XDeviceProxy& proxy, bool
             return nullptr;
         }
 
-        auto* device = new XHalvoranPhysicalDevice (&proxy, family.typeID, family.viewID);
+        XHalvoranPhysicalDevice* device = nullptr;
+
+        // The DSP and site-manager boxes take their project device's unit role as well.
+        if (family.typeID == 320002)
+            device = new XHalvoranDSPPhysicalDevice (&proxy, family.typeID, family.viewID);
+        else if (family.typeID == 320008)
+            device = new XDravikDSPPhysicalDevice (&proxy, family.typeID, family.viewID);
+        else if (family.typeID == 320006)
+            device = new XHalvoranSMPhysicalDevice (&proxy, family.typeID, family.viewID);
+        else
+            device = new XHalvoranPhysicalDevice (&proxy, family.typeID, family.viewID);
 
         if (family.pairs)
             paired = xattachPendingDanteProxy (proxy, *device);

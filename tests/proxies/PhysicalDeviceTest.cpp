@@ -1,3 +1,6 @@
+#include "containers/DravikDSPUnit.h"
+#include "containers/HalvoranDSPUnit.h"
+#include "containers/HalvoranSMUnit.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDeviceProxy.h"
@@ -514,4 +517,29 @@ TEST_F (PhysicalDevices, APCPanelIsNotTakenForTheTouchPanelItDerivesFrom)
 
     ASSERT_NE (manager->findDevice (30), nullptr);
     EXPECT_EQ (manager->findDevice (30)->XgetNetworkViewObjectID(), 410005);
+}
+
+TEST_F (PhysicalDevices, DSPAndSiteManagerBoxesTakeOnlyTheirOwnUnitRole)
+{
+    auto compact = hold (makeCompactDSP (40, definition.get()));
+    auto rack = hold (makeRackDSP (41, definition.get()));
+    auto identity = std::make_unique<XHalvoranDeviceID>();
+    identity->XsetID (42);
+    auto siteManager = hold (std::make_shared<XHalvoranSMDeviceProxy> (std::move (identity)));
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) compact.get(), (XDeviceProxy*) rack.get(), (XDeviceProxy*) siteManager.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    struct Case { const char* name; juce::uint64 key; bool rackUnit, compactUnit, siteManagerUnit; };
+
+    for (const Case c : { Case { "compact DSP", 40, false, true, false },
+                          Case { "rack DSP", 41, true, false, false },
+                          Case { "site manager", 42, false, false, true } })
+    {
+        auto* device = manager->findDevice (c.key);
+        ASSERT_NE (device, nullptr) << c.name;
+        EXPECT_EQ (dynamic_cast<DravikDSPUnit*> (device) != nullptr, c.rackUnit) << c.name;
+        EXPECT_EQ (dynamic_cast<HalvoranDSPUnit*> (device) != nullptr, c.compactUnit) << c.name;
+        EXPECT_EQ (dynamic_cast<HalvoranSMUnit*> (device) != nullptr, c.siteManagerUnit) << c.name;
+    }
 }
