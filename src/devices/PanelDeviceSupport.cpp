@@ -158,6 +158,34 @@ bool PanelDeviceSupport::loadPanelConfigWithImages (DiscoveredDevice::PanelUnit 
     return true;
 }
 
+bool PanelDeviceSupport::pushPanelConfiguration (DiscoveredDevice::PanelUnit unit, DiscoveredDevice* physicalDevice,
+                                                 juce::uint64 deviceKey, const juce::String& deviceName,
+                                                 const juce::String& workFileName,
+                                                 const std::function<bool (const juce::String&)>& save, int notSavedRow,
+                                                 XHalvoranPanelImageConfig::Ptr& images,
+                                                 juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message)
+{
+    XHalvoranPanelConfig::Ptr configuration = new XHalvoranPanelConfig();
+    configuration->XsetDeviceID (deviceKey);
+
+    juce::MemoryBlock bytes;
+
+    if (! makePushDeviceFile (getWorkFile (deviceKey, workFileName), save, notSavedRow, deviceName, bytes, message))
+    {
+        images = nullptr;
+        return false;
+    }
+
+    setDeviceFile (*configuration, bytes);
+
+    const bool loaded = loadPanelConfigWithImages (unit, deviceName, physicalDevice, configuration.get(), images.get(),
+                                                   pushedDevices, message);
+
+    // A queued transfer holds its own references.
+    images = nullptr;
+    return loaded;
+}
+
 juce::String PanelDeviceSupport::notMappedMessage (const juce::String& deviceName)
 {
     return messageText (deviceQuoteRow) + deviceName + messageText (notMappedRow) + "\n";

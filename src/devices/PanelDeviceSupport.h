@@ -69,6 +69,17 @@ namespace PanelDeviceSupport
                                     XHalvoranPanelImageConfig* images, juce::Array<DiscoveredDevice*>& pushedDevices,
                                     juce::String& message);
 
+    /** The push of a touch or PC panel: the device file the save writes into
+        the work file becomes a fresh panel configuration, which goes with the
+        image list to the unit. The image list is released either way (a
+        queued transfer holds its own references). False with the message
+        makePushDeviceFile or loadPanelConfigWithImages gives. */
+    bool pushPanelConfiguration (DiscoveredDevice::PanelUnit unit, DiscoveredDevice* physicalDevice,
+                                 juce::uint64 deviceKey, const juce::String& deviceName, const juce::String& workFileName,
+                                 const std::function<bool (const juce::String&)>& save, int notSavedRow,
+                                 XHalvoranPanelImageConfig::Ptr& images, juce::Array<DiscoveredDevice*>& pushedDevices,
+                                 juce::String& message);
+
     /** Message rows 12 and 15 around the device name, then a line feed. */
     juce::String notMappedMessage (const juce::String& deviceName);
 

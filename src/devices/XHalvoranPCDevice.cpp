@@ -129,30 +129,9 @@ bool XHalvoranPCDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevi
         return false;
     }
 
-    panelConfiguration = new XHalvoranPanelConfig();
-    panelConfiguration->XsetDeviceID (deviceKey);
-
-    juce::MemoryBlock bytes;
-
-    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PCPanelDevice.xml"),
-                                                  [this] (const juce::String& path) { return XsavePCDeviceXML (path); },
-                                                  panelNotSavedRow, deviceName, bytes, message))
-    {
-        panelConfiguration = nullptr;
-        panelImages = nullptr;
-        return false;
-    }
-
-    PanelDeviceSupport::setDeviceFile (*panelConfiguration, bytes);
-
-    const bool loaded = xloadPanelConfigToDevice (deviceName, device, panelConfiguration.get(), panelImages.get(),
-                                                  pushedDevices, message);
-
-    // A queued transfer holds its own references.
-    panelConfiguration = nullptr;
-    panelImages = nullptr;
-
-    if (! loaded)
+    if (! PanelDeviceSupport::pushPanelConfiguration (pcUnit, device, deviceKey, deviceName, "PCPanelDevice.xml",
+                                                      [this] (const juce::String& path) { return XsavePCDeviceXML (path); },
+                                                      panelNotSavedRow, panelImages, pushedDevices, message))
         return false;
 
     return XHalvoranDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
@@ -170,12 +149,4 @@ bool XHalvoranPCDevice::XsavePCDeviceXML (const juce::String& targetPath)
 
     XsetModifiedState (false);
     return true;
-}
-
-bool XHalvoranPCDevice::xloadPanelConfigToDevice (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
-                                                     XHalvoranPanelConfig* configuration, XHalvoranPanelImageConfig* images,
-                                                     juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message)
-{
-    return PanelDeviceSupport::loadPanelConfigWithImages (pcUnit, deviceName, physicalDevice, configuration, images,
-                                                          pushedDevices, message);
 }

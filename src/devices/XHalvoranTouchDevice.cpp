@@ -130,30 +130,9 @@ bool XHalvoranTouchDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredD
         return false;
     }
 
-    panelConfiguration = new XHalvoranPanelConfig();
-    panelConfiguration->XsetDeviceID (deviceKey);
-
-    juce::MemoryBlock bytes;
-
-    if (! PanelDeviceSupport::makePushDeviceFile (PanelDeviceSupport::getWorkFile (deviceKey, "PanelDevice.xml"),
-                                                  [this] (const juce::String& path) { return XsaveTouchDeviceXML (path); },
-                                                  panelNotSavedRow, deviceName, bytes, message))
-    {
-        panelConfiguration = nullptr;
-        panelImages = nullptr;
-        return false;
-    }
-
-    PanelDeviceSupport::setDeviceFile (*panelConfiguration, bytes);
-
-    const bool loaded = xloadPanelConfigToDevice (deviceName, device, panelConfiguration.get(), panelImages.get(),
-                                                  pushedDevices, message);
-
-    // A queued transfer holds its own references.
-    panelConfiguration = nullptr;
-    panelImages = nullptr;
-
-    if (! loaded)
+    if (! PanelDeviceSupport::pushPanelConfiguration (touchUnit, device, deviceKey, deviceName, "PanelDevice.xml",
+                                                      [this] (const juce::String& path) { return XsaveTouchDeviceXML (path); },
+                                                      panelNotSavedRow, panelImages, pushedDevices, message))
         return false;
 
     return XHalvoranDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
@@ -171,12 +150,4 @@ bool XHalvoranTouchDevice::XsaveTouchDeviceXML (const juce::String& targetPath)
 
     XsetModifiedState (false);
     return true;
-}
-
-bool XHalvoranTouchDevice::xloadPanelConfigToDevice (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
-                                                     XHalvoranPanelConfig* configuration, XHalvoranPanelImageConfig* images,
-                                                     juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message)
-{
-    return PanelDeviceSupport::loadPanelConfigWithImages (touchUnit, deviceName, physicalDevice, configuration, images,
-                                                          pushedDevices, message);
 }

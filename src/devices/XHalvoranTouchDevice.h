@@ -60,17 +60,10 @@ public:
     /** Writes the device file; clears the modified state on success. */
     bool XsaveTouchDeviceXML (const juce::String& targetPath);
 
-    /** Hands configuration and image list to a touch-panel unit, after adding
-        the unit to the pushed devices. */
-    static bool xloadPanelConfigToDevice (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
-                                          XHalvoranPanelConfig* configuration, XHalvoranPanelImageConfig* images,
-                                          juce::Array<DiscoveredDevice*>& pushedDevices, juce::String& message);
-
     /** The image list of the last compile, or null. */
     XHalvoranPanelImageConfig* getPanelImages() const noexcept  { return panelImages.get(); }
 
 private:
-    XHalvoranPanelConfig::Ptr panelConfiguration;
     XHalvoranPanelImageConfig::Ptr panelImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranTouchDevice)
