@@ -657,6 +657,23 @@ void XDravikDSPDeviceProxy::XcheckFirmwareVersion()
     XsetDeviceLocalFlags (analogFirmwareOlder, ! current);
 }
 
+void XDravikDSPDeviceProxy::XgetDravikCardInfo (juce::int32& danteCard, juce::int32& slot1, juce::int32& slot2,
+                                                juce::int32& slot3, juce::int32& slot4,
+                                                juce::int32& danteCardType) const
+{
+    const auto* device = getRackIdentity();
+
+    if (device == nullptr)
+        return;
+
+    danteCard = device->XgetDanteCard();
+    slot1 = device->XgetCardValue (0);
+    slot2 = device->XgetCardValue (1);
+    slot3 = device->XgetCardValue (2);
+    slot4 = device->XgetCardValue (3);
+    danteCardType = device->XgetDanteCardType();
+}
+
 bool XDravikDSPDeviceProxy::XclearDeviceUserData()
 {
     const auto* device = getRackIdentity();

@@ -79,6 +79,12 @@ public:
     /** "Run" "/Dev/ClearData"; load state 3; the local presets go when it was sent. */
     bool XclearDeviceUserData() override;
 
+    /** The six card words of the rack identity in their stored order: the Dante
+        option card, the cards of slots 1 to 4 and the Dante card's type. Leaves
+        the values as they were when the identity is not a rack identity. */
+    void XgetDravikCardInfo (juce::int32& danteCard, juce::int32& slot1, juce::int32& slot2,
+                             juce::int32& slot3, juce::int32& slot4, juce::int32& danteCardType) const;
+
     /** Once a second: queues command 15 every DSP_PERIODIC_READ + 2 s while online. */
     void XnetworkTimerCallback() override;
 

@@ -1,3 +1,4 @@
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/identity/XDanteDeviceID.h"
@@ -51,5 +52,41 @@ TEST (DeviceProxyFamilyAccessors, APresetHashIsReadOnlyFromTheFamilysOwnIdentity
 
         EXPECT_EQ (family->XgetPresetHash (7), c.expected) << c.name;
         EXPECT_EQ (family->XgetPresetHash (8), "") << c.name;
+    }
+}
+
+TEST (DeviceProxyFamilyAccessors, CardInfoCopiesTheRackIdentitysCardWordsInStoredOrder)
+{
+    auto rack = std::make_unique<XDravikDeviceID>();
+    rack->XsetDanteCard (7);
+    for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
+        rack->XsetCardValue (slot, 100 + slot);
+    rack->XsetDanteCardType (64);
+
+    XDravikDSPDeviceProxy proxy (std::move (rack));
+    juce::int32 words[6] = { -1, -1, -1, -1, -1, -1 };
+    proxy.XgetDravikCardInfo (words[0], words[1], words[2], words[3], words[4], words[5]);
+
+    const juce::int32 expected[6] = { 7, 100, 101, 102, 103, 64 };
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ (words[n], expected[n]) << "word " << n;
+}
+
+TEST (DeviceProxyFamilyAccessors, CardInfoLeavesTheValuesWhenTheIdentityIsNotARackIdentity)
+{
+    const std::function<std::unique_ptr<XDeviceID>()> identities[] = {
+        [] { return std::make_unique<XHalvoranDeviceID>(); },
+        [] { return std::make_unique<XDanteDeviceID>(); },
+        [] { return std::unique_ptr<XDeviceID>(); },
+    };
+
+    for (const auto& makeIdentity : identities)
+    {
+        XDravikDSPDeviceProxy proxy (makeIdentity());
+        juce::int32 words[6] = { 1, 2, 3, 4, 5, 6 };
+        proxy.XgetDravikCardInfo (words[0], words[1], words[2], words[3], words[4], words[5]);
+
+        for (int n = 0; n < 6; ++n)
+            EXPECT_EQ (words[n], n + 1) << "word " << n;
     }
 }
