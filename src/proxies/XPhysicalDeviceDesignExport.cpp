@@ -156,7 +156,7 @@ namespace
 //==============================================================================
 bool XHalvoranDSPPhysicalDevice::XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath)
 {
-    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    JUCE_ASSERT_MESSAGE_THREAD
 
     static constexpr const char* className = "XHalvoranDSPPhysicalDevice";
     auto* proxy = getDSPProxy();
@@ -177,7 +177,7 @@ bool XHalvoranDSPPhysicalDevice::XexportDeviceSchamaticAndPresetToFile (const ju
 
 bool XDravikDSPPhysicalDevice::XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath)
 {
-    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    JUCE_ASSERT_MESSAGE_THREAD
 
     static constexpr const char* className = "XDravikDSPPhysicalDevice";
     auto* proxy = getDSPProxy();

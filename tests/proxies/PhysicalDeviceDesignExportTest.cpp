@@ -256,6 +256,7 @@ TEST_F (PhysicalDeviceDesignExport, ACompactExportStoresEachPresetValueUnderTheP
 
     XLogCapture log (XUtility::XlogError);
     ASSERT_TRUE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
+    // Asking the compact holder for preset 70 or above would log an invalid preset ID.
     EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
 
     const auto schematic = exported();
