@@ -193,6 +193,14 @@ public:
     juce::String XgetDravikSchedulerHash() const override;
     juce::String XgetDravikControllerHash() const override;
 
+    //==============================================================================
+    /** Writes the design the device last reported (its proxy's cached schematic
+        with every stored preset's values, without the option-card modules) as
+        a schematic file. Refused while the proxy loads a design into the
+        caches. Message thread; false with a line at XlogError, leaving the
+        file alone, on failure (XPhysicalDeviceDesignExport.cpp). */
+    bool XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath);
+
 private:
     XDravikDSPDeviceProxy* getDSPProxy() const;
 };
@@ -216,6 +224,15 @@ public:
     juce::String XgetHalvoranNetlistHash() const override;
     juce::String XgetHalvoranSchematicHash() const override;
     juce::String XgetHalvoranPresetHash (int presetNumber) const override;
+
+    //==============================================================================
+    /** Writes the design the device last reported (its proxy's cached schematic
+        with the values of its presets 0 to 69 from the cached netlist and
+        preset data) as a schematic file. Refused while the proxy loads a
+        design into the caches. Message thread; false with a line at
+        XlogError, leaving the file alone, on failure
+        (XPhysicalDeviceDesignExport.cpp). */
+    bool XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath);
 
 private:
     XHalvoranDSPDeviceProxy* getDSPProxy() const;
