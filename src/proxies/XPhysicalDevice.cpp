@@ -25,7 +25,7 @@ XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy)
     {
         attachTo (deviceProxy);
         online = deviceProxy->XgetOnlineFlag() ? 1 : 0;
-        XsetName (getRecordName());
+        XsetName (getName());
     }
 }
 
@@ -46,7 +46,7 @@ void XPhysicalDevice::XobjectInitialize()
     setSize (initialWidth, initialHeight);
 
     if (deviceProxy != nullptr)
-        XsetName (getRecordName());
+        XsetName (getName());
 }
 
 void XPhysicalDevice::XobjectClone (XBaseObject&, bool) const
@@ -79,7 +79,7 @@ void XPhysicalDevice::detachFrom (XDeviceProxy* proxy)
     proxy->removeActionListener (this);
 }
 
-juce::String XPhysicalDevice::getRecordName() const
+juce::String XPhysicalDevice::getName() const
 {
     if (deviceProxy != nullptr)
         if (auto* record = deviceProxy->getDeviceIdentity())
@@ -256,7 +256,7 @@ bool XPhysicalDevice::handleDeviceAction (const juce::String& message)
     }
     else if (message == "d")
     {
-        const auto recordName = getRecordName();
+        const auto recordName = getName();
 
         if (recordName != XgetName())
             XsetName (recordName);

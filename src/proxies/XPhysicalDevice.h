@@ -51,7 +51,7 @@ public:
     void XobjectClone (XBaseObject& target, bool complete) const override;
 
     /** The NAME of the proxy's identity record, empty without. */
-    juce::String getRecordName() const;
+    juce::String getName() const;
 
     XDeviceProxy* getDeviceProxy() const noexcept               { return deviceProxy; }
     XDeviceProxy* getDanteProxy() const noexcept                { return danteProxy; }
@@ -173,7 +173,7 @@ public:
 
     //==============================================================================
     juce::uint64 XgetDeviceKey() const override;
-    juce::String XgetDeviceName() const override                { return getRecordName(); }
+    juce::String XgetDeviceName() const override                { return getName(); }
     juce::String getModelName() const override;
     Family getFamily() const override                           { return Family::other; }
     bool hasProxy() const override                              { return deviceProxy != nullptr; }

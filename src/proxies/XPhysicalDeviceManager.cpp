@@ -551,7 +551,7 @@ bool XPhysicalDeviceManager::XisDeviceNameInUse (const juce::String& name, juce:
 
     for (auto& bucket : buckets)
         for (auto& entry : bucket)
-            if (entry.device->getRecordName() == name)
+            if (entry.device->getName() == name)
             {
                 keys.add (entry.key);
                 found = true;
@@ -635,15 +635,19 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
         return false;
     }
 
-    enum class Failure { none, header, footer } failure = Failure::none;
+    enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
     const bool saved = XUtility::XsaveFileAtomically (target, [this, &failure] (juce::OutputStream& out)
     {
+        failure = Failure::none;
+
         if (! XUtility::XwriteXMLFileHeader (out, deviceListXmlType) || ! out.writeText (juce::String ("\n<") + listElement + ">", false, false, nullptr))
         {
             failure = Failure::header;
             return false;
         }
+
+        const juce::ScopedLock sl (registryLock);
 
         for (auto* device : devicesInOrder())
             if (auto* proxy = device->getDeviceProxy())
@@ -662,7 +666,10 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
     if (saved)
         return true;
 
-    if (failure == Failure::header)
+    // The temporary file could not be made (a folder in its place, a read-only folder).
+    if (failure == Failure::notOpened)
+        logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
+    else if (failure == Failure::header)
         XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing header");
     else if (failure == Failure::footer)
         XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing footer");

@@ -619,3 +619,21 @@ TEST_F (PhysicalDevices, EveryProxyClassGetsThePhysicalDeviceClassOfItsRow)
 
     EXPECT_EQ (manager->findDevice (59)->XgetNetworkViewObjectID(), 410009);
 }
+
+TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
+{
+    listFile().replaceWithText ("old list");
+    const auto blocker = listFile().getSiblingFile ("temp_Devices.xml");
+    ASSERT_TRUE (blocker.createDirectory());
+    ASSERT_TRUE (blocker.getChildFile ("inside").replaceWithText ("x"));
+
+    auto bridge = hold (makeBridge (106));
+    XLogCapture log;
+    manager->XproxyAddedHandler (bridge.get());
+
+    EXPECT_NE (manager->findDevice (106), nullptr);
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))
+        << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (listFile().loadFileAsString(), "old list");
+    blocker.deleteRecursively();
+}
