@@ -193,6 +193,22 @@ public:
     juce::int16 getClockingExtField() const noexcept                { return clockingExtField; }
     juce::uint16 getPendingFlags (int index) const noexcept;
 
+    // The per-channel tables as they stand (the physical devices hand them to the views).
+
+    using TextTable = std::array<juce::String, numChannels>;
+    using StateTable = std::array<bool, numChannels>;
+    using FormatTable = std::array<const dr_format_t*, numChannels>;
+
+    const TextTable& getTransmitChannelNameTable() const noexcept           { return txChannelName; }
+    const TextTable& getTransmitChannelLabelTable() const noexcept          { return txChannelLabel; }
+    const StateTable& getTransmitChannelMuteTable() const noexcept          { return txChannelMuted; }
+    const StateTable& getTransmitChannelEnableTable() const noexcept        { return txChannelEnabled; }
+    const FormatTable& getTransmitChannelFormatTable() const noexcept       { return txChannelFormat; }
+    const TextTable& getReceiveChannelNameTable() const noexcept            { return rxChannelName; }
+    const TextTable& getReceiveConnectionNameTable() const noexcept         { return rxChannelConnection; }
+    const StateTable& getReceiveChannelMuteTable() const noexcept           { return rxChannelMuted; }
+    const FormatTable& getReceiveChannelFormatTable() const noexcept        { return rxChannelFormat; }
+
     // The manager's flags.
 
     bool isAnnounced() const noexcept                               { return announced; }

@@ -1,9 +1,10 @@
 #include "proxies/XPhysicalDevice.h"
 
-#include "containers/XPhysicalDanteDeviceStatusListener.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "foundation/XLog.h"
-#include "proxies/DanteProxyRequestRole.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "model/XHalvoranDeviceDefinition.h"
+#include "model/XSharedConstantTables.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
@@ -18,11 +19,13 @@
 XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy)
     : deviceProxy (proxy)
 {
+    setDefaultSize (defaultWidth, defaultHeight);
+
     if (deviceProxy != nullptr)
     {
         attachTo (deviceProxy);
         online = deviceProxy->XgetOnlineFlag() ? 1 : 0;
-        name = getName();
+        XsetName (getName());
     }
 }
 
@@ -33,6 +36,29 @@ XPhysicalDevice::~XPhysicalDevice()
     detachFrom (danteProxy);
     deviceProxy = nullptr;
     danteProxy = nullptr;
+}
+
+void XPhysicalDevice::XobjectInitialize()
+{
+    XNamedComponent::XobjectInitialize();
+
+    // The component's initialisation gives every box 10 x 10; a physical device keeps its class's size.
+    setSize (initialWidth, initialHeight);
+
+    if (deviceProxy != nullptr)
+        XsetName (getName());
+}
+
+void XPhysicalDevice::XobjectClone (XBaseObject&, bool) const
+{
+    XUtility::XlogMessage (XUtility::XlogError, "XPhysicalDevice::XobjectClone: Does NOT support object clone for Physical Device!");
+}
+
+void XPhysicalDevice::setDefaultSize (int newWidth, int newHeight) noexcept
+{
+    initialWidth = newWidth;
+    initialHeight = newHeight;
+    setSize (newWidth, newHeight);
 }
 
 void XPhysicalDevice::attachTo (XDeviceProxy* proxy)
@@ -86,11 +112,11 @@ int XPhysicalDevice::XgetNetworkViewObjectID() const
     return deviceProxy != nullptr ? deviceProxy->XgetNetworkViewObjectID() : XDeviceProxy::networkViewObjectID;
 }
 
-juce::String XPhysicalDevice::XgetManufacturerName() const   { return "Unknown"; }
+juce::String XPhysicalDevice::XgetManufacturerName() const   { return XSharedConstants::XunknownManufacturer; }
 
 juce::String XPhysicalDevice::XgetDeviceTypeName() const
 {
-    return deviceProxy != nullptr ? deviceProxy->XgetDeviceTypeName() : juce::String ("device_default_png");
+    return deviceProxy != nullptr ? deviceProxy->XgetDeviceTypeName() : juce::String (XSharedConstants::XdefaultDeviceIcon);
 }
 
 juce::String XPhysicalDevice::XgetFirmwareVersion() const
@@ -103,24 +129,9 @@ juce::String XPhysicalDevice::XgetFullVersionText() const
     return deviceProxy != nullptr ? deviceProxy->XgetFullVersionText() : juce::String();
 }
 
-std::optional<std::array<juce::uint8, 4>> XPhysicalDevice::XgetDanteDeviceIp (int interfaceIndex) const
+int XPhysicalDevice::XgetDeviceIOCount (int kind, int direction) const
 {
-    auto* dante = activeDanteProxy();
-
-    if (dante == nullptr)
-        return {};
-
-    if (interfaceIndex != 0 && interfaceIndex != 1)
-    {
-        XUtility::XlogMessageString (XUtility::XlogError, "XPhysicalDevice->XgetDanteDeviceIp: Invalid interface Number "
-                                                              + juce::String (interfaceIndex));
-        return {};
-    }
-
-    if (auto* requests = DanteProxyRequestRole::getInstance())
-        return requests->XgetDanteDeviceIp (*dante, interfaceIndex);
-
-    return {};
+    return deviceProxy != nullptr ? deviceProxy->XgetDeviceIOCount (kind, direction) : 0;
 }
 
 //==============================================================================
@@ -150,11 +161,6 @@ juce::uint8 XPhysicalDevice::getProxyOnlineState() const
 bool XPhysicalDevice::XisDeviceOnline() const
 {
     return deviceProxy != nullptr ? deviceProxy->XgetOnlineFlag() : online != 0;
-}
-
-int XPhysicalDevice::getIOCount (int pointType, int direction) const
-{
-    return deviceProxy != nullptr ? deviceProxy->XgetDeviceIOCount (pointType, direction) : 0;
 }
 
 std::optional<juce::uint32> XPhysicalDevice::getProxyStateWord() const
@@ -192,27 +198,6 @@ XDanteDeviceID* XPhysicalDevice::getDanteRecord() const
     return nullptr;
 }
 
-juce::String XPhysicalDevice::XgetDanteDeviceName() const
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* record = dante->getDeviceIdentity())
-            return record->XgetName();
-
-    return {};
-}
-
-int XPhysicalDevice::getDanteInputCount() const
-{
-    auto* record = getDanteRecord();
-    return record != nullptr ? (int) record->XgetDanteNumIn() : 0;
-}
-
-int XPhysicalDevice::getDanteOutputCount() const
-{
-    auto* record = getDanteRecord();
-    return record != nullptr ? (int) record->XgetDanteNumOut() : 0;
-}
-
 //==============================================================================
 void XPhysicalDevice::XaddStatusListener (XPhysicalDeviceStatusListener* l)            { if (l != nullptr) statusListeners.addIfNotAlreadyThere (l); }
 void XPhysicalDevice::XremoveStatusListener (XPhysicalDeviceStatusListener* l)         { statusListeners.removeFirstMatchingValue (l); }
@@ -223,7 +208,7 @@ void XPhysicalDevice::XremoveDanteDetailListener (XPhysicalDanteDeviceStatusList
 
 void XPhysicalDevice::sendChange()
 {
-    sendChangeMessage();
+    XComponent::xsendChangeMessage (this);
 }
 
 void XPhysicalDevice::actionListenerCallback (const juce::String& message)
@@ -231,9 +216,20 @@ void XPhysicalDevice::actionListenerCallback (const juce::String& message)
     if (deviceProxy == nullptr)
         return;
 
-    if (handleFamilyAction (message))
+    if (handleFamilyAction (message) || handleDeviceAction (message))
         return;
 
+    auto* dante = activeDanteProxy();
+
+    if (dante == nullptr)
+        return;
+
+    if (! handleDanteAction (*dante, message))
+        XNamedComponent::actionListenerCallback (message);
+}
+
+bool XPhysicalDevice::handleDeviceAction (const juce::String& message)
+{
     if (message == "a" || message == "j" || message == "k")
     {
         sendChange();
@@ -260,7 +256,11 @@ void XPhysicalDevice::actionListenerCallback (const juce::String& message)
     }
     else if (message == "d")
     {
-        name = getName();
+        const auto recordName = getName();
+
+        if (recordName != XgetName())
+            XsetName (recordName);
+
         sendChange();
     }
     else if (message == "e")
@@ -275,136 +275,19 @@ void XPhysicalDevice::actionListenerCallback (const juce::String& message)
     {
         callEach (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceTestStateChanged (this); });
     }
-    else if (message == "p" && activeDanteProxy() != nullptr)
+    else if (message != "i")
     {
-        bool danteOnline = activeDanteProxy()->XgetOnlineFlag();
-        callEach (danteStatusListeners, [this, danteOnline] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceOnlineStatusChanged (this, danteOnline); });
-        sendChange();
-    }
-    else if ((message == "s" || message == "K" || message == "L" || message.upToFirstOccurrenceOf ("@", false, false) == "M")
-             && activeDanteProxy() != nullptr)
-    {
-        callEach (danteDetailListeners, [] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceDetailsChanged(); });
-    }
-    else if (message.containsChar ('@') || message.length() == 1)
-    {
-        // Channel messages carry "@" and a decimal index; without one the index is 0.
-        const auto code = message.upToFirstOccurrenceOf ("@", false, false);
-        const auto index = message.containsChar ('@') ? message.fromFirstOccurrenceOf ("@", false, false).getIntValue() : 0;
-
-        if (message == "t" && getDanteRecord() != nullptr)
-        {
-            int in = getDanteInputCount(), out = getDanteOutputCount();
-            callEach (danteStatusListeners, [in, out] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteDeviceIOCountChanged (in, out); });
-        }
-        else
-        {
-            handleChannelAction (code, index);
-        }
-    }
-}
-
-bool XPhysicalDevice::handleChannelAction (const juce::String& code, int index)
-{
-    auto* dante = activeDanteProxy();
-    auto* requests = DanteProxyRequestRole::getInstance();
-
-    if (dante == nullptr || requests == nullptr || code.length() != 1)
         return false;
-
-    const auto letter = code[0];
-    const bool flag = letter >= 'D' && letter <= 'J';
-    auto& list = danteStatusListeners;
-
-    switch (letter)
-    {
-        case 'u': case 'D':
-        {
-            const auto text = requests->XgetDanteTransmitChannelName (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelNameChanged (flag, index, text); });
-            return true;
-        }
-        case 'v': case 'E':
-        {
-            const auto text = requests->XgetDanteTransmitChannelLabel (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelLabelChanged (flag, index, text); });
-            return true;
-        }
-        case 'x': case 'F':
-        {
-            const auto state = requests->XgetDanteTransmitChannelMuteState (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelMuteChanged (flag, index, state); });
-            return true;
-        }
-        case 'y': case 'G':
-        {
-            const auto state = requests->XgetDanteTransmitChannelEnableState (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelEnableChanged (flag, index, state); });
-            return true;
-        }
-        case 'z': case 'H':
-        {
-            const auto text = requests->XgetDanteReceiveConnectionName (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelChanged (flag, index, text); });
-            return true;
-        }
-        case 'B': case 'I':
-        {
-            const auto state = requests->XgetDanteReceiveChannelMuteState (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelMuteChanged (flag, index, state); });
-            return true;
-        }
-        case 'C': case 'J':
-        {
-            const auto text = requests->XgetDanteReceiveConnectionName (*dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelConnectionChanged (flag, index, text); });
-            return true;
-        }
-        default:
-            return false;
     }
-}
 
-void XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label)
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* requests = DanteProxyRequestRole::getInstance())
-            requests->XconfigSetDeviceTransmitChannelLabel (*dante, channel, label);
-}
-
-void XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int channel, const juce::String& channelName)
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* requests = DanteProxyRequestRole::getInstance())
-            requests->XconfigSetDeviceReceiveChannelName (*dante, channel, channelName);
-}
-
-void XPhysicalDevice::XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
-                                                          const juce::String& transmitDeviceName)
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* requests = DanteProxyRequestRole::getInstance())
-            requests->XconfigConnectDeviceReceiveChannel (*dante, channel, transmitChannelName, transmitDeviceName);
-}
-
-void XPhysicalDevice::XconfigClearDeviceReceiveChannel (int channel)
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* requests = DanteProxyRequestRole::getInstance())
-            requests->XconfigClearDeviceReceiveChannel (*dante, channel);
-}
-
-void XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int channel, bool mute)
-{
-    if (auto* dante = activeDanteProxy())
-        if (auto* requests = DanteProxyRequestRole::getInstance())
-            requests->XconfigSetDeviceTransmitChannelMute (*dante, channel, mute);
+    return true;
 }
 
 //==============================================================================
-XHalvoranPhysicalDevice::XHalvoranPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
-    : XPhysicalDevice (proxy), physicalTypeID (typeIdentifier), viewID (viewObjectID)
+XHalvoranPhysicalDevice::XHalvoranPhysicalDevice (XDeviceProxy* proxy)
+    : XPhysicalDevice (proxy)
 {
+    setDefaultSize (familyWidth, familyHeight);
 }
 
 XHalvoranDeviceProxy* XHalvoranPhysicalDevice::getFamilyProxy() const
@@ -414,12 +297,25 @@ XHalvoranDeviceProxy* XHalvoranPhysicalDevice::getFamilyProxy() const
 
 juce::String XHalvoranPhysicalDevice::XgetManufacturerName() const
 {
-    return "Tavrin";
+    if (auto* proxy = getFamilyProxy())
+        if (auto* proxyDefinition = proxy->getDeviceDefinition())
+            return proxyDefinition->XgetManufacturer();
+
+    return XSharedConstants::XmakerManufacturer;
 }
 
 juce::String XHalvoranPhysicalDevice::XgetDeviceTypeName() const
 {
-    return getDeviceProxy() != nullptr ? getDeviceProxy()->XgetDeviceTypeName() : juce::String ("device_default_png");
+    if (auto* proxy = getDeviceProxy())
+        return proxy->XgetDeviceTypeName();
+
+    if (auto* rack = dynamic_cast<XDravikDeviceDefinition*> (XgetDefinition()))
+        return rack->XgetImage();
+
+    if (auto* compact = dynamic_cast<XHalvoranDeviceDefinition*> (XgetDefinition()))
+        return compact->XgetImage();
+
+    return XSharedConstants::XdefaultDeviceIcon;
 }
 
 bool XHalvoranPhysicalDevice::isPanelUnit (PanelUnit unit) const
@@ -437,20 +333,6 @@ bool XHalvoranPhysicalDevice::isPanelUnit (PanelUnit unit) const
     }
 
     return false;
-}
-
-std::optional<std::array<juce::uint8, 4>> XHalvoranPhysicalDevice::XgetDanteDeviceIp (int interfaceIndex) const
-{
-    if (getDanteProxy() != nullptr)
-        return XPhysicalDevice::XgetDanteDeviceIp (interfaceIndex);
-
-    if (auto* proxy = getFamilyProxy())
-    {
-        if (interfaceIndex == 0) return proxy->XgetDanteIP1();
-        if (interfaceIndex == 1) return proxy->XgetDanteIP2();
-    }
-
-    return {};
 }
 
 bool XHalvoranPhysicalDevice::handleFamilyAction (const juce::String& message)
@@ -471,15 +353,49 @@ bool XHalvoranPhysicalDevice::handleFamilyAction (const juce::String& message)
 }
 
 //==============================================================================
+XDantePhysicalDevice::XDantePhysicalDevice (XDeviceProxy* proxy)
+    : XPhysicalDevice (proxy)
+{
+    setDefaultSize (XHalvoranPhysicalDevice::familyWidth, XHalvoranPhysicalDevice::familyHeight);
+}
+
 juce::String XDantePhysicalDevice::XgetManufacturerName() const
 {
     if (getDeviceProxy() == nullptr)
-        return "Unknown";
+        return XSharedConstants::XunknownManufacturer;
 
     if (auto* record = getDanteRecord())
         return record->XgetDanteVendorName();
 
     return {};
+}
+
+juce::String XDantePhysicalDevice::XgetDeviceTypeName() const
+{
+    if (auto* record = getDanteRecord())
+    {
+        const auto maker = record->XgetDanteManufacturerID();
+
+        if (maker != 0)
+        {
+            const auto icon = XSharedConstants::XgetDanteManufacturerIconName ((juce::uint32) maker, (juce::uint32) (maker >> 32));
+
+            if (icon.isNotEmpty())
+                return icon;
+        }
+    }
+
+    return XPhysicalDevice::XgetDeviceTypeName();
+}
+
+juce::String XDantePhysicalDevice::XgetFirmwareVersion() const    { return XgetDanteProductVersion(); }
+juce::String XDantePhysicalDevice::XgetFullVersionText() const    { return XgetDanteProductVersion(); }
+
+//==============================================================================
+XIP232PhysicalDevice::XIP232PhysicalDevice (XDeviceProxy* proxy)
+    : XPhysicalDevice (proxy)
+{
+    setDefaultSize (XHalvoranPhysicalDevice::familyWidth, XHalvoranPhysicalDevice::familyHeight);
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "containers/DravikDSPUnit.h"
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/HalvoranSMUnit.h"
+#include "model/XNamedComponent.h"
+#include "proxies/DanteProxyRequestRole.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,21 +20,22 @@ class XHalvoranSMDeviceProxy;
     The project-side face of one discovered device: it reads its device
     proxy (and the Dante proxy the registry attaches to a box that carries a
     Dante interface) and turns the proxies' action messages into calls of its
-    status listeners.
+    status listeners. A named component built by the factory (320000 to
+    320012) with its proxy as the context; its name is the proxy record's.
 
     Owner: XPhysicalDeviceManager, which deletes it before its proxy goes.
     Thread: made and deleted on the proxy manager's thread (holding the
     message-manager lock) or the message thread; everything else on the
     message thread. Fails soft: getters answer their defaults without the
-    proxy, record or definition they read.
+    proxy, record or definition they read; a bad interface number is logged
+    when there is a Dante proxy to ask.
 */
-class XPhysicalDevice : public DiscoveredDevice,
-                        public juce::ChangeBroadcaster,
-                        public juce::ChangeListener,
-                        public juce::ActionListener
+class XPhysicalDevice : public XNamedComponent,
+                        public DiscoveredDevice
 {
 public:
     static constexpr int typeID = 320000;
+    static constexpr int defaultWidth = 200, defaultHeight = 300;
 
     /** Registers with the proxy's broadcasters (proxy may be null). */
     explicit XPhysicalDevice (XDeviceProxy* proxy);
@@ -40,7 +43,14 @@ public:
     /** Tells the status listeners, last first, then leaves both proxies. */
     ~XPhysicalDevice() override;
 
-    /** The name of the proxy's identity record, empty without. */
+    /** "Name", the component's initialisation and the class's default size,
+        then the name of the proxy's record. */
+    void XobjectInitialize() override;
+
+    /** Refused and logged: a physical device stands for one discovered device. */
+    void XobjectClone (XBaseObject& target, bool complete) const override;
+
+    /** The NAME of the proxy's identity record, empty without. */
     juce::String getName() const;
 
     XDeviceProxy* getDeviceProxy() const noexcept               { return deviceProxy; }
@@ -55,12 +65,111 @@ public:
     virtual int XgetNetworkViewObjectID() const;
     virtual juce::String XgetManufacturerName() const;
     virtual juce::String XgetDeviceTypeName() const;
-    juce::String XgetFirmwareVersion() const;
-    juce::String XgetFullVersionText() const;
+    virtual juce::String XgetFirmwareVersion() const;
+    virtual juce::String XgetFullVersionText() const;
 
-    /** Address getters of a Dante interface (0 or 1); others are logged when
-        a Dante proxy exists and answer nothing. */
-    virtual std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceIndex) const;
+    /** The proxy's IO count of a kind and direction; 0 without proxy. */
+    int XgetDeviceIOCount (int kind, int direction) const;
+
+    //==============================================================================
+    // Dante state and requests (XPhysicalDeviceDante.cpp). They read the Dante
+    // proxy (a plain Dante device's own proxy, else the attached one) and its
+    // Dante record; without either they answer the defaults and do nothing.
+
+    using TextTable = DanteProxyRequestRole::TextTable;
+    using StateTable = DanteProxyRequestRole::StateTable;
+    using FormatTable = DanteProxyRequestRole::FormatTable;
+
+    juce::String XgetDanteDeviceName() const override;
+    juce::String XgetDanteVendorName() const;
+    juce::String XgetDanteProductType() const;
+    juce::String XgetDanteProductVersion() const;
+    juce::String XgetDanteModelName() const;
+    juce::String XgetDanteSoftwareVersion() const;
+    juce::String XgetDanteFirmwareVersion() const;
+    juce::int64 XgetDanteSamplingRate() const override;
+    juce::Array<juce::uint64> XgetDanteAvailableSamplingRates() const;
+    juce::int64 XgetDanteEncoding() const;
+    juce::Array<juce::uint64> XgetDanteAvailableEncodings() const;
+    juce::int64 XgetDanteLatency() const;
+    juce::int64 XgetDanteFramesPerPacket() const;
+    juce::int64 XgetDanteMinimumLatency() const;
+    juce::uint32 XgetDanteCapabilityMask() const;
+    juce::int32 XgetDanteDeviceClockState (int interfaceIndex) const;
+    juce::int32 XgetDanteClockStatus() const;
+    juce::String XgetDanteDeviceClockStateName (int interfaceIndex) const;
+    juce::String XgetDanteClockStatusName() const;
+    bool XisDantePreferredMaster() const;
+    juce::uint32 XgetDanteClockDetail1() const;
+    juce::uint32 XgetDanteClockDetail2() const;
+    juce::int16 XgetDanteClockDetail3() const;
+    int XgetDanteInterfaceCount() const;
+
+    /** Interface 0 or 1; another number is logged when there is a Dante proxy. */
+    bool XgetDanteInterfaceOnline (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceSubnetMask (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceGateway (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceDNS (int interfaceIndex) const;
+    bool XgetDanteDeviceDHCP (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 6>> XgetDanteDeviceMac (int interfaceIndex) const override;
+    juce::uint32 XgetDanteInterfaceSpeed (int interfaceIndex) const override;
+    juce::uint32 XgetDanteInterfaceTxUtil (int interfaceIndex) const;
+    juce::uint32 XgetDanteInterfaceTxError (int interfaceIndex) const;
+    juce::uint32 XgetDanteInterfaceRxUtil (int interfaceIndex) const;
+    juce::uint32 XgetDanteInterfaceRxError (int interfaceIndex) const;
+    juce::uint16 XgetDanteInterfaceFlags (int interfaceIndex) const;
+
+    int XgetDanteInputCount() const;
+    int XgetDanteOutputCount() const;
+
+    /** The Dante proxy's own tables (128 entries), or null. */
+    const TextTable* XgetDanteTransmitChannelNameTable() const;
+    const TextTable* XgetDanteTransmitChannelLabelTable() const;
+    const StateTable* XgetDanteTransmitChannelMuteTable() const;
+    const StateTable* XgetDanteTransmitChannelEnableTable() const;
+    const FormatTable* XgetDanteTransmitChannelSamplingRateTable() const;
+    const TextTable* XgetDanteReceiveChannelNameTable() const;
+    const TextTable* XgetDanteReceiveConnectionNameTable() const;
+    const StateTable* XgetDanteReceiveChannelMuteTable() const;
+    const FormatTable* XgetDanteReceiveChannelSamplingRateTable() const;
+
+    juce::String XgetDanteTransmitChannelName (int channel) const override;
+    juce::String XgetDanteTransmitChannelLabel (int channel) const override;
+    bool XgetDanteTransmitChannelMuteState (int channel) const override;
+    bool XgetDanteTransmitChannelEnableState (int channel) const;
+    const dr_format_t* XgetDanteTransmitChannelSamplingRate (int channel) const;
+    juce::String XgetDanteReceiveChannelName (int channel) const;
+    juce::String XgetDanteReceiveConnectionName (int channel) const;
+    bool XgetDanteReceiveChannelMuteState (int channel) const;
+    const dr_format_t* XgetDanteReceiveChannelSamplingRate (int channel) const;
+
+    /** Stores the flag in the Dante proxy (it polls interface statistics while set). */
+    void XsetDanteProxyFlag (juce::uint8 flag);
+
+    void XcleanupAndDisconnectDevice();
+    void XsendDeviceSoftReset() override;
+    void XsendDeviceIdentify() override;
+    void XsendDeviceIfstatQuery();
+    void XsendDeviceIfstatClearError();
+
+    void XconfigDeviceClockingPerferredMaster (bool preferredMaster) override;
+    void XconfigDeviceClockingSlaveOnly (bool slaveOnly);
+    void XconfigDeviceSamplingRate (juce::int64 samplingRate) override;
+    void XconfigDeviceEncodingFormat (juce::int64 encoding) override;
+    void XconfigDeviceInterfaceDynamic (int interfaceIndex);
+    void XconfigDeviceInterfaceStatic (int interfaceIndex, juce::uint32 address, juce::uint32 netmask,
+                                       juce::uint32 dnsServer, juce::uint32 gateway);
+    void XconfigDeviceUnicastPerformance (juce::int64 latencyMicroseconds, juce::int64 framesPerPacket) override;
+    void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
+                                             const juce::String& transmitDeviceName) override;
+    void XconfigClearDeviceReceiveChannel (int channel) override;
+    void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name) override;
+    void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override;
+    void XconfigSetDeviceReceiveChannelMute (int channel, bool mute);
+    void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) override;
+    void XconfigSetDeviceTransmitChannelEnable (int channel, bool enable);
+    void XconfigSetDeviceName (const juce::String& name) override;
 
     //==============================================================================
     juce::uint64 XgetDeviceKey() const override;
@@ -72,24 +181,21 @@ public:
     juce::uint8 getStoredOnlineState() const override           { return online; }
     bool XisDeviceOnline() const override;
     juce::String getImageName() const override                  { return XgetDeviceTypeName(); }
-    int getIOCount (int pointType, int direction) const override;
+    int getIOCount (int pointType, int direction) const override { return XgetDeviceIOCount (pointType, direction); }
     std::optional<juce::uint32> getProxyStateWord() const override;
     juce::String getDevicePassword() const override;
     juce::String getLoginPassword() const override;
 
     bool isDanteCapable() const override                        { return getDanteRecord() != nullptr; }
-    juce::String XgetDanteDeviceName() const override;
-    int getDanteInputCount() const override;
-    int getDanteOutputCount() const override;
-    std::optional<juce::StringArray> getDanteReceiveChannelNames() const override     { return {}; }
-    std::optional<juce::StringArray> getDanteTransmitChannelNames() const override    { return {}; }
-    std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override   { return {}; }
-    void XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label) override;
-    void XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name) override;
-    void XconfigConnectDeviceReceiveChannel (int channel, const juce::String& transmitChannelName,
-                                             const juce::String& transmitDeviceName) override;
-    void XconfigClearDeviceReceiveChannel (int channel) override;
-    void XconfigSetDeviceTransmitChannelMute (int channel, bool mute) override;
+    int getDanteInputCount() const override                     { return XgetDanteInputCount(); }
+    int getDanteOutputCount() const override                    { return XgetDanteOutputCount(); }
+    int getDanteInterfaceCount() const override                 { return XgetDanteInterfaceCount(); }
+    juce::int64 XgetDanteDeviceEncoding() const override        { return XgetDanteEncoding(); }
+    juce::int64 XgetDanteDeviceFramesPerPacket() const override { return XgetDanteFramesPerPacket(); }
+    std::optional<juce::StringArray> getDanteReceiveChannelNames() const override;
+    std::optional<juce::StringArray> getDanteTransmitChannelNames() const override;
+    std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override;
+    std::optional<juce::StringArray> getDanteReceiveConnectionNames() const override;
 
     void XaddStatusListener (XPhysicalDeviceStatusListener* listener) override;
     void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) override;
@@ -99,7 +205,8 @@ public:
     void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) override;
 
     //==============================================================================
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    /** The proxies' action messages (message thread); letters nobody here
+        handles go to the component's own handling. */
     void actionListenerCallback (const juce::String& message) override;
 
 protected:
@@ -107,13 +214,21 @@ protected:
     virtual XDeviceProxy* activeDanteProxy() const noexcept     { return danteProxy; }
     XDanteDeviceID* getDanteRecord() const;
 
+    /** Sets the size the class starts with (and keeps after initialisation). */
+    void setDefaultSize (int newWidth, int newHeight) noexcept;
+
     /** Family letters a subclass handles before the common ones; true when handled. */
     virtual bool handleFamilyAction (const juce::String&)       { return false; }
 
-    void sendChange();
+    /** How the interface getters from XgetDanteInterfaceOnline on name their owner in a log line. */
+    virtual const char* interfaceLogOwner() const noexcept      { return "XPhysicalDevice->"; }
 
-    /** The channel letters ("u" to "J" but "w" and "A"); true when the code was one. */
-    bool handleChannelAction (const juce::String& code, int index);
+    /** The Dante interface's state, or nothing after logging a bad number
+        (only when there is a Dante proxy to ask). */
+    std::optional<DanteProxyRequestRole::InterfaceState> getInterfaceState (int interfaceIndex, const char* operation,
+                                                                             const char* logOwner) const;
+
+    void sendChange();
 
     template <typename Listener, typename Call>
     static void callEach (juce::Array<Listener*>& list, Call&& call)
@@ -132,12 +247,17 @@ protected:
 private:
     void attachTo (XDeviceProxy* proxy);
     void detachFrom (XDeviceProxy* proxy);
+    bool handleDeviceAction (const juce::String& message);
+    bool handleDanteAction (XDeviceProxy& dante, const juce::String& message);
+    bool handleChannelAction (XDeviceProxy& dante, const juce::String& code, int index);
+    DanteProxyRequestRole::DeviceState getDeviceState() const;
+    DanteProxyRequestRole::ChannelTables getChannelTables() const;
 
     XDeviceProxy* deviceProxy = nullptr;
     XDeviceProxy* danteProxy = nullptr;
     juce::uint8 online = 0;
     int loadState = 0;
-    juce::String name;
+    int initialWidth = defaultWidth, initialHeight = defaultHeight;
     juce::Array<XPhysicalDanteDeviceStatusListener*> danteStatusListeners, danteDetailListeners;
 
     JUCE_DECLARE_NON_COPYABLE (XPhysicalDevice)
@@ -148,34 +268,108 @@ private:
 class XHalvoranPhysicalDevice : public XPhysicalDevice
 {
 public:
-    explicit XHalvoranPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID);
+    static constexpr int typeID = 320001;
+    static constexpr int familyWidth = 250, familyHeight = 120;
 
-    int getPhysicalTypeID() const noexcept                      { return physicalTypeID; }
-    int XgetNetworkViewObjectID() const override                { return viewID; }
+    explicit XHalvoranPhysicalDevice (XDeviceProxy* proxy);
+
+    int XgetNetworkViewObjectID() const override                { return 410001; }
+
+    /** The proxy's definition's MANUFACTURER; "Tavrin" without a definition. */
     juce::String XgetManufacturerName() const override;
+
+    /** The proxy's image; without proxy the IMAGE of the device's own
+        compact or rack definition, else "device_default_png". */
     juce::String XgetDeviceTypeName() const override;
+
     Family getFamily() const override                           { return Family::compactOrRack; }
     bool isPanelUnit (PanelUnit unit) const override;
 
-    /** Without Dante proxy: the compact proxy's own Dante addresses, interface 0 from the first, 1 from the second. */
+    /** Without Dante proxy: the compact proxy's own Dante settings, interface 0
+        from the first, 1 from the second. */
     std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceSubnetMask (int interfaceIndex) const override;
+    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceGateway (int interfaceIndex) const override;
+    bool XgetDanteDeviceDHCP (int interfaceIndex) const override;
 
 protected:
     bool handleFamilyAction (const juce::String& message) override;
     XHalvoranDeviceProxy* getFamilyProxy() const;
+};
 
-private:
-    const int physicalTypeID, viewID;
+//==============================================================================
+/** A compact mini panel. */
+class XHalvoranMiniPhysicalDevice : public XHalvoranPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320003;
+    using XHalvoranPhysicalDevice::XHalvoranPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410003; }
+};
+
+/** A compact touch panel. */
+class XHalvoranTouchPhysicalDevice : public XHalvoranPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320004;
+    using XHalvoranPhysicalDevice::XHalvoranPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410004; }
+};
+
+/** A PC panel. */
+class XHalvoranPCPhysicalDevice : public XHalvoranPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320005;
+    using XHalvoranPhysicalDevice::XHalvoranPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410005; }
+};
+
+/** A rack control panel (its proxy is of the compact family). */
+class XDravikControlPhysicalDevice : public XHalvoranPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320009;
+    using XHalvoranPhysicalDevice::XHalvoranPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410009; }
+};
+
+//==============================================================================
+/** The rack family's base: never built on its own. */
+class XDravikPhysicalDevice : public XHalvoranPhysicalDevice
+{
+public:
+    using XHalvoranPhysicalDevice::XHalvoranPhysicalDevice;
+};
+
+/** A Lumora touch screen: shown as a rack control panel. */
+class XLumoraPhysicalDevice : public XDravikPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320011;
+    using XDravikPhysicalDevice::XDravikPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410009; }
+};
+
+/** A Pelma wall panel. */
+class XPelmaPhysicalDevice : public XDravikPhysicalDevice
+{
+public:
+    static constexpr int typeID = 320012;
+    using XDravikPhysicalDevice::XDravikPhysicalDevice;
+    int XgetNetworkViewObjectID() const override                { return 410011; }
 };
 
 //==============================================================================
 /** A rack DSP processor: the rack DSP unit role, through its rack DSP proxy. */
-class XDravikDSPPhysicalDevice : public XHalvoranPhysicalDevice,
+class XDravikDSPPhysicalDevice : public XDravikPhysicalDevice,
                                  public DravikDSPUnit
 {
 public:
-    explicit XDravikDSPPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
-        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+    static constexpr int typeID = 320008;
+    explicit XDravikDSPPhysicalDevice (XDeviceProxy* proxy) : XDravikPhysicalDevice (proxy) {}
+
+    int XgetNetworkViewObjectID() const override                { return 410008; }
 
     bool XrecallDravikPreset (int presetNumber) override;
     bool XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets,
@@ -211,8 +405,10 @@ class XHalvoranDSPPhysicalDevice : public XHalvoranPhysicalDevice,
                                    public HalvoranDSPUnit
 {
 public:
-    explicit XHalvoranDSPPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
-        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+    static constexpr int typeID = 320002;
+    explicit XHalvoranDSPPhysicalDevice (XDeviceProxy* proxy) : XHalvoranPhysicalDevice (proxy) {}
+
+    int XgetNetworkViewObjectID() const override                { return 410002; }
 
     bool XrecallHalvoranPreset (int presetNumber) override;
 
@@ -244,8 +440,10 @@ class XHalvoranSMPhysicalDevice : public XHalvoranPhysicalDevice,
                                   public HalvoranSMUnit
 {
 public:
-    explicit XHalvoranSMPhysicalDevice (XDeviceProxy* proxy, int typeIdentifier, int viewObjectID)
-        : XHalvoranPhysicalDevice (proxy, typeIdentifier, viewObjectID) {}
+    static constexpr int typeID = 320006;
+    explicit XHalvoranSMPhysicalDevice (XDeviceProxy* proxy) : XHalvoranPhysicalDevice (proxy) {}
+
+    int XgetNetworkViewObjectID() const override                { return 410006; }
 
     bool XloadWebFiles (XHalvoranWebFileListConfig::Ptr webFiles, XHalvoranPanelImageConfig::Ptr panelImages,
                         const juce::String& deviceName) override;
@@ -257,14 +455,25 @@ class XDantePhysicalDevice : public XPhysicalDevice
 {
 public:
     static constexpr int typeID = 320007;
-    explicit XDantePhysicalDevice (XDeviceProxy* proxy) : XPhysicalDevice (proxy) {}
+    explicit XDantePhysicalDevice (XDeviceProxy* proxy);
 
     int XgetNetworkViewObjectID() const override                { return 410007; }
+
+    /** DANTE_VENDOR_NAME of its record: "Unknown" without proxy, empty without record. */
     juce::String XgetManufacturerName() const override;
+
+    /** The image of the maker its DANTE_MANUFACTURER_ID names, else the proxy's. */
+    juce::String XgetDeviceTypeName() const override;
+
+    /** Both the product version of its Dante record. */
+    juce::String XgetFirmwareVersion() const override;
+    juce::String XgetFullVersionText() const override;
+
     Family getFamily() const override                           { return Family::dante; }
 
 protected:
     XDeviceProxy* activeDanteProxy() const noexcept override    { return getDeviceProxy(); }
+    const char* interfaceLogOwner() const noexcept override     { return "XDanteDevice->"; }
 };
 
 //==============================================================================
@@ -273,7 +482,7 @@ class XIP232PhysicalDevice : public XPhysicalDevice
 {
 public:
     static constexpr int typeID = 320010;
-    explicit XIP232PhysicalDevice (XDeviceProxy* proxy) : XPhysicalDevice (proxy) {}
+    explicit XIP232PhysicalDevice (XDeviceProxy* proxy);
 
     int XgetNetworkViewObjectID() const override                { return 410010; }
     juce::String XgetManufacturerName() const override          { return "Tavrin"; }

@@ -197,7 +197,7 @@ XPhysicalDevice* XPhysicalDeviceManager::createDevice (XDeviceProxy& proxy, bool
     struct Family
     {
         std::function<bool (XDeviceProxy&)> matches;
-        int typeID, viewID;
+        int typeID;
         const char* definitionName;  // null: no definition needed
         bool pairs;
     };
@@ -206,19 +206,17 @@ XPhysicalDevice* XPhysicalDeviceManager::createDevice (XDeviceProxy& proxy, bool
 
     // A PC panel proxy is a kind of touch panel proxy, so it is tested first.
     const Family families[] = {
-        { is ((XHalvoranDSPDeviceProxy*) nullptr),   320002, 410002, "Halvoran DSP", true },
-        { is ((XHalvoranMiniDeviceProxy*) nullptr),  320003, 410003, "Halvoran Mini", false },
-        { is ((XHalvoranPCDeviceProxy*) nullptr),    320005, 410005, "Halvoran PC", false },
-        { is ((XHalvoranTouchDeviceProxy*) nullptr), 320004, 410004, "Halvoran Touch", false },
-        { is ((XHalvoranSMDeviceProxy*) nullptr),    320006, 410006, nullptr, false },
-        { is ((XDravikDSPDeviceProxy*) nullptr),     320008, 410008, "Dravik DSP", true },
-        { is ((XDravikControlDeviceProxy*) nullptr), 320009, 410009, "Dravik Control", false },
-        { is ((XLumoraDeviceProxy*) nullptr),        320011, 410009, "Lumora", false },
-        { is ((XPelmaDeviceProxy*) nullptr),         320012, 410011, "Pelma", false },
+        { is ((XIP232DeviceProxy*) nullptr),         XIP232PhysicalDevice::typeID, nullptr, false },
+        { is ((XHalvoranDSPDeviceProxy*) nullptr),   XHalvoranDSPPhysicalDevice::typeID, "Halvoran DSP", true },
+        { is ((XHalvoranMiniDeviceProxy*) nullptr),  XHalvoranMiniPhysicalDevice::typeID, "Halvoran Mini", false },
+        { is ((XHalvoranPCDeviceProxy*) nullptr),    XHalvoranPCPhysicalDevice::typeID, "Halvoran PC", false },
+        { is ((XHalvoranTouchDeviceProxy*) nullptr), XHalvoranTouchPhysicalDevice::typeID, "Halvoran Touch", false },
+        { is ((XHalvoranSMDeviceProxy*) nullptr),    XHalvoranSMPhysicalDevice::typeID, nullptr, false },
+        { is ((XDravikDSPDeviceProxy*) nullptr),     XDravikDSPPhysicalDevice::typeID, "Dravik DSP", true },
+        { is ((XDravikControlDeviceProxy*) nullptr), XDravikControlPhysicalDevice::typeID, "Dravik Control", false },
+        { is ((XLumoraDeviceProxy*) nullptr),        XLumoraPhysicalDevice::typeID, "Lumora", false },
+        { is ((XPelmaDeviceProxy*) nullptr),         XPelmaPhysicalDevice::typeID, "Pelma", false },
     };
-
-    if (dynamic_cast<XIP232DeviceProxy*> (&proxy) != nullptr)
-        return new XIP232PhysicalDevice (&proxy);
 
     for (auto& family : families)
     {
@@ -233,25 +231,29 @@ XPhysicalDevice* XPhysicalDeviceManager::createDevice (XDeviceProxy& proxy, bool
             return nullptr;
         }
 
-        XHalvoranPhysicalDevice* device = nullptr;
+        auto* device = makeDevice (family.typeID, proxy);
 
-        // The DSP and site-manager boxes take their project device's unit role as well.
-        if (family.typeID == 320002)
-            device = new XHalvoranDSPPhysicalDevice (&proxy, family.typeID, family.viewID);
-        else if (family.typeID == 320008)
-            device = new XDravikDSPPhysicalDevice (&proxy, family.typeID, family.viewID);
-        else if (family.typeID == 320006)
-            device = new XHalvoranSMPhysicalDevice (&proxy, family.typeID, family.viewID);
-        else
-            device = new XHalvoranPhysicalDevice (&proxy, family.typeID, family.viewID);
-
-        if (family.pairs)
+        if (device != nullptr && family.pairs)
             paired = xattachPendingDanteProxy (proxy, *device);
 
         return device;
     }
 
     logError (prefix + "Unexpected Proxy Type \"" + juce::String (proxy.XgetObjectTypeID()) + "\". Abort Adding Device!");
+    return nullptr;
+}
+
+XPhysicalDevice* XPhysicalDeviceManager::makeDevice (int typeID, XDeviceProxy& proxy)
+{
+    // The factory hands the proxy to the class's constructor; it logs a class nobody registered.
+    auto created = XBaseObject::XcreateObject (typeID, nullptr, &proxy);
+
+    if (auto* device = dynamic_cast<XPhysicalDevice*> (created.get()))
+    {
+        created.release();
+        return device;
+    }
+
     return nullptr;
 }
 
@@ -313,15 +315,15 @@ void XPhysicalDeviceManager::XproxyAddedHandler (XBaseProxy* baseProxy)
             return;
         }
 
-        device = new XDantePhysicalDevice (proxy);
+        device = makeDevice (XDantePhysicalDevice::typeID, *proxy);
     }
     else
     {
         device = createDevice (*proxy, paired);
-
-        if (device == nullptr)
-            return;
     }
+
+    if (device == nullptr)
+        return;
 
     proxy->addActionListener (this);
 
@@ -633,15 +635,19 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
         return false;
     }
 
-    enum class Failure { none, header, footer } failure = Failure::none;
+    enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
     const bool saved = XUtility::XsaveFileAtomically (target, [this, &failure] (juce::OutputStream& out)
     {
+        failure = Failure::none;
+
         if (! XUtility::XwriteXMLFileHeader (out, deviceListXmlType) || ! out.writeText (juce::String ("\n<") + listElement + ">", false, false, nullptr))
         {
             failure = Failure::header;
             return false;
         }
+
+        const juce::ScopedLock sl (registryLock);
 
         for (auto* device : devicesInOrder())
             if (auto* proxy = device->getDeviceProxy())
@@ -660,7 +666,10 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
     if (saved)
         return true;
 
-    if (failure == Failure::header)
+    // The temporary file could not be made (a folder in its place, a read-only folder).
+    if (failure == Failure::notOpened)
+        logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
+    else if (failure == Failure::header)
         XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing header");
     else if (failure == Failure::footer)
         XUtility::XlogMessage (XUtility::XlogInfo, "XPhysicalDeviceManager::xupdateDeviceListXML: Error writing footer");

@@ -87,6 +87,7 @@ private:
     bool xupdateDeviceListXML();
     bool xloadDeviceListXML();
     XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
+    static XPhysicalDevice* makeDevice (int typeID, XDeviceProxy& proxy);
     bool xattachPendingDanteProxy (XDeviceProxy& boxProxy, XPhysicalDevice& box);
     void attachDante (XPhysicalDevice& box, XDeviceProxy& dante);
     XPhysicalDevice* xfindDeviceByDanteCardMac (const juce::String& text) const;

@@ -11,6 +11,7 @@
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XIP232DeviceProxy.h"
+#include "proxies/XPhysicalDevice.h"
 #include "proxies/XRackPanelProxies.h"
 
 namespace
@@ -22,6 +23,16 @@ namespace
         return [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
         {
             return std::make_unique<ProxyType> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+        };
+    }
+
+    /** A physical device takes the device proxy the factory is given as context (not owned). */
+    template <typename DeviceType>
+    XObjectClassRegistry::XCreator makePhysicalDeviceCreator()
+    {
+        return [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<DeviceType> (static_cast<XDeviceProxy*> (context));
         };
     }
 
@@ -49,4 +60,18 @@ void XregisterProxyClasses()
     XObjectClassRegistry::XregisterClass ("XDSPTavrinProxy", makePlainCreator<XDSPTavrinProxy>());
     XObjectClassRegistry::XregisterClass ("XDSP3rdPartyProxy", makePlainCreator<XDSP3rdPartyProxy>());
     XObjectClassRegistry::XregisterClass ("XDSPGenericProxy", makePlainCreator<XDSPGenericProxy>());
+
+    XObjectClassRegistry::XregisterClass ("XPhysicalDevice", makePhysicalDeviceCreator<XPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranPhysicalDevice", makePhysicalDeviceCreator<XHalvoranPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranDSPPhysicalDevice", makePhysicalDeviceCreator<XHalvoranDSPPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranMiniPhysicalDevice", makePhysicalDeviceCreator<XHalvoranMiniPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranTouchPhysicalDevice", makePhysicalDeviceCreator<XHalvoranTouchPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranPCPhysicalDevice", makePhysicalDeviceCreator<XHalvoranPCPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XHalvoranSMPhysicalDevice", makePhysicalDeviceCreator<XHalvoranSMPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XDantePhysicalDevice", makePhysicalDeviceCreator<XDantePhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XDravikDSPPhysicalDevice", makePhysicalDeviceCreator<XDravikDSPPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XDravikControlPhysicalDevice", makePhysicalDeviceCreator<XDravikControlPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XIP232PhysicalDevice", makePhysicalDeviceCreator<XIP232PhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XLumoraPhysicalDevice", makePhysicalDeviceCreator<XLumoraPhysicalDevice>());
+    XObjectClassRegistry::XregisterClass ("XPelmaPhysicalDevice", makePhysicalDeviceCreator<XPelmaPhysicalDevice>());
 }

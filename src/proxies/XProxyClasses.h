@@ -8,8 +8,9 @@
     300008, 300009), the Lumora and Pelma panel proxies (300011,
     300012) and the
     serial-bridge proxy (300010), whose context is the XDeviceID each takes
-    over, and the three DSP parameter proxies (310001 to 310003), which take
-    no context.
+    over, the three DSP parameter proxies (310001 to 310003), which take
+    no context, and the physical devices (320000 to 320012), whose context
+    is the device proxy each reads (not owned).
 
     The application calls it once at start-up, before it creates any object;
     tests call it before they make proxies. Calling it again re-registers the

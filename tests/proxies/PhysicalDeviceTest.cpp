@@ -16,6 +16,8 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
+#include "proxies/XRackPanelProxies.h"
+#include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/identity/XDanteDeviceID.h"
 #include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
@@ -31,6 +33,8 @@
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -123,6 +127,11 @@ namespace
         return std::make_shared<XDeviceProxy> (std::move (identity));
     }
 
+    juce::uint64 keyOfCase (XDeviceProxy& proxy)
+    {
+        return proxy.getDeviceIdentity()->XgetID();
+    }
+
     std::shared_ptr<XIP232DeviceProxy> makeBridge (juce::uint64 key)
     {
         auto identity = std::make_unique<XIP232DeviceID>();
@@ -154,15 +163,48 @@ TEST (PhysicalDevice, WithoutProxyAnswersDefaultsAndIgnoresActions)
     device.XremoveStatusListener (&listener);
 }
 
-TEST (PhysicalDevice, InterfaceTwoWithADanteProxyIsLoggedAndAnswersNothing)
+TEST (PhysicalDevice, ABadInterfaceNumberIsLoggedUnderItsOwnerOnlyWithADanteProxy)
 {
+    XFakeDanteProxyRequests requests;
+    auto definition = makeDefinition();
+    auto dsp = makeCompactDSP (5, definition.get());
+    auto chip = makeDante (8, dspMacText);
     auto dante = makeDante (7, "Desk");
-    XDantePhysicalDevice device (dante.get());
+    XHalvoranDSPPhysicalDevice box (dsp.get());
+    box.XsetDanteProxy (chip.get());
+    XDantePhysicalDevice danteDevice (dante.get());
 
+    struct Case { const char* name; std::function<bool()> answersDefault; const char* logged; };
+
+    const Case cases[] = {
+        { "box address", [&] { return ! box.XgetDanteDeviceIp (2).has_value(); },
+          "XPhysicalDevice->XgetDanteDeviceIp: Invalid interface Number 2" },
+        { "box flags", [&] { return box.XgetDanteInterfaceFlags (-1) == 0; },
+          "XPhysicalDevice->XgetDanteInterfaceFlags: Invalid interface Number -1" },
+        { "Dante device address", [&] { return ! danteDevice.XgetDanteDeviceIp (2).has_value(); },
+          "XDanteDevice->XgetDanteDeviceIp: Invalid interface Number 2" },
+        { "Dante device speed", [&] { return danteDevice.XgetDanteInterfaceSpeed (3) == 0; },
+          "XDanteDevice->XgetDanteInterfaceSpeed: Invalid interface Number 3" },
+        { "Dante device clock state", [&] { return danteDevice.XgetDanteDeviceClockState (2) == 0; },
+          "XPhysicalDevice->XgetDanteDeviceClockState: Invalid interface Number 2" },
+    };
+
+    for (auto& c : cases)
+    {
+        XLogCapture log;
+        EXPECT_TRUE (c.answersDefault()) << c.name;
+        EXPECT_TRUE (log.hasMessage (c.logged)) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
+        EXPECT_EQ (log.getMessages().size(), 1) << c.name;
+    }
+
+    EXPECT_EQ (requests.interfaceReads, 0);
+
+    // Without a Dante proxy the same calls are silent.
+    XIP232PhysicalDevice bridge (nullptr);
     XLogCapture log;
-    EXPECT_FALSE (device.XgetDanteDeviceIp (2).has_value());
-    EXPECT_TRUE (log.hasMessage ("XPhysicalDevice->XgetDanteDeviceIp: Invalid interface Number 2"))
-        << log.getMessages().joinIntoString ("\n");
+    EXPECT_FALSE (bridge.XgetDanteDeviceIp (2).has_value());
+    EXPECT_EQ (bridge.XgetDanteDeviceClockState (5), 0);
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
 }
 
 namespace
@@ -250,7 +292,7 @@ TEST (PhysicalDevice, CompactUsbLettersReportStartedCompletedAndFailed)
 {
     auto definition = makeDefinition();
     auto proxy = makeCompactDSP (5, definition.get());
-    XHalvoranPhysicalDevice device (proxy.get(), 320002, 410002);
+    XHalvoranDSPPhysicalDevice device (proxy.get());
     RecordingStatusListener listener;
     device.XaddStatusListener (&listener);
 
@@ -542,4 +584,56 @@ TEST_F (PhysicalDevices, DSPAndSiteManagerBoxesTakeOnlyTheirOwnUnitRole)
         EXPECT_EQ (dynamic_cast<HalvoranDSPUnit*> (device) != nullptr, c.compactUnit) << c.name;
         EXPECT_EQ (dynamic_cast<HalvoranSMUnit*> (device) != nullptr, c.siteManagerUnit) << c.name;
     }
+}
+
+TEST_F (PhysicalDevices, EveryProxyClassGetsThePhysicalDeviceClassOfItsRow)
+{
+    struct Case { const char* name; std::shared_ptr<XDeviceProxy> proxy; int typeID; };
+
+    auto compact = [this] (auto proxy) { proxy->XsetDeviceDefinitionCache (definition.get()); return std::shared_ptr<XDeviceProxy> (proxy); };
+    auto record = [] (juce::uint64 key, auto identity) { identity->XsetID (key); return identity; };
+
+    const Case cases[] = {
+        { "compact DSP", compact (std::make_shared<XHalvoranDSPDeviceProxy> (record (50, std::make_unique<XHalvoranDeviceID>()))), 320002 },
+        { "mini panel", compact (std::make_shared<XHalvoranMiniDeviceProxy> (record (51, std::make_unique<XHalvoranDeviceID>()))), 320003 },
+        { "touch panel", compact (std::make_shared<XHalvoranTouchDeviceProxy> (record (52, std::make_unique<XHalvoranDeviceID>()))), 320004 },
+        { "PC panel", compact (std::make_shared<XHalvoranPCDeviceProxy> (record (53, std::make_unique<XHalvoranDeviceID>()))), 320005 },
+        { "site manager", std::make_shared<XHalvoranSMDeviceProxy> (record (54, std::make_unique<XHalvoranDeviceID>())), 320006 },
+        { "Dante", makeDante (55, "Desk"), 320007 },
+        { "rack DSP", compact (std::make_shared<XDravikDSPDeviceProxy> (record (56, std::make_unique<XDravikDeviceID>()))), 320008 },
+        { "rack control", compact (std::make_shared<XDravikControlDeviceProxy> (record (57, std::make_unique<XHalvoranDeviceID>()))), 320009 },
+        { "serial bridge", makeBridge (58), 320010 },
+        { "Lumora", compact (std::make_shared<XLumoraDeviceProxy> (record (59, std::make_unique<XDravikDeviceID>()))), 320011 },
+        { "Pelma", compact (std::make_shared<XPelmaDeviceProxy> (record (60, std::make_unique<XDravikDeviceID>()))), 320012 },
+    };
+
+    for (auto& c : cases)
+    {
+        hold (c.proxy);
+        manager->XproxyAddedHandler (c.proxy.get());
+        auto* device = manager->findDevice (keyOfCase (*c.proxy));
+        ASSERT_NE (device, nullptr) << c.name;
+        EXPECT_EQ (device->XgetObjectTypeID(), c.typeID) << c.name;
+        EXPECT_EQ (device->XgetName(), c.proxy->getDeviceIdentity()->XgetName()) << c.name;
+    }
+
+    EXPECT_EQ (manager->findDevice (59)->XgetNetworkViewObjectID(), 410009);
+}
+
+TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
+{
+    listFile().replaceWithText ("old list");
+    const auto blocker = listFile().getSiblingFile ("temp_Devices.xml");
+    ASSERT_TRUE (blocker.createDirectory());
+    ASSERT_TRUE (blocker.getChildFile ("inside").replaceWithText ("x"));
+
+    auto bridge = hold (makeBridge (106));
+    XLogCapture log;
+    manager->XproxyAddedHandler (bridge.get());
+
+    EXPECT_NE (manager->findDevice (106), nullptr);
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))
+        << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (listFile().loadFileAsString(), "old list");
+    blocker.deleteRecursively();
 }

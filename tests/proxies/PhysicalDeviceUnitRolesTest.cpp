@@ -127,7 +127,7 @@ TEST_F (PhysicalDeviceUnits, ARackDSPDeviceRecallsPresetsAndLoadsDesignsThroughI
 {
     RecordingRackDSPProxy proxy;
     {
-        XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+        XDravikDSPPhysicalDevice device (&proxy);
         DravikDSPUnit& unit = device;
 
         ASSERT_TRUE (unit.XrecallDravikPreset (7));
@@ -171,7 +171,7 @@ TEST_F (PhysicalDeviceUnits, ARackDSPDeviceAnswersWhatItsProxyReported)
     identity->XsetSchedulerHash ("sch");
     identity->XsetControllerHash ("ctl");
     XDravikDSPDeviceProxy proxy (std::move (identity));
-    XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+    XDravikDSPPhysicalDevice device (&proxy);
 
     EXPECT_EQ (device.XgetDravikSamplingRate(), 2);
     EXPECT_EQ (device.XgetDravikNetlistHash(), "n");
@@ -187,7 +187,7 @@ TEST_F (PhysicalDeviceUnits, ACompactDSPDeviceRecallsPresetsAndLoadsDesignsThrou
 {
     RecordingCompactDSPProxy proxy;
     {
-        XHalvoranDSPPhysicalDevice device (&proxy, 320002, 410002);
+        XHalvoranDSPPhysicalDevice device (&proxy);
         HalvoranDSPUnit& unit = device;
 
         ASSERT_TRUE (unit.XrecallHalvoranPreset (3));
@@ -222,7 +222,7 @@ TEST_F (PhysicalDeviceUnits, ASiteManagerSendsItsWebFilesThroughItsProxy)
 {
     RecordingSiteManagerProxy proxy;
     {
-        XHalvoranSMPhysicalDevice device (&proxy, 320006, 410006);
+        XHalvoranSMPhysicalDevice device (&proxy);
         XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
         XHalvoranPanelImageConfig::Ptr images (new XHalvoranPanelImageConfig());
 
@@ -240,10 +240,10 @@ TEST_F (PhysicalDeviceUnits, ASiteManagerSendsItsWebFilesThroughItsProxy)
 TEST_F (PhysicalDeviceUnits, UnitsWithoutTheirFamilyProxyRefuseAndAnswerDefaults)
 {
     XHalvoranDSPDeviceProxy compact (std::make_unique<XHalvoranDeviceID>());
-    XDravikDSPPhysicalDevice rack (&compact, 320008, 410008);
-    XDravikDSPPhysicalDevice noProxy (nullptr, 320008, 410008);
-    XHalvoranDSPPhysicalDevice compactWithoutProxy (nullptr, 320002, 410002);
-    XHalvoranSMPhysicalDevice siteManager (&compact, 320006, 410006);
+    XDravikDSPPhysicalDevice rack (&compact);
+    XDravikDSPPhysicalDevice noProxy (nullptr);
+    XHalvoranDSPPhysicalDevice compactWithoutProxy (nullptr);
+    XHalvoranSMPhysicalDevice siteManager (&compact);
 
     EXPECT_FALSE (rack.XrecallDravikPreset (1));
     EXPECT_FALSE (noProxy.XrecallDravikPreset (1));

@@ -1,31 +1,83 @@
 #pragma once
 
 #include "proxies/DanteProxyRequestRole.h"
+#include "proxies/XDeviceProxy.h"
 
 /**
     A Dante proxy request role for tests: every transmit channel is named
-    "tx<index>", every interface has the address 10.0.0.<interface>, and the
-    channel requests are recorded as text. Registers itself while it lives
-    and puts back the role registered before.
+    "tx<index>" and labelled "label<index>", every receive channel is named
+    "rxname<index>" and connected to "rx<index>", every interface has the
+    address 10.0.0.<interface> and the link speed 100 + interface, and the
+    requests are recorded as text. The tables, the interface and device
+    states and the formats are members a test may change. Registers itself
+    while it lives and puts back the role registered before.
 */
 class XFakeDanteProxyRequests final : public DanteProxyRequestRole
 {
 public:
-    XFakeDanteProxyRequests() : previous (DanteProxyRequestRole::setInstance (this)) {}
+    XFakeDanteProxyRequests() : previous (DanteProxyRequestRole::setInstance (this))
+    {
+        for (int i = 0; i < numChannels; ++i)
+        {
+            transmitNames[(size_t) i] = "tx" + juce::String (i);
+            receiveNames[(size_t) i] = "rxname" + juce::String (i);
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            interfaces[i].ip = std::array<juce::uint8, 4> { 10, 0, 0, (juce::uint8) i };
+            interfaces[i].mac = std::array<juce::uint8, 6> { 0, 1, 2, 3, 4, (juce::uint8) i };
+            interfaces[i].linkSpeed = 100 + i;
+        }
+    }
+
     ~XFakeDanteProxyRequests() override { DanteProxyRequestRole::setInstance (previous); }
 
     juce::String XgetDanteTransmitChannelName (const XDeviceProxy&, int channel) const override   { return "tx" + juce::String (channel); }
     juce::String XgetDanteTransmitChannelLabel (const XDeviceProxy&, int channel) const override  { return "label" + juce::String (channel); }
     bool XgetDanteTransmitChannelMuteState (const XDeviceProxy&, int) const override              { return true; }
     bool XgetDanteTransmitChannelEnableState (const XDeviceProxy&, int) const override            { return true; }
+    const dr_format_t* XgetDanteTransmitChannelSamplingRate (const XDeviceProxy&, int) const override { return transmitFormat; }
+    juce::String XgetDanteReceiveChannelName (const XDeviceProxy&, int channel) const override    { return "rxname" + juce::String (channel); }
     juce::String XgetDanteReceiveConnectionName (const XDeviceProxy&, int channel) const override { return "rx" + juce::String (channel); }
     bool XgetDanteReceiveChannelMuteState (const XDeviceProxy&, int) const override               { return false; }
+    const dr_format_t* XgetDanteReceiveChannelSamplingRate (const XDeviceProxy&, int) const override  { return receiveFormat; }
 
-    std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceIp (const XDeviceProxy&, int interfaceIndex) const override
+    /** 48000 for the transmit format, 96000 for the receive format, 0 for null. */
+    juce::int64 getSampleRate (const dr_format_t* format) const override
     {
-        return std::array<juce::uint8, 4> { 10, 0, 0, (juce::uint8) interfaceIndex };
+        return format == transmitFormat && format != nullptr ? 48000 : (format == receiveFormat && format != nullptr ? 96000 : 0);
     }
 
+    ChannelTables getChannelTables (const XDeviceProxy&) const override
+    {
+        ChannelTables tables;
+        tables.transmitNames = &transmitNames;
+        tables.receiveNames = &receiveNames;
+        return tables;
+    }
+
+    InterfaceState getInterfaceState (const XDeviceProxy&, int interfaceIndex) const override
+    {
+        ++interfaceReads;
+        return interfaceIndex == 0 || interfaceIndex == 1 ? interfaces[interfaceIndex] : InterfaceState();
+    }
+
+    DeviceState getDeviceState (const XDeviceProxy&) const override          { return device; }
+
+    void XconfigSetDeviceName (XDeviceProxy&, const juce::String& name) override  { requests.add ("name " + name); }
+    void XconfigSetDeviceTransmitChannelEnable (XDeviceProxy&, int channel, bool enable) override
+    {
+        requests.add ("enable " + juce::String (channel) + " " + juce::String ((int) enable));
+    }
+    void XconfigSetDeviceTransmitChannelMute (XDeviceProxy&, int channel, bool mute) override
+    {
+        requests.add ("mute " + juce::String (channel) + " " + juce::String ((int) mute));
+    }
+    void XconfigSetDeviceReceiveChannelMute (XDeviceProxy&, int channel, bool mute) override
+    {
+        requests.add ("rxmute " + juce::String (channel) + " " + juce::String ((int) mute));
+    }
     void XconfigSetDeviceTransmitChannelLabel (XDeviceProxy&, int channel, const juce::String& label) override
     {
         requests.add ("label " + juce::String (channel) + " " + label);
@@ -34,17 +86,41 @@ public:
     {
         requests.add ("rxname " + juce::String (channel) + " " + name);
     }
+    void XconfigClearDeviceReceiveChannel (XDeviceProxy&, int channel) override  { requests.add ("clear " + juce::String (channel)); }
     void XconfigConnectDeviceReceiveChannel (XDeviceProxy&, int channel, const juce::String& txChannel, const juce::String& txDevice) override
     {
         requests.add ("connect " + juce::String (channel) + " " + txChannel + "@" + txDevice);
     }
-    void XconfigClearDeviceReceiveChannel (XDeviceProxy&, int channel) override  { requests.add ("clear " + juce::String (channel)); }
-    void XconfigSetDeviceTransmitChannelMute (XDeviceProxy&, int channel, bool mute) override
+    void XconfigDeviceUnicastPerformance (XDeviceProxy&, juce::uint64 latency, juce::uint64 framesPerPacket) override
     {
-        requests.add ("mute " + juce::String (channel) + " " + juce::String ((int) mute));
+        requests.add ("latency " + juce::String ((juce::int64) latency) + " " + juce::String ((juce::int64) framesPerPacket));
     }
+    void XconfigDeviceInterfaceStatic (XDeviceProxy&, int i, juce::uint32 address, juce::uint32 netmask, juce::uint32 dns,
+                                       juce::uint32 gateway) override
+    {
+        requests.add ("static " + juce::String (i) + " " + juce::String::toHexString ((int) address) + " "
+                      + juce::String::toHexString ((int) netmask) + " " + juce::String::toHexString ((int) dns) + " "
+                      + juce::String::toHexString ((int) gateway));
+    }
+    void XconfigDeviceInterfaceDynamic (XDeviceProxy&, int i) override           { requests.add ("dynamic " + juce::String (i)); }
+    void XconfigDeviceEncodingFormat (XDeviceProxy&, juce::uint32 encoding) override { requests.add ("encoding " + juce::String (encoding)); }
+    void XconfigDeviceSamplingRate (XDeviceProxy&, juce::uint32 rate) override   { requests.add ("rate " + juce::String (rate)); }
+    void XconfigDeviceClockingSlaveOnly (XDeviceProxy&, bool on) override        { requests.add ("slave " + juce::String ((int) on)); }
+    void XconfigDeviceClockingPerferredMaster (XDeviceProxy&, bool on) override  { requests.add ("master " + juce::String ((int) on)); }
+    void XsendDeviceIfstatClearError (XDeviceProxy&) override                    { requests.add ("clear errors"); }
+    void XsendDeviceIfstatQuery (XDeviceProxy&) override                         { requests.add ("ifstat"); }
+    void XsendDeviceIdentify (XDeviceProxy&) override                            { requests.add ("identify"); }
+    void XsendDeviceSoftReset (XDeviceProxy&) override                           { requests.add ("reset"); }
+    void XcleanupAndDisconnectDevice (XDeviceProxy&) override                    { requests.add ("cleanup"); }
+    void setProxyFlag (XDeviceProxy&, juce::uint8 flag) override                 { requests.add ("flag " + juce::String ((int) flag)); }
 
     juce::StringArray requests;
+    TextTable transmitNames, receiveNames;
+    InterfaceState interfaces[2];
+    DeviceState device;
+    const dr_format_t* transmitFormat = nullptr;
+    const dr_format_t* receiveFormat = nullptr;
+    mutable int interfaceReads = 0;
 
 private:
     DanteProxyRequestRole* previous;
