@@ -230,7 +230,7 @@ namespace
 TEST_F (PhysicalDeviceDesignExport, ACompactDeviceWithoutACachedSchematicWritesNoFile)
 {
     CompactProxy proxy;
-    XHalvoranDSPPhysicalDevice device (&proxy, 320002, 410002);
+    XHalvoranDSPPhysicalDevice device (&proxy);
     XLogCapture log (XUtility::XlogError);
 
     EXPECT_FALSE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
@@ -252,7 +252,7 @@ TEST_F (PhysicalDeviceDesignExport, ACompactExportStoresEachPresetValueUnderTheP
         ASSERT_TRUE (presets.XwriteNextPresetValue (69, -20));     // mute
     });
     auto proxy = compactProxyWithCaches();
-    XHalvoranDSPPhysicalDevice device (proxy.get(), 320002, 410002);
+    XHalvoranDSPPhysicalDevice device (proxy.get());
 
     XLogCapture log (XUtility::XlogError);
     ASSERT_TRUE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
@@ -281,7 +281,7 @@ TEST_F (PhysicalDeviceDesignExport, ACompactNetlistThatNamesNoParameterExportsTh
         ASSERT_TRUE (presets.XwriteNextPresetValue (3, 30));
     });
     auto proxy = compactProxyWithCaches();
-    XHalvoranDSPPhysicalDevice device (proxy.get(), 320002, 410002);
+    XHalvoranDSPPhysicalDevice device (proxy.get());
 
     ASSERT_TRUE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
 
@@ -307,7 +307,7 @@ TEST_F (PhysicalDeviceDesignExport, ARackExportStoresEveryPresetEntryAndLeavesTh
     ASSERT_TRUE (presets.XwriteNextPresetValue (0, "/XYZ/A/1/2/3/4/5", 99));
     ASSERT_TRUE (presets.XenablePreset (199, "Last", false));
     ASSERT_TRUE (presets.XwriteNextPresetValue (199, rackGainPath, -7));
-    XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+    XDravikDSPPhysicalDevice device (&proxy);
 
     ASSERT_TRUE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
 
@@ -326,7 +326,7 @@ TEST_F (PhysicalDeviceDesignExport, ARackDeviceWithoutPresetsExportsNoModulePres
 {
     RackProxy proxy;
     setRackDesign (proxy, rackDesignWithCard());
-    XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+    XDravikDSPPhysicalDevice device (&proxy);
 
     ASSERT_TRUE (device.XexportDeviceSchamaticAndPresetToFile (target().getFullPathName()));
 
@@ -370,8 +370,8 @@ TEST_F (PhysicalDeviceDesignExport, NoExportRunsWhileTheProxyMayBeRewritingItsCa
         auto compact = compactProxyWithCaches();
         RackProxy rack;
         setRackDesign (rack, rackDesign);
-        XHalvoranDSPPhysicalDevice compactDevice (compact.get(), 320002, 410002);
-        XDravikDSPPhysicalDevice rackDevice (&rack, 320008, 410008);
+        XHalvoranDSPPhysicalDevice compactDevice (compact.get());
+        XDravikDSPPhysicalDevice rackDevice (&rack);
         c.prepare (*compact);
         c.prepare (rack);
 
@@ -422,7 +422,7 @@ TEST_F (PhysicalDeviceDesignExport, ACachedSchematicTheBoundedParseRefusesEndsTh
         RackProxy proxy;
         const auto bytes = c.text.toStdString();
         setRackDesign (proxy, juce::MemoryBlock (bytes.data(), bytes.size()));
-        XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+        XDravikDSPPhysicalDevice device (&proxy);
         ASSERT_TRUE (target().replaceWithText ("earlier export"));
 
         XLogCapture log (XUtility::XlogError);
@@ -438,7 +438,7 @@ TEST_F (PhysicalDeviceDesignExport, ASaveThatFailsIsReportedAndLeavesNoFile)
 {
     RackProxy proxy;
     setRackDesign (proxy, rackDesignWithCard());
-    XDravikDSPPhysicalDevice device (&proxy, 320008, 410008);
+    XDravikDSPPhysicalDevice device (&proxy);
     const auto folder = sandbox.getHome().getChildFile ("taken");
     ASSERT_TRUE (folder.createDirectory());
 
@@ -457,8 +457,8 @@ TEST_F (PhysicalDeviceDesignExport, WithoutADSPProxyNoSchematicIsMade)
 {
     XHalvoranDeviceProxy compactOnly (makeIdentity<XHalvoranDeviceID>());
     XDravikDeviceProxy rackOnly (makeIdentity<XDravikDeviceID>());
-    XHalvoranDSPPhysicalDevice compactWithout (nullptr, 320002, 410002), compactPlain (&compactOnly, 320002, 410002);
-    XDravikDSPPhysicalDevice rackWithout (nullptr, 320008, 410008), rackPlain (&rackOnly, 320008, 410008);
+    XHalvoranDSPPhysicalDevice compactWithout (nullptr), compactPlain (&compactOnly);
+    XDravikDSPPhysicalDevice rackWithout (nullptr), rackPlain (&rackOnly);
     const auto path = target().getFullPathName();
     const auto compactLine = exportLine ("XHalvoranDSPPhysicalDevice", "error creating schematic. Operation aborted!");
     const auto rackLine = exportLine ("XDravikDSPPhysicalDevice", "error creating schematic. Operation aborted!");
