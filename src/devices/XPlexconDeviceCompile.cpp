@@ -269,9 +269,11 @@ bool XPlexconDevice::compileSiteManager (const DeviceRemapTables& tables, XProje
     auto* thirdParty = firstChildOf<XProjectThirdPartyControlContainer> (*this);
     auto* schedule = firstChildOf<XProjectScheduleContainer> (*this);
 
+    // The pictures are renamed for the unit before the pages that show them
+    // are written, as the site manager does: the pages must name what is uploaded.
     if (webServer != nullptr && thirdParty != nullptr && schedule != nullptr
-        && XHalvoranSMDevice::XgenericCompileWebPanels (&project, tables, *webServer, errorCode, message)
         && XHalvoranSMDevice::XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
+        && XHalvoranSMDevice::XgenericCompileWebPanels (&project, tables, *webServer, errorCode, message)
         && XHalvoranSMDevice::XgenericCompileScheduler (*schedule, errorCode, message)
         && XHalvoranSMDevice::XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message))
         return true;

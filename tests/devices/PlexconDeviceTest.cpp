@@ -9,6 +9,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/XControlPanelMiniContainer.h"
+#include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
@@ -17,6 +18,9 @@
 #include "devices/XHalvoranDSPDevice.h"
 #include "devices/XPlexconDevice.h"
 #include "foundation/XSystemSettings.h"
+#include "panels/XDrawingImageComponent.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 namespace
 {
@@ -186,7 +190,8 @@ namespace
 
         XScopedDefinitionLibraries libraries { std::map<juce::String, juce::String> {
             { "TavrinDSPComponentConf_xml", C::compileDefinitions() },
-            { "TavrinHalvoranDeviceComponentConf_xml", Consoles::definitions ({}) } } };
+            { "TavrinHalvoranDeviceComponentConf_xml", Consoles::definitions ({}) },
+            { "TavrinControlComponentConf_xml", "<DEFINITION ID=\"112101\" NAME=\"Image\" DESC=\"Image\"/>" } } };
         XSettingsSandbox sandbox;
         XFakeTextLookup texts;
         XFakeDiscoveredDeviceRegistry registry;
@@ -530,6 +535,50 @@ TEST (PlexconDevice, ASiteManagerConsoleUploadsTheSiteManagerFiles)
     EXPECT_EQ (local[5].devicePath, "../conf/password.conf");
     EXPECT_EQ (unit.uploads[0].webFiles->getWebResources().size(), 40);
     EXPECT_FALSE (console->hasCompiledData());
+}
+
+TEST (PlexconDevice, ASiteManagerConsolesPagesNameThePicturesAsTheyAreUploaded)
+{
+    XFakeHalvoranSMDevice unit (0x73);
+    ConsoleFixture fixture;
+    auto* console = fixture.add (Consoles::siteManager, &unit);
+    ASSERT_NE (console, nullptr);
+    auto* webServer = dynamic_cast<XBaseContainer*> (console->XcreateDefaultChild());
+    ASSERT_NE (webServer, nullptr);
+
+    auto panelObject = XBaseObject::XcreateObject (webPanelTypeID, dynamic_cast<XBaseObject*> (webServer));
+    auto* panel = dynamic_cast<XControlPanelWebContainer*> (panelObject.get());
+    ASSERT_NE (panel, nullptr);
+    panel->XsetName ("Pictures");
+    webServer->XaddChild (std::move (panelObject));
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 2, 2, true), png);
+    const auto file = ConsoleFixture::dataFolder().getChildFile ("logo.png");
+    ASSERT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+
+    auto imageObject = XBaseObject::XcreateObject (112101, panel);
+    auto* image = dynamic_cast<XDrawingImageComponent*> (imageObject.get());
+    ASSERT_NE (image, nullptr);
+    juce::String error;
+    ASSERT_TRUE (image->xloadImageFile (file.getFullPathName(), error)) << error;
+    panel->XaddChild (std::move (imageObject));
+
+    XLogCapture log;
+    const auto compiled = compile (*console);
+    ASSERT_TRUE (compiled.answer) << compiled.message << log.getMessages().joinIntoString ("|");
+    EXPECT_EQ (image->getImageName(), "PanelImage_1");
+    ASSERT_NE (console->getPanelImages(), nullptr);
+    EXPECT_EQ (console->getPanelImages()->getNumImages(), 1);
+
+    juce::String scripts;
+
+    for (const auto& script : ConsoleFixture::dataFolder().getChildFile ("web/javascript")
+                                  .findChildFiles (juce::File::findFiles, false, "XObjectList_*.js"))
+        scripts << script.loadFileAsString();
+
+    EXPECT_TRUE (scripts.contains ("PanelImage_1")) << scripts;
+    EXPECT_FALSE (scripts.contains ("logo")) << scripts;
 }
 
 TEST (PlexconDevice, ASiteManagerConsoleReportsAFailedGeneratorAsACompileError)
