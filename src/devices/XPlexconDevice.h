@@ -80,7 +80,10 @@ public:
         added, or null (logged for kinds 1 to 6) when one cannot be made. */
     XBaseObject* XcreateDefaultChild() override;
 
-    int XgetNetworkViewGUIObjectID() const override             { return 410001; }
+    /** The network view shows every console as a compact device. */
+    static constexpr int networkViewGUIObjectID = 410001;
+
+    int XgetNetworkViewGUIObjectID() const override             { return networkViewGUIObjectID; }
     bool XisDSPDevice() const override;
     juce::String XgetManufacturerName() const override;
     juce::String XgetDeviceImageName() const override;

@@ -469,6 +469,51 @@ TEST (PlexconDevice, PanelKindsPushTheirDeviceFiles)
     }
 }
 
+TEST (PlexconDevice, ADeviceFileThatCannotBeWrittenReportsRows70And68)
+{
+    ConsoleFixture fixture;
+    auto unit = makePanelUnit (0x52, DiscoveredDevice::PanelUnit::dravikControl);
+    fixture.registry.add (*unit);
+    auto* console = fixture.add (Consoles::rackControl, unit.get());
+    ASSERT_NE (console, nullptr);
+    console->XcreateDefaultChild();
+    ASSERT_TRUE (compile (*console).answer);
+
+    // A data folder below a plain file: nothing can be written there.
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    const auto dataFolder = settings.applicationDataFolder;
+    const auto blocker = ConsoleFixture::dataFolder().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    settings.applicationDataFolder = blocker.getChildFile ("data").getFullPathName();
+
+    XLogCapture log;
+    const auto pushed = push (*console);
+    settings.applicationDataFolder = dataFolder;
+
+    EXPECT_FALSE (pushed.answer);
+    EXPECT_EQ (pushed.message, "message row 70Desk\nmessage row 68Desk\n");
+    EXPECT_TRUE (unit->panelLoads.empty()) << "no load after a failure";
+    EXPECT_FALSE (console->hasCompiledData());
+}
+
+TEST (PlexconDevice, AnUnmappedConsoleCompilesAsUnmappedAndCannotPush)
+{
+    ConsoleFixture fixture;
+    auto* console = fixture.add (Consoles::touch, nullptr);
+    ASSERT_NE (console, nullptr);
+    console->XcreateDefaultChild();
+
+    const auto compiled = compile (*console);
+    EXPECT_TRUE (compiled.answer);
+    EXPECT_FALSE (compiled.mapped);
+    EXPECT_EQ (compiled.code, 1);
+    EXPECT_FALSE (console->hasCompiledData());
+
+    const auto pushed = push (*console);
+    EXPECT_FALSE (pushed.answer);
+    EXPECT_EQ (pushed.message, "message row 12Deskmessage row 15\n");
+}
+
 TEST (PlexconDevice, AMiniConsolePushesItsPanelSchematic)
 {
     ShippedWithConsoles definitions;
