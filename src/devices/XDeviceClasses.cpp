@@ -12,6 +12,7 @@
 #include "devices/XHalvoranSMDevice.h"
 #include "devices/XHalvoranTouchDevice.h"
 #include "devices/XPelmaDevice.h"
+#include "devices/XPlexconDevice.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -40,4 +41,5 @@ void XregisterDeviceClasses()
     registerDevice<XHalvoranMiniDevice> ("XHalvoranMiniDevice");
     registerDevice<XHalvoranDSPDevice> ("XHalvoranDSPDevice");
     registerDevice<XHalvoranSMDevice> ("XHalvoranSMDevice");
+    registerDevice<XPlexconDevice> ("XPlexconDevice");
 }

@@ -2,22 +2,12 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/ContainerEditors.h"
-#include "containers/XProjectContainer.h"
-#include "containers/XProjectPreset.h"
-#include "containers/XProjectPresetContainer.h"
-#include "devices/CompiledDesignCapture.h"
 #include "devices/DeviceElementWriting.h"
-#include "devices/DSPSchematicValidation.h"
-#include "devices/PanelDeviceSupport.h"
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
-#include "foundation/XXmlFileHeader.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectXMLNames.h"
-
-#include <cstring>
 
 namespace Elements = XObjectXMLNames::Elements;
 
@@ -25,20 +15,9 @@ namespace
 {
     enum MessageRow
     {
-        loadFailedRow = 67,
-        compiledDataMissingRow = 68,
-        designMissingRow = 69,
-        unsupportedModulesRow = 125,
-        removeModulesRow = 126,
         designNotReadRow = 140,
         designNotLoadedRow = 260,
         designNotSuitableRow = 261
-    };
-
-    enum SyncState
-    {
-        syncSame = 1,
-        syncDiffers = 2
     };
 
     // Point kinds of the compact IO modules: analogue, network and logic.
@@ -50,7 +29,6 @@ namespace
     };
 
     constexpr int schematicEditorTypeID = 220001;
-    constexpr int schematicXMLType = 1;
 
     juce::String messageText (int row)
     {
@@ -60,15 +38,6 @@ namespace
     void logError (const char* text)
     {
         XUtility::XlogMessage (XUtility::XlogError, text);
-    }
-
-    XProjectContainer* findProject (const XBaseObject& object)
-    {
-        for (auto* parent = object.XgetParentObject(); parent != nullptr; parent = parent->XgetParentObject())
-            if (auto* project = dynamic_cast<XProjectContainer*> (parent))
-                return project;
-
-        return nullptr;
     }
 }
 
@@ -80,7 +49,7 @@ XHalvoranDSPDevice::XHalvoranDSPDevice (DiscoveredDevice* physicalDevice)
 
 XHalvoranDSPDevice::~XHalvoranDSPDevice()
 {
-    releaseCompiledData();
+    compiled.release();
 }
 
 bool XHalvoranDSPDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
@@ -229,178 +198,6 @@ bool XHalvoranDSPDevice::recallPresetOnDevice (int presetNumber)
 HalvoranDSPUnit* XHalvoranDSPDevice::getMappedUnit() const
 {
     return dynamic_cast<HalvoranDSPUnit*> (getMappedPhysicalDevice());
-}
-
-bool XHalvoranDSPDevice::hasCompiledData() const noexcept
-{
-    return compiledNetlist != nullptr || compiledPresets != nullptr || compiledDesign != nullptr
-        || compiledThirdPartyData != nullptr;
-}
-
-void XHalvoranDSPDevice::releaseCompiledData()
-{
-    compiledNetlist = nullptr;
-    compiledPresets = nullptr;
-    compiledDesign = nullptr;
-    compiledThirdPartyData = nullptr;
-}
-
-bool XHalvoranDSPDevice::XvalidateDevice (int& severity, juce::String& message)
-{
-    return DSPSchematicValidation::validateSchematics (*this, getSchematics(), severity, message);
-}
-
-bool XHalvoranDSPDevice::XcompileDevice (const DeviceRemapTables&, bool& mapped, juce::String& mappedName,
-                                         juce::uint8& onlineState, int& syncState, juce::String& message,
-                                         int& errorCode)
-{
-    auto* physicalDevice = getMappedPhysicalDevice();
-    auto* unit = getMappedUnit();
-
-    if (getMappedDeviceKey() == 0 || physicalDevice == nullptr || unit == nullptr)
-    {
-        mapped = false;
-        errorCode = 1;
-        return true;
-    }
-
-    mapped = true;
-    mappedName = physicalDevice->XgetDeviceName();
-
-    auto* project = findProject (*this);
-    auto* presetContainer = project != nullptr ? project->XgetPresetContainer() : nullptr;
-
-    if (presetContainer == nullptr)
-    {
-        errorCode = 2;
-        return false;
-    }
-
-    const auto deviceKey = getMappedDeviceKey();
-
-    compiledNetlist = new XDSPHalvoranNetlist();
-    compiledNetlist->XinitializeNetlistHeader (deviceKey, 1);
-    compiledPresets = new XDSPHalvoranPreset();
-    compiledPresets->XinitializePresets (deviceKey);
-    compiledDesign = new XDSPTavrinSchematic();
-    compiledDesign->XsetHeader (deviceKey, {}, project->XgetPowerOnPreset());
-    compiledThirdPartyData = new XDSPHalvoran3rdPartyControlConfig();
-    compiledThirdPartyData->XsetDeviceID (deviceKey);
-
-    for (int number = 0; number < numPresets; ++number)
-    {
-        auto* preset = presetContainer->XgetProjectPreset ((juce::uint16) number);
-
-        if (preset != nullptr && preset->XgetName().isNotEmpty())
-            compiledPresets->XenablePreset ((juce::uint16) number, preset->XgetName(), preset->XgetNoMute());
-        else
-            compiledPresets->XclearPreset ((juce::uint16) number);
-    }
-
-    if (! compileForUnit (*physicalDevice, XgetName(), errorCode, message))
-    {
-        releaseCompiledData();
-        return false;
-    }
-
-    if (physicalDevice->XisDeviceOnline())
-    {
-        onlineState = 1;
-        syncState = compareWithUnit (*unit);
-    }
-
-    return true;
-}
-
-int XHalvoranDSPDevice::compareWithUnit (const HalvoranDSPUnit& unit)
-{
-    if (compiledNetlist->XgetHash() != unit.XgetHalvoranNetlistHash()
-        || compiledDesign->XgetHash() != unit.XgetHalvoranSchematicHash())
-        return syncDiffers;
-
-    compiledPresets->XgenerateAllHashes();
-
-    for (int number = 0; number < numPresets; ++number)
-        if (compiledPresets->XgetHash ((juce::uint16) number) != unit.XgetHalvoranPresetHash (number))
-            return syncDiffers;
-
-    return syncSame;
-}
-
-bool XHalvoranDSPDevice::compileForUnit (DiscoveredDevice& physicalDevice, const juce::String& deviceName,
-                                         int& errorCode, juce::String& message)
-{
-    // Only the first design is compiled: a compact processor runs one.
-    auto* schematic = getSchematics().getFirst();
-
-    if (schematic == nullptr)
-    {
-        message << PanelDeviceSupport::rowMessage (designMissingRow, deviceName);
-        errorCode = 2;
-        return false;
-    }
-
-    if (const auto* compactDefinition = getDeviceDefinition())
-        schematic->XsetDSPTypeAndCoreCount (compactDefinition->XgetDSPDeviceType(), compactDefinition->XgetCoreCount());
-
-    if (! schematic->XvalidateDSPModules (this, &physicalDevice, message))
-    {
-        message = messageText (unsupportedModulesRow) + "\"" + deviceName + "\"\n\n" + message
-                  + messageText (removeModulesRow);
-        return false;
-    }
-
-    if (! schematic->XcompileSchematic (this, compiledNetlist.get(), compiledPresets.get(),
-                                        compiledThirdPartyData.get(), errorCode, message))
-        return false;
-
-    const auto designFile = PanelDeviceSupport::getWorkFile (physicalDevice.XgetDeviceKey(), "Schematic.xml");
-    return CompiledDesignCapture::capture (*schematic, designFile, false, *compiledDesign, deviceName,
-                                           "XHalvoranDSPDevice::XgenericPushProjectToPhysicalDevice", errorCode, message);
-}
-
-bool XHalvoranDSPDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
-                                                       bool skipDante, juce::String& message)
-{
-    auto* physicalDevice = getMappedPhysicalDevice();
-    auto* unit = getMappedUnit();
-    const auto deviceName = XgetName();
-
-    if (getMappedDeviceKey() == 0 || physicalDevice == nullptr || unit == nullptr)
-    {
-        releaseCompiledData();
-        message << PanelDeviceSupport::notMappedMessage (deviceName);
-        return false;
-    }
-
-    bool loaded = false;
-
-    if (compiledNetlist == nullptr || compiledPresets == nullptr || compiledDesign == nullptr
-        || compiledThirdPartyData == nullptr)
-    {
-        message << PanelDeviceSupport::rowMessage (compiledDataMissingRow, deviceName);
-    }
-    else if (getSchematics().isEmpty())
-    {
-        message << PanelDeviceSupport::rowMessage (designMissingRow, deviceName);
-    }
-    else
-    {
-        pushedDevices.add (physicalDevice);
-        loaded = unit->XloadNetlistPresetSchematic (compiledNetlist, compiledPresets, compiledDesign,
-                                                    compiledThirdPartyData.get(), deviceName, fullLoad);
-
-        if (! loaded)
-            message << PanelDeviceSupport::rowMessage (loadFailedRow, deviceName);
-    }
-
-    // The load keeps its own references: the next push needs a new compile.
-    releaseCompiledData();
-
-    if (! loaded)
-        return false;
-
-    return XHalvoranDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
 }
 
 bool XHalvoranDSPDevice::XupdateFromPhysicalDevice (int, int)

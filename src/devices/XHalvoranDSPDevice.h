@@ -2,6 +2,7 @@
 
 #include "devices/DSPDeviceServices.h"
 #include "containers/HalvoranDSPUnit.h"
+#include "devices/HalvoranCompiledData.h"
 #include "devices/XHalvoranDevice.h"
 
 class XSchematicContainer;
@@ -25,8 +26,8 @@ class XHalvoranDSPDevice : public XHalvoranDevice,
                            public DSPDeviceServices
 {
 public:
-    /** The highest preset number a compact processor stores. */
-    static constexpr int numPresets = 70;
+    /** The highest preset number plus one that a compact processor stores. */
+    static constexpr int numPresets = HalvoranCompiledData::numPresets;
 
     explicit XHalvoranDSPDevice (DiscoveredDevice* physicalDevice = nullptr);
     ~XHalvoranDSPDevice() override;
@@ -86,20 +87,48 @@ public:
     /** The definition values given to every schematic. */
     void applyDefinitionToSchematics();
 
+    //==============================================================================
+    // The compile and load steps this device shares with the console device,
+    // which runs them on its own schematics and data.
+
+    /** Every schematic's resource pre-compile with allocators of its DSP
+        family; false at the first that fails. */
+    static bool xpreCompileSchematics (XBaseDevice& device, const juce::Array<XSchematicContainer*>& schematics,
+                                       int& severity, juce::String& message);
+
+    /** Validates and compiles the first schematic into the four pieces and
+        takes its file image with its hash into the design. A unit that is no
+        compact DSP unit gets the not-mapped message (error code untouched);
+        no schematic row 69, and a schematic that cannot be written or read
+        back rows 70 or 68, with error code 2; unsupported modules are listed
+        between rows 125 and 126 (error code untouched). */
+    static bool XgenericCompileDSPDevice (XBaseDevice& device, const juce::Array<XSchematicContainer*>& schematics,
+                                          const juce::String& deviceName, DiscoveredDevice* physicalDevice,
+                                          XDSPHalvoranNetlist* netlist, XDSPHalvoranPreset* presets,
+                                          XDSPTavrinSchematic* design, XDSPHalvoran3rdPartyControlConfig* thirdPartyData,
+                                          int& errorCode, juce::String& message);
+
+    /** Hands the four pieces to a compact DSP unit (command 14 with fullLoad,
+        else 13), after adding it to the pushed devices. Another unit: the
+        not-mapped message; a missing piece (no compile): row 68; no
+        schematic: row 69; a refused load: row 67. */
+    static bool xloadDSPDataToDevice (const juce::String& deviceName, const juce::Array<XSchematicContainer*>& schematics,
+                                      DiscoveredDevice* physicalDevice, XDSPHalvoranNetlist* netlist,
+                                      XDSPHalvoranPreset* presets, XDSPTavrinSchematic* design,
+                                      XDSPHalvoran3rdPartyControlConfig* thirdPartyData,
+                                      juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad, juce::String& message);
+
+    /** 1 when the unit reports the netlist and schematic hashes of the data
+        (and, when asked, the hashes of all 70 presets), else 2. */
+    static int compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets);
+
 protected:
     bool recallPresetOnDevice (int presetNumber) override;
 
 private:
     HalvoranDSPUnit* getMappedUnit() const;
-    void releaseCompiledData();
-    bool compileForUnit (DiscoveredDevice& physicalDevice, const juce::String& deviceName, int& errorCode,
-                         juce::String& message);
-    int compareWithUnit (const HalvoranDSPUnit& unit);
 
-    XDSPHalvoranNetlist::Ptr compiledNetlist;
-    XDSPHalvoranPreset::Ptr compiledPresets;
-    XDSPTavrinSchematic::Ptr compiledDesign;
-    XDSPHalvoran3rdPartyControlConfig::Ptr compiledThirdPartyData;
+    HalvoranCompiledData compiled;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDSPDevice)
 };

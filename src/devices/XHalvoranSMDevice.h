@@ -48,6 +48,10 @@ public:
 
     bool XvalidateDevice (int& severity, juce::String&) override    { severity = 0; return true; }
 
+    /** A site manager: the project's rack DSP devices leave the schedule to it. */
+    DeviceKind getDeviceKind() const override                   { return DeviceKind::siteManager; }
+    bool hostsOwnSchedule() const override                      { return true; }
+
     /** Generates the site-manager files. Not mapped to a site-manager unit:
         mapped false, error code 1, true, nothing written. */
     bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,

@@ -4,6 +4,7 @@
 #include "XFakeTextLookup.h"
 #include "XHalvoranDSPTestObjects.h"
 #include "XLogCapture.h"
+#include "XScopedShippedDefinitions.h"
 #include "XSettingsSandbox.h"
 #include "XTemporaryFolder.h"
 
@@ -304,4 +305,39 @@ TEST (HalvoranDSPDevice, ALoadedDeviceGetsItsSchematicWithTheDefinitionValues)
     ASSERT_TRUE (loaded->XloadXML (*element));
     ASSERT_EQ (loaded->getSchematics().size(), 1);
     EXPECT_EQ (loaded->getFirstSchematic()->getDSPType(), 0) << "the definition's DSP_D_TYPE is applied on load";
+}
+
+TEST (HalvoranDSPDevice, TheDefaultSchematicComesFromTheDefinitionWithItsValues)
+{
+    XScopedShippedDefinitions definitions;
+    ASSERT_TRUE (definitions.isLoaded());
+
+    // 700000: CHILD Halvoran_0808_Schematic_xml, HW_PANEL_NAME Halvoran_8HW, processor HALVORAN_DSP.
+    auto created = XBaseObject::XcreateObject (700000);
+    auto* device = dynamic_cast<XHalvoranDSPDevice*> (created.get());
+    ASSERT_NE (device, nullptr);
+
+    XLogCapture log;
+    auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+    ASSERT_NE (schematic, nullptr) << log.getMessages().joinIntoString ("|");
+    EXPECT_EQ (device->getFirstSchematic(), schematic);
+    EXPECT_EQ (schematic->getHardwarePanelName(), "Halvoran_8HW");
+    EXPECT_EQ (schematic->getDSPType(), 0);
+    EXPECT_EQ (schematic->getCoreCount(), 1);
+    EXPECT_EQ (schematic->getMipsPerCore(), 100000u);
+    const std::array<juce::uint32, XSchematicContainer::numMemoryKinds> memory { 43520, 0, 28000, 0, 0, 0, 262144 };
+    EXPECT_EQ (schematic->getMemorySizes(), memory);
+}
+
+TEST (HalvoranDSPDevice, WithoutADefinitionChildThereIsNoDefaultSchematic)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    const auto before = fixture.device->XgetChildCount();
+
+    XLogCapture log;
+    EXPECT_EQ (fixture.device->XcreateDefaultChild(), nullptr);
+    EXPECT_EQ (fixture.device->XgetChildCount(), before);
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDevice::XcreateDefaultChild: Error creating child schematic"))
+        << log.getMessages().joinIntoString ("|");
 }

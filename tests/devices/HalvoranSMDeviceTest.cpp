@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace
 {
     constexpr int siteManager = 700070;
@@ -281,4 +283,50 @@ TEST (HalvoranSMDevice, APushWithoutAWebServerContainerSaysSo)
     juce::String message;
     EXPECT_FALSE (fixture.push (message));
     EXPECT_EQ (message, "Error getting web server config container");
+}
+
+TEST (HalvoranSMDevice, ASiteManagerHostsTheProjectSchedule)
+{
+    SiteFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    EXPECT_EQ (fixture.device->getDeviceKind(), XBaseDevice::DeviceKind::siteManager);
+    EXPECT_TRUE (fixture.project->XhasSchedulerHost());
+}
+
+TEST (HalvoranSMDevice, PanelBackgroundsAreRegisteredAsPanelImagesAndUploaded)
+{
+    SiteFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    auto* pictured = fixture.addPanel ("Pictured");
+    auto* plain = fixture.addPanel ("Plain");
+    ASSERT_NE (pictured, nullptr);
+    ASSERT_NE (plain, nullptr);
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 2, 2, true), png);
+    const auto file = SiteFixture::dataFolder().getChildFile ("back.png");
+    ASSERT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+
+    juce::String error;
+    auto element = juce::parseXML ("<WEB_PANEL NAME=\"Pictured\" BG_IMAGE=\"back.png\"/>");
+    pictured->XloadXMLAttribute (*element);
+    ASSERT_TRUE (pictured->XloadBackgroundImageFile (file.getFullPathName(), error)) << error;
+    ASSERT_TRUE (pictured->hasBackgroundImage());
+
+    const auto result = fixture.compile();
+    ASSERT_TRUE (result.answer) << result.message;
+    EXPECT_EQ (pictured->getBackgroundImageName(), "PanelImage_1");
+    EXPECT_TRUE (plain->getBackgroundImageName().isEmpty());
+    ASSERT_NE (fixture.device->getPanelImageList(), nullptr);
+    EXPECT_EQ (fixture.device->getPanelImageList()->getNumImages(), 1);
+    EXPECT_EQ (fixture.device->getPanelImageList()->getDeviceID(), unitKey);
+    ASSERT_NE (fixture.device->getPanelImageList()->getImage (0), nullptr);
+    EXPECT_EQ (*fixture.device->getPanelImageList()->getImage (0), png.getMemoryBlock());
+
+    juce::String message;
+    ASSERT_TRUE (fixture.push (message)) << message;
+    ASSERT_EQ (fixture.unit.uploads.size(), 1u);
+    ASSERT_NE (fixture.unit.uploads[0].panelImages, nullptr);
+    EXPECT_EQ (fixture.unit.uploads[0].panelImages->getNumImages(), 1);
 }
