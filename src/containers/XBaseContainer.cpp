@@ -186,7 +186,8 @@ bool XBaseContainer::XcreateObjectEditor (juce::Component*, int&, juce::OwnedArr
     return false;
 }
 
-bool XBaseContainer::XcreateObjectControlPanel (juce::Component*, int&, juce::OwnedArray<XBaseObject>&)
+bool XBaseContainer::XcreateObjectControlPanel (juce::Component*, int&, juce::OwnedArray<XBaseObject>&,
+                                                juce::StringArray&)
 {
     XUtility::XlogMessage (XUtility::XlogError,
                            "XBaseContainer->XcreateObjectControlPanel: No Control Panel defined for object!");

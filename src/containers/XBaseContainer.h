@@ -93,12 +93,13 @@ public:
     virtual bool XloadContainerXMLFromDataBuffer (const void* data, size_t size);
 
     /** The editors, panels and child editors a container opens; containers
-        that have them replace these. Here they log that none is defined and
-        return false or null. */
+        that have them replace these. A device's control panels come with one
+        page name each. Here they log that none is defined and return false
+        or null. */
     virtual bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
                                       juce::OwnedArray<XBaseObject>& editors);
     virtual bool XcreateObjectControlPanel (juce::Component* parentComponent, int& panelKind,
-                                            juce::OwnedArray<XBaseObject>& panels);
+                                            juce::OwnedArray<XBaseObject>& panels, juce::StringArray& panelNames);
     virtual std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
                                                                        XBaseObject* child);
 

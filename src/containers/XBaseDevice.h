@@ -298,6 +298,9 @@ protected:
     /** Takes the generic-protocol object the device class built. */
     void setGenericProtocol (std::unique_ptr<XGenericFieldBuffer> protocol);
 
+    /** The generic-protocol object the device holds, without making one. */
+    const XGenericFieldBuffer* getHeldGenericProtocol() const noexcept    { return genericProtocol.get(); }
+
     /** The base unmap, for destructors and the deletion notice. */
     void unmapWithoutNotice();
 

@@ -283,3 +283,8 @@ bool DeviceSharedRules::isDeviceLoggedIn (const DiscoveredDevice* device)
     const auto password = device->getDevicePassword();
     return password.isEmpty() || password == device->getLoginPassword();
 }
+
+bool DeviceSharedRules::isPlainFileName (const juce::String& name)
+{
+    return ! name.containsChar ('/') && ! name.containsChar ('\\') && ! name.contains ("..");
+}

@@ -85,4 +85,8 @@ namespace DeviceSharedRules
         empty or the one the user logged in with (false without a device). */
     bool hasDevicePassword (const DiscoveredDevice* device);
     bool isDeviceLoggedIn (const DiscoveredDevice* device);
+
+    /** Whether a file name a definition gives stays inside the folder it is
+        looked up in: no path separator and no "..". */
+    bool isPlainFileName (const juce::String& name);
 }

@@ -45,6 +45,15 @@ juce::File PanelDeviceSupport::getWorkFile (juce::uint64 deviceKey, const juce::
 bool PanelDeviceSupport::saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType,
                                          const char* origin)
 {
+    return saveFramedFile (target, xmlType, origin, [&device] (juce::OutputStream& stream)
+    {
+        return device.XsaveXML (stream, false, false, false);
+    });
+}
+
+bool PanelDeviceSupport::saveFramedFile (const juce::File& target, int xmlType, const char* origin,
+                                         const std::function<bool (juce::OutputStream&)>& writeBody)
+{
     const auto logError = [origin] (const char* text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, juce::String (origin) + ": " + text);
@@ -57,7 +66,7 @@ bool PanelDeviceSupport::saveDeviceFile (const XBaseObject& device, const juce::
     {
         if (! XUtility::XwriteXMLFileHeader (stream, xmlType))
             logError ("Error writing header");
-        else if (! device.XsaveXML (stream, false, false, false))
+        else if (! writeBody (stream))
             logError ("Error writing panel XML");
         else if (! XUtility::XwriteXMLFileFooter (stream))
             logError ("Error writing footer");

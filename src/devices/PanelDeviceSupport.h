@@ -34,6 +34,11 @@ namespace PanelDeviceSupport
         writing panel XML", "Error writing footer" or "Error copying temp file". */
     bool saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType, const char* origin);
 
+    /** saveDeviceFile with another body between header and footer; a body
+        that fails is logged as "Error writing panel XML". */
+    bool saveFramedFile (const juce::File& target, int xmlType, const char* origin,
+                         const std::function<bool (juce::OutputStream&)>& writeBody);
+
     /** The whole file into a block; false when it cannot be opened or read. */
     bool readWholeFile (const juce::File& file, juce::MemoryBlock& bytes);
 

@@ -1,5 +1,7 @@
 #include "devices/XDanteConnectionDetailDevice.h"
 
+#include "foundation/XLog.h"
+
 #include <algorithm>
 
 namespace
@@ -42,6 +44,16 @@ void XDanteConnectionDetailDevice::XobjectInitialize()
 {
     label.clear();
     XDanteDevice::XobjectInitialize();
+}
+
+void XDanteConnectionDetailDevice::XobjectClone (XBaseObject& target, bool complete) const
+{
+    XDanteDevice::XobjectClone (target, complete);
+
+    if (auto* detail = dynamic_cast<XDanteConnectionDetailDevice*> (&target))
+        detail->label = label;
+    else
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteConnectionDetailDevice::XobjectClone: Invalid object type!");
 }
 
 void XDanteConnectionDetailDevice::addConnectionListener (XDanteConnectionListener* listener)

@@ -34,6 +34,10 @@ public:
 
     void XobjectInitialize() override;
 
+    /** The rack base copy; into another detail device also the label. Another
+        target logs "XDanteConnectionDetailDevice::XobjectClone: Invalid object type!". */
+    void XobjectClone (XBaseObject& target, bool complete) const override;
+
     void XsetDetailLabel (const juce::String& newLabel)        { label = newLabel; }
     const juce::String& getDetailLabel() const noexcept        { return label; }
 

@@ -436,3 +436,9 @@ int XDravikBaseDevice::XgetControlProtocolID() const
     const auto* rackDefinition = getDeviceDefinition();
     return rackDefinition != nullptr ? rackDefinition->XgetControlProtocol() : XTypeIdentifiers::XnoTypeID;
 }
+
+juce::StringArray XDravikBaseDevice::XgetSeriesModel() const
+{
+    const auto* rackDefinition = getDeviceDefinition();
+    return rackDefinition != nullptr ? rackDefinition->XgetSeriesModels() : juce::StringArray();
+}

@@ -143,6 +143,10 @@ public:
     /** CTL_PCOL of the definition; 9999999 without. */
     int XgetControlProtocolID() const;
 
+    /** The model names of the device's series (SERIES_MODEL of its rack
+        device definition); empty without one. */
+    juce::StringArray XgetSeriesModel() const;
+
     bool isAutoMapped() const noexcept                          { return autoMap; }
 
     //==============================================================================

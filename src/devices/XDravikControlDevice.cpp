@@ -264,6 +264,18 @@ bool XDravikControlDevice::XsaveDravikControlDeviceXML (const juce::String& targ
     return true;
 }
 
+bool XDravikControlDevice::XexportUniversalControlDesign (const juce::File& destination)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    return PanelDeviceSupport::saveFramedFile (destination, XUtility::XXmlType::panelDesign,
+                                               "XDravikControlDevice::XexportUniversalControlDesign",
+                                               [this] (juce::OutputStream& stream)
+    {
+        return XsaveContainerXML (stream, false, false, false);
+    });
+}
+
 bool XDravikControlDevice::XloadDravikControlDeviceXML (const juce::String& sourcePath)
 {
     const auto source = sourcePath.isEmpty() || ! juce::File::isAbsolutePath (sourcePath) ? juce::File()

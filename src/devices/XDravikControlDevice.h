@@ -85,6 +85,12 @@ public:
         state on success. */
     bool XsaveDravikControlDeviceXML (const juce::String& targetPath);
 
+    /** Writes the panel design alone (header type 3, each panel's
+        "DRAVIK_PANEL" and the editing attributes directly under the root, the
+        footer), saved atomically and readable by its owner alone; the
+        modified state stays. False, logged, when the file cannot be written. */
+    bool XexportUniversalControlDesign (const juce::File& destination);
+
     /** Loads the device from the "DRAVIK_CONTROL_DEVICE" element of a device
         file; a missing file logs "XDravikControlDevice::XloadDravikControlDeviceXML:
         Panel Device file does not exists!". */

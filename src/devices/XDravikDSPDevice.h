@@ -172,6 +172,17 @@ public:
     void resolveDeviceReferences (const XBaseContainer& container) override;
 
     //==============================================================================
+    // A new project's device and the system view's questions
+    // (XDravikDSPDeviceNewDesign.cpp). Message thread.
+
+    /** The first schematic among the children takes the rate as its
+        SAMPLING_RATE; nothing is recalculated or posted. Nothing without one. */
+    void XsetSamplingRate (int samplingRate);
+
+    /** The CAN flag of the rack device definition; false without one. */
+    bool XhasCAN() const;
+
+    //==============================================================================
     bool XexportSchematic (const juce::File& targetFile) override;
     bool XimportSchematic (const juce::File& sourceFile, juce::String& message) override;
 

@@ -1,6 +1,7 @@
 #include "devices/XGenericDevice.h"
 
 #include "devices/DeviceElementWriting.h"
+#include "devices/DeviceSharedRules.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
@@ -11,12 +12,6 @@
 namespace
 {
     constexpr int rackControlPanelTypeID = 130020;
-
-    /** A panel file name must stay inside the panel folder. */
-    bool isPlainFileName (const juce::String& name)
-    {
-        return ! name.containsChar ('/') && ! name.containsChar ('\\') && ! name.contains ("..");
-    }
 }
 
 XGenericDevice::XGenericDevice (DiscoveredDevice* physicalDevice)
@@ -33,7 +28,8 @@ bool XGenericDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag
     });
 }
 
-bool XGenericDevice::XcreateObjectControlPanel (juce::Component*, int&, juce::OwnedArray<XBaseObject>&)
+bool XGenericDevice::XcreateObjectControlPanel (juce::Component*, int&, juce::OwnedArray<XBaseObject>&,
+                                                juce::StringArray&)
 {
     return true;
 }
@@ -47,7 +43,7 @@ XBaseObject* XGenericDevice::XcreateDefaultChild()
 
     const auto& fileName = rackDefinition->XgetChild();
 
-    if (! isPlainFileName (fileName))
+    if (! DeviceSharedRules::isPlainFileName (fileName))
     {
         XUtility::XlogMessageString (XUtility::XlogError, "XGenericDevice::XcreateDefaultChild: Invalid panel file "
                                                           "name: " + fileName);

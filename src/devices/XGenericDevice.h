@@ -25,7 +25,7 @@ public:
 
     /** Its panels show in its own editor: nothing to make here; true. */
     bool XcreateObjectControlPanel (juce::Component* parentComponent, int& panelKind,
-                                    juce::OwnedArray<XBaseObject>& panels) override;
+                                    juce::OwnedArray<XBaseObject>& panels, juce::StringArray& panelNames) override;
 
     /** Adds a rack control panel for every "DRAVIK_PANEL" of the panel file
         (a general XML file) and answers the last one; null without CHILD,

@@ -545,7 +545,8 @@ TEST (BaseContainer, WhatOnlySomeContainersDoIsRefusedHere)
     EXPECT_FALSE (container->XloadContainerXMLFromResource ("CAN_S4_xml"));
     EXPECT_FALSE (container->XloadContainerXMLFromDataBuffer ("x", 1));
     EXPECT_FALSE (container->XcreateObjectEditor (nullptr, kind, editors));
-    EXPECT_FALSE (container->XcreateObjectControlPanel (nullptr, kind, editors));
+    juce::StringArray panelNames;
+    EXPECT_FALSE (container->XcreateObjectControlPanel (nullptr, kind, editors, panelNames));
     EXPECT_EQ (container->XcreateObjectEditorForChild (nullptr, nullptr), nullptr);
     EXPECT_EQ (container->XcreateDefaultChild(), nullptr);
     EXPECT_TRUE (editors.isEmpty());

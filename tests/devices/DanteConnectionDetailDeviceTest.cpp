@@ -1,4 +1,5 @@
 #include "XDeviceTestObjects.h"
+#include "XLogCapture.h"
 #include "XMessageLoop.h"
 
 #include "devices/XDanteConnectionDetailDevice.h"
@@ -123,4 +124,25 @@ TEST (DanteConnectionDetailDevice, AnIdentityNotificationRenamesTheDevice)
     fixture.device->XdanteDeviceIdentityChanged ("Stage-Left", "Acme", "Box");
     dispatchPendingMessages();
     EXPECT_EQ (fixture.device->XgetName(), "Stage-Left");
+}
+
+TEST (DanteConnectionDetailDevice, ACopyTakesTheLabelIntoAnotherDetailDeviceOnly)
+{
+    DetailFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    fixture.device->XsetDetailLabel ("Stage\n(Left)");
+
+    auto copy = XBaseObject::XcreateObject (detailDeviceType, &fixture.project, nullptr);
+    auto* detailCopy = dynamic_cast<XDanteConnectionDetailDevice*> (copy.get());
+    ASSERT_NE (detailCopy, nullptr);
+    XLogCapture log;
+    fixture.device->XobjectClone (*detailCopy, true);
+    EXPECT_EQ (detailCopy->getDetailLabel(), "Stage\n(Left)");
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+
+    auto plain = XBaseObject::XcreateObject (701002, &fixture.project, nullptr);
+    ASSERT_NE (dynamic_cast<XDanteDevice*> (plain.get()), nullptr);
+    fixture.device->XobjectClone (*plain, true);
+    EXPECT_TRUE (log.hasMessage ("XDanteConnectionDetailDevice::XobjectClone: Invalid object type!"));
+    EXPECT_FALSE (log.hasMessage ("XDravikBaseDevice::XobjectClone: Invalid object type!")) << "a rack device base still";
 }

@@ -213,6 +213,19 @@ TEST (DravikBaseDevice, TheDefinitionAnswersAndTheDefaultsWithoutOne)
                                  "ID! Trying Generic Object"));
 }
 
+TEST (DravikBaseDevice, TheSeriesModelsAreTheRackDefinitionsAndNoneWithoutOne)
+{
+    DeviceFixture fixture (juce::String (DeviceTestDefinitions::rackDevices)
+                           + "<DEFINITION ID=\"701007\" NAME=\"Series Box\" DESC=\"Series Box\" SERIES_MODEL=\"SB-8  SB-16\"/>");
+    auto* series = fixture.add<XGenericDevice> (undefinedBox);
+    auto* noSeries = fixture.add<XGenericDevice> (dantePanelBox);
+    auto* noDefinition = fixture.add<X3rdPartyDevice> (thirdPartyBox);
+
+    EXPECT_EQ (series->XgetSeriesModel(), juce::StringArray ("SB-8", "SB-16"));
+    EXPECT_TRUE (noSeries->XgetSeriesModel().isEmpty());
+    EXPECT_TRUE (noDefinition->XgetSeriesModel().isEmpty());
+}
+
 TEST (DravikBaseDevice, AFittedDanteCardGivesADanteOptionDeviceAConfigurationMap)
 {
     DeviceFixture fixture;

@@ -8,32 +8,6 @@ namespace
 {
     using namespace DeviceTestDefinitions;
 
-    juce::File panelFile (const juce::String& name)
-    {
-        return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder)
-                   .getChildFile (XGenericDevice::panelFolderName).getChildFile (name);
-    }
-
-    void writePanelFile (const juce::String& name, const juce::String& content, int xmlType = 4)
-    {
-        auto file = panelFile (name);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<TAVRIN_HEADER XML_TYPE=\""
-                                           + juce::String (xmlType) + "\"></TAVRIN_HEADER>\n" + content + "\n</TAVRIN>\n"));
-    }
-
-    juce::String panelNames (const XGenericDevice& device)
-    {
-        juce::StringArray names;
-        int index = 0;
-
-        while (auto* child = device.XgetNextChild (index))
-            if (auto* panel = dynamic_cast<XDravikControlPanelContainer*> (child))
-                names.add (panel->XgetName());
-
-        return names.joinIntoString (",");
-    }
-
     /** A generic device whose definition names the panel file. */
     juce::String definitionWithChild (const juce::String& child)
     {
@@ -179,6 +153,8 @@ TEST (GenericDevice, ItsNetworkViewObjectAndControlPanelsAreItsOwn)
 
     int panelKind = 0;
     juce::OwnedArray<XBaseObject> panels;
-    EXPECT_TRUE (device->XcreateObjectControlPanel (nullptr, panelKind, panels));
+    juce::StringArray panelNames;
+    EXPECT_TRUE (device->XcreateObjectControlPanel (nullptr, panelKind, panels, panelNames));
     EXPECT_TRUE (panels.isEmpty());
+    EXPECT_TRUE (panelNames.isEmpty());
 }

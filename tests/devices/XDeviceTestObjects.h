@@ -1,11 +1,13 @@
 #pragma once
 
+#include "containers/XDravikControlPanelContainer.h"
 #include "containers/XNamedContainer.h"
 #include "containers/XSystemIO.h"
 #include "containers/XSystemLink.h"
 #include "devices/X3rdPartyDevice.h"
 #include "devices/XGenericDevice.h"
 #include "devices/XHalvoranBaseDevice.h"
+#include "foundation/XSystemSettings.h"
 #include "model/XObjectXMLNames.h"
 
 #include "XComponentTestObjects.h"
@@ -83,7 +85,7 @@ public:
     XDeviceHolder()
     {
         setAllowedChildElements ({ XObjectXMLNames::Elements::genericDevice, XObjectXMLNames::Elements::thirdPartyDevice,
-                                   XObjectXMLNames::Elements::component });
+                                   XObjectXMLNames::Elements::component, XObjectXMLNames::Elements::danteDevice });
         setAllowedChildFamilies ({ XObjectFamily::projectDevice });
     }
 };
@@ -92,12 +94,15 @@ public:
     class, and a project stand-in to put devices in. */
 struct DeviceFixture
 {
-    /** With the rack device definitions above, or others. */
-    explicit DeviceFixture (const juce::String& rackDocument = DeviceTestDefinitions::rackDevices)
+    /** With the rack device definitions above, or others, and the generic
+        protocol definitions given (none by default). */
+    explicit DeviceFixture (const juce::String& rackDocument = DeviceTestDefinitions::rackDevices,
+                            const juce::String& protocolDocument = {})
         : libraries (std::map<juce::String, juce::String> {
               { "TavrinIOBoardConf_xml", DeviceTestDefinitions::boards },
               { "TavrinDravikDeviceComponentConf_xml", rackDocument },
-              { "TavrinHalvoranDeviceComponentConf_xml", DeviceTestDefinitions::compactDevices } })
+              { "TavrinHalvoranDeviceComponentConf_xml", DeviceTestDefinitions::compactDevices },
+              { "TavrinGenericProtocolConf_xml", protocolDocument } })
     {
     }
 
@@ -135,6 +140,35 @@ struct DeviceFixture
     } };
     XDeviceHolder project;
 };
+
+/** The panel folder below the sandboxed application data folder, and a
+    panel file in it: the common frame of the XML type around the content. */
+inline juce::File panelFile (const juce::String& name)
+{
+    return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder)
+               .getChildFile (XGenericDevice::panelFolderName).getChildFile (name);
+}
+
+inline void writePanelFile (const juce::String& name, const juce::String& content, int xmlType = 4)
+{
+    auto file = panelFile (name);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<TAVRIN_HEADER XML_TYPE=\""
+                                       + juce::String (xmlType) + "\"></TAVRIN_HEADER>\n" + content + "\n</TAVRIN>\n"));
+}
+
+/** The names of the device's rack control panels, in child order. */
+inline juce::String panelNames (const XBaseContainer& device)
+{
+    juce::StringArray names;
+    int index = 0;
+
+    while (auto* child = device.XgetNextChild (index))
+        if (auto* panel = dynamic_cast<XDravikControlPanelContainer*> (child))
+            names.add (panel->XgetName());
+
+    return names.joinIntoString (",");
+}
 
 /** What an object writes as its element. */
 inline juce::String savedDevice (const XBaseObject& object)
