@@ -30,7 +30,8 @@ public:
     virtual bool XrecallDravikPreset (int presetNumber) = 0;
 
     /** Queues load command 14 (full load) or 13 with the compiled data, whether
-        control devices are attached, the device name and the project file path. */
+        control devices are attached, the device name and the project file
+        path, and marks the device busy (load state 3). */
     virtual bool XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets,
                                        XDSPTavrinSchematic::Ptr design,
                                        XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,

@@ -12,8 +12,9 @@
     cast of the mapped DiscoveredDevice.
 
     Asked on the message thread. The request queues remote command 20 on
-    the device's proxy, which keeps its own references to the lists; false,
-    queuing nothing, without such a proxy.
+    the device's proxy, which keeps its own references to the lists, and
+    marks the device busy (load state 3); false, queuing nothing, without
+    such a proxy.
 */
 class HalvoranSMUnit
 {

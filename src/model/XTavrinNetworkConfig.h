@@ -6,7 +6,7 @@
 
 /**
     The network settings of a compact device on their way to its proxy: the
-    device's current address, mask, gateway and DHCP flag, and the requested
+    device's current address, mask, gateway, DHCP flag and DNS server, and the requested
     ones for each of its two interfaces. Addresses are four bytes, first
     octet first. Every field is 0 after construction.
 
@@ -26,6 +26,9 @@ public:
     Address currentSubnetMask {};
     Address currentGateway {};
     juce::uint8 currentDHCP = 0;
+
+    /** The DNS server the device itself uses (the rack family sends it with its address). */
+    Address currentDNS {};
 
     /** Index 0 is interface 1, index 1 interface 2. */
     std::array<Address, 2> requestedIPAddress {};

@@ -130,6 +130,12 @@ public:
     void xstopOnlineCheckProcess();
 
     //==============================================================================
+    /** NAME of the identity; empty without one. */
+    juce::String XgetDeviceName() const;
+
+    /** ID of the identity; 0 without one. */
+    juce::uint64 XgetDeviceKey() const;
+
     /** The identity record, owned by the proxy; may be null. */
     XDeviceID* getDeviceIdentity() const noexcept           { return identity.get(); }
 

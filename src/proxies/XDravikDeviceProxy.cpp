@@ -518,7 +518,7 @@ bool XDravikDeviceProxy::XsetDeviceNetworkConfig (const XTavrinNetworkConfig& co
 
     return XDravikService::getInstance().XsetDeviceNetworkConfig (
         device, addressValue (config.currentIPAddress), addressValue (config.currentGateway),
-        addressValue (config.currentSubnetMask), config.currentDHCP != 0, addressValue (fourBytes (device->XgetDNSServerIP())));
+        addressValue (config.currentSubnetMask), config.currentDHCP != 0, addressValue (config.currentDNS));
 }
 
 bool XDravikDeviceProxy::XsetPanelFlash (bool on)

@@ -134,8 +134,8 @@ public:
     bool XsetDeviceName (const juce::String& name) override;
     bool XsetDevicePassword (const juce::String& password) override;
 
-    /** The device's own interface takes the current settings of the record;
-        the DNS server stays the identity's. */
+    /** The device's own interface takes the current settings of the record,
+        DNS server included. */
     bool XsetDeviceNetworkConfig (const XTavrinNetworkConfig& config) override;
     bool XsetPanelFlash (bool on) override;
     bool XsetDeviceMute (bool on) override;
@@ -161,6 +161,10 @@ public:
         otherwise "a" and true. */
     bool XsetDeviceNetworkInfo (const juce::String& ipText, const juce::String& gatewayText,
                                 const juce::String& maskText, bool dhcp);
+
+    /** Queues remote command 30, the boot into recovery (6) or a diagnostic
+        mode (7, 8) over the named serial port; whether it was queued. */
+    bool XqueueRecoveryBoot (const juce::String& portName, int bootType);
 
     /** Rebuilds the IO table from the definition and the installed cards. */
     void xupdateIOCountTable();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class XDravikDeviceDefinition;
+enum class DeviceFlag;
 class XHalvoranDeviceID;
 class XTavrinFirmware;
 class XTavrinNetworkConfig;
@@ -229,6 +230,54 @@ public:
     XHalvoranDeviceID* getCompactIdentity() const;
 
     //==============================================================================
+    /** What the physical-device layer and the views ask of the device's
+        model and state. None locks: a value written by a worker may be read
+        one update old. Definition queries answer 0 or false without one. */
+    const XDravikDeviceDefinition* XgetDeviceDefinition() const noexcept   { return getDeviceDefinition(); }
+    juce::uint16 XgetDeviceBootID() const noexcept;
+    int XgetFirmwareType() const noexcept;
+    bool XcanRemoteReset() const noexcept;
+    bool XcanCheckClock() const noexcept;
+    bool XcanSetPassword() const noexcept;
+    bool XcanTestNetwork() const noexcept;
+    bool XcanSetNetwork() const noexcept;
+    bool XcanUpgradeFirmware() const noexcept;
+    bool XcanMute() const noexcept;
+    bool XcanFlashPanel() const noexcept;
+    bool XcanClearData() const noexcept;
+
+    /** A rack identity needs DANTE, DANTE_OPTION_AVAILABLE and a fitted Dante
+        card (CARD_DANTE not 0); any other identity only DANTE. */
+    bool XhasDanteInterface() const;
+
+    /** 0 incompatible major version (local flag 0x8), 1 older than the model
+        (0x4), 2 compatible. */
+    int XgetFirmwareCompatibility() const noexcept;
+
+    /** The message row of a test state: 56 ready, 60 running, 57 passed,
+        58 failed (59, "not available", for a state outside them). */
+    static int statusRowOfTestState (int state) noexcept;
+    int XgetUdpTestStatusRow() const noexcept                   { return statusRowOfTestState (getUdpTestState()); }
+    int XgetTcpTestStatusRow() const noexcept                   { return statusRowOfTestState (getTcpTestState()); }
+
+    /** Writes the sent and lost counts and answers the 13 histogram counts. */
+    std::array<int, numHistogramBuckets> XgetUdpTestStatistics (int& sent, int& lost) const;
+
+    juce::String XgetUSBStatusText() const                      { return getStatusText(); }
+    double XgetUSBProgress() const noexcept                     { return getProgress(); }
+    bool XisUSBLoadInProgress() const noexcept                  { return isUsbLoadInProgress(); }
+
+    /** Asks a running USB-serial upgrade to stop; false, asking nothing, when none runs. */
+    bool XrequestUSBAbort() noexcept;
+
+    /** Queue remote command 23 (network) or 24 (USB serial) with the firmware.
+        The command holds its own reference until it has run. Without
+        firmware: false, error untouched; refused by the pool: false, error
+        text message row 214, and the reference is given back. */
+    bool XqueueFirmwareLoad (XTavrinFirmware* firmware, juce::String& errorText);
+    bool XqueueUSBFirmwareLoad (XTavrinFirmware* firmware, juce::String& errorText);
+
+    //==============================================================================
     void setUsbUpgradeTiming (const UsbUpgradeTiming& timing);
     void setMillisecondClock (MillisecondClock clock);
 
@@ -270,6 +319,8 @@ private:
                                   juce::uint8* readBack);
     void setUpgrading (bool upgrading);
     bool runUsbStateMachine (UsbRun& run);
+    bool queueFirmwareCommand (int command, XTavrinFirmware* firmware, juce::String& errorText);
+    bool hasDefinitionFlag (DeviceFlag flag) const noexcept;
 
     juce::int64 now() const;
 

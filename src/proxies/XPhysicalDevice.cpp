@@ -407,7 +407,7 @@ XDravikDSPDeviceProxy* XDravikDSPPhysicalDevice::getDSPProxy() const
 bool XDravikDSPPhysicalDevice::XrecallDravikPreset (int presetNumber)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, presetNumber);
+    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
 }
 
 bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist,
@@ -416,14 +416,9 @@ bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNe
                                                      bool hasControlDevices, const juce::String& deviceName,
                                                      const juce::String& projectFilePath)
 {
-    auto* proxy = getDSPProxy();
-
-    // The vars hold their own references, so the objects outlive the queued command.
-    return proxy != nullptr
-           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, fullLoad ? 14 : 13,
-                                            juce::var (netlist.get()), juce::var (design.get()),
-                                            juce::var (presets.get()), juce::var (thirdPartyData.get()),
-                                            hasControlDevices, deviceName, projectFilePath);
+    // The proxy's flag argument says whether the control devices' configuration goes along.
+    return queueDesignLoad (fullLoad, netlist, design, presets, thirdPartyData, hasControlDevices, deviceName,
+                            projectFilePath);
 }
 
 int XDravikDSPPhysicalDevice::XgetDravikSamplingRate() const
@@ -497,7 +492,7 @@ XHalvoranDSPDeviceProxy* XHalvoranDSPPhysicalDevice::getDSPProxy() const
 bool XHalvoranDSPPhysicalDevice::XrecallHalvoranPreset (int presetNumber)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, presetNumber);
+    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
 }
 
 bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist,
@@ -506,12 +501,7 @@ bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlis
                                                               XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
                                                               const juce::String& deviceName, bool fullLoad)
 {
-    // The proxy marks itself as loading when the push starts.
-    auto* proxy = getDSPProxy();
-    return proxy != nullptr
-           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, fullLoad ? 14 : 13,
-                                         juce::var (netlist.get()), juce::var (design.get()),
-                                         juce::var (presets.get()), juce::var (thirdPartyData.get()), deviceName);
+    return XloadHalvoranDesign (netlist, design, presets, thirdPartyData, deviceName, fullLoad);
 }
 
 juce::String XHalvoranDSPPhysicalDevice::XgetHalvoranNetlistHash() const
@@ -539,8 +529,5 @@ bool XHalvoranSMPhysicalDevice::XloadWebFiles (XHalvoranWebFileListConfig::Ptr w
                                                XHalvoranPanelImageConfig::Ptr panelImages,
                                                const juce::String& deviceName)
 {
-    auto* proxy = dynamic_cast<XHalvoranSMDeviceProxy*> (getDeviceProxy());
-    return proxy != nullptr
-           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 20, juce::var (webFiles.get()),
-                                            juce::var (panelImages.get()), deviceName);
+    return XloadHalvoranSMConfig (webFiles, panelImages, deviceName);
 }

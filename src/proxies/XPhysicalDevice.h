@@ -6,10 +6,15 @@
 #include "containers/HalvoranSMUnit.h"
 #include "model/XNamedComponent.h"
 #include "proxies/DanteProxyRequestRole.h"
+#include "model/XTavrinFirmware.h"
+#include "model/XTavrinNetworkConfig.h"
+#include "proxies/identity/XIP232DeviceID.h"
 
 #include <juce_events/juce_events.h>
 
 class XDeviceProxy;
+class XDeviceID;
+class XDravikDeviceProxy;
 class XDanteDeviceID;
 class XHalvoranDeviceProxy;
 class XDravikDSPDeviceProxy;
@@ -205,6 +210,30 @@ public:
     void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener* listener) override;
 
     //==============================================================================
+    /** Readers of the proxy and its identity for any family, and the
+        serial-bridge operations. Defaults without a proxy or identity of the
+        family: empty, null, false, 0; the bridge getters 0.0.0.0, 0, 0, 1,
+        600 and 3. Message thread. */
+    juce::String XgetDeviceModelName() const                    { return getModelName(); }
+    XDeviceID* XgetDeviceID() const;
+    std::optional<std::array<juce::uint8, 6>> XgetProxyMac() const;
+    std::optional<std::array<juce::uint8, 4>> XgetProxyGateway() const;
+    std::optional<std::array<juce::uint8, 4>> XgetProxySubnetMask() const;
+
+    /** Local flag 0x2 (the device clock is 30 s or more off); writes flag
+        0x10 (the device clock is later) to clockIsLater. */
+    bool XgetDeviceStatusBits (bool& clockIsLater) const;
+
+    /** Queues command 22 with the bridge record on a serial-bridge proxy. */
+    bool XsendIP232Config (XIP232DeviceID::Ptr configuration);
+    std::array<juce::uint8, 4> XgetIP232TargetIP() const;
+    int XgetIP232TargetPort() const;
+    int XgetIP232DevicePort() const;
+    int XgetIP232Mode() const;
+    juce::uint32 XgetIP232BaudRate() const;
+    int XgetIP232Param() const;
+
+    //==============================================================================
     /** The proxies' action messages (message thread); letters nobody here
         handles go to the component's own handling. */
     void actionListenerCallback (const juce::String& message) override;
@@ -229,6 +258,9 @@ protected:
                                                                              const char* logOwner) const;
 
     void sendChange();
+
+    /** Stores the load state this device last saw or set. */
+    void storeLoadState (int state) noexcept                    { loadState = state; }
 
     template <typename Listener, typename Call>
     static void callEach (juce::Array<Listener*>& list, Call&& call)
@@ -292,9 +324,137 @@ public:
     std::optional<std::array<juce::uint8, 4>> XgetDanteDeviceGateway (int interfaceIndex) const override;
     bool XgetDanteDeviceDHCP (int interfaceIndex) const override;
 
+    //==============================================================================
+    /** Firmware loads. Each checks the file against the device's model, keeps
+        the image as the device's firmware image and queues it on the proxy
+        (command 23 over the network, 24 over USB serial). Failures answer
+        false with the reason in errorText (message rows 210, 213, 214, 301,
+        327); the image is let go on every failure. The version is chosen by
+        the proxy: compact family and rack control panel; rack DSP and wall
+        panel; the touch-screen panel, which takes Android archives only.
+        A proxy of another family: false, no text. Message thread. */
+    virtual bool XloadDeviceFirmware (int kind, const juce::String& file, juce::String& errorText);
+    virtual bool XloadDeviceRecoveryFirmware (int kind, const juce::String& file, juce::String& errorText);
+    virtual bool XloadDeviceUSBFirmware (int kind, const juce::String& description, const juce::String& file,
+                                         juce::String& errorText);
+
+    /** Load state 3 here and on the proxy (which sends "b" when it changed). */
+    void XsetDeviceBusy();
+
+    /** Remote commands of a compact- or rack-family proxy: each queues its
+        command on a worker and answers whether it was queued (false without
+        such a proxy). */
+    bool XremoteResetDevice();
+    bool XsetDeviceName (const juce::String& deviceName);
+    bool XsetPanelFlash (bool on);
+    bool XsetDeviceMute (bool on);
+    bool XsetDevicePassword (const juce::String& password);
+    bool XperformTcpTest();
+    bool XperformUdpTest();
+    bool XperformUdpTestOnInterface (const juce::String& interfaceName);
+    bool XstopNetworkTest();
+    bool XclearDeviceUserData();
+    bool XsyncDeviceClock();
+
+    /** The four bytes most significant first; null sends 0. */
+    bool XsetDNSServerIP (const juce::uint8* address);
+    bool XsetTimeZone (bool ntpOn, const juce::String& timeZone);
+
+    /** Takes the proxy offline (true) without waiting for its heartbeat to run out. */
+    bool XsetDeviceOffline();
+
+    /** The proxy's check of the login password; "Devices.xml" is rewritten
+        in every case, so the stored LOCAL_PASS follows. */
+    bool XsetLocalPassword (const juce::String& password, bool skipCheck);
+
+    juce::String XgetDevicePassword() const;
+    bool XisPasswordAccepted() const;
+    juce::String XgetTimeZone() const;
+    bool XisNTPEnabled() const;
+    std::optional<std::array<juce::uint8, 4>> XgetDNSServerIP() const;
+    bool XisUSBLoadInProgress() const;
+    bool XabortUSBLoad();
+    juce::uint16 XgetDeviceBootID() const;
+    int XgetDeviceFirmwareType() const;
+    bool XhasDanteInterface() const;
+
+    /** Message rows of the test states; 59 "not available" without a proxy of the family. */
+    int XgetTcpTestMessageRow() const;
+    int XgetUdpTestMessageRow() const;
+
+    /** Writes the UDP test's sent and lost counts; nothing, outs untouched, without proxy. */
+    std::optional<std::array<int, 13>> XgetUdpTestHistogram (int& sent, int& lost) const;
+
+    /** New Dante interface settings, keeping the device's own address
+        (interface 0 from the first four values, 1 from the last four). */
+    bool XsetHalvoranNetworkConfig (std::array<juce::uint8, 4> ip0, std::array<juce::uint8, 4> mask0,
+                                    std::array<juce::uint8, 4> gateway0, bool dhcp0,
+                                    std::array<juce::uint8, 4> ip1, std::array<juce::uint8, 4> mask1,
+                                    std::array<juce::uint8, 4> gateway1, bool dhcp1);
+
+    /** A new address of the device itself, keeping the Dante interfaces the
+        Dante proxy reports. The record is kept even when nothing is queued. */
+    bool XsetDeviceNetworkAndDanteConfig (std::array<juce::uint8, 4> ip, std::array<juce::uint8, 4> mask,
+                                          std::array<juce::uint8, 4> gateway, bool dhcp, std::array<juce::uint8, 4> dns);
+
+    XTavrinNetworkConfig::Ptr getNetworkConfig() const noexcept { return networkConfig; }
+    XTavrinFirmware::Ptr getFirmwareImage() const noexcept      { return firmwareImage; }
+
+    /** Panel loads: each queues its proxy's load command, then the device is
+        busy (load state 3). False, changing nothing, without a proxy of the
+        matching class or when the proxy refuses. */
+    bool XloadHalvoranTouchPanel (XHalvoranPanelConfig::Ptr configuration, XHalvoranPanelImageConfig::Ptr images,
+                                  const juce::String& deviceName);
+    bool XloadHalvoranPCPanel (XHalvoranPanelConfig::Ptr configuration, XHalvoranPanelImageConfig::Ptr images,
+                               const juce::String& deviceName);
+    bool XloadHalvoranMiniPanel (XHalvoranMiniPanelConfig::Ptr image, XDSPTavrinSchematic::Ptr panelSchematic,
+                                 const juce::String& deviceName);
+    bool XloadHalvoranSMConfig (XHalvoranWebFileListConfig::Ptr webFiles, XHalvoranPanelImageConfig::Ptr images,
+                                const juce::String& deviceName);
+    bool XloadDravikControlPanel (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName);
+    bool XloadLumoraConfig (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName);
+    bool XloadPelmaConfig (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName);
+
+    bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, const juce::String& deviceName) override;
+    bool XloadPanelConfig (XHalvoranPanelConfig::Ptr configuration, XHalvoranPanelImageConfig::Ptr images,
+                           const juce::String& deviceName) override;
+    bool XloadMiniPanelConfig (XHalvoranMiniPanelConfig::Ptr image, XDSPTavrinSchematic::Ptr panelSchematic,
+                               const juce::String& deviceName) override;
+
+    /** The rack family's cards: CARD_DANTE, the card in slot 0 to 23 (0
+        otherwise), the model's IOCARD_MAX and IOCARD_CONFIGURABLE. */
+    int XgetDravikDanteCardID() const;
+    int XgetInstalledCardID (int slot) const;
+    int XgetDravikIOCardMax() const;
+    bool XisDravikIOCardConfigurable() const;
+
+    /** Whether the project's cards (slot order) and Dante card can run on the
+        installed ones: a differing card must be one the installed card's
+        board lists as compatible. */
+    bool XcompareInstalledCards (const juce::Array<int>& cardIDs, int danteCardID) const;
+
 protected:
     bool handleFamilyAction (const juce::String& message) override;
     XHalvoranDeviceProxy* getFamilyProxy() const;
+    XDravikDeviceProxy* getRackProxy() const;
+
+    /** Queues a load command on the proxy and, when it was queued, marks the device busy. */
+    template <typename... Arguments>
+    bool queueLoad (XDeviceProxy* proxy, int command, Arguments&&... arguments);
+
+private:
+    bool loadCompactFirmware (int kind, const juce::String& file, juce::String& errorText);
+    bool loadRackFirmware (int kind, const juce::String& file, juce::String& errorText);
+    bool loadLumoraFirmware (int kind, const juce::String& file, juce::String& errorText);
+    bool loadRackRecoveryFirmware (int kind, const juce::String& file, juce::String& errorText);
+    bool loadCompactUSBFirmware (int kind, const juce::String& description, const juce::String& file,
+                                 juce::String& errorText);
+    bool loadRackUSBFirmware (int kind, const juce::String& description, const juce::String& file,
+                              juce::String& errorText);
+    bool releaseFirmwareImage();
+
+    XTavrinNetworkConfig::Ptr networkConfig;
+    XTavrinFirmware::Ptr firmwareImage;
 };
 
 //==============================================================================
@@ -395,8 +555,34 @@ public:
         file alone, on failure (XPhysicalDeviceDesignExport.cpp). */
     bool XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath);
 
+    /** Queues command 14 (full) or 13 with the four objects, full, and the two texts; then busy. */
+    bool XloadDravikDesign (XDSPDravikNetlist::Ptr netlist, XDSPTavrinSchematic::Ptr design,
+                            XDSPDravikPreset::Ptr presets, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                            bool full, const juce::String& text1, const juce::String& text2);
+    bool XsetDravikSamplingRate (int index);
+    bool XreadDravikUsageInfo();
+    bool XreadDravikDeviceReport (const juce::String& localFile);
+    bool XreadDravikProjectBackup (const juce::String& localFile);
+    juce::String XgetDravikControlHash() const                  { return XgetDravikControllerHash(); }
+    juce::String XgetDravikLumoraHash() const                   { return XgetDravikControlDeviceHash(); }
+    bool XhasDravikScheduler() const                            { return XisDravikSchedulerOn(); }
+    bool XhasDravikController() const                           { return XisDravikControllerOn(); }
+    bool XhasDravikDanteCard() const;
+
+    /** The usage figures command 32 stored: the first six into the outs, then the seventh and eighth. */
+    bool XgetDravikUsageInfo (juce::uint32& value1, juce::uint32& value2, juce::uint32& value3,
+                              juce::uint32& value4, juce::uint32& value5, juce::uint32& value6) const;
+    juce::uint32 XgetDravikUsageValueA() const;
+    juce::uint32 XgetDravikUsageValueB() const;
+
+    /** The proxy's schematic bytes, valid while the proxy is not loading; null without a rack DSP proxy. */
+    const void* XgetDravikSchematicBuffer (size_t& size) const;
+
 private:
     XDravikDSPDeviceProxy* getDSPProxy() const;
+    bool queueDesignLoad (bool full, XDSPDravikNetlist::Ptr netlist, XDSPTavrinSchematic::Ptr design,
+                          XDSPDravikPreset::Ptr presets, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                          bool flag, const juce::String& text1, const juce::String& text2);
 };
 
 //==============================================================================
@@ -429,6 +615,11 @@ public:
         XlogError, leaving the file alone, on failure
         (XPhysicalDeviceDesignExport.cpp). */
     bool XexportDeviceSchamaticAndPresetToFile (const juce::String& filePath);
+
+    /** Queues command 14 (full) or 13 with the four objects and the name; then busy. */
+    bool XloadHalvoranDesign (XDSPHalvoranNetlist::Ptr netlist, XDSPTavrinSchematic::Ptr design,
+                              XDSPHalvoranPreset::Ptr presets, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
+                              const juce::String& deviceName, bool full);
 
 private:
     XHalvoranDSPDeviceProxy* getDSPProxy() const;

@@ -4,6 +4,7 @@
 #include "model/XDravikFirmware.h"
 #include "model/XTavrinFirmware.h"
 #include "model/XTavrinNetworkConfig.h"
+#include "transport/rack/XDravikMessage.h"
 
 #include "XLogCapture.h"
 #include "XTemporaryFolder.h"
@@ -299,4 +300,32 @@ TEST_F (DravikDeviceProxy, HeartbeatNetworkSettingsChangeOnlyWhatParses)
     EXPECT_EQ (identity().XgetBroadcastAddressText(), "127.0.255.255");
     EXPECT_TRUE (identity().XisDHCP());
     EXPECT_EQ (actions->deliveredMessages(), juce::StringArray ({ "a" }));
+}
+
+TEST_F (DravikDeviceProxy, TheNetworkSetupSendsTheRecordsOwnAddressAndDNSServer)
+{
+    // The identity's DNS server differs: the record's is the one asked for.
+    const juce::uint8 identityDNS[] = { 1, 1, 1, 1 };
+    identity().XsetDNSServerIP (identityDNS);
+
+    XTavrinNetworkConfig::Ptr config (new XTavrinNetworkConfig());
+    config->currentIPAddress = { 10, 0, 0, 5 };
+    config->currentGateway = { 10, 0, 0, 1 };
+    config->currentSubnetMask = { 255, 255, 0, 0 };
+    config->currentDHCP = 0;
+    config->currentDNS = { 8, 8, 4, 4 };
+
+    juce::uint8 record[XDravikService::networkConfigRecordSize];
+    XDravikService::writeNetworkConfigRecord (0x0A000005, 0x0A000001, 0xFFFF0000, false, 0x08080404, record);
+
+    XDravikBinaryMessage upload;
+    upload.XinitializeMessage (XdravikCommandUpload);
+    const juce::String target ("/Sys/NetworkConfig");
+    upload.XaddSegment (XdravikCommandUpload, target.toRawUTF8(), (int) target.getNumBytesAsUTF8(), record, (int) sizeof (record));
+    ASSERT_NE (upload.XgetOutputBuffer(), nullptr);
+    const std::string expected (reinterpret_cast<const char*> (upload.XgetOutputBuffer()), (size_t) upload.XgetUsedLength());
+
+    device.setStandingReply ("Upload", XFakeRackDevice::frame ("Ok"));
+    EXPECT_TRUE (proxy->XperformRemoteCommand (5, juce::var (config.get())));
+    EXPECT_TRUE (hasFrameContaining (device.getFrames(), expected));
 }
