@@ -2,6 +2,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/ContainerEditors.h"
+#include "containers/XProjectContainer.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileSaving.h"
@@ -10,6 +11,7 @@
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XDeviceIOCard.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
@@ -50,6 +52,7 @@ namespace
     constexpr int presetTriggerCardTypeID = 65520;
     constexpr int presetTriggerPoints = 8;
     constexpr int numCardSlots = 24;
+    constexpr int numRateClasses = 3;
     constexpr int schematicXMLType = 1;
     constexpr int rackFamily = 1;
 
@@ -487,36 +490,107 @@ XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
 
     XaddChild (std::move (schematic));
     applyDefinitionValues (*created);
-    placeCardModules (*created, false);
+    placeDefaultCardModules (*created);
     return created;
 }
 
-void XDravikDSPDevice::placeCardModules (XSchematicContainer& schematic, bool withSlotCards)
+const XIOBoardDefinition* XDravikDSPDevice::findDefaultDanteBoard (int samplingRate) const
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return nullptr;
+
+    const auto& boardName = rackDefinition->XgetDefaultDanteCard (juce::isPositiveAndBelow (samplingRate, numRateClasses)
+                                                                      ? samplingRate : 0);
+
+    if (boardName.isEmpty())
+        return nullptr;
+
+    return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardName));
+}
+
+void XDravikDSPDevice::placeDefaultCardModules (XSchematicContainer& schematic)
 {
     const auto* rackDefinition = getDeviceDefinition();
 
     if (rackDefinition == nullptr)
         return;
 
-    for (int slot = 0; withSlotCards && slot < numCardSlots; ++slot)
+    if (! rackDefinition->XisDanteOptionAvailable())
+    {
+        if (const auto* board = findDefaultDanteBoard (XgetSampleRateClass()))
+        {
+            // The count in use must be one the card offers, or the schematic's
+            // Dante block and the device's Dante points would disagree.
+            const int minimum = board->XgetMinimumPoints();
+            const int count = juce::jlimit (minimum, juce::jmax (minimum, board->XgetNumPoints()), getDantePoints());
+
+            if (count != getDantePoints())
+            {
+                setDantePoints (count);
+                XreConstructIOPointsFromDefinition();
+            }
+
+            if (! rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture))
+                schematic.XreplaceNetworkCardModuleToSchematic (board->XgetCardModuleID(), XSchematicContainer::danteSlot,
+                                                                count);
+        }
+    }
+
+    placeNetworkGPIOAndTriggerModules (schematic);
+}
+
+void XDravikDSPDevice::placeImportedCardModules (XSchematicContainer& schematic, int notedSamplingRate)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
+
+    for (int slot = 0; slot < numCardSlots; ++slot)
         if (const auto* card = getSlotCard (slot))
             if (const auto* board = card->getDefinition())
                 schematic.XreplaceCardModuleToSchematic (board->XgetCardModuleID(), slot + 1, board->XgetNumPoints());
+
+    const XIOBoardDefinition* danteBoard = nullptr;
+    int dantePoints = 0;
+
+    if (rackDefinition->XisDanteOptionAvailable())
+    {
+        if (const auto* danteCard = getDanteCard())
+            danteBoard = danteCard->getDefinition();
+
+        dantePoints = getDantePoints();
+    }
+    else if ((danteBoard = findDefaultDanteBoard (notedSamplingRate)) != nullptr)
+    {
+        dantePoints = danteBoard->XgetNumPoints();
+    }
+
+    if (danteBoard != nullptr && ! rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture))
+        schematic.XreplaceNetworkCardModuleToSchematic (danteBoard->XgetCardModuleID(), XSchematicContainer::danteSlot,
+                                                        dantePoints);
+
+    placeNetworkGPIOAndTriggerModules (schematic);
+}
+
+void XDravikDSPDevice::placeNetworkGPIOAndTriggerModules (XSchematicContainer& schematic)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
 
     const bool fixedArchitecture = rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture);
 
     auto placeNetworkCard = [&] (const XDeviceIOCard* card, int slot, int points)
     {
-        if (card != nullptr && card->getDefinition() != nullptr && ! fixedArchitecture)
+        if (card != nullptr && card->getDefinition() != nullptr)
             schematic.XreplaceNetworkCardModuleToSchematic (card->getDefinition()->XgetCardModuleID(), slot, points);
     };
 
-    if (const auto* danteCard = getDanteCard(); danteCard != nullptr && danteCard->getDefinition() != nullptr)
-        placeNetworkCard (danteCard, XSchematicContainer::danteSlot,
-                          rackDefinition->XisDanteOptionAvailable() ? getDantePoints()
-                                                                    : danteCard->getDefinition()->XgetNumPoints());
-
-    if (rackDefinition->XisNetworkGPIOAvailable())
+    if (! fixedArchitecture && rackDefinition->XisNetworkGPIOAvailable())
     {
         placeNetworkCard (getNetworkLogicCard(), XSchematicContainer::networkLogicSlot, getNetworkLogicPoints());
         placeNetworkCard (getNetworkControlCard(), XSchematicContainer::networkControlSlot, getNetworkControlPoints());
@@ -710,7 +784,8 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
 
     XaddChild (std::move (loaded));
     applyDefinitionValues (*schematic);
-    placeCardModules (*schematic, true);
+    rebuildProjectPresetNames();
+    placeImportedCardModules (*schematic, notedSamplingRate);
 
     if (schematic->getSamplingRate() != notedSamplingRate)
         adoptSamplingRate (*schematic, notedSamplingRate);
@@ -729,5 +804,26 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
     }
 
     normaliseAttachedControlDeviceIDs();
+
+    for (auto* above = XgetParentObject(); above != nullptr; above = above->XgetParentObject())
+    {
+        if (auto* project = dynamic_cast<XProjectContainer*> (above))
+        {
+            project->XresolveDeviceReferences();
+            break;
+        }
+    }
+
     return true;
+}
+
+//==============================================================================
+bool XDravikDSPDevice::XsetIOPointLabel (bool, XIO* origin, XIO*, int, const juce::String& label)
+{
+    return takePointLabelFromSchematic (origin, label);
+}
+
+bool XDravikDSPDevice::XsyncIOPointLabel (bool, XIO* origin, XIO*, const juce::String& label)
+{
+    return mirrorPointLabelToSchematic (origin, label, LabelTarget::physicalIOCardModule);
 }
