@@ -1,8 +1,11 @@
+#include "XComponentTestObjects.h"
 #include "XDeviceTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
+#include "XScopedDefinitionLibraries.h"
 #include "XTemporaryFolder.h"
 
 #include "devices/XDravikControlDevice.h"
@@ -401,4 +404,98 @@ TEST (DravikDSPDeviceControlDevices, DetachingOneWhoseIdentifierAloneWasRemovedC
     EXPECT_TRUE (fixture.device->XgetControlDevices().isEmpty());
     EXPECT_TRUE (fixture.device->XgetControlDeviceIDs().isEmpty());
     EXPECT_TRUE (fixture.device->XisModified());
+}
+
+//==============================================================================
+namespace
+{
+    /** A rack DSP device whose master board has 4 inputs and 16 outputs of
+        the analog point kind, holding a rack schematic with analog output
+        cards of 8 points in slots 1 and 3 (type orders 0 and 1). */
+    struct LabelFixture : XSchematicFixture
+    {
+        LabelFixture()
+        {
+            device = devices.add<XDravikDSPDevice> (rackDSP);
+
+            if (device == nullptr)
+                return;
+
+            auto loaded = loadSchematic (M::rackSchematic());
+
+            if (loaded == nullptr)
+                return;
+
+            loaded->XsetParentObject (device);
+            device->XaddChild (std::move (loaded));
+            auto* schematic = device->getFirstSchematic();
+
+            if (schematic == nullptr || ! schematic->XreplaceCardModuleToSchematic (M::analogOutCard, 1, 8)
+                || ! schematic->XreplaceCardModuleToSchematic (M::analogOutCard, 3, 8))
+                return;
+
+            int index = 0;
+
+            while (auto* child = schematic->XgetNextChild (index))
+                if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+                    (card->getSlot() == 1 ? slot1 : slot3) = card;
+        }
+
+        /** The device's output point of the analog kind with that ordinal. */
+        XIO* deviceOutput (int ordinal) const
+        {
+            for (auto* point : device->getOutputPoints())
+                if (point->getPointType() == slot3->getCardPointType() && ordinal-- == 0)
+                    return point;
+
+            return nullptr;
+        }
+
+        XScopedDefinitionLibraries first { std::map<juce::String, juce::String> {
+            { "TavrinIOBoardConf_xml", juce::String (DeviceTestDefinitions::boards)
+                                           + "<DEFINITION ID=\"600020\" NAME=\"MASTER_L\" DESC=\"Label Master\" MASTER=\"TRUE\""
+                                             " IOFIX=\"TRUE\"><IO G_3_T_4_IN=\"4\" G_3_T_4_OUT=\"16\"/></DEFINITION>" },
+            { "TavrinDravikDeviceComponentConf_xml",
+              "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" DSP_D_TYPE=\"1\" MASTER_IO_CARD=\"MASTER_L\"/>" },
+            { "TavrinDSPComponentConf_xml", M::definitions() } } };
+        DeviceFixture devices;
+        XDravikDSPDevice* device = nullptr;
+        XDSPPhysicalIOCardComponent* slot1 = nullptr;
+        XDSPPhysicalIOCardComponent* slot3 = nullptr;
+    };
+}
+
+TEST (DravikDSPDevice, ADevicePointsLabelGoesToTheCardModuleThatStandsForIt)
+{
+    LabelFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.slot1 != nullptr && fixture.slot3 != nullptr);
+    auto* point = fixture.deviceOutput (10);
+    ASSERT_NE (point, nullptr);
+
+    point->xsetLabel ("Zone B");
+    EXPECT_TRUE (point->XsyncIOPointLabel (false, point, point, "Zone B"));
+    EXPECT_EQ (fixture.slot3->XgetInputPoint (2)->getLabel(), "Zone B") << "output 10: the second card's point 2";
+    EXPECT_NE (fixture.slot1->XgetInputPoint (2)->getLabel(), "Zone B");
+}
+
+TEST (DravikDSPDevice, ACardModulesLabelLandsOnTheDevicePointItStandsFor)
+{
+    LabelFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.slot1 != nullptr && fixture.slot3 != nullptr);
+    dispatchPendingMessages();
+    XChangeCounter changes;
+    fixture.device->addChangeListener (&changes);
+
+    auto* cardPoint = fixture.slot3->XgetInputPoint (5);
+    ASSERT_NE (cardPoint, nullptr);
+    EXPECT_TRUE (fixture.slot3->XsyncIOPointLabel (false, cardPoint, cardPoint, "Lobby"));
+    dispatchPendingMessages();
+
+    ASSERT_NE (fixture.deviceOutput (13), nullptr);
+    EXPECT_EQ (fixture.deviceOutput (13)->getLabel(), "Lobby") << "point 5 of the second card is output 13";
+    EXPECT_NE (fixture.deviceOutput (5)->getLabel(), "Lobby");
+    EXPECT_EQ (changes.count, 1);
+    fixture.device->removeChangeListener (&changes);
 }
