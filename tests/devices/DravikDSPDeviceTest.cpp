@@ -337,8 +337,19 @@ TEST (DravikDSPDevice, ACopyTakesTheOptionsAndACopyOfTheBuiltInControlDevice)
     EXPECT_EQ (target->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
 }
 
+namespace
+{
+    /** The mixer refuses to run at the first sampling rate. */
+    std::map<juce::String, juce::String> mixerNotAt48k()
+    {
+        return { { "TavrinDSPComponentConf_xml",
+                   M::definitions().replace ("<DEFINITION ID=\"21\"", "<DEFINITION ID=\"21\" EXCLUDED_SAMPLING_RATE=\"0\"") } };
+    }
+}
+
 TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
 {
+    XScopedDefinitionLibraries restricted (mixerNotAt48k());
     RackDSPFixture fixture;
     ASSERT_NE (fixture.device, nullptr);
     XTemporaryFolder folder;
@@ -355,8 +366,32 @@ TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
 
     juce::String message;
     ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
-    EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast");
+    EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast") << "Cancel in the box keeps the import";
     EXPECT_EQ (fixture.device->XgetSampleRateClass(), 0) << "the device's rate is kept";
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].icon, XMessageBoxPresenter::Icon::warning);
+    EXPECT_EQ (boxes.shown[0].buttons, XMessageBoxPresenter::Buttons::okCancel);
+    EXPECT_TRUE (boxes.shown[0].message.contains ("Fast")) << boxes.shown[0].message;
+}
+
+TEST (DravikDSPDevice, ADesignAtTheDevicesRateIsImportedWithoutAWarning)
+{
+    XScopedDefinitionLibraries restricted (mixerNotAt48k());
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XTemporaryFolder folder;
+    XFakeMessageBoxPresenter boxes;
+
+    auto design = XSchematicFixture::loadSchematic (M::rackSchematic (M::moduleElement (mixer, 30, "Same rate")));
+    ASSERT_NE (design, nullptr);
+    const auto file = folder.getFolder().getChildFile ("same.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), false));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (fixture.device->XgetModuleName (30), "Same rate");
+    EXPECT_TRUE (boxes.shown.empty()) << boxes.shown[0].message;
 }
 
 //==============================================================================
