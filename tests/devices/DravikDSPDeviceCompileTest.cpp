@@ -6,6 +6,7 @@
 #include "XScopedClassRegistration.h"
 #include "XScopedDefinitionLibraries.h"
 #include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
 
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
@@ -13,6 +14,7 @@
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XXmlFileHeader.h"
 
 #include <sys/stat.h>
 
@@ -568,4 +570,37 @@ TEST (DravikDSPDeviceCompile, NoProtocolsTravelWithoutTheControllerRoleOrAProtoc
     fixture.controlSchematic->protocolIDs.clear();
     EXPECT_EQ (fixture.pushedProtocols(), juce::String()) << "no block uses a protocol";
     EXPECT_FALSE (file.exists());
+}
+
+TEST (DravikDSPDeviceCompile, AnImportNamesThePresetsOfTheNewDesignAndAttachesItsBuiltInControlDevice)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XTemporaryFolder folder;
+
+    auto design = XSchematicFixture::loadSchematic (M::rackSchematic (M::moduleElement (mixer, 30, "Imported")));
+    ASSERT_NE (design, nullptr);
+    ASSERT_TRUE (design->XsetModulePresetValue (7, 30, 2, 0, 0, 0, 9));
+    ASSERT_TRUE (design->XsetModulePresetValue (5, 30, 2, 0, 0, 0, 3));
+
+    juce::MemoryOutputStream text;
+    ASSERT_TRUE (XUtility::XwriteXMLFileHeader (text, 1));
+    ASSERT_TRUE (design->XsaveXML (text, true, false, false));
+    text << "<DRAVIK_CONTROL_DEVICE DEF_ID=\"" << rackControl << "\" NAME=\"Imported panel\"/>";
+    ASSERT_TRUE (XUtility::XwriteXMLFileFooter (text));
+    const auto file = folder.getFolder().getChildFile ("design.xml");
+    ASSERT_TRUE (file.replaceWithText (text.toString()));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+
+    auto* presets = fixture.project->XgetPresetContainer();
+    EXPECT_EQ (presets->XgetPresetName (7), "Preset 8") << "used by the design, unnamed before";
+    EXPECT_EQ (presets->XgetPresetName (5), "Five") << "a named preset keeps its name";
+    EXPECT_EQ (presets->XgetProjectPreset (6), nullptr);
+
+    auto* builtIn = fixture.device->getBuiltInControlDevice();
+    ASSERT_NE (builtIn, nullptr);
+    ASSERT_EQ (fixture.device->getAttachedControlDevices().size(), 1);
+    EXPECT_EQ (fixture.device->getAttachedControlDevices().getFirst(), builtIn) << "the project rebuilt the list";
 }

@@ -11,6 +11,7 @@
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XXmlFileHeader.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XObjectPropertyTable.h"
 
 namespace
@@ -533,4 +534,80 @@ TEST (DravikDSPDevice, ACardModulesLabelLandsOnTheDevicePointItStandsFor)
     EXPECT_NE (fixture.deviceOutput (5)->getLabel(), "Lobby");
     EXPECT_EQ (changes.count, 1);
     fixture.device->removeChangeListener (&changes);
+}
+
+//==============================================================================
+namespace
+{
+    /** The shipped definition libraries, with the rack device library replaced. */
+    std::map<juce::String, juce::String> shippedLibrariesWithRackDevices (const juce::String& rackDevices)
+    {
+        std::map<juce::String, juce::String> contents;
+
+        for (const auto& document : XDefinitionLibraryManager::XgetLibraryDocuments())
+        {
+            juce::String text;
+            XDefinitionDocumentSource::XgetEmbeddedDocuments().XgetDocumentText (document.resourceName, text);
+            contents[document.resourceName] = text.fromFirstOccurrenceOf ("<LIBRARY>", false, false)
+                                                  .upToLastOccurrenceOf ("</LIBRARY>", false, false);
+        }
+
+        contents["TavrinDravikDeviceComponentConf_xml"] = rackDevices;
+        return contents;
+    }
+
+    /** The Dante points per card of the schematic's Dante modules (slot 31), in child order. */
+    juce::Array<int> danteModulePoints (const XSchematicContainer& schematic)
+    {
+        juce::Array<int> points;
+        int index = 0;
+
+        while (auto* child = schematic.XgetNextChild (index))
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->getSlot() == 31)
+                points.add (card->getPointsPerCard());
+
+        return points;
+    }
+}
+
+TEST (DravikDSPDevice, TheDefaultDesignsDanteBlockUsesACountTheDefaultCardOffers)
+{
+    // The default card at the first rate offers 1 to 64 points.
+    const juce::String common = " DSP_D_TYPE=\"1\" PROCESSOR=\"DRAVIK_DSP_1C\" MASTER_IO_CARD=\"DRAVIK_MASTER\""
+                                " CHILD=\"Dravik_1U_Schematic_xml\" DANTE_DEFAULT_TYPE=\"DANTE_64 DANTE_32 DANTE_16\"";
+    XScopedDefinitionLibraries libraries (shippedLibrariesWithRackDevices (
+        "<DEFINITION ID=\"701001\" NAME=\"Open\" DESC=\"Open\"" + common + "/>"
+        "<DEFINITION ID=\"701008\" NAME=\"Fixed\" DESC=\"Fixed\" FIXED_ARCHI=\"TRUE\"" + common + "/>"));
+
+    struct Case
+    {
+        const char* name;
+        int typeID, pointsBefore, pointsAfter;
+        bool placed;
+    };
+
+    const Case cases[] = {
+        { "none in use yet: the card's least", 701001, 0, 1, true },
+        { "more than the card has: its most", 701001, 100, 64, true },
+        { "a count the card offers stays", 701001, 20, 20, true },
+        { "fixed architecture: counted but not placed", 701008, 100, 64, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto created = XBaseObject::XcreateObject (c.typeID, nullptr);
+        auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+        ASSERT_NE (device, nullptr) << c.name;
+        device->setDantePoints (c.pointsBefore);
+
+        auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+        ASSERT_NE (schematic, nullptr) << c.name;
+        EXPECT_EQ (device->getDantePoints(), c.pointsAfter) << c.name;
+
+        const auto placed = danteModulePoints (*schematic);
+        EXPECT_EQ (placed.isEmpty(), ! c.placed) << c.name;
+
+        for (auto points : placed)
+            EXPECT_EQ (points, c.pointsAfter) << c.name;
+    }
 }
