@@ -2,7 +2,6 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/ContainerEditors.h"
-#include "containers/XProjectContainer.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileSaving.h"
@@ -179,6 +178,7 @@ void XDravikDSPDevice::XobjectClone (XBaseObject& target, bool complete) const
     }
 
     device->normaliseAttachedControlDeviceIDs();
+    device->rebuildAttachedControlDevices();
 
     if (canController != nullptr && hasDefinitionFlag ((int) DeviceFlag::can))
     {
@@ -692,6 +692,14 @@ void XDravikDSPDevice::resolveDeviceReferences (const XBaseContainer& container)
         attachedControlDevices.add (findReferencedDevice (container, id, builtInControlDevice.get()));
 }
 
+void XDravikDSPDevice::rebuildAttachedControlDevices()
+{
+    // The devices are looked up among the children of the container that
+    // holds this one, as the project does for all its rack DSP devices.
+    if (auto* holder = dynamic_cast<XBaseContainer*> (XgetParentObject()))
+        resolveDeviceReferences (*holder);
+}
+
 void XDravikDSPDevice::setAttachedControlDeviceIDs (const juce::Array<juce::uint16>& ids)
 {
     attachedControlDeviceIDs = ids;
@@ -804,16 +812,7 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
     }
 
     normaliseAttachedControlDeviceIDs();
-
-    for (auto* above = XgetParentObject(); above != nullptr; above = above->XgetParentObject())
-    {
-        if (auto* project = dynamic_cast<XProjectContainer*> (above))
-        {
-            project->XresolveDeviceReferences();
-            break;
-        }
-    }
-
+    rebuildAttachedControlDevices();
     return true;
 }
 

@@ -204,6 +204,10 @@ public:
         list lacks it; removes the first 0xFFFF when none exists. */
     void normaliseAttachedControlDeviceIDs();
 
+    /** The attached control devices looked up again from the identifiers,
+        among the devices of the container holding this one; nothing outside one. */
+    void rebuildAttachedControlDevices();
+
     /** The definition values applied to a schematic: hardware panel name,
         fixed module channel counts, DSP type and core count, DSP resources and
         allowed sampling rates. */

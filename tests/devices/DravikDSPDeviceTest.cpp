@@ -336,6 +336,8 @@ TEST (DravikDSPDevice, ACopyTakesTheOptionsAndACopyOfTheBuiltInControlDevice)
     EXPECT_NE (target->getBuiltInControlDevice(), source->getBuiltInControlDevice());
     EXPECT_EQ (target->getBuiltInControlDevice()->XgetName(), "Panel");
     EXPECT_EQ (target->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
+    EXPECT_EQ (target->getAttachedControlDevices(), juce::Array<XBaseDevice*> ({ target->getBuiltInControlDevice() }))
+        << "the list follows the identifiers";
 }
 
 namespace
@@ -610,4 +612,39 @@ TEST (DravikDSPDevice, TheDefaultDesignsDanteBlockUsesACountTheDefaultCardOffers
         for (auto points : placed)
             EXPECT_EQ (points, c.pointsAfter) << c.name;
     }
+}
+
+TEST (DravikDSPDevice, ACANControllerIsKeptOnlyWhenTheDefinitionOffersOne)
+{
+    XScopedDefinitionLibraries libraries (std::map<juce::String, juce::String> {
+        { "TavrinDravikDeviceComponentConf_xml",
+          "<DEFINITION ID=\"701001\" NAME=\"With CAN\" DESC=\"With CAN\" DSP_D_TYPE=\"1\" CAN=\"TRUE\"/>"
+          "<DEFINITION ID=\"701008\" NAME=\"Without CAN\" DESC=\"Without CAN\" DSP_D_TYPE=\"1\"/>" } });
+
+    auto load = [] (int typeID, const juce::String& text)
+    {
+        auto created = XBaseObject::XcreateObject (typeID, nullptr);
+        auto element = juce::parseXML (text);
+        auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+        EXPECT_TRUE (device != nullptr && element != nullptr && device->XloadXML (*element)) << typeID;
+        return created;
+    };
+
+    auto created = XBaseObject::XcreateObject (701001, nullptr);
+    auto* withCAN = dynamic_cast<XDravikDSPDevice*> (created.get());
+    ASSERT_NE (withCAN, nullptr);
+    ASSERT_NE (withCAN->getCANController(), nullptr) << "made with the device";
+    const auto saved = savedDevice (*withCAN);
+    EXPECT_TRUE (saved.contains ("<CAN_CONTROLLER")) << saved;
+
+    auto reloaded = load (701001, saved);
+    auto* reloadedDevice = dynamic_cast<XDravikDSPDevice*> (reloaded.get());
+    ASSERT_NE (reloadedDevice, nullptr);
+    EXPECT_NE (reloadedDevice->getCANController(), nullptr);
+
+    auto without = load (701008, saved.replace ("701001", "701008"));
+    auto* withoutDevice = dynamic_cast<XDravikDSPDevice*> (without.get());
+    ASSERT_NE (withoutDevice, nullptr);
+    EXPECT_EQ (withoutDevice->getCANController(), nullptr) << "the element is passed over";
+    EXPECT_FALSE (savedDevice (*withoutDevice).contains ("<CAN_CONTROLLER"));
 }
