@@ -41,7 +41,8 @@ public:
     bool XsetIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, int reserved,
                            const juce::String& label) override;
 
-    /** A device point's new label is mirrored into the schematic's IO module (by kind, direction and ordinal). */
+    /** A device point's new label is mirrored into the schematic's IO module,
+        addressed by the point's kind, direction and ordinal. */
     bool XsyncIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, const juce::String& label) override;
 
     /** The module preset requests of the schematic's modules, passed to the

@@ -611,6 +611,22 @@ TEST (DravikDSPDevice, TheDefaultDesignsDanteBlockUsesACountTheDefaultCardOffers
 
         for (auto points : placed)
             EXPECT_EQ (points, c.pointsAfter) << c.name;
+
+        if (! c.placed)
+            continue;
+
+        // An imported design gets the default card with all its points.
+        XTemporaryFolder folder;
+        const auto file = folder.getFolder().getChildFile ("design.xml");
+        ASSERT_TRUE (device->XexportSchematic (file)) << c.name;
+        juce::String message;
+        ASSERT_TRUE (device->XimportSchematic (file, message)) << c.name << ": " << message;
+        ASSERT_NE (device->getFirstSchematic(), nullptr);
+        const auto imported = danteModulePoints (*device->getFirstSchematic());
+        EXPECT_FALSE (imported.isEmpty()) << c.name;
+
+        for (auto points : imported)
+            EXPECT_EQ (points, 64) << c.name;
     }
 }
 
