@@ -604,3 +604,26 @@ TEST (DravikDSPDeviceCompile, AnImportNamesThePresetsOfTheNewDesignAndAttachesIt
     ASSERT_EQ (fixture.device->getAttachedControlDevices().size(), 1);
     EXPECT_EQ (fixture.device->getAttachedControlDevices().getFirst(), builtIn) << "the project rebuilt the list";
 }
+
+TEST (DravikDSPDeviceCompile, AProtocolFileThatCannotBeWrittenStopsThePush)
+{
+    ProtocolFixture fixture;
+    ASSERT_NE (fixture.compile.device, nullptr);
+    ASSERT_NE (fixture.controlSchematic, nullptr);
+    fixture.controlSchematic->protocolIDs = { 2000100 };
+    fixture.compile.device->setProjectRole (XBaseDevice::controllerRole, true);
+
+    // A folder in the file's place, which the leftover clean-up cannot remove.
+    const auto file = fixture.compile.workFile ("ControlGenericProtocol.xml");
+    ASSERT_TRUE (file.getChildFile ("keep").create());
+
+    ASSERT_TRUE (fixture.compile.compile().answer);
+    XLogCapture log;
+    juce::String message;
+    EXPECT_FALSE (fixture.compile.push (true, message));
+    EXPECT_EQ (message, "message row 67Rack\n");
+    EXPECT_TRUE (fixture.compile.unit.commands.empty()) << "nothing is loaded without the controller's protocols";
+    EXPECT_FALSE (fixture.compile.device->hasCompiledData());
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDevice::XpushProjectToPhysicalDevice: Error writing generic protocol file"));
+    file.deleteRecursively();
+}
