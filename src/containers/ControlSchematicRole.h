@@ -9,7 +9,8 @@ struct DeviceRemapTables;
     What the project and the devices ask of the project's control schematic,
     whose class sits with the control-logic blocks above this library: the
     check before a project save, the compiled schematic for the controller
-    device and the controller's netlist parameters.
+    device, the controller's netlist parameters and the generic protocols
+    its blocks use.
 
     The control schematic container implements it; the project looks at its
     CTL_SCHEMATIC child as this role. Results and failures as the container
@@ -38,6 +39,10 @@ public:
         generic-protocol fields from the tables (keyed by device component ID). */
     virtual bool XsaveCompiledSchematic (const juce::File& target, const DeviceRemapTables& tables,
                                          juce::String& hashText, int& level, juce::String& errorText) = 0;
+
+    /** Adds, once each, the generic protocol of every IO block bound to a
+        generic parameter; the list keeps what it held. */
+    virtual void XcollectGenericProtocolIDs (juce::Array<int>& protocolIDs) const = 0;
 
     /** Writes every block's parameters into the controller's netlist. */
     virtual bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount,

@@ -120,7 +120,7 @@ public:
         bound to a generic parameter, unless the list already holds it; the
         list keeps what it held. The controller device sends the definitions
         of these protocols along with the schematic. */
-    void XcollectGenericProtocolIDs (juce::Array<int>& protocolIDs) const;
+    void XcollectGenericProtocolIDs (juce::Array<int>& protocolIDs) const override;
 
     //==============================================================================
     /** The largest logic buffer number of the last compile (saved). */

@@ -3,6 +3,9 @@
 #include "compile/XSchematicContainer.h"
 #include "containers/XBaseDevice.h"
 #include "containers/DravikDSPUnit.h"
+#include "containers/XProjectContainer.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XIO.h"
 #include "model/XNamedComponent.h"
 #include "schematic/XDSPModuleComponent.h"
 
@@ -191,4 +194,94 @@ void DSPDeviceServices::rebuildThirdPartyControlState()
     thirdPartyControlCount = 0;
     XcountModule3rdPartyControls (thirdPartyControlCount);
     XcollectModule3rdPartyControlNames();
+}
+
+//==============================================================================
+void DSPDeviceServices::rebuildProjectPresetNames()
+{
+    for (auto* parent = serviceNamedDevice.XgetParentObject(); parent != nullptr; parent = parent->XgetParentObject())
+    {
+        if (auto* project = dynamic_cast<XProjectContainer*> (parent))
+        {
+            project->XcreateMissingProjectPresets();
+            return;
+        }
+    }
+}
+
+int DSPDeviceServices::getPointOrdinal (const XIO& point) const
+{
+    auto* connectivity = dynamic_cast<const XConnectivityComponent*> (&serviceNamedDevice);
+
+    if (connectivity == nullptr || point.getDirection() == XIO::inOut)
+        return -1;
+
+    const auto& points = point.getDirection() == XIO::input ? connectivity->getInputPoints()
+                                                            : connectivity->getOutputPoints();
+    int ordinal = 0;
+
+    for (auto* candidate : points)
+    {
+        if (candidate == &point)
+            return ordinal;
+
+        if (candidate != nullptr && candidate->getPointType() == point.getPointType()
+            && candidate->getDirection() == point.getDirection())
+            ++ordinal;
+    }
+
+    return -1;
+}
+
+XIO* DSPDeviceServices::findPointByOrdinal (int pointType, int direction, int ordinal) const
+{
+    auto* connectivity = dynamic_cast<const XConnectivityComponent*> (&serviceNamedDevice);
+
+    if (connectivity == nullptr || ordinal < 0 || (direction != XIO::input && direction != XIO::output))
+        return nullptr;
+
+    const auto& points = direction == XIO::input ? connectivity->getInputPoints() : connectivity->getOutputPoints();
+
+    for (auto* candidate : points)
+        if (candidate != nullptr && candidate->getPointType() == pointType && candidate->getDirection() == direction)
+            if (ordinal-- == 0)
+                return candidate;
+
+    return nullptr;
+}
+
+bool DSPDeviceServices::mirrorPointLabelToSchematic (const XIO* point, const juce::String& label, LabelTarget target)
+{
+    auto* schematic = getFirstSchematic();
+
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const int ordinal = getPointOrdinal (*point);
+
+    if (ordinal < 0)
+        return true;
+
+    if (target == LabelTarget::physicalIOCardModule)
+        schematic->XsetPhysicalIOCardModulePointLabel (point->getPointType(), point->getDirection(), ordinal, label);
+    else
+        schematic->XsetIOModulePointLabel (point->getPointType(), point->getDirection(), ordinal, label);
+
+    return true;
+}
+
+bool DSPDeviceServices::takePointLabelFromSchematic (const XIO* describedPoint, const juce::String& label)
+{
+    // The device's own points hand their labels up here too: those are set already.
+    if (describedPoint == nullptr || getPointOrdinal (*describedPoint) >= 0)
+        return true;
+
+    if (auto* point = findPointByOrdinal (describedPoint->getPointType(), describedPoint->getDirection(),
+                                          describedPoint->getNumber()))
+    {
+        point->xsetLabel (label);
+        XComponent::xsendChangeMessage (&serviceNamedDevice);
+    }
+
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "model/XUniqueName.h"
 
 class XBaseDevice;
+class XIO;
 class XNamedComponent;
 class XSchematicContainer;
 
@@ -68,6 +69,38 @@ public:
     XSchematicContainer* getFirstSchematic() const;
 
 protected:
+    //==============================================================================
+    // Shared by the devices' design import and point-label overrides.
+
+    /** After a design import: the project names every unnamed preset that a
+        DSP device of it now uses. Nothing outside a project. */
+    void rebuildProjectPresetNames();
+
+    /** The first schematic that takes a device point's label: the rack
+        family's physical IO card modules, or the compact family's IO
+        modules. */
+    enum class LabelTarget { physicalIOCardModule, ioModule };
+
+    /** A label set on one of the device's own input or output points goes to
+        the first schematic, addressed by the point's kind, direction and
+        ordinal among the device's points of that kind and direction. In/out
+        points and points of other components are not mirrored. True. */
+    bool mirrorPointLabelToSchematic (const XIO* point, const juce::String& label, LabelTarget target);
+
+    /** A label arriving from the schematic for a kind, direction and ordinal
+        (the described point's type, direction and number) is stored on the
+        device's matching point and the device's change message is sent.
+        Nothing for one of the device's own points or no match. True. */
+    bool takePointLabelFromSchematic (const XIO* describedPoint, const juce::String& label);
+
+    /** The point's ordinal among the device's points of its kind and
+        direction; -1 when it is not one of the device's input or output points. */
+    int getPointOrdinal (const XIO& point) const;
+
+    /** The device's point of that kind and direction (XIO::input or
+        XIO::output) with that ordinal, or null. */
+    XIO* findPointByOrdinal (int pointType, int direction, int ordinal) const;
+
     /** The preset recall on the mapped physical device: a rack DSP unit
         answers its recall (false without its proxy); no mapped device, or
         one of another class, gives true and sends nothing. The compact

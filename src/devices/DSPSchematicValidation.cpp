@@ -26,7 +26,8 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (AllocatorPairReset)
     };
 
-    bool validateSchematic (XBaseDevice& device, XSchematicContainer& schematic, int& severity, juce::String& message)
+    bool validateSchematic (XBaseDevice& device, XSchematicContainer& schematic, int& severity, juce::String& message,
+                            const char* operationName)
     {
         XUniqueHalvoranAudioIOBufferID compactAudio (device.XgetMaxAudioIO(), device.XgetMaxNetworkIO(),
                                                      device.XgetMaxReservedIO());
@@ -54,7 +55,7 @@ namespace
         }
         else
         {
-            XUtility::XlogMessageString (XUtility::XlogError, "XHalvoranDSPDevice::xpreCompileSchematics: Invalid DSP type:"
+            XUtility::XlogMessageString (XUtility::XlogError, juce::String (operationName) + ": Invalid DSP type:"
                                                                   + juce::String (schematic.getDSPType()));
             severity = errorSeverity;
             message << XTextLookup::XgetInstance().XgetMessageText (internalErrorRow) << "SCH0004\n";
@@ -73,10 +74,10 @@ namespace
 }
 
 bool DSPSchematicValidation::validateSchematics (XBaseDevice& device, const juce::Array<XSchematicContainer*>& schematics,
-                                                 int& severity, juce::String& message)
+                                                 int& severity, juce::String& message, const char* operationName)
 {
     for (auto* schematic : schematics)
-        if (! validateSchematic (device, *schematic, severity, message))
+        if (! validateSchematic (device, *schematic, severity, message, operationName))
             return false;
 
     return true;

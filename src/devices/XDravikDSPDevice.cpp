@@ -10,6 +10,7 @@
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDefinitionAttributes.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XDeviceIOCard.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
@@ -50,6 +51,7 @@ namespace
     constexpr int presetTriggerCardTypeID = 65520;
     constexpr int presetTriggerPoints = 8;
     constexpr int numCardSlots = 24;
+    constexpr int numRateClasses = 3;
     constexpr int schematicXMLType = 1;
     constexpr int rackFamily = 1;
 
@@ -176,6 +178,7 @@ void XDravikDSPDevice::XobjectClone (XBaseObject& target, bool complete) const
     }
 
     device->normaliseAttachedControlDeviceIDs();
+    device->rebuildAttachedControlDevices();
 
     if (canController != nullptr && hasDefinitionFlag ((int) DeviceFlag::can))
     {
@@ -487,36 +490,107 @@ XBaseObject* XDravikDSPDevice::XcreateDefaultChild()
 
     XaddChild (std::move (schematic));
     applyDefinitionValues (*created);
-    placeCardModules (*created, false);
+    placeDefaultCardModules (*created);
     return created;
 }
 
-void XDravikDSPDevice::placeCardModules (XSchematicContainer& schematic, bool withSlotCards)
+const XIOBoardDefinition* XDravikDSPDevice::findDefaultDanteBoard (int samplingRate) const
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return nullptr;
+
+    const auto& boardName = rackDefinition->XgetDefaultDanteCard (juce::isPositiveAndBelow (samplingRate, numRateClasses)
+                                                                      ? samplingRate : 0);
+
+    if (boardName.isEmpty())
+        return nullptr;
+
+    return dynamic_cast<const XIOBoardDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (boardName));
+}
+
+void XDravikDSPDevice::placeDefaultCardModules (XSchematicContainer& schematic)
 {
     const auto* rackDefinition = getDeviceDefinition();
 
     if (rackDefinition == nullptr)
         return;
 
-    for (int slot = 0; withSlotCards && slot < numCardSlots; ++slot)
+    if (! rackDefinition->XisDanteOptionAvailable())
+    {
+        if (const auto* board = findDefaultDanteBoard (XgetSampleRateClass()))
+        {
+            // The count in use must be one the card offers, or the schematic's
+            // Dante block and the device's Dante points would disagree.
+            const int minimum = board->XgetMinimumPoints();
+            const int count = juce::jlimit (minimum, juce::jmax (minimum, board->XgetNumPoints()), getDantePoints());
+
+            if (count != getDantePoints())
+            {
+                setDantePoints (count);
+                XreConstructIOPointsFromDefinition();
+            }
+
+            if (! rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture))
+                schematic.XreplaceNetworkCardModuleToSchematic (board->XgetCardModuleID(), XSchematicContainer::danteSlot,
+                                                                count);
+        }
+    }
+
+    placeNetworkGPIOAndTriggerModules (schematic);
+}
+
+void XDravikDSPDevice::placeImportedCardModules (XSchematicContainer& schematic, int notedSamplingRate)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
+
+    for (int slot = 0; slot < numCardSlots; ++slot)
         if (const auto* card = getSlotCard (slot))
             if (const auto* board = card->getDefinition())
                 schematic.XreplaceCardModuleToSchematic (board->XgetCardModuleID(), slot + 1, board->XgetNumPoints());
+
+    const XIOBoardDefinition* danteBoard = nullptr;
+    int dantePoints = 0;
+
+    if (rackDefinition->XisDanteOptionAvailable())
+    {
+        if (const auto* danteCard = getDanteCard())
+            danteBoard = danteCard->getDefinition();
+
+        dantePoints = getDantePoints();
+    }
+    else if ((danteBoard = findDefaultDanteBoard (notedSamplingRate)) != nullptr)
+    {
+        dantePoints = danteBoard->XgetNumPoints();
+    }
+
+    if (danteBoard != nullptr && ! rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture))
+        schematic.XreplaceNetworkCardModuleToSchematic (danteBoard->XgetCardModuleID(), XSchematicContainer::danteSlot,
+                                                        dantePoints);
+
+    placeNetworkGPIOAndTriggerModules (schematic);
+}
+
+void XDravikDSPDevice::placeNetworkGPIOAndTriggerModules (XSchematicContainer& schematic)
+{
+    const auto* rackDefinition = getDeviceDefinition();
+
+    if (rackDefinition == nullptr)
+        return;
 
     const bool fixedArchitecture = rackDefinition->XhasFlag (DeviceFlag::fixedArchitecture);
 
     auto placeNetworkCard = [&] (const XDeviceIOCard* card, int slot, int points)
     {
-        if (card != nullptr && card->getDefinition() != nullptr && ! fixedArchitecture)
+        if (card != nullptr && card->getDefinition() != nullptr)
             schematic.XreplaceNetworkCardModuleToSchematic (card->getDefinition()->XgetCardModuleID(), slot, points);
     };
 
-    if (const auto* danteCard = getDanteCard(); danteCard != nullptr && danteCard->getDefinition() != nullptr)
-        placeNetworkCard (danteCard, XSchematicContainer::danteSlot,
-                          rackDefinition->XisDanteOptionAvailable() ? getDantePoints()
-                                                                    : danteCard->getDefinition()->XgetNumPoints());
-
-    if (rackDefinition->XisNetworkGPIOAvailable())
+    if (! fixedArchitecture && rackDefinition->XisNetworkGPIOAvailable())
     {
         placeNetworkCard (getNetworkLogicCard(), XSchematicContainer::networkLogicSlot, getNetworkLogicPoints());
         placeNetworkCard (getNetworkControlCard(), XSchematicContainer::networkControlSlot, getNetworkControlPoints());
@@ -618,6 +692,14 @@ void XDravikDSPDevice::resolveDeviceReferences (const XBaseContainer& container)
         attachedControlDevices.add (findReferencedDevice (container, id, builtInControlDevice.get()));
 }
 
+void XDravikDSPDevice::rebuildAttachedControlDevices()
+{
+    // The devices are looked up among the children of the container that
+    // holds this one, as the project does for all its rack DSP devices.
+    if (auto* holder = dynamic_cast<XBaseContainer*> (XgetParentObject()))
+        resolveDeviceReferences (*holder);
+}
+
 void XDravikDSPDevice::setAttachedControlDeviceIDs (const juce::Array<juce::uint16>& ids)
 {
     attachedControlDeviceIDs = ids;
@@ -710,7 +792,8 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
 
     XaddChild (std::move (loaded));
     applyDefinitionValues (*schematic);
-    placeCardModules (*schematic, true);
+    rebuildProjectPresetNames();
+    placeImportedCardModules (*schematic, notedSamplingRate);
 
     if (schematic->getSamplingRate() != notedSamplingRate)
         adoptSamplingRate (*schematic, notedSamplingRate);
@@ -729,5 +812,17 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
     }
 
     normaliseAttachedControlDeviceIDs();
+    rebuildAttachedControlDevices();
     return true;
+}
+
+//==============================================================================
+bool XDravikDSPDevice::XsetIOPointLabel (bool, XIO* origin, XIO*, int, const juce::String& label)
+{
+    return takePointLabelFromSchematic (origin, label);
+}
+
+bool XDravikDSPDevice::XsyncIOPointLabel (bool, XIO* origin, XIO*, const juce::String& label)
+{
+    return mirrorPointLabelToSchematic (origin, label, LabelTarget::physicalIOCardModule);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class XDravikControlDevice;
+class XIOBoardDefinition;
 class XSchematicContainer;
 
 /**
@@ -76,6 +77,15 @@ public:
     /** As the rack device base, and also on the built-in control device. */
     bool XsetModifiedState (bool flag) override;
 
+    /** A label the schematic reports for a kind, direction and ordinal lands
+        on the matching device point, and the device's change message is sent. */
+    bool XsetIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, int reserved,
+                           const juce::String& label) override;
+
+    /** A device point's new label is mirrored into the schematic's physical IO card module,
+        addressed by the point's kind, direction and ordinal. */
+    bool XsyncIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, const juce::String& label) override;
+
     //==============================================================================
     bool XisDSPDevice() const override                          { return true; }
 
@@ -126,6 +136,11 @@ public:
         releases the compiled objects. */
     bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
                          juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
+
+    /** Every schematic's resource pre-compile with fresh IO buffer
+        allocators of its family; false at the first that fails, with the
+        pre-compile's severity and message. */
+    bool XvalidateDevice (int& severity, juce::String& message) override;
 
     /** Fills the network tables, hands the compiled objects to the unit (load
         command 14 with fullLoad, else 13) and releases them; after a
@@ -201,6 +216,10 @@ public:
         list lacks it; removes the first 0xFFFF when none exists. */
     void normaliseAttachedControlDeviceIDs();
 
+    /** The attached control devices looked up again from the identifiers,
+        among the devices of the container holding this one; nothing outside one. */
+    void rebuildAttachedControlDevices();
+
     /** The definition values applied to a schematic: hardware panel name,
         fixed module channel counts, DSP type and core count, DSP resources and
         allowed sampling rates. */
@@ -209,7 +228,10 @@ public:
 private:
     bool hasDefinitionFlag (int flag) const;
     void replaceNetworkCardModule (int cardModuleID, int slot, int points);
-    void placeCardModules (XSchematicContainer& schematic, bool withSlotCards);
+    const XIOBoardDefinition* findDefaultDanteBoard (int samplingRate) const;
+    void placeDefaultCardModules (XSchematicContainer& schematic);
+    void placeImportedCardModules (XSchematicContainer& schematic, int notedSamplingRate);
+    void placeNetworkGPIOAndTriggerModules (XSchematicContainer& schematic);
     void adoptSamplingRate (XSchematicContainer& schematic, int samplingRate);
 
     DravikDSPUnit* getMappedUnit() const;
@@ -219,6 +241,11 @@ private:
     bool writeControlDeviceFile (const juce::File& file, juce::String& hash) const;
     void writeCardList();
     void fillNetworkTables();
+
+    /** With the controller role, the generic protocols the control schematic
+        uses are written to the file and carried by the netlist; false when
+        they cannot be written. */
+    bool attachControllerProtocols (const juce::File& protocolFile);
     bool loadCompiledData (DravikDSPUnit& unit, DiscoveredDevice& physicalDevice, const juce::String& deviceName,
                            juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad, juce::String& message);
     int compareWithUnit (const DravikDSPUnit& unit, const juce::String& controlDeviceHash);

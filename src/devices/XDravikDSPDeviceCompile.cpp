@@ -7,6 +7,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XSystemIO.h"
 #include "devices/CompiledDesignCapture.h"
+#include "devices/DSPSchematicValidation.h"
 #include "devices/PanelDeviceSupport.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileHelpers.h"
@@ -14,9 +15,12 @@
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XIO.h"
 #include "model/XLink.h"
+
+#include <cstring>
 
 // The rack DSP device's compile, comparison with the processor and push.
 
@@ -174,6 +178,9 @@ bool XDravikDSPDevice::XcompileDevice (const DeviceRemapTables& tables, bool& ma
         return false;
     }
 
+    compiledNetlist->setWebFlag (webOption);
+    compiledNetlist->setSchedulerFlag (schedulerOption);
+    compiledNetlist->setControllerFlag (controllerOption);
     writeCardList();
 
     if (physicalDevice->XisDeviceOnline())
@@ -183,6 +190,12 @@ bool XDravikDSPDevice::XcompileDevice (const DeviceRemapTables& tables, bool& ma
     }
 
     return true;
+}
+
+bool XDravikDSPDevice::XvalidateDevice (int& severity, juce::String& message)
+{
+    return DSPSchematicValidation::validateSchematics (*this, getSchematics(), severity, message,
+                                                       "XDravikDSPDevice::xpreCompileSchematics");
 }
 
 int XDravikDSPDevice::compareWithUnit (const DravikDSPUnit& unit, const juce::String& controlDeviceHash)
@@ -353,7 +366,15 @@ bool XDravikDSPDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevic
     if (compiledNetlist != nullptr)
         fillNetworkTables();
 
-    PanelDeviceSupport::getWorkFile (getMappedDeviceKey(), "ControlGenericProtocol.xml").deleteFile();
+    const auto protocolFile = PanelDeviceSupport::getWorkFile (getMappedDeviceKey(), "ControlGenericProtocol.xml");
+    protocolFile.deleteFile();
+
+    if (! attachControllerProtocols (protocolFile))
+    {
+        releaseCompiledData();
+        message << PanelDeviceSupport::rowMessage (loadFailedRow, deviceName);
+        return false;
+    }
 
     const bool loaded = loadCompiledData (*unit, *physicalDevice, deviceName, pushedDevices, fullLoad, message);
     releaseCompiledData();
@@ -362,6 +383,52 @@ bool XDravikDSPDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevic
         return false;
 
     return XDravikDevice::XpushProjectToPhysicalDevice (pushedDevices, fullLoad, skipDante, message);
+}
+
+bool XDravikDSPDevice::attachControllerProtocols (const juce::File& protocolFile)
+{
+    auto* project = findProject (*this);
+    auto* controlSchematic = project != nullptr ? dynamic_cast<ControlSchematicRole*> (project->getControlSchematic())
+                                                : nullptr;
+
+    if (! hasProjectRole (controllerRole) || compiledNetlist == nullptr || controlSchematic == nullptr)
+        return true;
+
+    juce::Array<int> protocolIDs;
+    controlSchematic->XcollectGenericProtocolIDs (protocolIDs);
+    compiledNetlist->XfreeProtocolBuffer();
+
+    if (protocolIDs.isEmpty())
+        return true;
+
+    const auto& library = XDefinitionLibraryManager::XgetInstance();
+
+    const bool written = XUtility::XsaveFileAtomically (protocolFile, [&] (juce::OutputStream& stream)
+    {
+        if (! library.XexportGenericProtocolXMLHeader (&stream))
+            return false;
+
+        for (auto protocolID : protocolIDs)
+            if (! library.XexportGenericProtocolXML (&stream, protocolID))
+                return false;
+
+        return library.XexportGenericProtocolXMLFooter (&stream);
+    });
+
+    juce::MemoryBlock data;
+
+    // Without the definitions the controller could not speak to the devices
+    // its schematic drives, so the push stops rather than load it short.
+    if (! written || ! protocolFile.loadFileAsData (data) || data.isEmpty())
+    {
+        logError ("XDravikDSPDevice::XpushProjectToPhysicalDevice: Error writing generic protocol file");
+        return false;
+    }
+
+    if (auto* block = compiledNetlist->XallocateProtocolBuffer (data.getSize()))
+        std::memcpy (block, data.getData(), data.getSize());
+
+    return true;
 }
 
 bool XDravikDSPDevice::loadCompiledData (DravikDSPUnit& unit, DiscoveredDevice& physicalDevice,

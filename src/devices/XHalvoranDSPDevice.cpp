@@ -260,5 +260,17 @@ bool XHalvoranDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::S
 
     XaddChild (std::move (loaded));
     applyDefinitionToSchematics();
+    rebuildProjectPresetNames();
     return true;
+}
+
+//==============================================================================
+bool XHalvoranDSPDevice::XsetIOPointLabel (bool, XIO* origin, XIO*, int, const juce::String& label)
+{
+    return takePointLabelFromSchematic (origin, label);
+}
+
+bool XHalvoranDSPDevice::XsyncIOPointLabel (bool, XIO* origin, XIO*, const juce::String& label)
+{
+    return mirrorPointLabelToSchematic (origin, label, LabelTarget::ioModule);
 }

@@ -37,6 +37,15 @@ public:
 
     bool XisDSPDevice() const override                          { return true; }
 
+    /** A label the schematic reports for a kind, direction and ordinal lands
+        on the matching device point, and the device's change message is sent. */
+    bool XsetIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, int reserved,
+                           const juce::String& label) override;
+
+    /** A device point's new label is mirrored into the schematic's IO module,
+        addressed by the point's kind, direction and ordinal. */
+    bool XsyncIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, const juce::String& label) override;
+
     /** The module preset requests of the schematic's modules, passed to the
         parent with this device's component identifier in place of theirs. */
     bool XisModulePresetNameAvailable (juce::uint16 deviceComponentID, const juce::String& entryName) override;

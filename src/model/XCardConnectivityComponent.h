@@ -283,6 +283,10 @@ public:
     const juce::String& getNetworkControlOptionName() const noexcept { return options[networkControl].name; }
 
     int getDantePoints() const noexcept                             { return options[dante].points; }
+
+    /** Sets the Dante points in use (0 or more); rebuilds nothing and tells no one. */
+    void setDantePoints (int count) noexcept                        { options[dante].points = juce::jmax (0, count); }
+
     int getNetworkLogicPoints() const noexcept                      { return options[networkLogic].points; }
     int getNetworkControlPoints() const noexcept                    { return options[networkControl].points; }
 

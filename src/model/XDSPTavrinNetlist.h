@@ -147,8 +147,11 @@ public:
     /** Permanent module ID → dynamic module ID, as the last rebuild read them. */
     const std::map<juce::uint16, juce::uint16>& getIDTable() const noexcept { return idTable; }
 
-    /** Whether the design runs the device's scheduler / project controller;
-        set by the compile, read by the push. Not part of the image. */
+    /** Whether the design runs the device's web server, scheduler and
+        project controller; set by the compile, read by the push. Not part of
+        the image. */
+    void setWebFlag (bool on) noexcept                          { webFlag = on; }
+    bool getWebFlag() const noexcept                            { return webFlag; }
     void setSchedulerFlag (bool on) noexcept                    { schedulerFlag = on; }
     bool getSchedulerFlag() const noexcept                      { return schedulerFlag; }
     void setControllerFlag (bool on) noexcept                   { controllerFlag = on; }
@@ -203,6 +206,7 @@ private:
 
     juce::uint64 deviceID = 0;
     juce::String netlistHash;
+    bool webFlag = false;
     bool schedulerFlag = false;
     bool controllerFlag = false;
     juce::HeapBlock<juce::uint8> buffer;

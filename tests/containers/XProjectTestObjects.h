@@ -296,6 +296,7 @@ public:
         return regenerates;
     }
     bool XgenerateNetlistParam (juce::uint32&, juce::uint32&, XDSPDravikNetlist*, int&, juce::String&) override { return false; }
+    void XcollectGenericProtocolIDs (juce::Array<int>&) const override {}
 
     int findingLevel = 0;
     juce::String finding;

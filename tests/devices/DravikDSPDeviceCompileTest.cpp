@@ -1,8 +1,12 @@
 #include "XDeviceTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
+#include "XFakeControlSchematic.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XScopedClassRegistration.h"
+#include "XScopedDefinitionLibraries.h"
 #include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
 
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
@@ -10,6 +14,7 @@
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XXmlFileHeader.h"
 
 #include <sys/stat.h>
 
@@ -420,4 +425,205 @@ TEST (DravikDSPDeviceCompile, TheSchedulerIsOutOfDateWhenTheRoleOrItsHashDiffers
     CompileFixture unmapped (&other);
     unmapped.device->setProjectRole (XBaseDevice::schedulerRole, true);
     EXPECT_FALSE (unmapped.device->XisSchedulerOutOfDate ("h")) << "no rack DSP unit to compare with";
+}
+
+TEST (DravikDSPDeviceCompile, ValidationRunsEachSchematicsPreCompileAndRefusesAnUnknownFamily)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    int severity = 0;
+    juce::String message;
+    EXPECT_TRUE (fixture.device->XvalidateDevice (severity, message)) << message;
+    EXPECT_EQ (severity, 0);
+
+    fixture.schematic()->XsetDSPResourceLimits (1, { 1, 1, 0, 0, 0, 0, 0 }, 1, 1, {});
+    EXPECT_FALSE (fixture.device->XvalidateDevice (severity, message)) << "two mixers need more than 1 MIPS";
+    EXPECT_EQ (severity, 2);
+    EXPECT_TRUE (message.isNotEmpty());
+
+    fixture.schematic()->XsetDSPTypeAndCoreCount (2, 1);
+    XLogCapture log;
+    severity = 0;
+    message.clear();
+    EXPECT_FALSE (fixture.device->XvalidateDevice (severity, message));
+    EXPECT_EQ (severity, 2);
+    EXPECT_EQ (message, "message row 71SCH0004\n");
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDevice::xpreCompileSchematics: Invalid DSP type:2"))
+        << log.getMessages().joinIntoString ("\n");
+}
+
+TEST (DravikDSPDeviceCompile, TheNetlistCarriesTheThreeSiteOptionsToTheLoad)
+{
+    struct Case
+    {
+        const char* name;
+        bool web, scheduler, controller;
+    };
+
+    const Case cases[] = {
+        { "all off", false, false, false },
+        { "web server only", true, false, false },
+        { "scheduler only", false, true, false },
+        { "controller only", false, false, true },
+        { "all on", true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        CompileFixture fixture;
+        ASSERT_NE (fixture.device, nullptr);
+        fixture.device->setWebOption (c.web);
+        fixture.device->setProjectRole (XBaseDevice::schedulerRole, c.scheduler);
+        fixture.device->setProjectRole (XBaseDevice::controllerRole, c.controller);
+
+        const auto result = fixture.compile();
+        ASSERT_TRUE (result.answer) << c.name << ": " << result.message;
+        juce::String message;
+        ASSERT_TRUE (fixture.push (true, message)) << c.name << ": " << message;
+        ASSERT_EQ (fixture.unit.commands.size(), 1u) << c.name;
+
+        const auto& netlist = *fixture.unit.commands[0].netlist;
+        EXPECT_EQ (netlist.getWebFlag(), c.web) << c.name;
+        EXPECT_EQ (netlist.getSchedulerFlag(), c.scheduler) << c.name;
+        EXPECT_EQ (netlist.getControllerFlag(), c.controller) << c.name;
+    }
+}
+
+namespace
+{
+    const juce::String protocolLibrary =
+        "<DEFINITION ID=\"2000100\" NAME=\"Amp Protocol\" DESC=\"Amp\" TRANSPORT=\"1\" REMOTE_PORT=\"4001\"/>"
+        "<DEFINITION ID=\"2000101\" NAME=\"Unused Protocol\" DESC=\"Unused\" TRANSPORT=\"1\" REMOTE_PORT=\"4002\"/>";
+
+    /** The compile fixture with a generic-protocol library and the project's
+        control schematic made as a fake whose blocks use the listed protocols. */
+    struct ProtocolFixture
+    {
+        ProtocolFixture()
+        {
+            controlSchematic = dynamic_cast<XFakeControlSchematic*> (compile.project != nullptr
+                                                                         ? compile.project->getControlSchematic()
+                                                                         : nullptr);
+        }
+
+        juce::String pushedProtocols()
+        {
+            juce::String message;
+            EXPECT_TRUE (compile.compile().answer);
+            EXPECT_TRUE (compile.push (true, message)) << message;
+
+            if (compile.unit.commands.empty())
+                return "<no load>";
+
+            size_t size = 0;
+            const auto* data = compile.unit.commands.back().netlist->XgetProtocolBuffer (size);
+            return data != nullptr ? juce::String::fromUTF8 ((const char*) data, (int) size) : juce::String();
+        }
+
+        XScopedDefinitionLibraries libraries { std::map<juce::String, juce::String> {
+            { "TavrinIOBoardConf_xml", DeviceTestDefinitions::boards },
+            { "TavrinDravikDeviceComponentConf_xml", rackDocument },
+            { "TavrinDSPComponentConf_xml", M::definitions() },
+            { "TavrinGenericProtocolConf_xml", protocolLibrary } } };
+        XScopedClassRegistration controlSchematics { "XControlSchematicContainer",
+                                                     [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+                                                     {
+                                                         return std::make_unique<XFakeControlSchematic>();
+                                                     } };
+        CompileFixture compile;
+        XFakeControlSchematic* controlSchematic = nullptr;
+    };
+}
+
+TEST (DravikDSPDeviceCompile, TheControllerCarriesTheDefinitionsOfTheProtocolsItsSchematicUses)
+{
+    ProtocolFixture fixture;
+    ASSERT_NE (fixture.compile.device, nullptr);
+    ASSERT_NE (fixture.controlSchematic, nullptr);
+    fixture.controlSchematic->protocolIDs = { 2000100 };
+    fixture.compile.device->setProjectRole (XBaseDevice::controllerRole, true);
+
+    const auto text = fixture.pushedProtocols();
+    EXPECT_TRUE (text.contains ("Amp Protocol")) << text;
+    EXPECT_FALSE (text.contains ("Unused Protocol")) << text;
+    EXPECT_EQ (fixture.controlSchematic->netlistRuns, 1) << "the controller's parameters went into the netlist";
+
+    const auto file = fixture.compile.workFile ("ControlGenericProtocol.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.loadFileAsString(), text) << "the netlist carries the file whole";
+}
+
+TEST (DravikDSPDeviceCompile, NoProtocolsTravelWithoutTheControllerRoleOrAProtocolInUse)
+{
+    ProtocolFixture fixture;
+    ASSERT_NE (fixture.compile.device, nullptr);
+    ASSERT_NE (fixture.controlSchematic, nullptr);
+    const auto file = fixture.compile.workFile ("ControlGenericProtocol.xml");
+
+    fixture.controlSchematic->protocolIDs = { 2000100 };
+    fixture.compile.device->setProjectRole (XBaseDevice::controllerRole, false);
+    EXPECT_EQ (fixture.pushedProtocols(), juce::String()) << "not the project controller";
+    EXPECT_FALSE (file.exists());
+
+    fixture.compile.device->setProjectRole (XBaseDevice::controllerRole, true);
+    fixture.controlSchematic->protocolIDs.clear();
+    EXPECT_EQ (fixture.pushedProtocols(), juce::String()) << "no block uses a protocol";
+    EXPECT_FALSE (file.exists());
+}
+
+TEST (DravikDSPDeviceCompile, AnImportNamesThePresetsOfTheNewDesignAndAttachesItsBuiltInControlDevice)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XTemporaryFolder folder;
+
+    auto design = XSchematicFixture::loadSchematic (M::rackSchematic (M::moduleElement (mixer, 30, "Imported")));
+    ASSERT_NE (design, nullptr);
+    ASSERT_TRUE (design->XsetModulePresetValue (7, 30, 2, 0, 0, 0, 9));
+    ASSERT_TRUE (design->XsetModulePresetValue (5, 30, 2, 0, 0, 0, 3));
+
+    juce::MemoryOutputStream text;
+    ASSERT_TRUE (XUtility::XwriteXMLFileHeader (text, 1));
+    ASSERT_TRUE (design->XsaveXML (text, true, false, false));
+    text << "<DRAVIK_CONTROL_DEVICE DEF_ID=\"" << rackControl << "\" NAME=\"Imported panel\"/>";
+    ASSERT_TRUE (XUtility::XwriteXMLFileFooter (text));
+    const auto file = folder.getFolder().getChildFile ("design.xml");
+    ASSERT_TRUE (file.replaceWithText (text.toString()));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+
+    auto* presets = fixture.project->XgetPresetContainer();
+    EXPECT_EQ (presets->XgetPresetName (7), "Preset 8") << "used by the design, unnamed before";
+    EXPECT_EQ (presets->XgetPresetName (5), "Five") << "a named preset keeps its name";
+    EXPECT_EQ (presets->XgetProjectPreset (6), nullptr);
+
+    auto* builtIn = fixture.device->getBuiltInControlDevice();
+    ASSERT_NE (builtIn, nullptr);
+    ASSERT_EQ (fixture.device->getAttachedControlDevices().size(), 1);
+    EXPECT_EQ (fixture.device->getAttachedControlDevices().getFirst(), builtIn) << "the project rebuilt the list";
+}
+
+TEST (DravikDSPDeviceCompile, AProtocolFileThatCannotBeWrittenStopsThePush)
+{
+    ProtocolFixture fixture;
+    ASSERT_NE (fixture.compile.device, nullptr);
+    ASSERT_NE (fixture.controlSchematic, nullptr);
+    fixture.controlSchematic->protocolIDs = { 2000100 };
+    fixture.compile.device->setProjectRole (XBaseDevice::controllerRole, true);
+
+    // A folder in the file's place, which the leftover clean-up cannot remove.
+    const auto file = fixture.compile.workFile ("ControlGenericProtocol.xml");
+    ASSERT_TRUE (file.getChildFile ("keep").create());
+
+    ASSERT_TRUE (fixture.compile.compile().answer);
+    XLogCapture log;
+    juce::String message;
+    EXPECT_FALSE (fixture.compile.push (true, message));
+    EXPECT_EQ (message, "message row 67Rack\n");
+    EXPECT_TRUE (fixture.compile.unit.commands.empty()) << "nothing is loaded without the controller's protocols";
+    EXPECT_FALSE (fixture.compile.device->hasCompiledData());
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDevice::XpushProjectToPhysicalDevice: Error writing generic protocol file"));
+    file.deleteRecursively();
 }

@@ -1,13 +1,17 @@
+#include "XComponentTestObjects.h"
 #include "XDeviceTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
+#include "XScopedDefinitionLibraries.h"
 #include "XTemporaryFolder.h"
 
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XXmlFileHeader.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XObjectPropertyTable.h"
 
 namespace
@@ -332,10 +336,23 @@ TEST (DravikDSPDevice, ACopyTakesTheOptionsAndACopyOfTheBuiltInControlDevice)
     EXPECT_NE (target->getBuiltInControlDevice(), source->getBuiltInControlDevice());
     EXPECT_EQ (target->getBuiltInControlDevice()->XgetName(), "Panel");
     EXPECT_EQ (target->getAttachedControlDeviceIDs(), juce::Array<juce::uint16> ({ 0xFFFF }));
+    EXPECT_EQ (target->getAttachedControlDevices(), juce::Array<XBaseDevice*> ({ target->getBuiltInControlDevice() }))
+        << "the list follows the identifiers";
+}
+
+namespace
+{
+    /** The mixer refuses to run at the first sampling rate. */
+    std::map<juce::String, juce::String> mixerNotAt48k()
+    {
+        return { { "TavrinDSPComponentConf_xml",
+                   M::definitions().replace ("<DEFINITION ID=\"21\"", "<DEFINITION ID=\"21\" EXCLUDED_SAMPLING_RATE=\"0\"") } };
+    }
 }
 
 TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
 {
+    XScopedDefinitionLibraries restricted (mixerNotAt48k());
     RackDSPFixture fixture;
     ASSERT_NE (fixture.device, nullptr);
     XTemporaryFolder folder;
@@ -352,8 +369,32 @@ TEST (DravikDSPDevice, ADesignAtAnotherRateIsImportedAtTheDevicesRate)
 
     juce::String message;
     ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
-    EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast");
+    EXPECT_EQ (fixture.device->XgetModuleName (30), "Fast") << "Cancel in the box keeps the import";
     EXPECT_EQ (fixture.device->XgetSampleRateClass(), 0) << "the device's rate is kept";
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].icon, XMessageBoxPresenter::Icon::warning);
+    EXPECT_EQ (boxes.shown[0].buttons, XMessageBoxPresenter::Buttons::okCancel);
+    EXPECT_TRUE (boxes.shown[0].message.contains ("Fast")) << boxes.shown[0].message;
+}
+
+TEST (DravikDSPDevice, ADesignAtTheDevicesRateIsImportedWithoutAWarning)
+{
+    XScopedDefinitionLibraries restricted (mixerNotAt48k());
+    RackDSPFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XTemporaryFolder folder;
+    XFakeMessageBoxPresenter boxes;
+
+    auto design = XSchematicFixture::loadSchematic (M::rackSchematic (M::moduleElement (mixer, 30, "Same rate")));
+    ASSERT_NE (design, nullptr);
+    const auto file = folder.getFolder().getChildFile ("same.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), false));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (fixture.device->XgetModuleName (30), "Same rate");
+    EXPECT_TRUE (boxes.shown.empty()) << boxes.shown[0].message;
 }
 
 //==============================================================================
@@ -401,4 +442,225 @@ TEST (DravikDSPDeviceControlDevices, DetachingOneWhoseIdentifierAloneWasRemovedC
     EXPECT_TRUE (fixture.device->XgetControlDevices().isEmpty());
     EXPECT_TRUE (fixture.device->XgetControlDeviceIDs().isEmpty());
     EXPECT_TRUE (fixture.device->XisModified());
+}
+
+//==============================================================================
+namespace
+{
+    /** A rack DSP device whose master board has 4 inputs and 16 outputs of
+        the analog point kind, holding a rack schematic with analog output
+        cards of 8 points in slots 1 and 3 (type orders 0 and 1). */
+    struct LabelFixture : XSchematicFixture
+    {
+        LabelFixture()
+        {
+            device = devices.add<XDravikDSPDevice> (rackDSP);
+
+            if (device == nullptr)
+                return;
+
+            auto loaded = loadSchematic (M::rackSchematic());
+
+            if (loaded == nullptr)
+                return;
+
+            loaded->XsetParentObject (device);
+            device->XaddChild (std::move (loaded));
+            auto* schematic = device->getFirstSchematic();
+
+            if (schematic == nullptr || ! schematic->XreplaceCardModuleToSchematic (M::analogOutCard, 1, 8)
+                || ! schematic->XreplaceCardModuleToSchematic (M::analogOutCard, 3, 8))
+                return;
+
+            int index = 0;
+
+            while (auto* child = schematic->XgetNextChild (index))
+                if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+                    (card->getSlot() == 1 ? slot1 : slot3) = card;
+        }
+
+        /** The device's output point of the analog kind with that ordinal. */
+        XIO* deviceOutput (int ordinal) const
+        {
+            for (auto* point : device->getOutputPoints())
+                if (point->getPointType() == slot3->getCardPointType() && ordinal-- == 0)
+                    return point;
+
+            return nullptr;
+        }
+
+        XScopedDefinitionLibraries first { std::map<juce::String, juce::String> {
+            { "TavrinIOBoardConf_xml", juce::String (DeviceTestDefinitions::boards)
+                                           + "<DEFINITION ID=\"600020\" NAME=\"MASTER_L\" DESC=\"Label Master\" MASTER=\"TRUE\""
+                                             " IOFIX=\"TRUE\"><IO G_3_T_4_IN=\"4\" G_3_T_4_OUT=\"16\"/></DEFINITION>" },
+            { "TavrinDravikDeviceComponentConf_xml",
+              "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" DSP_D_TYPE=\"1\" MASTER_IO_CARD=\"MASTER_L\"/>" },
+            { "TavrinDSPComponentConf_xml", M::definitions() } } };
+        DeviceFixture devices;
+        XDravikDSPDevice* device = nullptr;
+        XDSPPhysicalIOCardComponent* slot1 = nullptr;
+        XDSPPhysicalIOCardComponent* slot3 = nullptr;
+    };
+}
+
+TEST (DravikDSPDevice, ADevicePointsLabelGoesToTheCardModuleThatStandsForIt)
+{
+    LabelFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.slot1 != nullptr && fixture.slot3 != nullptr);
+    auto* point = fixture.deviceOutput (10);
+    ASSERT_NE (point, nullptr);
+
+    point->xsetLabel ("Zone B");
+    EXPECT_TRUE (point->XsyncIOPointLabel (false, point, point, "Zone B"));
+    EXPECT_EQ (fixture.slot3->XgetInputPoint (2)->getLabel(), "Zone B") << "output 10: the second card's point 2";
+    EXPECT_NE (fixture.slot1->XgetInputPoint (2)->getLabel(), "Zone B");
+}
+
+TEST (DravikDSPDevice, ACardModulesLabelLandsOnTheDevicePointItStandsFor)
+{
+    LabelFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.slot1 != nullptr && fixture.slot3 != nullptr);
+    dispatchPendingMessages();
+    XChangeCounter changes;
+    fixture.device->addChangeListener (&changes);
+
+    auto* cardPoint = fixture.slot3->XgetInputPoint (5);
+    ASSERT_NE (cardPoint, nullptr);
+    EXPECT_TRUE (fixture.slot3->XsyncIOPointLabel (false, cardPoint, cardPoint, "Lobby"));
+    dispatchPendingMessages();
+
+    ASSERT_NE (fixture.deviceOutput (13), nullptr);
+    EXPECT_EQ (fixture.deviceOutput (13)->getLabel(), "Lobby") << "point 5 of the second card is output 13";
+    EXPECT_NE (fixture.deviceOutput (5)->getLabel(), "Lobby");
+    EXPECT_EQ (changes.count, 1);
+    fixture.device->removeChangeListener (&changes);
+}
+
+//==============================================================================
+namespace
+{
+    /** The shipped definition libraries, with the rack device library replaced. */
+    std::map<juce::String, juce::String> shippedLibrariesWithRackDevices (const juce::String& rackDevices)
+    {
+        std::map<juce::String, juce::String> contents;
+
+        for (const auto& document : XDefinitionLibraryManager::XgetLibraryDocuments())
+        {
+            juce::String text;
+            XDefinitionDocumentSource::XgetEmbeddedDocuments().XgetDocumentText (document.resourceName, text);
+            contents[document.resourceName] = text.fromFirstOccurrenceOf ("<LIBRARY>", false, false)
+                                                  .upToLastOccurrenceOf ("</LIBRARY>", false, false);
+        }
+
+        contents["TavrinDravikDeviceComponentConf_xml"] = rackDevices;
+        return contents;
+    }
+
+    /** The Dante points per card of the schematic's Dante modules (slot 31), in child order. */
+    juce::Array<int> danteModulePoints (const XSchematicContainer& schematic)
+    {
+        juce::Array<int> points;
+        int index = 0;
+
+        while (auto* child = schematic.XgetNextChild (index))
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->getSlot() == 31)
+                points.add (card->getPointsPerCard());
+
+        return points;
+    }
+}
+
+TEST (DravikDSPDevice, TheDefaultDesignsDanteBlockUsesACountTheDefaultCardOffers)
+{
+    // The default card at the first rate offers 1 to 64 points.
+    const juce::String common = " DSP_D_TYPE=\"1\" PROCESSOR=\"DRAVIK_DSP_1C\" MASTER_IO_CARD=\"DRAVIK_MASTER\""
+                                " CHILD=\"Dravik_1U_Schematic_xml\" DANTE_DEFAULT_TYPE=\"DANTE_64 DANTE_32 DANTE_16\"";
+    XScopedDefinitionLibraries libraries (shippedLibrariesWithRackDevices (
+        "<DEFINITION ID=\"701001\" NAME=\"Open\" DESC=\"Open\"" + common + "/>"
+        "<DEFINITION ID=\"701008\" NAME=\"Fixed\" DESC=\"Fixed\" FIXED_ARCHI=\"TRUE\"" + common + "/>"));
+
+    struct Case
+    {
+        const char* name;
+        int typeID, pointsBefore, pointsAfter;
+        bool placed;
+    };
+
+    const Case cases[] = {
+        { "none in use yet: the card's least", 701001, 0, 1, true },
+        { "more than the card has: its most", 701001, 100, 64, true },
+        { "a count the card offers stays", 701001, 20, 20, true },
+        { "fixed architecture: counted but not placed", 701008, 100, 64, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto created = XBaseObject::XcreateObject (c.typeID, nullptr);
+        auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+        ASSERT_NE (device, nullptr) << c.name;
+        device->setDantePoints (c.pointsBefore);
+
+        auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+        ASSERT_NE (schematic, nullptr) << c.name;
+        EXPECT_EQ (device->getDantePoints(), c.pointsAfter) << c.name;
+
+        const auto placed = danteModulePoints (*schematic);
+        EXPECT_EQ (placed.isEmpty(), ! c.placed) << c.name;
+
+        for (auto points : placed)
+            EXPECT_EQ (points, c.pointsAfter) << c.name;
+
+        if (! c.placed)
+            continue;
+
+        // An imported design gets the default card with all its points.
+        XTemporaryFolder folder;
+        const auto file = folder.getFolder().getChildFile ("design.xml");
+        ASSERT_TRUE (device->XexportSchematic (file)) << c.name;
+        juce::String message;
+        ASSERT_TRUE (device->XimportSchematic (file, message)) << c.name << ": " << message;
+        ASSERT_NE (device->getFirstSchematic(), nullptr);
+        const auto imported = danteModulePoints (*device->getFirstSchematic());
+        EXPECT_FALSE (imported.isEmpty()) << c.name;
+
+        for (auto points : imported)
+            EXPECT_EQ (points, 64) << c.name;
+    }
+}
+
+TEST (DravikDSPDevice, ACANControllerIsKeptOnlyWhenTheDefinitionOffersOne)
+{
+    XScopedDefinitionLibraries libraries (std::map<juce::String, juce::String> {
+        { "TavrinDravikDeviceComponentConf_xml",
+          "<DEFINITION ID=\"701001\" NAME=\"With CAN\" DESC=\"With CAN\" DSP_D_TYPE=\"1\" CAN=\"TRUE\"/>"
+          "<DEFINITION ID=\"701008\" NAME=\"Without CAN\" DESC=\"Without CAN\" DSP_D_TYPE=\"1\"/>" } });
+
+    auto load = [] (int typeID, const juce::String& text)
+    {
+        auto created = XBaseObject::XcreateObject (typeID, nullptr);
+        auto element = juce::parseXML (text);
+        auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+        EXPECT_TRUE (device != nullptr && element != nullptr && device->XloadXML (*element)) << typeID;
+        return created;
+    };
+
+    auto created = XBaseObject::XcreateObject (701001, nullptr);
+    auto* withCAN = dynamic_cast<XDravikDSPDevice*> (created.get());
+    ASSERT_NE (withCAN, nullptr);
+    ASSERT_NE (withCAN->getCANController(), nullptr) << "made with the device";
+    const auto saved = savedDevice (*withCAN);
+    EXPECT_TRUE (saved.contains ("<CAN_CONTROLLER")) << saved;
+
+    auto reloaded = load (701001, saved);
+    auto* reloadedDevice = dynamic_cast<XDravikDSPDevice*> (reloaded.get());
+    ASSERT_NE (reloadedDevice, nullptr);
+    EXPECT_NE (reloadedDevice->getCANController(), nullptr);
+
+    auto without = load (701008, saved.replace ("701001", "701008"));
+    auto* withoutDevice = dynamic_cast<XDravikDSPDevice*> (without.get());
+    ASSERT_NE (withoutDevice, nullptr);
+    EXPECT_EQ (withoutDevice->getCANController(), nullptr) << "the element is passed over";
+    EXPECT_FALSE (savedDevice (*withoutDevice).contains ("<CAN_CONTROLLER"));
 }

@@ -12,6 +12,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "devices/XHalvoranDSPDevice.h"
+#include "schematic/XDSPIOModuleComponent.h"
 
 namespace
 {
@@ -340,4 +341,70 @@ TEST (HalvoranDSPDevice, WithoutADefinitionChildThereIsNoDefaultSchematic)
     EXPECT_EQ (fixture.device->XgetChildCount(), before);
     EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDevice::XcreateDefaultChild: Error creating child schematic"))
         << log.getMessages().joinIntoString ("|");
+}
+
+TEST (HalvoranDSPDevice, AnImportedDesignNamesThePresetsItUsesInTheProject)
+{
+    XTemporaryFolder folder;
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    auto design = CompactFixture::makeSchematic ("Imported");
+    ASSERT_NE (design, nullptr);
+    ASSERT_TRUE (design->XsetModulePresetValue (9, 10, 2, 0, 0, 0, 7));
+    const auto file = folder.getFolder().getChildFile ("presets.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), true));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+
+    auto* presets = fixture.project->XgetPresetContainer();
+    ASSERT_NE (presets->XgetProjectPreset (9), nullptr);
+    EXPECT_EQ (presets->XgetPresetName (9), "Preset 10");
+    EXPECT_EQ (presets->XgetPresetName (0), "Zero") << "named presets keep their names";
+    EXPECT_EQ (presets->XgetProjectPreset (8), nullptr) << "an unused preset stays unnamed";
+}
+
+TEST (HalvoranDSPDevice, PointLabelsPassBetweenTheDeviceAndTheSchematicsIOModule)
+{
+    constexpr int compactWithInputs = 700003;
+    XScopedDefinitionLibraries first (std::map<juce::String, juce::String> {
+        { "TavrinIOBoardConf_xml", "<DEFINITION ID=\"600021\" NAME=\"MASTER_C\" DESC=\"Compact Master\" MASTER=\"TRUE\""
+                                   " IOFIX=\"TRUE\"><IO G_3_T_4_IN=\"4\" G_3_T_4_OUT=\"2\"/></DEFINITION>" },
+        { "TavrinDravikDeviceComponentConf_xml",
+          "<DEFINITION ID=\"700003\" NAME=\"Compact In\" DESC=\"Compact In\" DSP_D_TYPE=\"0\" MASTER_IO_CARD=\"MASTER_C\"/>" } });
+    CompactFixture fixture (nullptr, compactWithInputs);
+    ASSERT_NE (fixture.device, nullptr);
+    ASSERT_TRUE (fixture.device->XreConstructIOPointsFromDefinition());
+    auto* schematic = fixture.device->getFirstSchematic();
+    ASSERT_NE (schematic, nullptr);
+    schematic->XsetParentObject (fixture.device);
+
+    auto created = XBaseObject::XcreateObject (DSPTestModules::analogInputModule, schematic);
+    auto* ioModule = dynamic_cast<XDSPIOModuleComponent*> (created.get());
+    ASSERT_NE (ioModule, nullptr);
+    ioModule->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 4);
+    schematic->XaddChild (std::move (created));
+
+    auto deviceInput = [&] (int ordinal) -> XIO*
+    {
+        for (auto* point : fixture.device->getInputPoints())
+            if (point->getPointType() == ioModule->getPhysicalPointType() && point->getDirection() == XIO::input
+                && ordinal-- == 0)
+                return point;
+
+        return nullptr;
+    };
+
+    auto* devicePoint = deviceInput (2);
+    ASSERT_NE (devicePoint, nullptr);
+    ASSERT_NE (ioModule->XgetOutputPoint (2), nullptr);
+    EXPECT_TRUE (devicePoint->XsyncIOPointLabel (false, devicePoint, devicePoint, "Mic 3"));
+    EXPECT_EQ (ioModule->XgetOutputPoint (2)->getLabel(), "Mic 3");
+
+    auto* modulePoint = ioModule->XgetOutputPoint (1);
+    EXPECT_TRUE (ioModule->XsyncIOPointLabel (false, modulePoint, modulePoint, "Mic 2"));
+    ASSERT_NE (deviceInput (1), nullptr);
+    EXPECT_EQ (deviceInput (1)->getLabel(), "Mic 2");
+    EXPECT_NE (deviceInput (2)->getLabel(), "Mic 2");
 }
