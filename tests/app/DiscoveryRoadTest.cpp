@@ -367,6 +367,8 @@ TEST_F (DiscoveryRoad, DevicesAppearGoOnlineGoOfflineOnTheFourthSilentTickAndCom
     EXPECT_EQ (deviceOf (rackKey), rackDevice) << "an offline device stays registered";
 
     // The list holds both, with what their information said.
+    dispatchPendingMessages();
+
     {
         const auto records = listedRecords();
         const auto* compactRecord = findRecord (records, compactKey);
