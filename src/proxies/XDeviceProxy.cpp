@@ -166,16 +166,32 @@ void XDeviceProxy::XsetDeviceOnlineStatus (bool online)
     const auto deviceText = "XDeviceProxy->XsetDeviceOnlineStatus: Device "
                             + juce::String (identity != nullptr ? identity->XgetID() : (juce::uint64) 0);
 
-    if (! online)
-    {
-        XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + " Go OFFLINE");
-        stopListeningToTimer();
-        heartbeatCountdown = -1;
-        return;
-    }
+    XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + (online ? " Go ONLINE" : " Go OFFLINE"));
 
-    XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + " Go ONLINE");
-    startListeningToTimer();
+    if (! online)
+        heartbeatCountdown = -1;
+
+    followOnlineFlag();
+}
+
+void XDeviceProxy::followOnlineFlag()
+{
+    // Reports and ticks come on several threads: a report may turn the flag
+    // back between another call's flag change and its (un)registration. The
+    // registration follows the flag as it stands until the two agree, so an
+    // online device always hears the ticks that take it offline.
+    for (;;)
+    {
+        const bool online = XgetOnlineFlag();
+
+        if (online)
+            startListeningToTimer();
+        else
+            stopListeningToTimer();
+
+        if (XgetOnlineFlag() == online)
+            return;
+    }
 }
 
 void XDeviceProxy::XsetDeviceLoadState (int state)
@@ -194,10 +210,11 @@ void XDeviceProxy::XnetworkTimerCallback()
 
 void XDeviceProxy::startListeningToTimer()
 {
+    // Registered before it says so: a stop in between then leaves nothing behind.
     if (auto* timer = XNetworkTimerManager::XgetInstance())
     {
-        listeningToTimer = true;
         timer->XaddListener (this);
+        listeningToTimer = true;
     }
 }
 

@@ -174,6 +174,7 @@ protected:
     void setStepTotal (int total) noexcept                  { stepTotal = total; stepsDone = 0; }
 
 private:
+    void followOnlineFlag();
     void startListeningToTimer();
     void stopListeningToTimer();
 

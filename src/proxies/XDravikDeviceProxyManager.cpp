@@ -135,7 +135,11 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
                                                             const juce::String& ipText, const juce::String& gatewayText,
                                                             const juce::String& maskText, bool dhcp)
 {
-    if (model.isEmpty())
+    // Heartbeats are handled on several threads: a later one of a new device
+    // may still be taken as new after the first made the proxy and read the
+    // full information. Its bare record must not replace that, nor take the
+    // device offline.
+    if (model.isEmpty() || findDeviceProxy (key) != nullptr)
         return;
 
     XDravikDeviceID record;

@@ -55,7 +55,9 @@ public:
     void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
 
     /** The heartbeat data of a new device: an offline proxy without name, its
-        MAC taken from the key's low 48 bits. Nothing for an empty model. */
+        MAC taken from the key's low 48 bits. Nothing for an empty model, nor
+        once the key has a proxy (another heartbeat of the device, handled at
+        the same time, made it). */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 

@@ -90,6 +90,9 @@ XPhysicalDeviceManager::XPhysicalDeviceManager()
 
 XPhysicalDeviceManager::~XPhysicalDeviceManager()
 {
+    // Unregistering wrote what was pending; the proxies may be gone by now.
+    cancelPendingUpdate();
+
     if (DiscoveredDeviceRegistry::getInstance() == this)
         DiscoveredDeviceRegistry::setInstance (nullptr);
 
@@ -160,6 +163,10 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
     unregisterFrom (*XHalvoranDeviceProxyManager::XgetInstance());
     unregisterFrom (*XDravikDeviceProxyManager::XgetInstance());
     unregisterFrom (*XIP232DeviceProxyManager::XgetInstance());
+
+    // The list keeps the last state: a write still pending goes out now.
+    if (isUpdatePending())
+        XupdateDeviceListXML();
 
     // The proxy managers delete their proxies next; the devices must not outlive them.
     releaseDevices();
@@ -311,7 +318,7 @@ void XPhysicalDeviceManager::XproxyAddedHandler (XBaseProxy* baseProxy)
                 waiting->emplace (waitingKey, proxy);
             }
 
-            xupdateDeviceListXML();
+            requestListWrite();
             return;
         }
 
@@ -338,7 +345,7 @@ void XPhysicalDeviceManager::XproxyAddedHandler (XBaseProxy* baseProxy)
     else if (paired)
         tellAdded (device, true);
 
-    xupdateDeviceListXML();
+    requestListWrite();
 }
 
 void XPhysicalDeviceManager::XproxyUpdatedHandler (XBaseProxy* baseProxy)
@@ -375,7 +382,7 @@ void XPhysicalDeviceManager::XproxyRemovedHandler (XBaseProxy* baseProxy)
         proxy->removeActionListener (this);
     }
 
-    xupdateDeviceListXML();
+    requestListWrite();
 }
 
 void XPhysicalDeviceManager::dropDanteProxy (XDeviceProxy& dante)
@@ -398,7 +405,7 @@ void XPhysicalDeviceManager::dropDanteProxy (XDeviceProxy& dante)
 void XPhysicalDeviceManager::actionListenerCallback (const juce::String& message)
 {
     if (message == "i" || message == "a" || message == "d" || message == "k" || message == "j")
-        xupdateDeviceListXML();
+        requestListWrite();
 }
 
 //==============================================================================
@@ -622,7 +629,21 @@ juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcep
 
 bool XPhysicalDeviceManager::XupdateDeviceListXML()
 {
+    cancelPendingUpdate();
     return xupdateDeviceListXML();
+}
+
+void XPhysicalDeviceManager::requestListWrite()
+{
+    // Devices come in bursts (start-up, a network of hundreds): rewriting the
+    // whole list for each one made discovery quadratic. One write follows each
+    // burst, on the message thread, once it is free again.
+    triggerAsyncUpdate();
+}
+
+void XPhysicalDeviceManager::handleAsyncUpdate()
+{
+    xupdateDeviceListXML();
 }
 
 bool XPhysicalDeviceManager::xupdateDeviceListXML()

@@ -26,7 +26,10 @@ public:
     makes the physical device of the matching class for each device proxy
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
-    folder, rewritten after each change and read once at start-up.
+    folder, read once at start-up and rewritten after changes: the changes of
+    one burst share one write, made on the message thread when it next runs
+    its loop (XupdateDeviceListXML and leaving the proxy managers write at
+    once).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
     handlers arrive on a service thread holding the message-manager lock or
@@ -36,7 +39,8 @@ public:
 */
 class XPhysicalDeviceManager final : public XProxyListener,
                                      public juce::ActionListener,
-                                     public DiscoveredDeviceRegistry
+                                     public DiscoveredDeviceRegistry,
+                                     private juce::AsyncUpdater
 {
 public:
     static XPhysicalDeviceManager* XgetInstance();
@@ -50,7 +54,8 @@ public:
         then reads "Devices.xml". */
     bool XregisterProxyListeners();
     /** Leaves the proxy managers and lets go of every physical device (their
-        listeners are told), without rewriting the list: the proxies go next. */
+        listeners are told); the list is written only when a write was still
+        pending, so that it keeps the last state: the proxies go next. */
     void XunregisterProxyListeners();
 
     void XaddListener (XPhysicalDeviceListener* listener);
@@ -67,6 +72,7 @@ public:
     XPhysicalDevice* findDevice (juce::uint64 key) const;
     int getNumDevices() const;
 
+    /** Writes the list now (a pending write is then dropped). */
     bool XupdateDeviceListXML();
     bool XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const;
     bool XisDeviceNameUnique (const juce::String& name) const;
@@ -82,6 +88,8 @@ public:
     static juce::uint64 textHash (const juce::String& text) noexcept;
 
 private:
+    void requestListWrite();
+    void handleAsyncUpdate() override;
     void xremoveDevice (juce::uint64 key);
     void releaseDevices();
     bool xupdateDeviceListXML();

@@ -17,6 +17,7 @@
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
 
+#include "XMessageLoop.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,7 @@ TEST_F (ProxyManagerRegistrationTest, ThePhysicalDeviceRegistryFollowsTheManager
     bridgeReplies (0x55);
     const auto key = 0x0211223344ULL << 8 | 0x55;
     EXPECT_NE (registry->findDevice (key), nullptr);
+    dispatchPendingMessages();
     const auto list = XPhysicalDeviceManager::getDeviceListFile();
     EXPECT_TRUE (list.loadFileAsString().contains ("<DEVICE_IP232"));
 

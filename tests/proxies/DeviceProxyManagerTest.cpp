@@ -575,6 +575,24 @@ TEST_F (ProxyManagers, HeartbeatNetworkDataMakesAnOfflineUnnamedProxy)
     EXPECT_EQ (rack().findProxyByName (""), nullptr);
 }
 
+TEST_F (ProxyManagers, HeartbeatNetworkDataLeavesAProxyThatAnotherReportMadeMeanwhile)
+{
+    // Two heartbeats of a new device handled at the same time are both new; the
+    // first one's full information may be read before the second's network data comes.
+    reportRack (keyA, "Main", plainRack, true);
+    auto* proxy = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+    ASSERT_TRUE (proxy->XgetOnlineFlag());
+
+    rack().XDeviceNetworkInfoReceived (keyA, plainRack, "10.1.2.3", "10.1.2.1", "255.255.0.0", true);
+
+    EXPECT_EQ (rack().XgetDeviceProxy (keyA), proxy);
+    EXPECT_TRUE (proxy->XgetOnlineFlag()) << "the bare heartbeat data took the device offline";
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetName(), "Main");
+    EXPECT_NE (proxy->getDeviceIdentity()->XgetIPAddressText(), "10.1.2.3");
+    EXPECT_EQ (listener.getKinds(), "added");
+}
+
 TEST_F (ProxyManagers, AFailedInformationReadUpdatesTheRackProxysSettingsAndMarksItOutOfStep)
 {
     const XScopedClassRegistration rackProxies ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -170,6 +171,47 @@ TEST_F (DeviceProxy, ADeletedProxyNoLongerHearsTheTimer)
     // A listener left behind would be called here after its deletion, which
     // the sanitized build reports as a use after free.
     timer->timerCallback();
+}
+
+TEST_F (DeviceProxy, AReportBetweenGoingOfflineAndLeavingTheTimerLeavesTheDeviceHearingTheTicks)
+{
+    // Reports and ticks come on several threads: here a report slips in right
+    // after another call has cleared the online flag, before that call leaves the timer.
+    class RacedProxy final : public XScriptedDeviceProxy
+    {
+    public:
+        using XScriptedDeviceProxy::XScriptedDeviceProxy;
+
+        bool XsetOnlineFlag (bool online) override
+        {
+            const bool changed = XScriptedDeviceProxy::XsetOnlineFlag (online);
+
+            if (! online && reportSlipsIn.exchange (false))
+                XsetDeviceOnlineStatus (true);
+
+            return changed;
+        }
+
+        std::atomic<bool> reportSlipsIn { false };
+    };
+
+    RacedProxy proxy (makeIdentity());
+    proxy.XsetDeviceOnlineStatus (true);
+    proxy.reportSlipsIn = true;
+    proxy.XsetDeviceOnlineStatus (false);
+
+    ASSERT_TRUE (proxy.XgetOnlineFlag()) << "the report came last";
+    EXPECT_TRUE (proxy.isListeningToNetworkTimer());
+
+    // An online device that hears no ticks would stay online for ever.
+    const int heard = proxy.ticksReceived;
+
+    for (int t = 0; t < 5 && proxy.XgetOnlineFlag(); ++t)
+        timer->timerCallback();
+
+    EXPECT_GT (proxy.ticksReceived, heard);
+    EXPECT_FALSE (proxy.XgetOnlineFlag());
+    EXPECT_FALSE (proxy.isListeningToNetworkTimer());
 }
 
 //==============================================================================

@@ -458,6 +458,7 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     manager->XproxyAddedHandler (dsp.get());
     manager->XproxyAddedHandler (bridge.get());
     manager->XproxyAddedHandler (attached.get());
+    dispatchPendingMessages();
 
     const auto text = listFile().loadFileAsString();
     const auto bridgeAt = text.indexOf ("<DEVICE_IP232");
@@ -476,7 +477,61 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     // Every device removed: the list is rewritten empty.
     manager->XproxyRemovedHandler (bridge.get());
     manager->XproxyRemovedHandler (dsp.get());
+    dispatchPendingMessages();
     EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
+}
+
+TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
+{
+    std::vector<std::shared_ptr<XIP232DeviceProxy>> bridges;
+
+    for (juce::uint64 key = 100; key < 110; ++key)
+    {
+        bridges.push_back (hold (makeBridge (key)));
+        manager->XproxyAddedHandler (bridges.back().get());
+    }
+
+    EXPECT_FALSE (listFile().exists()) << "written before the burst ended";
+
+    dispatchPendingMessages();
+    const auto text = listFile().loadFileAsString();
+    struct stat first {};
+    ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &first), 0);
+
+    for (juce::uint64 key = 100; key < 110; ++key)
+        EXPECT_TRUE (text.contains ("ID=\"" + juce::String (key) + "\"")) << key;
+
+    // Messages of the proxies that change the list, and one that does not.
+    const struct { const char* message; bool rewrites; } cases[] = {
+        { "a", true }, { "d", true }, { "i", true }, { "j", true }, { "k", true }, { "c", false }, { "d@1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        struct stat before {};
+        ::stat (listFile().getFullPathName().toRawUTF8(), &before);
+
+        bridges.front()->getDeviceIdentity()->XsetName (juce::String ("Bridge ") + c.message);
+        manager->actionListenerCallback (c.message);
+        dispatchPendingMessages();
+
+        struct stat after {};
+        ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_ino != before.st_ino, c.rewrites) << c.message;
+        EXPECT_EQ (listFile().loadFileAsString().contains (juce::String ("NAME=\"Bridge ") + c.message + "\""), c.rewrites)
+            << c.message;
+    }
+}
+
+TEST_F (PhysicalDevices, LeavingTheProxyManagersWritesAChangeStillPending)
+{
+    auto bridge = hold (makeBridge (106));
+    manager->XproxyAddedHandler (bridge.get());
+    ASSERT_FALSE (listFile().exists());
+
+    manager->XunregisterProxyListeners();
+    EXPECT_TRUE (listFile().loadFileAsString().contains ("<DEVICE_IP232")) << "the last state was lost";
+    EXPECT_EQ (manager->getNumDevices(), 0);
 }
 
 TEST_F (PhysicalDevices, ReadingTheListBringsBackBridgesOfflineAndSkipsRackControls)
@@ -630,6 +685,7 @@ TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
     auto bridge = hold (makeBridge (106));
     XLogCapture log;
     manager->XproxyAddedHandler (bridge.get());
+    dispatchPendingMessages();
 
     EXPECT_NE (manager->findDevice (106), nullptr);
     EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))
