@@ -4,6 +4,7 @@
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/XControlPanelMiniContainer.h"
 #include "devices/DeviceElementWriting.h"
+#include "devices/XHalvoranSMDevice.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "model/XHalvoranDeviceDefinition.h"
@@ -30,9 +31,6 @@ namespace
     constexpr int pcPanelTypeID = 130007;
     constexpr int miniPanelTypeID = 130008;
     constexpr int touchPanelTypeID = 130013;
-    constexpr int webServerTypeID = 130014;
-    constexpr int thirdPartyTypeID = 130016;
-    constexpr int scheduleTypeID = 130017;
     constexpr int rackControlPanelTypeID = 130020;
 
     // A console processor runs compact designs on one core at 48 kHz.
@@ -240,23 +238,12 @@ XBaseObject* XPlexconDevice::XcreateDefaultChild()
 
         case siteManagerKind:
         {
-            auto webServer = XBaseObject::XcreateObject (webServerTypeID, this);
-            auto thirdParty = XBaseObject::XcreateObject (thirdPartyTypeID, this);
-            auto schedule = XBaseObject::XcreateObject (scheduleTypeID, this);
-            auto* webContainer = dynamic_cast<XBaseContainer*> (webServer.get());
+            auto* webServer = XHalvoranSMDevice::addDefaultContainers (*this, *this);
 
-            if (webContainer == nullptr || thirdParty == nullptr || schedule == nullptr)
-            {
+            if (webServer == nullptr)
                 logError ("XPlexconDevice::XcreateDefaultChild: Error creating child web panel");
-                return nullptr;
-            }
 
-            webContainer->XcreateDefaultChild();
-            auto* answer = webServer.get();
-            XaddChild (std::move (webServer));
-            XaddChild (std::move (thirdParty));
-            XaddChild (std::move (schedule));
-            return answer;
+            return webServer;
         }
 
         default:
