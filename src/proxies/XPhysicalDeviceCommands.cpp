@@ -467,15 +467,15 @@ int XHalvoranPhysicalDevice::XgetInstalledCardID (int slot) const
 int XHalvoranPhysicalDevice::XgetDravikIOCardMax() const
 {
     auto* proxy = getRackProxy();
-    auto* definition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
-    return definition != nullptr ? definition->XgetCardSlotCount() : 0;
+    auto* rackDefinition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
+    return rackDefinition != nullptr ? rackDefinition->XgetCardSlotCount() : 0;
 }
 
 bool XHalvoranPhysicalDevice::XisDravikIOCardConfigurable() const
 {
     auto* proxy = getRackProxy();
-    auto* definition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
-    return definition != nullptr && definition->XareCardSlotsConfigurable();
+    auto* rackDefinition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
+    return rackDefinition != nullptr && rackDefinition->XareCardSlotsConfigurable();
 }
 
 bool XHalvoranPhysicalDevice::XcompareInstalledCards (const juce::Array<int>& cardIDs, int danteCardID) const
