@@ -2,6 +2,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/ContainerEditors.h"
+#include "devices/CompactDesignSupport.h"
 #include "devices/DeviceElementWriting.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
@@ -13,21 +14,7 @@ namespace Elements = XObjectXMLNames::Elements;
 
 namespace
 {
-    enum MessageRow
-    {
-        designNotReadRow = 140,
-        designNotLoadedRow = 260,
-        designNotSuitableRow = 261
-    };
-
-    // Point kinds of the compact IO modules: analogue, network and logic.
-    enum PointKind
-    {
-        networkPoints = 2,
-        analoguePoints = 4,
-        logicPoints = 5
-    };
-
+    constexpr int designNotReadRow = 140;
     constexpr int schematicEditorTypeID = 220001;
 
     juce::String messageText (int row)
@@ -88,13 +75,7 @@ void XHalvoranDSPDevice::applyDefinitionToSchematics()
         schematic->XsetDSPTypeAndCoreCount (compactDefinition->XgetDSPDeviceType(), compactDefinition->XgetCoreCount());
 
         if (compactDefinition->XgetDSPDeviceType() == 0)
-        {
-            schematic->XsetActivePhysicalIOCounts (analoguePoints, compactDefinition->XgetNumInputs(), compactDefinition->XgetNumOutputs());
-            schematic->XsetActivePhysicalIOCounts (networkPoints, compactDefinition->XgetNumNetworkInputs(),
-                                                   compactDefinition->XgetNumNetworkOutputs());
-            schematic->XsetActivePhysicalIOCounts (logicPoints, compactDefinition->XgetNumLogicInputs(),
-                                                   compactDefinition->XgetNumLogicOutputs());
-        }
+            CompactDesignSupport::setPhysicalIOCounts (*schematic, *compactDefinition);
     }
 
     // The resources belong to the processor, which the last design describes.
@@ -171,17 +152,15 @@ std::unique_ptr<XBaseObject> XHalvoranDSPDevice::XcreateObjectEditorForChild (ju
 XBaseObject* XHalvoranDSPDevice::XcreateDefaultChild()
 {
     const auto* compactDefinition = getDeviceDefinition();
-    auto schematic = XBaseObject::XcreateObject (XSchematicContainer::typeID, this);
-    auto* created = dynamic_cast<XSchematicContainer*> (schematic.get());
+    const auto resource = compactDefinition != nullptr ? compactDefinition->XgetChild() : juce::String();
+    auto* created = CompactDesignSupport::addChildFromResource (*this, *this, XSchematicContainer::typeID, resource);
 
-    if (compactDefinition == nullptr || compactDefinition->XgetChild().isEmpty() || created == nullptr
-        || ! created->XloadContainerXMLFromResource (compactDefinition->XgetChild()))
+    if (created == nullptr)
     {
         logError ("XHalvoranDSPDevice::XcreateDefaultChild: Error creating child schematic");
         return nullptr;
     }
 
-    XaddChild (std::move (schematic));
     applyDefinitionToSchematics();
     return created;
 }
@@ -231,34 +210,10 @@ bool XHalvoranDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::S
         return false;
     }
 
-    auto loaded = XBaseObject::XcreateObject (XSchematicContainer::typeID, this);
-    auto* schematic = dynamic_cast<XSchematicContainer*> (loaded.get());
-
-    if (schematic == nullptr)
-    {
-        message = messageText (designNotReadRow);
+    if (! CompactDesignSupport::replaceDesignFromFile (*this, *this, sourceFile, compactDefinition->XgetDSPDeviceType(),
+                                                       message))
         return false;
-    }
 
-    if (! schematic->XloadSchematicXML (sourceFile.getFullPathName()))
-    {
-        message = messageText (designNotLoadedRow);
-        return false;
-    }
-
-    if (schematic->getDSPType() != compactDefinition->XgetDSPDeviceType())
-    {
-        message = messageText (designNotSuitableRow);
-        return false;
-    }
-
-    while (XgetChildCount() > 0)
-    {
-        int index = 0;
-        XremoveChild (XgetNextChild (index));
-    }
-
-    XaddChild (std::move (loaded));
     applyDefinitionToSchematics();
     rebuildProjectPresetNames();
     return true;

@@ -127,6 +127,14 @@ public:
                                       XDSPHalvoran3rdPartyControlConfig* thirdPartyData,
                                       juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad, juce::String& message);
 
+    /** XgenericCompileDSPDevice into the data's pieces, which a failure
+        releases; an online unit is then compared with compareWithUnit and
+        the online state set to 1. */
+    static bool compileForUnit (XBaseDevice& device, const juce::Array<XSchematicContainer*>& schematics,
+                                const juce::String& deviceName, DiscoveredDevice& physicalDevice,
+                                HalvoranCompiledData& data, bool withPresets, juce::uint8& onlineState, int& syncState,
+                                int& errorCode, juce::String& message);
+
     /** 1 when the unit reports the netlist and schematic hashes of the data
         (and, when asked, the hashes of all 70 presets), else 2. */
     static int compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets);

@@ -134,6 +134,28 @@ bool XHalvoranDSPDevice::xloadDSPDataToDevice (const juce::String& deviceName,
     return true;
 }
 
+bool XHalvoranDSPDevice::compileForUnit (XBaseDevice& device, const juce::Array<XSchematicContainer*>& schematics,
+                                         const juce::String& deviceName, DiscoveredDevice& physicalDevice,
+                                         HalvoranCompiledData& data, bool withPresets, juce::uint8& onlineState,
+                                         int& syncState, int& errorCode, juce::String& message)
+{
+    if (! XgenericCompileDSPDevice (device, schematics, deviceName, &physicalDevice, data.netlist.get(),
+                                    data.presets.get(), data.design.get(), data.thirdPartyData.get(), errorCode, message))
+    {
+        data.release();
+        return false;
+    }
+
+    // The generic compile has refused any device that is no compact DSP unit.
+    if (physicalDevice.XisDeviceOnline())
+    {
+        onlineState = 1;
+        syncState = compareWithUnit (data, dynamic_cast<HalvoranDSPUnit&> (physicalDevice), withPresets);
+    }
+
+    return true;
+}
+
 int XHalvoranDSPDevice::compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets)
 {
     if (data.netlist->XgetHash() != unit.XgetHalvoranNetlistHash()
@@ -195,21 +217,8 @@ bool XHalvoranDSPDevice::XcompileDevice (const DeviceRemapTables&, bool& mapped,
         if (auto* first = schematics.getFirst())
             first->XsetDSPTypeAndCoreCount (compactDefinition->XgetDSPDeviceType(), compactDefinition->XgetCoreCount());
 
-    if (! XgenericCompileDSPDevice (*this, schematics, XgetName(), physicalDevice, compiled.netlist.get(),
-                                    compiled.presets.get(), compiled.design.get(), compiled.thirdPartyData.get(),
-                                    errorCode, message))
-    {
-        compiled.release();
-        return false;
-    }
-
-    if (physicalDevice->XisDeviceOnline())
-    {
-        onlineState = 1;
-        syncState = compareWithUnit (compiled, *unit, true);
-    }
-
-    return true;
+    return compileForUnit (*this, schematics, XgetName(), *physicalDevice, compiled, true, onlineState, syncState,
+                           errorCode, message);
 }
 
 bool XHalvoranDSPDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,

@@ -120,28 +120,40 @@ bool XHalvoranSMDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool f
     });
 }
 
-XBaseContainer* XHalvoranSMDevice::XgetWebServerContainer() const        { return firstChildOf<XProjectWebServerContainer> (*this); }
+XBaseContainer* XHalvoranSMDevice::XgetWebServerContainer() const        { return findWebServerContainer (*this); }
 XBaseContainer* XHalvoranSMDevice::XgetScheduleContainer() const         { return firstChildOf<XProjectScheduleContainer> (*this); }
 XBaseContainer* XHalvoranSMDevice::XgetThirdPartyControlContainer() const { return firstChildOf<XProjectThirdPartyControlContainer> (*this); }
 
+XBaseContainer* XHalvoranSMDevice::findWebServerContainer (const XBaseContainer& device)
+{
+    return firstChildOf<XProjectWebServerContainer> (device);
+}
+
 XBaseObject* XHalvoranSMDevice::XcreateDefaultChild()
 {
-    auto webServer = XBaseObject::XcreateObject (webServerTypeID, this);
-    auto thirdParty = XBaseObject::XcreateObject (thirdPartyTypeID, this);
-    auto schedule = XBaseObject::XcreateObject (scheduleTypeID, this);
+    auto* webServer = addDefaultContainers (*this, *this);
+
+    if (webServer == nullptr)
+        logError ("XHalvoranSMDevice::XcreateDefaultChild: Error creating child web panel");
+
+    return webServer;
+}
+
+XBaseObject* XHalvoranSMDevice::addDefaultContainers (XBaseContainer& device, XBaseObject& parent)
+{
+    auto webServer = XBaseObject::XcreateObject (webServerTypeID, &parent);
+    auto thirdParty = XBaseObject::XcreateObject (thirdPartyTypeID, &parent);
+    auto schedule = XBaseObject::XcreateObject (scheduleTypeID, &parent);
     auto* webContainer = dynamic_cast<XBaseContainer*> (webServer.get());
 
     if (webContainer == nullptr || thirdParty == nullptr || schedule == nullptr)
-    {
-        logError ("XHalvoranSMDevice::XcreateDefaultChild: Error creating child web panel");
         return nullptr;
-    }
 
     webContainer->XcreateDefaultChild();
     auto* answer = webServer.get();
-    XaddChild (std::move (webServer));
-    XaddChild (std::move (thirdParty));
-    XaddChild (std::move (schedule));
+    device.XaddChild (std::move (webServer));
+    device.XaddChild (std::move (thirdParty));
+    device.XaddChild (std::move (schedule));
     return answer;
 }
 
@@ -183,33 +195,40 @@ bool XHalvoranSMDevice::XcompileDevice (const DeviceRemapTables& tables, bool& m
 
     mapped = true;
     mappedName = physicalDevice->XgetDeviceName();
-
-    webFileList = new XHalvoranWebFileListConfig();
-    webFileList->XsetDeviceID (getMappedDeviceKey());
-    webFileList->XclearBuffers();
-    panelImageList = new XHalvoranPanelImageConfig();
-    panelImageList->XsetDeviceID (getMappedDeviceKey());
-    panelImageList->XclearImages();
     syncState = 0;
 
-    auto* project = findProject (*this);
-    auto* webServer = XgetWebServerContainer();
-    auto* schedule = XgetScheduleContainer();
-    auto* thirdParty = XgetThirdPartyControlContainer();
-
-    if (project == nullptr || webServer == nullptr || schedule == nullptr || thirdParty == nullptr)
-        return false;
-
-    if (! XgenericCompileWebPanelImages (*webServer, *panelImageList, errorCode, message)
-        || ! XgenericCompileWebPanels (project, tables, *webServer, errorCode, message)
-        || ! XgenericCompileScheduler (*schedule, errorCode, message)
-        || ! XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message))
+    if (! compileSiteManagerFiles (*this, findProject (*this), tables, getMappedDeviceKey(), webFileList, panelImageList,
+                                   errorCode, message))
         return false;
 
     if (physicalDevice->XisDeviceOnline())
         onlineState = 1;
 
     return true;
+}
+
+bool XHalvoranSMDevice::compileSiteManagerFiles (const XBaseContainer& device, XProjectContainer* project,
+                                                 const DeviceRemapTables& tables, juce::uint64 deviceKey,
+                                                 XHalvoranWebFileListConfig::Ptr& webFiles,
+                                                 XHalvoranPanelImageConfig::Ptr& panelImages, int& errorCode,
+                                                 juce::String& message)
+{
+    webFiles = new XHalvoranWebFileListConfig();
+    webFiles->XsetDeviceID (deviceKey);
+    webFiles->XclearBuffers();
+    panelImages = new XHalvoranPanelImageConfig();
+    panelImages->XsetDeviceID (deviceKey);
+    panelImages->XclearImages();
+
+    auto* webServer = findWebServerContainer (device);
+    auto* schedule = firstChildOf<XProjectScheduleContainer> (device);
+    auto* thirdParty = firstChildOf<XProjectThirdPartyControlContainer> (device);
+
+    return project != nullptr && webServer != nullptr && schedule != nullptr && thirdParty != nullptr
+        && XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
+        && XgenericCompileWebPanels (project, tables, *webServer, errorCode, message)
+        && XgenericCompileScheduler (*schedule, errorCode, message)
+        && XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message);
 }
 
 bool XHalvoranSMDevice::XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,

@@ -63,6 +63,26 @@ public:
                                        bool skipDante, juce::String& message) override;
 
     //==============================================================================
+    /** The three containers added to the device (the web server's with its
+        default panel); the device is given as container and as their parent
+        object. Answers the web server container, or null, with nothing
+        added, when one cannot be made. Logs nothing. */
+    static XBaseObject* addDefaultContainers (XBaseContainer& device, XBaseObject& parent);
+
+    /** The first web server container among the device's children, or null. */
+    static XBaseContainer* findWebServerContainer (const XBaseContainer& device);
+
+    /** Fresh upload lists for the unit's key, then the site-manager files of
+        the device's three containers: the pictures are renamed for the unit
+        before the pages that show them are written, then the schedule and
+        the translator table. False when the project or a container is
+        missing or a step fails; the lists are made either way. */
+    static bool compileSiteManagerFiles (const XBaseContainer& device, XProjectContainer* project,
+                                         const DeviceRemapTables& tables, juce::uint64 deviceKey,
+                                         XHalvoranWebFileListConfig::Ptr& webFiles,
+                                         XHalvoranPanelImageConfig::Ptr& panelImages, int& errorCode,
+                                         juce::String& message);
+
     static bool XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
                                                int& errorCode, juce::String& message);
     static bool XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,

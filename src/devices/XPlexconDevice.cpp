@@ -2,8 +2,9 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/HalvoranDSPUnit.h"
-#include "containers/XControlPanelMiniContainer.h"
+#include "devices/CompactDesignSupport.h"
 #include "devices/DeviceElementWriting.h"
+#include "devices/XHalvoranSMDevice.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "model/XHalvoranDeviceDefinition.h"
@@ -11,28 +12,11 @@
 
 namespace
 {
-    enum MessageRow
-    {
-        designNotReadRow = 140,
-        designNotLoadedRow = 260,
-        designNotSuitableRow = 261
-    };
+    constexpr int designNotReadRow = 140;
 
-    // Point kinds of the compact IO modules: analogue, network and logic.
-    enum PointKind
-    {
-        networkPoints = 2,
-        analoguePoints = 4,
-        logicPoints = 5
-    };
-
-    constexpr int schematicTypeID = 130005;
     constexpr int pcPanelTypeID = 130007;
     constexpr int miniPanelTypeID = 130008;
     constexpr int touchPanelTypeID = 130013;
-    constexpr int webServerTypeID = 130014;
-    constexpr int thirdPartyTypeID = 130016;
-    constexpr int scheduleTypeID = 130017;
     constexpr int rackControlPanelTypeID = 130020;
 
     // A console processor runs compact designs on one core at 48 kHz.
@@ -164,14 +148,7 @@ void XPlexconDevice::xapplyDefinitionToSchematics()
         schematic->XsetDSPTypeAndCoreCount (compactDefinition->XgetDSPDeviceType(), consoleCoreCount);
 
         if (compactDefinition->XgetDSPDeviceType() == compactFamily)
-        {
-            schematic->XsetActivePhysicalIOCounts (analoguePoints, compactDefinition->XgetNumInputs(),
-                                                   compactDefinition->XgetNumOutputs());
-            schematic->XsetActivePhysicalIOCounts (networkPoints, compactDefinition->XgetNumNetworkInputs(),
-                                                   compactDefinition->XgetNumNetworkOutputs());
-            schematic->XsetActivePhysicalIOCounts (logicPoints, compactDefinition->XgetNumLogicInputs(),
-                                                   compactDefinition->XgetNumLogicOutputs());
-        }
+            CompactDesignSupport::setPhysicalIOCounts (*schematic, *compactDefinition);
     }
 
     // The resources belong to the processor, which the last design describes.
@@ -202,34 +179,27 @@ XBaseObject* XPlexconDevice::XcreateDefaultChild()
     {
         case dspKind:
         {
-            auto created = XBaseObject::XcreateObject (schematicTypeID, this);
-            auto* schematic = dynamic_cast<XSchematicContainer*> (created.get());
+            auto* schematic = CompactDesignSupport::addChildFromResource (*this, *this, XSchematicContainer::typeID,
+                                                                          compactDefinition->XgetChild());
 
-            if (schematic == nullptr || compactDefinition->XgetChild().isEmpty()
-                || ! schematic->XloadContainerXMLFromResource (compactDefinition->XgetChild()))
+            if (schematic == nullptr)
             {
                 logError ("XPlexconDevice::XcreateDefaultChild: Error creating child schematic");
                 return nullptr;
             }
 
-            XaddChild (std::move (created));
             xapplyDefinitionToSchematics();
             return schematic;
         }
 
         case miniKind:
         {
-            auto created = XBaseObject::XcreateObject (miniPanelTypeID, this);
-            auto* panel = dynamic_cast<XControlPanelMiniContainer*> (created.get());
+            auto* panel = CompactDesignSupport::addChildFromResource (*this, *this, miniPanelTypeID,
+                                                                      compactDefinition->XgetChild());
 
-            if (panel == nullptr || compactDefinition->XgetChild().isEmpty()
-                || ! panel->XloadContainerXMLFromResource (compactDefinition->XgetChild()))
-            {
+            if (panel == nullptr)
                 logError ("XPlexconDevice::XcreateDefaultChild: Error creating child mini panel");
-                return nullptr;
-            }
 
-            XaddChild (std::move (created));
             return panel;
         }
 
@@ -240,23 +210,12 @@ XBaseObject* XPlexconDevice::XcreateDefaultChild()
 
         case siteManagerKind:
         {
-            auto webServer = XBaseObject::XcreateObject (webServerTypeID, this);
-            auto thirdParty = XBaseObject::XcreateObject (thirdPartyTypeID, this);
-            auto schedule = XBaseObject::XcreateObject (scheduleTypeID, this);
-            auto* webContainer = dynamic_cast<XBaseContainer*> (webServer.get());
+            auto* webServer = XHalvoranSMDevice::addDefaultContainers (*this, *this);
 
-            if (webContainer == nullptr || thirdParty == nullptr || schedule == nullptr)
-            {
+            if (webServer == nullptr)
                 logError ("XPlexconDevice::XcreateDefaultChild: Error creating child web panel");
-                return nullptr;
-            }
 
-            webContainer->XcreateDefaultChild();
-            auto* answer = webServer.get();
-            XaddChild (std::move (webServer));
-            XaddChild (std::move (thirdParty));
-            XaddChild (std::move (schedule));
-            return answer;
+            return webServer;
         }
 
         default:
@@ -332,34 +291,9 @@ bool XPlexconDevice::XimportSchematic (const juce::File& sourceFile, juce::Strin
         return false;
     }
 
-    auto loaded = XBaseObject::XcreateObject (schematicTypeID, this);
-    auto* schematic = dynamic_cast<XSchematicContainer*> (loaded.get());
-
-    if (schematic == nullptr)
-    {
-        message = messageText (designNotReadRow);
+    if (! CompactDesignSupport::replaceDesignFromFile (*this, *this, sourceFile, compactFamily, message))
         return false;
-    }
 
-    if (! schematic->XloadSchematicXML (sourceFile.getFullPathName()))
-    {
-        message = messageText (designNotLoadedRow);
-        return false;
-    }
-
-    if (schematic->getDSPType() != compactFamily)
-    {
-        message = messageText (designNotSuitableRow);
-        return false;
-    }
-
-    while (XgetChildCount() > 0)
-    {
-        int index = 0;
-        XremoveChild (XgetNextChild (index));
-    }
-
-    XaddChild (std::move (loaded));
     xapplyDefinitionToSchematics();
     return true;
 }

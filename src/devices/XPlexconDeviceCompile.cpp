@@ -3,9 +3,6 @@
 #include "compile/XSchematicContainer.h"
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/XProjectContainer.h"
-#include "containers/XProjectScheduleContainer.h"
-#include "containers/XProjectThirdPartyControlContainer.h"
-#include "containers/XProjectWebServerContainer.h"
 #include "devices/PanelDeviceSupport.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XHalvoranDSPDevice.h"
@@ -31,11 +28,6 @@ namespace
         internalErrorRow = 71
     };
 
-    enum SyncState
-    {
-        syncSame = 1
-    };
-
     juce::String internalError (const char* code)
     {
         return XTextLookup::XgetInstance().XgetMessageText (internalErrorRow) + code + "\n";
@@ -46,18 +38,6 @@ namespace
         for (auto* parent = object.XgetParentObject(); parent != nullptr; parent = parent->XgetParentObject())
             if (auto* project = dynamic_cast<XProjectContainer*> (parent))
                 return project;
-
-        return nullptr;
-    }
-
-    template <typename ContainerType>
-    XBaseContainer* firstChildOf (const XBaseContainer& device)
-    {
-        int index = 0;
-
-        while (auto* child = device.XgetNextChild (index))
-            if (auto* container = dynamic_cast<ContainerType*> (child))
-                return container;
 
         return nullptr;
     }
@@ -194,23 +174,9 @@ bool XPlexconDevice::compileDSP (DiscoveredDevice& physicalDevice, XProjectConta
     if (auto* first = schematics.getFirst())
         first->XsetDSPTypeAndCoreCount (getDeviceDefinition()->XgetDSPDeviceType(), 1);
 
-    if (! XHalvoranDSPDevice::XgenericCompileDSPDevice (*this, schematics, XgetName(), &physicalDevice,
-                                                        compiledDSP.netlist.get(), compiledDSP.presets.get(),
-                                                        compiledDSP.design.get(), compiledDSP.thirdPartyData.get(),
-                                                        errorCode, message))
-    {
-        compiledDSP.release();
-        return false;
-    }
-
     // The console's presets are not compared: netlist and design decide.
-    if (getMappedPhysicalDevice() == &physicalDevice && physicalDevice.XisDeviceOnline())
-    {
-        onlineState = 1;
-        syncState = XHalvoranDSPDevice::compareWithUnit (compiledDSP, *unit, false);
-    }
-
-    return true;
+    return XHalvoranDSPDevice::compileForUnit (*this, schematics, XgetName(), physicalDevice, compiledDSP, false,
+                                               onlineState, syncState, errorCode, message);
 }
 
 bool XPlexconDevice::compilePanels (int kind, const DeviceRemapTables& tables, DiscoveredDevice& physicalDevice,
@@ -258,24 +224,8 @@ bool XPlexconDevice::compilePanels (int kind, const DeviceRemapTables& tables, D
 bool XPlexconDevice::compileSiteManager (const DeviceRemapTables& tables, XProjectContainer& project,
                                          juce::String& message, int& errorCode)
 {
-    webFiles = new XHalvoranWebFileListConfig();
-    webFiles->XsetDeviceID (getMappedDeviceKey());
-    webFiles->XclearBuffers();
-    panelImages = new XHalvoranPanelImageConfig();
-    panelImages->XsetDeviceID (getMappedDeviceKey());
-    panelImages->XclearImages();
-
-    auto* webServer = firstChildOf<XProjectWebServerContainer> (*this);
-    auto* thirdParty = firstChildOf<XProjectThirdPartyControlContainer> (*this);
-    auto* schedule = firstChildOf<XProjectScheduleContainer> (*this);
-
-    // The pictures are renamed for the unit before the pages that show them
-    // are written, as the site manager does: the pages must name what is uploaded.
-    if (webServer != nullptr && thirdParty != nullptr && schedule != nullptr
-        && XHalvoranSMDevice::XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
-        && XHalvoranSMDevice::XgenericCompileWebPanels (&project, tables, *webServer, errorCode, message)
-        && XHalvoranSMDevice::XgenericCompileScheduler (*schedule, errorCode, message)
-        && XHalvoranSMDevice::XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message))
+    if (XHalvoranSMDevice::compileSiteManagerFiles (*this, &project, tables, getMappedDeviceKey(), webFiles, panelImages,
+                                                    errorCode, message))
         return true;
 
     webFiles = nullptr;
@@ -348,7 +298,7 @@ bool XPlexconDevice::pushSiteManager (DiscoveredDevice& physicalDevice, juce::Ar
         return false;
     }
 
-    auto* webServer = firstChildOf<XProjectWebServerContainer> (*this);
+    auto* webServer = XHalvoranSMDevice::findWebServerContainer (*this);
 
     if (webServer == nullptr)
     {
