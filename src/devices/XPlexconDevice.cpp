@@ -265,15 +265,14 @@ bool XPlexconDevice::XremoveModulePreset (int key, juce::uint16, juce::uint16 mo
         && XHalvoranBaseDevice::XremoveModulePreset (key, XBaseObject::XgetComponentID(), moduleComponentID);
 }
 
-bool XPlexconDevice::XsetIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, int reserved,
-                                       const juce::String& label)
+bool XPlexconDevice::XsetIOPointLabel (bool, XIO* origin, XIO*, int, const juce::String& label)
 {
-    return XisDSPDevice() && XHalvoranBaseDevice::XsetIOPointLabel (propagate, origin, originatingPoint, reserved, label);
+    return XisDSPDevice() && takePointLabelFromSchematic (origin, label);
 }
 
-bool XPlexconDevice::XsyncIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, const juce::String& label)
+bool XPlexconDevice::XsyncIOPointLabel (bool, XIO* origin, XIO*, const juce::String& label)
 {
-    return XisDSPDevice() && XHalvoranBaseDevice::XsyncIOPointLabel (propagate, origin, originatingPoint, label);
+    return XisDSPDevice() && mirrorPointLabelToSchematic (origin, label, LabelTarget::ioModule);
 }
 
 //==============================================================================

@@ -70,7 +70,8 @@ public:
                            const juce::String& entryName) override;
     bool XremoveModulePreset (int key, juce::uint16 deviceComponentID, juce::uint16 moduleComponentID) override;
 
-    /** False unless the device is a DSP processor. */
+    /** As the compact DSP device (labels pass to and from the schematic's IO
+        module) when the device is a DSP processor; false otherwise. */
     bool XsetIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, int reserved,
                            const juce::String& label) override;
     bool XsyncIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint, const juce::String& label) override;

@@ -19,6 +19,7 @@
 #include "devices/XPlexconDevice.h"
 #include "foundation/XSystemSettings.h"
 #include "panels/XDrawingImageComponent.h"
+#include "schematic/XDSPIOModuleComponent.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -48,7 +49,7 @@ namespace
                    " IMAGE=\"console_png\" COMPILE_TYPE=\"HALVORAN_DSP\" DSP_D_TYPE=\"0\" CHILD=\"" + dspChild + "\""
                    " NUM_IN=\"4\" NUM_OUT=\"2\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\" MAX_CPU_CHNL=\"1\""
                    " HW_PANEL_NAME=\"Console_HW\" MAX_MIPS=\"4321\" MAX_DM=\"11\" MAX_PM=\"22\" MAX_EM=\"33\""
-                   " MAX_IO=\"64\" MAX_NETWORK_IO=\"16\"/>"
+                   " MAX_IO=\"64\" MAX_NETWORK_IO=\"16\"><IO G_3_T_4_IN=\"4\" G_3_T_4_OUT=\"2\"/></DEFINITION>"
                    "<DEFINITION ID=\"200001\" NAME=\"Console Touch\" DESC=\"Console Touch\" COMPILE_TYPE=\"HALVORAN_TOUCH\"/>"
                    "<DEFINITION ID=\"200002\" NAME=\"Console Mini\" DESC=\"Console Mini\" COMPILE_TYPE=\"HALVORAN_MINI\""
                    " CHILD=\"PanelMini_Mini_K1_xml\"/>"
@@ -733,4 +734,42 @@ TEST (PlexconDevice, SavesAsAPlexconElementAndLoadsBackMapped)
     EXPECT_EQ (loaded->getMappedDeviceKey(), 0xa1u);
     ASSERT_EQ (loaded->getSchematics().size(), 1);
     EXPECT_EQ (loaded->getFirstSchematic()->getHardwarePanelName(), "Console_HW");
+}
+
+TEST (PlexconDevice, ADSPConsolesPointLabelsPassToAndFromTheSchematicsIOModule)
+{
+    ConsoleFixture fixture;
+    auto* console = fixture.addDSPConsole (nullptr);
+    ASSERT_NE (console, nullptr);
+    ASSERT_TRUE (console->XreConstructIOPointsFromDefinition());
+    auto* schematic = console->getFirstSchematic();
+    ASSERT_NE (schematic, nullptr);
+    schematic->XsetParentObject (console);
+
+    auto created = XBaseObject::XcreateObject (DSPTestModules::analogInputModule, schematic);
+    auto* ioModule = dynamic_cast<XDSPIOModuleComponent*> (created.get());
+    ASSERT_NE (ioModule, nullptr);
+    ioModule->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 4);
+    schematic->XaddChild (std::move (created));
+
+    auto consoleInput = [&] (int ordinal) -> XIO*
+    {
+        for (auto* point : console->getInputPoints())
+            if (point->getPointType() == ioModule->getPhysicalPointType() && point->getDirection() == XIO::input
+                && ordinal-- == 0)
+                return point;
+
+        return nullptr;
+    };
+
+    auto* consolePoint = consoleInput (2);
+    ASSERT_NE (consolePoint, nullptr);
+    ASSERT_NE (ioModule->XgetOutputPoint (2), nullptr);
+    EXPECT_TRUE (consolePoint->XsyncIOPointLabel (false, consolePoint, consolePoint, "Mic 3"));
+    EXPECT_EQ (ioModule->XgetOutputPoint (2)->getLabel(), "Mic 3");
+
+    auto* modulePoint = ioModule->XgetOutputPoint (1);
+    EXPECT_TRUE (ioModule->XsyncIOPointLabel (false, modulePoint, modulePoint, "Mic 2"));
+    ASSERT_NE (consoleInput (1), nullptr);
+    EXPECT_EQ (consoleInput (1)->getLabel(), "Mic 2");
 }
