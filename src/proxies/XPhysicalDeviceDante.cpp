@@ -536,63 +536,33 @@ bool XPhysicalDevice::handleChannelAction (XDeviceProxy& dante, const juce::Stri
 
     const bool flag = letter >= 'D' && letter <= 'J';
     auto& list = danteStatusListeners;
+    using Listener = XPhysicalDanteDeviceStatusListener;
+    using Role = DanteProxyRequestRole;
+
+    // Each letter reads one value of the channel once and tells every listener.
+    auto tell = [&] (auto read, auto call)
+    {
+        const auto value = (role->*read) (dante, index);
+        callEach (list, [&] (Listener& l) { (l.*call) (flag, index, value); });
+    };
+
+    auto tellRate = [&] (auto read, auto call)
+    {
+        const auto rate = role->getSampleRate ((role->*read) (dante, index));
+        callEach (list, [&] (Listener& l) { (l.*call) (index, rate); });
+    };
 
     switch (letter)
     {
-        case 'u': case 'D':
-        {
-            const auto text = role->XgetDanteTransmitChannelName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelNameChanged (flag, index, text); });
-            break;
-        }
-        case 'v': case 'E':
-        {
-            const auto text = role->XgetDanteTransmitChannelLabel (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelLabelChanged (flag, index, text); });
-            break;
-        }
-        case 'w':
-        {
-            const auto rate = role->getSampleRate (role->XgetDanteTransmitChannelSamplingRate (dante, index));
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelSamplingRateChanged (index, rate); });
-            break;
-        }
-        case 'x': case 'F':
-        {
-            const auto state = role->XgetDanteTransmitChannelMuteState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelMuteChanged (flag, index, state); });
-            break;
-        }
-        case 'y': case 'G':
-        {
-            const auto state = role->XgetDanteTransmitChannelEnableState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelEnableChanged (flag, index, state); });
-            break;
-        }
-        case 'z': case 'H':
-        {
-            const auto text = role->XgetDanteReceiveConnectionName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelChanged (flag, index, text); });
-            break;
-        }
-        case 'A':
-        {
-            const auto rate = role->getSampleRate (role->XgetDanteReceiveChannelSamplingRate (dante, index));
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelSamplingRateChanged (index, rate); });
-            break;
-        }
-        case 'B': case 'I':
-        {
-            const auto state = role->XgetDanteReceiveChannelMuteState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelMuteChanged (flag, index, state); });
-            break;
-        }
-        case 'C': case 'J':
-        {
-            const auto text = role->XgetDanteReceiveConnectionName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelConnectionChanged (flag, index, text); });
-            break;
-        }
+        case 'u': case 'D': tell (&Role::XgetDanteTransmitChannelName, &Listener::XdanteTransmitChannelNameChanged); break;
+        case 'v': case 'E': tell (&Role::XgetDanteTransmitChannelLabel, &Listener::XdanteTransmitChannelLabelChanged); break;
+        case 'w':           tellRate (&Role::XgetDanteTransmitChannelSamplingRate, &Listener::XdanteTransmitChannelSamplingRateChanged); break;
+        case 'x': case 'F': tell (&Role::XgetDanteTransmitChannelMuteState, &Listener::XdanteTransmitChannelMuteChanged); break;
+        case 'y': case 'G': tell (&Role::XgetDanteTransmitChannelEnableState, &Listener::XdanteTransmitChannelEnableChanged); break;
+        case 'z': case 'H': tell (&Role::XgetDanteReceiveConnectionName, &Listener::XdanteReceiveChannelChanged); break;
+        case 'A':           tellRate (&Role::XgetDanteReceiveChannelSamplingRate, &Listener::XdanteReceiveChannelSamplingRateChanged); break;
+        case 'B': case 'I': tell (&Role::XgetDanteReceiveChannelMuteState, &Listener::XdanteReceiveChannelMuteChanged); break;
+        case 'C': case 'J': tell (&Role::XgetDanteReceiveConnectionName, &Listener::XdanteReceiveChannelConnectionChanged); break;
         default:
             return false;
     }
