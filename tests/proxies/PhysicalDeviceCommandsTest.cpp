@@ -1,3 +1,4 @@
+#include "foundation/XLog.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XHalvoranWebFileListConfig.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
@@ -9,9 +10,13 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XRackPanelProxies.h"
 #include "proxies/identity/XDravikDeviceID.h"
+#include "proxies/identity/XDanteDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
 
+#include "XFakeDanteProxyRequests.h"
+#include "XLogCapture.h"
 #include "XMessageLoop.h"
+#include "XProxyTestSupport.h"
 #include "XQueueRecordingProxy.h"
 #include "XScopedDefinitionLibraries.h"
 #include "XSettingsSandbox.h"
@@ -233,8 +238,10 @@ TEST (PhysicalDeviceCommands, PanelLoadsQueueTheirProxysCommandThenMarkTheDevice
         auto* queued = recordedOn (*proxy);
         ASSERT_NE (queued, nullptr) << c.name;
         XHalvoranPhysicalDevice device (proxy.get());
+        XProxyTestSupport::ActionRecorder actions (*proxy);
 
         ASSERT_TRUE (c.load (device)) << c.name;
+        EXPECT_EQ (actions.deliveredMessages(), juce::StringArray ("b")) << c.name << ": the load state is announced";
         ASSERT_EQ (queued->size(), 1u) << c.name;
         const auto& command = queued->front();
         EXPECT_EQ (command.mode, XBaseProxy::asynchronousMode) << c.name;
@@ -470,6 +477,68 @@ TEST (PhysicalDeviceCommands, TheDanteNetworkSetupKeepsTheDevicesOwnAddress)
     EXPECT_EQ (own->currentDHCP, 0);
     EXPECT_EQ (own->requestedIPAddress[0], XTavrinNetworkConfig::Address {});
     EXPECT_EQ (proxy.onlyCommand().command, 5);
+}
+
+TEST (PhysicalDeviceCommands, TheDevicesOwnNetworkSetupKeepsEachInterfaceItsDanteProxyReports)
+{
+    using Address = XTavrinNetworkConfig::Address;
+
+    XFakeDanteProxyRequests requests;
+    auto& first = requests.interfaces[0];
+    first.ip = Address { 192, 168, 10, 20 };
+    first.subnetMask = Address { 255, 255, 255, 0 };
+    first.gateway = Address { 192, 168, 10, 1 };
+    first.dhcp = false;
+    auto& second = requests.interfaces[1];
+    second.ip = Address { 172, 16, 5, 6 };
+    second.subnetMask = Address { 255, 255, 0, 0 };
+    second.gateway = Address { 172, 16, 0, 1 };
+    second.dhcp = true;
+
+    // The network record, like the Dante record, holds two interfaces.
+    struct Case { const char* name; int interfaceCount; int copied; };
+    const Case cases[] = {
+        { "two interfaces",                2, 2 },
+        { "one interface",                 1, 1 },
+        { "none reported",                 0, 0 },
+        { "a record told of three",        3, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto danteRecord = std::make_unique<XDanteDeviceID>();
+        danteRecord->XsetDanteNumInterface (c.interfaceCount);
+        XDeviceProxy dante (std::move (danteRecord));
+        XQueueRecordingProxy<XHalvoranDSPDeviceProxy> proxy (compactIdentity());
+        XHalvoranDSPPhysicalDevice device (&proxy);
+        device.XsetDanteProxy (&dante);
+
+        XLogCapture log (XUtility::XlogError);
+        ASSERT_TRUE (device.XsetDeviceNetworkAndDanteConfig ({ 10, 1, 1, 9 }, { 255, 0, 0, 0 }, { 10, 1, 1, 1 }, true,
+                                                             { 8, 8, 4, 4 })) << c.name;
+        EXPECT_TRUE (log.getMessages().isEmpty()) << c.name << ": " << log.getMessages().joinIntoString ("\n");
+
+        const auto config = device.getNetworkConfig();
+        ASSERT_NE (config, nullptr) << c.name;
+        EXPECT_EQ (config->currentIPAddress, (Address { 10, 1, 1, 9 })) << c.name;
+        EXPECT_EQ (config->currentDHCP, 1) << c.name;
+        EXPECT_EQ (config->currentDNS, (Address { 8, 8, 4, 4 })) << c.name;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto index = (size_t) i;
+            const bool copied = i < c.copied;
+            const auto& reported = requests.interfaces[i];
+            EXPECT_EQ (config->requestedIPAddress[index], copied ? *reported.ip : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedSubnetMask[index], copied ? *reported.subnetMask : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedGateway[index], copied ? *reported.gateway : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedDHCP[index], copied && reported.dhcp ? 1 : 0) << c.name << ", interface " << i;
+        }
+
+        const auto command = proxy.onlyCommand();
+        EXPECT_EQ (command.command, 5) << c.name;
+        EXPECT_EQ (command.arguments[0].getObject(), config.get()) << c.name;
+    }
 }
 
 TEST (PhysicalDeviceCommands, ASerialBridgeTakesNoNetworkSetup)
