@@ -102,6 +102,58 @@ TEST (PhysicalDeviceCommands, EachWrapperQueuesItsCompactCommandWithItsArguments
     }
 }
 
+TEST (PhysicalDeviceCommands, FamilyReadersPassOnTheProxysAnswersOrTheirDefaults)
+{
+    auto record = compactIdentity();
+    const juce::uint8 dns[] = { 9, 9, 9, 9 };
+    record->XsetPassword ("pw");
+    record->XsetTimeZone ("UTC+02:00");
+    record->XsetNTP (true);
+    record->XsetDNSServerIP (dns);
+    CompactProxy proxy (std::move (record));
+    const auto definition = makeDeviceDefinition ("BOOT_ID=\"0x2021\" FWTYPE=\"Halvoran_img\" DANTE=\"TRUE\"");
+    ASSERT_NE (definition, nullptr);
+    proxy.XsetDeviceDefinitionCache (definition.get());
+    XHalvoranPhysicalDevice device (&proxy);
+
+    EXPECT_EQ (device.XgetDevicePassword(), "pw");
+    EXPECT_EQ (device.XisPasswordAccepted(), proxy.XisPasswordAccepted());
+    EXPECT_EQ (device.XgetTimeZone(), "UTC+02:00");
+    EXPECT_TRUE (device.XisNTPEnabled());
+    EXPECT_EQ (device.XgetDNSServerIP(), (std::array<juce::uint8, 4> { 9, 9, 9, 9 }));
+    EXPECT_FALSE (device.XisUSBLoadInProgress());
+    EXPECT_EQ (device.XgetDeviceBootID(), 0x2021);
+    EXPECT_EQ (device.XgetDeviceFirmwareType(), 1);
+    EXPECT_TRUE (device.XhasDanteInterface());
+    EXPECT_EQ (device.XgetTcpTestMessageRow(), 56);
+    EXPECT_EQ (device.XgetUdpTestMessageRow(), 56);
+    int sent = -1, lost = -1;
+    EXPECT_TRUE (device.XgetUdpTestHistogram (sent, lost).has_value());
+    EXPECT_EQ (sent, 0);
+
+    // A serial bridge runs no tests and has none of these.
+    XIP232DeviceProxy bridge (std::make_unique<XIP232DeviceID>());
+    XHalvoranPhysicalDevice bridgeDevice (&bridge);
+    EXPECT_EQ (bridgeDevice.XgetDevicePassword(), juce::String());
+    EXPECT_FALSE (bridgeDevice.XisPasswordAccepted());
+    EXPECT_EQ (bridgeDevice.XgetTimeZone(), juce::String());
+    EXPECT_FALSE (bridgeDevice.XisNTPEnabled());
+    EXPECT_FALSE (bridgeDevice.XgetDNSServerIP().has_value());
+    EXPECT_FALSE (bridgeDevice.XisUSBLoadInProgress());
+    EXPECT_FALSE (bridgeDevice.XabortUSBLoad());
+    EXPECT_EQ (bridgeDevice.XgetDeviceBootID(), 0);
+    EXPECT_EQ (bridgeDevice.XgetDeviceFirmwareType(), 0);
+    EXPECT_FALSE (bridgeDevice.XhasDanteInterface());
+    EXPECT_EQ (bridgeDevice.XgetTcpTestMessageRow(), 59);
+    EXPECT_EQ (bridgeDevice.XgetUdpTestMessageRow(), 59);
+    sent = lost = -1;
+    EXPECT_FALSE (bridgeDevice.XgetUdpTestHistogram (sent, lost).has_value());
+    EXPECT_EQ (sent, -1);
+    EXPECT_EQ (lost, -1);
+
+    proxy.XsetDeviceDefinitionCache (nullptr);
+}
+
 TEST (PhysicalDeviceCommands, TheDNSServerTravelsAsOneIntegerMostSignificantByteFirst)
 {
     CompactProxy proxy (compactIdentity());
