@@ -285,6 +285,37 @@ TEST_F (PhysicalDeviceFirmware, RecoveryOverTheNetworkIsForRackDevicesOfTheFiles
     }
 }
 
+TEST_F (PhysicalDeviceFirmware, ARackRecoveryFileOfTheModelsBootIDIsQueuedAsItsNetworkBuffer)
+{
+    // Four parts: the first, the second of its fixed size, then the two that travel over the network.
+    std::string body;
+    appendBigEndian (body, 3);
+    body += "one" + std::string (XDravikRecoveryFirmware::secondPartSize, '\x5A');
+    appendBigEndian (body, 5);
+    body += "three";
+    appendBigEndian (body, 4);
+    body += "four";
+    const auto recovery = file ("recovery.bin", recoveryFile (rackBootID, body));
+
+    auto proxy = rack();
+    XDravikDSPPhysicalDevice device (proxy.get());
+    juce::String error;
+
+    ASSERT_TRUE (device.XloadDeviceRecoveryFirmware (4, recovery, error)) << error;
+    EXPECT_TRUE (error.isEmpty()) << error;
+
+    auto* image = dynamic_cast<XDravikRecoveryFirmware*> (device.getFirmwareImage().get());
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->getRecoveryKind(), XDravikRecoveryFirmware::fourPartKind);
+    EXPECT_EQ (image->getPart (3).toString(), "three");
+    EXPECT_FALSE (image->getData().isEmpty()) << "the network recovery archive";
+
+    const auto command = proxy->onlyCommand();
+    EXPECT_EQ (command.command, 23);
+    ASSERT_EQ (command.arguments.size(), 1);
+    EXPECT_EQ (command.arguments[0].getObject(), image);
+}
+
 //==============================================================================
 TEST_F (PhysicalDeviceFirmware, ACompactUSBRecoveryImageIsRetaggedWithTheModelsBootID)
 {
