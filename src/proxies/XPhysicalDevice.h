@@ -12,9 +12,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 class XDeviceProxy;
 class XDeviceID;
 class XDravikDeviceProxy;
+class XDravikDeviceID;
 class XDanteDeviceID;
 class XHalvoranDeviceProxy;
 class XDravikDSPDeviceProxy;
@@ -262,6 +265,13 @@ protected:
     /** Stores the load state this device last saw or set. */
     void storeLoadState (int state) noexcept                    { loadState = state; }
 
+    /** The getter's answer from the proxy or record, or the fallback when there is none. */
+    template <typename Source, typename Getter, typename Result>
+    static Result readOr (Source* source, Getter getter, Result fallback)
+    {
+        return source != nullptr ? static_cast<Result> (std::invoke (getter, *source)) : fallback;
+    }
+
     template <typename Listener, typename Call>
     static void callEach (juce::Array<Listener*>& list, Call&& call)
     {
@@ -437,15 +447,21 @@ protected:
     bool handleFamilyAction (const juce::String& message) override;
     XHalvoranDeviceProxy* getFamilyProxy() const;
     XDravikDeviceProxy* getRackProxy() const;
+    XDravikDeviceID* getRackIdentity() const;
 
     /** Queues a load command on the proxy and, when it was queued, marks the device busy. */
     template <typename... Arguments>
     bool queueLoad (XDeviceProxy* proxy, int command, Arguments&&... arguments);
 
 private:
-    bool loadCompactFirmware (int kind, const juce::String& file, juce::String& errorText);
-    bool loadRackFirmware (int kind, const juce::String& file, juce::String& errorText);
-    bool loadLumoraFirmware (int kind, const juce::String& file, juce::String& errorText);
+    /** False with message row 210 when the proxy is offline. */
+    bool isOnlineForFirmware (juce::String& errorText) const;
+
+    /** The network load of every family: the image of the family's class, kept
+        and loaded; a file of kindCheckedForBootID must pass the boot-identifier
+        check; then queued. */
+    bool loadNetworkFirmware (XTavrinFirmware::Ptr image, int kind, int kindCheckedForBootID,
+                              const juce::String& file, juce::String& errorText);
     bool loadRackRecoveryFirmware (int kind, const juce::String& file, juce::String& errorText);
     bool loadCompactUSBFirmware (int kind, const juce::String& description, const juce::String& file,
                                  juce::String& errorText);

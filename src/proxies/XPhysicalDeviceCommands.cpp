@@ -236,76 +236,62 @@ bool XHalvoranPhysicalDevice::XsetLocalPassword (const juce::String& password, b
 
 juce::String XHalvoranPhysicalDevice::XgetDevicePassword() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetDevicePassword() : juce::String();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetDevicePassword, juce::String());
 }
 
 bool XHalvoranPhysicalDevice::XisPasswordAccepted() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr && proxy->XisPasswordAccepted();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XisPasswordAccepted, false);
 }
 
 juce::String XHalvoranPhysicalDevice::XgetTimeZone() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetTimeZone() : juce::String();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetTimeZone, juce::String());
 }
 
 bool XHalvoranPhysicalDevice::XisNTPEnabled() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr && proxy->XisNTPEnabled();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XisNTPEnabled, false);
 }
 
 std::optional<std::array<juce::uint8, 4>> XHalvoranPhysicalDevice::XgetDNSServerIP() const
 {
-    if (auto* proxy = getFamilyProxy())
-        return proxy->XgetDNSServerIP();
-
-    return {};
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetDNSServerIP, std::optional<std::array<juce::uint8, 4>>());
 }
 
 bool XHalvoranPhysicalDevice::XisUSBLoadInProgress() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr && proxy->XisUSBLoadInProgress();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XisUSBLoadInProgress, false);
 }
 
 bool XHalvoranPhysicalDevice::XabortUSBLoad()
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr && proxy->XrequestUSBAbort();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XrequestUSBAbort, false);
 }
 
 juce::uint16 XHalvoranPhysicalDevice::XgetDeviceBootID() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetDeviceBootID() : (juce::uint16) 0;
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetDeviceBootID, (juce::uint16) 0);
 }
 
 int XHalvoranPhysicalDevice::XgetDeviceFirmwareType() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetFirmwareType() : 0;
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetFirmwareType, 0);
 }
 
 bool XHalvoranPhysicalDevice::XhasDanteInterface() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr && proxy->XhasDanteInterface();
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XhasDanteInterface, false);
 }
 
 int XHalvoranPhysicalDevice::XgetTcpTestMessageRow() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetTcpTestStatusRow() : notAvailableRow;
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetTcpTestStatusRow, notAvailableRow);
 }
 
 int XHalvoranPhysicalDevice::XgetUdpTestMessageRow() const
 {
-    auto* proxy = getFamilyProxy();
-    return proxy != nullptr ? proxy->XgetUdpTestStatusRow() : notAvailableRow;
+    return readOr (getFamilyProxy(), &XHalvoranDeviceProxy::XgetUdpTestStatusRow, notAvailableRow);
 }
 
 std::optional<std::array<int, 13>> XHalvoranPhysicalDevice::XgetUdpTestHistogram (int& sent, int& lost) const
@@ -447,11 +433,15 @@ bool XHalvoranPhysicalDevice::XloadMiniPanelConfig (XHalvoranMiniPanelConfig::Pt
 }
 
 //==============================================================================
-int XHalvoranPhysicalDevice::XgetDravikDanteCardID() const
+XDravikDeviceID* XHalvoranPhysicalDevice::getRackIdentity() const
 {
     auto* proxy = getRackProxy();
-    auto* record = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
-    return record != nullptr ? (int) record->XgetDanteCard() : 0;
+    return proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+}
+
+int XHalvoranPhysicalDevice::XgetDravikDanteCardID() const
+{
+    return readOr (getRackIdentity(), &XDravikDeviceID::XgetDanteCard, 0);
 }
 
 int XHalvoranPhysicalDevice::XgetInstalledCardID (int slot) const
@@ -459,23 +449,21 @@ int XHalvoranPhysicalDevice::XgetInstalledCardID (int slot) const
     if (! juce::isPositiveAndNotGreaterThan (slot, lastCardSlot))
         return 0;
 
-    auto* proxy = getRackProxy();
-    auto* record = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    auto* record = getRackIdentity();
     return record != nullptr ? (int) record->XgetCardValue (slot) : 0;
 }
 
 int XHalvoranPhysicalDevice::XgetDravikIOCardMax() const
 {
     auto* proxy = getRackProxy();
-    auto* rackDefinition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
-    return rackDefinition != nullptr ? rackDefinition->XgetCardSlotCount() : 0;
+    return readOr (proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr, &XDravikDeviceDefinition::XgetCardSlotCount, 0);
 }
 
 bool XHalvoranPhysicalDevice::XisDravikIOCardConfigurable() const
 {
     auto* proxy = getRackProxy();
-    auto* rackDefinition = proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr;
-    return rackDefinition != nullptr && rackDefinition->XareCardSlotsConfigurable();
+    return readOr (proxy != nullptr ? proxy->XgetDeviceDefinition() : nullptr,
+                   &XDravikDeviceDefinition::XareCardSlotsConfigurable, false);
 }
 
 bool XHalvoranPhysicalDevice::XcompareInstalledCards (const juce::Array<int>& cardIDs, int danteCardID) const
@@ -548,8 +536,7 @@ bool XDravikDSPPhysicalDevice::XhasDravikDanteCard() const
 bool XDravikDSPPhysicalDevice::XgetDravikUsageInfo (juce::uint32& value1, juce::uint32& value2, juce::uint32& value3,
                                                     juce::uint32& value4, juce::uint32& value5, juce::uint32& value6) const
 {
-    auto* proxy = getDSPProxy();
-    auto* record = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    auto* record = getDSPProxy() != nullptr ? getRackIdentity() : nullptr;
 
     if (record == nullptr)
         return false;
@@ -564,15 +551,13 @@ bool XDravikDSPPhysicalDevice::XgetDravikUsageInfo (juce::uint32& value1, juce::
 
 juce::uint32 XDravikDSPPhysicalDevice::XgetDravikUsageValueA() const
 {
-    auto* proxy = getDSPProxy();
-    auto* record = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    auto* record = getDSPProxy() != nullptr ? getRackIdentity() : nullptr;
     return record != nullptr ? record->XgetResourceValue (6) : 0u;
 }
 
 juce::uint32 XDravikDSPPhysicalDevice::XgetDravikUsageValueB() const
 {
-    auto* proxy = getDSPProxy();
-    auto* record = proxy != nullptr ? proxy->getRackIdentity() : nullptr;
+    auto* record = getDSPProxy() != nullptr ? getRackIdentity() : nullptr;
     return record != nullptr ? record->XgetResourceValue (7) : 0u;
 }
 

@@ -23,7 +23,7 @@ namespace
         return texts;
     }
 
-    /** "u@5" gives ("u", 5); without "@" the whole message and index 0. */
+    /** Passes a request on when there is a Dante proxy and a role to take it. */
     template <typename Request>
     void forward (XDeviceProxy* dante, Request&& request)
     {
@@ -32,6 +32,15 @@ namespace
                 request (*role, *dante);
     }
 
+    /** What the role reads of the Dante proxy, or the fallback without either. */
+    template <typename Result, typename Read>
+    Result askRole (const XDeviceProxy* dante, Result fallback, Read&& read)
+    {
+        const auto* role = requests();
+        return dante != nullptr && role != nullptr ? static_cast<Result> (read (*role, *dante)) : fallback;
+    }
+
+    /** "u@5" gives ("u", 5); without "@" the whole message and index 0. */
     std::pair<juce::String, int> splitActionMessage (const juce::String& message)
     {
         const auto at = message.indexOfChar ('@');
@@ -55,100 +64,84 @@ juce::String XPhysicalDevice::XgetDanteDeviceName() const
 
 juce::String XPhysicalDevice::XgetDanteVendorName() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteVendorName() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteVendorName, juce::String());
 }
 
 juce::String XPhysicalDevice::XgetDanteProductType() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteProductType() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteProductType, juce::String());
 }
 
 juce::String XPhysicalDevice::XgetDanteProductVersion() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteProductVersion() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteProductVersion, juce::String());
 }
 
 juce::String XPhysicalDevice::XgetDanteModelName() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteModelName() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteModelName, juce::String());
 }
 
 juce::String XPhysicalDevice::XgetDanteSoftwareVersion() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteSoftwareVersion() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteSoftwareVersion, juce::String());
 }
 
 juce::String XPhysicalDevice::XgetDanteFirmwareVersion() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteFirmwareVersion() : juce::String();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteFirmwareVersion, juce::String());
 }
 
 juce::int64 XPhysicalDevice::XgetDanteSamplingRate() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? (juce::int64) record->XgetDanteSampleRate() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteSampleRate, (juce::int64) 0);
 }
 
 juce::Array<juce::uint64> XPhysicalDevice::XgetDanteAvailableSamplingRates() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteAvailableSampleRates() : juce::Array<juce::uint64>();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteAvailableSampleRates, juce::Array<juce::uint64>());
 }
 
 juce::int64 XPhysicalDevice::XgetDanteEncoding() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? (juce::int64) record->XgetDanteEncoding() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteEncoding, (juce::int64) 0);
 }
 
 juce::Array<juce::uint64> XPhysicalDevice::XgetDanteAvailableEncodings() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteAvailableEncodings() : juce::Array<juce::uint64>();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteAvailableEncodings, juce::Array<juce::uint64>());
 }
 
 juce::uint32 XPhysicalDevice::XgetDanteCapabilityMask() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? record->XgetDanteCapabilityMask() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteCapabilityMask, (juce::uint32) 0);
 }
 
 bool XPhysicalDevice::XisDantePreferredMaster() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr && record->XisDanteClockPreferredMaster();
+    return readOr (getDanteRecord(), &XDanteDeviceID::XisDanteClockPreferredMaster, false);
 }
 
 int XPhysicalDevice::XgetDanteInterfaceCount() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? (int) record->XgetDanteNumInterface() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteNumInterface, 0);
 }
 
 int XPhysicalDevice::XgetDanteInputCount() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? (int) record->XgetDanteNumIn() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteNumIn, 0);
 }
 
 int XPhysicalDevice::XgetDanteOutputCount() const
 {
-    auto* record = getDanteRecord();
-    return record != nullptr ? (int) record->XgetDanteNumOut() : 0;
+    return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteNumOut, 0);
 }
 
 //==============================================================================
 DanteProxyRequestRole::DeviceState XPhysicalDevice::getDeviceState() const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->getDeviceState (*dante) : DanteProxyRequestRole::DeviceState();
+    return askRole (activeDanteProxy(), DanteProxyRequestRole::DeviceState(),
+                    [] (auto& r, auto& d) { return r.getDeviceState (d); });
 }
 
 juce::int64 XPhysicalDevice::XgetDanteLatency() const               { return (juce::int64) getDeviceState().latency; }
@@ -275,9 +268,8 @@ juce::uint16 XPhysicalDevice::XgetDanteInterfaceFlags (int i) const
 //==============================================================================
 DanteProxyRequestRole::ChannelTables XPhysicalDevice::getChannelTables() const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->getChannelTables (*dante) : DanteProxyRequestRole::ChannelTables();
+    return askRole (activeDanteProxy(), DanteProxyRequestRole::ChannelTables(),
+                    [] (auto& r, auto& d) { return r.getChannelTables (d); });
 }
 
 const XPhysicalDevice::TextTable* XPhysicalDevice::XgetDanteTransmitChannelNameTable() const           { return getChannelTables().transmitNames; }
@@ -298,65 +290,56 @@ std::optional<juce::StringArray> XPhysicalDevice::getDanteReceiveConnectionNames
 //==============================================================================
 juce::String XPhysicalDevice::XgetDanteTransmitChannelName (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteTransmitChannelName (*dante, channel) : juce::String();
+    return askRole (activeDanteProxy(), juce::String(),
+                    [channel] (auto& r, auto& d) { return r.XgetDanteTransmitChannelName (d, channel); });
 }
 
 juce::String XPhysicalDevice::XgetDanteTransmitChannelLabel (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteTransmitChannelLabel (*dante, channel) : juce::String();
+    return askRole (activeDanteProxy(), juce::String(),
+                    [channel] (auto& r, auto& d) { return r.XgetDanteTransmitChannelLabel (d, channel); });
 }
 
 bool XPhysicalDevice::XgetDanteTransmitChannelMuteState (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante == nullptr || role == nullptr || role->XgetDanteTransmitChannelMuteState (*dante, channel);
+    return askRole (activeDanteProxy(), true,
+                    [channel] (auto& r, auto& d) { return r.XgetDanteTransmitChannelMuteState (d, channel); });
 }
 
 bool XPhysicalDevice::XgetDanteTransmitChannelEnableState (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr && role->XgetDanteTransmitChannelEnableState (*dante, channel);
+    return askRole (activeDanteProxy(), false,
+                    [channel] (auto& r, auto& d) { return r.XgetDanteTransmitChannelEnableState (d, channel); });
 }
 
 const dr_format_t* XPhysicalDevice::XgetDanteTransmitChannelSamplingRate (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteTransmitChannelSamplingRate (*dante, channel) : nullptr;
+    return askRole (activeDanteProxy(), (const dr_format_t*) nullptr,
+                    [channel] (auto& r, auto& d) { return r.XgetDanteTransmitChannelSamplingRate (d, channel); });
 }
 
 juce::String XPhysicalDevice::XgetDanteReceiveChannelName (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteReceiveChannelName (*dante, channel) : juce::String();
+    return askRole (activeDanteProxy(), juce::String(),
+                    [channel] (auto& r, auto& d) { return r.XgetDanteReceiveChannelName (d, channel); });
 }
 
 juce::String XPhysicalDevice::XgetDanteReceiveConnectionName (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteReceiveConnectionName (*dante, channel) : juce::String();
+    return askRole (activeDanteProxy(), juce::String(),
+                    [channel] (auto& r, auto& d) { return r.XgetDanteReceiveConnectionName (d, channel); });
 }
 
 bool XPhysicalDevice::XgetDanteReceiveChannelMuteState (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante == nullptr || role == nullptr || role->XgetDanteReceiveChannelMuteState (*dante, channel);
+    return askRole (activeDanteProxy(), true,
+                    [channel] (auto& r, auto& d) { return r.XgetDanteReceiveChannelMuteState (d, channel); });
 }
 
 const dr_format_t* XPhysicalDevice::XgetDanteReceiveChannelSamplingRate (int channel) const
 {
-    auto* dante = activeDanteProxy();
-    auto* role = requests();
-    return dante != nullptr && role != nullptr ? role->XgetDanteReceiveChannelSamplingRate (*dante, channel) : nullptr;
+    return askRole (activeDanteProxy(), (const dr_format_t*) nullptr,
+                    [channel] (auto& r, auto& d) { return r.XgetDanteReceiveChannelSamplingRate (d, channel); });
 }
 
 //==============================================================================
@@ -553,63 +536,33 @@ bool XPhysicalDevice::handleChannelAction (XDeviceProxy& dante, const juce::Stri
 
     const bool flag = letter >= 'D' && letter <= 'J';
     auto& list = danteStatusListeners;
+    using Listener = XPhysicalDanteDeviceStatusListener;
+    using Role = DanteProxyRequestRole;
+
+    // Each letter reads one value of the channel once and tells every listener.
+    auto tell = [&] (auto read, auto call)
+    {
+        const auto value = (role->*read) (dante, index);
+        callEach (list, [&] (Listener& l) { (l.*call) (flag, index, value); });
+    };
+
+    auto tellRate = [&] (auto read, auto call)
+    {
+        const auto rate = role->getSampleRate ((role->*read) (dante, index));
+        callEach (list, [&] (Listener& l) { (l.*call) (index, rate); });
+    };
 
     switch (letter)
     {
-        case 'u': case 'D':
-        {
-            const auto text = role->XgetDanteTransmitChannelName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelNameChanged (flag, index, text); });
-            break;
-        }
-        case 'v': case 'E':
-        {
-            const auto text = role->XgetDanteTransmitChannelLabel (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelLabelChanged (flag, index, text); });
-            break;
-        }
-        case 'w':
-        {
-            const auto rate = role->getSampleRate (role->XgetDanteTransmitChannelSamplingRate (dante, index));
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelSamplingRateChanged (index, rate); });
-            break;
-        }
-        case 'x': case 'F':
-        {
-            const auto state = role->XgetDanteTransmitChannelMuteState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelMuteChanged (flag, index, state); });
-            break;
-        }
-        case 'y': case 'G':
-        {
-            const auto state = role->XgetDanteTransmitChannelEnableState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteTransmitChannelEnableChanged (flag, index, state); });
-            break;
-        }
-        case 'z': case 'H':
-        {
-            const auto text = role->XgetDanteReceiveConnectionName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelChanged (flag, index, text); });
-            break;
-        }
-        case 'A':
-        {
-            const auto rate = role->getSampleRate (role->XgetDanteReceiveChannelSamplingRate (dante, index));
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelSamplingRateChanged (index, rate); });
-            break;
-        }
-        case 'B': case 'I':
-        {
-            const auto state = role->XgetDanteReceiveChannelMuteState (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelMuteChanged (flag, index, state); });
-            break;
-        }
-        case 'C': case 'J':
-        {
-            const auto text = role->XgetDanteReceiveConnectionName (dante, index);
-            callEach (list, [&] (XPhysicalDanteDeviceStatusListener& l) { l.XdanteReceiveChannelConnectionChanged (flag, index, text); });
-            break;
-        }
+        case 'u': case 'D': tell (&Role::XgetDanteTransmitChannelName, &Listener::XdanteTransmitChannelNameChanged); break;
+        case 'v': case 'E': tell (&Role::XgetDanteTransmitChannelLabel, &Listener::XdanteTransmitChannelLabelChanged); break;
+        case 'w':           tellRate (&Role::XgetDanteTransmitChannelSamplingRate, &Listener::XdanteTransmitChannelSamplingRateChanged); break;
+        case 'x': case 'F': tell (&Role::XgetDanteTransmitChannelMuteState, &Listener::XdanteTransmitChannelMuteChanged); break;
+        case 'y': case 'G': tell (&Role::XgetDanteTransmitChannelEnableState, &Listener::XdanteTransmitChannelEnableChanged); break;
+        case 'z': case 'H': tell (&Role::XgetDanteReceiveConnectionName, &Listener::XdanteReceiveChannelChanged); break;
+        case 'A':           tellRate (&Role::XgetDanteReceiveChannelSamplingRate, &Listener::XdanteReceiveChannelSamplingRateChanged); break;
+        case 'B': case 'I': tell (&Role::XgetDanteReceiveChannelMuteState, &Listener::XdanteReceiveChannelMuteChanged); break;
+        case 'C': case 'J': tell (&Role::XgetDanteReceiveConnectionName, &Listener::XdanteReceiveChannelConnectionChanged); break;
         default:
             return false;
     }

@@ -32,6 +32,9 @@ namespace
     /** The image type the boot-identifier check expects in a compact image's tag. */
     constexpr juce::uint8 plainImageType = 0;
 
+    /** No kind the touch-screen panel loads carries a boot identifier. */
+    constexpr int noBootIDCheck = -1;
+
     /** Which firmware loads a device takes, by its proxy. */
     enum class FirmwareFamily { none, compact, rack, lumora };
 
@@ -62,87 +65,62 @@ bool XHalvoranPhysicalDevice::XloadDeviceFirmware (int kind, const juce::String&
 {
     switch (firmwareFamilyOf (getDeviceProxy()))
     {
-        case FirmwareFamily::compact: return loadCompactFirmware (kind, file, errorText);
-        case FirmwareFamily::rack:    return loadRackFirmware (kind, file, errorText);
-        case FirmwareFamily::lumora:  return loadLumoraFirmware (kind, file, errorText);
-        case FirmwareFamily::none:    break;
+        case FirmwareFamily::compact:
+            return loadNetworkFirmware (new XTavrinFirmware(), kind, XTavrinFirmware::kindHalvoranImage, file, errorText);
+
+        case FirmwareFamily::rack:
+            return loadNetworkFirmware (new XDravikFirmware(), kind, XTavrinFirmware::kindDravikFile, file, errorText);
+
+        case FirmwareFamily::lumora:
+            // The touch-screen panel only takes its application archive.
+            if (kind != XTavrinFirmware::kindAndroidArchive)
+            {
+                if (isOnlineForFirmware (errorText))
+                    releaseFirmwareImage();
+
+                return false;
+            }
+
+            return loadNetworkFirmware (new XTavrinFirmware(), kind, noBootIDCheck, file, errorText);
+
+        case FirmwareFamily::none:
+            break;
     }
 
     return false;
 }
 
-bool XHalvoranPhysicalDevice::loadCompactFirmware (int kind, const juce::String& file, juce::String& errorText)
+bool XHalvoranPhysicalDevice::isOnlineForFirmware (juce::String& errorText) const
 {
-    auto* proxy = getFamilyProxy();
+    if (getFamilyProxy()->XgetOnlineFlag())
+        return true;
 
-    if (! proxy->XgetOnlineFlag())
-    {
-        errorText = messageText (offlineRow);
+    errorText = messageText (offlineRow);
+    return false;
+}
+
+bool XHalvoranPhysicalDevice::loadNetworkFirmware (XTavrinFirmware::Ptr image, int kind, int kindCheckedForBootID,
+                                                   const juce::String& file, juce::String& errorText)
+{
+    if (! isOnlineForFirmware (errorText))
         return false;
-    }
 
-    firmwareImage = new XTavrinFirmware();
+    auto* proxy = getFamilyProxy();
+    firmwareImage = image;
 
-    if (! firmwareImage->XloadFirmwareFile (kind, file, errorText))
+    if (! image->XloadFirmwareFile (kind, file, errorText))
         return releaseFirmwareImage();
 
-    if (kind == XTavrinFirmware::kindHalvoranImage)
+    // An image file of the model's own kind must carry the model's boot identifier.
+    if (kind == kindCheckedForBootID)
     {
         const auto bootID = proxy->XgetDeviceBootID();
 
-        if (bootID == 0 || ! firmwareImage->XverifyFirmwareType (bootID, plainImageType, errorText))
+        if (bootID == 0 || ! image->XverifyFirmwareType (bootID, plainImageType, errorText))
             return releaseFirmwareImage();
     }
 
-    return proxy->XqueueFirmwareLoad (firmwareImage.get(), errorText) || releaseFirmwareImage();
-}
-
-bool XHalvoranPhysicalDevice::loadRackFirmware (int kind, const juce::String& file, juce::String& errorText)
-{
-    auto* proxy = getFamilyProxy();
-
-    if (! proxy->XgetOnlineFlag())
-    {
-        errorText = messageText (offlineRow);
-        return false;
-    }
-
-    firmwareImage = new XDravikFirmware();
-
-    if (! firmwareImage->XloadFirmwareFile (kind, file, errorText))
-        return releaseFirmwareImage();
-
-    if (kind == XTavrinFirmware::kindDravikFile)
-    {
-        const auto bootID = proxy->XgetDeviceBootID();
-
-        if (bootID == 0 || ! firmwareImage->XverifyFirmwareType (bootID, plainImageType, errorText))
-            return releaseFirmwareImage();
-    }
-
-    return proxy->XqueueFirmwareLoad (firmwareImage.get(), errorText) || releaseFirmwareImage();
-}
-
-bool XHalvoranPhysicalDevice::loadLumoraFirmware (int kind, const juce::String& file, juce::String& errorText)
-{
-    auto* proxy = getFamilyProxy();
-
-    if (! proxy->XgetOnlineFlag())
-    {
-        errorText = messageText (offlineRow);
-        return false;
-    }
-
-    // The touch-screen panel only takes its application archive.
-    if (kind != XTavrinFirmware::kindAndroidArchive)
-        return releaseFirmwareImage();
-
-    firmwareImage = new XTavrinFirmware();
-
-    if (! firmwareImage->XloadFirmwareFile (kind, file, errorText))
-        return releaseFirmwareImage();
-
-    return proxy->XqueueFirmwareLoad (firmwareImage.get(), errorText) || releaseFirmwareImage();
+    return proxy->XqueueFirmwareLoad (image.get(), errorText) || releaseFirmwareImage();
 }
 
 //==============================================================================
@@ -167,14 +145,10 @@ bool XHalvoranPhysicalDevice::XloadDeviceRecoveryFirmware (int kind, const juce:
 
 bool XHalvoranPhysicalDevice::loadRackRecoveryFirmware (int kind, const juce::String& file, juce::String& errorText)
 {
-    auto* proxy = getFamilyProxy();
-
-    if (! proxy->XgetOnlineFlag())
-    {
-        errorText = messageText (offlineRow);
+    if (! isOnlineForFirmware (errorText))
         return false;
-    }
 
+    auto* proxy = getFamilyProxy();
     const auto bootID = proxy->XgetDeviceBootID();
 
     if (kind != XTavrinFirmware::kindDravikFile || bootID == 0 || XgetFirmwareFileBootID (file) != bootID)

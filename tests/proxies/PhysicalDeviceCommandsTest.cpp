@@ -1,3 +1,4 @@
+#include "foundation/XLog.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XHalvoranWebFileListConfig.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
@@ -9,9 +10,13 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XRackPanelProxies.h"
 #include "proxies/identity/XDravikDeviceID.h"
+#include "proxies/identity/XDanteDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
 
+#include "XFakeDanteProxyRequests.h"
+#include "XLogCapture.h"
 #include "XMessageLoop.h"
+#include "XProxyTestSupport.h"
 #include "XQueueRecordingProxy.h"
 #include "XScopedDefinitionLibraries.h"
 #include "XSettingsSandbox.h"
@@ -95,6 +100,58 @@ TEST (PhysicalDeviceCommands, EachWrapperQueuesItsCompactCommandWithItsArguments
         XHalvoranPhysicalDevice bridgeDevice (&bridge);
         EXPECT_FALSE (c.call (bridgeDevice)) << c.name;
     }
+}
+
+TEST (PhysicalDeviceCommands, FamilyReadersPassOnTheProxysAnswersOrTheirDefaults)
+{
+    auto record = compactIdentity();
+    const juce::uint8 dns[] = { 9, 9, 9, 9 };
+    record->XsetPassword ("pw");
+    record->XsetTimeZone ("UTC+02:00");
+    record->XsetNTP (true);
+    record->XsetDNSServerIP (dns);
+    CompactProxy proxy (std::move (record));
+    const auto definition = makeDeviceDefinition ("BOOT_ID=\"0x2021\" FWTYPE=\"Halvoran_img\" DANTE=\"TRUE\"");
+    ASSERT_NE (definition, nullptr);
+    proxy.XsetDeviceDefinitionCache (definition.get());
+    XHalvoranPhysicalDevice device (&proxy);
+
+    EXPECT_EQ (device.XgetDevicePassword(), "pw");
+    EXPECT_EQ (device.XisPasswordAccepted(), proxy.XisPasswordAccepted());
+    EXPECT_EQ (device.XgetTimeZone(), "UTC+02:00");
+    EXPECT_TRUE (device.XisNTPEnabled());
+    EXPECT_EQ (device.XgetDNSServerIP(), (std::array<juce::uint8, 4> { 9, 9, 9, 9 }));
+    EXPECT_FALSE (device.XisUSBLoadInProgress());
+    EXPECT_EQ (device.XgetDeviceBootID(), 0x2021);
+    EXPECT_EQ (device.XgetDeviceFirmwareType(), 1);
+    EXPECT_TRUE (device.XhasDanteInterface());
+    EXPECT_EQ (device.XgetTcpTestMessageRow(), 56);
+    EXPECT_EQ (device.XgetUdpTestMessageRow(), 56);
+    int sent = -1, lost = -1;
+    EXPECT_TRUE (device.XgetUdpTestHistogram (sent, lost).has_value());
+    EXPECT_EQ (sent, 0);
+
+    // A serial bridge runs no tests and has none of these.
+    XIP232DeviceProxy bridge (std::make_unique<XIP232DeviceID>());
+    XHalvoranPhysicalDevice bridgeDevice (&bridge);
+    EXPECT_EQ (bridgeDevice.XgetDevicePassword(), juce::String());
+    EXPECT_FALSE (bridgeDevice.XisPasswordAccepted());
+    EXPECT_EQ (bridgeDevice.XgetTimeZone(), juce::String());
+    EXPECT_FALSE (bridgeDevice.XisNTPEnabled());
+    EXPECT_FALSE (bridgeDevice.XgetDNSServerIP().has_value());
+    EXPECT_FALSE (bridgeDevice.XisUSBLoadInProgress());
+    EXPECT_FALSE (bridgeDevice.XabortUSBLoad());
+    EXPECT_EQ (bridgeDevice.XgetDeviceBootID(), 0);
+    EXPECT_EQ (bridgeDevice.XgetDeviceFirmwareType(), 0);
+    EXPECT_FALSE (bridgeDevice.XhasDanteInterface());
+    EXPECT_EQ (bridgeDevice.XgetTcpTestMessageRow(), 59);
+    EXPECT_EQ (bridgeDevice.XgetUdpTestMessageRow(), 59);
+    sent = lost = -1;
+    EXPECT_FALSE (bridgeDevice.XgetUdpTestHistogram (sent, lost).has_value());
+    EXPECT_EQ (sent, -1);
+    EXPECT_EQ (lost, -1);
+
+    proxy.XsetDeviceDefinitionCache (nullptr);
 }
 
 TEST (PhysicalDeviceCommands, TheDNSServerTravelsAsOneIntegerMostSignificantByteFirst)
@@ -233,8 +290,10 @@ TEST (PhysicalDeviceCommands, PanelLoadsQueueTheirProxysCommandThenMarkTheDevice
         auto* queued = recordedOn (*proxy);
         ASSERT_NE (queued, nullptr) << c.name;
         XHalvoranPhysicalDevice device (proxy.get());
+        XProxyTestSupport::ActionRecorder actions (*proxy);
 
         ASSERT_TRUE (c.load (device)) << c.name;
+        EXPECT_EQ (actions.deliveredMessages(), juce::StringArray ("b")) << c.name << ": the load state is announced";
         ASSERT_EQ (queued->size(), 1u) << c.name;
         const auto& command = queued->front();
         EXPECT_EQ (command.mode, XBaseProxy::asynchronousMode) << c.name;
@@ -470,6 +529,68 @@ TEST (PhysicalDeviceCommands, TheDanteNetworkSetupKeepsTheDevicesOwnAddress)
     EXPECT_EQ (own->currentDHCP, 0);
     EXPECT_EQ (own->requestedIPAddress[0], XTavrinNetworkConfig::Address {});
     EXPECT_EQ (proxy.onlyCommand().command, 5);
+}
+
+TEST (PhysicalDeviceCommands, TheDevicesOwnNetworkSetupKeepsEachInterfaceItsDanteProxyReports)
+{
+    using Address = XTavrinNetworkConfig::Address;
+
+    XFakeDanteProxyRequests requests;
+    auto& first = requests.interfaces[0];
+    first.ip = Address { 192, 168, 10, 20 };
+    first.subnetMask = Address { 255, 255, 255, 0 };
+    first.gateway = Address { 192, 168, 10, 1 };
+    first.dhcp = false;
+    auto& second = requests.interfaces[1];
+    second.ip = Address { 172, 16, 5, 6 };
+    second.subnetMask = Address { 255, 255, 0, 0 };
+    second.gateway = Address { 172, 16, 0, 1 };
+    second.dhcp = true;
+
+    // The network record, like the Dante record, holds two interfaces.
+    struct Case { const char* name; int interfaceCount; int copied; };
+    const Case cases[] = {
+        { "two interfaces",                2, 2 },
+        { "one interface",                 1, 1 },
+        { "none reported",                 0, 0 },
+        { "a record told of three",        3, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto danteRecord = std::make_unique<XDanteDeviceID>();
+        danteRecord->XsetDanteNumInterface (c.interfaceCount);
+        XDeviceProxy dante (std::move (danteRecord));
+        XQueueRecordingProxy<XHalvoranDSPDeviceProxy> proxy (compactIdentity());
+        XHalvoranDSPPhysicalDevice device (&proxy);
+        device.XsetDanteProxy (&dante);
+
+        XLogCapture log (XUtility::XlogError);
+        ASSERT_TRUE (device.XsetDeviceNetworkAndDanteConfig ({ 10, 1, 1, 9 }, { 255, 0, 0, 0 }, { 10, 1, 1, 1 }, true,
+                                                             { 8, 8, 4, 4 })) << c.name;
+        EXPECT_TRUE (log.getMessages().isEmpty()) << c.name << ": " << log.getMessages().joinIntoString ("\n");
+
+        const auto config = device.getNetworkConfig();
+        ASSERT_NE (config, nullptr) << c.name;
+        EXPECT_EQ (config->currentIPAddress, (Address { 10, 1, 1, 9 })) << c.name;
+        EXPECT_EQ (config->currentDHCP, 1) << c.name;
+        EXPECT_EQ (config->currentDNS, (Address { 8, 8, 4, 4 })) << c.name;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto index = (size_t) i;
+            const bool copied = i < c.copied;
+            const auto& reported = requests.interfaces[i];
+            EXPECT_EQ (config->requestedIPAddress[index], copied ? *reported.ip : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedSubnetMask[index], copied ? *reported.subnetMask : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedGateway[index], copied ? *reported.gateway : Address {}) << c.name << ", interface " << i;
+            EXPECT_EQ (config->requestedDHCP[index], copied && reported.dhcp ? 1 : 0) << c.name << ", interface " << i;
+        }
+
+        const auto command = proxy.onlyCommand();
+        EXPECT_EQ (command.command, 5) << c.name;
+        EXPECT_EQ (command.arguments[0].getObject(), config.get()) << c.name;
+    }
 }
 
 TEST (PhysicalDeviceCommands, ASerialBridgeTakesNoNetworkSetup)

@@ -96,6 +96,26 @@ namespace
         {
             calls.add ("rxmute " + juce::String ((int) flag) + " " + juce::String (channel) + " " + juce::String ((int) muted));
         }
+        void XdanteTransmitChannelNameChanged (bool flag, int channel, const juce::String& name) override
+        {
+            calls.add ("txname " + juce::String ((int) flag) + " " + juce::String (channel) + " " + name);
+        }
+        void XdanteTransmitChannelLabelChanged (bool flag, int channel, const juce::String& label) override
+        {
+            calls.add ("txlabel " + juce::String ((int) flag) + " " + juce::String (channel) + " " + label);
+        }
+        void XdanteTransmitChannelMuteChanged (bool flag, int channel, bool muted) override
+        {
+            calls.add ("txmute " + juce::String ((int) flag) + " " + juce::String (channel) + " " + juce::String ((int) muted));
+        }
+        void XdanteTransmitChannelEnableChanged (bool flag, int channel, bool enabled) override
+        {
+            calls.add ("txenable " + juce::String ((int) flag) + " " + juce::String (channel) + " " + juce::String ((int) enabled));
+        }
+        void XdanteReceiveChannelConnectionChanged (bool flag, int channel, const juce::String& connection) override
+        {
+            calls.add ("rxconnection " + juce::String ((int) flag) + " " + juce::String (channel) + " " + connection);
+        }
 
         juce::StringArray calls;
     };
@@ -372,6 +392,45 @@ TEST (PhysicalDeviceDante, DanteMessagesReachTheirListeners)
 
     box.XremoveDanteStatusListener (&status);
     box.XremoveDanteDetailListener (&details);
+}
+
+TEST (PhysicalDeviceDante, EachChannelLetterTellsItsListenerTheChannelsValueWithItsFlag)
+{
+    XFakeDanteProxyRequests requests;
+    requests.transmitFormat = reinterpret_cast<const dr_format_t*> (&requests);
+    requests.receiveFormat = reinterpret_cast<const dr_format_t*> (&requests.device);
+
+    auto dsp = makeProxy<XHalvoranDSPDeviceProxy> (5, "DSP");
+    auto chip = makeDante (7, "Chip");
+    XHalvoranDSPPhysicalDevice box (dsp.get());
+    box.XsetDanteProxy (chip.get());
+
+    struct Case { const char* message; const char* call; };
+    const Case cases[] = {
+        { "u@5", "txname 0 5 tx5" },         { "D@5", "txname 1 5 tx5" },
+        { "v@2", "txlabel 0 2 label2" },     { "E@2", "txlabel 1 2 label2" },
+        { "w@3", "txrate 3 48000" },
+        { "x@1", "txmute 0 1 1" },           { "F@1", "txmute 1 1 1" },
+        { "y@7", "txenable 0 7 1" },         { "G@7", "txenable 1 7 1" },
+        { "z@2", "rx 0 2 rx2" },             { "H@2", "rx 1 2 rx2" },
+        { "A@4", "rxrate 4 96000" },
+        { "B@6", "rxmute 0 6 0" },           { "I@6", "rxmute 1 6 0" },
+        { "C@9", "rxconnection 0 9 rx9" },   { "J@9", "rxconnection 1 9 rx9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordingDanteListener first, second;
+        box.XaddDanteStatusListener (&first);
+        box.XaddDanteStatusListener (&second);
+
+        box.actionListenerCallback (c.message);
+        EXPECT_EQ (first.calls, juce::StringArray (c.call)) << c.message;
+        EXPECT_EQ (second.calls, first.calls) << c.message;
+
+        box.XremoveDanteStatusListener (&first);
+        box.XremoveDanteStatusListener (&second);
+    }
 }
 
 TEST (PhysicalDeviceDante, WithoutADanteProxyDanteMessagesAreIgnoredSilently)

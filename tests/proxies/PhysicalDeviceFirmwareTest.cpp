@@ -1,9 +1,13 @@
 #include "model/XDravikFirmware.h"
 #include "model/XDravikRecoveryFirmware.h"
 #include "model/XTavrinFirmware.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+#include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XIP232DeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
+#include "proxies/XProxyClasses.h"
 #include "proxies/XRackPanelProxies.h"
 #include "proxies/identity/XDravikDeviceID.h"
 #include "proxies/identity/XHalvoranDeviceID.h"
@@ -95,7 +99,22 @@ namespace
 
         auto rack (juce::uint16 bootID = rackBootID, bool online = true)
         {
-            return makeProxy<XPelmaDeviceProxy, XDravikDeviceID> (bootID, online);
+            return makeProxy<XDravikDSPDeviceProxy, XDravikDeviceID> (bootID, online);
+        }
+
+        /** A physical device of the class, made by the factory as the registry makes it. */
+        static std::unique_ptr<XHalvoranPhysicalDevice> deviceOfClass (int typeID, XHalvoranDeviceProxy& proxy)
+        {
+            XregisterProxyClasses();
+            auto created = XBaseObject::XcreateObject (typeID, nullptr, &proxy);
+
+            if (dynamic_cast<XHalvoranPhysicalDevice*> (created.get()) == nullptr)
+            {
+                ADD_FAILURE() << "no physical device of class " << typeID;
+                return {};
+            }
+
+            return std::unique_ptr<XHalvoranPhysicalDevice> (static_cast<XHalvoranPhysicalDevice*> (created.release()));
         }
 
         XSettingsSandbox sandbox;
@@ -113,17 +132,24 @@ TEST_F (PhysicalDeviceFirmware, AnOfflineDeviceTakesNoNetworkFirmware)
     auto rackProxy = rack (rackBootID, false);
     auto lumora = makeProxy<XLumoraDeviceProxy, XDravikDeviceID> (rackBootID, false);
 
-    const std::vector<XHalvoranDeviceProxy*> proxies { compactProxy.get(), rackProxy.get(), lumora.get() };
+    struct Case { const char* name; XHalvoranDeviceProxy* proxy; int typeID; const char* recoveryError; };
+    const Case cases[] = {
+        { "compact",            compactProxy.get(), XHalvoranPhysicalDevice::typeID,  "message row 327" },
+        { "rack DSP",           rackProxy.get(),    XDravikDSPPhysicalDevice::typeID, "message row 210" },
+        { "touch-screen panel", lumora.get(),       XLumoraPhysicalDevice::typeID,    "message row 210" },
+    };
 
-    for (auto* proxy : proxies)
+    for (const auto& c : cases)
     {
-        XHalvoranPhysicalDevice device (proxy);
+        auto device = deviceOfClass (c.typeID, *c.proxy);
+        ASSERT_NE (device, nullptr) << c.name;
         juce::String error;
-        EXPECT_FALSE (device.XloadDeviceFirmware (1, image, error));
-        EXPECT_EQ (error, "message row 210");
+        EXPECT_FALSE (device->XloadDeviceFirmware (1, image, error)) << c.name;
+        EXPECT_EQ (error, "message row 210") << c.name;
         error.clear();
-        EXPECT_FALSE (device.XloadDeviceRecoveryFirmware (4, image, error));
-        EXPECT_TRUE (error == "message row 210" || error == "message row 327") << error;
+        EXPECT_FALSE (device->XloadDeviceRecoveryFirmware (4, image, error)) << c.name;
+        EXPECT_EQ (error, c.recoveryError) << c.name << ": a compact device never boots a recovery file";
+        EXPECT_EQ (device->getFirmwareImage(), nullptr) << c.name;
     }
 
     EXPECT_TRUE (compactProxy->queued.empty());
@@ -190,15 +216,16 @@ TEST_F (PhysicalDeviceFirmware, ARackArchiveNeedsABootIDAndTheTouchScreenPanelOn
     {
         auto proxy = c.lumora ? std::unique_ptr<XHalvoranDeviceProxy> (makeProxy<XLumoraDeviceProxy, XDravikDeviceID> (c.bootID))
                               : std::unique_ptr<XHalvoranDeviceProxy> (rack (c.bootID));
-        XHalvoranPhysicalDevice device (proxy.get());
+        auto device = deviceOfClass (c.lumora ? XLumoraPhysicalDevice::typeID : XDravikDSPPhysicalDevice::typeID, *proxy);
+        ASSERT_NE (device, nullptr) << c.name;
         juce::String error;
 
-        EXPECT_EQ (device.XloadDeviceFirmware (c.kind, c.path, error), c.queued) << c.name;
-        EXPECT_EQ (device.getFirmwareImage() != nullptr, c.queued) << c.name;
+        EXPECT_EQ (device->XloadDeviceFirmware (c.kind, c.path, error), c.queued) << c.name;
+        EXPECT_EQ (device->getFirmwareImage() != nullptr, c.queued) << c.name;
 
         if (c.queued)
         {
-            const bool rackImage = dynamic_cast<XDravikFirmware*> (device.getFirmwareImage().get()) != nullptr;
+            const bool rackImage = dynamic_cast<XDravikFirmware*> (device->getFirmwareImage().get()) != nullptr;
             EXPECT_EQ (rackImage, ! c.lumora) << c.name;
         }
     }
@@ -227,7 +254,7 @@ TEST_F (PhysicalDeviceFirmware, RecoveryOverTheNetworkIsForRackDevicesOfTheFiles
 
     // The rack control panel speaks the compact protocol: no recovery either.
     auto controlProxy = makeProxy<XDravikControlDeviceProxy, XHalvoranDeviceID> (compactBootID);
-    XHalvoranPhysicalDevice controlDevice (controlProxy.get());
+    XDravikControlPhysicalDevice controlDevice (controlProxy.get());
     error.clear();
     EXPECT_FALSE (controlDevice.XloadDeviceRecoveryFirmware (4, image, error));
     EXPECT_EQ (error, "message row 327");
@@ -248,7 +275,7 @@ TEST_F (PhysicalDeviceFirmware, RecoveryOverTheNetworkIsForRackDevicesOfTheFiles
     for (const auto& c : cases)
     {
         auto proxy = rack (c.bootID);
-        XHalvoranPhysicalDevice device (proxy.get());
+        XDravikDSPPhysicalDevice device (proxy.get());
         error.clear();
 
         EXPECT_FALSE (device.XloadDeviceRecoveryFirmware (c.kind, c.path, error)) << c.name;
@@ -256,6 +283,37 @@ TEST_F (PhysicalDeviceFirmware, RecoveryOverTheNetworkIsForRackDevicesOfTheFiles
         EXPECT_TRUE (proxy->queued.empty()) << c.name;
         EXPECT_EQ (device.getFirmwareImage(), nullptr) << c.name;
     }
+}
+
+TEST_F (PhysicalDeviceFirmware, ARackRecoveryFileOfTheModelsBootIDIsQueuedAsItsNetworkBuffer)
+{
+    // Four parts: the first, the second of its fixed size, then the two that travel over the network.
+    std::string body;
+    appendBigEndian (body, 3);
+    body += "one" + std::string (XDravikRecoveryFirmware::secondPartSize, '\x5A');
+    appendBigEndian (body, 5);
+    body += "three";
+    appendBigEndian (body, 4);
+    body += "four";
+    const auto recovery = file ("recovery.bin", recoveryFile (rackBootID, body));
+
+    auto proxy = rack();
+    XDravikDSPPhysicalDevice device (proxy.get());
+    juce::String error;
+
+    ASSERT_TRUE (device.XloadDeviceRecoveryFirmware (4, recovery, error)) << error;
+    EXPECT_TRUE (error.isEmpty()) << error;
+
+    auto* image = dynamic_cast<XDravikRecoveryFirmware*> (device.getFirmwareImage().get());
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->getRecoveryKind(), XDravikRecoveryFirmware::fourPartKind);
+    EXPECT_EQ (image->getPart (3).toString(), "three");
+    EXPECT_FALSE (image->getData().isEmpty()) << "the network recovery archive";
+
+    const auto command = proxy->onlyCommand();
+    EXPECT_EQ (command.command, 23);
+    ASSERT_EQ (command.arguments.size(), 1);
+    EXPECT_EQ (command.arguments[0].getObject(), image);
 }
 
 //==============================================================================
@@ -317,7 +375,7 @@ TEST_F (PhysicalDeviceFirmware, RackUSBImagesOfBoardKindsSkipTheIdentifierCheck)
     for (const auto& c : cases)
     {
         auto proxy = rack();
-        XHalvoranPhysicalDevice device (proxy.get());
+        XDravikDSPPhysicalDevice device (proxy.get());
         juce::String error;
 
         EXPECT_EQ (device.XloadDeviceUSBFirmware (c.kind, "USB Serial (ttyUSB1)", c.path, error), c.queued) << c.name;
@@ -341,7 +399,7 @@ TEST_F (PhysicalDeviceFirmware, RackUSBImagesOfBoardKindsSkipTheIdentifierCheck)
     // The image's bytes are shown as two hex fields two characters wide each.
     const auto smallBytes = file ("small.bin", recoveryFile (0x0102, "x"));
     auto proxy = rack();
-    XHalvoranPhysicalDevice device (proxy.get());
+    XDravikDSPPhysicalDevice device (proxy.get());
     juce::String error;
     EXPECT_FALSE (device.XloadDeviceUSBFirmware (2, "USB", smallBytes, error));
     EXPECT_EQ (error, "message row 2135031-> 1 2");
@@ -359,4 +417,59 @@ TEST_F (PhysicalDeviceFirmware, ADeviceOfAnotherFamilyLoadsNothingAndSaysNothing
     EXPECT_FALSE (device.XloadDeviceUSBFirmware (1, "USB", image, error));
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (device.getFirmwareImage(), nullptr);
+}
+
+//==============================================================================
+TEST_F (PhysicalDeviceFirmware, EachClassTakesTheFirmwareLoadsOfItsFamily)
+{
+    const auto archive = file ("firmware.xfw", rackArchive());
+    const auto boardImage = file ("board.bin", recoveryFile (0x1234, "board image"));
+
+    enum class Path { compact, rack, lumora };
+    using MakeProxy = std::function<std::unique_ptr<XHalvoranDeviceProxy>()>;
+
+    struct Case { const char* name; int typeID; MakeProxy makeProxy; Path path; };
+    const Case cases[] = {
+        { "compact",              XHalvoranPhysicalDevice::typeID,       [this] { return compact(); },                                                   Path::compact },
+        { "compact DSP",          XHalvoranDSPPhysicalDevice::typeID,    [this] { return makeProxy<XHalvoranDSPDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "mini panel",           XHalvoranMiniPhysicalDevice::typeID,   [this] { return makeProxy<XHalvoranMiniDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "touch panel",          XHalvoranTouchPhysicalDevice::typeID,  [this] { return makeProxy<XHalvoranTouchDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "PC panel",             XHalvoranPCPhysicalDevice::typeID,     [this] { return makeProxy<XHalvoranPCDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "site manager",         XHalvoranSMPhysicalDevice::typeID,     [this] { return makeProxy<XHalvoranSMDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "rack control panel",   XDravikControlPhysicalDevice::typeID,  [this] { return makeProxy<XDravikControlDeviceProxy, XHalvoranDeviceID> (compactBootID); }, Path::compact },
+        { "rack DSP",             XDravikDSPPhysicalDevice::typeID,      [this] { return makeProxy<XDravikDSPDeviceProxy, XDravikDeviceID> (rackBootID); },  Path::rack },
+        { "wall panel",           XPelmaPhysicalDevice::typeID,          [this] { return makeProxy<XPelmaDeviceProxy, XDravikDeviceID> (rackBootID); },      Path::rack },
+        { "touch-screen panel",   XLumoraPhysicalDevice::typeID,         [this] { return makeProxy<XLumoraDeviceProxy, XDravikDeviceID> (rackBootID); },     Path::lumora },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto proxy = c.makeProxy();
+        auto device = deviceOfClass (c.typeID, *proxy);
+        ASSERT_NE (device, nullptr) << c.name;
+        ASSERT_EQ (device->XgetObjectTypeID(), c.typeID) << c.name;
+
+        // Over the network an archive of kind 2 goes into the family's image; the touch-screen panel refuses it.
+        juce::String error;
+        EXPECT_EQ (device->XloadDeviceFirmware (2, archive, error), c.path != Path::lumora) << c.name;
+        const auto image = device->getFirmwareImage();
+        EXPECT_EQ (image != nullptr, c.path != Path::lumora) << c.name;
+        EXPECT_EQ (dynamic_cast<XDravikFirmware*> (image.get()) != nullptr, c.path == Path::rack) << c.name;
+
+        // Only the rack family boots a recovery file over the network.
+        error.clear();
+        EXPECT_FALSE (device->XloadDeviceRecoveryFirmware (1, archive, error)) << c.name;
+        EXPECT_EQ (error, c.path == Path::compact ? "message row 327" : "message row 301") << c.name;
+
+        // Over USB a board image of kind 4 is a rack recovery image; the compact family takes kinds 0 and 1 only.
+        error = "untouched";
+        EXPECT_EQ (device->XloadDeviceUSBFirmware (4, "USB", boardImage, error), c.path != Path::compact) << c.name;
+        EXPECT_EQ (dynamic_cast<XDravikRecoveryFirmware*> (device->getFirmwareImage().get()) != nullptr,
+                   c.path != Path::compact) << c.name;
+
+        if (c.path == Path::compact)
+        {
+            EXPECT_EQ (error, "untouched") << c.name;
+        }
+    }
 }
