@@ -12,6 +12,12 @@
 
 #include <juce_events/juce_events.h>
 
+namespace juce
+{
+    // The framework's own step of its dispatch loop (its Linux messaging code).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzSupport::prepareQuietProcess();
@@ -30,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         registry.XregisterProxyListeners();
         registry.XunregisterProxyListeners();
     }
+
+    // The registry posts its list writes; deliver what is left so that runs do not pile messages up.
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        ;
 
     XIP232DeviceProxyManager::XdeleteInstance();
     XHalvoranDeviceProxyManager::XdeleteInstance();

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-class XDSP3rdPartyControlEntry;
+struct XDSP3rdPartyControlEntry;
 class XModulePresetValue;
 
 /**

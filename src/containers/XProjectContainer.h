@@ -14,7 +14,7 @@
 class ControlSchematicRole;
 class XBOMItem;
 class XDSPBaseDevice;
-class XDSP3rdPartyControlEntry;
+struct XDSP3rdPartyControlEntry;
 class XModulePresetValue;
 class XProjectPresetContainer;
 class XProjectScheduleContainer;

@@ -88,7 +88,7 @@ public:
     void xreleaseOwnDSPProxies();
 
     /** The identity's hash of the preset; empty without a compact identity. */
-    juce::String XgetPresetHash (int presetIndex) const;
+    juce::String XgetPresetHash (int presetIndex) const override;
 
     //==============================================================================
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
