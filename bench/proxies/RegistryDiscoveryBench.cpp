@@ -19,8 +19,7 @@
 // and every datagram goes to 127.0.0.1.
 
 #include "support/BenchRunner.h"
-
-#include "services/ServicesBenchSupport.h"
+#include "support/LoopbackBench.h"
 
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
@@ -53,12 +52,11 @@ namespace juce
 
 namespace
 {
-    using namespace ServicesBench;
-    using Bytes = std::vector<juce::uint8>;
+    using namespace LoopbackBench;
     using Mac = std::array<juce::uint8, 6>;
     using Clock = std::chrono::steady_clock;
 
-    constexpr int heartBeatPeriodMilliseconds = 1000;
+    constexpr std::chrono::milliseconds heartBeatPeriod { 1000 };
     constexpr int discoveryLimitSeconds = 60;
     constexpr int steadySeconds = 3;
     constexpr const char* panelModel = "MINI_S4K1";
@@ -157,33 +155,19 @@ namespace
     public:
         DeviceFarm (int count, int serviceInfoPort) : infoPort (serviceInfoPort)
         {
-            const timeval pollTime { 0, 50000 };
-            ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &pollTime, sizeof (pollTime));
-            auto address = loopback (0);
-
-            if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
-                port = boundPortOf (handle);
-
             for (int i = 0; i < count; ++i)
                 replies.push_back (infoFrame (i));
 
             lastAnswers.assign ((size_t) count, Clock::time_point {});
             due.assign ((size_t) count, false);
-            thread = std::thread ([this] { serve(); });
+            socket.start ([this] (int handle, const std::atomic<bool>& stop) { serve (handle, stop); });
         }
 
-        ~DeviceFarm()
-        {
-            stop = true;
-            thread.join();
-            ::close (handle);
-        }
-
-        int getPort() const noexcept  { return port; }
-        double cpuSeconds()           { return threadCpuSeconds (thread); }
+        int getPort() const noexcept  { return socket.getPort(); }
+        double cpuSeconds()           { return socket.cpuSeconds(); }
 
     private:
-        void serve()
+        void serve (int handle, const std::atomic<bool>& stop)
         {
             std::vector<juce::uint8> buffer (2048);
             const auto target = loopback (infoPort);
@@ -201,7 +185,7 @@ namespace
 
                     for (size_t i = 0; i < replies.size(); ++i)
                     {
-                        if (now - lastAnswers[i] >= std::chrono::milliseconds (heartBeatPeriodMilliseconds))
+                        if (now - lastAnswers[i] >= heartBeatPeriod)
                         {
                             lastAnswers[i] = now;
                             due[i] = true;
@@ -224,59 +208,23 @@ namespace
             }
         }
 
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
         const int infoPort;
-        int port = 0;
         std::vector<Bytes> replies;
         std::vector<Clock::time_point> lastAnswers;
         std::vector<bool> due;
-        std::atomic<bool> stop { false };
-        std::thread thread;
+        LoopbackSocketThread socket;   // last: its thread ends before what it reads goes
     };
 
-    /** Sends every device's heartbeat once a period, spread evenly over it. */
-    class HeartBeatSender
+    /** Every device's heartbeat, to be sent once a period. */
+    std::vector<Bytes> heartBeats (int count)
     {
-    public:
-        HeartBeatSender (int count, int toPort)
-        {
-            for (int i = 0; i < count; ++i)
-                heartBeats.push_back (cpuFrame (macOf (i), 0x8000));
+        std::vector<Bytes> frames;
 
-            thread = std::thread ([this, toPort] { send (toPort); });
-        }
+        for (int i = 0; i < count; ++i)
+            frames.push_back (cpuFrame (macOf (i), 0x8000));
 
-        ~HeartBeatSender()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        double cpuSeconds()  { return threadCpuSeconds (thread); }
-
-    private:
-        void send (int toPort)
-        {
-            const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-            const auto address = loopback (toPort);
-            const auto step = std::chrono::microseconds (heartBeatPeriodMilliseconds * 1000 / (int) heartBeats.size());
-            auto next = Clock::now();
-
-            for (size_t i = 0; ! stop; i = (i + 1) % heartBeats.size())
-            {
-                ::sendto (handle, heartBeats[i].data(), heartBeats[i].size(), 0,
-                          reinterpret_cast<const sockaddr*> (&address), sizeof (address));
-                next += step;
-                std::this_thread::sleep_until (next);
-            }
-
-            ::close (handle);
-        }
-
-        std::vector<Bytes> heartBeats;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
+        return frames;
+    }
 
     //==============================================================================
     /** Runs the message loop of the calling (message) thread for the time,
@@ -412,7 +360,7 @@ namespace
 
             {
                 PlainReader reader;
-                HeartBeatSender sender (devices, reader.getPort());
+                DatagramSender sender (heartBeats (devices), reader.getPort(), heartBeatPeriod);
                 baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); }, steadySeconds);
             }
 
@@ -457,7 +405,7 @@ namespace
             {
                 ListWatch watch (XPhysicalDeviceManager::getDeviceListFile());
                 const auto begin = Clock::now();
-                HeartBeatSender sender (devices, settings.compactServicePort);
+                DatagramSender sender (heartBeats (devices), settings.compactServicePort, heartBeatPeriod);
 
                 runMessageLoop (discoveryLimitSeconds, [&] { return onlineDevices (devices) == devices; });
                 discoverySeconds = std::chrono::duration<double> (Clock::now() - begin).count();
@@ -499,7 +447,7 @@ namespace
 
             state.SetIterationTime (discoverySeconds);
             state.counters["devices_online"] = found;
-            state.counters["discovery_periods"] = discoverySeconds * 1000.0 / heartBeatPeriodMilliseconds;
+            state.counters["discovery_periods"] = discoverySeconds * 1000.0 / (double) heartBeatPeriod.count();
             state.counters["list_writes"] = listWrites;
             state.counters["steady_cpu_percent"] = steadyPercent;
             state.counters["baseline_cpu_percent"] = baselinePercent;

@@ -25,9 +25,8 @@
 // Loopback only: the service listens on ports picked free, and every
 // datagram goes to 127.0.0.1.
 
+#include "support/LoopbackBench.h"
 #include "support/PairedTiming.h"
-
-#include "ServicesBenchSupport.h"
 
 #include "services/XHalvoranService.h"
 
@@ -51,8 +50,7 @@
 
 namespace
 {
-    using namespace ServicesBench;
-    using Bytes = std::vector<juce::uint8>;
+    using namespace LoopbackBench;
     using Clock = std::chrono::steady_clock;
 
     constexpr int numDevices = 1000;
@@ -92,56 +90,6 @@ namespace
     {
         return frame (device, 0, { 'G', 'a', 'i', 'n', 'A', 0, 0, 0, 3, 0x81, 0x02, 4, 5, 6, 0, 0, 1, 2 });
     }
-
-    //==============================================================================
-    /** Sends each frame once a period, spread evenly over it, or as fast as it can. */
-    class Sender
-    {
-    public:
-        Sender (std::vector<Bytes> framesToSend, int toPort, bool paced)
-            : frames (std::move (framesToSend))
-        {
-            thread = std::thread ([this, toPort, paced] { send (toPort, paced); });
-        }
-
-        ~Sender()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        double cpuSeconds()          { return threadCpuSeconds (thread); }
-        long getSent() const         { return sent; }
-
-    private:
-        void send (int toPort, bool paced)
-        {
-            const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-            const auto address = loopback (toPort);
-            const auto step = std::chrono::microseconds (1000000 / (int) frames.size());
-            auto next = Clock::now();
-
-            for (size_t i = 0; ! stop; i = (i + 1) % frames.size())
-            {
-                if (::sendto (handle, frames[i].data(), frames[i].size(), 0,
-                              reinterpret_cast<const sockaddr*> (&address), sizeof (address)) > 0)
-                    ++sent;
-
-                if (paced)
-                {
-                    next += step;
-                    std::this_thread::sleep_until (next);
-                }
-            }
-
-            ::close (handle);
-        }
-
-        std::vector<Bytes> frames;
-        std::atomic<bool> stop { false };
-        std::atomic<long> sent { 0 };
-        std::thread thread;
-    };
 
     //==============================================================================
     /** Counts what reaches it; wants nothing else. */
@@ -232,7 +180,7 @@ namespace
 
             {
                 PlainReader reader;
-                Sender sender (heartBeats, reader.getPort(), true);
+                DatagramSender sender (heartBeats, reader.getPort(), std::chrono::seconds (1));
                 baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); }, steadySeconds);
             }
 
@@ -245,7 +193,7 @@ namespace
                 if (! service.started)
                     return HarborlineBench::failBenchmark (state, "cannot bind the service's UDP ports");
 
-                Sender sender (heartBeats, service.servicePort, true);
+                DatagramSender sender (heartBeats, service.servicePort, std::chrono::seconds (1));
                 std::this_thread::sleep_for (std::chrono::milliseconds (200));
                 servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - sender.cpuSeconds(); }, steadySeconds);
             }
@@ -372,7 +320,7 @@ namespace
             const auto started = Clock::now();
 
             {
-                Sender sender (frames, service.valuePort, false);
+                DatagramSender sender (frames, service.valuePort, std::chrono::microseconds::zero());
                 std::this_thread::sleep_for (std::chrono::milliseconds (blastMilliseconds));
                 sent = sender.getSent();
             }

@@ -13,8 +13,7 @@
 // Loopback only: every device listens on 127.0.0.1 on a port the system picks.
 
 #include "support/BenchRunner.h"
-
-#include "ServicesBenchSupport.h"
+#include "support/LoopbackBench.h"
 
 #include "services/XGenericDSPService.h"
 
@@ -40,7 +39,7 @@
 
 namespace
 {
-    using namespace ServicesBench;
+    using namespace LoopbackBench;
     using Clock = std::chrono::steady_clock;
 
     constexpr int devices = 200;

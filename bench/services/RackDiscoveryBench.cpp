@@ -14,8 +14,7 @@
 // and every datagram goes to 127.0.0.1.
 
 #include "support/BenchRunner.h"
-
-#include "ServicesBenchSupport.h"
+#include "support/LoopbackBench.h"
 
 #include "services/XDravikService.h"
 
@@ -41,11 +40,10 @@
 
 namespace
 {
-    using namespace ServicesBench;
-    using Bytes = std::vector<juce::uint8>;
+    using namespace LoopbackBench;
     using Clock = std::chrono::steady_clock;
 
-    constexpr int heartBeatPeriodMilliseconds = 1000;
+    constexpr std::chrono::milliseconds heartBeatPeriod { 1000 };
     constexpr int fetchLimitSeconds = 30;
     constexpr int steadySeconds = 3;
     constexpr const char* ownMac = "02-00-00-00-00-01";
@@ -214,52 +212,19 @@ namespace
     };
 
     //==============================================================================
-    /** Sends every device's heartbeat once a period, spread evenly over it. */
-    class HeartBeatSender
+    /** Every device's heartbeat, to be sent once a period; each names its device's port. */
+    std::vector<Bytes> heartBeats (const DeviceFarm& farm, int count)
     {
-    public:
-        HeartBeatSender (const DeviceFarm& farm, int count, int toPort)
-        {
-            for (int i = 0; i < count; ++i)
-                heartBeats.push_back (textFrame (XdravikCommandHeartBeat, { { "/Int/SrcMac", macOf (i) }, { "/Int/DestMac", "00-00-00-00-00-00" },
-                                                                { "/Sys/Ip", "127.0.0.1" },
-                                                                { "/Sys/CtrlPort", juce::String (farm.getPort (i)) },
-                                                                { "/Sys/Status", "0" }, { "/Dev/Model", "DVK-4800" } }));
+        std::vector<Bytes> frames;
 
-            thread = std::thread ([this, toPort] { send (toPort); });
-        }
+        for (int i = 0; i < count; ++i)
+            frames.push_back (textFrame (XdravikCommandHeartBeat, { { "/Int/SrcMac", macOf (i) }, { "/Int/DestMac", "00-00-00-00-00-00" },
+                                                                    { "/Sys/Ip", "127.0.0.1" },
+                                                                    { "/Sys/CtrlPort", juce::String (farm.getPort (i)) },
+                                                                    { "/Sys/Status", "0" }, { "/Dev/Model", "DVK-4800" } }));
 
-        ~HeartBeatSender()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        double cpuSeconds()  { return threadCpuSeconds (thread); }
-
-    private:
-        void send (int toPort)
-        {
-            const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-            const auto address = loopback (toPort);
-            const auto step = std::chrono::microseconds (heartBeatPeriodMilliseconds * 1000 / (int) heartBeats.size());
-            auto next = Clock::now();
-
-            for (size_t i = 0; ! stop; i = (i + 1) % heartBeats.size())
-            {
-                ::sendto (handle, heartBeats[i].data(), heartBeats[i].size(), 0,
-                          reinterpret_cast<const sockaddr*> (&address), sizeof (address));
-                next += step;
-                std::this_thread::sleep_until (next);
-            }
-
-            ::close (handle);
-        }
-
-        std::vector<Bytes> heartBeats;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
+        return frames;
+    }
 
     //==============================================================================
     /** Wants every device's information until it has it, as the proxy manager does for new devices. */
@@ -312,7 +277,7 @@ namespace
 
             {
                 PlainReader reader;
-                HeartBeatSender sender (farm, devices, reader.getPort());
+                DatagramSender sender (heartBeats (farm, devices), reader.getPort(), heartBeatPeriod);
                 baselinePercent = measureCpuPercent ([&] { return reader.cpuSeconds(); }, steadySeconds);
             }
 
@@ -343,7 +308,7 @@ namespace
 
             {
                 const auto started = Clock::now();
-                HeartBeatSender sender (farm, devices, service.getServerPort());
+                DatagramSender sender (heartBeats (farm, devices), service.getServerPort(), heartBeatPeriod);
 
                 while (listener.count < devices && Clock::now() - started < std::chrono::seconds (fetchLimitSeconds))
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -366,7 +331,7 @@ namespace
                                                                   + std::to_string (devices) + " devices were fetched");
 
             state.SetIterationTime (fetchSeconds);
-            state.counters["fetch_periods"] = fetchSeconds * 1000.0 / heartBeatPeriodMilliseconds;
+            state.counters["fetch_periods"] = fetchSeconds * 1000.0 / (double) heartBeatPeriod.count();
             state.counters["service_cpu_percent"] = servicePercent;
             state.counters["baseline_cpu_percent"] = baselinePercent;
             state.counters["cpu_ratio"] = baselinePercent > 0.0 ? servicePercent / baselinePercent : 0.0;

@@ -26,18 +26,18 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 
+#include "LoopbackServiceSetup.h"
 #include "XFakeCompactDevice.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XFakeRackDevice.h"
-#include "XFreePort.h"
 #include "XMessageLoop.h"
 #include "XScopedShippedDefinitions.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <functional>
-#include <set>
 
 namespace
 {
@@ -121,28 +121,10 @@ namespace
             systemSettings.localAddresses.clear();
             previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
 
-            juce::uint8 mac[6] {};
-            ASSERT_TRUE (XUtility::XparseMACAddress (ownMac, mac));
-            const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
-            identity.XsetMACAddress (mac);
-            identity.XsetID (XUtility::XmacBytesToValue (mac));
-            identity.XsetIPAddress (loopback);
-            identity.XsetName ("Harborline PC");
-
-            std::set<int> ports;
-
-            for (int attempt = 0; attempt < 40 && ports.size() < 5; ++attempt)
-                if (const int port = XFreePort::XpickFreeUdpPort(); port > 0)
-                    ports.insert (port);
-
-            ASSERT_EQ (ports.size(), 5u);
-            auto next = ports.begin();
-            settings.compactServicePort = *next++;
-            settings.compactValuePort = *next++;
-            settings.compactExtraPort = *next++;
-            settings.rackServiceLocalPort = *next++;
-            settings.serialBridgeLocalPort = *next;
-            settings.broadcastAddress = "127.0.0.1";
+            std::array<juce::uint8, 6> mac {};
+            ASSERT_TRUE (XUtility::XparseMACAddress (ownMac, mac.data()));
+            LoopbackServiceSetup::setOwnIdentity (identity, mac);
+            ASSERT_TRUE (LoopbackServiceSetup::pickServicePorts (settings));
             settings.compactDevicePort = compact.getPort();
             settings.compactDeviceTcpPort = compact.getTcpPort();
             settings.rackDevicePort = rack.getUdpPort();

@@ -5,6 +5,8 @@
 #include "text/XTextTableLookup.h"
 #include "transport/compact/XHalvoranMessage.h"
 
+#include "LoopbackServiceSetup.h"
+
 #include <cstdio>
 
 namespace XHalvoranProxyTest
@@ -109,11 +111,7 @@ namespace XHalvoranProxyTest
         systemSettings.localAddresses.clear();
         previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
 
-        const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
-        ownIdentity.XsetMACAddress (ownMac.data());
-        ownIdentity.XsetID (0x020000000001ull);
-        ownIdentity.XsetIPAddress (loopback);
-        ownIdentity.XsetName ("Harborline PC");
+        LoopbackServiceSetup::setOwnIdentity (ownIdentity, ownMac);
         XHalvoranMessage::XsetOwnDeviceID (&ownIdentity);
 
         auto settings = XHalvoranService::getInstance().getNetworkSettings();
@@ -130,6 +128,7 @@ namespace XHalvoranProxyTest
         timing.plainReplyTimeout = 600;
         service.getTCPClient()->setConnectionTiming (timing);
 
+        const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
         auto deviceIdentity = std::make_unique<XHalvoranDeviceID>();
         deviceIdentity->XsetIPAddress (loopback);
         deviceIdentity->XsetMACAddress (deviceMac.data());

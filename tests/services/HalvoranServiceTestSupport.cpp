@@ -2,6 +2,7 @@
 
 #include "foundation/XSystemSettings.h"
 
+#include "LoopbackServiceSetup.h"
 #include "XFreePort.h"
 
 namespace HalvoranServiceTest
@@ -147,30 +148,20 @@ namespace HalvoranServiceTest
         systemSettings.localAddresses.clear();
         previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
 
-        const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
-        ownIdentity.XsetMACAddress (ownMac.data());
-        ownIdentity.XsetID (0x020000000001ull);
-        ownIdentity.XsetIPAddress (loopback);
-        ownIdentity.XsetName ("Harborline PC");
+        LoopbackServiceSetup::setOwnIdentity (ownIdentity, ownMac);
         ownIdentity.XsetModelName ("PC");
         ownIdentity.XsetPassword ("secret");
 
+        const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
         receiver.XsetIPAddress (loopback);
         receiver.XsetMACAddress (deviceMac.data());
         receiver.XsetID (deviceKey);
 
-        // Three distinct ports, each free a moment ago.
-        std::set<int> ports;
-
-        for (int attempt = 0; attempt < 20 && ports.size() < 3; ++attempt)
-            if (const int port = XFreePort::XpickFreeUdpPort(); port > 0)
-                ports.insert (port);
-
+        const auto ports = XFreePort::pickFreeUdpPorts (3);
         ASSERT_EQ (ports.size(), 3u);
-        auto next = ports.begin();
-        settings.compactServicePort = *next++;
-        settings.compactValuePort = *next++;
-        settings.compactExtraPort = *next;
+        settings.compactServicePort = ports[0];
+        settings.compactValuePort = ports[1];
+        settings.compactExtraPort = ports[2];
         settings.compactDevicePort = device.getPort();
         settings.compactDeviceTcpPort = device.getTcpPort();
         settings.broadcastAddress = "127.0.0.1";

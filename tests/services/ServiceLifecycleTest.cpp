@@ -14,9 +14,9 @@
 #include "foundation/XSystemSettings.h"
 #include "text/XTextTableLookup.h"
 
+#include "LoopbackServiceSetup.h"
 #include "XFakeDanteControl.h"
 #include "XFakeMessageBoxPresenter.h"
-#include "XFreePort.h"
 #include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
 
@@ -236,27 +236,8 @@ namespace
             systemSettings.localAddresses.clear();
             previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
 
-            const juce::uint8 loopback[4] = { 127, 0, 0, 1 };
-            const juce::uint8 mac[6] = { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
-            identity.XsetMACAddress (mac);
-            identity.XsetID (0x020000000001ull);
-            identity.XsetIPAddress (loopback);
-            identity.XsetName ("Harborline PC");
-
-            std::set<int> ports;
-
-            for (int attempt = 0; attempt < 40 && ports.size() < 5; ++attempt)
-                if (const int port = XFreePort::XpickFreeUdpPort(); port > 0)
-                    ports.insert (port);
-
-            ASSERT_EQ (ports.size(), 5u);
-            auto next = ports.begin();
-            settings.compactServicePort = *next++;
-            settings.compactValuePort = *next++;
-            settings.compactExtraPort = *next++;
-            settings.rackServiceLocalPort = *next++;
-            settings.serialBridgeLocalPort = *next;
-            settings.broadcastAddress = "127.0.0.1";
+            LoopbackServiceSetup::setOwnIdentity (identity, { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 });
+            ASSERT_TRUE (LoopbackServiceSetup::pickServicePorts (settings));
             settings.compactDevicePort = compactDevice.getPort();
             settings.rackDevicePort = rackDevice.getPort();
             settings.serialBridgePort = bridge.getPort();

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
+
 namespace XFreePort
 {
     int XpickFreeUdpPort()
@@ -27,6 +29,18 @@ namespace XFreePort
         }
 
         return 0;
+    }
+
+    std::vector<int> pickFreeUdpPorts (int count)
+    {
+        // The system may hand the same free port out twice in a row.
+        std::set<int> ports;
+
+        for (int attempt = 0; attempt < count * 8 && (int) ports.size() < count; ++attempt)
+            if (const int port = XpickFreeUdpPort(); port > 0)
+                ports.insert (port);
+
+        return { ports.begin(), ports.end() };
     }
 
     int pickFreeTcpPort()

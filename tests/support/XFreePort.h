@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 /**
     Ports for network tests. A port picked here was free on every local
     address a moment ago: the probe socket does not allow address reuse, so
@@ -9,6 +11,10 @@ namespace XFreePort
 {
     /** A UDP port that no socket of this machine holds now. 0 when none could be found. */
     int XpickFreeUdpPort();
+
+    /** As many distinct UDP ports as asked, each free a moment ago, in rising
+        order; fewer when not enough could be found. */
+    std::vector<int> pickFreeUdpPorts (int count);
 
     /** A TCP port that no socket of this machine holds now. 0 when none could be found. */
     int pickFreeTcpPort();
