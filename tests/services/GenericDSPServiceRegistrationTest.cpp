@@ -138,9 +138,11 @@ TEST_F (GenericServiceRegistration, StartMessagesCarryTheDeviceParametersAndNumb
     // The start message takes numbers 0 and 1; a command then goes on from 2.
     EXPECT_EQ (textOf (device.getReceivedBytes()), "HELLO|||0|2b3c");
 
+    // Counted before sending: the command may well arrive before the send returns.
+    const auto receivedBefore = device.getReceivedBytes().size();
     auto id = parameterFor (*description);
     ASSERT_TRUE (service().XsendDSPTCPCommand (description.get(), description->XfindMessage (2), nullptr, id.get(), nullptr, 7));
-    ASSERT_TRUE (device.waitForReceivedBytes (device.getReceivedBytes().size() + 1));
+    ASSERT_TRUE (device.waitForReceivedBytes (receivedBefore + 1));
     juce::Thread::sleep (30);
 
     EXPECT_TRUE (textOf (device.getReceivedBytes()).find ("SET||7|2|") != std::string::npos) << textOf (device.getReceivedBytes());
