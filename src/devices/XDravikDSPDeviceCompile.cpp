@@ -7,6 +7,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XSystemIO.h"
 #include "devices/CompiledDesignCapture.h"
+#include "devices/DSPDeviceMessageRows.h"
 #include "devices/DSPSchematicValidation.h"
 #include "devices/PanelDeviceSupport.h"
 #include "devices/XDravikControlDevice.h"
@@ -26,14 +27,7 @@
 
 namespace
 {
-    enum MessageRow
-    {
-        loadFailedRow = 67,
-        compiledDataMissingRow = 68,
-        designMissingRow = 69,
-        unsupportedModulesRow = 125,
-        removeModulesRow = 126
-    };
+    using namespace DSPDeviceMessageRows;
 
     constexpr int controlDeviceXMLType = 4;
     constexpr int numPresets = XSchematicContainer::numPresets;

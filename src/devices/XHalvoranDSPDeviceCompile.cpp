@@ -3,6 +3,7 @@
 #include "compile/XSchematicContainer.h"
 #include "containers/XProjectContainer.h"
 #include "devices/CompiledDesignCapture.h"
+#include "devices/DSPDeviceMessageRows.h"
 #include "devices/DSPSchematicValidation.h"
 #include "devices/PanelDeviceSupport.h"
 #include "foundation/XTextLookup.h"
@@ -13,14 +14,7 @@
 
 namespace
 {
-    enum MessageRow
-    {
-        loadFailedRow = 67,
-        compiledDataMissingRow = 68,
-        designMissingRow = 69,
-        unsupportedModulesRow = 125,
-        removeModulesRow = 126
-    };
+    using namespace DSPDeviceMessageRows;
 
     enum SyncState
     {
