@@ -50,7 +50,6 @@ namespace
     constexpr int schematicEditorTypeID = 220001;
     constexpr int presetTriggerCardTypeID = 65520;
     constexpr int presetTriggerPoints = 8;
-    constexpr int numCardSlots = 24;
     constexpr int numRateClasses = 3;
     constexpr int schematicXMLType = 1;
     constexpr int rackFamily = 1;
