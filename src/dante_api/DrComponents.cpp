@@ -652,7 +652,11 @@ void dr_device_on_rxchannels (dr_device_t* device, dr_request_t* request, const 
 
         if (subscribed)
         {
-            if (replaceText (channel.subscribedChannel, subscribedChannel) | replaceText (channel.subscribedDevice, subscribedDevice))
+            // Both texts are replaced whatever the first answers.
+            const bool channelChanged = replaceText (channel.subscribedChannel, subscribedChannel);
+            const bool deviceChanged = replaceText (channel.subscribedDevice, subscribedDevice);
+
+            if (channelChanged || deviceChanged)
             {
                 std::snprintf (channel.subscription, sizeof (channel.subscription), "%s@%s", channel.subscribedChannel,
                                channel.subscribedDevice);
@@ -661,8 +665,9 @@ void dr_device_on_rxchannels (dr_device_t* device, dr_request_t* request, const 
         }
         else
         {
-            changed |= replaceText (channel.subscribedChannel, nullptr) | replaceText (channel.subscribedDevice, nullptr)
-                     | replaceText (channel.subscription, nullptr);
+            changed |= replaceText (channel.subscribedChannel, nullptr);
+            changed |= replaceText (channel.subscribedDevice, nullptr);
+            changed |= replaceText (channel.subscription, nullptr);
         }
 
         const auto subscriptionStatus = (uint8_t) aud_read_be16 (entry + 14);
