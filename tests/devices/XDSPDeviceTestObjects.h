@@ -4,7 +4,7 @@
 #include "devices/DSPDeviceServices.h"
 #include "devices/XDravikBaseDevice.h"
 
-#include "XFakeDiscoveredDevice.h"
+#include "XForwardingDiscoveredDevice.h"
 
 #include "../compile/XSchematicTestFixture.h"
 
@@ -90,58 +90,12 @@ public:
     std::vector<Command> commands;
 };
 
-/** The discovered device and the rack DSP unit in one object, as the physical
-    device is. Its listener lists are those of the inner fake, which sends no
-    deletion notice naming this object: it must outlive the devices mapped to it. */
-class XFakeDravikDSPDevice final : public DiscoveredDevice,
+/** The discovered device and the rack DSP unit in one object, as the physical device is. */
+class XFakeDravikDSPDevice final : public XForwardingDiscoveredDevice,
                                    public XFakeDravikDSPUnit
 {
 public:
-    explicit XFakeDravikDSPDevice (juce::uint64 key) : discovered (key)
-    {
-        discovered.proxy = true;
-        discovered.proxyOnline = 1;
-        discovered.family = Family::compactOrRack;
-    }
-
-    juce::uint64 XgetDeviceKey() const override                 { return discovered.XgetDeviceKey(); }
-    juce::String XgetDeviceName() const override                { return discovered.XgetDeviceName(); }
-    juce::String getModelName() const override                  { return discovered.getModelName(); }
-    Family getFamily() const override                           { return discovered.getFamily(); }
-    bool hasProxy() const override                              { return discovered.hasProxy(); }
-    juce::uint8 getProxyOnlineState() const override            { return discovered.getProxyOnlineState(); }
-    juce::uint8 getStoredOnlineState() const override           { return discovered.getStoredOnlineState(); }
-    bool XisDeviceOnline() const override                       { return discovered.XisDeviceOnline(); }
-    juce::String getImageName() const override                  { return discovered.getImageName(); }
-    int getIOCount (int pointType, int direction) const override    { return discovered.getIOCount (pointType, direction); }
-    std::optional<juce::uint32> getProxyStateWord() const override  { return discovered.getProxyStateWord(); }
-    juce::String getDevicePassword() const override             { return discovered.getDevicePassword(); }
-    juce::String getLoginPassword() const override              { return discovered.getLoginPassword(); }
-    bool isDanteCapable() const override                        { return discovered.isDanteCapable(); }
-    juce::String XgetDanteDeviceName() const override           { return discovered.XgetDanteDeviceName(); }
-    int getDanteInputCount() const override                     { return discovered.getDanteInputCount(); }
-    int getDanteOutputCount() const override                    { return discovered.getDanteOutputCount(); }
-    std::optional<juce::StringArray> getDanteReceiveChannelNames() const override   { return discovered.getDanteReceiveChannelNames(); }
-    std::optional<juce::StringArray> getDanteTransmitChannelNames() const override  { return discovered.getDanteTransmitChannelNames(); }
-    std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override { return discovered.getDanteTransmitChannelLabels(); }
-
-    void XconfigSetDeviceTransmitChannelLabel (int c, const juce::String& l) override   { discovered.XconfigSetDeviceTransmitChannelLabel (c, l); }
-    void XconfigSetDeviceReceiveChannelName (int c, const juce::String& n) override     { discovered.XconfigSetDeviceReceiveChannelName (c, n); }
-    void XconfigConnectDeviceReceiveChannel (int c, const juce::String& t, const juce::String& d) override
-    {
-        discovered.XconfigConnectDeviceReceiveChannel (c, t, d);
-    }
-    void XconfigClearDeviceReceiveChannel (int c) override                  { discovered.XconfigClearDeviceReceiveChannel (c); }
-    void XconfigSetDeviceTransmitChannelMute (int c, bool m) override       { discovered.XconfigSetDeviceTransmitChannelMute (c, m); }
-
-    void XaddStatusListener (XPhysicalDeviceStatusListener* l) override         { discovered.XaddStatusListener (l); }
-    void XremoveStatusListener (XPhysicalDeviceStatusListener* l) override      { discovered.XremoveStatusListener (l); }
-    void XaddDanteStatusListener (XPhysicalDanteDeviceStatusListener* l) override     { discovered.XaddDanteStatusListener (l); }
-    void XremoveDanteStatusListener (XPhysicalDanteDeviceStatusListener* l) override  { discovered.XremoveDanteStatusListener (l); }
-    void XaddDanteDetailListener (XPhysicalDanteDeviceStatusListener* l) override     { discovered.XaddDanteDetailListener (l); }
-    void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener* l) override  { discovered.XremoveDanteDetailListener (l); }
-
-    XFakeDiscoveredDevice discovered;
+    explicit XFakeDravikDSPDevice (juce::uint64 key) : XForwardingDiscoveredDevice (key, 1) {}
 };
 
 /**
