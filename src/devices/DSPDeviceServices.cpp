@@ -285,3 +285,15 @@ bool DSPDeviceServices::takePointLabelFromSchematic (const XIO* describedPoint, 
 
     return true;
 }
+
+bool DSPDeviceServices::rereadCurrentValuesFromUnit (bool mappedToOnlineUnit)
+{
+    if (! mappedToOnlineUnit)
+        return true;
+
+    for (auto* schematic : getSchematics())
+        if (! schematic->XregenerateCurrentValueLists (serviceDevice.getMappedDeviceKey()))
+            return false;
+
+    return true;
+}

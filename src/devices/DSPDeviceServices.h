@@ -101,6 +101,12 @@ protected:
         XIO::output) with that ordinal, or null. */
     XIO* findPointByOrdinal (int pointType, int direction, int ordinal) const;
 
+    /** The devices' update from their unit: every schematic rereads its
+        current values from the mapped device when it is an online unit of the
+        device's family (the caller's test); true when there is nothing to
+        read, false when a schematic fails. */
+    bool rereadCurrentValuesFromUnit (bool mappedToOnlineUnit);
+
     /** The preset recall on the mapped physical device: a rack DSP unit
         answers its recall (false without its proxy); no mapped device, or
         one of another class, gives true and sends nothing. The compact

@@ -462,14 +462,8 @@ bool XDravikDSPDevice::XupdateFromPhysicalDevice (int, int)
 {
     auto* physicalDevice = getMappedPhysicalDevice();
 
-    if (physicalDevice == nullptr || getMappedUnit() == nullptr || ! physicalDevice->XisDeviceOnline())
-        return true;
-
-    for (auto* schematic : getSchematics())
-        if (! schematic->XregenerateCurrentValueLists (getMappedDeviceKey()))
-            return false;
-
-    return true;
+    return rereadCurrentValuesFromUnit (physicalDevice != nullptr && getMappedUnit() != nullptr
+                                        && physicalDevice->XisDeviceOnline());
 }
 
 bool XDravikDSPDevice::XisSchedulerOutOfDate (const juce::String& scheduleHash) const

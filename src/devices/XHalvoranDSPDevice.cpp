@@ -183,14 +183,8 @@ bool XHalvoranDSPDevice::XupdateFromPhysicalDevice (int, int)
 {
     auto* physicalDevice = getMappedPhysicalDevice();
 
-    if (physicalDevice == nullptr || getMappedUnit() == nullptr || ! physicalDevice->XisDeviceOnline())
-        return true;
-
-    for (auto* schematic : getSchematics())
-        if (! schematic->XregenerateCurrentValueLists (getMappedDeviceKey()))
-            return false;
-
-    return true;
+    return rereadCurrentValuesFromUnit (physicalDevice != nullptr && getMappedUnit() != nullptr
+                                        && physicalDevice->XisDeviceOnline());
 }
 
 //==============================================================================

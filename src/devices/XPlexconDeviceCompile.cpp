@@ -90,15 +90,8 @@ bool XPlexconDevice::XupdateFromPhysicalDevice (int, int)
 {
     auto* physicalDevice = getMappedPhysicalDevice();
 
-    if (getKind() != dspKind || dynamic_cast<HalvoranDSPUnit*> (physicalDevice) == nullptr
-        || ! physicalDevice->XisDeviceOnline())
-        return true;
-
-    for (auto* schematic : getSchematics())
-        if (! schematic->XregenerateCurrentValueLists (getMappedDeviceKey()))
-            return false;
-
-    return true;
+    return rereadCurrentValuesFromUnit (getKind() == dspKind && dynamic_cast<HalvoranDSPUnit*> (physicalDevice) != nullptr
+                                        && physicalDevice->XisDeviceOnline());
 }
 
 //==============================================================================

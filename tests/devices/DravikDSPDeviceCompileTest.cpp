@@ -1,4 +1,5 @@
 #include "XDeviceTestObjects.h"
+#include "XFakeDSPParameterValueSource.h"
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeControlSchematic.h"
 #include "XFakeTextLookup.h"
@@ -626,4 +627,22 @@ TEST (DravikDSPDeviceCompile, AProtocolFileThatCannotBeWrittenStopsThePush)
     EXPECT_FALSE (fixture.compile.device->hasCompiledData());
     EXPECT_TRUE (log.hasMessage ("XDravikDSPDevice::XpushProjectToPhysicalDevice: Error writing generic protocol file"));
     file.deleteRecursively();
+}
+
+TEST (DravikDSPDeviceCompile, TheUpdateFromTheUnitRereadsCurrentValuesOnlyWhileItIsOnline)
+{
+    CompileFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XFakeDSPParameterValueSource values;
+
+    fixture.unit.discovered.proxyOnline = 0;
+    EXPECT_TRUE (fixture.device->XupdateFromPhysicalDevice (0, 0));
+    EXPECT_TRUE (values.requests.empty()) << "an offline unit is not asked";
+
+    fixture.unit.discovered.proxyOnline = 1;
+    EXPECT_TRUE (fixture.device->XupdateFromPhysicalDevice (0, 0));
+    ASSERT_FALSE (values.requests.empty());
+
+    for (const auto& request : values.requests)
+        EXPECT_EQ (request.first, unitKey);
 }

@@ -1,4 +1,5 @@
 #include "XDeviceTestObjects.h"
+#include "XFakeDSPParameterValueSource.h"
 #include "../compile/XSchematicCompileTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeTextLookup.h"
@@ -407,4 +408,22 @@ TEST (HalvoranDSPDevice, PointLabelsPassBetweenTheDeviceAndTheSchematicsIOModule
     ASSERT_NE (deviceInput (1), nullptr);
     EXPECT_EQ (deviceInput (1)->getLabel(), "Mic 2");
     EXPECT_NE (deviceInput (2)->getLabel(), "Mic 2");
+}
+
+TEST (HalvoranDSPDevice, TheUpdateFromTheUnitRereadsCurrentValuesOnlyWhileItIsOnline)
+{
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    XFakeDSPParameterValueSource values;
+
+    fixture.unit.discovered.proxyOnline = 0;
+    EXPECT_TRUE (fixture.device->XupdateFromPhysicalDevice (0, 0));
+    EXPECT_TRUE (values.requests.empty()) << "an offline unit is not asked";
+
+    fixture.unit.discovered.proxyOnline = 1;
+    EXPECT_TRUE (fixture.device->XupdateFromPhysicalDevice (0, 0));
+    ASSERT_FALSE (values.requests.empty());
+
+    for (const auto& request : values.requests)
+        EXPECT_EQ (request.first, unitKey);
 }
