@@ -4,7 +4,7 @@
 
 #include "support/FuzzSupport.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/compact/XHalvoranCPUDataLoadMessages.h"
 #include "transport/compact/XHalvoranCPUDeviceInfoMessages.h"
 #include "transport/compact/XHalvoranCPUMessage.h"

@@ -9,7 +9,7 @@
 
 #include "services/XHalvoranService.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "XFakeAddressedParameter.h"
 

@@ -7,11 +7,11 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlText.h"
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XDeviceID.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 
 #include "model/XDSPGenericParameterID.h"
 #include "thirdparty/XGenericMessage.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include <memory>
 #include <vector>

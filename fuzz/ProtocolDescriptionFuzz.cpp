@@ -5,8 +5,8 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlText.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

@@ -3,8 +3,8 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XSystemSettings.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
-#include "proxies/identity/XSystemDeviceIdentity.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "identity/XSystemDeviceIdentity.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

@@ -29,7 +29,7 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 #include "transport/compact/XHalvoranMessage.h"
 

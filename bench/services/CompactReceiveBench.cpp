@@ -30,7 +30,7 @@
 
 #include "services/XHalvoranService.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 
 #include "XFakeAddressedParameter.h"

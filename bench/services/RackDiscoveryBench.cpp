@@ -18,7 +18,7 @@
 
 #include "services/XDravikService.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

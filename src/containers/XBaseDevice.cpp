@@ -6,7 +6,7 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 
 #include "dante/XDanteListeners.h"
 #include "proxies/XDeviceProxy.h"
-#include "proxies/identity/XDanteDeviceID.h"
+#include "identity/XDanteDeviceID.h"
 
 #include <array>
 #include <atomic>

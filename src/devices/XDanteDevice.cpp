@@ -18,9 +18,9 @@
 #include "model/XObjectXMLNames.h"
 #include "model/XTypeIdentifiers.h"
 #include "services/XGenericDSPService.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "proxies/identity/DeviceIDFieldGroups.h"
+#include "identity/DeviceIDFieldGroups.h"
 
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 /**
     Groups of fields that the rack and compact identity records both hold,

@@ -1,8 +1,8 @@
-#include "proxies/identity/XDanteDeviceID.h"
+#include "identity/XDanteDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

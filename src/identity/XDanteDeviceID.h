@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 /**
     The identity record of a device on the Dante audio network: a Dante device

@@ -1,7 +1,7 @@
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 #include "foundation/XXmlText.h"
 
 #include <algorithm>

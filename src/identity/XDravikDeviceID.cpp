@@ -1,7 +1,7 @@
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

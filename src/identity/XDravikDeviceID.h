@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/DeviceIDFieldGroups.h"
+#include "identity/DeviceIDFieldGroups.h"
 
 /**
     The identity record of a rack-family device (rack DSP processors and the

@@ -1,6 +1,6 @@
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

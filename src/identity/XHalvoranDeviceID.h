@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/DeviceIDFieldGroups.h"
+#include "identity/DeviceIDFieldGroups.h"
 
 /**
     The identity record of a compact-family device (compact DSP processors, the

@@ -1,6 +1,6 @@
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
-#include "proxies/identity/XDeviceIDAttributes.h"
+#include "identity/XDeviceIDAttributes.h"
 
 #include <algorithm>
 #include <iterator>

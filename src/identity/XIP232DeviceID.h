@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 /**
     The identity record of a serial bridge: a small device that carries a

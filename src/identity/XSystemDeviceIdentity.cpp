@@ -1,4 +1,4 @@
-#include "proxies/identity/XSystemDeviceIdentity.h"
+#include "identity/XSystemDeviceIdentity.h"
 
 XSystemDeviceIdentity::XSystemDeviceIdentity (std::unique_ptr<XDeviceID> identityRecord)
     : record (std::move (identityRecord))

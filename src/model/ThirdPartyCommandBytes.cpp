@@ -1,6 +1,6 @@
 #include "model/ThirdPartyCommandBytes.h"
 
-#include "thirdparty/protocol/GenericProtocolText.h"
+#include "protocol/GenericProtocolText.h"
 
 #include <algorithm>
 #include <limits>

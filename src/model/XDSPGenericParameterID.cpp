@@ -7,9 +7,9 @@
 #include "foundation/XXmlText.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
-#include "thirdparty/protocol/GenericParameterDefaults.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/GenericParameterDefaults.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include <cstring>
 

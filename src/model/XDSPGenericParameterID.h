@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/XDSPParameterID.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include <optional>
 

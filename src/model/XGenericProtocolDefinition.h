@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/XObjectDefinition.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 /**
     The definition of a generic control protocol, shipped or the user's own

@@ -10,7 +10,7 @@
 #include "model/XGenericProtocolDefinition.h"
 #include "panels/ControlValueMapping.h"
 #include "schematic/XCompilableComponent.h"
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 namespace
 {

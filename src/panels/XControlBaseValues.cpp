@@ -4,7 +4,7 @@
 #include "model/XDSPGenericParameterID.h"
 #include "model/XParameterDefinition.h"
 #include "panels/ControlValueMapping.h"
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 namespace Mapping = ControlValueMapping;
 

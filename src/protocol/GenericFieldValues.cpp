@@ -1,10 +1,10 @@
-#include "thirdparty/protocol/GenericFieldValues.h"
+#include "protocol/GenericFieldValues.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XTextChecks.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldTypes.h"
 
 #include <limits>
 

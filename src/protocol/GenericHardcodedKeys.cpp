@@ -1,8 +1,8 @@
-#include "thirdparty/protocol/GenericHardcodedKeys.h"
+#include "protocol/GenericHardcodedKeys.h"
 
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 #include <algorithm>
 

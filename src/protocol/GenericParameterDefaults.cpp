@@ -1,10 +1,10 @@
-#include "thirdparty/protocol/GenericParameterDefaults.h"
+#include "protocol/GenericParameterDefaults.h"
 
 #include "foundation/XLeadingInteger.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "thirdparty/protocol/GenericProtocolText.h"
+#include "protocol/GenericProtocolText.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XXmlText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 #include <limits>
 

@@ -1,12 +1,12 @@
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include "foundation/XGeneralNumberText.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 #include <cstring>
 #include <limits>

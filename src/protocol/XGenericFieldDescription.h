@@ -1,7 +1,7 @@
 #pragma once
 
-#include "thirdparty/protocol/XGenericFieldProxy.h"
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericFieldProxy.h"
+#include "protocol/XGenericStringToValueTable.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "thirdparty/protocol/XGenericFieldProxy.h"
+#include "protocol/XGenericFieldProxy.h"
 
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 bool XGenericFieldProxy::XloadXML (const juce::XmlElement& element)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thirdparty/protocol/GenericHardcodedKeys.h"
+#include "protocol/GenericHardcodedKeys.h"
 
 /**
     The FIELD_PROXY of a message field whose value comes from a proxy: the key

@@ -1,4 +1,4 @@
-#include "thirdparty/protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericFieldTypes.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "thirdparty/protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericMessageDescription.h"
 
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 XGenericMessageDescription::~XGenericMessageDescription() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "thirdparty/protocol/XGenericFieldDescription.h"
-#include "thirdparty/protocol/XGenericProcessProxy.h"
+#include "protocol/XGenericFieldDescription.h"
+#include "protocol/XGenericProcessProxy.h"
 
 /**
     One MSG of a protocol description: an outgoing or incoming message made of

@@ -1,7 +1,7 @@
-#include "thirdparty/protocol/XGenericOutMessage.h"
+#include "protocol/XGenericOutMessage.h"
 
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 bool XGenericOutMessage::XloadXML (const juce::XmlElement& element)
 {

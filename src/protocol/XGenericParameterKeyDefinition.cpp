@@ -1,9 +1,9 @@
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
 
-#include "thirdparty/protocol/GenericFieldValues.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericFieldValues.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 int XGenericParameterKeyDefinition::XloadXML (const juce::XmlElement& element)
 {

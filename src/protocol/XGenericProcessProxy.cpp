@@ -1,10 +1,10 @@
-#include "thirdparty/protocol/XGenericProcessProxy.h"
+#include "protocol/XGenericProcessProxy.h"
 
 #include "foundation/XLeadingInteger.h"
-#include "thirdparty/protocol/GenericFieldValues.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericFieldValues.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 bool XGenericProcessProxy::XloadXML (const juce::XmlElement& element)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thirdparty/protocol/GenericHardcodedKeys.h"
+#include "protocol/GenericHardcodedKeys.h"
 
 class XGenericParameterKeyDefinition;
 

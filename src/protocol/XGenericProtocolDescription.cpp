@@ -1,13 +1,13 @@
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
-#include "thirdparty/protocol/GenericFieldValues.h"
-#include "thirdparty/protocol/GenericParameterDefaults.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericFieldValues.h"
+#include "protocol/GenericParameterDefaults.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 
 namespace

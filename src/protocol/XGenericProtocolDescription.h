@@ -1,11 +1,11 @@
 #pragma once
 
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericMessageDescription.h"
-#include "thirdparty/protocol/XGenericOutMessage.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericOutMessage.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 #include <map>
 #include <memory>

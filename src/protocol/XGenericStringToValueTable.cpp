@@ -1,8 +1,8 @@
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericStringToValueTable.h"
 
 #include "foundation/XLog.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 bool XGenericStringToValueTable::XloadXML (const juce::XmlElement& element)
 {

@@ -1,8 +1,8 @@
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 #include "foundation/XLog.h"
-#include "thirdparty/protocol/GenericProtocolText.h"
-#include "thirdparty/protocol/XGenericProtocolXMLNames.h"
+#include "protocol/GenericProtocolText.h"
+#include "protocol/XGenericProtocolXMLNames.h"
 
 #include <cmath>
 #include <limits>

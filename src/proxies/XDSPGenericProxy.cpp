@@ -5,9 +5,9 @@
 #include "model/XGenericProtocolDefinition.h"
 #include "proxies/DSPProxyServices.h"
 #include "proxies/XDSPProxyManager.h"
-#include "thirdparty/protocol/XGenericFieldDescription.h"
-#include "thirdparty/protocol/XGenericMessageDescription.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericFieldDescription.h"
+#include "protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "proxies/XBaseProxy.h"
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 #include "transport/XNetworkListeners.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 #include "foundation/XTextLookup.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XTavrinFirmware.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 namespace
 {

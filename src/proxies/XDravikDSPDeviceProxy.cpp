@@ -10,7 +10,7 @@
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDSPProxy.h"
 #include "proxies/XDSPProxyManager.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 
 #include <array>

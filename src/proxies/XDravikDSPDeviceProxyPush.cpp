@@ -4,7 +4,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XZipHelpers.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 
 #include <vector>

@@ -9,7 +9,7 @@
 #include "model/XDravikFirmware.h"
 #include "model/XHardwareDefinitions.h"
 #include "model/XTavrinNetworkConfig.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 #include "services/XHalvoranService.h"
 #include "transport/XSerialPort.h"

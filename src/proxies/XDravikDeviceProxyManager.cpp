@@ -7,7 +7,7 @@
 #include "model/XTypeIdentifiers.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include <juce_events/juce_events.h>
 

@@ -8,7 +8,7 @@
 #include "model/XDravikFirmware.h"
 #include "model/XDravikRecoveryFirmware.h"
 #include "proxies/SerialPatternWindow.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "transport/XSerialPort.h"
 #include "transport/XSerialPortInputStream.h"
 #include "transport/XSerialPortOutputStream.h"

@@ -6,7 +6,7 @@
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDSPProxy.h"
 #include "proxies/XDSPProxyManager.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include <algorithm>

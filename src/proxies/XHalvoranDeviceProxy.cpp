@@ -6,7 +6,7 @@
 #include "model/XHardwareDefinitions.h"
 #include "model/XTavrinFirmware.h"
 #include "model/XTavrinNetworkConfig.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include <cstring>

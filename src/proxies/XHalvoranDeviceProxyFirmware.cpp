@@ -6,7 +6,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XZipHelpers.h"
 #include "model/XTavrinFirmware.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include <vector>

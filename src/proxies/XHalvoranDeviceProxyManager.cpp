@@ -4,7 +4,7 @@
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include <juce_events/juce_events.h>

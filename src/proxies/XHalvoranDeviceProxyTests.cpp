@@ -2,7 +2,7 @@
 
 #include "proxies/XHalvoranDeviceProxy.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 namespace

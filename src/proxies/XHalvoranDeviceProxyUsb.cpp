@@ -8,7 +8,7 @@
 #include "foundation/XTextLookup.h"
 #include "model/XTavrinFirmware.h"
 #include "proxies/SerialPatternWindow.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/XSerialPort.h"
 #include "transport/XSerialPortInputStream.h"
 #include "transport/XSerialPortOutputStream.h"

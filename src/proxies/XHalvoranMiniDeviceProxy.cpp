@@ -1,7 +1,7 @@
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 
 #include "foundation/XLog.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 namespace
 {

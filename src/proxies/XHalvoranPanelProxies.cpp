@@ -7,7 +7,7 @@
 #include "foundation/XTextChecks.h"
 #include "foundation/XVersionAndClock.h"
 #include "model/XDravikDeviceDefinition.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include <filesystem>
 

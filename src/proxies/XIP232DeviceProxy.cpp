@@ -1,6 +1,6 @@
 #include "proxies/XIP232DeviceProxy.h"
 
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 #include "services/XIP232Service.h"
 
 XIP232DeviceProxy::XIP232DeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)

@@ -1,7 +1,7 @@
 #include "proxies/XIP232DeviceProxyManager.h"
 
 #include "foundation/XLog.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include <juce_events/juce_events.h>
 

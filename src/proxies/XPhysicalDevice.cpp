@@ -12,9 +12,9 @@
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XRackPanelProxies.h"
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy)
     : deviceProxy (proxy)

@@ -8,7 +8,7 @@
 #include "proxies/DanteProxyRequestRole.h"
 #include "model/XTavrinFirmware.h"
 #include "model/XTavrinNetworkConfig.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include <juce_events/juce_events.h>
 

@@ -15,8 +15,8 @@
 #include "proxies/XIP232DeviceProxy.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XRackPanelProxies.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "foundation/XLog.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
-#include "proxies/identity/XDanteDeviceID.h"
+#include "identity/XDanteDeviceID.h"
 
 namespace
 {

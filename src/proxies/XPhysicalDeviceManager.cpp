@@ -17,10 +17,10 @@
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XRackPanelProxies.h"
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 namespace
 {

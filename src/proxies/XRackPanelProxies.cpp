@@ -1,7 +1,7 @@
 #include "proxies/XRackPanelProxies.h"
 
 #include "foundation/XLog.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 #include "transport/rack/XDravikTables.h"
 

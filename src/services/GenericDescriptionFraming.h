@@ -2,7 +2,7 @@
 
 #include "transport/XGenericProtocolFraming.h"
 
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 /**
     A protocol description seen as the framing the generic UDP server and TCP

@@ -5,7 +5,7 @@
 
 #include "transport/ThreadStopping.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"

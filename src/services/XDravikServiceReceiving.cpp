@@ -3,7 +3,7 @@
 #include "services/RackFrameText.h"
 #include "services/ServiceConstants.h"
 
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "transport/XThreadCancellation.h"
 
 #include "foundation/XAddressConversions.h"

@@ -3,7 +3,7 @@
 #include "services/RackFrameText.h"
 #include "services/ServiceConstants.h"
 
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"

@@ -2,7 +2,7 @@
 
 #include "services/RackFrameText.h"
 
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"

@@ -2,8 +2,8 @@
 
 #include "transport/ThreadStopping.h"
 
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"

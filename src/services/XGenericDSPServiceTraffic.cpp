@@ -2,8 +2,8 @@
 
 #include "services/GenericSpecialMessage.h"
 
-#include "thirdparty/protocol/XGenericMessageDescription.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"

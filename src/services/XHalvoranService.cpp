@@ -2,7 +2,7 @@
 
 #include "transport/ThreadStopping.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "foundation/XLog.h"
 

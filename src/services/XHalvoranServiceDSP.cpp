@@ -1,6 +1,6 @@
 #include "services/XHalvoranService.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
 
 #include "foundation/XLog.h"

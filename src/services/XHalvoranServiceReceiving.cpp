@@ -1,6 +1,6 @@
 #include "services/XHalvoranService.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/XThreadCancellation.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranDSPMessages.h"

@@ -2,7 +2,7 @@
 
 #include "services/HalvoranReplyReading.h"
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 #include "transport/compact/XHalvoranCPUDataLoadMessages.h"
 
 #include "foundation/XLog.h"

@@ -2,7 +2,7 @@
 
 #include "transport/ThreadStopping.h"
 
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 #include "transport/XThreadCancellation.h"
 
 #include "foundation/XAddressConversions.h"

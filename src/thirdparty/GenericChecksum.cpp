@@ -1,6 +1,6 @@
 #include "thirdparty/GenericChecksum.h"
 
-#include "thirdparty/protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericFieldTypes.h"
 
 void GenericChecksum::add (int kindOfField, const juce::uint8* bytes, int count) noexcept
 {

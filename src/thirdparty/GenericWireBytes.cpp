@@ -1,7 +1,7 @@
 #include "thirdparty/GenericWireBytes.h"
 
-#include "thirdparty/protocol/XGenericFieldDescription.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericFieldDescription.h"
+#include "protocol/XGenericFieldTypes.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include "foundation/XUtf8Decoding.h"
 #include "model/XDSPGenericParameterID.h"
 #include "thirdparty/GenericWireBytes.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericMessageDescription.h"
 
 #include <cmath>
 #include <cstring>

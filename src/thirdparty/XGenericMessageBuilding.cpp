@@ -6,8 +6,8 @@
 #include "thirdparty/GenericChecksum.h"
 #include "thirdparty/GenericNumberFormat.h"
 #include "thirdparty/GenericWireBytes.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericMessageDescription.h"
 
 #include <cstring>
 

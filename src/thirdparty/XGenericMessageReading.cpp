@@ -7,8 +7,8 @@
 #include "foundation/XUtf8Decoding.h"
 #include "thirdparty/GenericChecksum.h"
 #include "thirdparty/GenericWireBytes.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericMessageDescription.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "devices/XDanteDevice.h"
 #include "model/XGenericProtocolDefinition.h"
 #include "services/XGenericDSPService.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include <thread>
 

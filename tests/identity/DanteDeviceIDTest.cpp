@@ -1,5 +1,5 @@
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XLogCapture.h"

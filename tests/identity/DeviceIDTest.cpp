@@ -1,4 +1,4 @@
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 #include "XRefusingOutputStream.h"

@@ -1,4 +1,4 @@
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 

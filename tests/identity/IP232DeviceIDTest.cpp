@@ -1,4 +1,4 @@
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include "XDeviceIDTestSupport.h"
 

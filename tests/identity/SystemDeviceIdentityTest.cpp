@@ -1,5 +1,5 @@
-#include "proxies/identity/XHalvoranDeviceID.h"
-#include "proxies/identity/XSystemDeviceIdentity.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "identity/XSystemDeviceIdentity.h"
 #include "foundation/XSystemSettings.h"
 #include "XSettingsSandbox.h"
 

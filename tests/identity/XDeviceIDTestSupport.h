@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include "XRefusingOutputStream.h"
 

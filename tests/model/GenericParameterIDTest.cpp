@@ -2,7 +2,7 @@
 
 #include "foundation/XChecksums.h"
 #include "model/XDSPTavrinParameterID.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 #include "XRefusingOutputStream.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProtocolTestHelpers.h"
 #include "XRefusingOutputStream.h"
 
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericFieldBuffer.h"
 
 #include <cstring>
 #include <limits>

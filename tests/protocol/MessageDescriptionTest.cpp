@@ -1,6 +1,6 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericMessageDescription.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericFieldProxy.h"
-#include "thirdparty/protocol/XGenericProcessProxy.h"
+#include "protocol/XGenericFieldProxy.h"
+#include "protocol/XGenericProcessProxy.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
-#include "thirdparty/protocol/XGenericFieldBuffer.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericFieldBuffer.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include <functional>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericFieldDescription.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
-#include "thirdparty/protocol/XGenericProcessProxy.h"
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericFieldDescription.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericProcessProxy.h"
+#include "protocol/XGenericStringToValueTable.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericMessageDescription.h"
-#include "thirdparty/protocol/XGenericOutMessage.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericOutMessage.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 #include <functional>
 

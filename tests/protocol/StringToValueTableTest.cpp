@@ -1,6 +1,6 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericStringToValueTable.h"
+#include "protocol/XGenericStringToValueTable.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericFieldDescription.h"
-#include "thirdparty/protocol/XGenericFieldTypes.h"
-#include "thirdparty/protocol/XGenericParameterKeyDefinition.h"
+#include "protocol/XGenericFieldDescription.h"
+#include "protocol/XGenericFieldTypes.h"
+#include "protocol/XGenericParameterKeyDefinition.h"
 
 namespace
 {

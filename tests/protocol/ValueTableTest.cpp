@@ -1,6 +1,6 @@
 #include "ProtocolTestHelpers.h"
 
-#include "thirdparty/protocol/XGenericValueTable.h"
+#include "protocol/XGenericValueTable.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include "foundation/XSystemSettings.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "proxies/XIP232DeviceProxyManager.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include "XLogCapture.h"
 #include "XScopedDefinitionLibraries.h"

@@ -1,9 +1,9 @@
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include <gtest/gtest.h>
 

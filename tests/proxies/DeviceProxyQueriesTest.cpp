@@ -3,8 +3,8 @@
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XFakeTextLookup.h"
 #include "XHalvoranProxyTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XDSPProxyTestSupport.h"
 #include "XLogCapture.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "proxies/XProxyClasses.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XLogCapture.h"
 #include "XProxyTestSupport.h"

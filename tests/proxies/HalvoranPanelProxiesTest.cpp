@@ -5,7 +5,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XDravikDeviceDefinition.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include "XLogCapture.h"

@@ -9,9 +9,9 @@
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XRackPanelProxies.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XDanteDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XDanteDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"

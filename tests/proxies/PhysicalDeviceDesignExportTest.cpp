@@ -7,8 +7,8 @@
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XProxyProcessorPool.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "schematic/XSchematicClasses.h"
 #include "services/XHalvoranService.h"
 

@@ -9,8 +9,8 @@
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XProxyClasses.h"
 #include "proxies/XRackPanelProxies.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XFakeTextLookup.h"
 #include "XMessageLoop.h"

@@ -7,8 +7,8 @@
 #include "proxies/XHalvoranPanelProxies.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XProxyProcessorPool.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
 
 #include "XProxyTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "model/XHalvoranPanelImageConfig.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "XLogCapture.h"
 #include "XProxyTestSupport.h"

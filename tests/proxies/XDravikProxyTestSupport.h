@@ -1,7 +1,7 @@
 #pragma once
 
 #include "proxies/XDravikDeviceProxy.h"
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "foundation/XTextLookup.h"
 #include "services/XDravikService.h"
 

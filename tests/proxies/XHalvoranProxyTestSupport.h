@@ -1,7 +1,7 @@
 #pragma once
 
 #include "proxies/XHalvoranDeviceProxy.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "foundation/XTextLookup.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XTavrinFirmware.h"

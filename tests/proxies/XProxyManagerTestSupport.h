@@ -2,9 +2,9 @@
 
 #include "proxies/XBaseProxy.h"
 #include "proxies/XProxyListener.h"
-#include "proxies/identity/XDravikDeviceID.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include "XMessageLoop.h"
 

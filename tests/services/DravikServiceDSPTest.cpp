@@ -2,7 +2,7 @@
 
 #include "XFakeDSPParameter.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 using namespace DravikServiceTest;
 

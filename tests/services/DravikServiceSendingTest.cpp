@@ -1,5 +1,5 @@
 #include "DravikServiceTestSupport.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "services/XDravikService.h"
 
-#include "proxies/identity/XDravikDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 
 #include "foundation/XSystemSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include "XFakeTextLookup.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 
 #include "model/XDSPGenericParameterID.h"
 
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include "XFakeGenericProtocolEngine.h"
 #include "XFakeTextLookup.h"

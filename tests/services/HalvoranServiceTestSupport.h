@@ -2,7 +2,7 @@
 
 #include "services/XHalvoranService.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 #include "XFakeAddressedParameter.h"
 #include "XFakeCompactDevice.h"

@@ -1,6 +1,6 @@
 #include "services/XIP232Service.h"
 
-#include "proxies/identity/XIP232DeviceID.h"
+#include "identity/XIP232DeviceID.h"
 
 #include "foundation/XSystemSettings.h"
 

@@ -5,7 +5,7 @@
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
 #include "transport/compact/XHalvoranMessage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 #include "services/ServiceNetworkSettings.h"
 
 #include "XFreePort.h"

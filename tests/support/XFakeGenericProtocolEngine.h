@@ -4,8 +4,8 @@
 
 #include "model/XDSPGenericParameterID.h"
 
-#include "thirdparty/protocol/XGenericMessageDescription.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericMessageDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include <atomic>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "model/XDSPGenericParameterID.h"
 #include "thirdparty/XGenericMessage.h"
-#include "thirdparty/protocol/XGenericProtocolDescription.h"
+#include "protocol/XGenericProtocolDescription.h"
 
 #include "XLogCapture.h"
 

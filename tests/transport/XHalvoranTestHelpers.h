@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 #include "transport/compact/XHalvoranMessage.h"
 
 #include "XTransportTestHelpers.h"

@@ -1,7 +1,7 @@
 #include "transport/compact/XHalvoranCPUDeviceInfoMessages.h"
 
 #include "foundation/XAddressConversions.h"
-#include "proxies/identity/XHalvoranDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
-#include "proxies/identity/XDeviceID.h"
+#include "identity/XDeviceID.h"
 
 #include <cstring>
 
