@@ -15,7 +15,10 @@ target_link_libraries(juce_modules
         juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags)
+# Modal loops: the message-box presenter's GUI form answers its callers
+# synchronously; every other window runs asynchronously.
 target_compile_definitions(juce_modules PUBLIC
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_STANDALONE_APPLICATION=1

@@ -11,8 +11,7 @@ build="$root/build/bench"
 
 "$root/scripts/install-deps.sh"
 
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
+. "$root/scripts/ccache-env.sh"
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \

@@ -15,8 +15,7 @@ seconds="${2:-60}"
 
 HARBORLINE_EXTRA_PACKAGES="clang libclang-rt-14-dev" "$root/scripts/install-deps.sh"
 
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
+. "$root/scripts/ccache-env.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

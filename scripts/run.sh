@@ -8,7 +8,7 @@ build="$root/build/release"
 
 "$root/scripts/install-deps.sh"
 
-export CCACHE_BASEDIR="$root"
+. "$root/scripts/ccache-env.sh"
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds a Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest under a
+# UndefinedBehaviorSanitizer (clang, whose precompiled headers make this build
+# several times faster than gcc's; the Release build stays with gcc, so both
+# compilers keep building the code), and runs every test through CTest under a
 # virtual display. Exits non-zero when anything fails. Arguments go to CTest,
 # so a part of the suite can be run by name. Without arguments every benchmark
 # then runs once, briefly, so that they keep building and running; their
@@ -11,15 +13,14 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 
-"$root/scripts/install-deps.sh"
+HARBORLINE_EXTRA_PACKAGES="clang lld libclang-rt-14-dev" "$root/scripts/install-deps.sh"
 
-# Lets a fresh clone in another folder reuse the compiled objects of this one.
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
+. "$root/scripts/ccache-env.sh"
 
-cmake -S "$root" -B "$build" -G Ninja \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DHARBORLINE_SANITIZE=ON \
     -DHARBORLINE_BUILD_TESTS=ON
 cmake --build "$build"

@@ -523,7 +523,7 @@ TEST (DravikBaseDevice, TheModifiedStateReachesEveryDocument)
 TEST (DravikBaseDevice, TheCompactMakerIsTheDefinitionsOrTavrin)
 {
     DeviceFixture fixture;
-    XScopedClassRegistration compactDevices { "XDravikDSPDevice", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
+    XScopedClassRegistration compactDeviceClass { "XDravikDSPDevice", [] (XBaseObject*, void*) -> std::unique_ptr<XBaseObject>
     {
         return std::make_unique<XHalvoranDevice>();
     } };

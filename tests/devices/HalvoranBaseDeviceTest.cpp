@@ -143,11 +143,11 @@ TEST (HalvoranBaseDevice, EveryLoadMapsAKeyAboveZero)
         auto element = juce::parseXML (juce::String ("<COMPONENT DEF_ID=\"200000\"") + c.attributes + "/>");
         ASSERT_TRUE (device->XloadXML (*element)) << c.name;
 
-        auto* console = dynamic_cast<XTestConsole*> (device.get());
-        EXPECT_EQ (console->getMappedPhysicalDevice() != nullptr, c.attached) << c.name;
-        EXPECT_EQ (console->getControlIPKey(), c.ipKey) << c.name;
+        auto* loaded = dynamic_cast<XTestConsole*> (device.get());
+        EXPECT_EQ (loaded->getMappedPhysicalDevice() != nullptr, c.attached) << c.name;
+        EXPECT_EQ (loaded->getControlIPKey(), c.ipKey) << c.name;
 
-        const auto saved = savedAttributes (*console);
+        const auto saved = savedAttributes (*loaded);
         EXPECT_EQ (saved.contains ("MAPPED_DEVICE_ID"), juce::String (c.attributes).contains ("MAPPED_DEVICE_ID=\"")
                                                           && ! juce::String (c.attributes).contains ("\"0\""))
             << c.name << ": " << saved;

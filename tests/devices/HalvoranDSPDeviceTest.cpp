@@ -311,8 +311,8 @@ TEST (HalvoranDSPDevice, ALoadedDeviceGetsItsSchematicWithTheDefinitionValues)
 
 TEST (HalvoranDSPDevice, TheDefaultSchematicComesFromTheDefinitionWithItsValues)
 {
-    XScopedShippedDefinitions definitions;
-    ASSERT_TRUE (definitions.isLoaded());
+    XScopedShippedDefinitions shipped;
+    ASSERT_TRUE (shipped.isLoaded());
 
     // 700000: CHILD Halvoran_0808_Schematic_xml, HW_PANEL_NAME Halvoran_8HW, processor HALVORAN_DSP.
     auto created = XBaseObject::XcreateObject (700000);

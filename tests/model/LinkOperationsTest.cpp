@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr int IN = XIO::input, OUT = XIO::output, INOUT = XIO::inOut;
+    constexpr int OUT = XIO::output, INOUT = XIO::inOut;
 
     juce::String linkElement (const juce::String& ends)
     {

@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr int IN = XIO::input, OUT = XIO::output;
+    constexpr int IN = XIO::input;
 
     /** Tells whether the component it watches has been deleted. */
     class XDeletionWatch : public XComponentDestroyedListener

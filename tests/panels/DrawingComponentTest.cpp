@@ -51,7 +51,8 @@ TEST (DrawingComponent, TheFactoryMakesEachKindWithItsSizeAndContainerKinds)
         auto item = createObjectAs<XDrawingComponent> (c.typeID);
         ASSERT_NE (item, nullptr) << c.typeID;
 
-        EXPECT_EQ (typeid (*item), c.type) << c.typeID;
+        const XDrawingComponent& made = *item;
+        EXPECT_EQ (typeid (made), c.type) << c.typeID;
         EXPECT_EQ (item->XgetDefinitionName(), c.libraryName) << c.typeID;
         EXPECT_EQ (item->getWidth(), c.width) << c.typeID;
         EXPECT_EQ (item->getHeight(), c.height) << c.typeID;

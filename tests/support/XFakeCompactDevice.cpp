@@ -165,10 +165,10 @@ private:
                 frames.push_back (frame);
             }
 
-            const auto answer = owner.answerTo (frame);
+            const auto reply = owner.answerTo (frame);
 
-            if (! answer.empty())
-                XwriteAllToSocket (*connection.socket, answer, writeTimeoutMilliseconds);
+            if (! reply.empty())
+                XwriteAllToSocket (*connection.socket, reply, writeTimeoutMilliseconds);
         }
     }
 

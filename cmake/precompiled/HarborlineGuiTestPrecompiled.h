@@ -1,0 +1,6 @@
+// The precompiled header of the window libraries' tests.
+#pragma once
+
+#include "HarborlineGuiPrecompiled.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,6 @@
+// The tests' precompiled header: the shared one and GoogleTest.
+#pragma once
+
+#include "HarborlinePrecompiled.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+// The precompiled headers' own targets need one source file to build them.
