@@ -1,8 +1,9 @@
 """The images of the title-bar buttons, drawn from simple shapes.
 
 The bars are dark grey, so the buttons are light strokes on a transparent
-ground, with a red cross on the mute button and coloured bars on the device
-resource monitor. The bars scale them down (to 13 x 13 on panel title bars),
+ground, with coloured bars on the device resource monitor. The mute and unmute
+buttons sit on the project bar's light title field instead, so they are
+dark, the mute button with a red cross. The bars scale them down (to 13 x 13 on panel title bars),
 so strokes are kept at least 1.5 pixels wide.
 """
 
@@ -13,7 +14,8 @@ import symbols
 from pictures import Shape, circle, line, rect, rounded
 
 INK = (0xf2, 0xf2, 0xf2, 255)
-RED = (0xff, 0x5a, 0x5a, 255)
+DARK_INK = (0x30, 0x30, 0x30, 255)
+RED = (0xe0, 0x20, 0x20, 255)
 STROKE = 1.6
 
 
@@ -40,7 +42,7 @@ def window(x0, y0, x1, y1):
 
 
 def speaker():
-    return [(polygon([(3, 7.5), (6.5, 7.5), (10.5, 3.5), (10.5, 16.5), (6.5, 12.5), (3, 12.5)]), INK)]
+    return [(polygon([(3, 7.5), (6.5, 7.5), (10.5, 3.5), (10.5, 16.5), (6.5, 12.5), (3, 12.5)]), DARK_INK)]
 
 
 def cross(cx, cy, half, width, colour):
@@ -65,8 +67,9 @@ BUTTONS = {
     "TileButton": (20, 20, [(rect(3, 3, 9.3, 9.3), INK), (rect(10.7, 3, 17, 9.3), INK),
                             (rect(3, 10.7, 9.3, 17), INK), (rect(10.7, 10.7, 17, 17), INK)]),
     "TileResumeButton": (20, 20, frame(3.5, 3.5, 16.5, 16.5) + [(rect(6.5, 6.5, 13.5, 13.5), INK)]),
-    "MuteButton": (20, 20, speaker() + cross(15, 10, 2.8, 1.8, RED)),
-    "UnmuteButton": (20, 20, speaker() + [(arc(10.5, 10, 3.5, STROKE, -50, 50), INK), (arc(10.5, 10, 6.5, STROKE, -50, 50), INK)]),
+    "MuteButton": (20, 20, speaker() + cross(15, 10, 2.8, 2, RED)),
+    "UnmuteButton": (20, 20, speaker() + [(arc(10.5, 10, 3.5, STROKE, -50, 50), DARK_INK),
+                                          (arc(10.5, 10, 6.5, STROKE, -50, 50), DARK_INK)]),
     "MaximizeButton": (20, 20, window(3.5, 3.5, 16.5, 16.5)),
     "MinimizeButton": (20, 20, [(rounded(4, 13, 16, 16.5, 1), INK)]),
     # The window behind shows only where the one in front leaves it uncovered.

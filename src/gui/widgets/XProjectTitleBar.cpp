@@ -261,6 +261,8 @@ void XProjectTitleBar::paint (juce::Graphics& g)
 
     if (getShownZoomSlider() != nullptr)
     {
+        // Below the slider, on the bar's own colour rather than the white field.
+        g.setColour (juce::Colours::white);
         const int x = a > 175 ? w - 175 : w - a;
         const int width = a > 175 ? 100 : a - 75;
         g.drawText (guiText (346), x, 13, juce::jmax (0, width), 15, juce::Justification::centred, true);
