@@ -1,6 +1,5 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
-#include "app/XLookAndFeel.h"
 #include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
@@ -8,6 +7,7 @@
 #include "dante/XDanteClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
 #include "proxies/XProxyClasses.h"
@@ -32,6 +32,9 @@ void HarborlineApplication::initialise (const juce::String&)
     XTextTableLookup::XregisterWithFoundation();
     XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XLookAndFeel>(); });
 
+    // Every message box of the lower libraries goes through this one.
+    XMessageBoxPresenter::setInstance (&messageBoxPresenter);
+
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
     XregisterContainerClasses();
@@ -55,6 +58,7 @@ void HarborlineApplication::initialise (const juce::String&)
 void HarborlineApplication::shutdown()
 {
     mainWindow.reset();
+    XMessageBoxPresenter::setInstance (nullptr);
 }
 
 void HarborlineApplication::anotherInstanceStarted (const juce::String&)

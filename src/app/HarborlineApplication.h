@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/GuiMessageBoxPresenter.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class ConsoleWindow;
@@ -28,6 +30,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    GuiMessageBoxPresenter messageBoxPresenter;
     std::unique_ptr<ConsoleWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarborlineApplication)
