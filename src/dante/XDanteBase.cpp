@@ -98,6 +98,16 @@ XDanteBase::~XDanteBase()
 bool XDanteBase::XstartDanteProcessing()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // A second environment would leak the first and find the processing thread told to stop.
+    if (started)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteBase->XstartDanteProcessing: Dante processing was started before; "
+                                                    "it starts again only after the Dante control is deleted");
+        return false;
+    }
+
+    started = true;
     XUtility::XlogMessage (XUtility::XlogInfo, "XDanteBase->XstartDanteProcessing: Starting Dante Network Protocol ...");
 
     XDanteProcessDeviceList::XgetInstance();

@@ -3,6 +3,7 @@
 #include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
 #include "dante/XDanteListeners.h"
+#include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/ConmonClient.h"
 
 #include <juce_core/juce_core.h>
@@ -176,7 +177,12 @@ private:
     static XDanteProcessDevice* findDevice (const juce::String& name);
 
     template <typename Call>
-    void callListeners (Call&& call) { listeners.call (std::forward<Call> (call)); }
+    void callListeners (Call&& call)
+    {
+        // A listener may drop the record it is told about: the others still get it alive.
+        const XDanteProcessDeviceList::NotificationGuard guard;
+        listeners.call (std::forward<Call> (call));
+    }
 
     // Status handlers (one per message type)
     void xhandleINTERFACE_STATUS (const juce::uint8* body, size_t length, XDanteProcessDevice* device);
