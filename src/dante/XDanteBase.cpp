@@ -206,6 +206,18 @@ void XDanteBase::xreleaseDanteEnvironment()
     }
 }
 
+juce::String XDanteBase::getMonitoringStatusText() const
+{
+    const auto* conmon = DanteConmonOperations::getInstance();
+
+    switch (conmon != nullptr ? conmon->getMonitoringState() : DanteMonitoringState::unavailable)
+    {
+        case DanteMonitoringState::connecting:  return "Dante monitoring: connecting to the local control-and-monitoring server";
+        case DanteMonitoringState::available:   return "Dante monitoring: available";
+        default:                                return "Dante monitoring unavailable: no local control-and-monitoring server";
+    }
+}
+
 //==============================================================================
 juce::int32 XDanteBase::XprocessDanteSocket (dapi_runtime_t* runtimeToUse, dapi_sockets_t* sockets)
 {

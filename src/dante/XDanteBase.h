@@ -67,6 +67,11 @@ public:
     void XaddCMMNetworkListener (XDanteCMMNetworkListener* listener);
     void XremoveCMMNetworkListener (XDanteCMMNetworkListener* listener);
 
+    /** Any thread: what the views show of Dante monitoring, whether the local
+        control-and-monitoring server is reached ("Dante monitoring
+        unavailable: ..." without one; browsing and routing work either way). */
+    juce::String getMonitoringStatusText() const;
+
     /** Any thread: handed to the processing thread. */
     void XsetConmonManagerInterface (juce::int32 interfaceIndex);
     juce::String XgetConmonActiveInterfaceName();

@@ -365,7 +365,10 @@ void XDanteBrowseProcessor::runIteration()
     if (time - lastPeriodicCheck > periodicCheckAfterMs)
     {
         if (auto* conmon = DanteConmonOperations::getInstance())
+        {
             conmon->xcheckOutstandingRequestTimeout();
+            conmon->superviseConnection();
+        }
 
         if (auto* routing = DanteRoutingOperations::getInstance())
             routing->xcheckOutstandingRequestTimeout();

@@ -158,6 +158,24 @@ TEST_F (DanteBaseFixture, AStartAfterAStopWithoutADeleteIsRefusedWithAClearError
     EXPECT_TRUE (fresh->XstopDanteProcessing());
 }
 
+TEST_F (DanteBaseFixture, TheMonitoringStatusSaysWhetherMonitoringIsAvailable)
+{
+    auto* base = XDanteBase::XgetInstance();
+
+    struct Case { DanteMonitoringState state; juce::String text; };
+    const Case cases[] {
+        { DanteMonitoringState::connecting, "Dante monitoring: connecting to the local control-and-monitoring server" },
+        { DanteMonitoringState::available, "Dante monitoring: available" },
+        { DanteMonitoringState::unavailable, "Dante monitoring unavailable: no local control-and-monitoring server" },
+    };
+
+    for (const auto& c : cases)
+    {
+        conmon.monitoringState = c.state;
+        EXPECT_EQ (c.text.toStdString(), base->getMonitoringStatusText().toStdString());
+    }
+}
+
 TEST_F (DanteBaseFixture, TheServicesStartStopAndDeleteTheDanteProcessingThroughTheRegisteredRole)
 {
     registerDanteControl();

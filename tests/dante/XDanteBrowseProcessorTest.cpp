@@ -188,13 +188,13 @@ TEST_F (BrowseProcessorFixture, PeriodicChecksRunOnlyAfterMoreThan950Millisecond
     EXPECT_EQ (juce::StringArray { "background" }, iterate());
 
     now += 1;
-    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts" }), iterate());
+    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts", "supervise" }), iterate());
 
     now += 950;
     EXPECT_EQ (juce::StringArray { "background" }, iterate());
 
     now += 1;
-    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts" }), iterate());
+    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts", "supervise" }), iterate());
 }
 
 TEST_F (BrowseProcessorFixture, ThePeriodicPassAlsoRetriesPendingOpens)
@@ -209,6 +209,7 @@ TEST_F (BrowseProcessorFixture, ThePeriodicPassAlsoRetriesPendingOpens)
     processor->runIteration();
 
     EXPECT_EQ (1, conmon.count ("conmonTimeouts"));
+    EXPECT_EQ (1, conmon.count ("supervise"));
     EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "close Amp", "open Amp" }), routing.calls());
 }
 

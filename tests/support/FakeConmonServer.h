@@ -33,30 +33,27 @@ public:
     FakeConmonServer()
     {
         for (int attempt = 0; attempt < 5 && fd < 0; ++attempt)
-        {
-            const int candidate = XFreePort::XpickFreeUdpPort();
-            const int s = socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons ((uint16_t) candidate);
-            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            bindTo (XFreePort::XpickFreeUdpPort());
+    }
 
-            if (s >= 0 && candidate > 0 && bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
-            {
-                fd = s;
-                port = (uint16_t) candidate;
-            }
-            else if (s >= 0)
-            {
-                close (s);
-            }
-        }
+    /** A server on the given port (a server that starts where a client already looks). */
+    explicit FakeConmonServer (uint16_t portToUse)
+    {
+        bindTo (portToUse);
     }
 
     ~FakeConmonServer()
     {
+        stop();
+    }
+
+    /** Closes the socket: the client's next datagram is refused, as by a server that stopped. */
+    void stop()
+    {
         if (fd >= 0)
             close (fd);
+
+        fd = -1;
     }
 
     bool isOpen() const noexcept { return fd >= 0; }
@@ -275,6 +272,25 @@ public:
     }
 
 private:
+    void bindTo (int candidate)
+    {
+        const int s = socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) candidate);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        if (s >= 0 && candidate > 0 && bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        {
+            fd = s;
+            port = (uint16_t) candidate;
+        }
+        else if (s >= 0)
+        {
+            close (s);
+        }
+    }
+
     int fd = -1;
     uint16_t port = 0;
     sockaddr_in client {};
