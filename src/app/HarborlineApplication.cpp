@@ -1,5 +1,6 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
+#include "app/DnsSdRegistration.h"
 #include "app/XLookAndFeel.h"
 #include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
@@ -20,6 +21,7 @@ HarborlineApplication::HarborlineApplication() = default;
 HarborlineApplication::~HarborlineApplication()
 {
     mainWindow.reset();
+    dnsSd.reset();
 }
 
 const juce::String HarborlineApplication::getApplicationName()    { return "Harborline"; }
@@ -49,12 +51,16 @@ void HarborlineApplication::initialise (const juce::String&)
     // The service start-up and shut-down start and stop the Dante processing through this.
     registerDanteControl();
 
+    // Dante devices are browsed through the platform's DNS-SD daemon.
+    dnsSd = std::make_unique<DnsSdRegistration>();
+
     mainWindow = std::make_unique<ConsoleWindow>();
 }
 
 void HarborlineApplication::shutdown()
 {
     mainWindow.reset();
+    dnsSd.reset();
 }
 
 void HarborlineApplication::anotherInstanceStarted (const juce::String&)

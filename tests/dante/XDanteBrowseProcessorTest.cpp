@@ -248,3 +248,20 @@ TEST_F (BrowseProcessorFixture, AnIterationWithBrowseActivityTakesNoDeferredItem
     EXPECT_EQ (juce::StringArray { "node Amp 0" }, listener.get());
     EXPECT_EQ (juce::StringArray { "ping Desk" }, iterate());
 }
+
+TEST_F (BrowseProcessorFixture, WithoutDnsSdTheBrowseStartsNothingAndAddsNoLine)
+{
+    // What a platform without a DNS-SD daemon answers; the application has logged that once.
+    dns.refusal = dante_api::dnssdServiceNotRunning;
+    ASSERT_EQ (AUD_SUCCESS, dapi_new (&handle));
+    XLogCapture log (1);
+    processor->createBrowse (handle, dapi_get_runtime (handle));
+
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (dns.operations.empty());
+
+    // The loop still runs the rest of the Dante work.
+    devices->XcreateProcessDevice ("Desk");
+    processor->XqueuePing ("Desk");
+    EXPECT_EQ (juce::StringArray { "ping Desk" }, iterate());
+}
