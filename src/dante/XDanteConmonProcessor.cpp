@@ -151,7 +151,11 @@ void XDanteConmonProcessor::XinitializeConmonService (dapi_t* handle)
 
 void XDanteConmonProcessor::releaseAtTeardown()
 {
-    // Both clients go with the processor's part of the teardown, before the API handle.
+    // Both clients go with the processor's part of the teardown, before the API handle;
+    // the disconnection that deleting makes is no loss to report.
+    if (conmonClient != nullptr)
+        conmon_client_set_connection_changed_callback (conmonClient, nullptr);
+
     conmon_client_delete (conmonClient);
     conmonClient = nullptr;
     cmm_client_delete (cmmClient);

@@ -233,6 +233,16 @@ TEST_F (ConmonWorld, ARefusedConnectTellsTheListenersTheErrorText)
     EXPECT_TRUE (log.hasMessage ("XDanteCommonProcessor->XdanteConmonConnectHandler Connection failed :" + listener.get()[0].substring (7)));
 }
 
+TEST_F (ConmonWorld, TheTeardownOfAConnectedClientIsNoLossOfMonitoring)
+{
+    ASSERT_EQ (connectAndTakeSetUp().size(), 7u);
+    ASSERT_EQ (DanteMonitoringState::available, processor.getMonitoringState());
+
+    XLogCapture log (1);
+    processor.releaseAtTeardown();
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+}
+
 TEST_F (ConmonWorld, AFailedRegistrationTellsTheListeners)
 {
     const auto requests = connectAndTakeSetUp();

@@ -15,10 +15,12 @@
 #include <vector>
 
 /**
-    A scripted local ConMon server on 127.0.0.1 at a free UDP port, for the
-    ConMon client's loopback tests. It keeps what the client sends and
+    A scripted local ConMon server on 127.0.0.1 at a free UDP port (or at a
+    given one, for a server that starts where a client already looks), for
+    the ConMon client's loopback tests. It keeps what the client sends and
     answers only when a test tells it to, always to the address of the
-    client's last request. Header words are written in host order, as the
+    client's last request; stop closes it, so that the client's next
+    datagram is refused. Header words are written in host order, as the
     real server's are.
 
     Header-only; the test's thread. Its socket is non-blocking: poll() takes
