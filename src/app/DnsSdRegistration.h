@@ -18,8 +18,8 @@ namespace dante_api
     browse is then refused by the back end and logs nothing more, while the
     rest of the Dante processing goes on.
 
-    Message thread: made at start-up before the Dante processing starts,
-    deleted after it has stopped.
+    Message thread: made at start-up once the log is set up and before the
+    Dante processing starts, deleted after it has stopped.
 */
 class DnsSdRegistration
 {

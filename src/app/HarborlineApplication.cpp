@@ -51,10 +51,11 @@ void HarborlineApplication::initialise (const juce::String&)
     // The service start-up and shut-down start and stop the Dante processing through this.
     registerDanteControl();
 
-    // Dante devices are browsed through the platform's DNS-SD daemon.
-    dnsSd = std::make_unique<DnsSdRegistration>();
-
     mainWindow = std::make_unique<ConsoleWindow>();
+
+    // Dante devices are browsed through the platform's DNS-SD daemon. After the
+    // console, which sets up this run's log; before its start-up timer starts Dante.
+    dnsSd = std::make_unique<DnsSdRegistration>();
 }
 
 void HarborlineApplication::shutdown()
