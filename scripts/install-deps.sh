@@ -7,10 +7,11 @@ set -eu
 packages="
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
-    xvfb xauth unzip python3 python3-ezdxf python3-openpyxl
+    xvfb xauth unzip python3 python3-ezdxf
     libbenchmark-dev libpugixml-dev
     libssl-dev libasio-dev
     liblua5.4-dev
+    libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 

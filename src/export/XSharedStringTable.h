@@ -38,7 +38,7 @@ public:
     int getEntryCount() const noexcept { return texts.size(); }
 
     /** The text of an entry, or the empty text outside the table. */
-    const juce::String& getText (int position) const noexcept { return texts.getReference (position); }
+    const juce::String& getText (int position) const noexcept { return texts[position]; }
 
     /** Writes the whole part as UTF-8. "&", "<" and ">" become character
         references; a control character other than tab, line feed and carriage

@@ -140,7 +140,7 @@ TEST_F (WorkbookPackage, OutsideReaderLoadsEverySheetAndCell)
 {
     if (! openpyxlIsInstalled())
         GTEST_SKIP() << "Debian's python3-openpyxl is not installed for " << systemPython
-                     << " (scripts/install-deps.sh installs it); the outside workbook reader check cannot run";
+                     << "; the outside workbook reader check cannot run";
 
     const auto bom = writeBOM();
     const auto bomResult = XrunCommand ({ systemPython, "-c", readerScript, bom.getFullPathName().toStdString(),
