@@ -32,6 +32,14 @@ for wanted in sys.argv[2:]:
     print("CELL", wanted, repr(book[name][cell].value))
 )";
 
+    // Reads a workbook with the standard library alone; see the script's own description.
+    XCommandResult checkWorkbook (const juce::File& workbook, const std::vector<std::string>& cells)
+    {
+        std::vector<std::string> arguments { systemPython, HARBORLINE_WORKBOOK_CHECK, workbook.getFullPathName().toStdString() };
+        arguments.insert (arguments.end(), cells.begin(), cells.end());
+        return XrunCommand (arguments);
+    }
+
     juce::File findLibreOffice()
     {
         for (const auto* path : { "/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice" })
@@ -134,6 +142,79 @@ TEST_F (WorkbookPackage, ZipFolderRefusesWhatItCannotPack)
 
     ASSERT_TRUE (XMSExcelDocWriter::XzipFolder (getTarget ("x.zip").getFullPathName(), folder));
     EXPECT_EQ (readPackageEntry (loadPackage (getTarget ("x.zip")), "a/b.xml"), "<b/>");
+}
+
+TEST_F (WorkbookPackage, WorkbooksOpenAsValidPackagesWithTheirCells)
+{
+    const auto bom = checkWorkbook (writeBOM(), { "Equipment List!A8", "Equipment List!B2", "Equipment List!B1",
+                                                  "Equipment List!G7", "Equipment List!F8", "Equipment List!F9",
+                                                  "Equipment List!A9", "Equipment List!F10", "Cable List!A9",
+                                                  "Cable List!B9", "Cable List!A5" });
+    const juce::StringArray bomLines = juce::StringArray::fromLines (juce::String (bom.output).trimEnd());
+
+    EXPECT_EQ (bom.exitCode, 0) << bom.output;
+    EXPECT_EQ (bomLines, juce::StringArray ({ "SHEET 'Equipment List' 10 7",
+                                              "SHEET 'Cable List' 9 5",
+                                              "CELL Equipment List!A8 '1'",
+                                              "CELL Equipment List!B2 'Harbour Hall'",
+                                              "CELL Equipment List!B1 '  '",
+                                              "CELL Equipment List!G7 'Related Cable Item'",
+                                              "CELL Equipment List!F8 'Mic <1> & 2'",
+                                              "CELL Equipment List!F9 '_x0041_'",
+                                              "CELL Equipment List!A9 ' '",
+                                              "CELL Equipment List!F10 'bell\\x07'",
+                                              "CELL Cable List!A9 2",
+                                              "CELL Cable List!B9 'CAT6'",
+                                              "CELL Cable List!A5 'Cable List'" }));
+
+    const auto controls = checkWorkbook (writeControlList(), { "Control Elements!O7", "Control Elements!B2",
+                                                               "Control Elements!B3", "Control Elements!O8" });
+    const juce::StringArray controlLines = juce::StringArray::fromLines (juce::String (controls.output).trimEnd());
+
+    EXPECT_EQ (controls.exitCode, 0) << controls.output;
+    EXPECT_EQ (controlLines, juce::StringArray ({ "SHEET 'Control Elements' 8 15",
+                                                  "CELL Control Elements!O7 'Support Increment'",
+                                                  "CELL Control Elements!B2 'Harbour Hall'",
+                                                  "CELL Control Elements!B3 'Unknown'",
+                                                  "CELL Control Elements!O8 'FALSE'" }));
+}
+
+// The check itself must catch a broken package, or its passing says nothing.
+TEST_F (WorkbookPackage, WorkbookCheckFindsBrokenPackages)
+{
+    const auto bom = loadPackage (writeBOM());
+    const auto replace = [] (const juce::String& from, const juce::String& to)
+    {
+        return [from, to] (const juce::String& text) -> std::optional<juce::String> { return text.replace (from, to); };
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock package;
+        const char* fault;
+    };
+
+    const Case cases[] = {
+        { "raw control character", rebuildPackage (bom, "xl/sharedStrings.xml", replace ("bell_x0007_", "bell\x07")),
+          "xl/sharedStrings.xml is not well-formed XML" },
+        { "raw ampersand", rebuildPackage (bom, "xl/sharedStrings.xml", replace ("&amp;", "&")),
+          "xl/sharedStrings.xml is not well-formed XML" },
+        { "dimension short of the rows", rebuildPackage (bom, "xl/worksheets/sheet1.xml", replace ("A1:G10", "A1:G9")),
+          "Equipment List: dimension ends in row 9, the rows in row 10" },
+        { "missing sheet", rebuildPackage (bom, "xl/worksheets/sheet2.xml", [] (const juce::String&) { return std::optional<juce::String>(); }),
+          "content type for missing part xl/worksheets/sheet2.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = getTarget ("broken.xlsx");
+        ASSERT_TRUE (file.replaceWithData (c.package.getData(), c.package.getSize()));
+        const auto result = checkWorkbook (file, {});
+
+        EXPECT_EQ (result.exitCode, 1) << c.name;
+        EXPECT_TRUE (juce::String (result.output).startsWith (juce::String ("FAULT ") + c.fault)) << c.name << ": " << result.output;
+    }
 }
 
 TEST_F (WorkbookPackage, OutsideReaderLoadsEverySheetAndCell)
