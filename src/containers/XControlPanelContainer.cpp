@@ -134,7 +134,7 @@ bool XControlPanelContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeFlag = [&stream] (const XObjectXMLKey& key, bool flag)

@@ -622,12 +622,12 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XDocumentContainer::XsaveXMLAttribute (stream, flag2, flag3)
         && writeText (Attributes::companyName, companyName)
-        && XwriteAttribute (stream, Attributes::projectType, juce::String (projectType))
+        && XwriteAttribute (stream, Attributes::projectType, projectType)
         && writeText (Attributes::projectId, projectID)
         && writeText (Attributes::companyAddress, companyAddress)
         && writeText (Attributes::author, author)
@@ -635,7 +635,7 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
         && writeText (Attributes::note, note)
         && writeText (Attributes::key, passwordKey)
         && (powerOnPreset == noPowerOnPreset
-                || XwriteAttribute (stream, Attributes::powerOnPreset, juce::String (powerOnPreset)));
+                || XwriteAttribute (stream, Attributes::powerOnPreset, powerOnPreset));
 }
 
 bool XProjectContainer::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

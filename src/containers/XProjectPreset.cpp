@@ -75,7 +75,7 @@ bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, 
     if (presetID == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::id, juce::String (presetID))
-        && XwriteAttribute (stream, Attributes::name, XUtility::XencodeXMLEntities (name))
+    return XwriteAttribute (stream, Attributes::id, presetID)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::name, name)
         && XwriteAttribute (stream, Attributes::noMute, noMute ? XObjectXMLNames::Values::trueText : XObjectXMLNames::Values::falseText);
 }

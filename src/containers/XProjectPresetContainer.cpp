@@ -310,6 +310,6 @@ bool XProjectPresetContainer::XsaveXMLAttribute (juce::OutputStream& stream, boo
     using XObjectXML::XwriteAttribute;
 
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::lastOnline, juce::String (lastOnlinePreset))
-        && XwriteAttribute (stream, Attributes::lastOffline, juce::String (lastOfflinePreset));
+        && XwriteAttribute (stream, Attributes::lastOnline, lastOnlinePreset)
+        && XwriteAttribute (stream, Attributes::lastOffline, lastOfflinePreset);
 }

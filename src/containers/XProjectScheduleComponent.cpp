@@ -100,10 +100,10 @@ bool XProjectScheduleComponent::XsaveXMLAttribute (juce::OutputStream& stream, b
     if (presetNumber == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::presetId, juce::String (presetNumber))
-        && XwriteAttribute (stream, Attributes::dateTime, juce::String (startDateTime))
-        && XwriteAttribute (stream, Attributes::endDate, juce::String (endDateTime))
-        && XwriteAttribute (stream, Attributes::type, juce::String (scheduleType));
+    return XwriteAttribute (stream, Attributes::presetId, presetNumber)
+        && XwriteAttribute (stream, Attributes::dateTime, startDateTime)
+        && XwriteAttribute (stream, Attributes::endDate, endDateTime)
+        && XwriteAttribute (stream, Attributes::type, scheduleType);
 }
 
 bool XProjectScheduleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const

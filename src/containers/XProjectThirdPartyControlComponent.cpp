@@ -62,7 +62,7 @@ bool XProjectThirdPartyControlComponent::XloadXMLAttribute (const juce::XmlEleme
 bool XProjectThirdPartyControlComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::precision, juce::String (precision))
+        && XObjectXML::XwriteAttribute (stream, Attributes::precision, precision)
         && parameterID.XsaveDSPParamXMLAttribute (stream);
 }
 

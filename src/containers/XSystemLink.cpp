@@ -88,7 +88,7 @@ bool XSystemLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, boo
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return writeText (Attributes::cable, cableID)

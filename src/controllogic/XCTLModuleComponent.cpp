@@ -118,7 +118,7 @@ bool XCTLModuleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool
 bool XCTLModuleComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XCompilableComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::compiledId, juce::String (compiledID));
+        && XObjectXML::XwriteAttribute (stream, Attributes::compiledId, compiledID);
 }
 
 //==============================================================================

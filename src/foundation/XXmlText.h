@@ -23,9 +23,19 @@ namespace XUtility
         logs nothing. */
     bool XwriteStringToStream (juce::String text, juce::OutputStream& stream);
 
+    /** The same for a text already held as UTF-8 bytes up to a terminator (a
+        name or a fixed piece of markup), without making a juce::String of it. */
+    bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream);
+
     /** The text with & " ' < > replaced by their five entities; nothing else is
         touched. An existing entity is encoded again ("&amp;" gives "&amp;amp;"). */
     juce::String XencodeXMLEntities (const juce::String& text);
+
+    /** Writes XencodeXMLEntities (text) to the stream without making the encoded
+        text: the runs between the five characters and their entities are
+        gathered in a small buffer and written in large pieces. Returns false
+        when a write fails; what was written stays in the stream. Logs nothing. */
+    bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream);
 
     /** The text with every carriage return written as backslash and 'r'. */
     juce::String XencodeCarriageReturns (const juce::String& text);

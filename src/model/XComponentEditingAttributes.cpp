@@ -36,10 +36,10 @@ bool XComponentEditingAttributes::XsaveXMLAttribute (juce::OutputStream& stream,
     if (! XBaseObject::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    return (x < 1 || XwriteAttribute (stream, Attributes::x, juce::String (x)))
-        && (y < 1 || XwriteAttribute (stream, Attributes::y, juce::String (y)))
-        && (width <= 0 || XwriteAttribute (stream, Attributes::width, juce::String (width)))
-        && (height <= 0 || XwriteAttribute (stream, Attributes::height, juce::String (height)))
+    return (x < 1 || XwriteAttribute (stream, Attributes::x, x))
+        && (y < 1 || XwriteAttribute (stream, Attributes::y, y))
+        && (width <= 0 || XwriteAttribute (stream, Attributes::width, width))
+        && (height <= 0 || XwriteAttribute (stream, Attributes::height, height))
         && (scale >= 1.0 || XwriteAttribute (stream, Attributes::scale, juce::String (scale)));
 }
 

@@ -38,13 +38,13 @@ namespace
 
         AttributeWriter& number (const XObjectXMLKey& key, int value)
         {
-            ok = ok && XObjectXML::XwriteAttribute (stream, key, juce::String (value));
+            ok = ok && XObjectXML::XwriteAttribute (stream, key, value);
             return *this;
         }
 
         AttributeWriter& text (const XObjectXMLKey& key, const juce::String& value)
         {
-            ok = ok && XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (value));
+            ok = ok && XObjectXML::writeEncodedAttribute (stream, key, value);
             return *this;
         }
 

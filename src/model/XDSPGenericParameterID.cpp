@@ -28,7 +28,7 @@ namespace
 
     bool writeNumberUnless (juce::OutputStream& stream, const XObjectXMLKey& key, int value, int defaultValue)
     {
-        return value == defaultValue || XObjectXML::XwriteAttribute (stream, key, juce::String (value));
+        return value == defaultValue || XObjectXML::XwriteAttribute (stream, key, value);
     }
 
     bool setWithChangeFlag (int& field, int value, bool& changed)
@@ -121,7 +121,7 @@ bool XDSPGenericParameterID::writeKeyFields (juce::OutputStream& stream) const
 
 bool XDSPGenericParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const
 {
-    if (! XObjectXML::XwriteAttribute (stream, Attributes::ip, XUtility::XencodeXMLEntities (ipText)))
+    if (! XObjectXML::writeEncodedAttribute (stream, Attributes::ip, ipText))
         return false;
 
     if (! periodicRead && ! XObjectXML::XwriteAttribute (stream, Attributes::periodicRead, Values::falseText))
@@ -138,7 +138,7 @@ bool XDSPGenericParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stre
            && writeNumberUnless (stream, Attributes::dspMax, maximum, 1)))
         return false;
 
-    return unit.isEmpty() || XObjectXML::XwriteAttribute (stream, Attributes::dspUnit, XUtility::XencodeXMLEntities (unit));
+    return unit.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::dspUnit, unit);
 }
 
 //==============================================================================

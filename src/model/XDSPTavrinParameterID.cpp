@@ -95,10 +95,10 @@ bool XDSPTavrinParameterID::XsaveXML (juce::OutputStream& stream) const
 bool XDSPTavrinParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const
 {
     if (processingKind != 0
-        && ! XObjectXML::XwriteAttribute (stream, Attributes::dravikProcessorType, juce::String (processingKind)))
+        && ! XObjectXML::XwriteAttribute (stream, Attributes::dravikProcessorType, processingKind))
         return false;
 
-    return XObjectXML::XwriteAttribute (stream, Attributes::dspType, juce::String (dspType))
+    return XObjectXML::XwriteAttribute (stream, Attributes::dspType, dspType)
         && owner.XsaveXMLAttribute (stream)
         && address.XsaveXMLAttribute (stream);
 }

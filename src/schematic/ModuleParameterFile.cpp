@@ -22,11 +22,11 @@ namespace ModuleParameterFile
             // first attribute's blank: files have always had two there.
             return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Names::Elements::dspParameter
                                                        + " ", stream)
-                && XwriteAttribute (stream, Names::Attributes::dspDefinitionName,
-                                    XUtility::XencodeXMLEntities (kind.definitionName))
-                && XwriteAttribute (stream, Names::Attributes::numInGroup, juce::String (kind.numIn))
-                && XwriteAttribute (stream, Names::Attributes::numOutGroup, juce::String (kind.numOut))
-                && XwriteAttribute (stream, Names::Attributes::numAux, juce::String (kind.numAux))
+                && XObjectXML::writeEncodedAttribute (stream, Names::Attributes::dspDefinitionName,
+                                    kind.definitionName)
+                && XwriteAttribute (stream, Names::Attributes::numInGroup, kind.numIn)
+                && XwriteAttribute (stream, Names::Attributes::numOutGroup, kind.numOut)
+                && XwriteAttribute (stream, Names::Attributes::numAux, kind.numAux)
                 && XUtility::XwriteStringToStream (Framing::startTagEnd, stream);
         }
 

@@ -92,7 +92,7 @@ bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2
 bool XModulePreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XBaseObject::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::id, juce::String (presetID));
+        && XObjectXML::XwriteAttribute (stream, Attributes::id, presetID);
 }
 
 //==============================================================================

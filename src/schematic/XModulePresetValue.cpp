@@ -80,7 +80,7 @@ bool XModulePresetValue::writeElement (juce::OutputStream& stream) const
 
     return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::presetValue, stream)
         && address.XsaveXMLAttribute (stream)
-        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, juce::String (valueType)))
+        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, valueType))
         && XObjectXML::XwriteAttribute (stream, Attributes::v, text)
         && XUtility::XwriteStringToStream (juce::String (Framing::leafCloseTight) + Elements::presetValue
                                                + Framing::endTagEnd, stream);
