@@ -381,9 +381,9 @@ bool XControlPanelContainer::saveElement (juce::OutputStream& stream, const char
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + elementName, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, elementName)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + elementName + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, elementName, Framing::endTagEnd);
 }
 
 bool XControlPanelContainer::loadLayoutFromResource (const juce::String& resourceName, const LayoutMessages& messages)

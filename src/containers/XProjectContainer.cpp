@@ -607,13 +607,12 @@ bool XProjectContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool f
         return document == nullptr || document->XsaveXML (stream, flag1, flag2, flag3);
     };
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::project, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::project)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
         && saveDocument (presetContainer.get())
         && saveDocument (scheduleContainer.get())
         && saveDocument (controlSchematic.get())
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::project
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::project, Framing::endTagEnd);
 }
 
 bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const

@@ -59,10 +59,9 @@ bool XProjectPreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPreset, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::projectPreset)
         && XComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPreset
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::projectPreset, Framing::endTagEnd);
 }
 
 bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const

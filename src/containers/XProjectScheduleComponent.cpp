@@ -110,10 +110,9 @@ bool XProjectScheduleComponent::XsaveXML (juce::OutputStream& stream, bool flag1
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::scheduleObject, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::scheduleObject)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::scheduleObject
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::scheduleObject, Framing::endTagEnd);
 }
 
 //==============================================================================

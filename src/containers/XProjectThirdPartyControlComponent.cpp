@@ -70,10 +70,9 @@ bool XProjectThirdPartyControlComponent::XsaveXML (juce::OutputStream& stream, b
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::thirdPartyControlObject, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::thirdPartyControlObject)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::thirdPartyControlObject
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::thirdPartyControlObject, Framing::endTagEnd);
 }
 
 //==============================================================================

@@ -138,10 +138,9 @@ bool XControlSchematicContainer::XsaveXML (juce::OutputStream& stream, bool flag
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::controlSchematic, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::controlSchematic)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::controlSchematic
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::controlSchematic, Framing::endTagEnd);
 }
 
 //==============================================================================

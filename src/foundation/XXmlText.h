@@ -27,6 +27,34 @@ namespace XUtility
         name or a fixed piece of markup), without making a juce::String of it. */
     bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream);
 
+    /** Lets writePieces (a callable taking a juce::OutputStream&) write its
+        pieces into a buffer on the stack and hands them to the stream in one
+        write, so that a piece of markup made of several texts costs no new
+        text and still reaches the stream as one write. What does not fit the
+        buffer is gathered on the heap instead; writePieces is then called a
+        second time and must write the same. Returns false when writePieces
+        fails there or the stream refuses the write. */
+    template <typename WritePieces>
+    bool writeGathered (juce::OutputStream& stream, WritePieces&& writePieces)
+    {
+        char local[512];
+        juce::MemoryOutputStream gathered (local, sizeof (local));   // refuses writes past its end
+
+        if (writePieces (static_cast<juce::OutputStream&> (gathered)))
+            return stream.write (local, gathered.getDataSize());
+
+        juce::MemoryOutputStream grown;
+        return writePieces (static_cast<juce::OutputStream&> (grown)) && stream.write (grown.getData(), grown.getDataSize());
+    }
+
+    /** Writes the pieces (UTF-8 texts or juce::Strings) one after the other in
+        one write, without joining them into a new text; returns the stream's result. */
+    template <typename... Pieces>
+    bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
+    {
+        return writeGathered (stream, [&] (juce::OutputStream& out) { return (XwriteStringToStream (pieces, out) && ...); });
+    }
+
     /** The text with & " ' < > replaced by their five entities; nothing else is
         touched. An existing entity is encoded again ("&amp;" gives "&amp;amp;"). */
     juce::String XencodeXMLEntities (const juce::String& text);

@@ -22,11 +22,10 @@ bool XComponentEditingAttributes::XsaveXML (juce::OutputStream& stream, bool, bo
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::editAttributes, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::editAttributes)
         && XsaveXMLAttribute (stream, flag2, flag3)
         && XUtility::XwriteStringToStream (Framing::startTagEnd, stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::editAttributes
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::editAttributes, Framing::endTagEnd);
 }
 
 bool XComponentEditingAttributes::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const

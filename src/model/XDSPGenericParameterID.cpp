@@ -86,12 +86,11 @@ void XDSPGenericParameterID::loadKeyFields (const juce::XmlElement& element)
 
 bool XDSPGenericParameterID::XsaveXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::genericControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::genericControl)
         && XDSPParameterID::XsaveXML (stream)
         && writeKeyFields (stream)
         && deviceFields.XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::genericControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::genericControl, Framing::endTagEnd);
 }
 
 bool XDSPGenericParameterID::writeKeyFields (juce::OutputStream& stream) const

@@ -86,10 +86,9 @@ bool XDSPTavrinParameterID::XloadDSPParamXMLAttribute (const juce::XmlElement& e
 
 bool XDSPTavrinParameterID::XsaveXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + XObjectXMLNames::Elements::dspControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, XObjectXMLNames::Elements::dspControl)
         && XDSPParameterID::XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + XObjectXMLNames::Elements::dspControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, XObjectXMLNames::Elements::dspControl, Framing::endTagEnd);
 }
 
 bool XDSPTavrinParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const

@@ -14,9 +14,12 @@ namespace
         char digits[24];
         const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
 
-        return XUtility::XwriteStringToStream (keyText, stream)
-            && stream.write (digits, (size_t) (end - digits))
-            && XUtility::XwriteStringToStream (closingQuote, stream);
+        return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
+        {
+            return XUtility::XwriteStringToStream (keyText, out)
+                && out.write (digits, (size_t) (end - digits))
+                && XUtility::XwriteStringToStream (closingQuote, out);
+        });
     }
 
     bool writeValue (juce::OutputStream& stream, const juce::String& value)
@@ -27,16 +30,17 @@ namespace
 
 bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value)
 {
-    return XUtility::XwriteStringToStream (key.key, stream)
-        && writeValue (stream, value)
-        && XUtility::XwriteStringToStream (closingQuote, stream);
+    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
+    {
+        return XUtility::XwriteStringToStream (key.key, out)
+            && writeValue (out, value)
+            && XUtility::XwriteStringToStream (closingQuote, out);
+    });
 }
 
 bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value)
 {
-    return XUtility::XwriteStringToStream (key.key, stream)
-        && XUtility::XwriteStringToStream (value, stream)
-        && XUtility::XwriteStringToStream (closingQuote, stream);
+    return XUtility::writeToStream (stream, key.key, value, closingQuote);
 }
 
 bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::int64 value)
@@ -51,18 +55,24 @@ bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, const char* k
 
 bool XObjectXML::writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text)
 {
-    return XUtility::XwriteStringToStream (key.key, stream)
-        && XUtility::writeEncodedXmlText (text, stream)
-        && XUtility::XwriteStringToStream (closingQuote, stream);
+    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
+    {
+        return XUtility::XwriteStringToStream (key.key, out)
+            && XUtility::writeEncodedXmlText (text, out)
+            && XUtility::XwriteStringToStream (closingQuote, out);
+    });
 }
 
 bool XObjectXML::XwriteNamedAttribute (juce::OutputStream& stream, const juce::String& name, const juce::String& value)
 {
-    return XUtility::XwriteStringToStream (" ", stream)
-        && XUtility::XwriteStringToStream (name.toRawUTF8(), stream)
-        && XUtility::XwriteStringToStream ("=\"", stream)
-        && writeValue (stream, value)
-        && XUtility::XwriteStringToStream (closingQuote, stream);
+    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
+    {
+        return XUtility::XwriteStringToStream (" ", out)
+            && XUtility::XwriteStringToStream (name.toRawUTF8(), out)
+            && XUtility::XwriteStringToStream ("=\"", out)
+            && writeValue (out, value)
+            && XUtility::XwriteStringToStream (closingQuote, out);
+    });
 }
 
 juce::String XObjectXML::XgetNumberedName (const char* prefix, int number, const char* suffix)

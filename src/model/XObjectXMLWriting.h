@@ -11,15 +11,17 @@
     (a blank, the name, an equals sign and a double quote), the value and one
     closing double quote.
 
-    The pieces go straight to the stream, with no text made per attribute: a
-    large project writes hundreds of thousands of attributes, and making a
-    string of each took most of the time of saving it. Numbers are written in
-    decimal, negative ones with a leading minus sign. XwriteAttribute writes a
-    text value as given; writeEncodedAttribute entity-encodes a free text on
-    its way to the stream (the bytes of XUtility::XencodeXMLEntities).
+    The pieces are gathered in a buffer on the stack and reach the stream in
+    one write per attribute, with no text made for it: a large project writes
+    hundreds of thousands of attributes, and making a string of each took most
+    of the time of saving it. Numbers are written in decimal, negative ones
+    with a leading minus sign. XwriteAttribute writes a text value as given;
+    writeEncodedAttribute entity-encodes a free text on its way (the bytes of
+    XUtility::XencodeXMLEntities).
 
-    Each writer returns false when the stream refuses a write, so that the
-    object's writer can stop at once; what was written stays in the stream.
+    Each writer returns false when the stream refuses the write, so that the
+    object's writer can stop at once; what was written before stays in the
+    stream.
 
     Stateless; runs on the caller's thread on the caller's stream.
 */

@@ -80,7 +80,7 @@ void XControlBaseComponent::XclearDynamicDisplayNames()
 //==============================================================================
 bool XControlBaseComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream))
+    if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::component))
         return false;
 
     if (! XDragableComponent::XsaveXML (stream, flag1, flag2, flag3))
@@ -98,8 +98,7 @@ bool XControlBaseComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bo
         if (item != nullptr && ! item->XsaveGraphItem (stream))
             return false;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
-                                           stream);
+    return XUtility::writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 bool XControlBaseComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,

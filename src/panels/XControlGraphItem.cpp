@@ -149,10 +149,9 @@ bool XControlGraphItem::XsaveGraphItem (juce::OutputStream& stream) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::graphControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::graphControl)
         && XsaveGraphItemAttributes (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::leafCloseOnNewLine) + Elements::graphControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::leafCloseOnNewLine, Elements::graphControl, Framing::endTagEnd);
 }
 
 void XControlGraphItem::XcopyGraphItem (const XControlGraphItem* source)

@@ -20,8 +20,7 @@ namespace ModuleParameterFile
 
             // The element name is followed by a blank of its own before the
             // first attribute's blank: files have always had two there.
-            return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Names::Elements::dspParameter
-                                                       + " ", stream)
+            return XUtility::writeToStream (stream, Framing::elementStart, Names::Elements::dspParameter, " ")
                 && XObjectXML::writeEncodedAttribute (stream, Names::Attributes::dspDefinitionName,
                                     kind.definitionName)
                 && XwriteAttribute (stream, Names::Attributes::numInGroup, kind.numIn)
@@ -32,8 +31,7 @@ namespace ModuleParameterFile
 
         bool writeEnd (juce::OutputStream& stream)
         {
-            return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Names::Elements::dspParameter
-                                                       + Framing::endTagEnd + "\n", stream);
+            return XUtility::writeToStream (stream, Framing::endTagStart, Names::Elements::dspParameter, Framing::endTagEnd, "\n");
         }
 
         bool matchesKind (const juce::XmlElement& element, const ModuleKind& kind)

@@ -110,6 +110,66 @@ TEST (XmlText, EncodesTheFiveSpecialCharactersAndNothingElse)
         EXPECT_EQ (XUtility::XencodeXMLEntities (c.text), c.expected) << "text: " << c.text;
 }
 
+TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosition)
+{
+    // The writer works on blocks of sixteen bytes with a plain tail and a
+    // buffer it empties every 4 KiB: every length around those edges, with
+    // the five characters and multi-byte characters at every position.
+    const auto reference = [] (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("'", "&apos;")
+                   .replace ("<", "&lt;").replace (">", "&gt;");
+    };
+
+    const juce::String pieces[] = { "a", "<", "&", "\"", "'", ">", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "z" };
+    juce::Random random (117);
+
+    for (int length = 0; length < 200; ++length)
+    {
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            juce::String text;
+
+            for (int i = 0; i < length; ++i)
+                text << (variant == 0 ? juce::String ("x") : pieces[random.nextInt ((int) std::size (pieces))]);
+
+            juce::MemoryOutputStream written;
+            ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written));
+            EXPECT_EQ (written.toString(), reference (text)) << "length " << length << ", variant " << variant;
+            EXPECT_EQ (XUtility::XencodeXMLEntities (text), reference (text)) << "length " << length << ", variant " << variant;
+        }
+    }
+
+    const auto longText = juce::String::repeatedString ("Gain & level <main> \"stage\" zone 4's feed. ", 2000);
+    juce::MemoryOutputStream written;
+    ASSERT_TRUE (XUtility::writeEncodedXmlText (longText, written));
+    EXPECT_EQ (written.toString(), reference (longText));
+}
+
+TEST (XmlText, GatheredPiecesReachTheStreamInOneWrite)
+{
+    struct CountingStream : juce::MemoryOutputStream
+    {
+        bool write (const void* data, size_t size) override { ++writes; return juce::MemoryOutputStream::write (data, size); }
+        int writes = 0;
+    };
+
+    const auto longValue = juce::String::repeatedString ("<value>", 200);
+
+    for (const auto& value : { juce::String ("short"), longValue })
+    {
+        CountingStream stream;
+        EXPECT_TRUE (XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
+        {
+            return XUtility::XwriteStringToStream (" V=\"", out) && XUtility::writeEncodedXmlText (value, out)
+                && XUtility::XwriteStringToStream ("\"", out);
+        }));
+
+        EXPECT_EQ (stream.writes, 1) << value.length();
+        EXPECT_EQ (stream.toString(), " V=\"" + XUtility::XencodeXMLEntities (value) + "\"");
+    }
+}
+
 TEST (XmlText, EncodedTextReadsBackThroughTheParser)
 {
     const juce::String text ("a<b>&c\"d'e &amp; f");
