@@ -266,4 +266,7 @@ namespace
 
 BENCHMARK (projectLoad)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (projectSave)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (projectHeader)->UseManualTime()->Unit (benchmark::kMillisecond);
+// A fixed count: the header read takes a fraction of a millisecond, so the
+// count Google Benchmark would choose for it would run the baseline's full
+// parse thousands of times.
+BENCHMARK (projectHeader)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);

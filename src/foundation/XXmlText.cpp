@@ -47,6 +47,32 @@ bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
     return stream.write (utf8, countBytes (utf8));
 }
 
+TextPiece::TextPiece (const char* utf8) noexcept  : bytes (utf8), size (countBytes (utf8)) {}
+TextPiece::TextPiece (const juce::String& text) noexcept  : TextPiece (text.toRawUTF8()) {}
+
+bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
+{
+    char gathered[512];
+    size_t used = 0;
+
+    for (const auto& piece : pieces)
+    {
+        if (piece.size > sizeof (gathered) - used)
+        {
+            for (const auto& each : pieces)
+                if (! stream.write (each.bytes, each.size))
+                    return false;
+
+            return true;
+        }
+
+        std::memcpy (gathered + used, piece.bytes, piece.size);
+        used += piece.size;
+    }
+
+    return stream.write (gathered, used);
+}
+
 namespace
 {
     // The entity of each byte value that has one, as UTF-8 bytes, padded so
@@ -222,6 +248,13 @@ juce::String XencodeXMLEntities (const juce::String& text)
     juce::MemoryOutputStream encoded (length + length / 8 + 16);
     writeEncodedBytes (bytes, length, first, encoded);
     return textOfBytes (encoded.getData(), encoded.getDataSize());
+}
+
+bool needsEntityEncoding (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto length = countBytes (text.toRawUTF8());
+    return findEntityByte (bytes, 0, length, getEntityTable()) != length;
 }
 
 bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream)

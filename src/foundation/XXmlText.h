@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
 #include <memory>
 
 /**
@@ -27,33 +28,34 @@ namespace XUtility
         name or a fixed piece of markup), without making a juce::String of it. */
     bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream);
 
-    /** Lets writePieces (a callable taking a juce::OutputStream&) write its
-        pieces into a buffer on the stack and hands them to the stream in one
-        write, so that a piece of markup made of several texts costs no new
-        text and still reaches the stream as one write. What does not fit the
-        buffer is gathered on the heap instead; writePieces is then called a
-        second time and must write the same. Returns false when writePieces
-        fails there or the stream refuses the write. */
-    template <typename WritePieces>
-    bool writeGathered (juce::OutputStream& stream, WritePieces&& writePieces)
+    /** A piece of UTF-8 text to be written: its bytes, without a terminator,
+        and their count. Refers to the caller's bytes, which must outlive it. */
+    struct TextPiece
     {
-        char local[512];
-        juce::MemoryOutputStream gathered (local, sizeof (local));   // refuses writes past its end
+        TextPiece (const char* utf8) noexcept;              // up to its terminator
+        TextPiece (const juce::String& text) noexcept;
+        TextPiece (const char* utf8, size_t count) noexcept  : bytes (utf8), size (count) {}
 
-        if (writePieces (static_cast<juce::OutputStream&> (gathered)))
-            return stream.write (local, gathered.getDataSize());
+        const char* bytes;
+        size_t size;
+    };
 
-        juce::MemoryOutputStream grown;
-        return writePieces (static_cast<juce::OutputStream&> (grown)) && stream.write (grown.getData(), grown.getDataSize());
-    }
+    /** Writes the pieces one after the other in one write: they are gathered in
+        a buffer on the stack, so that a piece of markup made of several texts
+        costs no new text. Pieces longer together than that buffer (512 bytes)
+        are written one write each. Returns false at the first write the stream
+        refuses; what was written before stays in the stream. */
+    bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces);
 
-    /** Writes the pieces (UTF-8 texts or juce::Strings) one after the other in
-        one write, without joining them into a new text; returns the stream's result. */
+    /** writePieces for pieces given as UTF-8 texts, juce::Strings or TextPieces. */
     template <typename... Pieces>
     bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
     {
-        return writeGathered (stream, [&] (juce::OutputStream& out) { return (XwriteStringToStream (pieces, out) && ...); });
+        return writePieces (stream, { TextPiece (pieces)... });
     }
+
+    /** True when the text holds any of the five characters XencodeXMLEntities replaces. */
+    bool needsEntityEncoding (const juce::String& text);
 
     /** The text with & " ' < > replaced by their five entities; nothing else is
         touched. An existing entity is encoded again ("&amp;" gives "&amp;amp;"). */

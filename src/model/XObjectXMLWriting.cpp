@@ -14,28 +14,13 @@ namespace
         char digits[24];
         const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
 
-        return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
-        {
-            return XUtility::XwriteStringToStream (keyText, out)
-                && out.write (digits, (size_t) (end - digits))
-                && XUtility::XwriteStringToStream (closingQuote, out);
-        });
-    }
-
-    bool writeValue (juce::OutputStream& stream, const juce::String& value)
-    {
-        return value.isEmpty() || XUtility::XwriteStringToStream (value.toRawUTF8(), stream);
+        return XUtility::writeToStream (stream, keyText, XUtility::TextPiece (digits, (size_t) (end - digits)), closingQuote);
     }
 }
 
 bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value)
 {
-    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
-    {
-        return XUtility::XwriteStringToStream (key.key, out)
-            && writeValue (out, value)
-            && XUtility::XwriteStringToStream (closingQuote, out);
-    });
+    return XUtility::writeToStream (stream, key.key, value, closingQuote);
 }
 
 bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value)
@@ -55,24 +40,18 @@ bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, const char* k
 
 bool XObjectXML::writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text)
 {
-    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
-    {
-        return XUtility::XwriteStringToStream (key.key, out)
-            && XUtility::writeEncodedXmlText (text, out)
-            && XUtility::XwriteStringToStream (closingQuote, out);
-    });
+    // Most texts hold none of the five characters and go in one write.
+    if (! XUtility::needsEntityEncoding (text))
+        return XwriteAttribute (stream, key, text);
+
+    return XUtility::XwriteStringToStream (key.key, stream)
+        && XUtility::writeEncodedXmlText (text, stream)
+        && XUtility::XwriteStringToStream (closingQuote, stream);
 }
 
 bool XObjectXML::XwriteNamedAttribute (juce::OutputStream& stream, const juce::String& name, const juce::String& value)
 {
-    return XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
-    {
-        return XUtility::XwriteStringToStream (" ", out)
-            && XUtility::XwriteStringToStream (name.toRawUTF8(), out)
-            && XUtility::XwriteStringToStream ("=\"", out)
-            && writeValue (out, value)
-            && XUtility::XwriteStringToStream (closingQuote, out);
-    });
+    return XUtility::writeToStream (stream, " ", name, "=\"", value, closingQuote);
 }
 
 juce::String XObjectXML::XgetNumberedName (const char* prefix, int number, const char* suffix)

@@ -14,7 +14,9 @@
     The pieces are gathered in a buffer on the stack and reach the stream in
     one write per attribute, with no text made for it: a large project writes
     hundreds of thousands of attributes, and making a string of each took most
-    of the time of saving it. Numbers are written in decimal, negative ones
+    of the time of saving it. A free text holding any of the five characters
+    is written as its key, its encoded text and the quote, straight to the
+    stream. Numbers are written in decimal, negative ones
     with a leading minus sign. XwriteAttribute writes a text value as given;
     writeEncodedAttribute entity-encodes a free text on its way (the bytes of
     XUtility::XencodeXMLEntities).

@@ -146,7 +146,7 @@ TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosit
     EXPECT_EQ (written.toString(), reference (longText));
 }
 
-TEST (XmlText, GatheredPiecesReachTheStreamInOneWrite)
+TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
 {
     struct CountingStream : juce::MemoryOutputStream
     {
@@ -154,19 +154,22 @@ TEST (XmlText, GatheredPiecesReachTheStreamInOneWrite)
         int writes = 0;
     };
 
-    const auto longValue = juce::String::repeatedString ("<value>", 200);
+    // The stack buffer holds 512 bytes: the key and quote take 5 of them.
+    struct Case { const char* name; juce::String value; int writes; };
+    const Case cases[] = {
+        { "short", "short", 1 },
+        { "empty", "", 1 },
+        { "filling the buffer", juce::String::repeatedString ("v", 507), 1 },
+        { "one byte over", juce::String::repeatedString ("v", 508), 3 },
+        { "long", juce::String::repeatedString ("<value>", 200), 3 },
+    };
 
-    for (const auto& value : { juce::String ("short"), longValue })
+    for (const auto& c : cases)
     {
         CountingStream stream;
-        EXPECT_TRUE (XUtility::writeGathered (stream, [&] (juce::OutputStream& out)
-        {
-            return XUtility::XwriteStringToStream (" V=\"", out) && XUtility::writeEncodedXmlText (value, out)
-                && XUtility::XwriteStringToStream ("\"", out);
-        }));
-
-        EXPECT_EQ (stream.writes, 1) << value.length();
-        EXPECT_EQ (stream.toString(), " V=\"" + XUtility::XencodeXMLEntities (value) + "\"");
+        EXPECT_TRUE (XUtility::writeToStream (stream, " V=\"", c.value, XUtility::TextPiece ("\"xyz", 1))) << c.name;
+        EXPECT_EQ (stream.writes, c.writes) << c.name;
+        EXPECT_EQ (stream.toString(), " V=\"" + c.value + "\"") << c.name;
     }
 }
 
