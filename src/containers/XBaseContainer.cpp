@@ -555,8 +555,8 @@ bool XBaseContainer::XloadContainerSizeXML (const juce::XmlElement& element)
 
 bool XBaseContainer::XsaveContainerSizeXML (juce::OutputStream& stream) const
 {
-    return XObjectXML::XwriteAttribute (stream, Attributes::containerWidth, juce::String (containerWidth))
-        && XObjectXML::XwriteAttribute (stream, Attributes::containerHeight, juce::String (containerHeight));
+    return XObjectXML::XwriteAttribute (stream, Attributes::containerWidth, containerWidth)
+        && XObjectXML::XwriteAttribute (stream, Attributes::containerHeight, containerHeight);
 }
 
 bool XBaseContainer::XexportChildrenDXF (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,

@@ -134,7 +134,7 @@ bool XControlPanelContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeFlag = [&stream] (const XObjectXMLKey& key, bool flag)
@@ -381,9 +381,9 @@ bool XControlPanelContainer::saveElement (juce::OutputStream& stream, const char
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + elementName, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, elementName)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + elementName + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, elementName, Framing::endTagEnd);
 }
 
 bool XControlPanelContainer::loadLayoutFromResource (const juce::String& resourceName, const LayoutMessages& messages)

@@ -607,13 +607,12 @@ bool XProjectContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool f
         return document == nullptr || document->XsaveXML (stream, flag1, flag2, flag3);
     };
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::project, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::project)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
         && saveDocument (presetContainer.get())
         && saveDocument (scheduleContainer.get())
         && saveDocument (controlSchematic.get())
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::project
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::project, Framing::endTagEnd);
 }
 
 bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -622,12 +621,12 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XDocumentContainer::XsaveXMLAttribute (stream, flag2, flag3)
         && writeText (Attributes::companyName, companyName)
-        && XwriteAttribute (stream, Attributes::projectType, juce::String (projectType))
+        && XwriteAttribute (stream, Attributes::projectType, projectType)
         && writeText (Attributes::projectId, projectID)
         && writeText (Attributes::companyAddress, companyAddress)
         && writeText (Attributes::author, author)
@@ -635,7 +634,7 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
         && writeText (Attributes::note, note)
         && writeText (Attributes::key, passwordKey)
         && (powerOnPreset == noPowerOnPreset
-                || XwriteAttribute (stream, Attributes::powerOnPreset, juce::String (powerOnPreset)));
+                || XwriteAttribute (stream, Attributes::powerOnPreset, powerOnPreset));
 }
 
 bool XProjectContainer::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

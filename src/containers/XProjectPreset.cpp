@@ -59,10 +59,9 @@ bool XProjectPreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPreset, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::projectPreset)
         && XComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPreset
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::projectPreset, Framing::endTagEnd);
 }
 
 bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -75,7 +74,7 @@ bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, 
     if (presetID == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::id, juce::String (presetID))
-        && XwriteAttribute (stream, Attributes::name, XUtility::XencodeXMLEntities (name))
+    return XwriteAttribute (stream, Attributes::id, presetID)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::name, name)
         && XwriteAttribute (stream, Attributes::noMute, noMute ? XObjectXMLNames::Values::trueText : XObjectXMLNames::Values::falseText);
 }

@@ -299,10 +299,9 @@ bool XProjectPresetContainer::XsaveXML (juce::OutputStream& stream, bool flag1, 
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPresetList, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::projectPresetList)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPresetList
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::projectPresetList, Framing::endTagEnd);
 }
 
 bool XProjectPresetContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -310,6 +309,6 @@ bool XProjectPresetContainer::XsaveXMLAttribute (juce::OutputStream& stream, boo
     using XObjectXML::XwriteAttribute;
 
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::lastOnline, juce::String (lastOnlinePreset))
-        && XwriteAttribute (stream, Attributes::lastOffline, juce::String (lastOfflinePreset));
+        && XwriteAttribute (stream, Attributes::lastOnline, lastOnlinePreset)
+        && XwriteAttribute (stream, Attributes::lastOffline, lastOfflinePreset);
 }

@@ -100,20 +100,19 @@ bool XProjectScheduleComponent::XsaveXMLAttribute (juce::OutputStream& stream, b
     if (presetNumber == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::presetId, juce::String (presetNumber))
-        && XwriteAttribute (stream, Attributes::dateTime, juce::String (startDateTime))
-        && XwriteAttribute (stream, Attributes::endDate, juce::String (endDateTime))
-        && XwriteAttribute (stream, Attributes::type, juce::String (scheduleType));
+    return XwriteAttribute (stream, Attributes::presetId, presetNumber)
+        && XwriteAttribute (stream, Attributes::dateTime, startDateTime)
+        && XwriteAttribute (stream, Attributes::endDate, endDateTime)
+        && XwriteAttribute (stream, Attributes::type, scheduleType);
 }
 
 bool XProjectScheduleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::scheduleObject, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::scheduleObject)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::scheduleObject
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::scheduleObject, Framing::endTagEnd);
 }
 
 //==============================================================================

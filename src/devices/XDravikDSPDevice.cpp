@@ -18,6 +18,8 @@
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
+#include <utility>
+
 namespace Attributes = XObjectXMLNames::Attributes;
 namespace Elements = XObjectXMLNames::Elements;
 
@@ -661,10 +663,22 @@ bool XDravikDSPDevice::XgenerateCardIOPoints (const XDeviceIOCard& card, int lim
     if (! XDravikDevice::XgenerateCardIOPoints (card, limit, slotNumber, kindIndex, kindCode, direction, rebuild))
         return false;
 
-    for (auto* schematic : getSchematics())
-        applyDefinitionValues (*schematic);
-
+    definitionValuesDue = true;
     return true;
+}
+
+bool XDravikDSPDevice::XreConstructIOPointsFromDefinition()
+{
+    definitionValuesDue = false;
+    const bool rebuilt = XDravikDevice::XreConstructIOPointsFromDefinition();
+
+    // The values do not depend on the cards, and applying them regenerates the
+    // fixed modules' current values: once per rebuild is enough.
+    if (std::exchange (definitionValuesDue, false))
+        for (auto* schematic : getSchematics())
+            applyDefinitionValues (*schematic);
+
+    return rebuilt;
 }
 
 //==============================================================================

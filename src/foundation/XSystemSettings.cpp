@@ -337,10 +337,10 @@ bool XSystemSettings::XsaveSettings()
     const auto saved = XUtility::XsaveFileAtomically (XgetSettingsFile(), [this] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-            && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::settingsElement, stream)
+            && XUtility::writeToStream (stream, "\n<", Names::settingsElement)
             && XwriteSettingsXML (stream)
             && XUtility::XwriteStringToStream (">", stream)
-            && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::settingsElement + ">\n", stream)
+            && XUtility::writeToStream (stream, "\n</", Names::settingsElement, ">\n")
             && XUtility::XwriteXMLFileFooter (stream);
     });
 
@@ -539,10 +539,10 @@ bool XSystemSettings::XsaveSystemDeviceXML()
         return XUtility::XsaveFileAtomically (XgetSystemDeviceFile(), [identity] (juce::OutputStream& stream)
         {
             return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-                && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::deviceElement, stream)
+                && XUtility::writeToStream (stream, "\n<", Names::deviceElement)
                 && identity->XwriteXMLAttributes (stream)
                 && XUtility::XwriteStringToStream (">", stream)
-                && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::deviceElement + ">\n", stream)
+                && XUtility::writeToStream (stream, "\n</", Names::deviceElement, ">\n")
                 && XUtility::XwriteXMLFileFooter (stream);
         });
     });

@@ -95,21 +95,21 @@ bool XComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool
     if (! XBaseObject::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    if (XgetComponentID() != 0 && ! XwriteAttribute (stream, Attributes::compId, juce::String (XgetComponentID())))
+    if (XgetComponentID() != 0 && ! XwriteAttribute (stream, Attributes::compId, XgetComponentID()))
         return false;
 
-    if (XgetDisplayOrder() >= 0 && ! XwriteAttribute (stream, Attributes::displayOrder, juce::String (XgetDisplayOrder())))
+    if (XgetDisplayOrder() >= 0 && ! XwriteAttribute (stream, Attributes::displayOrder, XgetDisplayOrder()))
         return false;
 
     if (nonEditable && ! XwriteAttribute (stream, Attributes::nonEditable, XObjectXMLNames::Values::trueText))
         return false;
 
     if (modelText.isNotEmpty()
-        && ! XwriteAttribute (stream, Attributes::objectModel, XUtility::XencodeXMLEntities (modelText)))
+        && ! XObjectXML::writeEncodedAttribute (stream, Attributes::objectModel, modelText))
         return false;
 
     if (manufacturerText.isNotEmpty()
-        && ! XwriteAttribute (stream, Attributes::objectManufacturer, XUtility::XencodeXMLEntities (manufacturerText)))
+        && ! XObjectXML::writeEncodedAttribute (stream, Attributes::objectManufacturer, manufacturerText))
         return false;
 
     return true;

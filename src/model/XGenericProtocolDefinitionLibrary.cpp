@@ -17,12 +17,12 @@ namespace
     bool writeLibraryStart (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-            && XUtility::XwriteStringToStream (juce::String ("\n<") + E::library + ">\n", stream);
+            && XUtility::writeToStream (stream, "\n<", E::library, ">\n");
     }
 
     bool writeLibraryEnd (juce::OutputStream& stream)
     {
-        return XUtility::XwriteStringToStream (juce::String ("\n</") + E::library + ">\n", stream);
+        return XUtility::writeToStream (stream, "\n</", E::library, ">\n");
     }
 
     void logError (const juce::String& text)

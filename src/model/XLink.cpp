@@ -138,7 +138,7 @@ bool XLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value)
     {
-        return value == 0 || XwriteAttribute (stream, key, juce::String (value));
+        return value == 0 || XwriteAttribute (stream, key, value);
     };
 
     const bool written = writeNumber (Attributes::b, mode)
@@ -153,7 +153,7 @@ bool XLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag
                       && writeNumber (Attributes::t, pathStyle)
                       && (! tagged || XwriteAttribute (stream, Attributes::tag, XObjectXMLNames::Values::trueText))
                       && (tagName.isEmpty()
-                          || XwriteAttribute (stream, Attributes::tagName, XUtility::XencodeXMLEntities (tagName)));
+                          || XObjectXML::writeEncodedAttribute (stream, Attributes::tagName, tagName));
 
     if (! written)
         return false;

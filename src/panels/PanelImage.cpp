@@ -67,7 +67,7 @@ bool PanelImage::save (juce::OutputStream& stream) const
     // An image the resources hold under this very name is found there again.
     const bool withData = ! data.isEmpty() && ! XUtility::XhasNamedResource (name);
 
-    return (name.isEmpty() || XwriteAttribute (stream, Attributes::image, XUtility::XencodeXMLEntities (name)))
+    return (name.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::image, name))
         && (! withData || XwriteAttribute (stream, Attributes::imageData, data.toBase64Encoding()))
         && (! sysMark || XwriteAttribute (stream, Attributes::sys, Values::trueText));
 }

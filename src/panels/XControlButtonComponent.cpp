@@ -199,7 +199,7 @@ bool XControlButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, boo
 
     const auto writeText = [&stream] (bool when, const XObjectXMLKey& key, const juce::String& text)
     {
-        return ! when || text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return ! when || text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeData = [&stream] (bool when, const XObjectXMLKey& key, const PanelImage& image)
@@ -225,11 +225,11 @@ bool XControlButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, boo
         && writeData (onImageKind, Attributes::buttonOnImageData, onImage)
         && writeFlag (offImageKind && offImage.sysMark, Attributes::imageSys)
         && writeFlag (onImageKind && onImage.sysMark, Attributes::onImageSys)
-        && (kind == 0 || XwriteAttribute (stream, Attributes::buttonType, juce::String (kind)))
+        && (kind == 0 || XwriteAttribute (stream, Attributes::buttonType, kind))
         && writeText (definitionDetails, Attributes::name, onLabel)
         && writeFlag (invert, Attributes::reverse)
-        && (holdTime <= minimumHoldTime || XwriteAttribute (stream, Attributes::buttonMinHoldTime, juce::String (holdTime)))
-        && (repeatTime <= 0 || XwriteAttribute (stream, Attributes::buttonRepeatTime, juce::String (repeatTime)))
+        && (holdTime <= minimumHoldTime || XwriteAttribute (stream, Attributes::buttonMinHoldTime, holdTime))
+        && (repeatTime <= 0 || XwriteAttribute (stream, Attributes::buttonRepeatTime, repeatTime))
         && (! definitionDetails || definitionName.isEmpty()
             || XwriteAttribute (stream, Attributes::defName, definitionName));
 }

@@ -119,8 +119,8 @@ bool XControlPresetButtonComponent::XsaveXMLAttribute (juce::OutputStream& strea
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
         && (presetName.isEmpty()
-            || XwriteAttribute (stream, Attributes::presetName, XUtility::XencodeXMLEntities (presetName)))
-        && XwriteAttribute (stream, Attributes::presetId, juce::String (presetNumber));
+            || XObjectXML::writeEncodedAttribute (stream, Attributes::presetName, presetName))
+        && XwriteAttribute (stream, Attributes::presetId, presetNumber);
 }
 
 bool XControlPresetButtonComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

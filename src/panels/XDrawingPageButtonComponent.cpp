@@ -82,11 +82,11 @@ bool XDrawingPageButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream,
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XDrawingComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && (buttonType == 0 || XwriteAttribute (stream, Attributes::buttonType, juce::String (buttonType)))
+        && (buttonType == 0 || XwriteAttribute (stream, Attributes::buttonType, buttonType))
         && writeText (Attributes::pageName, pageName)
         && writeText (Attributes::name, buttonLabel)
         && image.save (stream);

@@ -226,7 +226,7 @@ bool XCompilableComponent::XsaveXML (juce::OutputStream& stream, bool flag1, boo
 bool XCompilableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XModuleConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::dspType, juce::String (dspType));
+        && XObjectXML::XwriteAttribute (stream, Attributes::dspType, dspType);
 }
 
 bool XCompilableComponent::XreConstructIOPointsFromDefinition()
@@ -901,17 +901,21 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool readFro
                     continue;
                 }
 
-                const auto where = XgetName() + "(" + moduleDefinition->XgetName() + ")" + " Channel:" + juce::String (channel)
-                                 + " Parameter ID:" + juce::String (parameterID);
+                // Made only for a line that is written: this runs per parameter and channel.
+                const auto logFailure = [&] (const char* failure)
+                {
+                    logError (operation + failure + XgetName() + "(" + moduleDefinition->XgetName() + ")"
+                              + " Channel:" + juce::String (channel) + " Parameter ID:" + juce::String (parameterID));
+                };
 
                 if (! currentValues->XhasValueByKey (key) && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error creating current value :" + where);
+                    logFailure ("Error creating current value :");
 
                 if (reset && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error resetting current value :" + where);
+                    logFailure ("Error resetting current value :");
 
                 if (setFromDevice && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error settinbg current value from proxy :" + where);
+                    logFailure ("Error settinbg current value from proxy :");
             }
         }
     }

@@ -151,10 +151,10 @@ bool XDSPPhysicalIOCardComponent::XsaveXMLAttribute (juce::OutputStream& stream,
     // The name is the user's text: encoded, so that a quote or bracket in it
     // cannot break the element (readers decode entities).
     return XDSPModuleComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::slot, juce::String (slot))
-        && XwriteAttribute (stream, Attributes::pointsPerCard, juce::String (pointsPerCard))
-        && XwriteAttribute (stream, Attributes::nameOverride, XUtility::XencodeXMLEntities (nameOverride))
-        && XwriteAttribute (stream, Attributes::typeOrder, juce::String (typeOrder));
+        && XwriteAttribute (stream, Attributes::slot, slot)
+        && XwriteAttribute (stream, Attributes::pointsPerCard, pointsPerCard)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::nameOverride, nameOverride)
+        && XwriteAttribute (stream, Attributes::typeOrder, typeOrder);
 }
 
 bool XDSPPhysicalIOCardComponent::XisRemovable()    { return false; }

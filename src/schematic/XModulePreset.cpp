@@ -77,7 +77,7 @@ bool XModulePreset::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::preset, stream)
+    if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::preset)
         || ! XBaseObject::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
@@ -85,14 +85,13 @@ bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2
         if (! value->writeElement (stream))
             return false;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::preset + Framing::endTagEnd,
-                                           stream);
+    return XUtility::writeToStream (stream, Framing::endTagStart, Elements::preset, Framing::endTagEnd);
 }
 
 bool XModulePreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XBaseObject::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::id, juce::String (presetID));
+        && XObjectXML::XwriteAttribute (stream, Attributes::id, presetID);
 }
 
 //==============================================================================
