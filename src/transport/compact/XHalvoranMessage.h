@@ -146,8 +146,10 @@ public:
         sets the views, writes 0 into the result byte and lets the payload take
         its views from position 19. A kind whose buffer size is 0xFFFF or more
         (the extended form) cannot allocate: that logs and leaves the message
-        without buffer. A given buffer smaller than a frame without payload is
-        refused the same way. Returns true when the message has a buffer.
+        without buffer. A given buffer too short for the header views (19
+        bytes, up to the result byte) is refused the same way; one that holds
+        them binds, and the finalisers say when the frame does not fit it.
+        Returns true when the message has a buffer.
         Subclasses then write their payload type. */
     virtual bool XinitializeMessage (juce::uint16& position, juce::uint8* frame, int frameSize);
 
