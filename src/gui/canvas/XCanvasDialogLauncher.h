@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+
 class XBaseObject;
 
 /**
@@ -40,9 +42,12 @@ public:
     /** What a dialog is set up with before it shows. */
     struct Request
     {
+        Request (Dialog dialogToShow, juce::String titleToShow, int resultIDToGive)
+            : dialog (dialogToShow), title (std::move (titleToShow)), resultID (resultIDToGive) {}
+
         Dialog dialog;
         juce::String title;
-        int resultID = 0;
+        int resultID;
 
         /** The objects the dialog works on (a control model, a device, a
             physical device), in the order the dialog expects; not owned. */

@@ -38,7 +38,7 @@ namespace
 
     XGUIStyle::Colours makeColours()
     {
-        using C = juce::Colours;
+        namespace C = juce::Colours;
         const juce::Colour localPin { 0xFF2020A0 }, networkPin { 0xFF202020 };
 
         XGUIStyle::Colours colours;

@@ -6,7 +6,7 @@ namespace
 {
     XCanvasDialogLauncher::Request presetRequest()
     {
-        XCanvasDialogLauncher::Request request { XCanvasDialogLauncher::Dialog::newPreset, "New Preset", 17 };
+        XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset, "New Preset", 17);
         request.values.set ("slotCount", 200);
         return request;
     }

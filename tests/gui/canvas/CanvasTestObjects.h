@@ -1,13 +1,13 @@
 #pragma once
 
 #include "gui/canvas/XGUIComponent.h"
-#include "model/XNamedComponent.h"
+#include "model/XSizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    The smallest whole canvas object: a component that shows the name of its
-    named model in a label, relays its requests to its listeners as a
+    The smallest whole canvas object: a component that shows the component
+    colour of its sizable model in a label, relays its requests to its listeners as a
     component does (bare requests), offers the popup items a test gives it,
     and writes what it is asked to do into a journal that outlives it.
 */
@@ -18,8 +18,8 @@ public:
     XTestCanvasObject (XComponent* dataModel, juce::StringArray& journalToUse)
         : XGUIComponent (dataModel), journal (journalToUse)
     {
-        addAndMakeVisible (nameLabel);
-        nameLabel.setColour (juce::Label::backgroundColourId, juce::Colours::white);
+        addAndMakeVisible (label);
+        label.setColour (juce::Label::backgroundColourId, juce::Colours::white);
     }
 
     void XtriggerContainerAutoSelectNewComponent (bool select) override
@@ -66,7 +66,7 @@ public:
     void XrefreshDisplay() override
     {
         journal.add ("refresh");
-        nameLabel.setText (shownName, juce::dontSendNotification);
+        label.setText (shownColour, juce::dontSendNotification);
         repaint();
     }
 
@@ -74,8 +74,8 @@ public:
     {
         journal.add ("obtain");
 
-        if (auto* named = dynamic_cast<XNamedComponent*> (XgetDataModel()))
-            shownName = named->XgetName();
+        if (auto* sizable = dynamic_cast<XSizableComponent*> (XgetDataModel()))
+            shownColour = sizable->getComponentColour();
     }
 
     bool XbuildPopupMenu (juce::PopupMenu& menu) override
@@ -92,27 +92,26 @@ public:
         XGUIComponent::XperformPopupAction (itemID);
     }
 
-    void resized() override   { nameLabel.setBounds (getLocalBounds()); }
+    void resized() override   { label.setBounds (getLocalBounds()); }
 
-    /** A name change the object makes to its model by itself in design mode. */
-    void renameModelInDesignMode (const juce::String& newName)
+    /** A change the object makes to its model by itself in design mode. */
+    void recolourModelInDesignMode (const juce::String& colour)
     {
-        applyUndoableModelEdit ([this, newName]
+        applyUndoableModelEdit ([this, colour]
         {
-            if (auto* named = dynamic_cast<XNamedComponent*> (XgetDataModel()))
-            {
-                named->XreplaceName (newName);
-                named->XsetModified (true);
-            }
+            if (auto* model = XgetDataModel())
+                model->XsetPropertyValue (componentColourRow, colour);
         });
     }
+
+    static constexpr int componentColourRow = 7;
 
     using XGUIComponent::cacheOwningContainer;
 
     bool offersPopup = true;
     std::vector<std::pair<int, juce::String>> popupItems;
-    juce::String shownName;
-    juce::Label nameLabel;
+    juce::String shownColour;
+    juce::Label label;
 
 private:
     juce::StringArray& journal;

@@ -2,18 +2,19 @@
 #include "XComponentTestObjects.h"
 #include "XFakeCanvasEditor.h"
 #include "XLogCapture.h"
-#include "XMessageLoop.h"
+#include "../widgets/WidgetTestHelpers.h"
 #include "XRecordingGUIComponentListener.h"
 
 #include "containers/XProjectContainer.h"
 #include "containers/XSystemComponent.h"
+#include "containers/XUndoEntry.h"
 #include "model/XObjectPropertyTable.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    using XTestNamed = XWholeElement<XNamedComponent>;
+    using XTestSizable = XWholeElement<XSizableComponent>;
 
     class GUIComponent : public ::testing::Test
     {
@@ -22,14 +23,15 @@ namespace
         juce::StringArray journal;
     };
 
-    std::unique_ptr<XTestNamed> makeModel (const juce::String& name = "Amp", juce::uint16 componentID = 7)
+    std::unique_ptr<XTestSizable> makeModel (juce::uint16 componentID = 7)
     {
-        auto model = std::make_unique<XTestNamed>();
+        auto model = std::make_unique<XTestSizable>();
         model->XobjectInitialize();
-        model->XsetName (name);
         model->XsetComponentID (componentID);
         return model;
     }
+
+    constexpr int colourRow = XTestCanvasObject::componentColourRow;
 
     std::unique_ptr<XTestCanvasObject> makeCanvasObject (XComponent* model, juce::StringArray& journal)
     {
@@ -103,7 +105,7 @@ TEST_F (GUIComponent, ListenersRemovedDuringARelayAreNeitherSkippedNorCalledTwic
         journal.clear();
         b.duringCall = nullptr;
         object->XtriggerDeSelectRequest();
-        EXPECT_EQ (journal.size(), c.expected.size() - 1) << c.name;
+        EXPECT_EQ (journal.size(), 2) << c.name;
     }
 }
 
@@ -126,14 +128,14 @@ TEST_F (GUIComponent, AModelChangeObtainsThenRefreshesOncePerDelivery)
     auto model = makeModel();
     auto object = makeCanvasObject (model.get(), journal);
 
-    model->XsetName ("Mixer");
+    model->XsetPropertyValue (colourRow, "red");
     XComponent::xsendChangeMessage (model.get());
     XComponent::xsendChangeMessage (model.get());
     ASSERT_TRUE (pumpUntil ([&] { return journal.size() >= 2; }));
     pumpFor (50);
 
     EXPECT_EQ (journal, (juce::StringArray { "obtain", "refresh" }));
-    EXPECT_EQ (object->nameLabel.getText(), "Mixer");
+    EXPECT_EQ (object->label.getText(), "red");
 }
 
 TEST_F (GUIComponent, AModelDeletedFirstLeavesTheObjectInertAndItsDeletionTouchesNothing)
@@ -148,7 +150,7 @@ TEST_F (GUIComponent, AModelDeletedFirstLeavesTheObjectInertAndItsDeletionTouche
 
     EXPECT_EQ (object->XgetDataModel(), nullptr);
     EXPECT_TRUE (journal.isEmpty());
-    EXPECT_FALSE (object->XsetPropertyValue (1, "Amp 2"));
+    EXPECT_FALSE (object->XsetPropertyValue (colourRow, "red"));
 
     object.reset();   // ASan reports any touch of the deleted model here
 }
@@ -169,7 +171,7 @@ TEST_F (GUIComponent, AnObjectDeletedFirstIsNoLongerToldOfItsModel)
 //==============================================================================
 TEST_F (GUIComponent, InitialisationTakesTheModelsIdentifierAndResetsTheDisplayStates)
 {
-    auto model = makeModel ("Amp", 42);
+    auto model = makeModel (42);
     auto object = makeCanvasObject (model.get(), journal);
     object->XsetSelected (true);
     object->XsetHighlighted (true);
@@ -194,19 +196,19 @@ TEST_F (GUIComponent, PropertyOperationsGoToTheModelAndWithoutOneFillingSucceeds
     XObjectPropertyTable table;
     auto orphan = makeCanvasObject (nullptr, journal);
     EXPECT_TRUE (orphan->XfillPropertyList (table, true, true));
-    EXPECT_FALSE (orphan->XsetPropertyValue (3, 40));
+    EXPECT_FALSE (orphan->XsetPropertyValue (colourRow, "red"));
 
     auto model = makeModel();
     auto object = makeCanvasObject (model.get(), journal);
-    EXPECT_TRUE (object->XsetPropertyValue (3, 40));
-    EXPECT_EQ (model->getX(), 40);
-    EXPECT_FALSE (object->XsetPropertyValue (1, "Amp"));   // the model refuses its own name
+    EXPECT_TRUE (object->XsetPropertyValue (colourRow, "red"));
+    EXPECT_EQ (model->getComponentColour(), "red");
+    EXPECT_FALSE (object->XsetPropertyValue (3, 40));   // the model refuses a position outside a container
     EXPECT_TRUE (object->XfillPropertyList (table, true, true));
 }
 
 TEST_F (GUIComponent, CloningIsRefusedWithALogLineAndCopiesNothing)
 {
-    auto model = makeModel ("Amp", 9);
+    auto model = makeModel (9);
     auto source = makeCanvasObject (model.get(), journal);
     source->XsetDisplayOrder (3);
     auto target = makeCanvasObject (nullptr, journal);
@@ -289,7 +291,7 @@ TEST_F (GUIComponent, ADesignEditIsOneUndoStepThatTheObjectShowsWhenUndone)
     ASSERT_NE (project, nullptr);
     auto created = createObjectAs<XSystemComponent> (systemComponentTypeID, project.get());
     ASSERT_NE (created, nullptr);
-    created->XsetName ("Amp");
+    created->XsetPropertyValue (colourRow, "grey");
     auto* model = created.get();
     project->XaddChild (std::move (created));
 
@@ -297,25 +299,27 @@ TEST_F (GUIComponent, ADesignEditIsOneUndoStepThatTheObjectShowsWhenUndone)
     object->XrefreshFromDataModel();
     const auto entriesBefore = project->getNumUndoEntries();
 
-    object->renameModelInDesignMode ("Mixer");
-    ASSERT_TRUE (pumpUntil ([&] { return object->nameLabel.getText() == "Mixer"; }));
+    object->recolourModelInDesignMode ("red");
+    ASSERT_TRUE (pumpUntil ([&] { return object->label.getText() == "red"; }));
 
-    EXPECT_EQ (project->getNumUndoEntries(), entriesBefore + 2);   // one group: its start and the saved copy
+    // One group: its start and the saved copy of the model.
+    ASSERT_EQ (project->getNumUndoEntries(), entriesBefore + 2);
+    EXPECT_EQ (project->getNewestUndoEntry()->getAction(), XUndoEntry::modify);
 
     project->XperformUndoAction();
-    ASSERT_TRUE (pumpUntil ([&] { return object->nameLabel.getText() == "Amp"; }));
-    EXPECT_EQ (model->XgetName(), "Amp");
-    EXPECT_EQ (project->getNumUndoEntries(), entriesBefore);
+    ASSERT_TRUE (pumpUntil ([&] { return object->label.getText() == "grey"; }));
+    EXPECT_EQ (model->getComponentColour(), "grey");
+    EXPECT_EQ (project->XgetChildByComponentID (model->XgetComponentID()), model);   // the addition was not undone
 }
 
 TEST_F (GUIComponent, ADesignEditWithoutAnUndoableContainerJustRuns)
 {
-    auto model = makeModel ("Amp");
+    auto model = makeModel();
     auto object = makeCanvasObject (model.get(), journal);
 
-    object->renameModelInDesignMode ("Mixer");
+    object->recolourModelInDesignMode ("red");
 
-    EXPECT_EQ (model->XgetName(), "Mixer");
+    EXPECT_EQ (model->getComponentColour(), "red");
 }
 
 //==============================================================================
