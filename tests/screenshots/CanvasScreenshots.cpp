@@ -15,7 +15,7 @@ namespace
         StyleSheet()
         {
             XGUIStyle::XbuildSharedResources();
-            setSize (760, 640);
+            setSize (760, 700);
         }
 
         ~StyleSheet() override   { XGUIStyle::XreleaseSharedResources(); }
@@ -44,7 +44,7 @@ namespace
 
             for (int i = 0; i < XGUIStyle::numPinShapes; ++i)
             {
-                const int x = 10 + (i % 6) * 125, y = 25 + (i / 6) * 80;
+                const int x = 10 + (i % 6) * 125, y = 25 + (i / 6) * 90;
                 auto path = XGUIStyle::getPinShape ((Shape) i);
                 const auto bounds = path.getBounds();
 
@@ -54,21 +54,22 @@ namespace
                 g.setColour (XGUIStyle::getColours().connectedLocalPin);
                 g.fillPath (path);
                 g.setColour (juce::Colours::black);
-                g.drawText (shapeNames[i], x, y + 62, 120, 14, juce::Justification::centredLeft);
+                g.drawText (shapeNames[i], x, y + 66, 120, 14, juce::Justification::centredLeft);
             }
         }
 
         void paintImages (juce::Graphics& g) const
         {
-            g.drawText ("Shared images (own size)", 10, 345, 200, 16, juce::Justification::centredLeft);
+            g.drawText ("Shared images (own size)", 10, 390, 200, 16, juce::Justification::centredLeft);
 
             for (int i = 0; i < XGUIStyle::numSharedImages; ++i)
             {
                 const auto image = (Image) i;
-                const int x = 10 + (i % 6) * 125, y = 365 + (i / 6) * 50;
+                const int x = 10 + (i % 6) * 125, y = 410 + (i / 6) * 50;
+                const int textX = x + juce::jmax (36, XGUIStyle::getImageWidth (image) + 4);
                 g.drawImageAt (XGUIStyle::getImage (image), x, y);
                 g.drawText (juce::String (XGUIStyle::getResourceName (image)).upToLastOccurrenceOf ("_png", false, false),
-                            x + 36, y, 88, 14, juce::Justification::centredLeft);
+                            textX, y, x + 124 - textX, 14, juce::Justification::centredLeft);
             }
         }
 
@@ -82,15 +83,15 @@ namespace
                 { "crosspoint", c.danteCrosspointActive }, { "module fill", c.systemModuleFill }
             };
 
-            g.drawText ("Style colours", 10, 570, 200, 16, juce::Justification::centredLeft);
+            g.drawText ("Style colours", 10, 625, 200, 16, juce::Justification::centredLeft);
 
             for (size_t i = 0; i < std::size (swatches); ++i)
             {
                 const int x = 10 + (int) i * 82;
                 g.setColour (swatches[i].second);
-                g.fillRect (x, 590, 76, 20);
+                g.fillRect (x, 645, 76, 20);
                 g.setColour (juce::Colours::black);
-                g.drawText (swatches[i].first, x, 612, 80, 14, juce::Justification::centredLeft);
+                g.drawText (swatches[i].first, x, 667, 80, 14, juce::Justification::centredLeft);
             }
         }
     };
