@@ -74,6 +74,11 @@ TEST_F (GUIStyle, PinShapesFillTheirOutlines)
         EXPECT_TRUE (isEmptyAt (image, c.outside.x, c.outside.y)) << c.name;
     }
 
+    // In the pin's own 15 x 10 box, as a logic pin paints it.
+    const auto logicPin = filled (Shape::logicInput, 15, 10);
+    EXPECT_TRUE (isFilledAt (logicPin, 1, 4));
+    EXPECT_TRUE (isEmptyAt (logicPin, 14, 0));
+
     EXPECT_EQ (XGUIStyle::getPinShape (Shape::smallTriangle).getBounds(), juce::Rectangle<float> (257.0f, 40.0f, 10.0f, 20.0f));
 }
 
