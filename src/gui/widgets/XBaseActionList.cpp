@@ -39,7 +39,8 @@ XBaseActionList::~XBaseActionList()
 
 void XBaseActionList::XsetEnabled (bool shouldBeEnabled)
 {
-    colourButtons (shouldBeEnabled && ! isLastItemKept());
+    enabled = shouldBeEnabled;
+    updateButtons();
 }
 
 juce::Component* XBaseActionList::XgetComponent()
@@ -49,9 +50,8 @@ juce::Component* XBaseActionList::XgetComponent()
 
 void XBaseActionList::XshowUndetermined()
 {
-    items = nullptr;
-    itemCount = 0;
-    repaint();
+    // Without its rows a "Delete" button would delete nothing.
+    XsetItems (nullptr);
 }
 
 void XBaseActionList::XsetItems (const juce::Array<juce::var>* newItems)
@@ -69,15 +69,8 @@ void XBaseActionList::XsetItems (const juce::Array<juce::var>* newItems)
             removeChildComponent (&button);
     }
 
-    if (isLastItemKept())
-    {
-        deleteButtons[0].setEnabled (false);
-        deleteButtons[0].setColour (juce::TextButton::buttonColourId, rowColour);
-    }
-    else
-    {
-        colourButtons (true);
-    }
+    // New items of a disabled (read-only) list must not become deletable.
+    updateButtons();
 
     resized();
     repaint();
@@ -121,11 +114,23 @@ void XBaseActionList::buttonClicked (juce::Button* clicked)
     }
 }
 
-void XBaseActionList::colourButtons (bool enabled)
+void XBaseActionList::DeleteButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
 {
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (buttonColourId), isHighlighted, isDown);
+
+    g.setFont (look.getTextButtonFont (*this, getHeight()));
+    g.setColour (findColour (textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (1, 0), juce::Justification::centred, 1);
+}
+
+void XBaseActionList::updateButtons()
+{
+    const bool deletable = enabled && ! (itemCount == 1 && keepLastItem);
+
     for (auto& button : deleteButtons)
     {
-        button.setEnabled (enabled);
-        button.setColour (juce::TextButton::buttonColourId, enabled ? deleteColour : rowColour);
+        button.setEnabled (deletable);
+        button.setColour (juce::TextButton::buttonColourId, deletable ? deleteColour : rowColour);
     }
 }

@@ -24,10 +24,11 @@ public:
     XBaseActionList();
     ~XBaseActionList() override;
 
+    /** Disables and greys the "Delete" buttons, also for items set later. */
     void XsetEnabled (bool shouldBeEnabled) override;
     juce::Component* XgetComponent() override;
 
-    /** Forgets the items and shows none. */
+    /** Forgets the items and shows none, with no "Delete" button. */
     void XshowUndetermined() override;
 
     /** Shows the items of the list (none for null). */
@@ -40,14 +41,23 @@ public:
     void resized() override;
 
 private:
-    void buttonClicked (juce::Button*) override;
-    void colourButtons (bool enabled);
-    bool isLastItemKept() const noexcept   { return itemCount == 1 && keepLastItem; }
+    /** A button narrower than "Delete" at the usual text indent: its text
+        may take the whole width. */
+    class DeleteButton final : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+    };
 
-    std::array<juce::TextButton, maxItems> deleteButtons;
+    void buttonClicked (juce::Button*) override;
+    /** Pink and enabled while the box is enabled and may lose an item; grey and disabled otherwise. */
+    void updateButtons();
+
+    std::array<DeleteButton, maxItems> deleteButtons;
     const juce::Array<juce::var>* items = nullptr;
     int itemCount = 0;
     bool keepLastItem = false;
+    bool enabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XBaseActionList)
 };

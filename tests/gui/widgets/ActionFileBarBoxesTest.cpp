@@ -132,6 +132,19 @@ TEST_F (ActionFileBarBoxes, TheLastItemKeptHasADisabledGreyDeleteAndTwoItemsTwoP
     list.XsetEnabled (false);
     EXPECT_FALSE (buttons[1]->isEnabled());
     EXPECT_EQ (buttons[1]->findColour (juce::TextButton::buttonColourId), grey);
+
+    // A read-only row is refreshed as disabled first, then given its items.
+    list.XsetItems (&two);
+
+    for (auto* button : buttonsOf (list))
+    {
+        EXPECT_FALSE (button->isEnabled()) << "new items of a disabled list cannot be deleted";
+        EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), grey);
+    }
+
+    list.XsetEnabled (true);
+    EXPECT_TRUE (buttons[0]->isEnabled());
+    EXPECT_EQ (buttons[0]->findColour (juce::TextButton::buttonColourId), pink);
 }
 
 TEST_F (ActionFileBarBoxes, FortyItemsShowThirtyTwoRowsAndTheLastButtonReportsItsIndex)
@@ -162,7 +175,7 @@ TEST_F (ActionFileBarBoxes, FortyItemsShowThirtyTwoRowsAndTheLastButtonReportsIt
     EXPECT_EQ (listener.reports[0].propertyID, propertyID);
 }
 
-TEST_F (ActionFileBarBoxes, FewerItemsRemoveButtonsAndUndeterminedForgetsTheRows)
+TEST_F (ActionFileBarBoxes, FewerItemsRemoveButtonsAndUndeterminedForgetsTheRowsWithTheirButtons)
 {
     XBaseActionList list;
     list.XsetBounds (0, 0, 200, 3 * 35 + 18);
@@ -175,6 +188,7 @@ TEST_F (ActionFileBarBoxes, FewerItemsRemoveButtonsAndUndeterminedForgetsTheRows
     list.XsetItems (&three);
     EXPECT_EQ (buttonsOf (list).size(), 3u);
     list.XshowUndetermined();
+    EXPECT_TRUE (buttonsOf (list).empty()) << "no button is left to delete a row not shown";
     const auto image = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
     EXPECT_NE (image.getPixelAt (100, 18 + 25), grey) << "no row is drawn";
 }
