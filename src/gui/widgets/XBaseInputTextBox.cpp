@@ -78,6 +78,9 @@ void XBaseInputTextBox::textEditorReturnKeyPressed (juce::TextEditor&)
 
 void XBaseInputTextBox::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
+    // Shown before the change arrives, so a value its owner set beyond what
+    // may be typed is not refused as an edit and the abandoned text put back.
+    displayText = valueText;
     editor.setText (valueText, true);
 }
 

@@ -379,6 +379,22 @@ TEST_F (TextBoxes, TheSixtyFourBitBoxCommitsAnInt64SaturatingAtItsLimits)
     }
 }
 
+TEST_F (TextBoxes, EscapeRestoresANumberSetBeyondWhatMayBeTyped)
+{
+    XInt64InputTextBox box;
+    attach (box);
+    box.XsetValue (std::numeric_limits<juce::int64>::max());
+    auto& editor = editorOf (box);
+
+    editor.selectAll();
+    type (editor, "5");
+    press (editor, escapeKey);
+    EXPECT_EQ (editor.getText(), "9223372036854775807");
+
+    press (editor, returnKey);
+    EXPECT_TRUE (listener.reports.empty()) << "the abandoned edit is not committed";
+}
+
 TEST_F (TextBoxes, NumberBoxesShowTheirLastValueAgainAfterAnUndeterminedRefresh)
 {
     XInt32InputTextBox box32;
