@@ -1,5 +1,6 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
+#include "app/DnsSdRegistration.h"
 #include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
@@ -20,6 +21,7 @@ HarborlineApplication::HarborlineApplication() = default;
 HarborlineApplication::~HarborlineApplication()
 {
     mainWindow.reset();
+    dnsSd.reset();
 }
 
 const juce::String HarborlineApplication::getApplicationName()    { return "Harborline"; }
@@ -53,12 +55,17 @@ void HarborlineApplication::initialise (const juce::String&)
     registerDanteControl();
 
     mainWindow = std::make_unique<ConsoleWindow>();
+
+    // Dante devices are browsed through the platform's DNS-SD daemon. After the
+    // console, which sets up this run's log; before its start-up timer starts Dante.
+    dnsSd = std::make_unique<DnsSdRegistration>();
 }
 
 void HarborlineApplication::shutdown()
 {
     mainWindow.reset();
     XMessageBoxPresenter::setInstance (nullptr);
+    dnsSd.reset();
 }
 
 void HarborlineApplication::anotherInstanceStarted (const juce::String&)
