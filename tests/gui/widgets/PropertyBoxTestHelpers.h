@@ -47,11 +47,14 @@ public:
     }
 
     /** Gives an editor of the box the focus and waits out its select-all delay,
-        so that typing goes where the caret is. */
+        so that typing goes where the caret is. A longer timer started with it
+        fires after it, also when a busy machine delays both. */
     void focus (juce::TextEditor& editor)
     {
         editor.grabKeyboardFocus();
-        pumpFor (100);
+        const ReferenceTimer afterSelectAll (100);
+        pumpUntil ([&afterSelectAll] { return afterSelectAll.hasFired(); }, 5000);
+        settle();
     }
 
     /** Gives the focus to the other editor and delivers the box's focus loss. */
