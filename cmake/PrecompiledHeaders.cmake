@@ -8,10 +8,18 @@
 # targets take the flags of the targets that reuse them (the warnings and
 # juce_modules' definitions); CMake adds -Winvalid-pch, which says when a
 # target falls back to parsing the headers. ccache hashes a checksum written
-# beside each header instead of the header itself (scripts/ccache-env.sh).
+# beside each header instead of the header itself (scripts/ccache-env.sh),
+# one that does not depend on the checkout's folder (cmake/WritePchChecksum.cmake).
 option(HARBORLINE_PRECOMPILED_HEADERS "Reuse precompiled headers of JUCE, the standard library and GoogleTest" ON)
 
 set(HARBORLINE_PCH_DIR ${PROJECT_SOURCE_DIR}/cmake/precompiled)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang's driver finds the header's .pch beside it by itself. Unlike the
+    # -Xclang form CMake passes by default, ccache sees this option and makes
+    # its path relative to the checkout, so another clone hits the cache.
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
 
 function(harborline_add_pch_anchor target header)
     add_library(${target} STATIC ${HARBORLINE_PCH_DIR}/PrecompiledAnchor.cpp)
@@ -27,7 +35,10 @@ function(harborline_add_pch_anchor target header)
         set(pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch")
     endif()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" -DPCH=${pch} -P "${PROJECT_SOURCE_DIR}/cmake/WritePchChecksum.cmake"
+        COMMAND "${CMAKE_COMMAND}" -DPCH=${pch} -DCOMPILER=${CMAKE_CXX_COMPILER}
+                -DCOMPILER_ID=${CMAKE_CXX_COMPILER_ID} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                -DBINARY_DIR=${PROJECT_BINARY_DIR}
+                -P "${PROJECT_SOURCE_DIR}/cmake/WritePchChecksum.cmake"
         VERBATIM)
 endfunction()
 

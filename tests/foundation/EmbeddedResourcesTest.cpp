@@ -17,6 +17,12 @@ namespace
     {
         return file.getFileName().replaceCharacters (".-", "__");
     }
+
+    // A folder named *.xlsx is a package unpacked: the build zips it into one resource.
+    bool isInsidePackageFolder (const juce::File& file)
+    {
+        return file.getRelativePathFrom (resourcesFolder()).replaceCharacter ('\\', '/').contains (".xlsx/");
+    }
 }
 
 TEST (EmbeddedResources, SystemDeviceFileIsServedWithATrailingZero)
@@ -39,7 +45,7 @@ TEST (EmbeddedResources, EveryResourceFileIsServedByteForByte)
 
     for (const auto& file : files)
     {
-        if (file.getFileName().startsWithChar ('.'))
+        if (file.getFileName().startsWithChar ('.') || isInsidePackageFolder (file))
             continue;
 
         const auto name = resourceNameOf (file);
@@ -53,6 +59,41 @@ TEST (EmbeddedResources, EveryResourceFileIsServedByteForByte)
         ASSERT_EQ (static_cast<size_t> (size), expected.getSize()) << name;
         EXPECT_EQ (std::memcmp (data, expected.getData(), expected.getSize()), 0) << name;
         EXPECT_EQ (data[size], 0) << name << " lacks its trailing zero byte";
+    }
+}
+
+TEST (EmbeddedResources, PackageFolderIsServedAsAZipOfItsParts)
+{
+    const auto folders = resourcesFolder().findChildFiles (juce::File::findDirectories, false, "*.xlsx",
+                                                           juce::File::FollowSymlinks::no);
+    ASSERT_FALSE (folders.isEmpty());
+
+    for (const auto& folder : folders)
+    {
+        std::int32_t size = -1;
+        const auto* data = XEmbeddedResources::XgetNamedResource (resourceNameOf (folder).toRawUTF8(), size);
+        ASSERT_NE (data, nullptr) << resourceNameOf (folder);
+
+        juce::MemoryInputStream in (data, (size_t) size, false);
+        juce::ZipFile package (in);
+        const auto parts = folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+
+        // Hidden parts ("_rels/.rels") belong to the package too; folders are no entries.
+        EXPECT_EQ (package.getNumEntries(), parts.size()) << resourceNameOf (folder);
+
+        for (const auto& part : parts)
+        {
+            const auto path = part.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+            const int index = package.getIndexOfFileName (path);
+            ASSERT_GE (index, 0) << resourceNameOf (folder) << ": " << path;
+
+            std::unique_ptr<juce::InputStream> entry (package.createStreamForEntry (index));
+            ASSERT_NE (entry, nullptr) << path;
+            juce::MemoryBlock stored, expected;
+            entry->readIntoMemoryBlock (stored);
+            part.loadFileAsData (expected);
+            EXPECT_EQ (stored, expected) << resourceNameOf (folder) << ": " << path;
+        }
     }
 }
 
