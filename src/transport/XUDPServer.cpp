@@ -186,7 +186,13 @@ void XUDPServer::XincomingUDPMessageHandler (const juce::MemoryBlock& message, i
 
 void XUDPServer::XnetworkTimerCallback()
 {
-    const juce::ScopedLock sl (poolLock);
+    // The receiving thread holds the pool lock while it hands a datagram on,
+    // which waits for a busy processor: the tick (message thread) passes its
+    // turn rather than wait for the network.
+    const juce::ScopedTryLock sl (poolLock);
+
+    if (! sl.isLocked())
+        return;
 
     for (int i = 0; i < pool.size();)
     {

@@ -103,7 +103,8 @@ public:
     void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
 
     /** Idle retirement, once per tick: processors quiet for more than ten
-        seconds are signalled and handed to the clean-up manager. */
+        seconds are signalled and handed to the clean-up manager. A tick that
+        finds the pool in use passes its turn. */
     void XnetworkTimerCallback() override;
 
 protected:

@@ -459,6 +459,7 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     manager->XproxyAddedHandler (bridge.get());
     manager->XproxyAddedHandler (attached.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
 
     const auto text = listFile().loadFileAsString();
     const auto bridgeAt = text.indexOf ("<DEVICE_IP232");
@@ -478,6 +479,7 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     manager->XproxyRemovedHandler (bridge.get());
     manager->XproxyRemovedHandler (dsp.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
     EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
 }
 
@@ -494,6 +496,7 @@ TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
     EXPECT_FALSE (listFile().exists()) << "written before the burst ended";
 
     dispatchPendingMessages();
+    manager->waitForListWrites();
     const auto text = listFile().loadFileAsString();
     struct stat first {};
     ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &first), 0);
@@ -514,6 +517,7 @@ TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
         bridges.front()->getDeviceIdentity()->XsetName (juce::String ("Bridge ") + c.message);
         manager->actionListenerCallback (c.message);
         dispatchPendingMessages();
+        manager->waitForListWrites();
 
         struct stat after {};
         ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &after), 0);
@@ -530,6 +534,7 @@ TEST_F (PhysicalDevices, LeavingTheProxyManagersWritesAChangeStillPending)
     ASSERT_FALSE (listFile().exists());
 
     manager->XunregisterProxyListeners();
+    manager->waitForListWrites();
     EXPECT_TRUE (listFile().loadFileAsString().contains ("<DEVICE_IP232")) << "the last state was lost";
     EXPECT_EQ (manager->getNumDevices(), 0);
 }
@@ -686,6 +691,7 @@ TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
     XLogCapture log;
     manager->XproxyAddedHandler (bridge.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
 
     EXPECT_NE (manager->findDevice (106), nullptr);
     EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))
