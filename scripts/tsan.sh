@@ -20,7 +20,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DHARBORLINE_TSAN=ON \
     -DHARBORLINE_BUILD_TESTS=ON \
     -DHARBORLINE_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target transport_tests services_tests proxies_tests
+cmake --build "$build" --parallel "${HARBORLINE_BUILD_JOBS:-$(nproc)}" --target transport_tests services_tests proxies_tests
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 
