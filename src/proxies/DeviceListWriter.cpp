@@ -45,12 +45,6 @@ void DeviceListWriter::waitUntilWritten()
     changed.wait (guard, [&] { return finished >= ticket; });
 }
 
-int DeviceListWriter::getNumWrites() const
-{
-    const std::lock_guard<std::mutex> guard (mutex);
-    return writes;
-}
-
 void DeviceListWriter::run()
 {
     std::unique_lock<std::mutex> guard (mutex);
@@ -74,7 +68,6 @@ void DeviceListWriter::run()
 
         lastResult = result;
         finished = ticket;
-        ++writes;
         changed.notify_all();
     }
 }

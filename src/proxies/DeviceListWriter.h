@@ -45,20 +45,16 @@ public:
     /** Waits until no list is pending or being written. */
     void waitUntilWritten();
 
-    /** Lists saved so far, failed saves included. */
-    int getNumWrites() const;
-
 private:
     void run();
 
     const Save save;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable changed;
     std::optional<Records> pending;
     juce::uint64 queued = 0, finished = 0;
     bool lastResult = true;
     bool stopping = false;
-    int writes = 0;
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceListWriter)

@@ -652,11 +652,6 @@ void XPhysicalDeviceManager::waitForListWrites()
     listWriter->waitUntilWritten();
 }
 
-int XPhysicalDeviceManager::getNumListWrites() const
-{
-    return listWriter->getNumWrites();
-}
-
 void XPhysicalDeviceManager::requestListWrite()
 {
     // Devices come in bursts (start-up, a network of hundreds): rewriting the

@@ -81,9 +81,6 @@ public:
 
     /** Waits until every list text taken so far is written. */
     void waitForListWrites();
-
-    /** How often the list has been written since the registry was made. */
-    int getNumListWrites() const;
     bool XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const;
     bool XisDeviceNameUnique (const juce::String& name) const;
     bool XremoveOfflineDevice (juce::uint64 key);

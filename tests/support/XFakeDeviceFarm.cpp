@@ -316,8 +316,6 @@ void XFakeDeviceFarm::answerCompactRequests()
         if (! isCompactInformationRequest (buffer, got))
             continue;
 
-        ++informationRequests;
-
         // Devices on a wire answer one after another, not in one burst.
         for (auto& information : compactInformation)
         {
@@ -363,7 +361,6 @@ void XFakeDeviceFarm::serveConnection (Connection& connection)
 
         if (word == "DevInfo")
         {
-            ++rackInformationRequests;
             answer = &connection.device->information;
         }
         else if (word == "KeepAlive")

@@ -66,12 +66,6 @@ public:
     static juce::uint64 compactKey (int index) noexcept;
     static juce::String rackMacText (int index);
 
-    /** Compact device-information requests received so far. */
-    int getInformationRequestCount() const noexcept { return informationRequests.load(); }
-
-    /** "DevInfo" requests received so far, over all rack devices. */
-    int getRackInformationRequestCount() const noexcept { return rackInformationRequests.load(); }
-
 private:
     struct RackDevice;
     struct Connection;
@@ -92,7 +86,6 @@ private:
     std::mutex mutex;   // the ports and period below
     int rackServicePort = 0, compactServicePort = 0, period = 0;
 
-    std::atomic<int> informationRequests { 0 }, rackInformationRequests { 0 };
     std::atomic<bool> stopping { false };
     std::thread thread;
 };
