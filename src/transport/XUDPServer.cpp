@@ -386,6 +386,9 @@ void XUDPServer::xlogException (const char* className)
 
 void XUDPServer::xstopServerThread()
 {
+    // Processors retired to the clean-up manager may still be delivering:
+    // they must be done with this server before its destructors run.
+    link->cut();
     signalThreadShouldExit();
     notify();
     stopThread (10000);

@@ -148,8 +148,10 @@ protected:
     /** Logs "<className>->run: Exception detected! Skipping message..." at error level. */
     static void xlogException (const char* className);
 
-    /** Asks the thread to end and waits for it; for the destructors of the
-        concrete servers, whose run loops use their own members. */
+    /** Cuts the processors' link to the server (waiting for a delivery in
+        progress), asks the thread to end and waits for it; for the
+        destructors of the concrete servers, whose run loops use their own
+        members. */
     void xstopServerThread();
 
     bool xhasSocket() const noexcept { return socket != nullptr; }
