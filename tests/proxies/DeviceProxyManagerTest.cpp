@@ -7,6 +7,8 @@
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
 
+#include "foundation/XAddressConversions.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XTypeIdentifiers.h"
 #include "services/XHalvoranService.h"
@@ -591,6 +593,82 @@ TEST_F (ProxyManagers, HeartbeatNetworkDataLeavesAProxyThatAnotherReportMadeMean
     EXPECT_EQ (proxy->getDeviceIdentity()->XgetName(), "Main");
     EXPECT_NE (proxy->getDeviceIdentity()->XgetIPAddressText(), "10.1.2.3");
     EXPECT_EQ (listener.getKinds(), "added");
+}
+
+TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWithOneLinePerAddress)
+{
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (1);
+    constexpr juce::uint64 forgedBase = 0x02AA00000000ULL;
+    constexpr int bound = XDravikDeviceProxyManager::maximumUnconfirmedDevices;
+
+    const auto proxiesFrom = [] (juce::uint64 first, int count)
+    {
+        int made = 0;
+
+        for (int i = 0; i < count; ++i)
+            made += rack().XgetDeviceProxy (first + (juce::uint64) i) != nullptr ? 1 : 0;
+
+        return made;
+    };
+
+    for (int i = 0; i < bound + 100; ++i)
+        rack().XDeviceNetworkInfoReceived (forgedBase + (juce::uint64) i, plainRack, "127.66.0.1", "127.66.0.254",
+                                           "255.255.255.0", false);
+
+    EXPECT_EQ (proxiesFrom (forgedBase, bound + 100), bound);
+    EXPECT_EQ (countContaining (log, "devices have not answered yet; one more reported at 127.66.0.1"), 1);
+
+    // A device that answers its information fetch is taken all the same, and
+    // one that answers at last leaves room for another heartbeat-only one.
+    auto answer = rackReport (keyA, "Main", plainRack);
+    answer->XsetControlPort (19150);
+    rack().XDeviceInfoReceived (keyA, answer.get(), true);
+    EXPECT_NE (rack().XgetDeviceProxy (keyA), nullptr);
+
+    answer = rackReport (forgedBase, "Answered", plainRack);
+    answer->XsetControlPort (19150);
+    rack().XDeviceInfoReceived (forgedBase, answer.get(), true);
+    rack().XDeviceNetworkInfoReceived (forgedBase + bound + 100, plainRack, "127.66.0.2", "", "", false);
+    EXPECT_NE (rack().XgetDeviceProxy (forgedBase + bound + 100), nullptr);
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (ProxyManagers, OneAddressBringsAFewNewCompactDevicesPerPeriodAndTheRestAreDroppedWithOneLine)
+{
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (1);
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
+    constexpr juce::uint64 base = 0x02DC00000000ULL;
+    constexpr int limit = XHalvoranDeviceProxyManager::maximumNewDevicesPerAddress;
+
+    const auto report = [] (juce::uint64 key, const juce::String& ipText, bool online)
+    {
+        auto record = compactReport (key, "", compactOne);
+        juce::uint8 address[4] {};
+        EXPECT_TRUE (XUtility::XparseIPAddress (ipText, address));
+        record->XsetIPAddress (address);
+        compact().XDeviceInfoReceived (key, record.get(), online);
+        return compact().XgetDeviceProxy (key) != nullptr;
+    };
+
+    int taken = 0;
+
+    for (int i = 0; i < 50; ++i)
+        taken += report (base + (juce::uint64) i, "127.66.0.1", true) ? 1 : 0;
+
+    EXPECT_EQ (taken, limit);
+    EXPECT_EQ (countContaining (log, "Too many new devices from 127.66.0.1"), 1);
+
+    // Another address, a known device of the flooding one, the known-device
+    // list (offline reports) and the next period are not held back.
+    EXPECT_TRUE (report (base + 100, "127.66.0.2", true));
+    EXPECT_TRUE (report (base, "127.66.0.1", true));
+    EXPECT_TRUE (report (base + 101, "127.66.0.1", false));
+    clock += XHalvoranDeviceProxyManager::newDevicePeriodMilliseconds;
+    EXPECT_TRUE (report (base + 102, "127.66.0.1", true));
+    XUtility::XresetNetworkErrorLog();
 }
 
 TEST_F (ProxyManagers, AReportOnAServiceThreadNeverWaitsForTheMessageThread)

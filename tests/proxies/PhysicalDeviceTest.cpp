@@ -483,6 +483,30 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
 }
 
+TEST_F (PhysicalDevices, ARackDeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAnswers)
+{
+    // A control port comes only with the device's own answer; heartbeats alone give none.
+    auto answered = hold (makeRackDSP (30, definition.get()));
+    auto silent = hold (makeRackDSP (31, definition.get()));
+    dynamic_cast<XDravikDeviceID*> (answered->getDeviceIdentity())->XsetControlPort (19150);
+    manager->XproxyAddedHandler (answered.get());
+    manager->XproxyAddedHandler (silent.get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    const auto text = listFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("ID=\"30\"")) << text;
+    EXPECT_FALSE (text.contains ("ID=\"31\"")) << "a device known from heartbeats alone was written";
+    EXPECT_NE (manager->findDevice (31), nullptr) << "it is still shown";
+
+    // Its answer arrives as an update of its proxy, which is all the list hears of it.
+    dynamic_cast<XDravikDeviceID*> (silent->getDeviceIdentity())->XsetControlPort (19150);
+    manager->XproxyUpdatedHandler (silent.get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"31\""));
+}
+
 TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
 {
     std::vector<std::shared_ptr<XIP232DeviceProxy>> bridges;
