@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,9 +32,10 @@ public:
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
     the changes of one burst share one write. The message thread copies the
-    records when it next runs its loop; a thread of its own formats and
-    writes them, so the message thread never waits for the disk
-    (XupdateDeviceListXML alone waits for its write).
+    records when it next runs its loop, or a little later when a record is
+    being changed at that moment; a thread of its own formats and writes
+    them, so the message thread never waits for the disk or a service thread
+    (XupdateDeviceListXML alone waits for both).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
     handlers, views and the action listener run on the message thread; the
@@ -44,7 +46,8 @@ public:
 class XPhysicalDeviceManager final : public XProxyListener,
                                      public juce::ActionListener,
                                      public DiscoveredDeviceRegistry,
-                                     private juce::AsyncUpdater
+                                     private juce::AsyncUpdater,
+                                     private juce::Timer
 {
 public:
     static XPhysicalDeviceManager* XgetInstance();
@@ -97,12 +100,15 @@ public:
 private:
     void requestListWrite();
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void cancelListWrite();
     void xremoveDevice (juce::uint64 key);
     void releaseDevices();
 
     /** Copies of the list's records, in registry order; a rack device that
-        never answered an information fetch is left out. */
-    DeviceListWriter::Records takeListRecords();
+        never answered an information fetch is left out. Without wait,
+        nothing when a proxy's record is being changed at that moment. */
+    std::optional<DeviceListWriter::Records> takeListRecords (bool wait);
     static std::unique_ptr<XDeviceID> copyOfListedRecord (const XDeviceID* record);
 
     /** Writes the list file of the records; logs its failures. */
