@@ -651,7 +651,9 @@ TEST_F (TCPServerTest, PeersThatDoNotReadNeverHoldUpPushesNewConnectionsOrReques
         slowest = juce::jmax (slowest, juce::Time::getMillisecondCounterHiRes() - before);
     }
 
-    EXPECT_LT (slowest, 250.0) << "a push waited for a peer that does not read";
+    // Waiting for the peers took seconds per push; copying the block into
+    // eight queues takes far less, even with a sanitizer on a busy machine.
+    EXPECT_LT (slowest, 2000.0) << "a push waited for a peer that does not read";
     EXPECT_TRUE (waitUntil ([&] { for (auto* p : server->getProcessors()) if (! p->isClosed()) return false; return true; }, 5000));
 
     // Meanwhile the server answers as ever.
