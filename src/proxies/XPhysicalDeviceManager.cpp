@@ -31,7 +31,6 @@ namespace
     constexpr const char* listElement = "DEVICES";
     constexpr int deviceListXmlType = 4;
     constexpr juce::uint64 numBuckets = 101;
-    constexpr int listRetryMilliseconds = 20;
 
     void logError (const juce::String& text)
     {
@@ -94,7 +93,7 @@ XPhysicalDeviceManager::XPhysicalDeviceManager()
 XPhysicalDeviceManager::~XPhysicalDeviceManager()
 {
     // Unregistering took what was pending; the proxies may be gone by now.
-    cancelListWrite();
+    cancelPendingUpdate();
 
     if (DiscoveredDeviceRegistry::getInstance() == this)
         DiscoveredDeviceRegistry::setInstance (nullptr);
@@ -172,10 +171,10 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
 
     // The list keeps the last state: a write still pending is taken now and
     // written on the writer's thread.
-    if (isUpdatePending() || isTimerRunning())
+    if (isUpdatePending())
     {
-        cancelListWrite();
-        listWriter->write (*takeListRecords (true));
+        cancelPendingUpdate();
+        listWriter->write (takeListRecords());
     }
 
     // The proxy managers delete their proxies next; the devices must not outlive them.
@@ -644,8 +643,8 @@ juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcep
 
 bool XPhysicalDeviceManager::XupdateDeviceListXML()
 {
-    cancelListWrite();
-    return listWriter->writeAndWait (*takeListRecords (true));
+    cancelPendingUpdate();
+    return listWriter->writeAndWait (takeListRecords());
 }
 
 void XPhysicalDeviceManager::waitForListWrites()
@@ -663,35 +662,17 @@ void XPhysicalDeviceManager::requestListWrite()
 
 void XPhysicalDeviceManager::handleAsyncUpdate()
 {
-    // The records change on service threads, each under its proxy's identity
-    // lock, and a thread holding one may be kept from running for a while
-    // when hundreds of devices report: the message thread does not wait for
-    // it but tries again a little later. Formatting and the disk are the
-    // writer thread's business.
-    stopTimer();
-
-    if (auto records = takeListRecords (false))
-        listWriter->write (std::move (*records));
-    else
-        startTimer (listRetryMilliseconds);
+    // The records change on service threads: each is copied under its
+    // proxy's identity lock, here; formatting and the disk are the writer
+    // thread's business.
+    listWriter->write (takeListRecords());
 }
 
-void XPhysicalDeviceManager::timerCallback()
-{
-    handleAsyncUpdate();
-}
-
-void XPhysicalDeviceManager::cancelListWrite()
-{
-    cancelPendingUpdate();
-    stopTimer();
-}
-
-std::optional<DeviceListWriter::Records> XPhysicalDeviceManager::takeListRecords (bool wait)
+DeviceListWriter::Records XPhysicalDeviceManager::takeListRecords()
 {
     DeviceListWriter::Records records;
-    std::set<juce::uint64> unlisted;
     const juce::ScopedLock sl (registryLock);
+    unlistedKeys.clear();
 
     for (auto* device : devicesInOrder())
     {
@@ -700,31 +681,14 @@ std::optional<DeviceListWriter::Records> XPhysicalDeviceManager::takeListRecords
         if (proxy == nullptr)
             continue;
 
-        const auto take = [&]
-        {
-            if (auto copy = copyOfListedRecord (proxy->getDeviceIdentity()))
-                records.push_back (std::move (copy));
-            else
-                unlisted.insert (device->XgetDeviceKey());
-        };
+        const juce::ScopedLock il (proxy->getIdentityLock());
 
-        if (wait)
-        {
-            const juce::ScopedLock il (proxy->getIdentityLock());
-            take();
-        }
+        if (auto copy = copyOfListedRecord (proxy->getDeviceIdentity()))
+            records.push_back (std::move (copy));
         else
-        {
-            const juce::ScopedTryLock il (proxy->getIdentityLock());
-
-            if (! il.isLocked())
-                return std::nullopt;
-
-            take();
-        }
+            unlistedKeys.insert (device->XgetDeviceKey());
     }
 
-    unlistedKeys = std::move (unlisted);
     return records;
 }
 

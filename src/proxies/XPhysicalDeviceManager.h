@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,10 +31,9 @@ public:
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
     the changes of one burst share one write. The message thread copies the
-    records when it next runs its loop, or a little later when a record is
-    being changed at that moment; a thread of its own formats and writes
-    them, so the message thread never waits for the disk or a service thread
-    (XupdateDeviceListXML alone waits for both).
+    records when it next runs its loop; a thread of its own formats and
+    writes them, so the message thread never waits for the disk
+    (XupdateDeviceListXML alone waits for its write).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
     handlers, views and the action listener run on the message thread; the
@@ -46,8 +44,7 @@ public:
 class XPhysicalDeviceManager final : public XProxyListener,
                                      public juce::ActionListener,
                                      public DiscoveredDeviceRegistry,
-                                     private juce::AsyncUpdater,
-                                     private juce::Timer
+                                     private juce::AsyncUpdater
 {
 public:
     static XPhysicalDeviceManager* XgetInstance();
@@ -100,15 +97,12 @@ public:
 private:
     void requestListWrite();
     void handleAsyncUpdate() override;
-    void timerCallback() override;
-    void cancelListWrite();
     void xremoveDevice (juce::uint64 key);
     void releaseDevices();
 
     /** Copies of the list's records, in registry order; a rack device that
-        never answered an information fetch is left out. Without wait,
-        nothing when a proxy's record is being changed at that moment. */
-    std::optional<DeviceListWriter::Records> takeListRecords (bool wait);
+        never answered an information fetch is left out. */
+    DeviceListWriter::Records takeListRecords();
     static std::unique_ptr<XDeviceID> copyOfListedRecord (const XDeviceID* record);
 
     /** Writes the list file of the records; logs its failures. */

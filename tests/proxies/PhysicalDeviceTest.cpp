@@ -34,9 +34,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -507,50 +505,6 @@ TEST_F (PhysicalDevices, ARackDeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAn
     dispatchPendingMessages();
     manager->waitForListWrites();
     EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"31\""));
-}
-
-TEST_F (PhysicalDevices, TheListWriteNeverWaitsOnTheMessageThreadForARecordBeingChanged)
-{
-    auto bridge = hold (makeBridge (106));
-    manager->XproxyAddedHandler (bridge.get());
-
-    // A service thread changing the record holds its lock, and is kept from
-    // running for a while (here until it is let go, 5 s at most).
-    std::atomic<bool> locked { false }, release { false };
-    std::thread service ([&]
-    {
-        const juce::ScopedLock sl (bridge->getIdentityLock());
-        locked = true;
-
-        for (int i = 0; i < 500 && ! release; ++i)
-            juce::Thread::sleep (10);
-    });
-
-    while (! locked)
-        juce::Thread::sleep (1);
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    dispatchPendingMessages (100);
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-    manager->waitForListWrites();
-    const bool writtenMeanwhile = listFile().exists();
-
-    release = true;
-    service.join();
-    EXPECT_LT (waited, 1000.0) << "the message thread waited for the service thread";
-    EXPECT_FALSE (writtenMeanwhile);
-
-    // The write is still due, and made once the record is free.
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 2000;
-
-    while (! listFile().exists() && juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        dispatchPendingMessages();
-        manager->waitForListWrites();
-        juce::Thread::sleep (5);
-    }
-
-    EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"106\""));
 }
 
 TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
