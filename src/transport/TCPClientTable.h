@@ -25,7 +25,8 @@
     during which lending fails at once. The tick retires every connection
     nobody uses that is inactive, or idle longer than the time-out (when it
     was last lent with close-when-idle), or any when the time-out is -1; it
-    never takes a connection's send lock, so it never waits for a device.
+    never takes a connection's send lock, so it never waits for a device, and
+    passes its turn when it finds the table lock held.
     Connections with a reader thread (generic, controller) are retired to the
     thread clean-up manager, plain ones are deleted at once.
 
@@ -276,7 +277,12 @@ public:
         std::vector<Connection*> expired;
 
         {
-            const juce::ScopedLock sl (lock);
+            // The tick runs on the message thread: while callers hold the
+            // lock it passes its turn rather than wait for them.
+            const juce::ScopedTryLock sl (lock);
+
+            if (! sl.isLocked())
+                return;
 
             for (auto it = connections.begin(); it != connections.end();)
             {

@@ -380,7 +380,7 @@ bool XTCPDravikClient::xisBusyReply (const juce::MemoryBlock& reply, int length)
 
 int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                                const void* bytes, int length, juce::MemoryBlock& reply,
-                                               int& replyLength)
+                                               int& replyLength, int replyTimeoutMilliseconds)
 {
     bool created = false;
     auto* connection = xgetConnection (deviceId, address, port, false, true, created);
@@ -393,14 +393,14 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
         return -1;
     }
 
-    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, XreplyTimeoutMilliseconds);
+    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
 
     if (xisBusyReply (reply, result))
     {
         logError ("XTCPDravikClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                   + address + ":" + juce::String (port));
         stopping.wait (busyRetryDelay);
-        result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, XreplyTimeoutMilliseconds);
+        result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
     }
 
     XreleaseConnection (connection);
@@ -491,7 +491,12 @@ void XTCPDravikClient::XnetworkTimerCallback()
     std::vector<XTCPDravikClientConnection*> expired;
 
     {
-        const juce::ScopedLock sl (clientLock);
+        // The tick runs on the message thread: while callers hold the lock
+        // (a connection being lent starts its thread under it) it passes its turn.
+        const juce::ScopedTryLock sl (clientLock);
+
+        if (! sl.isLocked())
+            return;
 
         for (auto it = connections.begin(); it != connections.end();)
         {

@@ -36,7 +36,7 @@
     connect runs outside it (callers for the same endpoint wait for that
     connect without it), and neither the tick nor the stop ever takes a
     connection's send lock, so the tick on the message thread never waits for
-    a device. Forwarding runs on the delivering connection's thread. Failures
+    a device; a tick that finds the client lock held passes its turn. Forwarding runs on the delivering connection's thread. Failures
     are returned (false, -1) with a log line.
 */
 class XTCPDravikClient final : public XDravikProtocolListener,
@@ -108,9 +108,11 @@ public:
 
     /** Sends a request and returns the reply's length (the reply is in reply
         from offset 0), or -1; a busy reply makes one more exchange after the
-        busy retry delay. */
+        busy retry delay. The device may stay silent for up to
+        replyTimeoutMilliseconds before its reply is given up. */
     int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
-                                 const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength);
+                                 const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
+                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds);
 
     /** Sends bytes without waiting for a reply. */
     bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,

@@ -19,6 +19,9 @@ namespace
     // A request's reply must be complete within this many silence time-outs after the send.
     constexpr double replyDeadlineFactor = 2.0;
 
+    // How long a request waits for each answer still owed to a message sent without reply.
+    constexpr int owedAnswerWaitMilliseconds = 1000;
+
     double now()
     {
         return juce::Time::getMillisecondCounterHiRes();
@@ -269,6 +272,20 @@ bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
 {
     const juce::ScopedLock sl (sendLock);
 
+    if (! writeAll (bytes, length))
+        return false;
+
+    // The device answers it all the same; the next request must not take that answer.
+    if (! asynchronous && length > 0)
+        ++answersOwed;
+
+    return true;
+}
+
+bool XTCPDravikClientConnection::writeAll (const void* bytes, int length)
+{
+    const juce::ScopedLock sl (sendLock);
+
     if (! active)
     {
         logError ("XTCPDravikClientConnection->XsendMessage: Connective already inactive. Waiting for cleanup");
@@ -362,7 +379,9 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
         return -1;
     }
 
-    if (! XsendMessage (bytes, length))
+    dropAnswersOwed (juce::jmin (owedAnswerWaitMilliseconds, timeoutMilliseconds));
+
+    if (! writeAll (bytes, length))
     {
         XinactivateConnection();
         logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
@@ -388,6 +407,27 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
     XinactivateConnection();
     logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
     return -1;
+}
+
+void XTCPDravikClientConnection::dropAnswersOwed (int waitMilliseconds)
+{
+    const juce::ScopedLock sl (sendLock);
+    juce::MemoryBlock discarded;
+
+    // Devices answer every frame in order: each answer owed comes before the
+    // reply to the next request. One that does not come in time is given up.
+    for (; answersOwed > 0; --answersOwed)
+    {
+        int length = 0;
+
+        if (readFrame (discarded, length, waitMilliseconds, now() + waitMilliseconds) <= 0)
+            break;
+    }
+
+    answersOwed = 0;
+
+    // Whatever else arrived before the request is not its reply either.
+    frames.clear();
 }
 
 //==============================================================================

@@ -89,8 +89,11 @@ public:
         inactivated). */
     bool XsendMessage (const void* bytes, int length);
 
-    /** Sends the bytes and reads the next frame as the reply (whatever frame it
-        is). Returns the reply length, also stored in replyLength; -1, with the
+    /** Sends the bytes and reads the next frame as the reply. The answers still
+        owed to messages sent without reply on a synchronous connection are read
+        and dropped first (waiting up to a second, or the time-out when shorter,
+        for each), and so is whatever
+        arrived before the request. Returns the reply length, also stored in replyLength; -1, with the
         connection inactivated, when the send fails, or no frame comes within
         the silence time-out or is complete within twice that time after the
         send. Refused with -1 on an asynchronous connection. */
@@ -134,6 +137,13 @@ private:
         inactivated or deleted. Never waits for the network. */
     void interrupt();
 
+    /** XsendMessage without counting an owed answer. */
+    bool writeAll (const void* bytes, int length);
+
+    /** Reads and drops the answers owed, waiting up to the time for each, and
+        every byte held. Under the send lock. */
+    void dropAnswersOwed (int waitMilliseconds);
+
     int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
     void pollOnce (int& silence);
     void deliver (const juce::MemoryBlock& message, int length);
@@ -152,6 +162,7 @@ private:
     RackFrameBuffer frames { XmaximumFrameBytes };
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::CriticalSection socketLock;
+    int answersOwed = 0;        // messages sent without reply on a synchronous connection, not yet answered
 
     mutable juce::CriticalSection useLock;
     int useCount = 0;

@@ -186,7 +186,13 @@ void XUDPServer::XincomingUDPMessageHandler (const juce::MemoryBlock& message, i
 
 void XUDPServer::XnetworkTimerCallback()
 {
-    const juce::ScopedLock sl (poolLock);
+    // The receiving thread holds the pool lock while it hands a datagram on,
+    // which waits for a busy processor: the tick (message thread) passes its
+    // turn rather than wait for the network.
+    const juce::ScopedTryLock sl (poolLock);
+
+    if (! sl.isLocked())
+        return;
 
     for (int i = 0; i < pool.size();)
     {
@@ -380,6 +386,9 @@ void XUDPServer::xlogException (const char* className)
 
 void XUDPServer::xstopServerThread()
 {
+    // Processors retired to the clean-up manager may still be delivering:
+    // they must be done with this server before its destructors run.
+    link->cut();
     signalThreadShouldExit();
     notify();
     stopThread (10000);

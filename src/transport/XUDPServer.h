@@ -103,7 +103,8 @@ public:
     void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
 
     /** Idle retirement, once per tick: processors quiet for more than ten
-        seconds are signalled and handed to the clean-up manager. */
+        seconds are signalled and handed to the clean-up manager. A tick that
+        finds the pool in use passes its turn. */
     void XnetworkTimerCallback() override;
 
 protected:
@@ -147,8 +148,10 @@ protected:
     /** Logs "<className>->run: Exception detected! Skipping message..." at error level. */
     static void xlogException (const char* className);
 
-    /** Asks the thread to end and waits for it; for the destructors of the
-        concrete servers, whose run loops use their own members. */
+    /** Cuts the processors' link to the server (waiting for a delivery in
+        progress), asks the thread to end and waits for it; for the
+        destructors of the concrete servers, whose run loops use their own
+        members. */
     void xstopServerThread();
 
     bool xhasSocket() const noexcept { return socket != nullptr; }

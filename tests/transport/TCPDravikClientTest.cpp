@@ -206,11 +206,13 @@ TEST_F (RackClientTest, ARequestTakesTheNextFrameAsItsReply)
     EXPECT_EQ (listener.log.size(), 0u) << "replies to requests are not forwarded";
 }
 
-TEST_F (RackClientTest, TwoFramesInOneReplyServeTwoRequests)
+TEST_F (RackClientTest, AFrameHeldFromBeforeARequestIsNotItsReply)
 {
     start (false);
+    const auto stray = XFakeRackDevice::frame ("Ok", "/Dev/Flash:1");
     const auto second = XFakeRackDevice::frame ("Ok", "/Dev/Name:Hall");
-    device.queueReply (okMute + second);
+    device.queueReply (okMute + stray);
+    device.queueReply (second);
 
     juce::MemoryBlock reply;
     int replyLength = 0;
@@ -218,7 +220,7 @@ TEST_F (RackClientTest, TwoFramesInOneReplyServeTwoRequests)
     EXPECT_EQ (hex (reply, replyLength), hex (okMute));
 
     ASSERT_EQ (request (XFakeRackDevice::frame ("GetStr", "/Dev/Name:"), reply, replyLength), (int) second.size());
-    EXPECT_EQ (hex (reply, replyLength), hex (second)) << "taken from the bytes held since the first reply";
+    EXPECT_EQ (hex (reply, replyLength), hex (second)) << "the frame that came with the first reply was taken";
     EXPECT_TRUE (device.waitForFrames (2));
     juce::Thread::sleep (50);
     EXPECT_EQ (device.getFrames().size(), 2u);
