@@ -6,7 +6,6 @@
 namespace
 {
     constexpr size_t initialBufferSize = 2048;
-    constexpr int waitMilliseconds = 50;
     constexpr int tickMilliseconds = 1000;
 }
 
@@ -28,9 +27,16 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
     if (length < 0 || (bytes == nullptr && length > 0))
         return false;
 
+    UDPMessageBatch one;
+    one.add (bytes, length);
+    return assignMessages (one);
+}
+
+bool XUDPProcessor::assignMessages (UDPMessageBatch& batch)
+{
     // The server tries the processors in turn: a busy one is passed over
     // without waiting for the lock its own thread is using.
-    if (busy)
+    if (busy || batch.isEmpty())
         return false;
 
     {
@@ -40,13 +46,8 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
             return false;
 
         busy = true;
-        messageLength = length;
-
-        if (buffer.getSize() < (size_t) length)
-            buffer.setSize ((size_t) length);
-
-        if (length > 0)
-            buffer.copyFrom (bytes, 0, (size_t) length);
+        messages.clear();
+        messages.swapWith (batch);
     }
 
     notify();
@@ -104,13 +105,19 @@ void XUDPProcessor::run()
 
         if (pending)
         {
-            // Nobody else touches the buffer while busy is set.
-            if (messageLength != 0)
+            // Nobody else touches the messages while busy is set.
+            for (int i = 0; i < messages.size(); ++i)
             {
+                const int length = messages.getLength (i);
+
+                if (length == 0)
+                    continue;
+
                 try
                 {
+                    messages.copyMessage (i, buffer);
                     juce::uint8 result = 0;
-                    link->deliverUDPMessage (buffer, messageLength, result);
+                    link->deliverUDPMessage (buffer, length, result);
                 }
                 catch (...)
                 {
@@ -120,7 +127,7 @@ void XUDPProcessor::run()
             }
 
             const juce::ScopedLock sl (lock);
-            messageLength = 0;
+            messages.clear();
             busy = false;
             idleTime = 0;
         }
@@ -132,7 +139,8 @@ void XUDPProcessor::run()
             stopping = stopFlag;
         }
 
+        // Woken by the next hand-over or by a stop.
         if (! stopping)
-            wait (waitMilliseconds);
+            wait (-1);
     }
 }
