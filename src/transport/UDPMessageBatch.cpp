@@ -42,3 +42,16 @@ void UDPMessageBatch::copyMessage (int index, juce::MemoryBlock& destination) co
     if (length > 0)
         std::memcpy (destination.getData(), static_cast<const char*> (bytes.getData()) + offsets[(size_t) index], length);
 }
+
+void UDPMessageBatch::moveTailTo (int first, UDPMessageBatch& destination)
+{
+    for (int i = first; i < size(); ++i)
+        destination.add (getData (i), getLength (i));
+
+    if (first < size())
+    {
+        used = first > 0 ? offsets[(size_t) first] : 0;
+        offsets.resize ((size_t) first);
+        lengths.resize ((size_t) first);
+    }
+}

@@ -26,6 +26,9 @@ public:
     /** Forgets the messages; the room stays. */
     void clear() noexcept;
 
+    /** Moves the messages from index first on to the end of destination. */
+    void moveTailTo (int first, UDPMessageBatch& destination);
+
     int size() const noexcept                { return (int) lengths.size(); }
     bool isEmpty() const noexcept            { return lengths.empty(); }
     int getLength (int index) const noexcept { return lengths[(size_t) index]; }

@@ -29,29 +29,63 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
 
     UDPMessageBatch one;
     one.add (bytes, length);
-    return assignMessages (one);
+    return assignMessages (one, false);
 }
 
-bool XUDPProcessor::assignMessages (UDPMessageBatch& batch)
+bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
 {
     // The server tries the processors in turn: a busy one is passed over
     // without waiting for the lock its own thread is using.
-    if (busy || batch.isEmpty())
+    if ((busy && ! mayQueue) || batch.isEmpty())
         return false;
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (! available || busy)
+        if (! available)
             return false;
+
+        if (busy)
+        {
+            if (! mayQueue || isHeldUp())
+                return false;
+
+            batch.moveTailTo (0, messages);
+            batch.clear();
+            return true;
+        }
 
         busy = true;
         messages.clear();
         messages.swapWith (batch);
+        nextMessage = 0;
     }
 
     notify();
     return true;
+}
+
+bool XUDPProcessor::isHeldUp() const noexcept
+{
+    return deliveringSince > 0.0
+        && juce::Time::getMillisecondCounterHiRes() - deliveringSince >= stuckMilliseconds;
+}
+
+bool XUDPProcessor::takeHeldUpMessages (UDPMessageBatch& destination)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! busy || ! isHeldUp() || nextMessage >= messages.size())
+        return false;
+
+    messages.moveTailTo (nextMessage, destination);
+    return true;
+}
+
+bool XUDPProcessor::hasWaitingMessages() const
+{
+    const juce::ScopedLock sl (lock);
+    return busy && nextMessage < messages.size();
 }
 
 bool XUDPProcessor::XcheckIdle()
@@ -83,6 +117,48 @@ void XUDPProcessor::XsignalStop()
     notify();
 }
 
+void XUDPProcessor::deliverAll()
+{
+    for (;;)
+    {
+        int length = 0;
+
+        {
+            // Messages may be queued behind, or taken away, while one is delivered.
+            const juce::ScopedLock sl (lock);
+
+            if (nextMessage >= messages.size())
+            {
+                messages.clear();
+                nextMessage = 0;
+                deliveringSince = 0.0;
+                busy = false;
+                idleTime = 0;
+                return;
+            }
+
+            length = messages.getLength (nextMessage);
+            messages.copyMessage (nextMessage, buffer);
+            ++nextMessage;
+            deliveringSince = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        if (length == 0)
+            continue;
+
+        try
+        {
+            juce::uint8 result = 0;
+            link->deliverUDPMessage (buffer, length, result);
+        }
+        catch (...)
+        {
+            XUtility::rethrowThreadCancellation();
+            XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
+        }
+    }
+}
+
 void XUDPProcessor::run()
 {
     {
@@ -104,33 +180,7 @@ void XUDPProcessor::run()
         }
 
         if (pending)
-        {
-            // Nobody else touches the messages while busy is set.
-            for (int i = 0; i < messages.size(); ++i)
-            {
-                const int length = messages.getLength (i);
-
-                if (length == 0)
-                    continue;
-
-                try
-                {
-                    messages.copyMessage (i, buffer);
-                    juce::uint8 result = 0;
-                    link->deliverUDPMessage (buffer, length, result);
-                }
-                catch (...)
-                {
-                    XUtility::rethrowThreadCancellation();
-                    XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
-                }
-            }
-
-            const juce::ScopedLock sl (lock);
-            messages.clear();
-            busy = false;
-            idleTime = 0;
-        }
+            deliverAll();
 
         bool stopping = false;
 

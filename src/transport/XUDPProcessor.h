@@ -40,8 +40,23 @@ public:
 
     /** The same for several messages: takes them out of batch (which is left
         empty, with room) and delivers them in order; the processor stays busy
-        until the last is delivered. False, taking nothing, as above. */
-    bool assignMessages (UDPMessageBatch& batch);
+        until the last is delivered. With mayQueue, a busy processor whose
+        current delivery is younger than stuckMilliseconds queues them behind
+        what it has. False, taking nothing, when it is retiring, or busy and
+        may not queue. */
+    bool assignMessages (UDPMessageBatch& batch, bool mayQueue = false);
+
+    /** A delivery that has lasted this long marks the processor as held up
+        by its listener: it queues nothing more, and what waits behind it may
+        be taken away (takeHeldUpMessages). */
+    static constexpr int stuckMilliseconds = 10;
+
+    /** Moves the messages waiting behind a held-up delivery to destination;
+        false when none wait there. */
+    bool takeHeldUpMessages (UDPMessageBatch& destination);
+
+    /** Whether messages wait behind the current delivery. */
+    bool hasWaitingMessages() const;
 
     /** Called once per network-timer tick. Counts another quiet second when
         the processor is idle; true once it has been quiet for more than ten
@@ -59,13 +74,18 @@ private:
 
     std::shared_ptr<ProcessListenerLink> link;
 
-    juce::CriticalSection lock;
+    bool isHeldUp() const noexcept;
+    void deliverAll();
+
+    mutable juce::CriticalSection lock;
     bool available = true;
     bool stopFlag = true;
     std::atomic<bool> busy { false };   // also read without the lock, to pass over a busy processor
     int idleTime = 0;
     UDPMessageBatch messages;
-    juce::MemoryBlock buffer;   // the message being delivered
+    int nextMessage = 0;            // the next of messages to deliver
+    double deliveringSince = 0.0;   // getMillisecondCounterHiRes; 0: not delivering
+    juce::MemoryBlock buffer;       // the message being delivered
 
     JUCE_DECLARE_NON_COPYABLE (XUDPProcessor)
 };

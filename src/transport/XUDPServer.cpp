@@ -23,6 +23,11 @@ namespace
     // rule is touched, as nothing held waits on them.
     constexpr int gatherMilliseconds = 10;
 
+    // The stream counts as steady but sparse (and is gathered) below 2000
+    // datagrams a second: counted per 100 ms.
+    constexpr int rateWindowMilliseconds = 100;
+    constexpr int sparseDatagramsPerWindow = 200;
+
     // Every server reads datagrams of at most this size; a larger one is seen as too large and dropped.
     constexpr int slotBytes = XUDPServer::XmaximumDatagramSize;
 
@@ -68,6 +73,7 @@ public:
     }
 
     bool hasDatagram() const noexcept      { return next < count; }
+    int size() const noexcept              { return count; }
 
     /** Whether the last fill took as many datagrams as it could: more may be waiting. */
     bool wasLastFillFull() const noexcept  { return count == XdatagramsPerRead; }
@@ -318,7 +324,7 @@ bool XUDPServer::xassignProcessor (const void* bytes, int length)
 
     UDPMessageBatch one;
     one.add (bytes, length);
-    return assignBatch (one);
+    return assignBatch (one, false);
 }
 
 void XUDPServer::xhandOverQueued()
@@ -331,19 +337,50 @@ void XUDPServer::xhandOverQueued()
     // A batch of one that finds no processor is logged here; a larger one per message as it is dropped.
     const bool single = queued.size() == 1;
 
-    if (! assignBatch (queued) && single)
+    if (! assignBatch (queued, true) && single)
         xlogSkipped (runningClass);
 
     queued.clear();
+
+    if (rebalanceAt == 0.0)
+        rebalanceAt = juce::Time::getMillisecondCounterHiRes() + XUDPProcessor::stuckMilliseconds;
 }
 
-bool XUDPServer::assignBatch (UDPMessageBatch& batch)
+void XUDPServer::rebalance()
+{
+    UDPMessageBatch moved;
+    bool stillWaiting = false;
+
+    {
+        const juce::ScopedLock sl (poolLock);
+
+        for (auto* processor : pool)
+        {
+            processor->takeHeldUpMessages (moved);
+            stillWaiting = stillWaiting || processor->hasWaitingMessages();
+        }
+    }
+
+    // Messages stuck behind a slow listener go to processors of their own.
+    if (! moved.isEmpty())
+    {
+        const bool single = moved.size() == 1;
+
+        if (! assignBatch (moved, false) && single)
+            xlogSkipped (runningClass);
+    }
+
+    rebalanceAt = stillWaiting ? juce::Time::getMillisecondCounterHiRes() + XUDPProcessor::stuckMilliseconds : 0.0;
+}
+
+bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
 {
     const juce::ScopedLock sl (poolLock);
 
-    // An idle processor takes them all.
+    // An idle processor takes them all, or (mayQueue) one whose delivery is
+    // not held up queues them behind its own.
     for (auto* processor : pool)
-        if (processor->assignMessages (batch))
+        if (processor->assignMessages (batch, mayQueue))
             return true;
 
     // Every processor is busy (a listener is slow): one new processor per
@@ -471,8 +508,20 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
         return inbox->take (destination, space);
     }
 
+    const bool gatherAllowed = waitMilliseconds >= idleWaitMilliseconds;
+
     // Nothing is left of the last read: its messages go out before any wait.
     xhandOverQueued();
+
+    if (rebalanceAt > 0.0)
+    {
+        const auto untilRebalance = rebalanceAt - juce::Time::getMillisecondCounterHiRes();
+
+        if (untilRebalance <= 0.0)
+            rebalance();
+        else if (waitMilliseconds < 0 || untilRebalance < waitMilliseconds)
+            waitMilliseconds = juce::jmax (1, juce::roundToInt (untilRebalance));
+    }
 
     if (socket == nullptr || socket->getRawSocketHandle() < 0)
     {
@@ -494,13 +543,14 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
     {
         const int ready = waitForData (waitMilliseconds);
 
-        if (ready > 0 && waitMilliseconds >= idleWaitMilliseconds)
+        if (ready > 0 && gatherAllowed && isStreamSparse())
             pauseUnlessStopped (gatherMilliseconds);
 
         if (ready <= 0 || stopFlag || inbox->fill (handle) == 0)
             return 0;
     }
 
+    countDatagrams (inbox->size());
     gathering = true;
     return inbox->take (destination, space);
 }
@@ -529,6 +579,25 @@ int XUDPServer::waitForData (int waitMilliseconds)
     }
 
     return (handles[0].revents & (POLLIN | POLLERR)) != 0 ? 1 : 0;
+}
+
+void XUDPServer::countDatagrams (int count)
+{
+    const auto time = juce::Time::getMillisecondCounterHiRes();
+
+    if (time - rateWindowStart >= rateWindowMilliseconds)
+    {
+        datagramsInLastWindow = time - rateWindowStart < 2 * rateWindowMilliseconds ? datagramsInWindow : 0;
+        datagramsInWindow = 0;
+        rateWindowStart = time;
+    }
+
+    datagramsInWindow += count;
+}
+
+bool XUDPServer::isStreamSparse() const noexcept
+{
+    return datagramsInLastWindow < sparseDatagramsPerWindow;
 }
 
 void XUDPServer::pauseUnlessStopped (int milliseconds)

@@ -26,9 +26,12 @@
     one by one as if each had been read alone, and the messages they yield go
     to an idle processor together before the loop waits on the network again.
     When no processor is idle (listeners are slow), each message gets a new
-    processor of its own, as far as the bound allows. After a wait with
-    nothing held, the loop lets 10 ms of datagrams gather before it reads. A
-    wake-up of the server and of a processor so serves many datagrams.
+    processor of its own, as far as the bound allows. A processor whose
+    delivery is not held up may queue a new read's messages behind its own;
+    those that wait behind a delivery held up for 10 ms are moved on to
+    processors of their own. After a wait with nothing held, a steady stream
+    of fewer than 2000 datagrams a second gathers for 10 ms before it is read.
+    A wake-up of the server and of a processor so serves many datagrams.
 
     Ownership and life: a service (or a control-logic block) creates the
     server, registers its listeners, starts the thread, and at the end calls
@@ -205,12 +208,19 @@ private:
     std::unique_ptr<Inbox> inbox;
     UDPMessageBatch queued;
     bool gathering = false;     // the run loop works through one read's datagrams
+    double rebalanceAt = 0.0;   // when to look for messages held up behind a slow listener
+    double rateWindowStart = 0.0;
+    int datagramsInWindow = 0;
+    int datagramsInLastWindow = 0;
     const char* runningClass = "XUDPServer";
 
     int receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds);
     int waitForData (int waitMilliseconds);
     void pauseUnlessStopped (int milliseconds);
-    bool assignBatch (UDPMessageBatch& batch);
+    bool assignBatch (UDPMessageBatch& batch, bool mayQueue);
+    void rebalance();
+    void countDatagrams (int count);
+    bool isStreamSparse() const noexcept;
     bool startProcessor (UDPMessageBatch& batch);
     void wakeRunLoop();
 
