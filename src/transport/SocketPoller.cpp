@@ -12,6 +12,10 @@ namespace
     constexpr std::uint64_t wakeUpKey = 0;
     constexpr int eventsPerWait = 256;
 
+    // Times are rounded up to this step, so that the passes of many
+    // connections due about the same time start from one wake-up.
+    constexpr double timeStepMilliseconds = 50.0;
+
     double now()
     {
         return juce::Time::getMillisecondCounterHiRes();
@@ -183,7 +187,8 @@ void SocketPoller::setDeadline (Entry& entry, double dueAt)
     if (entry.deadline > 0.0)
         deadlines.erase ({ entry.deadline, entry.key });
 
-    entry.deadline = entry.removed ? 0.0 : juce::jmax (0.0, dueAt);
+    entry.deadline = entry.removed || dueAt <= 0.0 ? 0.0
+                                                   : std::ceil (dueAt / timeStepMilliseconds) * timeStepMilliseconds;
 
     if (entry.deadline > 0.0)
     {

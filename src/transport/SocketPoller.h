@@ -25,6 +25,9 @@
     connection never has two passes at once, and its passes run in the order
     they were asked for, so what it delivers stays in order.
 
+    Times are kept in steps of 50 ms, so that connections due about the same
+    time share one wake-up of the waiting thread.
+
     A pass may block (a listener that waits, a send to a peer that does not
     read); it then holds one pool thread and the other connections go on with
     the rest. Passes that wait on the network for long belong on the caller's

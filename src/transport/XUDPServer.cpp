@@ -21,7 +21,7 @@ namespace
     // After a wait with nothing held, the datagrams of this long are read
     // together: fewer wake-ups for a steady stream (heartbeats), and no frame
     // rule is touched, as nothing held waits on them.
-    constexpr int gatherMilliseconds = 10;
+    constexpr int gatherMilliseconds = 20;
 
     // The stream counts as steady but sparse (and is gathered) below 2000
     // datagrams a second: counted per 100 ms.
