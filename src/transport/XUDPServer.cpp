@@ -21,12 +21,12 @@ namespace
     // After a wait with nothing held, the datagrams of this long are read
     // together: fewer wake-ups for a steady stream (heartbeats), and no frame
     // rule is touched, as nothing held waits on them.
-    constexpr int gatherMilliseconds = 20;
+    constexpr int gatherMilliseconds = 15;
 
-    // The stream counts as steady but sparse (and is gathered) below 2000
+    // The stream counts as steady but sparse (and is gathered) below 1500
     // datagrams a second: counted per 100 ms.
     constexpr int rateWindowMilliseconds = 100;
-    constexpr int sparseDatagramsPerWindow = 200;
+    constexpr int sparseDatagramsPerWindow = 150;
 
     // Every server reads datagrams of at most this size; a larger one is seen as too large and dropped.
     constexpr int slotBytes = XUDPServer::XmaximumDatagramSize;

@@ -30,7 +30,7 @@
     delivery is not held up may queue a new read's messages behind its own;
     those that wait behind a delivery held up for 10 ms are moved on to
     processors of their own. After a wait with nothing held, a steady stream
-    of fewer than 2000 datagrams a second gathers for 20 ms before it is read.
+    of fewer than 1500 datagrams a second gathers for 15 ms before it is read.
     A wake-up of the server and of a processor so serves many datagrams.
 
     Ownership and life: a service (or a control-logic block) creates the

@@ -933,3 +933,41 @@ TEST (RackClientConnection, AReplyTricklingInEndsAtTwiceTheSilenceTimeOut)
     EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
     EXPECT_FALSE (connection.XisActive());
 }
+
+//==============================================================================
+namespace
+{
+    int countEntries (const char* folder)
+    {
+        return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    }
+}
+
+TEST (RackClientLife, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
+{
+    XFakeRackDevice device;
+    ASSERT_TRUE (device.isListening());
+
+    const auto cycle = [&device]
+    {
+        XTCPDravikClient client;
+        client.XstartClient (true, keepAlive.data(), (int) keepAlive.size());
+        const bool sent = client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size());
+        client.XstopClient();
+        return sent && device.waitForOpenCount (0);
+    };
+
+    // The first round starts what the process keeps (the thread clean-up manager).
+    ASSERT_TRUE (cycle());
+    const int threads = countEntries ("/proc/self/task");
+    const int descriptors = countEntries ("/proc/self/fd");
+
+    for (int round = 1; round <= 50; ++round)
+        ASSERT_TRUE (cycle()) << "round " << round;
+
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/task") <= threads; }))
+        << countEntries ("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/fd") <= descriptors; }))
+        << countEntries ("/proc/self/fd") << " descriptors, " << descriptors << " before";
+    EXPECT_GE (device.getAcceptedCount(), 51);
+}

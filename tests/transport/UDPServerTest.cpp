@@ -309,3 +309,44 @@ TEST (UDPServer, DeletingTheServerWaitsForADeliveryOfAHandedOverProcessor)
     deleter.join();
     EXPECT_EQ (listener.log.size(), 1u);
 }
+
+TEST (UDPServer, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
+{
+    const auto countEntries = [] (const char* folder)
+    {
+        return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    };
+
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+
+    const auto cycle = [&]
+    {
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        auto server = std::make_unique<XUDPControllerServer> (port, bound);
+        RecordingServerListener listener;
+        server->XaddServerListener (&listener);
+
+        const bool delivered = bound && server->startThread() && peer.send (port, { 0x41 }) && listener.log.waitForCount (1);
+        server->XstopServer();
+        server->stopThread (2000);
+        server->XremoveServerListener (&listener);
+        server.reset();
+        return delivered;
+    };
+
+    // The first round starts what the process keeps (the thread clean-up manager).
+    ASSERT_TRUE (cycle());
+    juce::Thread::sleep (200);
+    const int threads = countEntries ("/proc/self/task");
+    const int descriptors = countEntries ("/proc/self/fd");
+
+    for (int round = 1; round <= 50; ++round)
+        ASSERT_TRUE (cycle()) << "round " << round;
+
+    EXPECT_TRUE (waitUntil ([&] { return countEntries ("/proc/self/task") <= threads; }))
+        << countEntries ("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE (waitUntil ([&] { return countEntries ("/proc/self/fd") <= descriptors; }))
+        << countEntries ("/proc/self/fd") << " descriptors, " << descriptors << " before";
+}
