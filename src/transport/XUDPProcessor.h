@@ -49,7 +49,7 @@ public:
     /** A delivery that has lasted this long marks the processor as held up
         by its listener: it queues nothing more, and what waits behind it may
         be taken away (takeHeldUpMessages). */
-    static constexpr int stuckMilliseconds = 10;
+    static constexpr int stuckMilliseconds = 30;
 
     /** Moves the messages waiting behind a held-up delivery to destination;
         false when none wait there. */

@@ -587,7 +587,10 @@ void XUDPServer::countDatagrams (int count)
 
     if (time - rateWindowStart >= rateWindowMilliseconds)
     {
-        datagramsInLastWindow = time - rateWindowStart < 2 * rateWindowMilliseconds ? datagramsInWindow : 0;
+        // A window cut by a pause of the stream says nothing of its rate: the last one stands.
+        if (time - rateWindowStart < 2 * rateWindowMilliseconds)
+            datagramsInLastWindow = datagramsInWindow;
+
         datagramsInWindow = 0;
         rateWindowStart = time;
     }
