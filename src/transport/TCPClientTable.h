@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "transport/GenericProtocolListeners.h"
+#include "transport/SocketPoller.h"
 #include "transport/TCPClientConnectionCore.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
@@ -88,8 +89,14 @@ public:
             registeredWithTimer = true;
         }
 
+        std::shared_ptr<SocketPoller> sharedPoller;
+
+        if constexpr (hasReaderThread)
+            sharedPoller = SocketPoller::getShared();
+
         const juce::ScopedLock sl (lock);
         stopping.reset();
+        poller = std::move (sharedPoller);
         running = true;
     }
 
@@ -146,6 +153,10 @@ public:
                 connection.reset();
             }
         }
+
+        // Let go of the poller: its threads end once nobody holds it.
+        const juce::ScopedLock sl (lock);
+        poller.reset();
     }
 
     /** Waits up to the given time, or until stop begins. */
@@ -326,7 +337,7 @@ private:
     static bool isReading (Connection& connection)
     {
         if constexpr (hasReaderThread)
-            return connection.isThreadRunning();
+            return connection.isServing() || connection.isThreadRunning();
         else
             return false;
     }
@@ -367,7 +378,7 @@ private:
         connection.XsetAutoClose (closeWhenIdle);
 
         if constexpr (hasReaderThread)
-            connection.startThread();
+            connection.startServing (poller);
 
         return &connection;
     }
@@ -437,10 +448,7 @@ private:
             for (auto* connection : current)
             {
                 if constexpr (hasReaderThread)
-                {
-                    connection->signalThreadShouldExit();
-                    connection->notify();
-                }
+                    connection->stopServing();
 
                 if (isReading (*connection) || connection->getUseCount() > 0)
                     busy = true;
@@ -486,6 +494,7 @@ private:
     juce::WaitableEvent stopping { true };
 
     std::shared_ptr<GenericProtocolForwardingLink> link;
+    std::shared_ptr<SocketPoller> poller;
 
     JUCE_DECLARE_NON_COPYABLE (TCPClientTable)
 };
