@@ -345,9 +345,15 @@ private:
     static void retire (std::unique_ptr<Connection> connection)
     {
         if constexpr (hasReaderThread)
+        {
+            // No further pass while it waits for the clean-up manager.
+            connection->stopServing();
             XNetworkThreadCleanupManager::handOver (std::move (connection));
+        }
         else
+        {
             connection.reset();
+        }
     }
 
     void attach (Connection& connection)

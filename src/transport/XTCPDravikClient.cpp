@@ -353,6 +353,8 @@ void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connectio
 
 void XTCPDravikClient::retire (std::unique_ptr<XTCPDravikClientConnection> connection)
 {
+    // No further pass while it waits for the clean-up manager.
+    connection->stopServing();
     XNetworkThreadCleanupManager::handOver (std::move (connection));
 }
 
