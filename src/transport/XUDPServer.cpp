@@ -383,6 +383,21 @@ bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
         if (processor->assignMessages (batch, mayQueue))
             return true;
 
+    // No processor yet: one new processor takes them all.
+    if (pool.isEmpty())
+    {
+        const int count = batch.size();
+
+        if (startProcessor (batch))
+            return true;
+
+        for (int i = 0; count > 1 && i < count; ++i)
+            xlogSkipped (runningClass);
+
+        batch.clear();
+        return false;
+    }
+
     // Every processor is busy (a listener is slow): one new processor per
     // message, so that none waits behind another's slow delivery.
     bool allTaken = true;

@@ -24,7 +24,8 @@
     Under load the socket is read in batches: one wait for the socket fetches
     every datagram waiting (up to XdatagramsPerRead), the run loop frames them
     one by one as if each had been read alone, and the messages they yield go
-    to an idle processor together before the loop waits on the network again.
+    to an idle processor together (or to the first processor, when the pool
+    is empty) before the loop waits on the network again.
     When no processor is idle (listeners are slow), each message gets a new
     processor of its own, as far as the bound allows. A processor whose
     delivery is not held up may queue a new read's messages behind its own;

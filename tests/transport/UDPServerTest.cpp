@@ -185,6 +185,38 @@ TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusy)
     server.XremoveServerListener (&listener);
 }
 
+TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+
+    // They wait on the socket before the thread starts, so one read takes them all.
+    XLoopbackUdpPeer peer;
+    std::vector<std::string> sent;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const juce::uint8 datagram = (juce::uint8) (0x30 + i);
+        ASSERT_TRUE (peer.send (port, { datagram }));
+        sent.push_back (toHex (&datagram, 1));
+    }
+
+    juce::Thread::sleep (50);
+    ASSERT_TRUE (server.startThread());
+    ASSERT_TRUE (listener.log.waitForCount (20));
+
+    EXPECT_EQ (listener.log.get(), sent);
+    EXPECT_EQ (server.XgetProcessorCount(), 1) << "an empty pool started a processor per message";
+
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
+}
+
 TEST (UDPServer, StopServerHandsOverItsProcessorsAndEndsTheRunLoop)
 {
     const int port = XFreePort::XpickFreeUdpPort();
