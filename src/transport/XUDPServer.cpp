@@ -552,13 +552,25 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
 
     const int handle = socket->getRawSocketHandle();
 
+    const bool gather = gatherAllowed && isStreamSparse();
+    int fetched = 0;
+
     // Under load datagrams are usually waiting already: they are taken
-    // without the readiness wait.
-    if (! inbox->wasLastFillFull() || inbox->fill (handle) == 0)
+    // without the readiness wait. A sparse stream still flowing is read
+    // after one pause, without waking for the readiness first.
+    if (inbox->wasLastFillFull())
+        fetched = inbox->fill (handle);
+    else if (gather && isStreamFlowing())
+    {
+        pauseUnlessStopped (gatherMilliseconds);
+        fetched = stopFlag ? 0 : inbox->fill (handle);
+    }
+
+    if (fetched == 0)
     {
         const int ready = waitForData (waitMilliseconds);
 
-        if (ready > 0 && gatherAllowed && isStreamSparse())
+        if (ready > 0 && gather)
             pauseUnlessStopped (gatherMilliseconds);
 
         if (ready <= 0 || stopFlag || inbox->fill (handle) == 0)
@@ -611,6 +623,12 @@ void XUDPServer::countDatagrams (int count)
     }
 
     datagramsInWindow += count;
+    lastDatagramsAt = time;
+}
+
+bool XUDPServer::isStreamFlowing() const noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() - lastDatagramsAt < 2 * gatherMilliseconds;
 }
 
 bool XUDPServer::isStreamSparse() const noexcept

@@ -31,7 +31,9 @@
     delivery is not held up may queue a new read's messages behind its own;
     those that wait behind a delivery held up for 30 ms are moved on to
     processors of their own. After a wait with nothing held, a steady stream
-    of fewer than 1500 datagrams a second gathers for 15 ms before it is read.
+    of fewer than 1500 datagrams a second gathers for 15 ms before it is read;
+    while such a stream keeps coming, the server only pauses between reads
+    instead of also waking for each first datagram.
     A wake-up of the server and of a processor so serves many datagrams.
 
     Ownership and life: a service (or a control-logic block) creates the
@@ -213,6 +215,7 @@ private:
     double rateWindowStart = 0.0;
     int datagramsInWindow = 0;
     int datagramsInLastWindow = 0;
+    double lastDatagramsAt = 0.0;   // when the last read brought datagrams
     const char* runningClass = "XUDPServer";
 
     int receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds);
@@ -222,6 +225,7 @@ private:
     void rebalance();
     void countDatagrams (int count);
     bool isStreamSparse() const noexcept;
+    bool isStreamFlowing() const noexcept;
     bool startProcessor (UDPMessageBatch& batch);
     void wakeRunLoop();
 
