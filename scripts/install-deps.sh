@@ -11,6 +11,7 @@ packages="
     libbenchmark-dev libpugixml-dev
     libssl-dev libasio-dev
     liblua5.4-dev
+    libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 

@@ -3,6 +3,7 @@
 #include "foundation/XEditions.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
 {
@@ -29,6 +30,8 @@ Console::Console()
 Console::~Console()
 {
     auto& settings = XSystemSettings::XgetSystemSettings();
+
+    XMouseMoveEventFilter::XdeleteInstance();
 
     // Nothing may still use the look-and-feel when the settings delete it.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -1,6 +1,6 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
-#include "app/XLookAndFeel.h"
+#include "app/DnsSdRegistration.h"
 #include "compile/XCompileClasses.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
@@ -8,6 +8,7 @@
 #include "dante/XDanteClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
 #include "proxies/XProxyClasses.h"
@@ -20,6 +21,7 @@ HarborlineApplication::HarborlineApplication() = default;
 HarborlineApplication::~HarborlineApplication()
 {
     mainWindow.reset();
+    dnsSd.reset();
 }
 
 const juce::String HarborlineApplication::getApplicationName()    { return "Harborline"; }
@@ -31,6 +33,9 @@ void HarborlineApplication::initialise (const juce::String&)
     // The foundation reaches the text tables and the look-and-feel only through what is registered here.
     XTextTableLookup::XregisterWithFoundation();
     XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XLookAndFeel>(); });
+
+    // Every message box of the lower libraries goes through this one.
+    XMessageBoxPresenter::setInstance (&messageBoxPresenter);
 
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
@@ -50,11 +55,17 @@ void HarborlineApplication::initialise (const juce::String&)
     registerDanteControl();
 
     mainWindow = std::make_unique<ConsoleWindow>();
+
+    // Dante devices are browsed through the platform's DNS-SD daemon. After the
+    // console, which sets up this run's log; before its start-up timer starts Dante.
+    dnsSd = std::make_unique<DnsSdRegistration>();
 }
 
 void HarborlineApplication::shutdown()
 {
     mainWindow.reset();
+    XMessageBoxPresenter::setInstance (nullptr);
+    dnsSd.reset();
 }
 
 void HarborlineApplication::anotherInstanceStarted (const juce::String&)

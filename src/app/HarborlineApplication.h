@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gui/widgets/GuiMessageBoxPresenter.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class ConsoleWindow;
+class DnsSdRegistration;
 
 /**
     The application object: creates the main window when the message loop
@@ -28,6 +31,8 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    GuiMessageBoxPresenter messageBoxPresenter;
+    std::unique_ptr<DnsSdRegistration> dnsSd;      // outlives the window, whose end stops the Dante processing
     std::unique_ptr<ConsoleWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarborlineApplication)

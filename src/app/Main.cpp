@@ -1,5 +1,5 @@
 #include "app/HarborlineApplication.h"
-#include "app/XDisplayPreparation.h"
+#include "gui/widgets/XDisplayPreparation.h"
 
 #include <iostream>
 

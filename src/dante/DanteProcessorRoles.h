@@ -70,6 +70,9 @@ public:
     static DanteRoutingOperations* getInstance() noexcept;
 };
 
+/** Whether Dante monitoring reaches the local control-and-monitoring server. */
+enum class DanteMonitoringState { connecting, available, unavailable };
+
 class DanteConmonOperations
 {
 public:
@@ -97,6 +100,14 @@ public:
     virtual void XsendIdentify (XDanteProcessDevice* device) = 0;
     virtual void XsendSysReset (XDanteProcessDevice* device) = 0;
     virtual void xcheckOutstandingRequestTimeout() = 0;
+
+    /** The periodic step that tries the local server again while monitoring
+        is unavailable, and checks that it is still there while available. */
+    virtual void superviseConnection() = 0;
+
+    /** Any thread. */
+    virtual DanteMonitoringState getMonitoringState() const = 0;
+
     virtual void XsetConmonManagerInterface (juce::int32 interfaceIndex) = 0;
     virtual juce::String XgetConmonActiveInterfaceName() = 0;
 

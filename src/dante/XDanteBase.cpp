@@ -98,6 +98,16 @@ XDanteBase::~XDanteBase()
 bool XDanteBase::XstartDanteProcessing()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // A second environment would leak the first and find the processing thread told to stop.
+    if (started)
+    {
+        XUtility::XlogMessage (XUtility::XlogError, "XDanteBase->XstartDanteProcessing: Dante processing was started before; "
+                                                    "it starts again only after the Dante control is deleted");
+        return false;
+    }
+
+    started = true;
     XUtility::XlogMessage (XUtility::XlogInfo, "XDanteBase->XstartDanteProcessing: Starting Dante Network Protocol ...");
 
     XDanteProcessDeviceList::XgetInstance();
@@ -193,6 +203,18 @@ void XDanteBase::xreleaseDanteEnvironment()
         apiHandle = nullptr;
         runtime = nullptr;
         domainHandler = nullptr;
+    }
+}
+
+juce::String XDanteBase::getMonitoringStatusText() const
+{
+    const auto* conmon = DanteConmonOperations::getInstance();
+
+    switch (conmon != nullptr ? conmon->getMonitoringState() : DanteMonitoringState::unavailable)
+    {
+        case DanteMonitoringState::connecting:  return "Dante monitoring: connecting to the local control-and-monitoring server";
+        case DanteMonitoringState::available:   return "Dante monitoring: available";
+        default:                                return "Dante monitoring unavailable: no local control-and-monitoring server";
     }
 }
 

@@ -47,7 +47,10 @@ public:
     void setClock (std::function<juce::int64()> clock);
 
     //==============================================================================
-    /** Message thread. Always true; a failed set-up is told to the system-error listeners. */
+    /** Message thread. True, also when the set-up failed (that is told to the
+        system-error listeners). An instance starts once: a second start, even
+        after a stop, is refused with an error line and false; delete the
+        instance and start a new one. */
     bool XstartDanteProcessing();
 
     /** Message thread. Always true; returns once the processing thread has ended. */
@@ -63,6 +66,11 @@ public:
     void XremoveSystemErrorListener (XDanteSystemErrorListener* listener);
     void XaddCMMNetworkListener (XDanteCMMNetworkListener* listener);
     void XremoveCMMNetworkListener (XDanteCMMNetworkListener* listener);
+
+    /** Any thread: what the views show of Dante monitoring, whether the local
+        control-and-monitoring server is reached ("Dante monitoring
+        unavailable: ..." without one; browsing and routing work either way). */
+    juce::String getMonitoringStatusText() const;
 
     /** Any thread: handed to the processing thread. */
     void XsetConmonManagerInterface (juce::int32 interfaceIndex);
@@ -187,6 +195,7 @@ private:
         no message manager), else posted; it finds the instance again then. */
     static void onMessageThread (std::function<void (XDanteBase&)> call);
 
+    bool started = false;
     dapi_t* apiHandle = nullptr;
     dapi_runtime_t* runtime = nullptr;
     dapi_domain_handler_t* domainHandler = nullptr;

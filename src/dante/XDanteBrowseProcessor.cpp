@@ -91,8 +91,9 @@ void XDanteBrowseProcessor::createBrowse (dapi_t* handle, dapi_runtime_t* runtim
 
     // The AES67 listener needs an interface index that the default configuration
     // lacks, and its failure stops every other browse with it: browse the devices
-    // without it rather than nothing at all.
-    if (error != AUD_SUCCESS && browse != nullptr)
+    // without it rather than nothing at all. (Without DNS-SD nothing is browsed
+    // either way; the application has said so at start-up.)
+    if (error != AUD_SUCCESS && error != AUD_ERR_DNSSDFAIL && browse != nullptr)
     {
         XUtility::XlogMessageString (XUtility::XlogError, "XDanteBrowseProcessor->XstartBrowse: Browse start failed, error "
                                                               + juce::String ((int) error) + "; browsing without AES67");
@@ -365,7 +366,10 @@ void XDanteBrowseProcessor::runIteration()
     if (time - lastPeriodicCheck > periodicCheckAfterMs)
     {
         if (auto* conmon = DanteConmonOperations::getInstance())
+        {
             conmon->xcheckOutstandingRequestTimeout();
+            conmon->superviseConnection();
+        }
 
         if (auto* routing = DanteRoutingOperations::getInstance())
             routing->xcheckOutstandingRequestTimeout();

@@ -24,6 +24,7 @@ namespace
     const char* const cmmClientName = "Conmon Manager Client";
 
     constexpr juce::uint16 embeddedMessageType = 0xFFFF;
+    constexpr juce::uint16 manufacturerVersionsQuery = 0x00C1;
     constexpr juce::uint32 queryParameter = 1000000;
     const conmon_client_timeout_t controlTimeout { 1, 3000000 };
 
@@ -130,6 +131,7 @@ void XDanteConmonProcessor::XinitializeConmonService (dapi_t* handle)
     {
         conmon_client_set_context (conmonClient, this);
         conmon_client_set_max_requests (conmonClient, maxRequests);
+        conmon_client_set_connection_changed_callback (conmonClient, &connectionChangedHandler);
         conmon_client_connect (conmonClient, &XdanteConmonConnectHandler, nullptr);
     }
 
@@ -149,7 +151,11 @@ void XDanteConmonProcessor::XinitializeConmonService (dapi_t* handle)
 
 void XDanteConmonProcessor::releaseAtTeardown()
 {
-    // Both clients go with the processor's part of the teardown, before the API handle.
+    // Both clients go with the processor's part of the teardown, before the API handle;
+    // the disconnection that deleting makes is no loss to report.
+    if (conmonClient != nullptr)
+        conmon_client_set_connection_changed_callback (conmonClient, nullptr);
+
     conmon_client_delete (conmonClient);
     conmonClient = nullptr;
     cmm_client_delete (cmmClient);
@@ -171,6 +177,14 @@ void XDanteConmonProcessor::XdanteConmonConnectHandler (conmon_client_t* client,
 void XDanteConmonProcessor::onConnected (aud_error_t result)
 {
     const auto* serverName = conmon_client_get_server_name (conmonClient);
+
+    // No server at the address: an ordinary state here, which the supervision tries again.
+    if (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET)
+    {
+        const juce::ScopedLock sl (watchLock);
+        watch.lost (now(), errorText (result));
+        return;
+    }
 
     if (result != AUD_SUCCESS)
     {
@@ -205,6 +219,88 @@ void XDanteConmonProcessor::onConnected (aud_error_t result)
 
     conmon_client_subscribe_global (conmonClient, &XdanteConmonGlobalRegisterResultHandler, nullptr, CONMON_CHANNEL_TYPE_STATUS);
     conmon_client_set_devices_changed_callback (conmonClient, &KeepAliveHandler);
+
+    bool recovered = false;
+
+    {
+        const juce::ScopedLock sl (watchLock);
+        recovered = watch.getState() == ConmonConnectionWatch::State::unavailable;
+        watch.connected (now());
+    }
+
+    if (recovered)
+        resubscribeKnownDevices();
+}
+
+void XDanteConmonProcessor::resubscribeKnownDevices()
+{
+    // The server that came back knows none of this client's subscriptions.
+    auto* browse = XDanteBrowseProcessor::XgetInstance();
+
+    XDanteProcessDeviceList::XgetInstance()->forEachDevice ([browse] (XDanteProcessDevice& device)
+    {
+        device.keepAliveRegistered = false;
+        browse->XqueueKeepAliveRegistration (device.name);
+
+        if (! device.manufacturerInfoReceived)
+            browse->XqueueConmonQuery (device.name, manufacturerVersionsQuery);
+    });
+}
+
+void XDanteConmonProcessor::connectionChangedHandler (conmon_client_t* client, juce::uint32 flags)
+{
+    if (auto* self = processorOf (client))
+        self->onConnectionChanged (flags);
+}
+
+void XDanteConmonProcessor::onConnectionChanged (juce::uint32 flags)
+{
+    if ((flags & CONMON_CLIENT_CHANGED_CONNECTED) == 0 || conmon_client_get_server_name (conmonClient) != nullptr)
+        return;
+
+    const juce::ScopedLock sl (watchLock);
+
+    if (watch.getState() == ConmonConnectionWatch::State::available)
+        watch.lost (now(), "the connection was refused or reset");
+}
+
+void XDanteConmonProcessor::superviseConnection()
+{
+    if (conmonClient == nullptr)
+        return;
+
+    bool retry = false;
+    bool keepAlive = false;
+
+    {
+        const juce::ScopedLock sl (watchLock);
+        const auto time = now();
+        retry = watch.takeRetry (time);
+        keepAlive = ! retry && watch.takeKeepAlive (time);
+    }
+
+    // A try still waiting for its answer is given up first.
+    if (retry)
+    {
+        conmon_client_disconnect (conmonClient);
+        conmon_client_connect (conmonClient, &XdanteConmonConnectHandler, nullptr);
+    }
+    else if (keepAlive)
+    {
+        conmon_client_send_keepalive (conmonClient);
+    }
+}
+
+DanteMonitoringState XDanteConmonProcessor::getMonitoringState() const
+{
+    const juce::ScopedLock sl (watchLock);
+
+    switch (watch.getState())
+    {
+        case ConmonConnectionWatch::State::available:   return DanteMonitoringState::available;
+        case ConmonConnectionWatch::State::unavailable: return DanteMonitoringState::unavailable;
+        default:                                        return DanteMonitoringState::connecting;
+    }
 }
 
 void XDanteConmonProcessor::XdanteConmonNetworkChangedHandler (conmon_client_t*)

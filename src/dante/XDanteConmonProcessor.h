@@ -1,8 +1,10 @@
 #pragma once
 
+#include "dante/ConmonConnectionWatch.h"
 #include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
 #include "dante/XDanteListeners.h"
+#include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/ConmonClient.h"
 
 #include <juce_core/juce_core.h>
@@ -22,6 +24,14 @@ struct cmm_client_event_t;
     its process device and notices for its listeners (XDanteBase), sends
     control messages and queries through a table of 100 request slots, and
     subscribes each device's keepalive channel.
+
+    Without a local server (none runs on this platform unless one is
+    installed) a refused or reset connection is not fatal: monitoring is
+    unavailable, browsing and routing go on, and the periodic supervision
+    tries the server again with a growing wait, then keeps checking it with
+    keep-alives (ConmonConnectionWatch). Once the server is back, every
+    known device's keepalive channel is subscribed again and devices without
+    manufacturer data are asked for it.
 
     A slot keeps the device's name, looked up again when the answer or the
     time-out comes, so an answer for a removed device touches no record. A
@@ -107,6 +117,8 @@ public:
     juce::String xclearOutstandingRequest (conmon_client_request_id_t requestId);
     void XclearOutstandingDeviceRequest (XDanteProcessDevice* device) override;
     void xcheckOutstandingRequestTimeout() override;
+    void superviseConnection() override;
+    DanteMonitoringState getMonitoringState() const override;
 
     /** Slot facts for tests and diagnostics. */
     int getHighWaterMark() const;
@@ -159,8 +171,11 @@ private:
     static void XdanteConmonNetworkChangedHandler (conmon_client_t*);
     static void XdanteConmonDeviceNameChangedHandler (conmon_client_t*);
     static void XdanteConmonDnsDomainNameChangedHandler (conmon_client_t*);
+    static void connectionChangedHandler (conmon_client_t*, juce::uint32 flags);
 
     void onConnected (aud_error_t result);
+    void onConnectionChanged (juce::uint32 flags);
+    void resubscribeKnownDevices();
     void onRegisterResult (const char* successLine, const char* failurePrefix, aud_error_t result);
     void onKeepAliveResult (conmon_client_request_id_t id, aud_error_t result);
     void onSendResult (conmon_client_request_id_t id, aud_error_t result);
@@ -176,7 +191,12 @@ private:
     static XDanteProcessDevice* findDevice (const juce::String& name);
 
     template <typename Call>
-    void callListeners (Call&& call) { listeners.call (std::forward<Call> (call)); }
+    void callListeners (Call&& call)
+    {
+        // A listener may drop the record it is told about: the others still get it alive.
+        const XDanteProcessDeviceList::NotificationGuard guard;
+        listeners.call (std::forward<Call> (call));
+    }
 
     // Status handlers (one per message type)
     void xhandleINTERFACE_STATUS (const juce::uint8* body, size_t length, XDanteProcessDevice* device);
@@ -204,6 +224,9 @@ private:
     std::function<juce::int64()> clock;
     std::atomic<bool> stopping { false };
     juce::WaitableEvent stopEvent { true };
+
+    mutable juce::CriticalSection watchLock;     // the state is read from other threads
+    ConmonConnectionWatch watch;
 
     mutable juce::CriticalSection namesLock;
     juce::StringArray interfaceNames;

@@ -79,7 +79,35 @@ void XDanteProcessDeviceList::XdestroyProcessDevice (const juce::String& name)
     }
 
     forgetID (*found->second);
+
+    // Inside a notification about this record the listeners still to be told hold it: free it after.
+    if (NotificationGuard::isActive())
+        retired.push_back (std::move (found->second));
+
     byName.erase (found);
+}
+
+//==============================================================================
+namespace
+{
+    thread_local int notificationDepth = 0;
+}
+
+XDanteProcessDeviceList::NotificationGuard::NotificationGuard() noexcept
+{
+    ++notificationDepth;
+}
+
+XDanteProcessDeviceList::NotificationGuard::~NotificationGuard()
+{
+    if (--notificationDepth == 0)
+        if (auto* list = getInstanceIfExists())
+            list->retired.clear();
+}
+
+bool XDanteProcessDeviceList::NotificationGuard::isActive() noexcept
+{
+    return notificationDepth > 0;
 }
 
 void XDanteProcessDeviceList::XchangeProcessDeviceID (const juce::String& name, juce::uint64 newID)

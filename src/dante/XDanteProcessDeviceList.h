@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 /**
     The process-wide list of Dante process devices, found by their Dante
@@ -44,6 +45,25 @@ public:
     /** One periodic pass over routing opens that were never answered. */
     void XretryPendingOpens();
 
+    /**
+        Held around a notification that passes records to listeners: while
+        one lives on a thread, a record destroyed on that thread leaves the
+        list at once (its name and ID are free again) but is freed only when
+        the outermost guard of the thread ends, so that every listener of the
+        notification sees it alive, whatever their order.
+    */
+    class NotificationGuard
+    {
+    public:
+        NotificationGuard() noexcept;
+        ~NotificationGuard();
+
+        static bool isActive() noexcept;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (NotificationGuard)
+    };
+
     XDanteProcessDeviceList();
     ~XDanteProcessDeviceList();
 
@@ -52,6 +72,7 @@ private:
     void forgetID (XDanteProcessDevice& device);
 
     std::map<juce::String, std::unique_ptr<XDanteProcessDevice>> byName;
+    std::vector<std::unique_ptr<XDanteProcessDevice>> retired;     // destroyed inside a notification
     std::unordered_map<juce::uint64, XDanteProcessDevice*> byID;
     XUnique64BitID allocator { firstTemporaryID };
 

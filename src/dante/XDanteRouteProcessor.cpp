@@ -575,7 +575,7 @@ void XDanteRouteProcessor::XsetTransmitChannelEnable (XDanteProcessDevice* devic
         return;
 
     dr_request_t* id = nullptr;
-    const auto result = dr_txchannel_set_enabled (&device->txChannels[channel], &XdanteRoutingChannelSubscribeResultHandler, &id, enable);
+    const auto result = dr_txchannel_set_enabled (&device->txChannels[channel], &enableResultHandler, &id, enable);
     finishChannelRequest (slot, id, result, operation);
 }
 
@@ -588,7 +588,7 @@ void XDanteRouteProcessor::XsetTransmitChannelMute (XDanteProcessDevice* device,
         return;
 
     dr_request_t* id = nullptr;
-    const auto result = dr_txchannel_set_muted (&device->txChannels[channel], &XdanteRoutingChannelSubscribeResultHandler, &id, mute);
+    const auto result = dr_txchannel_set_muted (&device->txChannels[channel], &muteResultHandler, &id, mute);
     finishChannelRequest (slot, id, result, operation);
 }
 
@@ -601,7 +601,7 @@ void XDanteRouteProcessor::XsetReceiveChannelMute (XDanteProcessDevice* device, 
         return;
 
     dr_request_t* id = nullptr;
-    const auto result = dr_rxchannel_set_muted (&device->rxChannels[channel], &XdanteRoutingChannelSubscribeResultHandler, &id, mute);
+    const auto result = dr_rxchannel_set_muted (&device->rxChannels[channel], &muteResultHandler, &id, mute);
     finishChannelRequest (slot, id, result, operation);
 }
 
@@ -808,29 +808,51 @@ void XDanteRouteProcessor::onCapabilities (dr_request_t* request, aud_error_t re
 void XDanteRouteProcessor::XdanteRoutingChannelSubscribeResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result)
 {
     if (auto* self = processorOf (device))
-        self->onChannelResult (request, result, true);
+        self->onChannelResult (request, result, ChannelResult::subscription);
 }
 
 void XDanteRouteProcessor::XdanteRoutingChannelOperationResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result)
 {
     if (auto* self = processorOf (device))
-        self->onChannelResult (request, result, false);
+        self->onChannelResult (request, result, ChannelResult::operation);
 }
 
-void XDanteRouteProcessor::onChannelResult (dr_request_t* request, aud_error_t result, bool subscription)
+void XDanteRouteProcessor::muteResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result)
 {
-    const auto* handler = subscription ? "XdanteRoutingChannelSubscribeResultHandler" : "XdanteRoutingChannelOperationResultHandler";
+    if (auto* self = processorOf (device))
+        self->onChannelResult (request, result, ChannelResult::mute);
+}
+
+void XDanteRouteProcessor::enableResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result)
+{
+    if (auto* self = processorOf (device))
+        self->onChannelResult (request, result, ChannelResult::enable);
+}
+
+void XDanteRouteProcessor::onChannelResult (dr_request_t* request, aud_error_t result, ChannelResult kind)
+{
+    struct Texts { const char* handler; const char* failure; };
+
+    static constexpr Texts texts[] {
+        { "XdanteRoutingChannelSubscribeResultHandler", "Error Subscribe Channel for Device:" },
+        { "XdanteRoutingChannelOperationResultHandler", "Error Subscribe Channel for Device:" },
+        { "muteResultHandler", "Error Mute Channel for Device:" },
+        { "enableResultHandler", "Error Enable Channel for Device:" }
+    };
+
+    const auto& text = texts[(int) kind];
     auto* device = request != nullptr ? xclearOutstandingRequest (request) : nullptr;
 
     if (device == nullptr)
     {
-        logError (line (handler, subscription ? "Unknown request ID. Not handled! ID:" + juce::String ((juce::uint64) (juce::pointer_sized_uint) request)
-                                              : juce::String ("Unknown request ID. Not handled!")));
+        logError (line (text.handler, kind == ChannelResult::subscription
+                                          ? "Unknown request ID. Not handled! ID:" + juce::String ((juce::uint64) (juce::pointer_sized_uint) request)
+                                          : juce::String ("Unknown request ID. Not handled!")));
         return;
     }
 
     if (result != AUD_SUCCESS)
-        logError (line (handler, "Error Subscribe Channel for Device:" + device->name));
+        logError (line (text.handler, text.failure + device->name));
 }
 
 //==============================================================================

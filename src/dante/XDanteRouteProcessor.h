@@ -3,6 +3,7 @@
 #include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
 #include "dante/XDanteListeners.h"
+#include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/AudTypes.h"
 
 #include <juce_core/juce_core.h>
@@ -138,6 +139,10 @@ public:
     static void XdanteRoutingCapabilitiesResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
     static void XdanteRoutingChannelSubscribeResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
     static void XdanteRoutingChannelOperationResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
+
+    /** The answers of mute and enable requests, which log their own failure text. */
+    static void muteResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
+    static void enableResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
     static void XdanteRoutingComponentUpdateResultHandler (dr_device_t* device, dr_request_t* request, aud_error_t result);
     static void XdanteRoutingDeviceChangedCallback (dr_device_t* device, juce::uint32 changes);
 
@@ -177,11 +182,17 @@ private:
 
     void onPing (dr_request_t* request, aud_error_t result);
     void onCapabilities (dr_request_t* request, aud_error_t result);
-    void onChannelResult (dr_request_t* request, aud_error_t result, bool subscription);
+    enum class ChannelResult { subscription, operation, mute, enable };
+    void onChannelResult (dr_request_t* request, aud_error_t result, ChannelResult kind);
     void onComponentUpdate (dr_request_t* request, aud_error_t result);
 
     template <typename Call>
-    void callListeners (Call&& call) { listeners.call (std::forward<Call> (call)); }
+    void callListeners (Call&& call)
+    {
+        // A listener may drop the record it is told about: the others still get it alive.
+        const XDanteProcessDeviceList::NotificationGuard guard;
+        listeners.call (std::forward<Call> (call));
+    }
 
     DanteRoutingOperations* previous = nullptr;
     dapi_t* apiHandle = nullptr;

@@ -364,6 +364,10 @@ namespace
     {
         auto* slot = findRequest (client, header.request_id);
 
+        // Keep-alives go unrecorded: their answer only shows the server is there.
+        if (slot == nullptr && header.opcode == IPC_OP_NULL)
+            return;
+
         if (slot == nullptr)
         {
             aud_log (logOf (client), AUD_LOG_INFO, "%s: Unhandled response seqnum=0x%04x opcode=0x%04x",
@@ -562,6 +566,11 @@ aud_error_t conmon_client_connect (conmon_client_t* client, conmon_client_respon
 aud_error_t conmon_client_disconnect (conmon_client_t* client)
 {
     return client != nullptr ? conmon_client_local_disconnect (client->local) : AUD_SUCCESS;
+}
+
+aud_error_t conmon_client_send_keepalive (conmon_client_t* client)
+{
+    return client != nullptr ? conmon_client_local_send_keepalive (client->local) : AUD_ERR_INVALIDPARAMETER;
 }
 
 uint32_t conmon_client_set_max_requests (conmon_client_t* client, uint32_t count)

@@ -162,6 +162,12 @@ aud_error_t conmon_client_connect (conmon_client_t* client, conmon_client_respon
 /** Disconnects from the server (always 0). */
 aud_error_t conmon_client_disconnect (conmon_client_t* client);
 
+/** Asks the server whether it is still there (a NULL request whose answer is
+    taken silently); a server that has stopped refuses it, which ends the
+    connection and reaches the connection-changed callback. NOTCONN unless
+    connected. */
+aud_error_t conmon_client_send_keepalive (conmon_client_t* client);
+
 /** Changes the slot count before the first connect to a non-zero value;
     returns the count in force. */
 uint32_t conmon_client_set_max_requests (conmon_client_t* client, uint32_t count);

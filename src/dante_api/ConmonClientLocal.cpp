@@ -300,7 +300,23 @@ int conmon_client_local_on_connect_response (conmon_client_local_t* connection, 
 
 int conmon_client_local_on_socket_error (conmon_client_local_t* connection, aud_error_t error)
 {
-    if (connection == nullptr || connection->state != CONMON_LOCAL_CONNECTING)
+    if (connection == nullptr)
+        return 0;
+
+    // A connected server that refuses or resets has stopped: the connection is over.
+    if (connection->state == CONMON_LOCAL_CONNECTED)
+    {
+        aud_errbuf_t text;
+        aud_log (logOf (*connection), AUD_LOG_WARNING, "%s: The server went away (%s), the connection is lost\n",
+                 "conmon_client_local_on_socket_error", aud_error_text (error, text));
+        closeSocket (*connection);
+        conmon_client_drop_remote_state (connection->client);
+        connection->request = {};
+        setState (*connection, CONMON_LOCAL_NO_CONNECTION, "conmon_client_local_on_socket_error", "connection lost");
+        return 1;
+    }
+
+    if (connection->state != CONMON_LOCAL_CONNECTING)
         return 0;
 
     aud_log (logOf (*connection), AUD_LOG_ERROR,
@@ -311,6 +327,20 @@ int conmon_client_local_on_socket_error (conmon_client_local_t* connection, aud_
               "manual connection disconnected");
     completeConnectionRequest (*connection, error);
     return 1;
+}
+
+aud_error_t conmon_client_local_send_keepalive (conmon_client_local_t* connection)
+{
+    if (connection == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+
+    if (connection->state != CONMON_LOCAL_CONNECTED)
+        return AUD_ERR_NOTCONN;
+
+    auto* buffer = connection->client->tx_buffer;
+    const auto length = ipc_build_header_only (buffer, version (*connection), IPC_OP_NULL);
+    ipc_set_request_id (buffer, nextRequestId (*connection));
+    return sendBytes (*connection, buffer, length);
 }
 
 aud_error_t conmon_client_local_receive (conmon_client_local_t* connection, uint8_t* buffer, size_t* length)

@@ -9,8 +9,10 @@
     The connection is a UDP socket connected to the server address, so only
     the server can answer. States: NO_CONNECTION, CONNECTING (a Connect is
     outstanding in the connection's own request record) and CONNECTED. It is
-    made only on request, never times out, sends no keep-alives and never
-    reconnects by itself. State changes are logged at info as
+    made only on request, never times out and never reconnects by itself; a
+    keep-alive goes out only when its owner asks, and a server that refuses
+    or resets while CONNECTED ends the connection (the owner hears of it
+    through the client's connection-changed callback). State changes are logged at info as
     "%s(%s): %s->%s (%s)\n" (function, caller, old, new, reason).
 
     Ownership and thread: the client owns its connection; everything runs on
@@ -56,8 +58,14 @@ aud_error_t conmon_client_local_disconnect (conmon_client_local_t* connection);
 int conmon_client_local_on_connect_response (conmon_client_local_t* connection, const uint8_t* message,
                                              size_t length, const conmon_client_request_t* matched);
 
-/** A refused or reset socket while CONNECTING aborts the Connect: 1. Else 0. */
+/** A refused or reset socket while CONNECTING aborts the Connect; while
+    CONNECTED it closes the socket, drops the remote state and goes to
+    NO_CONNECTION ("connection lost"). 1 for those, else 0. */
 int conmon_client_local_on_socket_error (conmon_client_local_t* connection, aud_error_t error);
+
+/** Sends a header-only NULL request, unrecorded, to see whether the server is
+    still there; NOTCONN unless CONNECTED, else the send's result. */
+aud_error_t conmon_client_local_send_keepalive (conmon_client_local_t* connection);
 
 /** One receive; length 0 when the socket is closed. */
 aud_error_t conmon_client_local_receive (conmon_client_local_t* connection, uint8_t* buffer, size_t* length);

@@ -6,7 +6,6 @@
 #include "dante_api/DdmDiscovery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -139,6 +138,53 @@ namespace
         return changed;
     }
 
+    constexpr const char* handlerName = "dapi_domain_handler";
+
+    bool isTimedPhase (uint32_t state)
+    {
+        return state == DAPI_DOMAIN_STATE_CONNECTING || state == DAPI_DOMAIN_STATE_AWAITING_LIST;
+    }
+
+    /** Each timed phase gets the whole time-out from its start. */
+    void followTimedPhase (dapi_domain_handler_t& h, uint32_t state)
+    {
+        if (h.connectTimer == nullptr)
+            return;
+
+        if (isTimedPhase (state))
+        {
+            const aud_timeval_t delay { (int64_t) (h.connectTimeoutMs / 1000), (int32_t) (h.connectTimeoutMs % 1000) * 1000 };
+            aud_timer_start_once (h.connectTimer, nullptr, &delay);
+        }
+        else
+        {
+            aud_timer_stop (h.connectTimer);
+        }
+    }
+
+    void connectTimedOut (int cause, aud_timer_t* timer)
+    {
+        auto& h = *static_cast<dapi_domain_handler_t*> (aud_timer_get_context (timer));
+
+        if (cause != AUD_TIMER_FIRED)
+        {
+            aud_log (h.env->log, AUD_LOG_DEBUG, "%s: connect timer finished (cause != FIRED)\n", handlerName);
+            return;
+        }
+
+        if (! isTimedPhase (h.state))
+            return;
+
+        aud_log (h.env->log, AUD_LOG_ERROR,
+                 h.state == DAPI_DOMAIN_STATE_CONNECTING ? "%s: the TLS handshake did not finish within %u ms\n"
+                                                         : "%s: no domain list arrived within %u ms\n",
+                 handlerName, (unsigned int) h.connectTimeoutMs);
+
+        // The close reports state 0 at once, which leaves the handler disconnected with this reason.
+        h.closeReason = AUD_ERR_TIMEDOUT;
+        tls_tcp_client_close (h.tls);
+    }
+
     void setState (dapi_domain_handler_t& h, uint32_t state)
     {
         const auto old = h.state;
@@ -156,6 +202,7 @@ namespace
         }
 
         h.state = state;
+        followTimedPhase (h, state);
 
         if (waitsOnTls (state) && ! waitsOnTls (old))
             registerSockets (h);
@@ -205,10 +252,11 @@ namespace
             if (! h.disconnectRequested)
             {
                 h.changeFlags |= DAPI_DOMAIN_CHANGE_CONNECTION_LOST;
-                h.lastError = AUD_ERR_NOTCONN;
+                h.lastError = h.closeReason != AUD_SUCCESS ? h.closeReason : AUD_ERR_NOTCONN;
             }
 
             h.disconnectRequested = false;
+            h.closeReason = AUD_SUCCESS;
         }
 
         notifyChanges (h);
@@ -236,11 +284,11 @@ namespace
     }
 
     //==============================================================================
-    void logListFailure (aud_error_t error)
+    void logListFailure (const dapi_domain_handler_t& h, aud_error_t error)
     {
         const char* name = aud_error_get_name (error);
-        std::fprintf (stderr, "%s: Failed to read domain list message: %s (%d)\n", listFunction,
-                      name != nullptr ? name : "", (int) error);
+        aud_log (h.env->log, AUD_LOG_ERROR, "%s: Failed to read domain list message: %s (%d)\n", listFunction,
+                 name != nullptr ? name : "", (int) error);
     }
 
     void copyText (char* target, const char* text)
@@ -268,7 +316,7 @@ namespace
 
             if (dmsg_read_domain_item (&block, dmsg_domain_list_item_offset (&list, i), &item) != AUD_SUCCESS)
             {
-                std::fprintf (stderr, "%s: Failed to read domain item in message.\n", listFunction);
+                aud_log (h.env->log, AUD_LOG_ERROR, "%s: Failed to read domain item in message.\n", listFunction);
                 return;
             }
 
@@ -278,7 +326,8 @@ namespace
 
             if (item.label != nullptr && strnlen (item.label, DAPI_DOMAIN_TEXT_SIZE) >= DAPI_DOMAIN_TEXT_SIZE)
             {
-                std::fprintf (stderr, "%s: Domain label was longer than expected and was truncated.\n", listFunction);
+                aud_log (h.env->log, AUD_LOG_ERROR, "%s: Domain label was longer than expected and was truncated.\n",
+                         listFunction);
                 continue;
             }
 
@@ -445,6 +494,11 @@ aud_error_t dapi_domain_handler_new (aud_env_t* env, void* api, const dapi_domai
     if (error == AUD_SUCCESS)
         error = tls_tcp_client_set_context (h->tls, h);
 
+    h->connectTimeoutMs = DAPI_DOMAIN_DEFAULT_CONNECT_TIMEOUT_MS;
+
+    if (error == AUD_SUCCESS && env->loop != nullptr)
+        error = aud_timer_new_stopped (env->loop, &connectTimedOut, h, &h->connectTimer);
+
     if (error == AUD_SUCCESS)
     {
         tls_tcp_client_set_state_callback (h->tls, &tlsStateChanged);
@@ -473,6 +527,10 @@ void dapi_domain_handler_delete (dapi_domain_handler_t* handler)
         return;
 
     unregisterSockets (*handler);
+
+    if (handler->connectTimer != nullptr)
+        aud_timer_delete (handler->connectTimer);
+
     tls_tcp_client_delete (handler->tls);
 
     if (handler->urlDiscovery != nullptr)
@@ -528,7 +586,7 @@ void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, co
 
     if (packet == nullptr || dmsg_packet_open (&opened, packet, length) != AUD_SUCCESS)
     {
-        std::fprintf (stderr, "%s: Failed to read domain list packet.\n", listFunction);
+        aud_log (h.env->log, AUD_LOG_ERROR, "%s: Failed to read domain list packet.\n", listFunction);
         return;
     }
 
@@ -541,7 +599,7 @@ void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, co
 
     if (error != AUD_SUCCESS)
     {
-        logListFailure (error);
+        logListFailure (h, error);
         return;
     }
 
@@ -550,7 +608,7 @@ void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, co
 
     if ((error = dapi_domain_list_reset (&h.incomingList, list.count, ! partial && h.includeNone)) != AUD_SUCCESS)
     {
-        logListFailure (error);
+        logListFailure (h, error);
         return;
     }
 
@@ -579,4 +637,15 @@ aud_error_t dapi_domain_handler_connect (dapi_domain_handler_t* handler, const c
 
     setState (*handler, DAPI_DOMAIN_STATE_CONNECTING);
     return AUD_SUCCESS;
+}
+
+void dapi_domain_handler_set_connect_timeout (dapi_domain_handler_t* handler, uint32_t milliseconds)
+{
+    if (handler != nullptr)
+        handler->connectTimeoutMs = std::max<uint32_t> (milliseconds, 1);
+}
+
+uint32_t dapi_domain_handler_get_connect_timeout (const dapi_domain_handler_t* handler)
+{
+    return handler != nullptr ? handler->connectTimeoutMs : 0;
 }

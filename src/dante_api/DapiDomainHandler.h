@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dante_api/AudTimers.h"
 #include "dante_api/DapiDomainList.h"
 #include "dante_api/TlsTcpClientHandle.h"
 
@@ -28,8 +29,8 @@ struct ddm_client_url_discovery_t;
     its TLS client, lists, buffers and URL discovery (when one is given to
     it). Everything, callbacks included, runs on the thread that runs the
     API's event loop; nothing is locked, and a callback must not delete the
-    handler. Failures are API codes; malformed domain lists are logged on the
-    standard error stream and dropped where they fail.
+    handler. Failures are API codes; malformed domain lists are logged in the
+    environment's logger and dropped where they fail.
 */
 
 /** What the handler tells the API handle, each called with the handle. */
@@ -100,6 +101,9 @@ struct dapi_domain_handler_t
     std::vector<uint8_t> firstPayload;          // sent as message type 1 once connected, then emptied
     tls_tcp_client_t* tls;
     bool disconnectRequested;
+    uint32_t connectTimeoutMs;                  // bounds the TLS handshake, then the wait for the first domain list
+    aud_timer_t* connectTimer;                  // runs while connecting or awaiting the list; null without an event loop
+    aud_error_t closeReason;                    // why the handler itself ended the connection (0: it did not)
     dapi_domain_handler_change_callback_t changeCallback;   // null: none
     dapi_domain_handler_callbacks_t callbacks;
     bool notificationsSuppressed;
@@ -144,5 +148,17 @@ void dapi_domain_handler_process_domain_list (dapi_domain_handler_t* handler, co
 /** Starts a TLS connection to a domain manager at host and port, from the
     initial or disconnected state: the handler waits on its TLS client's
     events from now on. INVALIDSTATE in another state, else the TLS client's
-    result. */
+    result.
+
+    The TLS handshake, and then the wait for the first domain list, each end
+    after the connect time-out: the handler logs which did not finish,
+    closes the connection and is disconnected with last error TIMEDOUT, from
+    where it can connect again. */
 aud_error_t dapi_domain_handler_connect (dapi_domain_handler_t* handler, const char* host, uint16_t port);
+
+constexpr uint32_t DAPI_DOMAIN_DEFAULT_CONNECT_TIMEOUT_MS = 10000;
+
+/** The connect time-out in milliseconds (DAPI_DOMAIN_DEFAULT_CONNECT_TIMEOUT_MS
+    unless set; 0 is taken as 1); it applies from the next phase that starts. */
+void dapi_domain_handler_set_connect_timeout (dapi_domain_handler_t* handler, uint32_t milliseconds);
+uint32_t dapi_domain_handler_get_connect_timeout (const dapi_domain_handler_t* handler);

@@ -86,15 +86,36 @@ namespace
         return -1;
     }
 
-    uint32_t interfaceOf (const db_adhoc_browse_t* browse, uint32_t network)
-    {
-        return network < browse->config.numNetworks && network < 2 ? browse->config.interfaceIndexes[network]
-                                                                    : browse->loopbackIndex;
-    }
-
     bool isBrowsedNetwork (const db_adhoc_browse_t* browse, uint32_t network)
     {
         return (browse->config.networkMask & (int32_t) (1u << network)) != 0;
+    }
+
+    /** A device advert's name must be one a route can name; a channel
+        advert's (channel@device) must be UTF-8 with such a device after its "@". */
+    bool isRoutableAdvert (int typeIndex, const char* service)
+    {
+        if (types[typeIndex].bit != DB_TYPE_MEDIA_CHANNEL)
+            return db_is_routable_device_name (service);
+
+        const char* at = std::strchr (service, '@');
+        return db_is_utf8 (service) && (at == nullptr || db_is_routable_device_name (at + 1));
+    }
+
+    /** An advert no network takes: the host's own when localhost adverts are
+        accepted; any other interface's when a browsed network adopted its
+        interface, since the first advert need not come from where the
+        devices are. An interface the configuration names filters the rest out. */
+    bool isExtraSlotAdvert (const db_adhoc_browse_t* browse, uint32_t interfaceIndex)
+    {
+        if (browse->loopbackIndex != 0 && interfaceIndex == browse->loopbackIndex)
+            return browse->config.acceptLocalhost != 0;
+
+        for (uint32_t n = 0; n < browse->config.numNetworks && n < 2; ++n)
+            if (browse->adopting[n] && isBrowsedNetwork (browse, n))
+                return true;
+
+        return false;
     }
 
     //==============================================================================
@@ -213,7 +234,7 @@ namespace
         }
 
         auto& adapter = getDnsSdAdapter();
-        const auto error = adapter.resolve (&resolve->operation, 0, interfaceOf (browse, resolve->network),
+        const auto error = adapter.resolve (&resolve->operation, 0, resolve->interfaceIndex,
                                             resolve->name, types[resolve->type].regType, domain, &onResolveReply, resolve);
 
         if (error != dante_api::dnssdNoError)
@@ -495,7 +516,7 @@ namespace
             return;
         }
 
-        const uint32_t expected = interfaceOf (browse, resolve->network);
+        const uint32_t expected = resolve->interfaceIndex;
 
         if (interfaceIndex != expected)
         {
@@ -597,8 +618,7 @@ namespace
             }
         }
 
-        if (network == UINT32_MAX && config.acceptLocalhost != 0 && browse->loopbackIndex != 0
-            && interfaceIndex == browse->loopbackIndex)
+        if (network == UINT32_MAX && isExtraSlotAdvert (browse, interfaceIndex))
             network = config.numNetworks;
 
         if (network == UINT32_MAX)
@@ -620,7 +640,7 @@ namespace
             return;
         }
 
-        if (service[0] == 0 || std::strlen (service) >= types[typeIndex].nameLimit)
+        if (service[0] == 0 || std::strlen (service) >= types[typeIndex].nameLimit || ! isRoutableAdvert (typeIndex, service))
         {
             aud_log (logOf (browse), AUD_LOG_DEBUG, "%s: Ignoring invalid name \"%s\" for service type %s\n", name,
                      service, type);
@@ -649,6 +669,7 @@ namespace
 
             resolve->owner = browse;
             resolve->network = network;
+            resolve->interfaceIndex = interfaceIndex;
             resolve->type = typeIndex;
             resolve->socket = AUD_SOCKET_INVALID;
             std::strncpy (resolve->name, service, sizeof (resolve->name) - 1);
@@ -779,6 +800,10 @@ aud_error_t db_adhoc_browse_start_config (db_adhoc_browse_t* browse, const db_br
     db_tree_clear (browse->tree, false);
     browse->config = *config;
     browse->config.numNetworks = std::clamp<uint32_t> (browse->config.numNetworks, 1, 2);
+
+    for (uint32_t n = 0; n < 2; ++n)
+        browse->adopting[n] = n < browse->config.numNetworks && browse->config.interfaceIndexes[n] == 0;
+
     db_tree_set_num_networks (browse->tree, browse->config.numNetworks);
 
     std::string indexes;
@@ -952,7 +977,7 @@ aud_error_t db_adhoc_browse_process_fdset (db_adhoc_browse_t* browse, std::vecto
         adapter.constructFullName (fullName, resolve->name, types[resolve->type].regType, domain);
         aud_log (logOf (browse), AUD_LOG_DEBUG, "%s: Resolve %s/%s (%s) timed out, removing and reconfirming\n", name,
                  types[resolve->type].name, resolve->name, fullName);
-        const uint32_t interfaceIndex = interfaceOf (browse, resolve->network);
+        const uint32_t interfaceIndex = resolve->interfaceIndex;
         finishResolve (resolve);
         adapter.reconfirmRecord (0, interfaceIndex, fullName, pointerRecord, internetClass, 0, nullptr);
     }

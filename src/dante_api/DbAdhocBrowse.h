@@ -15,9 +15,12 @@
 
     Adverts are tied to a network by the interface they arrive on: the first
     network in the mask bound to that interface, or one still unbound (index
-    0), which then adopts it; adverts on the host's loopback interface go to
-    the extra slot when the configuration accepts them; any other is
-    ignored. At most maxResolves resolves run at once; the rest wait in
+    0), which then adopts it. Adverts on the host's loopback interface go to
+    the extra slot when the configuration accepts them; so do those of any
+    other interface while a network adopted its interface, as the first
+    advert may come from an interface without the devices; with every
+    network's interface configured they are ignored. An advert is resolved
+    on the interface it arrived on. At most maxResolves resolves run at once; the rest wait in
     arrival order, at most DB_ADHOC_MAX_QUEUED_RESOLVES of them (a further
     advert is dropped with an error line). A resolve unanswered within the
     configured time-out is cancelled and its advert reconfirmed. Removing an
@@ -64,6 +67,7 @@ struct db_resolve_t
     db_adhoc_browse_t* owner;
     bool inProgress;
     uint32_t network;
+    uint32_t interfaceIndex;                // where the advert arrived, and so where it is resolved
     int type;                               // index into the type table (0-5)
     char name[64];
     dante_api::DnsSdOperation* operation;
@@ -77,6 +81,7 @@ struct db_adhoc_browse_t
 {
     aud_env_t* env;
     db_browse_config_t config;
+    bool adopting[2];                       // the network's interface was not configured
     bool running;
     uint32_t types;
     int numTypes;

@@ -36,6 +36,12 @@ namespace
                && std::memcmp (a.session.originAddress, b.session.originAddress, sizeof (a.session.originAddress)) == 0;
     }
 
+    /** The sending address that a session's deletion and the per-source bound go by. */
+    uint32_t announcerOf (const aud_sockaddr_t& source)
+    {
+        return source.in.family == AUD_AF_INET ? source.in.address : 0;
+    }
+
     aud_timeval_t now()
     {
         aud_timeval_t time {};
@@ -171,7 +177,8 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
         return AUD_ERR_INVALIDPARAMETER;
 
     size_t length = sizeof (sap->buffer);
-    const auto received = aud_socket_recv (socket, sap->buffer, &length);
+    aud_sockaddr_t source {};
+    const auto received = aud_socket_recvfrom (socket, sap->buffer, &length, &source);
 
     // A longer packet is cut to the buffer, which then holds its start.
     if (received == AUD_ERR_MSGSIZE)
@@ -184,8 +191,11 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
 
     std::memset (&sap->parsed, 0, sizeof (sap->parsed));
 
-    if (get_sdp_parsed_structure (sap->buffer, length, &sap->parsed) != AUD_SUCCESS)
+    if (const auto parsed = get_sdp_parsed_structure (sap->buffer, length, &sap->parsed))
     {
+        if (parsed == AUD_ERR_INVALIDDATA)
+            aud_log (logOf (sap), AUD_LOG_ERROR, "%s : sanity check error\n", "get_sdp_parsed_structure");
+
         aud_log (logOf (sap), AUD_LOG_ERROR, "%s: failed to parse SAP + SDP packet\n", name);
         return AUD_ERR_INVALIDDATA;
     }
@@ -197,6 +207,12 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
     if (at != sap->sessions.end())
     {
         auto* session = *at;
+
+        if (deletion && session->announcer != announcerOf (source))
+        {
+            aud_log (logOf (sap), AUD_LOG_WARNING, "%s: ignoring a deletion from another source than the announcer\n", name);
+            return AUD_SUCCESS;
+        }
 
         if (deletion)
         {
@@ -227,12 +243,24 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
         return AUD_SUCCESS;
     }
 
+    const auto announcer = announcerOf (source);
+    const auto fromSource = std::count_if (sap->sessions.begin(), sap->sessions.end(),
+                                           [announcer] (const db_sap_session_t* s) { return s->announcer == announcer; });
+
+    if ((size_t) fromSource >= DB_SAP_MAX_SESSIONS_PER_SOURCE)
+    {
+        aud_log (logOf (sap), AUD_LOG_ERROR, "%s: session limit of %u for one source reached, dropping an announcement\n",
+                 name, (unsigned int) DB_SAP_MAX_SESSIONS_PER_SOURCE);
+        return AUD_SUCCESS;
+    }
+
     auto* session = new (std::nothrow) db_sap_session_t {};
 
     if (session == nullptr)
         return AUD_ERR_NOMEMORY;
 
     session->lastAnnounced = now();
+    session->announcer = announcer;
     session->node.context = sap->context;
     session->node.parsed = sap->parsed;
 

@@ -16,10 +16,13 @@
     A repeated announcement with the same message hash only renews the
     session; another hash replaces what it holds and reports it changed; a
     deletion removes it. Sessions silent for DB_SAP_EXPIRY_SECONDS are
-    removed by db_browse_sap_expire. At most DB_SAP_MAX_SESSIONS are kept:
-    a further announcement is dropped with an error line, so the network
-    cannot grow the list without bound. Packets are read into a 500-byte
-    buffer; a longer one is cut to it before parsing.
+    removed by db_browse_sap_expire. At most DB_SAP_MAX_SESSIONS are kept,
+    and at most DB_SAP_MAX_SESSIONS_PER_SOURCE from one sending address: a
+    further announcement is dropped with an error line, so neither the
+    network nor one flooding host can grow the list without bound or keep
+    another host's new session out. A deletion counts only when it comes
+    from the address that announced the session. Packets are read into a
+    500-byte buffer; a longer one is cut to it before parsing.
 
     Ownership and thread: the ad-hoc back end owns its listener; the listener
     owns its socket and sessions. Everything, callbacks included, runs on the
@@ -30,6 +33,7 @@ constexpr uint16_t DB_SAP_PORT = 9875;
 constexpr size_t DB_SAP_BUFFER_SIZE = 500;
 constexpr int64_t DB_SAP_EXPIRY_SECONDS = 3600;
 constexpr size_t DB_SAP_MAX_SESSIONS = 1024;
+constexpr size_t DB_SAP_MAX_SESSIONS_PER_SOURCE = 128;
 
 /** The node the callback is given: the browse context, then the parsed announcement. */
 struct db_aes67_node_t
@@ -41,6 +45,7 @@ struct db_aes67_node_t
 struct db_sap_session_t
 {
     aud_timeval_t lastAnnounced;        // monotonic
+    uint32_t announcer;                 // the sending IPv4 address (network order; 0 when not IPv4)
     db_aes67_node_t node;
 };
 

@@ -17,6 +17,43 @@ namespace
         return name != nullptr && name[0] != 0 && std::strlen (name) < (size_t) DB_NAME_SIZE;
     }
 
+    bool isUsableDeviceName (const char* name)
+    {
+        return isUsableName (name) && db_is_routable_device_name (name);
+    }
+
+    /** The length of the UTF-8 sequence at p (1 to 4), or 0 when it is not a valid one. */
+    int utf8SequenceLength (const unsigned char* p)
+    {
+        const auto lead = p[0];
+
+        if (lead < 0x80)
+            return 1;
+
+        int length = 0;
+        uint32_t codePoint = 0;
+
+        if ((lead & 0xE0) == 0xC0)       { length = 2; codePoint = lead & 0x1F; }
+        else if ((lead & 0xF0) == 0xE0)  { length = 3; codePoint = lead & 0x0F; }
+        else if ((lead & 0xF8) == 0xF0)  { length = 4; codePoint = lead & 0x07; }
+        else                             return 0;
+
+        for (int i = 1; i < length; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                return 0;       // a terminator here ends the check too
+
+            codePoint = (codePoint << 6) | (p[i] & 0x3F);
+        }
+
+        static constexpr uint32_t smallest[] { 0, 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return 0;
+
+        return length;
+    }
+
     void copyName (char (&target)[DB_NAME_SIZE], const char* name)
     {
         std::memset (target, 0, sizeof (target));
@@ -237,6 +274,30 @@ namespace
 }
 
 //==============================================================================
+bool db_is_utf8 (const char* text)
+{
+    if (text == nullptr)
+        return false;
+
+    for (const auto* p = reinterpret_cast<const unsigned char*> (text); *p != 0;)
+    {
+        const int length = utf8SequenceLength (p);
+
+        if (length == 0)
+            return false;
+
+        p += length;
+    }
+
+    return true;
+}
+
+bool db_is_routable_device_name (const char* name)
+{
+    return name != nullptr && std::strpbrk (name, "@.") == nullptr && db_is_utf8 (name);
+}
+
+//==============================================================================
 aud_error_t db_tree_new (aud_env_t* env, uint32_t types, db_tree_t** tree)
 {
     if (tree == nullptr)
@@ -309,7 +370,7 @@ void db_tree_clear (db_tree_t* tree, bool notify)
 aud_error_t db_tree_add_device_advert (db_tree_t* tree, const char* name, uint32_t network,
                                        const db_device_advert_t* advert)
 {
-    if (tree == nullptr || advert == nullptr || ! isUsableName (name) || ! isOneDeviceKind (advert->kind))
+    if (tree == nullptr || advert == nullptr || ! isUsableDeviceName (name) || ! isOneDeviceKind (advert->kind))
         return AUD_ERR_INVALIDPARAMETER;
 
     bool created = false;
@@ -377,8 +438,8 @@ aud_error_t db_tree_remove_device_kinds (db_tree_t* tree, const char* name, uint
 
 aud_error_t db_tree_add_channel_advert (db_tree_t* tree, uint32_t network, const db_channel_advert_t* advert)
 {
-    if (tree == nullptr || advert == nullptr || ! isUsableName (advert->deviceName)
-        || ! isUsableName (advert->channelName))
+    if (tree == nullptr || advert == nullptr || ! isUsableDeviceName (advert->deviceName)
+        || ! isUsableName (advert->channelName) || ! db_is_utf8 (advert->channelName))
         return AUD_ERR_INVALIDPARAMETER;
 
     bool deviceCreated = false;

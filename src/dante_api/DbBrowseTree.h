@@ -28,8 +28,8 @@
     Ownership and thread: the browse owns its tree and the tree its nodes.
     Everything, callbacks included, runs on the thread that runs the API;
     nothing is locked; a callback must not change the tree. Failures are API
-    codes: INVALIDPARAMETER for a bad argument or a name of 32 characters or
-    more, NOMEMORY, and for removals DB_ERR_UNKNOWN_DEVICE or
+    codes: INVALIDPARAMETER for a bad argument, a name of 32 characters or
+    more or a device name that is not routable, NOMEMORY, and for removals DB_ERR_UNKNOWN_DEVICE or
     DB_ERR_UNKNOWN_CHANNEL (only the back ends see these).
 */
 
@@ -61,6 +61,14 @@ enum : aud_error_t
 constexpr int DB_NUM_NETWORK_SLOTS = 3;
 constexpr int DB_NAME_SIZE = 32;            // names are shorter than this
 constexpr size_t DB_TREE_MAX_DEVICES = 4096;
+
+/** True for a name a route can name as its source device: valid UTF-8
+    without "@" or "." (a route names channel@device, and device names are
+    host labels). The tree refuses other device names (INVALIDPARAMETER). */
+bool db_is_routable_device_name (const char* name);
+
+/** True for text that is valid UTF-8 (no overlong forms, surrogates or code points above U+10FFFF). */
+bool db_is_utf8 (const char* text);
 
 /** Node kinds and changes, as the node-changed callback gives them. */
 enum : uint32_t

@@ -15,6 +15,7 @@ namespace dante_api
         dnssdNoError = 0,
         dnssdUnknown = -65537,
         dnssdBadParam = -65540,
+        dnssdUnsupported = -65544,
         dnssdServiceNotRunning = -65563     // what every call gives with no library present
     };
 
@@ -60,11 +61,12 @@ namespace dante_api
         and calls the operation's reply; asking the library to reconfirm a
         record; building a full name; and looking up TXT keys.
 
-        The platform has no such library of its own, so the API reaches it
-        only through the adapter registered here. With none registered every
-        call is refused as a library that is not running refuses it
+        The API reaches the library only through the adapter registered
+        here: the application registers the platform's (AvahiDnsSd) at
+        start-up, tests a scripted double. With none registered every call is
+        refused as a library that is not running refuses it
         (dnssdServiceNotRunning; no socket), which the callers treat as a
-        DNS-SD failure. Tests register a scripted double.
+        DNS-SD failure.
 
         The TXT lookups are plain readers of the given bytes, implemented here
         for every adapter (a backend may use its library's own): they stay

@@ -179,6 +179,13 @@ namespace
         dr_device_notify_changed (static_cast<dr_device_t*> (context), changes);
     }
 
+    /** Drops an answer from the wrong endpoint with a line; its request stays pending. */
+    aud_error_t dropAnswer (dr_device_t* device, const char* line)
+    {
+        aud_log (logOf (device), AUD_LOG_ERROR, line, "dr_device_handle_socket_response");
+        return AUD_ERR_ADDRNOTAVAIL;
+    }
+
     /** Refuses an answer: the request completes with ADDRNOTAVAIL and the handle goes to ERROR. */
     aud_error_t refuseAnswer (dr_device_t* device, dr_request_t* request, const char* function, const char* line,
                               const char* message)
@@ -629,17 +636,14 @@ aud_error_t dr_device_handle_socket_response (dr_device_t* device, dr_request_t*
         addressKnown |= aud_sockaddr_equal (address, source);
     }
 
+    // Any host can send a datagram with a pending sequence number: one that
+    // did not come from where the request went is dropped, and the request
+    // keeps waiting for its own answer.
     if (! portKnown)
-        return refuseAnswer (device, request, "dr_device_handle_socket_response",
-                             "%s: Message source port does not match any known addresses!\n",
-                             "Invalid source port in recved message");
+        return dropAnswer (device, "%s: Message source port does not match any known addresses!\n");
 
-    // A matching port alone is easy to forge from any host; the answer must
-    // also come from the address the request went to.
     if (! addressKnown)
-        return refuseAnswer (device, request, "dr_device_handle_socket_response",
-                             "%s: Message source address does not match any known addresses!\n",
-                             "Invalid source address in recved message");
+        return dropAnswer (device, "%s: Message source address does not match any known addresses!\n");
 
     const dgcp_msg_t received { message, length };
     dr_device_dispatch_response (device, request, &received);

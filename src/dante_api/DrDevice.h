@@ -13,8 +13,8 @@
     Operations are asynchronous: each takes a slot of the device set, sends
     its message and returns the request; the callback later gets the handle,
     the request and the result. Answers are accepted only from a resolved
-    address of the handle (address and port); any other completes the
-    request with ADDRNOTAVAIL and puts the handle into ERROR. In a managed
+    address of the handle (address and port); any other is dropped with a
+    log line and the request waits on for its own answer. In a managed
     domain a handle opened by name is found by a domain lookup once the
     domain manager is connected; it is then domain-routed: its messages and
     answers travel through the manager to its domain address. An accepted
@@ -298,8 +298,8 @@ aud_error_t dr_device_ping (dr_device_t* device, dr_request_callback_t callback,
 
 //==============================================================================
 /** An answer on the comms socket: accepted only from a resolved address and
-    port of the handle, else the request completes with ADDRNOTAVAIL and the
-    handle goes to ERROR with INVALIDDATA. */
+    port of the handle; another is dropped with a line (ADDRNOTAVAIL) and
+    the request keeps waiting. */
 aud_error_t dr_device_handle_socket_response (dr_device_t* device, dr_request_t* request, const aud_sockaddr_t* source,
                                               const uint8_t* message, size_t length);
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -757,11 +756,7 @@ aud_error_t get_sdp_parsed_structure (uint8_t* packet, size_t length, sdp_parsed
         return AUD_ERR_INVALIDPARAMETER;
 
     if (sap_header_check (packet, length) != AUD_SUCCESS)
-    {
-        std::printf ("%s : sanity check error\n", "get_sdp_parsed_structure");
-        std::fflush (stdout);
         return AUD_ERR_INVALIDDATA;
-    }
 
     std::memset (parsed, 0, sizeof (*parsed));
     parsed->deletion = (packet[0] >> 2) & 1u;

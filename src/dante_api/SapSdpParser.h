@@ -126,9 +126,9 @@ aud_error_t sap_header_check (const uint8_t* packet, size_t length);
 aud_error_t sdp_parse (sdp_session_t* session, char* text, size_t length);
 
 /** Checks the header and parses the announcement: 0; INVALIDDATA when the
-    header check fails (printing "get_sdp_parsed_structure : sanity check
-    error" to the standard output); NOTSUPPORTED when the SDP parse fails.
-    INVALIDPARAMETER, printing nothing, for null arguments. */
+    header check fails (the caller logs "get_sdp_parsed_structure : sanity
+    check error" in its log); NOTSUPPORTED when the SDP parse fails;
+    INVALIDPARAMETER for null arguments. Writes no log itself. */
 aud_error_t get_sdp_parsed_structure (uint8_t* packet, size_t length, sdp_parsed_structure_t* parsed);
 
 //==============================================================================

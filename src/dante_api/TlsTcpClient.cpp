@@ -327,7 +327,9 @@ namespace dante_api
             ERR_clear_error();
         }
 
-        /** The host check (name or address) or, on first use, the pin check. */
+        /** The CA and host check when a CA is configured, and the pin check
+            when a fingerprint is pinned or is to be learnt: each one that
+            applies must pass. */
         bool preparePeerCheck (TlsConnection& c, const std::string& host)
         {
             auto* ssl = c.stream.native_handle();
@@ -337,24 +339,42 @@ namespace dante_api
             if (notAddress && SSL_set_tlsext_host_name (ssl, host.c_str()) != 1)
                 return false;
 
-            if (trust.pinOnFirstUse)
+            const bool anchored = ! trust.caPem.empty();
+
+            if (anchored)
             {
-                std::error_code ignored;
-                c.stream.set_verify_callback ([this, &c] (bool, asio::ssl::verify_context& context)
-                {
-                    return checkPin (c, context.native_handle());
-                }, ignored);
-                return ! ignored;
+                auto* parameters = SSL_get0_param (ssl);
+                X509_VERIFY_PARAM_set_hostflags (parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+
+                const bool hostSet = notAddress ? SSL_set1_host (ssl, host.c_str()) == 1
+                                                : X509_VERIFY_PARAM_set1_ip_asc (parameters, host.c_str()) == 1;
+
+                if (! hostSet)
+                    return false;
             }
 
-            auto* parameters = SSL_get0_param (ssl);
-            X509_VERIFY_PARAM_set_hostflags (parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+            if (! trust.pinOnFirstUse && ! hasPin())
+                return true;
 
-            return notAddress ? SSL_set1_host (ssl, host.c_str()) == 1
-                              : X509_VERIFY_PARAM_set1_ip_asc (parameters, host.c_str()) == 1;
+            std::error_code ignored;
+            c.stream.set_verify_callback ([this, &c, anchored] (bool preverified, asio::ssl::verify_context& context)
+            {
+                // With a CA the chain and the host must hold as well; without one the fingerprint alone decides.
+                if (anchored && ! preverified)
+                    return false;
+
+                return checkPin (c, context.native_handle());
+            }, ignored);
+            return ! ignored;
         }
 
-        /** On first use the certificate's fingerprint is its identity; the chain above it is not asked. */
+        bool hasPin()
+        {
+            const std::lock_guard<std::mutex> guard (pinLock);
+            return ! pin.empty();
+        }
+
+        /** The certificate's fingerprint against the pin; on first use without a pin it becomes the candidate. */
         bool checkPin (TlsConnection& c, X509_STORE_CTX* context)
         {
             if (X509_STORE_CTX_get_error_depth (context) > 0)
@@ -370,6 +390,9 @@ namespace dante_api
 
             if (pinned.empty())
             {
+                if (! trust.pinOnFirstUse)
+                    return false;
+
                 c.candidatePin = fingerprint;
                 return ! fingerprint.empty();
             }

@@ -24,16 +24,20 @@ namespace dante_api
     };
 
     /**
-        Whom the client trusts. The anchor is a PEM text of one or more CA
-        certificates that the caller configures; without one every verified
-        handshake fails. The peer's certificate must chain to it and name the
-        host connected to (a DNS name, or an IP address given as text).
+        Whom the client trusts; every check that applies must pass.
 
-        With pinOnFirstUse (off unless the caller asks) the peer is known by
-        the SHA-256 fingerprint of its certificate instead: the first one
-        seen is accepted and pinned, and handed back through the pin callback
-        for the caller to store and give back as pinnedFingerprint next time;
-        any other certificate is refused.
+        The anchor is a PEM text of one or more CA certificates that the
+        caller configures: the peer's certificate must chain to it and name
+        the host connected to (a DNS name, or an IP address given as text).
+
+        A pinned fingerprint (the SHA-256 of the peer's certificate) must
+        match, in either mode. With pinOnFirstUse (off unless the caller
+        asks) and no pin yet, the first certificate that passes the anchor
+        check (any, without an anchor) is accepted and pinned, and handed
+        back through the pin callback for the caller to store and give back
+        as pinnedFingerprint next time.
+
+        With neither an anchor nor a pin (nor first use) every handshake fails.
     */
     struct TlsTrust
     {

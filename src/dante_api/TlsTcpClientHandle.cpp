@@ -42,7 +42,6 @@ struct tls_tcp_client_t
     void* context = nullptr;
     tls_tcp_client_state_callback_t stateCallback = nullptr;
     tls_tcp_client_message_callback_t messageCallback = nullptr;
-    tls_tcp_client_pin_callback_t pinCallback = nullptr;
 };
 
 void EventListenerProxy::tlsStateChanged (int state)
@@ -71,14 +70,6 @@ aud_error_t tls_tcp_client_new (aud_env_t* env, tls_tcp_client_t** client)
         handle->client = std::make_shared<dante_api::TlsTcpClient> (env);
         handle->proxy = std::make_shared<EventListenerProxy> (handle.get());
         handle->client->setListener (handle->proxy);
-
-        auto* raw = handle.get();
-        handle->client->setPinCallback ([raw] (const std::string& fingerprint)
-        {
-            if (raw->pinCallback != nullptr)
-                raw->pinCallback (raw, fingerprint.c_str(), raw->context);
-        });
-
         *client = handle.release();
         return AUD_SUCCESS;
     }
@@ -107,6 +98,15 @@ aud_error_t tls_tcp_client_set_trust (tls_tcp_client_t* client, const tls_tcp_cl
     try
     {
         client->client->setTrust (settings);
+
+        if (const auto learnt = trust->pinLearnt)
+            client->client->setPinCallback ([learnt, context = trust->pinContext] (const std::string& fingerprint)
+            {
+                learnt (fingerprint.c_str(), context);
+            });
+        else
+            client->client->setPinCallback (nullptr);
+
         return AUD_SUCCESS;
     }
     catch (...)
@@ -165,11 +165,6 @@ void tls_tcp_client_set_message_callback (tls_tcp_client_t* client, tls_tcp_clie
         client->messageCallback = callback;
 }
 
-void tls_tcp_client_set_pin_callback (tls_tcp_client_t* client, tls_tcp_client_pin_callback_t callback)
-{
-    if (client != nullptr)
-        client->pinCallback = callback;
-}
 
 aud_error_t tls_tcp_client_connect (tls_tcp_client_t* client, const char* host, uint16_t port)
 {
@@ -184,6 +179,12 @@ aud_error_t tls_tcp_client_connect (tls_tcp_client_t* client, const char* host, 
     {
         return AUD_ERR_FAULT;
     }
+}
+
+void tls_tcp_client_close (tls_tcp_client_t* client)
+{
+    if (client != nullptr)
+        client->client->close();
 }
 
 void tls_tcp_client_send (tls_tcp_client_t* client, uint32_t type, const void* payload, size_t length)

@@ -27,15 +27,20 @@ using tls_tcp_client_state_callback_t = void (*) (tls_tcp_client_t* client, int 
 using tls_tcp_client_message_callback_t = void (*) (tls_tcp_client_t* client, uint32_t type,
                                                     const uint8_t* payload, size_t length, void* context);
 
-/** A certificate pinned on first use: its SHA-256 fingerprint, 64 lower-case hexadecimal digits, to store. */
-using tls_tcp_client_pin_callback_t = void (*) (tls_tcp_client_t* client, const char* fingerprint, void* context);
+/** A certificate pinned on first use: its SHA-256 fingerprint, 64 lower-case
+    hexadecimal digits, for the caller to store and give back as the pinned
+    fingerprint next time. Called on the API's thread. */
+using tls_tcp_client_pin_learnt_t = void (*) (const char* fingerprint, void* context);
 
-/** The trust the client puts in force at tls_tcp_client_init (see TlsTrust). */
+/** The trust the client puts in force at tls_tcp_client_init (see TlsTrust),
+    and where a pin learnt on first use goes. */
 struct tls_tcp_client_trust_t
 {
-    const char* caPem;                  // null or empty: no trust anchor, every verified handshake fails
+    const char* caPem;                  // null or empty: no trust anchor
     int pinOnFirstUse;                  // 0: off
     const char* pinnedFingerprint;      // null, or the 64 hexadecimal digits handed back earlier
+    tls_tcp_client_pin_learnt_t pinLearnt;  // null: a learnt pin is kept for this client only
+    void* pinContext;
 };
 
 /** A caller's socket set: the sockets to wait on, and how many were asked for. */
@@ -63,10 +68,12 @@ aud_error_t tls_tcp_client_init (tls_tcp_client_t* client);
 aud_error_t tls_tcp_client_set_context (tls_tcp_client_t* client, void* context);
 void tls_tcp_client_set_state_callback (tls_tcp_client_t* client, tls_tcp_client_state_callback_t callback);
 void tls_tcp_client_set_message_callback (tls_tcp_client_t* client, tls_tcp_client_message_callback_t callback);
-void tls_tcp_client_set_pin_callback (tls_tcp_client_t* client, tls_tcp_client_pin_callback_t callback);
 
 /** Starts connecting to host and port (see TlsTcpClient::connect). */
 aud_error_t tls_tcp_client_connect (tls_tcp_client_t* client, const char* host, uint16_t port);
+
+/** Ends a connection that is open or opening; the state callback is told 0 at once. */
+void tls_tcp_client_close (tls_tcp_client_t* client);
 
 /** Sends a copy of the payload as one message; nothing without a connection or a handle. */
 void tls_tcp_client_send (tls_tcp_client_t* client, uint32_t type, const void* payload, size_t length);

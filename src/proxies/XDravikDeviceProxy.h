@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class XDravikDeviceID;
@@ -49,7 +50,9 @@ public:
 
     /** The waits of a serial run in ms. Timers count cycleCredit per cycle
         whatever the real pause, so tests shorten the pauses without changing
-        what the device sees. */
+        what the device sees. Every pause goes through pause, which sleeps
+        when empty; a test may make it pause less, so that thousands of
+        cycles run fast. It is called on the run's thread. */
     struct SerialTiming
     {
         int cycleSleep = 20;                // real pause of one cycle
@@ -63,6 +66,7 @@ public:
         int eraseTimer = 600000;            // the CPU board's erase
         int blockTimer = 10000;             // one flash block
         int rebootTimer = 999000;           // the CPU board's reboot into its boot loader
+        std::function<void (int milliseconds)> pause;
     };
 
     /** Takes over the identity (may be null). */

@@ -136,6 +136,14 @@ struct XDravikDeviceProxy::SerialRun
     SerialPatternWindow window { receiveBufferSize };
     int timer = 0;
 
+    void pause (int milliseconds) const
+    {
+        if (timing.pause)
+            timing.pause (milliseconds);
+        else
+            juce::Thread::sleep (milliseconds);
+    }
+
     bool finds (const Pattern& pattern) const   { return window.contains (pattern.data(), pattern.size()); }
     bool takes (const Pattern& pattern)         { return window.removeThrough (pattern.data(), pattern.size()); }
 
@@ -300,7 +308,7 @@ bool XDravikDeviceProxy::failRun (SerialRun& run)
 
 void XDravikDeviceProxy::endCycle (SerialRun& run, int& timer)
 {
-    juce::Thread::sleep (run.timing.cycleSleep);
+    run.pause (run.timing.cycleSleep);
 
     if (timer > 0)
         timer -= run.timing.cycleCredit;
@@ -590,7 +598,7 @@ bool XDravikDeviceProxy::runCpuStateMachine (SerialRun& run, const juce::uint8* 
                 if (! xopenSerialPort (run.portName, programBaudRate))
                     return abortRun (run, cannotOpenRow);
 
-                juce::Thread::sleep (run.timing.settleSleep);
+                run.pause (run.timing.settleSleep);
                 writeByte (0x40);
                 setUsbStatus (rowText (switchPortRow), 0.0, XProxyAction::upgradeProgress);
                 moveTo (awaitProgramRequest, run.timing.cpuTimer);
@@ -606,7 +614,7 @@ bool XDravikDeviceProxy::runCpuStateMachine (SerialRun& run, const juce::uint8* 
                     for (juce::uint32 piece = 0; piece < imageSize / 4; ++piece)
                     {
                         serialOutput->write (image + (size_t) piece * 4, 4);
-                        juce::Thread::sleep (run.timing.pieceSleep);
+                        run.pause (run.timing.pieceSleep);
                     }
 
                     if (! xopenSerialPort (run.portName, flashBaudRate))
@@ -720,7 +728,7 @@ bool XDravikDeviceProxy::runCpuStateMachine (SerialRun& run, const juce::uint8* 
                     for (int i = 0; i < 5; ++i)
                         writeByte (0x0D);
 
-                    juce::Thread::sleep (run.timing.settleSleep);
+                    run.pause (run.timing.settleSleep);
                     serialOutput->write (recoveryBootCommand, std::strlen (recoveryBootCommand));
                     serialOutput->flush();
                     moveTo (finish, 0);
@@ -797,7 +805,7 @@ bool XDravikDeviceProxy::runBootStateMachine (SerialRun& run, int bootType)
                 serialOutput->flush();
             }
 
-            juce::Thread::sleep (run.timing.settleSleep);
+            run.pause (run.timing.settleSleep);
             serialOutput->write (recoveryBootCommand, std::strlen (recoveryBootCommand));
             serialOutput->flush();
             setUsbStatus (rowText (bootDetectedRow), 1.0, XProxyAction::upgradeProgress);
@@ -814,7 +822,7 @@ bool XDravikDeviceProxy::runBootStateMachine (SerialRun& run, int bootType)
             break;
         }
 
-        juce::Thread::sleep (run.timing.cycleSleep);
+        run.pause (run.timing.cycleSleep);
     }
 
     // The device starts what it was told; an abort only shortens this wait.
@@ -822,7 +830,7 @@ bool XDravikDeviceProxy::runBootStateMachine (SerialRun& run, int bootType)
 
     for (int waited = 0; waited < wait && ! isUsbAbortRequested() && ! juce::Thread::currentThreadShouldExit();
          waited += run.timing.cycleSleep)
-        juce::Thread::sleep (juce::jmin (run.timing.cycleSleep, wait - waited));
+        run.pause (juce::jmin (run.timing.cycleSleep, wait - waited));
 
     xopenSerialPort (run.portName, 0);
     setUsbStatus (rowText (bootSuccessfulRow), 1.0, XProxyAction::upgradeSucceeded);

@@ -35,6 +35,16 @@ void GenericChecksum::add (int kindOfField, const juce::uint8* bytes, int count)
     }
 }
 
+void GenericChecksum::addZeros (int kindOfField, int count) noexcept
+{
+    static constexpr juce::uint8 zeros[64] {};
+
+    for (int done = 0; done < count; done += (int) sizeof (zeros))
+        add (kindOfField, zeros, juce::jmin ((int) sizeof (zeros), count - done));
+
+    kind = kindOfField;
+}
+
 juce::uint8 GenericChecksum::byteAt (int position, int width, bool littleEndian) const noexcept
 {
     const int fromEnd = width - 1 - position;

@@ -29,6 +29,10 @@ public:
     /** Makes kindOfField the kind in force and adds the bytes to its accumulator. */
     void add (int kindOfField, const juce::uint8* bytes, int count) noexcept;
 
+    /** The same for count zero bytes: what a checksum field holds while the
+        sum is taken, whatever arrived in it. */
+    void addZeros (int kindOfField, int count) noexcept;
+
     /** Fills the checksum field's width bytes with the checksum of the kind in force. */
     void write (juce::uint8* field, int width, bool littleEndian) const noexcept;
 

@@ -268,7 +268,10 @@ bool XGenericMessage::XinterpretMessageBuffer (const juce::uint8* bytes, int len
         const auto& field = fieldAt (i);
         fieldByteCounts[(size_t) i] = input.consumed - start;
 
-        if (field.isInChecksum())
+        // A summed checksum field counts as building left it, zero, not as what it carries.
+        if (field.isInChecksum() && field.getFieldType() == X_FIELD_CHECKSUM)
+            checksum.addZeros (field.getChecksumType(), fieldByteCounts[(size_t) i]);
+        else if (field.isInChecksum())
             checksum.add (field.getChecksumType(), input.bytes + start, fieldByteCounts[(size_t) i]);
 
         ok = reading != FieldReading::mismatch;

@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/XThreadCancellation.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,14 +23,32 @@ XSerialPortInputStream::XSerialPortInputStream (XSerialPort& serialPort)
     : juce::Thread ("SerialInThread"),
       port (serialPort)
 {
+    // Without the pipe the reader still stops, after its current wait.
+    if (int ends[2]; ::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) == 0)
+    {
+        stopReader = ends[0];
+        stopWriter = ends[1];
+    }
+
     startThread();
 }
 
 XSerialPortInputStream::~XSerialPortInputStream()
 {
+    signalThreadShouldExit();
+
+    if (stopWriter >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (stopWriter, "x", 1);
+    }
+
     stopThread (stopMilliseconds);
     signalThreadShouldExit();
     waitForThreadToExit (secondStopMilliseconds);
+
+    for (const int end : { stopReader, stopWriter })
+        if (end >= 0)
+            ::close (end);
 }
 
 //==============================================================================
@@ -100,9 +119,10 @@ void XSerialPortInputStream::run()
 
 bool XSerialPortInputStream::receiveOnce (int descriptor)
 {
-    pollfd request { descriptor, POLLIN, 0 };
+    // A negative descriptor (no stop pipe) is left out by poll.
+    pollfd requests[] { { descriptor, POLLIN, 0 }, { stopReader, POLLIN, 0 } };
 
-    if (::poll (&request, 1, waitMilliseconds) <= 0)
+    if (::poll (requests, 2, waitMilliseconds) <= 0 || requests[0].revents == 0)
         return true;
 
     juce::uint8 chunk[chunkBytes];

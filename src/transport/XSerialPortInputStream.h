@@ -16,7 +16,8 @@
 
     Ownership: the caller owns the stream and the port, and deletes the stream
     first. The thread starts with the stream and ends when the stream is
-    deleted or the port is closed; it waits for input in 100 ms steps.
+    deleted or the port is closed; it waits for input in 100 ms steps, and
+    deleting the stream ends a wait at once, so a reopen costs no wait.
 
     Thread: reads may come from any thread; it sends no change messages.
     System read errors are not reported: they add nothing.
@@ -60,8 +61,8 @@ public:
     void run() override;
 
 private:
-    /** Waits up to 100 ms for input and moves what arrived; false when the
-        port had input ready but gave no byte (a hung-up line). */
+    /** Waits up to 100 ms for input (or the stop) and moves what arrived;
+        false when the port had input ready but gave no byte (a hung-up line). */
     bool receiveOnce (int descriptor);
 
     void store (const juce::uint8* bytes, int length);
@@ -69,6 +70,10 @@ private:
     XSerialPort& port;
     SerialByteQueue received;
     std::atomic<bool> overflowLogged { false };
+
+    // A pipe the destructor writes to, ending the thread's wait for input.
+    int stopReader = -1;
+    int stopWriter = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XSerialPortInputStream)
 };

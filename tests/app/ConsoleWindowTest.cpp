@@ -1,6 +1,6 @@
 #include "app/Console.h"
 #include "app/ConsoleWindow.h"
-#include "app/XDisplayPreparation.h"
+#include "gui/widgets/XDisplayPreparation.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "containers/XBaseDevice.h"
 #include "containers/XProjectContainer.h"
+#include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XTextLookup.h"
@@ -113,13 +114,16 @@ struct XCompileOutput
         return { netlist->getBufferData(), netlist->getBufferSize() };
     }
 
-    /** The filled part of every preset with its hash, the configuration block and its hash. */
+    /** The filled part of every enabled preset with its hash, the configuration block and its hash. */
     juce::String presetAndConfigDigest() const
     {
         juce::MemoryOutputStream all;
 
         for (int index = 0; index < presets->getPresetCount(); ++index)
         {
+            if (! presets->XhasPreset ((juce::uint16) index))
+                continue;
+
             int size = 0;
             const auto slot = (juce::uint16) index;
             all << index << ":" << presets->getDataCount (slot) << ":";
@@ -205,7 +209,10 @@ struct XCompileFixture
         connect (target, 10, 11);
     }
 
-    /** Fresh holders of the schematic's family, every preset slot enabled. */
+    /** Fresh holders of the schematic's family. A compact holder has every
+        preset slot enabled, so that a write to a slot the project does not
+        name would show; a rack preset takes a megabyte, and a rack holder
+        has only the slots enabled that the project names. */
     XCompileOutput compile (XSchematicContainer& target)
     {
         XCompileOutput output;
@@ -229,7 +236,8 @@ struct XCompileFixture
         output.config->XsetDeviceID (deviceKey);
 
         for (int index = 0; index < output.presets->getPresetCount(); ++index)
-            output.presets->XenablePreset ((juce::uint16) index, "P" + juce::String (index), true);
+            if (! rack || namesPreset (index))
+                output.presets->XenablePreset ((juce::uint16) index, "P" + juce::String (index), true);
 
         output.accepted = target.XcompileSchematic (&device, output.netlist.get(), output.presets.get(),
                                                     output.config.get(), output.code, output.error);
@@ -237,6 +245,12 @@ struct XCompileFixture
     }
 
     XCompileOutput compile()    { return compile (*schematic); }
+
+    bool namesPreset (int slot) const
+    {
+        const auto* preset = project != nullptr ? project->XgetPresetContainer()->XgetProjectPreset ((juce::uint16) slot) : nullptr;
+        return preset != nullptr && preset->XgetName().isNotEmpty();
+    }
 
     static constexpr int projectTypeID = 130001;
 

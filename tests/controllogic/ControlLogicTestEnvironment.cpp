@@ -3,6 +3,7 @@
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
 #include "XMessageLoop.h"
+#include "XScopedShippedDefinitions.h"
 
 namespace
 {
@@ -28,4 +29,11 @@ namespace
     };
 
     [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new ControlLogicTestEnvironment());
+
+    // Most cases load every shipped definition: a suite loads them once.
+    [[maybe_unused]] const bool keeping = []
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append (new XScopedShippedDefinitions::KeepPerSuite());
+        return true;
+    }();
 }

@@ -133,6 +133,49 @@ TEST_F (DanteBaseFixture, StartRunsTheProcessingThreadAndStopEndsItWithin200Mill
     EXPECT_EQ (juce::String ("release"), routing.calls()[routing.calls().size() - 1]);
 }
 
+TEST_F (DanteBaseFixture, AStartAfterAStopWithoutADeleteIsRefusedWithAClearError)
+{
+    auto* base = XDanteBase::XgetInstance();
+    ASSERT_TRUE (base->XstartDanteProcessing());
+    auto* firstHandle = base->getApiHandle();
+    ASSERT_TRUE (base->XstopDanteProcessing());
+
+    XLogCapture log (1);
+    EXPECT_FALSE (base->XstartDanteProcessing());
+    EXPECT_TRUE (log.hasMessage ("XDanteBase->XstartDanteProcessing: Dante processing was started before; "
+                                 "it starts again only after the Dante control is deleted"));
+    EXPECT_EQ (firstHandle, base->getApiHandle()) << "the running environment stays as it was";
+    EXPECT_EQ (1, routing.count ("initialize"));
+    EXPECT_EQ (1, conmon.count ("initialize"));
+    EXPECT_FALSE (XDanteBrowseProcessor::XgetInstance()->isProcessingThreadRunning());
+
+    // Deleted, it starts afresh.
+    XDanteBase::XdeleteInstance();
+    auto* fresh = XDanteBase::XgetInstance();
+    ASSERT_TRUE (fresh->XstartDanteProcessing());
+    EXPECT_TRUE (XDanteBrowseProcessor::XgetInstance()->isProcessingThreadRunning());
+    EXPECT_EQ (2, routing.count ("initialize"));
+    EXPECT_TRUE (fresh->XstopDanteProcessing());
+}
+
+TEST_F (DanteBaseFixture, TheMonitoringStatusSaysWhetherMonitoringIsAvailable)
+{
+    auto* base = XDanteBase::XgetInstance();
+
+    struct Case { DanteMonitoringState state; juce::String text; };
+    const Case cases[] {
+        { DanteMonitoringState::connecting, "Dante monitoring: connecting to the local control-and-monitoring server" },
+        { DanteMonitoringState::available, "Dante monitoring: available" },
+        { DanteMonitoringState::unavailable, "Dante monitoring unavailable: no local control-and-monitoring server" },
+    };
+
+    for (const auto& c : cases)
+    {
+        conmon.monitoringState = c.state;
+        EXPECT_EQ (c.text.toStdString(), base->getMonitoringStatusText().toStdString());
+    }
+}
+
 TEST_F (DanteBaseFixture, TheServicesStartStopAndDeleteTheDanteProcessingThroughTheRegisteredRole)
 {
     registerDanteControl();

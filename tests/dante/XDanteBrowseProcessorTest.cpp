@@ -188,13 +188,13 @@ TEST_F (BrowseProcessorFixture, PeriodicChecksRunOnlyAfterMoreThan950Millisecond
     EXPECT_EQ (juce::StringArray { "background" }, iterate());
 
     now += 1;
-    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts" }), iterate());
+    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts", "supervise" }), iterate());
 
     now += 950;
     EXPECT_EQ (juce::StringArray { "background" }, iterate());
 
     now += 1;
-    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts" }), iterate());
+    EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "conmonTimeouts", "supervise" }), iterate());
 }
 
 TEST_F (BrowseProcessorFixture, ThePeriodicPassAlsoRetriesPendingOpens)
@@ -209,6 +209,7 @@ TEST_F (BrowseProcessorFixture, ThePeriodicPassAlsoRetriesPendingOpens)
     processor->runIteration();
 
     EXPECT_EQ (1, conmon.count ("conmonTimeouts"));
+    EXPECT_EQ (1, conmon.count ("supervise"));
     EXPECT_EQ ((juce::StringArray { "background", "routingTimeouts", "close Amp", "open Amp" }), routing.calls());
 }
 
@@ -245,5 +246,22 @@ TEST_F (BrowseProcessorFixture, AnIterationWithBrowseActivityTakesNoDeferredItem
 
     EXPECT_EQ (juce::StringArray(), iterate()) << "the node change made the iteration active";
     EXPECT_EQ (juce::StringArray { "node Amp 0" }, listener.get());
+    EXPECT_EQ (juce::StringArray { "ping Desk" }, iterate());
+}
+
+TEST_F (BrowseProcessorFixture, WithoutDnsSdTheBrowseStartsNothingAndAddsNoLine)
+{
+    // What a platform without a DNS-SD daemon answers; the application has logged that once.
+    dns.refusal = dante_api::dnssdServiceNotRunning;
+    ASSERT_EQ (AUD_SUCCESS, dapi_new (&handle));
+    XLogCapture log (1);
+    processor->createBrowse (handle, dapi_get_runtime (handle));
+
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (dns.operations.empty());
+
+    // The loop still runs the rest of the Dante work.
+    devices->XcreateProcessDevice ("Desk");
+    processor->XqueuePing ("Desk");
     EXPECT_EQ (juce::StringArray { "ping Desk" }, iterate());
 }

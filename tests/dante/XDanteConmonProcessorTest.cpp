@@ -14,6 +14,7 @@
 #include "FakeDanteProcessors.h"
 #include "RecordingDanteListeners.h"
 #include "XLogCapture.h"
+#include "XFreePort.h"
 #include "XMessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,16 @@ TEST_F (ConmonWorld, ARefusedConnectTellsTheListenersTheErrorText)
 
     EXPECT_FALSE (listener.get()[0].substring (7).isEmpty());
     EXPECT_TRUE (log.hasMessage ("XDanteCommonProcessor->XdanteConmonConnectHandler Connection failed :" + listener.get()[0].substring (7)));
+}
+
+TEST_F (ConmonWorld, TheTeardownOfAConnectedClientIsNoLossOfMonitoring)
+{
+    ASSERT_EQ (connectAndTakeSetUp().size(), 7u);
+    ASSERT_EQ (DanteMonitoringState::available, processor.getMonitoringState());
+
+    XLogCapture log (1);
+    processor.releaseAtTeardown();
+    EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
 }
 
 TEST_F (ConmonWorld, AFailedRegistrationTellsTheListeners)
@@ -535,4 +546,79 @@ TEST_F (ConmonWorld, CmmEventsKeepTheInterfacesAndSelectingOneSendsItsMac)
     EXPECT_EQ (config->interfaces[0].mac[5], 2);
     EXPECT_EQ (config->interfaces[1].mac[5], 0);
     EXPECT_TRUE (cmmServer.receiveOpcode (CMM_OPCODE_SET_CONFIG, waitMs).has_value());
+}
+
+TEST_F (ConmonFixture, WithoutALocalServerMonitoringIsUnavailableNotFatalUntilOneAnswersAndAgainWhenItStops)
+{
+    const auto port = (uint16_t) XFreePort::XpickFreeUdpPort();
+    ASSERT_NE (0, port);
+    FakeCmmServer cmmServer;
+    dapi_t* handle = nullptr;
+    ASSERT_EQ (dapi_new (&handle), AUD_SUCCESS);
+    auto* runtime = dapi_get_runtime (handle);
+    juce::int64 clockMs = 0;
+    processor.setClock ([&] { return clockMs; });
+    processor.setServerPorts (port, cmmServer.getPort());
+
+    const auto pumpUntil = [&] (const std::function<bool()>& condition) { return DanteLoopPump::until (runtime, condition, waitMs); };
+    const auto stateIs = [&] (DanteMonitoringState state) { return [&, state] { return processor.getMonitoringState() == state; }; };
+    const auto countOf = [] (const XLogCapture& log, const juce::String& start)
+    {
+        int n = 0;
+
+        for (const auto& m : log.getMessages())
+            n += m.startsWith (start) ? 1 : 0;
+
+        return n;
+    };
+    const juce::String lossLine = "XDanteConmonProcessor: Dante monitoring is unavailable";
+    const juce::String recoveryLine = "XDanteConmonProcessor: Dante monitoring is available again";
+
+    // Absent: the connect is refused, which leaves monitoring unavailable but stops nothing.
+    XLogCapture log (3);
+    processor.XinitializeConmonService (handle);
+    ASSERT_TRUE (pumpUntil (stateIs (DanteMonitoringState::unavailable)));
+    EXPECT_EQ (0, listener.count ("failed"));
+
+    // Still absent at the tries after one and then two more seconds: nothing more is logged.
+    for (const juce::int64 wait : { 1000, 2000 })
+    {
+        clockMs += wait;
+        processor.superviseConnection();
+
+        for (int turn = 0; turn < 10; ++turn)
+            DanteLoopPump::turn (runtime, 10);
+    }
+
+    EXPECT_EQ (1, countOf (log, lossLine));
+
+    // Started: nothing tries before four more seconds have passed, then the try connects.
+    FakeConmonServer server (port);
+    ASSERT_TRUE (server.isOpen());
+    clockMs += 3999;
+    processor.superviseConnection();
+    EXPECT_FALSE (DanteLoopPump::until (runtime, [&] { return server.poll(); }, 100));
+
+    clockMs += 1;
+    processor.superviseConnection();
+    ASSERT_TRUE (pumpUntil ([&] { return server.poll(); }));
+    const auto request = server.take();
+    ASSERT_EQ (FakeConmonServer::word (request, 6), IPC_OP_CONNECT);
+    ASSERT_TRUE (server.send (FakeConmonServer::connectResponse (FakeConmonServer::word (request, 0),
+                                                                 FakeConmonServer::word (request, 4), "host-server", serverId, 1, {})));
+    ASSERT_TRUE (pumpUntil (stateIs (DanteMonitoringState::available)));
+    EXPECT_EQ (1, countOf (log, recoveryLine));
+    ASSERT_TRUE (pumpUntil ([&] { server.poll(); return server.take().size() > 0; })) << "the channels are registered again";
+
+    // Stopped: the next keep-alive is refused and monitoring is unavailable again, logged once more.
+    server.stop();
+    clockMs += ConmonConnectionWatch::keepAliveEveryMs;
+    processor.superviseConnection();
+    ASSERT_TRUE (pumpUntil (stateIs (DanteMonitoringState::unavailable)));
+    EXPECT_EQ (2, countOf (log, lossLine));
+    EXPECT_EQ (1, countOf (log, recoveryLine));
+    EXPECT_EQ (0, listener.count ("failed"));
+
+    processor.releaseAtTeardown();
+    dapi_delete (handle);
 }

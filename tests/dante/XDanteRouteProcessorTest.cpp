@@ -586,3 +586,69 @@ TEST_F (RouteWorld, AFailedPingAnswerDropsTheDeviceFromInsideItsOwnCompletion)
     base->XremoveNetworkListener (&network);
     processor.XremoveListener (base);
 }
+
+TEST_F (RouteWorld, AListenerRegisteredBeforeTheBaseSeesAFailedPingWithItsRecordAlive)
+{
+    activate (amp);
+
+    // The base is registered last, so it is told first and drops the record inside the notice.
+    auto* base = XDanteBase::XgetInstance();
+    processor.XaddListener (base);
+
+    device.pingStatus = 0x0022;
+    processor.XpingDevice (amp, false);
+    ASSERT_TRUE (serveUntil ([&] { return list->XgetProcessDevice ("amp") == nullptr; }));
+
+    EXPECT_TRUE (listener.get().contains ("ping amp 0"));
+    processor.XremoveListener (base);
+}
+
+TEST_F (RouteWorld, AListenerRegisteredBeforeTheBaseSeesAPingTimeOutWithItsRecordAlive)
+{
+    activate (amp);
+    auto* base = XDanteBase::XgetInstance();
+    processor.XaddListener (base);
+
+    // The last ping of a sequence goes unanswered.
+    processor.XpingDevice (amp, false);
+    amp->pingRetries = 0;
+    ASSERT_TRUE (nextHeld().has_value());
+
+    XLogCapture log (1);
+
+    for (int pass = 0; pass < 3; ++pass)
+        processor.xcheckOutstandingRequestTimeout();
+
+    EXPECT_EQ (nullptr, list->XgetProcessDevice ("amp"));
+    EXPECT_TRUE (log.hasMessage ("XDanteBase::XdanteDeviceRequestTimeOutHandler: ping fail after retry!!!!"));
+    EXPECT_TRUE (listener.get().contains ("timeout amp 4"));
+    processor.XremoveListener (base);
+}
+
+TEST_F (RouteWorld, RefusedMuteAndEnableRequestsLogTheirOwnText)
+{
+    activate (amp);
+
+    struct Case { const char* name; std::function<void()> send; juce::String line; };
+    const Case cases[] = {
+        { "transmit mute", [&] { processor.XsetTransmitChannelMute (amp, 1, true); },
+          "XDanteRouteProcessor->muteResultHandler: Error Mute Channel for Device:amp" },
+        { "receive mute", [&] { processor.XsetReceiveChannelMute (amp, 0, true); },
+          "XDanteRouteProcessor->muteResultHandler: Error Mute Channel for Device:amp" },
+        { "transmit enable", [&] { processor.XsetTransmitChannelEnable (amp, 2, false); },
+          "XDanteRouteProcessor->enableResultHandler: Error Enable Channel for Device:amp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.send();
+        const auto request = nextHeld();
+        ASSERT_TRUE (request.has_value()) << c.name;
+
+        XLogCapture log (1);
+        device.answer (*request, 0x0101);
+        ASSERT_TRUE (serveUntil ([&] { return processor.getNumRequestsOf (amp) == 0; })) << c.name;
+
+        EXPECT_EQ (c.line.toStdString(), log.getMessages().joinIntoString ("\n").toStdString()) << c.name;
+    }
+}

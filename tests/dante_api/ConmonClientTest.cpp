@@ -268,6 +268,43 @@ TEST_F (ConmonClientTest, ARefusedConnectEndsWithoutAConnection)
     EXPECT_EQ (conmon_client_connect (client, onComplete, nullptr), AUD_SUCCESS);
 }
 
+TEST_F (ConmonClientTest, AKeepAliveIsAnsweredQuietlyAndAStoppedServerEndsTheConnection)
+{
+    makeClient();
+    conmon_client_set_connection_changed_callback (client, [] (conmon_client_t* c, uint32_t flags)
+    {
+        of (c).stateChanges.push_back (flags);
+    });
+    EXPECT_EQ (conmon_client_send_keepalive (client), AUD_ERR_NOTCONN);
+    connect();
+
+    // A running server answers the keep-alive, a header-only NULL request.
+    ASSERT_EQ (conmon_client_send_keepalive (client), AUD_SUCCESS);
+    const auto keepAlive = nextRequest();
+    ASSERT_EQ (keepAlive.size(), 10u);
+    EXPECT_EQ (S::word (keepAlive, 6), IPC_OP_NULL);
+    EXPECT_EQ (S::word (keepAlive, 8), IPC_STATUS_REQUEST);
+    ASSERT_TRUE (server.send (S::message (version, 10, S::word (keepAlive, 4), IPC_OP_NULL, IPC_STATUS_RESPONSE)));
+    DanteLoopPump::until (runtime, [] { return false; }, 100);
+    const auto infoLines = log.textsAt (AUD_LOG_INFO);
+    EXPECT_TRUE (std::none_of (infoLines.begin(), infoLines.end(),
+                               [] (const std::string& t) { return t.find ("Unhandled response") != std::string::npos; }));
+    EXPECT_EQ (conmon_client_local_get_state (client->local), CONMON_LOCAL_CONNECTED);
+
+    // Stopped, the server refuses the next one: the connection ends and the client says so.
+    stateChanges.clear();
+    server.stop();
+    ASSERT_EQ (conmon_client_send_keepalive (client), AUD_SUCCESS);
+    ASSERT_TRUE (pumpUntil ([this] { return conmon_client_local_get_state (client->local) == CONMON_LOCAL_NO_CONNECTION; }));
+
+    EXPECT_FALSE (aud_socket_is_valid (client->local->socket));
+    EXPECT_EQ (conmon_client_get_server_name (client), nullptr);
+    ASSERT_FALSE (stateChanges.empty());
+    EXPECT_NE (stateChanges.back() & CONMON_CLIENT_CHANGED_CONNECTED, 0u);
+    EXPECT_EQ (conmon_client_send_keepalive (client), AUD_ERR_NOTCONN);
+    EXPECT_EQ (conmon_client_connect (client, onComplete, nullptr), AUD_SUCCESS) << "it can connect again";
+}
+
 //==============================================================================
 TEST_F (ConmonClientTest, TheSlotCountChangesOnlyBeforeTheFirstConnect)
 {

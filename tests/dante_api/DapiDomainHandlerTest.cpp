@@ -3,11 +3,18 @@
 #include "dante_api/DapiDomainHandler.h"
 #include "dante_api/DapiRuntime.h"
 
+#include "DanteApiTestSupport.h"
 #include "DanteLoopPump.h"
 #include "FakeDomainManager.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -39,13 +46,46 @@ namespace
         return d;
     }
 
+    /** A TCP listener on 127.0.0.1 that never accepts: a client's TCP connection
+        completes in the backlog and its TLS handshake is never answered. */
+    class StallingListener
+    {
+    public:
+        StallingListener()
+        {
+            descriptor = socket (AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            socklen_t size = sizeof (address);
+
+            if (descriptor >= 0 && bind (descriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+                && listen (descriptor, 4) == 0
+                && getsockname (descriptor, reinterpret_cast<sockaddr*> (&address), &size) == 0)
+                port = ntohs (address.sin_port);
+        }
+
+        ~StallingListener()
+        {
+            if (descriptor >= 0)
+                close (descriptor);
+        }
+
+        uint16_t getPort() const noexcept { return port; }
+
+    private:
+        int descriptor = -1;
+        uint16_t port = 0;
+    };
+
     /** A handler on an environment and runtime of its own, recording what it tells the API. */
     class DapiDomainHandler : public testing::Test
     {
     protected:
         void SetUp() override
         {
-            ASSERT_EQ (aud_env_new (AUD_ENV_CREATE_LOG | AUD_ENV_CREATE_LOOP, &env), AUD_SUCCESS);
+            ASSERT_EQ (aud_env_new (AUD_ENV_CREATE_LOOP, &env), AUD_SUCCESS);
+            env->log = log.get();
             ASSERT_EQ (dapi_runtime_new (env, &runtime), AUD_SUCCESS);
         }
 
@@ -53,6 +93,7 @@ namespace
         {
             dapi_domain_handler_delete (handler);
             EXPECT_EQ (dapi_runtime_delete (runtime), AUD_SUCCESS);
+            env->log = nullptr;
             EXPECT_EQ (aud_env_delete (env), AUD_SUCCESS);
         }
 
@@ -89,12 +130,29 @@ namespace
             return trustRecord;
         }
 
-        /** What processing the packet wrote to the standard error stream. */
+        /** What processing the packet wrote to the API's log; nothing may reach the standard error stream. */
         std::string process (const std::vector<uint8_t>& packet)
         {
+            const auto before = log.lines.size();
             testing::internal::CaptureStderr();
             dapi_domain_handler_process_domain_list (handler, packet.data(), packet.size());
-            return testing::internal::GetCapturedStderr();
+            EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+
+            std::string written;
+
+            for (auto i = before; i < log.lines.size(); ++i)
+                written += log.lines[i].text;
+
+            return written;
+        }
+
+        bool logged (const std::string& text) const
+        {
+            for (const auto& line : log.lines)
+                if (line.text.find (text) != std::string::npos)
+                    return true;
+
+            return false;
         }
 
         std::vector<std::string> currentLabels() const
@@ -127,6 +185,7 @@ namespace
             self (h->api).changes.push_back (h->changeFlags);
         }
 
+        DanteApiTest::LogRecorder log;
         aud_env_t* env = nullptr;
         dapi_runtime_t* runtime = nullptr;
         dapi_domain_handler_t* handler = nullptr;
@@ -238,6 +297,74 @@ TEST_F (DapiDomainHandler, TheFirstCompleteListConnectsWithTheNoneEntryFirst)
     ASSERT_TRUE (pumpUntil ([&] { return fake.getFrames().size() == 3; }));
     EXPECT_EQ (fake.getFrames()[2].type, 2u);
     EXPECT_EQ (fake.getFrames()[2].payload, packet);
+}
+
+TEST_F (DapiDomainHandler, TheConnectTimeOutIsTenSecondsUnlessSet)
+{
+    make();
+    EXPECT_EQ (dapi_domain_handler_get_connect_timeout (handler), 10000u);
+    dapi_domain_handler_set_connect_timeout (handler, 250);
+    EXPECT_EQ (dapi_domain_handler_get_connect_timeout (handler), 250u);
+}
+
+TEST_F (DapiDomainHandler, AStalledHandshakeEndsAfterTheTimeOutAndTheHandlerCanConnectAgain)
+{
+    StallingListener stalling;
+    FakeDomainManager fake;
+    ASSERT_NE (stalling.getPort(), 0);
+    make (&trust (fake));
+    dapi_domain_handler_set_connect_timeout (handler, 300);
+
+    ASSERT_EQ (dapi_domain_handler_connect (handler, "127.0.0.1", stalling.getPort()), AUD_SUCCESS);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE (pumpUntil ([this] { return dapi_domain_handler_get_state (handler) == 2; }));
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_GE (waited, std::chrono::milliseconds (250));
+    EXPECT_EQ (handler->lastError, AUD_ERR_TIMEDOUT);
+    EXPECT_TRUE (logged ("dapi_domain_handler: the TLS handshake did not finish within 300 ms"));
+
+    // Disconnected, it connects again, this time to a manager that answers.
+    ASSERT_EQ (dapi_domain_handler_connect (handler, "127.0.0.1", fake.getPort()), AUD_SUCCESS);
+    fake.sendDomainList ({ domain (1, 10, "first") });
+    EXPECT_TRUE (pumpUntil ([this] { return dapi_domain_handler_get_state (handler) == 4; }));
+}
+
+TEST_F (DapiDomainHandler, AManagerThatSendsNoDomainListIsLeftAfterTheTimeOutAndCanBeReachedAgain)
+{
+    FakeDomainManager fake;
+    make (&trust (fake));
+    dapi_domain_handler_set_connect_timeout (handler, 300);
+    ASSERT_EQ (dapi_domain_handler_connect (handler, "127.0.0.1", fake.getPort()), AUD_SUCCESS);
+    ASSERT_TRUE (pumpUntil ([this] { return handler->state == DAPI_DOMAIN_STATE_AWAITING_LIST; }));
+
+    ASSERT_TRUE (pumpUntil ([this] { return dapi_domain_handler_get_state (handler) == 2; }));
+    EXPECT_EQ (handler->lastError, AUD_ERR_TIMEDOUT);
+    EXPECT_TRUE (logged ("dapi_domain_handler: no domain list arrived within 300 ms"));
+    EXPECT_TRUE (handler->sockets.sockets.count == 0) << "nothing is waited on once disconnected";
+
+    ASSERT_EQ (dapi_domain_handler_connect (handler, "127.0.0.1", fake.getPort()), AUD_SUCCESS);
+    ASSERT_TRUE (pumpUntil ([this] { return handler->state == DAPI_DOMAIN_STATE_AWAITING_LIST; }));
+    fake.sendDomainList ({ domain (1, 10, "first") });
+    EXPECT_TRUE (pumpUntil ([this] { return dapi_domain_handler_get_state (handler) == 4; }));
+    EXPECT_EQ (currentLabels(), (std::vector<std::string> { "", "first" }));
+}
+
+TEST_F (DapiDomainHandler, APinLearntOnFirstUseReachesTheCallerToBeStored)
+{
+    FakeDomainManager fake;
+    std::vector<std::string> stored;
+    const tls_tcp_client_trust_t firstUse { nullptr, 1, nullptr,
+                                            [] (const char* fingerprint, void* context)
+                                            {
+                                                static_cast<std::vector<std::string>*> (context)->emplace_back (fingerprint);
+                                            },
+                                            &stored };
+    make (&firstUse);
+
+    ASSERT_EQ (dapi_domain_handler_connect (handler, "127.0.0.1", fake.getPort()), AUD_SUCCESS);
+    ASSERT_TRUE (pumpUntil ([&] { return ! stored.empty(); }));
+    EXPECT_EQ (stored, (std::vector<std::string> { fake.getFingerprint() }));
 }
 
 TEST_F (DapiDomainHandler, DomainPacketsReachTheApiOnlyOnceConnected)

@@ -192,9 +192,35 @@ TEST_F (AdhocFixture, AnUnboundNetworkZeroIsBoundByTheFirstAdvert)
     EXPECT_TRUE (logged (AUD_LOG_WARNING, "No interface index filter defined for network 0, setting interface index to 12"));
     ASSERT_EQ (1u, resolves().size());
     EXPECT_EQ (12u, resolves()[0]->interfaceIndex);
+}
 
-    ASSERT_EQ (AUD_SUCCESS, advertise (arc, "Amp-2", 13));
-    EXPECT_EQ (1u, resolves().size());
+TEST_F (AdhocFixture, AnAdvertOnAnotherInterfaceFirstDoesNotKeepTheDevicesOfTheNextFromResolving)
+{
+    // The default: no interface configured. A bridge on another interface is heard first.
+    db_browse_config_init (&config);
+    ASSERT_EQ (AUD_SUCCESS, start (DB_TYPE_MEDIA_DEVICE));
+    ASSERT_EQ (AUD_SUCCESS, advertise (arc, "Bridge", 12));
+    ASSERT_EQ (AUD_SUCCESS, advertise (arc, "Amp-1", 13));
+
+    ASSERT_EQ (2u, resolves().size());
+    auto* amp = resolves()[1];
+    EXPECT_EQ ("Amp-1", amp->name);
+    EXPECT_EQ (13u, amp->interfaceIndex);
+
+    ASSERT_EQ (AUD_SUCCESS, answer (amp, 4440, { "arcp_vers=2.7.1" }, 13));
+    const auto* device = db_tree_find_device (tree, "Amp-1");
+    ASSERT_NE (nullptr, device);
+    EXPECT_EQ (4440, device->media.port);
+    EXPECT_NE (0u, device->presence.combined);
+    EXPECT_TRUE (amp->released);
+
+    ASSERT_EQ (AUD_SUCCESS, answer (resolves()[0], 4441, { "arcp_vers=2.7.1" }, 12));
+    ASSERT_NE (nullptr, db_tree_find_device (tree, "Bridge"));
+    EXPECT_NE (0u, db_tree_find_device (tree, "Bridge")->presence.networks[0]);
+
+    // Gone from its interface, the amp leaves the tree.
+    ASSERT_EQ (AUD_SUCCESS, advertise (arc, "Amp-1", 13, false));
+    EXPECT_EQ (nullptr, db_tree_find_device (tree, "Amp-1"));
 }
 
 TEST_F (AdhocFixture, AResolvedMediaDeviceJoinsTheTreeWithItsHostAndPort)
@@ -295,6 +321,38 @@ TEST_F (AdhocFixture, RemovingOneServiceLeavesAnotherServicesResolveOfTheSameDev
     ASSERT_NE (nullptr, device);
     EXPECT_EQ ((uint32_t) DB_TYPE_CONMON_DEVICE, device->presence.combined);
     EXPECT_EQ (2, device->conmon.identity.process);
+}
+
+TEST_F (AdhocFixture, DeviceNamesThatARouteCannotNameAreRefused)
+{
+    // A route names its source as channel@device: a device name must not hold "@" or ".", and must be UTF-8.
+    struct Case { const char* name; const char* regType; std::string advert; bool resolved; };
+    const Case cases[] = {
+        { "plain device", arc, "Amp-1", true },
+        { "device with an at sign", arc, "Amp@1", false },
+        { "device with a dot", cmc, "Amp.1", false },
+        { "device of invalid UTF-8", safe, "Amp\xff\xfe", false },
+        { "device of a cut UTF-8 sequence", arc, "Amp\xc3", false },
+        { "device of UTF-8 letters", arc, "B\xc3\xbchne", true },
+        { "plain channel", chan, "In 1@Amp-1", true },
+        { "channel of a device with a dot", chan, "In 1@Amp.1", false },
+        { "channel of a device with an at sign", chan, "In 1@Amp@1", false },
+        { "channel of invalid UTF-8", chan, "In\x80@Amp-1", false },
+    };
+
+    ASSERT_EQ (AUD_SUCCESS, start (DB_TYPE_MEDIA_DEVICE | DB_TYPE_MEDIA_CHANNEL | DB_TYPE_CONMON_DEVICE | DB_TYPE_SAFE_MODE_DEVICE));
+
+    for (const auto& c : cases)
+    {
+        const auto before = resolves().size();
+        ASSERT_EQ (AUD_SUCCESS, advertise (c.regType, c.advert)) << c.name;
+        EXPECT_EQ (resolves().size(), before + (c.resolved ? 1 : 0)) << c.name;
+
+        if (! c.resolved)
+        {
+            EXPECT_TRUE (logged (AUD_LOG_DEBUG, "Ignoring invalid name \"" + c.advert + "\"")) << c.name;
+        }
+    }
 }
 
 TEST_F (AdhocFixture, AChannelWithNineEncodingsIsNotAddedAndFailsThePassWithNoMemory)

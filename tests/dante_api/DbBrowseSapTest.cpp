@@ -2,6 +2,7 @@
 #include "dante_api/AudSockets.h"
 #include "dante_api/DbBrowseSap.h"
 
+#include "DanteApiTestSupport.h"
 #include "FakeDanteClock.h"
 #include "XFreePort.h"
 
@@ -9,7 +10,9 @@
 
 #include <net/if.h>
 #include <poll.h>
+#include <arpa/inet.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -41,7 +44,9 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (nullptr, &sap));
+            ASSERT_EQ (AUD_SUCCESS, aud_env_new (0, &env));
+            env->log = log.get();
+            ASSERT_EQ (AUD_SUCCESS, db_browse_sap_new (env, &sap));
             db_browse_sap_set_context (sap, this);
             db_browse_sap_set_node_changed_callback (sap, &SapFixture::onNode, this);
             port = (uint16_t) XFreePort::XpickFreeUdpPort();
@@ -61,6 +66,17 @@ namespace
         {
             aud_socket_close (&sender);
             db_browse_sap_delete (sap);
+            env->log = nullptr;
+            aud_env_delete (env);
+        }
+
+        bool logged (const std::string& text) const
+        {
+            for (const auto& line : log.lines)
+                if (line.text.find (text) != std::string::npos)
+                    return true;
+
+            return false;
         }
 
         static void onNode (void* context, const db_node_t* node, uint32_t change)
@@ -86,7 +102,44 @@ namespace
             return db_browse_sap_process (db_browse_sap_socket (sap), sap);
         }
 
+        /** Sends the packet from a socket bound to another loopback address, then processes it. */
+        aud_error_t announceFrom (const char* loopbackAddress, const std::vector<uint8_t>& packet)
+        {
+            const int other = socket (AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in local {};
+            local.sin_family = AF_INET;
+            inet_pton (AF_INET, loopbackAddress, &local.sin_addr);
+            sockaddr_in target {};
+            target.sin_family = AF_INET;
+            target.sin_port = htons (port);
+            inet_pton (AF_INET, "127.0.0.1", &target.sin_addr);
+
+            const bool sent = other >= 0 && bind (other, reinterpret_cast<const sockaddr*> (&local), sizeof (local)) == 0
+                              && sendto (other, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*> (&target),
+                                         sizeof (target)) == (ssize_t) packet.size();
+
+            if (other >= 0)
+                close (other);
+
+            if (! sent)
+                return AUD_ERR_SYSTEM;
+
+            pollfd ready { db_browse_sap_socket (sap), POLLIN, 0 };
+
+            if (poll (&ready, 1, 2000) != 1)
+                return AUD_ERR_TIMEDOUT;
+
+            return db_browse_sap_process (db_browse_sap_socket (sap), sap);
+        }
+
+        static std::string originNumber (size_t n)
+        {
+            return "10.1." + std::to_string (n / 250) + "." + std::to_string (n % 250 + 1);
+        }
+
         FakeDanteClock clock;
+        DanteApiTest::LogRecorder log;
+        aud_env_t* env = nullptr;
         db_sap_t* sap = nullptr;
         uint16_t port = 0;
         unsigned int loopbackIndex = 0;
@@ -121,6 +174,31 @@ TEST_F (SapFixture, DeletionsRemoveKnownSessionsAndIgnoreUnknownOnes)
     EXPECT_EQ ((uint32_t) DB_NODE_REMOVED, changes.back().first);
     ASSERT_EQ (1u, sap->sessions.size());
     EXPECT_EQ (11, sap->sessions[0]->node.parsed.session.originAddress[3]);
+}
+
+TEST_F (SapFixture, ADeletionCountsOnlyFromTheSourceThatAnnouncedTheSession)
+{
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.2", sapPacket (session(), 0x34, true)));
+    EXPECT_EQ (1u, sap->sessions.size()) << "another host cannot delete the session";
+    EXPECT_EQ (1u, changes.size());
+
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34, true)));
+    EXPECT_TRUE (sap->sessions.empty());
+    EXPECT_EQ ((uint32_t) DB_NODE_REMOVED, changes.back().first);
+}
+
+TEST_F (SapFixture, AFloodFromOneSourceCannotKeepAnotherSourcesNewSessionOut)
+{
+    for (size_t i = 0; i <= DB_SAP_MAX_SESSIONS; ++i)
+        ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session (originNumber (i)), 0x34))) << i;
+
+    EXPECT_EQ (DB_SAP_MAX_SESSIONS_PER_SOURCE, sap->sessions.size());
+
+    ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.2", sapPacket (session ("192.168.7.7", "Genuine"), 0x34)));
+    EXPECT_EQ (DB_SAP_MAX_SESSIONS_PER_SOURCE + 1, sap->sessions.size());
+    EXPECT_EQ ("Genuine", changes.back().second);
+    EXPECT_EQ ((uint32_t) DB_NODE_ADDED, changes.back().first);
 }
 
 TEST_F (SapFixture, ASessionSilentForAnHourIsRemovedWithAReport)
@@ -164,8 +242,12 @@ TEST_F (SapFixture, PacketsOver500BytesAreCutBeforeParsing)
 
 TEST_F (SapFixture, APacketTheParserRefusesIsInvalidData)
 {
+    testing::internal::CaptureStdout();
     EXPECT_EQ (AUD_ERR_INVALIDDATA, announce ({ 0x20, 0, 0, 0, 1, 2, 3, 4, 'x' }));
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE (changes.empty());
+    EXPECT_TRUE (logged ("get_sdp_parsed_structure : sanity check error"));
+    EXPECT_TRUE (logged ("db_browse_sap: failed to parse SAP + SDP packet"));
 }
 
 TEST_F (SapFixture, ClearingReportsEverySessionWhenAsked)

@@ -180,30 +180,37 @@ TEST (DrDevice, AnAnswersStatusDecidesThePingsResult)
     }
 }
 
-TEST (DrDevice, AnAnswerFromAnotherPortFailsTheRequestAndTheDevice)
+TEST (DrDevice, AnotherDevicesAnswerIsDroppedAndTheRequestWaitsForItsOwn)
 {
     RoutingTestWorld world;
-    FakeRoutingDevice fake;
-    FakeRoutingDevice forger;
-    auto* device = openAt (world, fake.getAddress());
+    FakeRoutingDevice amp;
+    FakeRoutingDevice desk ("127.0.0.2");
+    ASSERT_TRUE (desk.isReady());
+    auto* device = openAt (world, amp.getAddress());
+    openAt (world, desk.getAddress(), "desk");
     RoutingTestRecorder recorder;
     dr_device_set_changed_callback (device, RoutingTestRecorder::changed);
 
     ASSERT_EQ (dr_device_ping (device, RoutingTestRecorder::complete, nullptr), AUD_SUCCESS);
-    const auto received = fake.receive (1000);
+    const auto received = amp.receive (1000);
     ASSERT_TRUE (received.has_value());
-    ASSERT_TRUE (forger.sendTo (*received, FakeRoutingDevice::makeAnswer (*received, 0x0001)));
-    ASSERT_TRUE (world.pumpUntil ([&] { return ! recorder.completions.empty(); }));
 
-    EXPECT_EQ (recorder.completions[0].result, AUD_ERR_ADDRNOTAVAIL);
-    EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_ERROR);
-    EXPECT_EQ (dr_device_get_error_code (device), AUD_ERR_INVALIDDATA);
-    EXPECT_STREQ (dr_device_get_error_message (device), "Invalid source port in recved message");
-    EXPECT_TRUE (world.logged ("Message source port does not match any known addresses!"));
-    EXPECT_EQ (recorder.changes, std::vector<uint32_t> { DR_DEVICE_CHANGE_STATE });
+    // The desk on 127.0.0.2 answers the amp's pending request first.
+    ASSERT_TRUE (desk.sendTo (*received, FakeRoutingDevice::makeAnswer (*received, 0x0601)));
+    ASSERT_TRUE (world.pumpUntil ([&] { return world.logged ("Message source port does not match any known addresses!"); }));
+    world.pumpFor();
+    EXPECT_TRUE (recorder.completions.empty());
+    EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_RESOLVED);
+    EXPECT_TRUE (recorder.changes.empty());
+
+    // The genuine answer still completes it.
+    ASSERT_TRUE (amp.answer (*received, 0x0001));
+    ASSERT_TRUE (world.pumpUntil ([&] { return ! recorder.completions.empty(); }));
+    EXPECT_EQ (recorder.completions[0].result, AUD_SUCCESS);
+    EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_RESOLVED);
 }
 
-TEST (DrDevice, AnAnswerFromTheRightPortOfAnotherAddressIsRefusedToo)
+TEST (DrDevice, AnAnswerFromTheRightPortOfAnotherAddressIsDroppedToo)
 {
     RoutingTestWorld world;
     FakeRoutingDevice elsewhere ("127.0.0.2");
@@ -227,12 +234,12 @@ TEST (DrDevice, AnAnswerFromTheRightPortOfAnotherAddressIsRefusedToo)
     request.from.sin_port = local.sin_port;
 
     ASSERT_TRUE (elsewhere.sendTo (request, FakeRoutingDevice::makeAnswer (request, 0x0001)));
-    ASSERT_TRUE (world.pumpUntil ([&] { return ! recorder.completions.empty(); }));
+    ASSERT_TRUE (world.pumpUntil ([&] { return world.logged ("Message source address does not match any known addresses!"); }));
+    world.pumpFor();
 
-    EXPECT_EQ (recorder.completions[0].result, AUD_ERR_ADDRNOTAVAIL);
-    EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_ERROR);
-    EXPECT_EQ (dr_device_get_error_code (device), AUD_ERR_INVALIDDATA);
-    EXPECT_STREQ (dr_device_get_error_message (device), "Invalid source address in recved message");
+    EXPECT_TRUE (recorder.completions.empty());
+    EXPECT_NE (sent->inUse, 0u) << "the request still waits for its answer";
+    EXPECT_EQ (dr_device_get_state (device), (uint32_t) DR_DEVICE_STATE_RESOLVED);
 }
 
 TEST (DrDevice, AnAnswerThroughTheDomainManagerNeedsADomainRoutedDevice)

@@ -129,9 +129,12 @@ TEST (SapSdpParser, AFailedHeaderCheckIsPrintedAndGivesInvalidData)
         sdp_parsed_structure_t parsed {};
         const auto length = packet == &shortPacket ? 8 : packet->size();
 
+        // The caller logs the refusal in its own log; nothing reaches the standard streams.
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const auto result = get_sdp_parsed_structure (packet->data(), length, &parsed);
-        EXPECT_EQ (testing::internal::GetCapturedStdout(), "get_sdp_parsed_structure : sanity check error\n");
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ (result, AUD_ERR_INVALIDDATA);
     }
 }

@@ -72,9 +72,9 @@ namespace
             tls_tcp_client_set_context (client, this);
             tls_tcp_client_set_state_callback (client, &RecordingClient::stateChanged);
             tls_tcp_client_set_message_callback (client, &RecordingClient::messageArrived);
-            tls_tcp_client_set_pin_callback (client, &RecordingClient::pinned);
 
-            const tls_tcp_client_trust_t trust { caPem.c_str(), pinOnFirstUse ? 1 : 0, pinned.c_str() };
+            const tls_tcp_client_trust_t trust { caPem.c_str(), pinOnFirstUse ? 1 : 0, pinned.c_str(),
+                                                 &RecordingClient::pinLearnt, this };
             EXPECT_EQ (tls_tcp_client_set_trust (client, &trust), AUD_SUCCESS);
             initResult = tls_tcp_client_init (client);
         }
@@ -156,7 +156,7 @@ namespace
             self (context).callbackThreads.push_back (std::this_thread::get_id());
         }
 
-        static void pinned (tls_tcp_client_t*, const char* fingerprint, void* context)
+        static void pinLearnt (const char* fingerprint, void* context)
         {
             self (context).pins.emplace_back (fingerprint);
             self (context).callbackThreads.push_back (std::this_thread::get_id());
@@ -323,9 +323,9 @@ TEST (TlsTcpClient, FirstUsePinsTheFirstCertificateAndRefusesADifferentOneLater)
     EXPECT_TRUE (recorder.allCallbacksOnThisThread());
 }
 
-TEST (TlsTcpClient, AStoredPinTakesOnlyItsCertificate)
+TEST (TlsTcpClient, AStoredPinTakesOnlyItsCertificateInEitherMode)
 {
-    const auto known = makeSelfSigned ("manager", { "localhost" });
+    const auto known = testAuthority().issue ("manager", { "localhost" });
     TlsTestPeer knownPeer (known);
     TlsTestPeer otherPeer (localhostServer());
 
@@ -333,15 +333,73 @@ TEST (TlsTcpClient, AStoredPinTakesOnlyItsCertificate)
     for (auto& c : upperCase)
         c = (char) std::toupper ((unsigned char) c);
 
-    RecordingClient recorder (testAuthority().pem(), true, upperCase);
+    for (const bool firstUse : { true, false })
+    {
+        RecordingClient recorder (testAuthority().pem(), firstUse, upperCase);
+        ASSERT_EQ (recorder.initResult, AUD_SUCCESS);
+
+        ASSERT_EQ (tls_tcp_client_connect (recorder.client, "localhost", otherPeer.getPort()), AUD_SUCCESS);
+        ASSERT_TRUE (recorder.reachesState (0));
+        EXPECT_EQ (recorder.states, (std::vector<int> { 1, 0 })) << "a CA-certified peer is not the pinned one, first use "
+                                                                  << firstUse;
+        EXPECT_TRUE (logHas (recorder.log, "does not match the pinned fingerprint")) << allLines (recorder.log);
+
+        ASSERT_TRUE (recorder.connectTo ("localhost", knownPeer.getPort())) << allLines (recorder.log);
+        EXPECT_TRUE (recorder.pins.empty());
+    }
+}
+
+TEST (TlsTcpClient, AStoredPinWithoutACaTakesItsOwnSelfSignedPeer)
+{
+    const auto known = makeSelfSigned ("manager", { "localhost" });
+    TlsTestPeer knownPeer (known);
+    TlsTestPeer otherPeer (makeSelfSigned ("impostor", { "localhost" }));
+
+    RecordingClient recorder ("", false, known.fingerprint());
     ASSERT_EQ (recorder.initResult, AUD_SUCCESS);
 
     ASSERT_EQ (tls_tcp_client_connect (recorder.client, "localhost", otherPeer.getPort()), AUD_SUCCESS);
     ASSERT_TRUE (recorder.reachesState (0));
-    EXPECT_EQ (recorder.states, (std::vector<int> { 1, 0 })) << "a CA-certified peer is not the pinned one";
+    EXPECT_EQ (recorder.states, (std::vector<int> { 1, 0 }));
 
-    ASSERT_TRUE (recorder.connectTo ("localhost", knownPeer.getPort())) << allLines (recorder.log);
-    EXPECT_TRUE (recorder.pins.empty());
+    EXPECT_TRUE (recorder.connectTo ("localhost", knownPeer.getPort())) << allLines (recorder.log);
+}
+
+TEST (TlsTcpClient, FirstUseWithACaStillChecksTheCaAndTheHostBeforePinning)
+{
+    const TestAuthority otherAuthority ("Another CA");
+
+    struct Case { const char* name; Credential server; bool taken; std::string reason; };
+    const Case cases[] = {
+        { "a self-signed peer", makeSelfSigned ("localhost", { "localhost" }), false, "self-signed certificate" },
+        { "a peer of another CA", otherAuthority.issue ("localhost", { "localhost" }), false,
+          "unable to get local issuer certificate" },
+        { "a peer of the CA for another name", testAuthority().issue ("other", { "other.example" }), false,
+          "hostname mismatch" },
+        { "a peer of the CA for the host", localhostServer(), true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TlsTestPeer peer (c.server);
+        RecordingClient recorder (testAuthority().pem(), true);
+        ASSERT_EQ (recorder.initResult, AUD_SUCCESS) << c.name;
+
+        ASSERT_EQ (tls_tcp_client_connect (recorder.client, "localhost", peer.getPort()), AUD_SUCCESS) << c.name;
+        ASSERT_TRUE (recorder.pumpUntil ([&] { return recorder.states.size() == 2; })) << c.name;
+
+        if (c.taken)
+        {
+            EXPECT_EQ (recorder.states, (std::vector<int> { 1, 2 })) << c.name;
+            EXPECT_EQ (recorder.pins, (std::vector<std::string> { c.server.fingerprint() })) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (recorder.states, (std::vector<int> { 1, 0 })) << c.name;
+            EXPECT_TRUE (recorder.pins.empty()) << c.name;
+            EXPECT_TRUE (logHas (recorder.log, c.reason)) << c.name << ": " << allLines (recorder.log);
+        }
+    }
 }
 
 TEST (TlsTcpClient, TheTrustIsSetBeforeInitWithAWellFormedPin)

@@ -340,10 +340,17 @@ TEST_F (DravikRecoveryFirmware, FourPartFilesAreReadAsFarAsTheyHoldWholeParts)
         { "shorter than 10 bytes",        9,                      false, "",      "" },
     };
 
+    // Part 2 alone is 32 MiB: one file is written and cut shorter case by
+    // case, the cases going from the longest to the shortest.
+    const auto file = writeTestFile (folder, "recovery.bin", whole);
+
     for (const auto& c : cases)
     {
+        ASSERT_LE (c.length, (size_t) file.getSize()) << c.name;
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), c.length);
+
         XDravikRecoveryFirmware::Ptr firmware (new XDravikRecoveryFirmware (3));
-        EXPECT_EQ (load (*firmware, whole.substr (0, c.length)), c.loads) << c.name;
+        EXPECT_EQ (firmware->XloadRecoveryFirmwareFile (file.getFullPathName()), c.loads) << c.name;
 
         if (c.loads)
         {

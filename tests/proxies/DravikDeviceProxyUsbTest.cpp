@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -420,6 +421,23 @@ TEST_F (DravikDeviceProxyUsb, TheCpuBoardGetsItsProgramItsFlashAndTheRecoveryBoo
             failure = why;
     };
 
+    // Thousands of cycles go by in blocks: they pause for real only from the
+    // transfer to the end of the erase, whose seconds the board watches. The
+    // timers allow for the short cycles.
+    const auto erasing = juce::String ("Please wait! Erasing. This may take up to 4 minutes! : ");
+    auto timing = proxy->getSerialTiming();
+    timing.pause = [this, erasing] (int milliseconds)
+    {
+        const auto status = proxy->getStatusText();
+
+        if (status == "Completed recovery data transfer" || status.startsWith (erasing))
+            juce::Thread::sleep (milliseconds);
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    };
+    timing.cpuTimer = timing.blockTimer = timing.rebootTimer = 1000000;
+    proxy->setSerialTiming (timing);
+
     playBoard ([&]
     {
         if (pty.receive (3) != bytesOf ({ 0x07, 0x01, 0x06 }))
@@ -514,7 +532,6 @@ TEST_F (DravikDeviceProxyUsb, TheCpuBoardGetsItsProgramItsFlashAndTheRecoveryBoo
     expectedRates.push_back (0);
     EXPECT_EQ (watched().getRates(), expectedRates);
 
-    const auto erasing = juce::String ("Please wait! Erasing. This may take up to 4 minutes! : ");
     std::vector<juce::String> erased;
 
     for (const auto& text : eraseTexts)

@@ -15,10 +15,12 @@
 #include <vector>
 
 /**
-    A scripted local ConMon server on 127.0.0.1 at a free UDP port, for the
-    ConMon client's loopback tests. It keeps what the client sends and
+    A scripted local ConMon server on 127.0.0.1 at a free UDP port (or at a
+    given one, for a server that starts where a client already looks), for
+    the ConMon client's loopback tests. It keeps what the client sends and
     answers only when a test tells it to, always to the address of the
-    client's last request. Header words are written in host order, as the
+    client's last request; stop closes it, so that the client's next
+    datagram is refused. Header words are written in host order, as the
     real server's are.
 
     Header-only; the test's thread. Its socket is non-blocking: poll() takes
@@ -33,30 +35,27 @@ public:
     FakeConmonServer()
     {
         for (int attempt = 0; attempt < 5 && fd < 0; ++attempt)
-        {
-            const int candidate = XFreePort::XpickFreeUdpPort();
-            const int s = socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons ((uint16_t) candidate);
-            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            bindTo (XFreePort::XpickFreeUdpPort());
+    }
 
-            if (s >= 0 && candidate > 0 && bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
-            {
-                fd = s;
-                port = (uint16_t) candidate;
-            }
-            else if (s >= 0)
-            {
-                close (s);
-            }
-        }
+    /** A server on the given port (a server that starts where a client already looks). */
+    explicit FakeConmonServer (uint16_t portToUse)
+    {
+        bindTo (portToUse);
     }
 
     ~FakeConmonServer()
     {
+        stop();
+    }
+
+    /** Closes the socket: the client's next datagram is refused, as by a server that stopped. */
+    void stop()
+    {
         if (fd >= 0)
             close (fd);
+
+        fd = -1;
     }
 
     bool isOpen() const noexcept { return fd >= 0; }
@@ -275,6 +274,25 @@ public:
     }
 
 private:
+    void bindTo (int candidate)
+    {
+        const int s = socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) candidate);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        if (s >= 0 && candidate > 0 && bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        {
+            fd = s;
+            port = (uint16_t) candidate;
+        }
+        else if (s >= 0)
+        {
+            close (s);
+        }
+    }
+
     int fd = -1;
     uint16_t port = 0;
     sockaddr_in client {};

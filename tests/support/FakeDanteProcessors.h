@@ -173,6 +173,8 @@ public:
     }
 
     void xcheckOutstandingRequestTimeout() override                    { record ("conmonTimeouts"); }
+    void superviseConnection() override                                { record ("supervise"); }
+    DanteMonitoringState getMonitoringState() const override           { return monitoringState; }
 
     void XsetConmonManagerInterface (juce::int32 index) override
     {
@@ -186,6 +188,7 @@ public:
     void releaseAtTeardown() override                                  { record ("release"); }
 
     std::function<void()> onInterface;
+    DanteMonitoringState monitoringState = DanteMonitoringState::available;
 
 private:
     DanteConmonOperations* previous;

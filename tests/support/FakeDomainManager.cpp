@@ -98,7 +98,7 @@ namespace
 
 //==============================================================================
 FakeDomainManager::FakeDomainManager()
-    : peer (authority.issue ("fake domain manager", {}, { "127.0.0.1" }))
+    : credential (authority.issue ("fake domain manager", {}, { "127.0.0.1" })), peer (credential)
 {
 }
 

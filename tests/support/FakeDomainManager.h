@@ -47,6 +47,9 @@ public:
     /** Trust in the fake's CA; valid while the fake lives. */
     tls_tcp_client_trust_t getTrust() const noexcept { return { caPem.c_str(), 0, nullptr }; }
 
+    /** The SHA-256 fingerprint of the fake's certificate, as a pin learnt on first use gives it. */
+    std::string getFingerprint() const { return credential.fingerprint(); }
+
     /** The frames the clients sent so far, in order. */
     std::vector<Frame> getFrames() const;
 
@@ -79,6 +82,7 @@ public:
 private:
     TlsTest::TestAuthority authority { "Fake domain manager CA" };
     std::string caPem = authority.pem();
+    TlsTest::Credential credential;
     TlsTest::TlsTestPeer peer;
 
     FakeDomainManager (const FakeDomainManager&) = delete;

@@ -102,7 +102,12 @@ public:
 
     void answer (const FakeRoutingDevice::Request& request)
     {
-        uint16_t status = request.opcode == DR_OPCODE_PING ? pingStatus : success;
+        answer (request, request.opcode == DR_OPCODE_PING ? pingStatus : success);
+    }
+
+    /** Answers with the status given. */
+    void answer (const FakeRoutingDevice::Request& request, uint16_t status)
+    {
         const auto body = answerBody (request, status);
         fake.answer (request, status, body);
     }

@@ -3,13 +3,15 @@
 #include "foundation/XMessageBoxPresenter.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 /**
-    Answers message boxes for a test while it lives: it records every box it
-    is asked to show and answers from a queue of answers, then with the
-    default answer. It registers itself on construction and puts back the
-    presenter that was registered before when it goes.
+    Answers message boxes for a test while it lives: it records every box,
+    text input and file choice it is asked for and answers each kind from its
+    own queue, then with that kind's default answer. It registers itself on
+    construction and puts back the presenter that was registered before when
+    it goes.
 */
 class XFakeMessageBoxPresenter final : public XMessageBoxPresenter
 {
@@ -21,26 +23,84 @@ public:
         juce::String message;
     };
 
+    struct TextInput
+    {
+        juce::String title, message, text;
+        bool isPassword;
+    };
+
+    struct FileChoice
+    {
+        FileMode mode;
+        juce::String title;
+        juce::File folder;
+        juce::String pattern;
+    };
+
     XFakeMessageBoxPresenter() : previous (XMessageBoxPresenter::setInstance (this)) {}
     ~XFakeMessageBoxPresenter() override { XMessageBoxPresenter::setInstance (previous); }
 
     bool showMessageBox (Icon icon, Buttons buttons, const juce::String& message) override
     {
         shown.push_back ({ icon, buttons, message });
+        return next (answers, defaultAnswer);
+    }
 
-        if (answers.empty())
-            return defaultAnswer;
+    int showYesNoCancelBox (const juce::String& message) override
+    {
+        yesNoCancelShown.push_back (message);
+        return next (yesNoCancelAnswers, defaultYesNoCancelAnswer);
+    }
 
-        const auto answer = answers.front();
-        answers.pop_front();
-        return answer;
+    bool showTextInputBox (const juce::String& title, const juce::String& message,
+                           juce::String& text, bool isPassword) override
+    {
+        textInputs.push_back ({ title, message, text, isPassword });
+        const auto answer = next (textAnswers, std::optional<juce::String>());
+
+        if (! answer.has_value())
+            return false;
+
+        text = *answer;
+        return true;
+    }
+
+    juce::File chooseFile (FileMode mode, const juce::String& title,
+                           const juce::File& folder, const juce::String& pattern) override
+    {
+        fileChoices.push_back ({ mode, title, folder, pattern });
+        return next (fileAnswers, juce::File());
     }
 
     std::vector<Box> shown;
     std::deque<bool> answers;
     bool defaultAnswer = true;
 
+    std::vector<juce::String> yesNoCancelShown;
+    std::deque<int> yesNoCancelAnswers;
+    int defaultYesNoCancelAnswer = cancelAnswer;
+
+    /** A text answer confirms the box with that text; an empty optional, or
+        an empty queue, cancels it. */
+    std::vector<TextInput> textInputs;
+    std::deque<std::optional<juce::String>> textAnswers;
+
+    /** An empty queue answers that nothing was chosen. */
+    std::vector<FileChoice> fileChoices;
+    std::deque<juce::File> fileAnswers;
+
 private:
+    template <typename Answer>
+    static Answer next (std::deque<Answer>& queue, Answer fallback)
+    {
+        if (queue.empty())
+            return fallback;
+
+        auto answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
     XMessageBoxPresenter* previous;
 
     JUCE_DECLARE_NON_COPYABLE (XFakeMessageBoxPresenter)

@@ -2,6 +2,7 @@
 
 #include "model/XDefinitionLibraryManager.h"
 #include "XLogCapture.h"
+#include "XScopedShippedDefinitions.h"
 #include "XSettingsSandbox.h"
 
 #include <map>
@@ -14,8 +15,9 @@
     example "TavrinDSPComponentConf_xml") holds the given LIBRARY content,
     every other one is empty; several documents may be given as a map from
     resource name to LIBRARY content. The user's protocol file is looked for
-    in a sandboxed application folder, where there is none. At the end the
-    libraries are released and the manager reads the embedded documents again.
+    in a sandboxed application folder, where there is none. Shipped
+    definitions kept for a suite are released first. At the end the libraries
+    are released and the manager reads the embedded documents again.
     Header only: the test program links the model library.
 */
 class XScopedDefinitionLibraries final : private XDefinitionDocumentSource
@@ -32,6 +34,7 @@ public:
         // The log must live outside the sandbox, which is deleted at the end.
         { XLogCapture opener (1); }
         sandbox = std::make_unique<XSettingsSandbox>();
+        XScopedShippedDefinitions::endKeptLoad();
 
         auto& manager = XDefinitionLibraryManager::XgetInstance();
         manager.XsetDocumentSource (*this);

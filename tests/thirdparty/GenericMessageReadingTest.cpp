@@ -226,6 +226,47 @@ TEST (GenericMessageReading, ChecksMatchesOfEveryChecksumKind)
     }
 }
 
+TEST (GenericMessageReading, ReadsAChecksumWhoseRangeCoversItsOwnField)
+{
+    // The checksum field is summed too: while the sum is taken it holds what building reserved (zeros), not
+    // the checksum that arrived in it.
+    const auto covering = [] (int kind, int width)
+    {
+        const juce::String kindText = "CS_REQ=\"TRUE\" CS_TYPE=\"" + juce::String (kind) + "\"";
+        return definedField (0, 0, "01 02 03", "WIDTH=\"3\" " + kindText)
+               + field (1, 100, "WIDTH=\"" + juce::String (width) + "\" " + kindText)
+               + field (2, 10, "IS_VALUE=\"TRUE\" " + kindText);
+    };
+
+    struct Case { const char* name; int kind; int width; Bytes sent; };
+    const Case cases[] = {
+        { "byte sum", 0, 1, { 1, 2, 3, 0x0F, 9 } },
+        { "printable sum", 1, 1, { 1, 2, 3, 0x2F, 9 } },
+        { "CRC-16", 2, 2, {} },
+        { "XOR", 3, 1, { 1, 2, 3, 0x09, 9 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fields = covering (c.kind, c.width);
+        OneMessage fixture (fields);
+        XGenericMessage sender (fixture.description());
+        XDSPGenericParameterID parameterID;
+        const auto built = build (sender, parameterID, 9);
+
+        if (! c.sent.empty())
+        {
+            EXPECT_EQ (built, c.sent) << c.name;
+        }
+
+        EXPECT_TRUE (Reading (fields, built).matched) << c.name << ": the engine's own output";
+
+        auto changed = built;
+        changed.back() ^= 0x01;
+        EXPECT_FALSE (Reading (fields, changed).matched) << c.name << ": a changed summed byte";
+    }
+}
+
 TEST (GenericMessageReading, ChecksTheCrcOfTheDigitsInEitherOrder)
 {
     const auto digits = field (0, 30, "CS_REQ=\"TRUE\" CS_TYPE=\"2\" WIDTH=\"9\"");

@@ -1,9 +1,11 @@
 #include "XCommandRun.h"
+#include "XCommandSession.h"
 #include "XTemporaryFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -11,16 +13,6 @@ namespace fs = std::filesystem;
 namespace
 {
     const fs::path resources = HARBORLINE_RESOURCES_DIR;
-
-    XCommandResult generate (const fs::path& output, const fs::path& tables = {})
-    {
-        std::vector<std::string> arguments { HARBORLINE_PYTHON, HARBORLINE_CATALOGUE_GENERATOR, "--output", output.string() };
-
-        if (! tables.empty())
-            arguments.insert (arguments.end(), { "--tables", tables.string() });
-
-        return XrunCommand (arguments);
-    }
 
     std::set<std::string> fileNames (const fs::path& folder)
     {
@@ -53,9 +45,54 @@ namespace
     }
 
     const std::string frame = "document TavrinIOConf\nmodified now\n";
+
+    /** Every run of the generator goes to one Python process for the whole
+        suite: starting Python and drawing the images cost more than a run. */
+    class DefinitionCatalogueGenerator : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            session = new XCommandSession ({ HARBORLINE_PYTHON, "-B", HARBORLINE_CATALOGUE_SESSION,
+                                             HARBORLINE_CATALOGUE_GENERATOR });
+        }
+
+        static void TearDownTestSuite()
+        {
+            delete session;
+            session = nullptr;
+        }
+
+        /** The exit code and output of one run, as the script run alone gives them. */
+        static XCommandResult generate (const fs::path& output, const fs::path& tables = {})
+        {
+            std::string request = "--output\t" + output.string();
+
+            if (! tables.empty())
+                request += "\t--tables\t" + tables.string();
+
+            XCommandResult result;
+            const auto header = session->send (request + "\n") ? session->receiveLine() : std::nullopt;
+            int exitCode = -1;
+            size_t length = 0;
+
+            if (! header || std::sscanf (header->c_str(), "%d %zu", &exitCode, &length) != 2)
+                return result;
+
+            if (const auto text = session->receive (length))
+            {
+                result.exitCode = exitCode;
+                result.output = *text;
+            }
+
+            return result;
+        }
+
+        static inline XCommandSession* session = nullptr;
+    };
 }
 
-TEST (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTablesGive)
+TEST_F (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTablesGive)
 {
     XTemporaryFolder folder;
     const auto run = generate (folder.path());
@@ -91,7 +128,7 @@ TEST (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheTab
     }
 }
 
-TEST (DefinitionCatalogueGenerator, AddsAttributesAndNestsChildrenInTheChildTheyName)
+TEST_F (DefinitionCatalogueGenerator, AddsAttributesAndNestsChildrenInTheChildTheyName)
 {
     XTemporaryFolder folder;
     folder.addFile ("tables/TavrinIOConf.txt",
@@ -134,7 +171,7 @@ TEST (DefinitionCatalogueGenerator, AddsAttributesAndNestsChildrenInTheChildThey
                "</TAVRIN>\n");
 }
 
-TEST (DefinitionCatalogueGenerator, WritesALayoutWithItsHeaderElementAndGroups)
+TEST_F (DefinitionCatalogueGenerator, WritesALayoutWithItsHeaderElementAndGroups)
 {
     XTemporaryFolder folder;
     folder.addFile ("tables/TavrinIOConf.txt", frame);
@@ -166,7 +203,7 @@ TEST (DefinitionCatalogueGenerator, WritesALayoutWithItsHeaderElementAndGroups)
                "</TAVRIN>\n");
 }
 
-TEST (DefinitionCatalogueGenerator, RefusesDamagedAttributeNestedAndLayoutTables)
+TEST_F (DefinitionCatalogueGenerator, RefusesDamagedAttributeNestedAndLayoutTables)
 {
     const std::string definitions = frame + "definitions\n| ID | NAME |\n|---|---|\n| 1 | A |\n";
     const std::string messages = definitions + "children MSG\n| DEFINITION | ID |\n|---|---|\n| 1 | 7 |\n| 1 | 7 |\n";
@@ -221,7 +258,7 @@ TEST (DefinitionCatalogueGenerator, RefusesDamagedAttributeNestedAndLayoutTables
     }
 }
 
-TEST (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDefinition)
+TEST_F (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDefinition)
 {
     XTemporaryFolder folder;
     folder.addFile ("tables/TavrinIOConf.txt",
@@ -260,7 +297,7 @@ TEST (DefinitionCatalogueGenerator, WritesColumnsInOrderAndChildrenInsideTheirDe
                "</TAVRIN>\n");
 }
 
-TEST (DefinitionCatalogueGenerator, SpreadsTextListsBreaksLinesAndFillsByteLabels)
+TEST_F (DefinitionCatalogueGenerator, SpreadsTextListsBreaksLinesAndFillsByteLabels)
 {
     XTemporaryFolder folder;
     folder.addFile ("tables/TavrinCTLComponentConf.txt",
@@ -301,7 +338,7 @@ TEST (DefinitionCatalogueGenerator, SpreadsTextListsBreaksLinesAndFillsByteLabel
     }
 }
 
-TEST (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
+TEST_F (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
 {
     const std::string header = "definitions\n| ID | NAME |\n|----|------|\n";
 
@@ -333,7 +370,7 @@ TEST (DefinitionCatalogueGenerator, RefusesDamagedTablesAndWritesNothing)
     }
 }
 
-TEST (DefinitionCatalogueGenerator, ChecksTheListOfPanelsToDrawAgainstTheModuleTables)
+TEST_F (DefinitionCatalogueGenerator, ChecksTheListOfPanelsToDrawAgainstTheModuleTables)
 {
     const std::string modules = "document TavrinDSPComponentConf\nmodified now\n"
                                 "definitions\n| ID | NAME     |\n|----|----------|\n| 65 | FIR____0 |\n| 66 | FIRCoef0 |\n";

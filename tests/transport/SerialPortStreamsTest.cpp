@@ -255,6 +255,27 @@ TEST_F (SerialStreams, DeletingTheOutputDropsPendingBytesAtOnceWhileTheDeviceRea
     EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialOutThread").isEmpty(); }));
 }
 
+TEST_F (SerialStreams, DeletingTheInputEndsItsReaderWithoutWaitingOutItsWait)
+{
+    // Five readers, each deleted inside a wait for input that never comes:
+    // waiting those out would take about 450 ms.
+    double deleting = 0;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto input = std::make_unique<XSerialPortInputStream> (*port);
+        ASSERT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").size() == 1; }));
+        juce::Thread::sleep (10);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        input.reset();
+        deleting += juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    EXPECT_LT (deleting, 250.0);
+    EXPECT_TRUE (waitUntil ([] { return threadsNamed ("SerialInThread").isEmpty(); }));
+}
+
 TEST_F (SerialStreams, SoftwareFlowControlStopsAndResumesTheWriterWithDc3AndDc1)
 {
     // A terminal without start and stop characters would ignore DC3 and DC1.

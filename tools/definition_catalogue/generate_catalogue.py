@@ -87,6 +87,7 @@ Any slip stops the script with the file and line, and then nothing is written.
 """
 
 import argparse
+import functools
 import os
 import re
 import sys
@@ -603,16 +604,16 @@ def generated_files(tables):
                 layout = read_layout(os.path.join(layouts, table))
                 files.append((os.path.join("layouts", layout.name + ".xml"), layout_text(layout).encode("ascii")))
 
-    for name, data in symbols.draw_all():
-        files.append((os.path.join("symbols", name + ".png"), data))
+    return files + list(image_files())
 
-    for name, data in pictures.draw_icons():
-        files.append((os.path.join("icons", name + ".png"), data))
 
-    for name, data in pictures.draw_pictures():
-        files.append((os.path.join("pictures", name + ".png"), data))
-
-    return files
+@functools.lru_cache(maxsize=None)
+def image_files():
+    """The symbols, icons and pictures as (path below the output folder, bytes).
+    They depend on no table, so a process that generates often draws them once."""
+    return tuple([(os.path.join("symbols", name + ".png"), data) for name, data in symbols.draw_all()]
+                 + [(os.path.join("icons", name + ".png"), data) for name, data in pictures.draw_icons()]
+                 + [(os.path.join("pictures", name + ".png"), data) for name, data in pictures.draw_pictures()])
 
 
 def main():

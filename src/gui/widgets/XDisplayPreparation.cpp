@@ -1,4 +1,4 @@
-#include "app/XDisplayPreparation.h"
+#include "gui/widgets/XDisplayPreparation.h"
 
 #include <X11/Xlib.h>
 

@@ -7,10 +7,14 @@
 /**
     The application's look-and-feel: the framework's V3 look with a default
     font face chosen per interface language and a font-size setting that
-    scales the six shared font heights every screen builds its fonts from.
+    scales the six shared font heights every screen builds its fonts from,
+    and the fonts of buttons, menus and combo boxes with them. It changes no
+    colours.
 
     One instance exists; the settings record creates and owns it, and the
-    Console makes it the framework's default. Message thread only.
+    Console makes it the framework's default. The scale and the heights are
+    shared by the process and outlive the instance: fonts made afterwards
+    follow a new scale, fonts made before keep their height. Message thread only.
 */
 class XLookAndFeel : public juce::LookAndFeel_V3,
                      public XSystemLookAndFeel
@@ -37,6 +41,25 @@ public:
     /** Stores the size setting; 0-5 select the scales 1.3, 1.0, 0.9, 0.8, 1.2
         and 1.1 (any other value keeps the scale); the shared heights follow. */
     void XsetFontSizeScale (int fontSizeSetting) override;
+
+    //==============================================================================
+    int XgetFontSize() const                            { return fontSizeSetting; }
+    juce::String XgetDefaultFontTypeFaceName() const    { return XgetCurrentTypefaceName(); }
+    const juce::StringArray& XgetFontList() const       { return installedTypefaces; }
+    static float XgetFontSizeScale()                    { return fontSizeScale; }
+
+    /** The normal height (15) at a size setting, changing nothing: 19.5, 15,
+        13.5, 12, 18 and 16.5 for 0-5, and 13.5 for any other setting. */
+    static float XgetFontHeightForSize (int fontSizeSetting);
+
+    //==============================================================================
+    /** The V2 button font for the button height times the scale. */
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    /** Never narrower than 40, so a one-letter menu still makes a target. */
+    int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
 
     //==============================================================================
     /** Shared by the whole process: the scale and the six heights it gives. */

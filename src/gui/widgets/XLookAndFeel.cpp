@@ -1,4 +1,4 @@
-#include "app/XLookAndFeel.h"
+#include "gui/widgets/XLookAndFeel.h"
 
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
@@ -7,6 +7,17 @@
 namespace
 {
     constexpr float scaleForSetting[] = { 1.3f, 1.0f, 0.9f, 0.8f, 1.2f, 1.1f };
+    constexpr float normalHeight = 15.0f;
+    constexpr float otherSettingScale = 0.9f;
+    constexpr float popupMenuHeight = 17.0f;
+    constexpr float menuBarShare = 0.7f;
+    constexpr float comboBoxShare = 0.8f;
+    constexpr int minimumMenuBarItemWidth = 40;
+
+    bool isKnownSetting (int setting)
+    {
+        return juce::isPositiveAndBelow (setting, (int) std::size (scaleForSetting));
+    }
 }
 
 XLookAndFeel::XLookAndFeel()
@@ -62,7 +73,7 @@ void XLookAndFeel::XsetFontSizeScale (int setting)
 {
     fontSizeSetting = setting;
 
-    if (juce::isPositiveAndBelow (setting, (int) std::size (scaleForSetting)))
+    if (isKnownSetting (setting))
         fontSizeScale = scaleForSetting[setting];
 
     fontHeightHuge = 30.0f * fontSizeScale;
@@ -77,4 +88,35 @@ void XLookAndFeel::makeDefaultTypeface (const juce::String& typefaceName)
 {
     defaultTypefaceName = typefaceName;
     setDefaultSansSerifTypefaceName (typefaceName);
+}
+
+float XLookAndFeel::XgetFontHeightForSize (int setting)
+{
+    return normalHeight * (isKnownSetting (setting) ? scaleForSetting[setting] : otherSettingScale);
+}
+
+juce::Font XLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    return LookAndFeel_V2::getTextButtonFont (button, (int) ((float) buttonHeight * fontSizeScale));
+}
+
+juce::Font XLookAndFeel::getPopupMenuFont()
+{
+    return juce::Font (popupMenuHeight * fontSizeScale);
+}
+
+juce::Font XLookAndFeel::getMenuBarFont (juce::MenuBarComponent& menuBar, int, const juce::String&)
+{
+    return juce::Font ((float) menuBar.getHeight() * menuBarShare * fontSizeScale);
+}
+
+int XLookAndFeel::getMenuBarItemWidth (juce::MenuBarComponent& menuBar, int itemIndex, const juce::String& itemText)
+{
+    const auto textWidth = getMenuBarFont (menuBar, itemIndex, itemText).getStringWidthFloat (itemText);
+    return juce::jmax (minimumMenuBarItemWidth, menuBar.getHeight() + juce::roundToInt (std::ceil (textWidth)));
+}
+
+juce::Font XLookAndFeel::getComboBoxFont (juce::ComboBox& comboBox)
+{
+    return juce::Font ((float) comboBox.getHeight() * comboBoxShare * fontSizeScale);
 }

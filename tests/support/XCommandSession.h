@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/**
+    A program (no shell involved) kept running to answer requests: it reads
+    them on its standard input and writes its answers to its standard output,
+    while its standard error goes where the test's goes. Starting a program
+    once and asking it many times saves a start per request. When this goes,
+    the program's input ends and the program is waited for, so it must stop
+    at the end of its input.
+
+    A program that could not be started, or has stopped, answers nothing:
+    sending fails and receiving gives nothing.
+*/
+class XCommandSession
+{
+public:
+    explicit XCommandSession (const std::vector<std::string>& arguments);
+    ~XCommandSession();
+
+    /** Writes the bytes to the program's input; false when they did not all go. */
+    bool send (const std::string& bytes);
+
+    /** The next line of the program's output without its line feed; nothing
+        when the output ends first. */
+    std::optional<std::string> receiveLine();
+
+    /** The next count bytes of the program's output; nothing when the output
+        ends first. */
+    std::optional<std::string> receive (size_t count);
+
+private:
+    bool readMore();
+
+    int channel = -1;       // the program's input and output, one socket
+    int child = -1;
+    std::string received;   // read but not yet taken
+
+    XCommandSession (const XCommandSession&) = delete;
+    XCommandSession& operator= (const XCommandSession&) = delete;
+};
