@@ -50,6 +50,9 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
             if (! mayQueue || isHeldUp())
                 return false;
 
+            if (nextMessage >= messages.size())
+                waitingSince = juce::Time::getMillisecondCounterHiRes();
+
             batch.moveTailTo (0, messages);
             batch.clear();
             return true;
@@ -59,6 +62,7 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
         messages.clear();
         messages.swapWith (batch);
         nextMessage = 0;
+        waitingSince = juce::Time::getMillisecondCounterHiRes();
     }
 
     notify();
@@ -67,8 +71,10 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
 
 bool XUDPProcessor::isHeldUp() const noexcept
 {
-    return deliveringSince > 0.0
-        && juce::Time::getMillisecondCounterHiRes() - deliveringSince >= stuckMilliseconds;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    return (deliveringSince > 0.0 && now - deliveringSince >= stuckMilliseconds)
+        || (nextMessage < messages.size() && now - waitingSince >= stuckMilliseconds);
 }
 
 bool XUDPProcessor::takeHeldUpMessages (UDPMessageBatch& destination)

@@ -46,9 +46,10 @@ public:
         may not queue. */
     bool assignMessages (UDPMessageBatch& batch, bool mayQueue = false);
 
-    /** A delivery that has lasted this long marks the processor as held up
-        by its listener: it queues nothing more, and what waits behind it may
-        be taken away (takeHeldUpMessages). */
+    /** A delivery that has lasted this long, or messages that have waited
+        this long behind deliveries, mark the processor as held up by its
+        listener: it queues nothing more, and what waits in it may be taken
+        away (takeHeldUpMessages). */
     static constexpr int stuckMilliseconds = 30;
 
     /** Moves the messages waiting behind a held-up delivery to destination;
@@ -85,6 +86,7 @@ private:
     UDPMessageBatch messages;
     int nextMessage = 0;            // the next of messages to deliver
     double deliveringSince = 0.0;   // getMillisecondCounterHiRes; 0: not delivering
+    double waitingSince = 0.0;      // when the oldest message still waiting was handed over
     juce::MemoryBlock buffer;       // the message being delivered
 
     JUCE_DECLARE_NON_COPYABLE (XUDPProcessor)

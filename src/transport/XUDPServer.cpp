@@ -361,12 +361,14 @@ void XUDPServer::rebalance()
         }
     }
 
-    // Messages stuck behind a slow listener go to processors of their own.
-    if (! moved.isEmpty())
+    // Messages stuck behind a slow listener go to processors of their own,
+    // one each, as when they find every processor busy.
+    for (int i = 0; i < moved.size(); ++i)
     {
-        const bool single = moved.size() == 1;
+        UDPMessageBatch one;
+        one.add (moved.getData (i), moved.getLength (i));
 
-        if (! assignBatch (moved, false) && single)
+        if (! assignBatch (one, false))
             xlogSkipped (runningClass);
     }
 

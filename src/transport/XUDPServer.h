@@ -29,8 +29,8 @@
     When no processor is idle (listeners are slow), each message gets a new
     processor of its own, as far as the bound allows. A processor whose
     delivery is not held up may queue a new read's messages behind its own;
-    those that wait behind a delivery held up for 30 ms are moved on to
-    processors of their own. After a wait with nothing held, a steady stream
+    messages that have waited 30 ms there, or wait behind a delivery that has
+    lasted 30 ms, are moved on to processors of their own, one each. After a wait with nothing held, a steady stream
     of fewer than 1500 datagrams a second gathers for 15 ms before it is read;
     while such a stream keeps coming, the server only pauses between reads
     instead of also waking for each first datagram.

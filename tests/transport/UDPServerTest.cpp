@@ -217,6 +217,87 @@ TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
     server.XremoveServerListener (&listener);
 }
 
+namespace
+{
+    /** Takes ten milliseconds over every message: slow, though never held up by itself. */
+    class UnhurriedListener final : public XServerListener
+    {
+    public:
+        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
+        void XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+        void XudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+        {
+            const int now = ++inFlight;
+
+            for (int seen = maxInFlight.load(); now > seen && ! maxInFlight.compare_exchange_weak (seen, now);)
+            {
+            }
+
+            juce::Thread::sleep (10);
+            --inFlight;
+            ++delivered;
+        }
+
+        std::atomic<int> inFlight { 0 }, maxInFlight { 0 }, delivered { 0 };
+    };
+
+    /** A started controller server whose socket already holds count datagrams, so that one read takes them all. */
+    struct ServerWithWaitingDatagrams
+    {
+        ServerWithWaitingDatagrams (XServerListener& listenerToAdd, int count)
+            : port (XFreePort::XpickFreeUdpPort()), server (port, bound), listener (listenerToAdd)
+        {
+            server.XaddServerListener (&listener);
+
+            for (int i = 0; bound && i < count; ++i)
+                sent = peer.send (port, { (juce::uint8) i }) && sent;
+
+            juce::Thread::sleep (50);
+            started = bound && sent && server.startThread();
+        }
+
+        ~ServerWithWaitingDatagrams()
+        {
+            server.XstopServer();
+            server.stopThread (2000);
+            server.XremoveServerListener (&listener);
+        }
+
+        int port;
+        bool bound = false, sent = true, started = false;
+        XUDPControllerServer server;
+        XServerListener& listener;
+        XLoopbackUdpPeer peer;
+    };
+}
+
+TEST (UDPServer, MessagesBehindABlockedDeliveryMoveToProcessorsOfTheirOwn)
+{
+    RecordingServerListener listener (false);
+    ServerWithWaitingDatagrams f (listener, 5);
+    ASSERT_TRUE (f.started);
+
+    EXPECT_TRUE (waitUntil ([&] { return listener.inFlight == 5; }))
+        << "in flight: " << listener.inFlight.load() << "; the others wait behind the first";
+
+    listener.openGate();
+    EXPECT_TRUE (listener.log.waitForCount (5));
+}
+
+TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMilliseconds)
+{
+    // Each delivery takes 10 ms, so none is held up by itself; twelve in a
+    // row would keep the last waiting 110 ms.
+    UnhurriedListener listener;
+    ServerWithWaitingDatagrams f (listener, 12);
+    ASSERT_TRUE (f.started);
+
+    EXPECT_TRUE (waitUntil ([&] { return listener.delivered == 12; }));
+    EXPECT_GT (listener.maxInFlight.load(), 1) << "every message waited behind the one before";
+}
+
 TEST (UDPServer, StopServerHandsOverItsProcessorsAndEndsTheRunLoop)
 {
     const int port = XFreePort::XpickFreeUdpPort();
