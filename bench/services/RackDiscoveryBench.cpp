@@ -10,14 +10,14 @@
 //   service_threads      the threads the service (and what it started) runs in
 //                        that steady state (the aim: at most 16, whatever the
 //                        number of devices)
-//
-// The steady state begins once the discovery's extra UDP processors have
-// retired, as they do after ten quiet seconds: the main thread runs the
-// message loop meanwhile, so that the network timer ticks as in the
-// application, also while the CPU is measured; the figure leaves the message
-// thread out, as it did when nothing ran there.
 //   baseline_cpu_percent a plain thread reading the same heartbeat stream
 //   cpu_ratio            the two CPU figures divided
+//
+// The steady state begins once the discovery's extra UDP processors have
+// retired, as they do after ten quiet seconds (the thread count then stays
+// put): the main thread runs the message loop meanwhile, so that the network
+// timer ticks as in the application, also while the CPU is measured; the
+// figure leaves the message thread out, as it did when nothing ran there.
 //
 // Loopback only: the devices listen on 127.0.0.1 on ports the system picks,
 // and every datagram goes to 127.0.0.1.
@@ -62,7 +62,8 @@ namespace
     constexpr std::chrono::milliseconds heartBeatPeriod { 1000 };
     constexpr int fetchLimitSeconds = 30;
     constexpr int steadySeconds = 3;
-    constexpr int settleSeconds = 12;
+    constexpr int quietSeconds = 11;        // the processors' idle limit and one tick
+    constexpr int settleLimitSeconds = 40;
     constexpr const char* ownMac = "02-00-00-00-00-01";
 
     Bytes textFrame (int command, const std::vector<std::pair<juce::String, juce::String>>& segments)
@@ -108,6 +109,25 @@ namespace
             ++count;
 
         return count;
+    }
+
+    /** Runs the message loop until the discovery's processors have retired:
+        at least the quiet time, then until the thread count holds for two
+        seconds (at most the settle limit). */
+    void settle()
+    {
+        runMessageLoopFor (std::chrono::seconds (quietSeconds));
+
+        for (int waited = quietSeconds, before = countThreads(); waited < settleLimitSeconds; waited += 2)
+        {
+            runMessageLoopFor (std::chrono::seconds (2));
+            const int now = countThreads();
+
+            if (now == before)
+                return;
+
+            before = now;
+        }
     }
 
     juce::String macOf (int device)
@@ -371,7 +391,7 @@ namespace
 
                 if (listener.count == devices)
                 {
-                    runMessageLoopFor (std::chrono::seconds (settleSeconds));
+                    settle();
 
                     // The message thread (the network timer's ticks) is left out, as before the settling.
                     const auto mainThread = pthread_self();
