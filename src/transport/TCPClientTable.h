@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "transport/GenericProtocolListeners.h"
+#include "transport/SocketPoller.h"
 #include "transport/TCPClientConnectionCore.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
@@ -89,8 +90,14 @@ public:
             registeredWithTimer = true;
         }
 
+        std::shared_ptr<SocketPoller> sharedPoller;
+
+        if constexpr (hasReaderThread)
+            sharedPoller = SocketPoller::getShared();
+
         const juce::ScopedLock sl (lock);
         stopping.reset();
+        poller = std::move (sharedPoller);
         running = true;
     }
 
@@ -147,6 +154,10 @@ public:
                 connection.reset();
             }
         }
+
+        // Let go of the poller: its threads end once nobody holds it.
+        const juce::ScopedLock sl (lock);
+        poller.reset();
     }
 
     /** Waits up to the given time, or until stop begins. */
@@ -332,7 +343,7 @@ private:
     static bool isReading (Connection& connection)
     {
         if constexpr (hasReaderThread)
-            return connection.isThreadRunning();
+            return connection.isServing() || connection.isThreadRunning();
         else
             return false;
     }
@@ -340,9 +351,15 @@ private:
     static void retire (std::unique_ptr<Connection> connection)
     {
         if constexpr (hasReaderThread)
+        {
+            // No further pass while it waits for the clean-up manager.
+            connection->stopServing();
             XNetworkThreadCleanupManager::handOver (std::move (connection));
+        }
         else
+        {
             connection.reset();
+        }
     }
 
     void attach (Connection& connection)
@@ -373,7 +390,7 @@ private:
         connection.XsetAutoClose (closeWhenIdle);
 
         if constexpr (hasReaderThread)
-            connection.startThread();
+            connection.startServing (poller);
 
         return &connection;
     }
@@ -443,10 +460,7 @@ private:
             for (auto* connection : current)
             {
                 if constexpr (hasReaderThread)
-                {
-                    connection->signalThreadShouldExit();
-                    connection->notify();
-                }
+                    connection->stopServing();
 
                 if (isReading (*connection) || connection->getUseCount() > 0)
                     busy = true;
@@ -492,6 +506,7 @@ private:
     juce::WaitableEvent stopping { true };
 
     std::shared_ptr<GenericProtocolForwardingLink> link;
+    std::shared_ptr<SocketPoller> poller;
 
     JUCE_DECLARE_NON_COPYABLE (TCPClientTable)
 };

@@ -88,8 +88,11 @@ void XTCPDravikClient::XstartClient (bool isAsynchronous, const void* periodic, 
         registeredWithTimer = true;
     }
 
+    auto sharedPoller = SocketPoller::getShared();
+
     const juce::ScopedLock sl (clientLock);
     stopping.reset();
+    poller = std::move (sharedPoller);
     asynchronous = isAsynchronous;
 
     if (periodic != nullptr && periodicLength > 0)
@@ -137,7 +140,7 @@ void XTCPDravikClient::XstopClient()
                       + juce::String (stopDeadlineMilliseconds) + " ms. Leaving it undeleted.");
             connection.release();
         }
-        else if (connection->isThreadRunning())
+        else if (connection->isServing())
         {
             logError ("XTCPDravikClient->XstopClient: Thread of the connection to " + connection->XgetAddress() + ":"
                       + juce::String (connection->XgetPort()) + " still running after "
@@ -149,6 +152,10 @@ void XTCPDravikClient::XstopClient()
             connection.reset();
         }
     }
+
+    // Let go of the poller: its threads end once nobody holds it.
+    const juce::ScopedLock sl (clientLock);
+    poller.reset();
 }
 
 void XTCPDravikClient::waitForConnectionsToFinish()
@@ -173,10 +180,9 @@ void XTCPDravikClient::waitForConnectionsToFinish()
         // forwarding into a listener that calls this client.
         for (auto* connection : current)
         {
-            connection->signalThreadShouldExit();
-            connection->notify();
+            connection->stopServing();
 
-            if (connection->isThreadRunning() || connection->getUseCount() > 0)
+            if (connection->isServing() || connection->getUseCount() > 0)
                 busy = true;
         }
 
@@ -332,7 +338,7 @@ XTCPDravikClientConnection* XTCPDravikClient::lend (XTCPDravikClientConnection& 
 
     connection.XacquireUse();
     connection.XsetAutoClose (closeWhenIdle);
-    connection.startThread();
+    connection.startServing (poller);
     return &connection;
 }
 
@@ -347,6 +353,8 @@ void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connectio
 
 void XTCPDravikClient::retire (std::unique_ptr<XTCPDravikClientConnection> connection)
 {
+    // No further pass while it waits for the clean-up manager.
+    connection->stopServing();
     XNetworkThreadCleanupManager::handOver (std::move (connection));
 }
 

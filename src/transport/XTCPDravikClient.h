@@ -16,6 +16,10 @@
     with reply, an asynchronous one for subscriptions and pushed updates. Every
     frame a connection receives is forwarded to the client's listeners.
 
+    The connections' work between requests (pushed frames, keep-alives) runs
+    on the process's SocketPoller, which the client holds while it runs, so
+    the threads do not grow with the number of devices.
+
     Upkeep runs on the one-second network timer tick: a connection nobody uses
     is retired when it is inactive, when the idle time-out is -1, or, when it
     was last lent with close-when-idle, once it has been idle longer than the
@@ -165,6 +169,8 @@ private:
     bool asynchronous = false;
     juce::MemoryBlock periodicMessage;
     XTCPDravikClientConnection::Timing connectionTiming;
+
+    std::shared_ptr<SocketPoller> poller;
 
     std::atomic<bool> registeredWithTimer { false };
     std::atomic<int> busyRetryDelay { 5000 };

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class XDeviceID;
@@ -57,6 +58,34 @@ namespace HalvoranFrame
     {
         bytes[0] = (juce::uint8) (value >> 8);
         bytes[1] = (juce::uint8) value;
+    }
+
+    /** The whole length of the frame whose first count bytes are given (L + 2,
+        the extended form by its 32-bit length), or 0 while too few bytes have
+        come to tell. Bytes that do not start a frame are all there is to it:
+        their count. A length beyond what an int holds is given as INT_MAX. */
+    inline int frameLengthOf (const juce::uint8* bytes, int count) noexcept
+    {
+        if (bytes == nullptr || count < 1)
+            return 0;
+
+        if (bytes[0] != startByte)
+            return count;
+
+        if (count < lengthOffset + 2)
+            return 0;
+
+        juce::uint64 length = readUInt16 (bytes + lengthOffset);
+
+        if (length == extendedLengthMark)
+        {
+            if (count < extendedLengthOffset + 4)
+                return 0;
+
+            length = readUInt32 (bytes + extendedLengthOffset);
+        }
+
+        return (int) juce::jmin ((juce::uint64) std::numeric_limits<int>::max(), length + framingBytes);
     }
 
     inline void writeUInt32 (juce::uint8* bytes, juce::uint32 value) noexcept
