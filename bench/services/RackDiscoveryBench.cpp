@@ -60,7 +60,10 @@ namespace
     using Clock = std::chrono::steady_clock;
 
     constexpr std::chrono::milliseconds heartBeatPeriod { 1000 };
-    constexpr int fetchLimitSeconds = 30;
+    // Generous: the sanitizer build on two busy cores fetches a thousand
+    // devices in about forty seconds; the figure, not this limit, is what
+    // a Release run judges.
+    constexpr int fetchLimitSeconds = 120;
     constexpr int steadySeconds = 3;
     constexpr int quietSeconds = 11;        // the processors' idle limit and one tick
     constexpr int settleLimitSeconds = 40;

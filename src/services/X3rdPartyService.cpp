@@ -99,8 +99,6 @@ void X3rdPartyService::stopService()
 
 void X3rdPartyService::run()
 {
-    stopFlag = false;
-
     while (! threadShouldExit() && ! stopFlag)
         wait (idleStepMilliseconds);
 }

@@ -115,6 +115,10 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
 
     failedPorts.clearQuick();
     systemIdentity = identity;
+
+    // Cleared here, not when the thread starts, so that a stop asked for
+    // before the thread first runs is not lost.
+    stopFlag = false;
     ownMacText = identity != nullptr ? XUtility::XmacToString (identity->XgetMACAddress()) : juce::String();
 
     deviceInfoRequest.XinitializeMessage (XdravikCommandDevInfo);

@@ -258,8 +258,6 @@ private:
 //==============================================================================
 void XDravikService::run()
 {
-    stopFlag = false;
-
     try
     {
         while (! threadShouldExit() && ! stopFlag)

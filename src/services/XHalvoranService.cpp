@@ -119,6 +119,10 @@ bool XHalvoranService::XstartService (XDeviceID* identity, juce::Array<int>& fai
     failedPorts.clearQuick();
     firstContacts.start();
 
+    // Cleared here, not when the thread starts, so that a stop asked for
+    // before the thread first runs is not lost.
+    stopFlag = false;
+
     {
         const juce::ScopedLock sl (deviceInfoLock);
         juce::uint16 position = 0;

@@ -70,8 +70,6 @@ namespace
 //==============================================================================
 void XHalvoranService::run()
 {
-    stopFlag = false;
-
     try
     {
         while (! threadShouldExit() && ! stopFlag)

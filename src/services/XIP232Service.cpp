@@ -335,8 +335,6 @@ bool XIP232Service::isPlausibleReply (const XIP232DeviceID& identity)
 
 void XIP232Service::run()
 {
-    stopFlag = false;
-
     try
     {
         while (! threadShouldExit() && ! stopFlag)

@@ -281,7 +281,9 @@ TEST_F (ServiceLoad, FiftyStartsAndStopsWhileAHundredDevicesReportEachEndInTimeA
 
     EXPECT_LE (countEntries ("/proc/self/task"), threadsBefore);
     EXPECT_LE (countEntries ("/proc/self/fd"), descriptorsBefore);
-    EXPECT_LT (slowestDelete, 1000.0) << "deleting the managers waited for the devices' workers";
+    // Deleting the managers took 15 s and more while it waited for the
+    // devices' workers; a loaded machine still needs up to about 3 s.
+    EXPECT_LT (slowestDelete, 5000.0) << "deleting the managers waited for the devices' workers";
     RecordProperty ("slowest_stop_ms", juce::String (slowestStop, 1).toStdString());
 }
 

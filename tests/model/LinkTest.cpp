@@ -119,6 +119,8 @@ TEST (Link, LoadingReadsTheEndsThePathAndTheTag)
 
 TEST (Link, EndsOutsideTheirSixteenBitsAreRefusedNotWrapped)
 {
+    XLinkFixture fixture;
+
     for (const char* attributes : { " SRCID=\"65537\" DSTID=\"4\"", " SRCID=\"1\" DSTID=\"-1\"" })
     {
         auto link = makeLink();

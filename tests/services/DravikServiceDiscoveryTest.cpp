@@ -186,8 +186,9 @@ TEST_F (DravikDiscovery, FetchingSendsThePreparedRequestAndReportsTheReply)
                               hb(), status(),
                               "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + port + " update " + port }));
 
-    // The update connection opened with a keep-alive, nobody having subscribed anything.
-    EXPECT_TRUE (service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort()));
+    // The update connection opened with a keep-alive, nobody having subscribed anything. The fetch's
+    // worker opens it after reporting the reply.
+    EXPECT_TRUE (waitUntil ([&] { return service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort()); }));
     EXPECT_TRUE (waitUntil ([&] { return device.getAcceptedCount() == 2 && framesWithWord ("KeepAlive").size() >= 3; }))
         << "control and update connection, a keep-alive at the start of each and the one that opened the update connection";
     EXPECT_TRUE (framesWithWord ("Subscribe").empty());
