@@ -10,7 +10,7 @@ standard output and error. The session ends at the end of its input.
 """
 
 import contextlib
-import importlib.util
+import importlib
 import io
 import os
 import sys
@@ -20,11 +20,10 @@ sys.dont_write_bytecode = True  # leave no cache files in the source tree
 
 
 def load(path):
-    sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
-    spec = importlib.util.spec_from_file_location("generate_catalogue", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The generator imported from its own folder, so that its sibling modules import too."""
+    folder, name = os.path.split(os.path.abspath(path))
+    sys.path.insert(0, folder)
+    return importlib.import_module(os.path.splitext(name)[0])
 
 
 def run(generator, arguments):
