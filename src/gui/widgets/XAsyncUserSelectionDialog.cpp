@@ -21,9 +21,6 @@ XAsyncUserSelectionDialog::XAsyncUserSelectionDialog()
         addAndMakeVisible (button);
     }
 
-    okButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
-    cancelButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
-
     setSize (400, 200);
 }
 
@@ -67,6 +64,15 @@ void XAsyncUserSelectionDialog::resized()
 {
     XPromptLayout::place (promptLabel, choiceBox, getWidth(), getHeight(), rowHeight);
     XplaceTwoButtons (okButton, cancelButton, getWidth(), getHeight());
+}
+
+bool XAsyncUserSelectionDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    XendDialog (*this, getDismissResult());
+    return true;
 }
 
 void XAsyncUserSelectionDialog::buttonClicked (juce::Button* button)

@@ -30,6 +30,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Escape, from the dialog or a part that passes it on, is Cancel. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
 
     static constexpr int resultOk = 0;

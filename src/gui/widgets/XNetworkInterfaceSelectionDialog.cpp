@@ -6,7 +6,6 @@ XNetworkInterfaceSelectionDialog::XNetworkInterfaceSelectionDialog()
     addAndMakeVisible (scrollWindow);
 
     okButton.addListener (this);
-    okButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
     addAndMakeVisible (okButton);
 
     setSize (460, 250);
