@@ -37,9 +37,9 @@ namespace
         }
 
     private:
-        int dismissResult() const
+        int dismissResult()
         {
-            if (auto* declared = dynamic_cast<const DialogDismissResult*> (getContentComponent()))
+            if (auto* declared = dynamic_cast<DialogDismissResult*> (getContentComponent()))
                 return declared->getDismissResult();
 
             return 0;

@@ -5,14 +5,15 @@
 /**
     What a dialog's content answers when its window is closed by the close
     button, or by Escape where Escape closes it, instead of by the content
-    itself. Content without it answers 0 then. The dialog base implements it.
+    itself; the content may store what its own Cancel stores first. Content
+    without it answers 0 then. The dialog base implements it.
 */
 class DialogDismissResult
 {
 public:
     virtual ~DialogDismissResult() = default;
 
-    virtual int getDismissResult() const = 0;
+    virtual int getDismissResult() = 0;
 };
 
 /**

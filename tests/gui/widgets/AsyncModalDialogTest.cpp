@@ -49,7 +49,7 @@ namespace
                                            public DialogDismissResult
     {
     public:
-        int getDismissResult() const override { return 7; }
+        int getDismissResult() override { return 7; }
     };
 
     class AsyncModalDialog : public ::testing::Test
