@@ -48,6 +48,10 @@ void XGUIBuilderBaseComponent::xaddLabel (juce::Label& label, const juce::String
 {
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centredRight);
+    // The fixed label widths of the rows hold their longest texts at this size.
+    label.setFont (juce::Font (13.0f));
+    label.setBorderSize (juce::BorderSize<int> (1, 2, 1, 4));
+    label.setMinimumHorizontalScale (0.8f);
     label.setColour (juce::Label::textColourId, juce::Colour (labelTextColour));
     addAndMakeVisible (label);
 }

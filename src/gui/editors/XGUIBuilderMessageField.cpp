@@ -281,7 +281,9 @@ void XGUIBuilderMessageField::xapplyEditState()
 
     dataSource.setEnabled (editable);
     incomingUse.setEnabled (editable);
-    const bool noSource = ! hasTypedSource() && ! field->hasDefinedValue();
+    // The checksum kind is a source too: only a field showing "Unknown" gets the warning.
+    const bool noSource = ! hasTypedSource() && ! field->hasDefinedValue()
+                       && ! (direction == outgoing && field->getFieldType() == X_FIELD_CHECKSUM);
     xsetBackground (dataSource, ! editable ? disabledBoxColour : (noSource ? warningBoxColour : builtBoxColour));
     xsetBackground (incomingUse, colourFor (editable));
 

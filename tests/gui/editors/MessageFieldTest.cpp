@@ -76,6 +76,8 @@ TEST_F (MessageFieldTest, ChecksumSourceAndBackSendFieldKindNotices)
         EXPECT_FALSE (editor->dataType.isVisible());
         EXPECT_EQ (editor->checksumType.getNumItems(), 1);
         EXPECT_EQ (editor->checksumType.getText(), "CheckSum");
+        EXPECT_NE (editor->dataSource.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xffffc0cb))
+            << "a checksum field has a data source";
 
         choose (editor->dataSource, c.nextSource);
         EXPECT_EQ (listener.fieldKinds, 2);
