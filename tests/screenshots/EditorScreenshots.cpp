@@ -1,5 +1,7 @@
 #include "ScreenshotRegistry.h"
 #include "gui/editors/XGUIBuilderMessageField.h"
+#include "gui/editors/XGUIBuilderParameterKey.h"
+#include "gui/editors/XGUIBuilderStringLookupTable.h"
 #include "protocol/XGenericFieldTypes.h"
 
 #include <functional>
@@ -68,5 +70,78 @@ namespace
     const ScreenshotRegistration messageFields ("editors_message_fields", []
     {
         return std::make_unique<FieldRows>();
+    });
+
+    /** Parameter key rows as the protocol editor lists them: named, new, and read-only. */
+    class KeyRows final : public juce::Component
+    {
+    public:
+        KeyRows()
+        {
+            addRow (0, "Channel", 3, "300", true);
+            addRow (1, "Bank", 1, "0A FF", true);
+            addRow (2, {}, 0, {}, true);
+            addRow (3, "Address", 2, "1", false);
+            setSize (670, 5 + 25 * editors.size());
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (editorBackground); }
+
+    private:
+        void addRow (int id, const juce::String& name, int type, const juce::String& value, bool editable)
+        {
+            auto* definition = definitions.add (new XGenericParameterKeyDefinition());
+            definition->setId (id);
+            definition->setName (name);
+            definition->setDataType (type);
+            definition->XsetDefault (value);
+
+            auto* editor = editors.add (new XGUIBuilderParameterKey (definition, editable));
+            editor->setTopLeftPosition (5, 5 + 25 * (editors.size() - 1));
+            addAndMakeVisible (editor);
+        }
+
+        juce::OwnedArray<XGenericParameterKeyDefinition> definitions;
+        juce::OwnedArray<XGUIBuilderParameterKey> editors;
+    };
+
+    const ScreenshotRegistration parameterKeys ("editors_parameter_keys", []
+    {
+        return std::make_unique<KeyRows>();
+    });
+
+    /** A lookup table editor over a table of its own, with one row selected. */
+    class LookupTable final : public juce::Component
+    {
+    public:
+        LookupTable()
+        {
+            table.setTableId (3);
+
+            for (int value = 0; value < 4; ++value)
+                table.XaddEntry (value);
+
+            table.XsetText (0, "OFF");
+            table.XsetText (1, "ON");
+            table.XsetText (2, "STANDBY");
+            editor = std::make_unique<XGUIBuilderStringLookupTable> (&table);
+            editor->entries.selectRow (1);
+            addAndMakeVisible (*editor);
+            setSize (editor->getWidth(), editor->getHeight());
+
+            // The table places its rows on the message loop.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (editorBackground); }
+
+    private:
+        XGenericStringToValueTable table;
+        std::unique_ptr<XGUIBuilderStringLookupTable> editor;
+    };
+
+    const ScreenshotRegistration lookupTable ("editors_string_lookup_table", []
+    {
+        return std::make_unique<LookupTable>();
     });
 }
