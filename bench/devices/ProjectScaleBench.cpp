@@ -12,12 +12,8 @@
 
 #include "support/PairedTiming.h"
 
-#include "compile/XCompileClasses.h"
 #include "compile/XSchematicContainer.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
@@ -26,10 +22,7 @@
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XIO.h"
-#include "model/XModelClasses.h"
 #include "model/XModuleConnectivityComponent.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 #include <memory>
 
@@ -119,14 +112,6 @@ namespace
     public:
         GeneratedProject()
         {
-            XregisterModelClasses();
-            XregisterContainerClasses();
-            XregisterSchematicClasses();
-            XregisterCompileClasses();
-            XregisterControlLogicClasses();
-            XregisterPanelClasses();
-            XregisterDeviceClasses();
-
             folder.createDirectory();
             XSystemSettings::XgetSystemSettings().applicationDataFolder = folder.getFullPathName();
 

@@ -1,10 +1,10 @@
 #include "containers/XControlPanelContainer.h"
 
 #include "containers/ContainerEditors.h"
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XUtf8Decoding.h"
@@ -290,13 +290,13 @@ bool XControlPanelContainer::XloadBackgroundImage (juce::String& errorText)
         return false;
     }
 
-    const auto folderPath = XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + backgroundImageName;
+    // Only a file of the project's own folders, never any other file of this computer.
+    const auto file = ProjectImageFiles::resolve (backgroundImageName, ProjectImageFiles::findProjectFolder (*this));
 
-    if (! XloadBackgroundImageFile (backgroundImageName, errorText)
-        && ! XloadBackgroundImageFile (folderPath, errorText)
+    if (! (file != juce::File() && XloadBackgroundImageFile (file.getFullPathName(), errorText))
         && ! copyBackgroundImageResource())
     {
-        errorText = message (imageNotFoundRow) + folderPath;
+        errorText = message (imageNotFoundRow) + backgroundImageName;
         return false;
     }
 
@@ -364,8 +364,9 @@ bool XControlPanelContainer::registerBackgroundImage (XHalvoranPanelImageConfig&
 
 void XControlPanelContainer::setPendingBackgroundImage (const juce::String& imageName)
 {
-    backgroundImageName = imageName;
-    imagePending = true;
+    backgroundImageName = ProjectImageFiles::nameForEntered (imageName, ProjectImageFiles::findProjectFolder (*this),
+                                                             maxBackgroundImageBytes);
+    imagePending = backgroundImageName.isNotEmpty();
 }
 
 void XControlPanelContainer::removeBackgroundImage()

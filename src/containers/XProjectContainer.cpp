@@ -2,18 +2,19 @@
 
 #include "containers/ContainerEditors.h"
 #include "containers/ControlSchematicRole.h"
+#include "containers/PasswordHolder.h"
 #include "containers/XContainerXMLNames.h"
 #include "containers/XDSPBaseDevice.h"
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
-#include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
@@ -81,6 +82,24 @@ namespace
     }
 
     enum class SaveStep { none, header, tree, footer };
+
+    // Whether the object or anything below it keeps a password the save writes.
+    bool holdsPasswords (const XBaseObject& object)
+    {
+        if (auto* holder = dynamic_cast<const PasswordHolder*> (&object); holder != nullptr && holder->holdsPasswords())
+            return true;
+
+        if (auto* container = dynamic_cast<const XBaseContainer*> (&object))
+        {
+            int index = 0;
+
+            while (auto* child = container->XgetNextChild (index))
+                if (holdsPasswords (*child))
+                    return true;
+        }
+
+        return false;
+    }
 }
 
 //==============================================================================
@@ -88,9 +107,10 @@ XProjectContainer::XProjectContainer()
 {
     using namespace Elements;
 
+    // The third-party device is saved as its own element and must come back with the project.
     setAllowedChildElements ({ component, halvoranDevice, plexpadMiniDevice, plexpadTouchDevice, plexpadPCDevice,
                                halvoranSiteMasterDevice, danteDevice, genericDevice, plexconDevice, dravikDSPDevice,
-                               dravikControlDevice, pelmaDevice });
+                               dravikControlDevice, pelmaDevice, thirdPartyDevice });
     setAllowedChildFamilies ({ XObjectFamily::projectDevice, XObjectFamily::systemComponent,
                                XObjectFamily::drawingItem });
     setChildrenInDXF (true);
@@ -162,8 +182,6 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
     if (checkBeforeSave() != CheckOutcome::passed)
         return false;
 
-    XUtility::XrotateBackupFiles (target);
-
     // Every device learns the others' mappings before it writes itself.
     const auto tables = makeDeviceRemapTables();
 
@@ -179,11 +197,12 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
     bool started = false;
     int failedStep = (int) SaveStep::none;
 
-    const auto saved = XUtility::XsaveFileAtomically (target, [this, &started, &failedStep] (juce::OutputStream& stream)
+    // The backups rotate only once the new file is whole: a failed save costs no version.
+    const auto saved = XUtility::XsaveFileKeepingBackups (target, [this, &started, &failedStep] (juce::OutputStream& stream)
     {
         started = true;
         return writeProjectFile (stream, failedStep);
-    });
+    }, holdsPasswords (*this));
 
     if (! saved)
     {
@@ -594,7 +613,9 @@ bool XProjectContainer::XloadXMLAttribute (const juce::XmlElement& element)
     description = XreadText (element, Attributes::description);
     note = XreadText (element, Attributes::note);
     passwordKey = XreadText (element, Attributes::key);
-    powerOnPreset = (juce::uint16) XreadInteger (element, Attributes::powerOnPreset, noPowerOnPreset);
+    if (! XBoundedAttributes::readField (element, Attributes::powerOnPreset, noPowerOnPreset, powerOnPreset,
+                                         "XProjectContainer::XloadXMLAttribute"))
+        return false;
     return true;
 }
 

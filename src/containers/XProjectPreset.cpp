@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -50,7 +51,9 @@ bool XProjectPreset::XloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     name = XreadText (element, Attributes::name);
-    presetID = (juce::uint16) XreadInteger (element, Attributes::id, noPresetID);
+    if (! XBoundedAttributes::readField (element, Attributes::id, noPresetID, presetID, "XProjectPreset::XloadXMLAttribute"))
+        return false;
+
     noMute = XreadFlag (element, Attributes::noMute);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -290,9 +291,10 @@ bool XProjectPresetContainer::XloadXMLAttribute (const juce::XmlElement& element
     if (! XNamedComponent::XloadXMLAttribute (element))
         return false;
 
-    lastOnlinePreset = (juce::uint16) XreadInteger (element, Attributes::lastOnline, XProjectPreset::noPresetID);
-    lastOfflinePreset = (juce::uint16) XreadInteger (element, Attributes::lastOffline, XProjectPreset::noPresetID);
-    return true;
+    constexpr auto origin = "XProjectPresetContainer::XloadXMLAttribute";
+
+    return XBoundedAttributes::readField (element, Attributes::lastOnline, XProjectPreset::noPresetID, lastOnlinePreset, origin)
+        && XBoundedAttributes::readField (element, Attributes::lastOffline, XProjectPreset::noPresetID, lastOfflinePreset, origin);
 }
 
 bool XProjectPresetContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const

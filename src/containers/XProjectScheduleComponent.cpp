@@ -1,9 +1,9 @@
 #include "containers/XProjectScheduleComponent.h"
 
 #include "containers/XContainerXMLNames.h"
-#include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -16,14 +16,6 @@ namespace
     constexpr juce::uint16 noPresetID = 200;
 
     const std::array<const char*, 5> typeNames { "OneTime", "Daily", "Weekly", "Monthly", "Yearly" };
-
-    juce::int64 readMilliseconds (const juce::XmlElement& element, const XObjectXMLKey& key)
-    {
-        if (! element.hasAttribute (key.name))
-            return 0;
-
-        return (juce::int64) XUtility::readLeadingUnsigned64 (element.getStringAttribute (key.name));
-    }
 
     void appendAttribute (juce::String& line, const char* name, const juce::String& value)
     {
@@ -83,9 +75,13 @@ bool XProjectScheduleComponent::XloadXMLAttribute (const juce::XmlElement& eleme
     if (! XNamedComponent::XloadXMLAttribute (element))
         return false;
 
-    presetNumber = (juce::uint16) XreadInteger (element, Attributes::presetId, noPresetID);
-    startDateTime = readMilliseconds (element, Attributes::dateTime);
-    endDateTime = readMilliseconds (element, Attributes::endDate);
+    constexpr auto origin = "XProjectScheduleComponent::XloadXMLAttribute";
+
+    if (! XBoundedAttributes::readField (element, Attributes::presetId, noPresetID, presetNumber, origin)
+        || ! XBoundedAttributes::readField (element, Attributes::dateTime, juce::int64 (0), startDateTime, origin)
+        || ! XBoundedAttributes::readField (element, Attributes::endDate, juce::int64 (0), endDateTime, origin))
+        return false;
+
     scheduleType = XreadInteger (element, Attributes::type);
     return true;
 }

@@ -587,8 +587,16 @@ void XDravikDSPDevice::placeNetworkGPIOAndTriggerModules (XSchematicContainer& s
 
     auto placeNetworkCard = [&] (const XDeviceIOCard* card, int slot, int points)
     {
-        if (card != nullptr && card->getDefinition() != nullptr)
-            schematic.XreplaceNetworkCardModuleToSchematic (card->getDefinition()->XgetCardModuleID(), slot, points);
+        const auto* board = card != nullptr ? card->getDefinition() : nullptr;
+
+        if (board == nullptr)
+            return;
+
+        // Before the device's own points are built its count is not yet within
+        // what the board offers: the block gets the count the points will have.
+        const int minimum = board->XgetMinimumPoints();
+        const int inUse = juce::jlimit (minimum, juce::jmax (minimum, board->XgetNumPoints()), points);
+        schematic.XreplaceNetworkCardModuleToSchematic (board->XgetCardModuleID(), slot, inUse);
     };
 
     if (! fixedArchitecture && rackDefinition->XisNetworkGPIOAvailable())

@@ -48,6 +48,7 @@ namespace
         constexpr const char* controlTree      = "CONTROL_TREE";
         constexpr const char* ctlTree          = "CTL_TREE";
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
+        constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -165,6 +166,7 @@ void XSystemSettings::XsetDefaultSettings()
     fontSizes.fill (defaultFontSize);
     advancedProperties = false;
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
+    controlServerAddress = {};
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -240,6 +242,7 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     dspTree = e.getStringAttribute (Names::dspTree);
     controlTree = e.getStringAttribute (Names::controlTree);
     ctlTree = e.getStringAttribute (Names::ctlTree);
+    controlServerAddress = e.getStringAttribute (Names::controlServerAddress);
 
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
@@ -289,7 +292,8 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     const std::pair<const char*, const juce::String*> trees[] = {
         { Names::brandTree, &systemHalvoranBrandTree }, { Names::typeTree, &systemHalvoranTypeTree },
-        { Names::dspTree, &dspTree }, { Names::controlTree, &controlTree }, { Names::ctlTree, &ctlTree }
+        { Names::dspTree, &dspTree }, { Names::controlTree, &controlTree }, { Names::ctlTree, &ctlTree },
+        { Names::controlServerAddress, &controlServerAddress }
     };
 
     for (const auto& [name, value] : trees)
@@ -342,7 +346,7 @@ bool XSystemSettings::XsaveSettings()
             && XUtility::XwriteStringToStream (">", stream)
             && XUtility::writeToStream (stream, "\n</", Names::settingsElement, ">\n")
             && XUtility::XwriteXMLFileFooter (stream);
-    });
+    }, true);   // it holds the serial-bridge access code
 
     if (saved)
         changed = false;

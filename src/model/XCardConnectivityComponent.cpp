@@ -175,6 +175,10 @@ void XCardConnectivityComponent::XobjectInitialize()
 
     XConnectivityComponent::XobjectInitialize();
 
+    // Device points always come from the cards, as a loaded device's do: a new
+    // device is saved as it will read back.
+    setChannelOffsets (getInputOffset(), getOutputOffset());
+
     if (auto* rack = getRackDefinition())
     {
         const auto& masterName = rack->XgetMasterCard();

@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XComponentContainer.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -80,7 +81,14 @@ bool XComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
     XBaseObject::XloadXMLAttribute (element);
 
-    XsetComponentID ((juce::uint16) XreadInteger (element, Attributes::compId));
+    // Links find their ends by this identifier: one cut to 16 bits would be another component's.
+    juce::uint16 componentID = 0;
+
+    if (! XBoundedAttributes::readField (element, Attributes::compId, juce::uint16 (0), componentID,
+                                         "XComponent::XloadXMLAttribute"))
+        return false;
+
+    XsetComponentID (componentID);
     XsetDisplayOrder (XreadInteger (element, Attributes::displayOrder, -1));
     nonEditable = XreadFlag (element, Attributes::nonEditable);
     modelText = XreadText (element, Attributes::objectModel);

@@ -33,9 +33,6 @@ int XGenericProtocolDefinition::XloadXML (const juce::XmlElement* element)
 
     custom = XDefinitionAttributes::XreadFlag (*element, A::custom);
 
-    if (custom)
-        XraiseHighestCustomID ((juce::uint32) result);
-
     // A description that stops reading (a start or stop byte above 0xFF) still
     // leaves a usable definition.
     protocol.XloadXML (*element);

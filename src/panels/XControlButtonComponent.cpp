@@ -1,5 +1,6 @@
 #include "panels/XControlButtonComponent.h"
 
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
 #include "foundation/XTextChecks.h"
@@ -302,12 +303,12 @@ bool XControlButtonComponent::XsetPropertyValue (int propertyNumber, const juce:
         case offLabelRow:       offLabel = newValue.toString(); break;
 
         case onImageNameRow:
-            onImage.name = newValue.toString();
+            onImage.setEnteredName (newValue.toString(), ProjectImageFiles::findProjectFolder (*this));
             onImage.reloadPending = true;
             break;
 
         case offImageNameRow:
-            offImage.name = newValue.toString();
+            offImage.setEnteredName (newValue.toString(), ProjectImageFiles::findProjectFolder (*this));
             offImage.reloadPending = true;
             break;
 
@@ -418,12 +419,12 @@ bool XControlButtonComponent::XassignPanelImageID (XHalvoranPanelImageConfig& pa
 
 bool XControlButtonComponent::XloadFirstImage (juce::String& errorText)
 {
-    return offImage.loadImageData (errorText);
+    return offImage.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XControlButtonComponent::XloadSecondImage (juce::String& errorText)
 {
-    return onImage.loadImageData (errorText);
+    return onImage.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XControlButtonComponent::XloadFirstImageFile (const juce::String& path, juce::String& errorText)

@@ -803,18 +803,21 @@ void XCompilableComponent::rememberShape()
     shape = computeShape (getDSPModuleDefinition());
 }
 
-juce::var XCompilableComponent::initialValue (const XParameterDefinition& parameter, juce::uint8 mt, juce::uint8 c,
-                                              juce::uint8 a, juce::uint8 p, bool fromDevice,
-                                              juce::uint64 deviceID) const
+juce::var XCompilableComponent::initialValue (const XParameterDefinition& parameter, const juce::String& moduleName,
+                                              juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p,
+                                              bool fromDevice, juce::uint64 deviceID) const
 {
     auto* source = DSPParameterValueSource::getInstance();
 
     if (! fromDevice || deviceID == 0 || source == nullptr)
         return parameter.XgetDefaultValue();
 
+    // The name is part of the key (the rack target path, the compact name
+    // hash): without it no proxy's key would ever match.
     XDSPTavrinParameterID address;
     address.XsetDeviceID (deviceID);
     address.XsetComponentID (XgetComponentID());
+    address.XsetModuleName (moduleName);
     address.setProcessingKind (XgetParameterProcessingKind (parameter.XgetValueType()));
     address.XsetModType (mt);
     address.XsetChannelID (c);
@@ -882,7 +885,8 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool readFro
                 const auto mt = parameter->XgetModuleType();
                 const auto p = (juce::uint8) parameterID;
                 const auto key = XModulePresetValue::makeKey (mt, channel, aux, p);
-                const auto value = initialValue (*parameter, mt, channel, aux, p, fromDevice, deviceID);
+                const auto value = initialValue (*parameter, moduleDefinition->XgetName(), mt, channel, aux, p,
+                                                 fromDevice, deviceID);
 
                 if (! inPlace)
                 {

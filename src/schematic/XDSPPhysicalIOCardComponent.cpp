@@ -16,7 +16,6 @@ using Numbering = XDSPPhysicalIOCardComponent::Kind::Numbering;
 namespace
 {
     constexpr int dantePointType = 2;
-    constexpr int danteComparedPointType = 4;
 
     const XDSPPhysicalIOCardComponent::Kind audioCard { 4, "Card S", true, "", "", Numbering::bySlot, false };
     const XDSPPhysicalIOCardComponent::Kind logicCard { 5, "GPIO Card S", true, "Logic In", "Logic Out",
@@ -165,7 +164,7 @@ bool XDSPPhysicalIOCardComponent::XvalidateIOPointLabel (bool propagate, XIO* or
 {
     if (cardPointType == dantePointType && origin != nullptr && origin->getDirection() == XIO::input
         && getInputPoints().contains (origin))
-        if (! DantePointLabels::isAcceptable (*this, *origin, label, danteComparedPointType, errorText))
+        if (! DantePointLabels::isAcceptable (*this, *origin, label, errorText))
             return false;
 
     return XDSPModuleComponent::XvalidateIOPointLabel (propagate, origin, originatingPoint, label, errorText);

@@ -2,7 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
-#include "model/XDefinitionAttributes.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -71,8 +71,8 @@ bool XModulePreset::XloadXML (const juce::XmlElement& element)
 
 bool XModulePreset::XloadXMLAttribute (const juce::XmlElement& element)
 {
-    presetID = (juce::uint16) XDefinitionAttributes::XreadInteger (element, Attributes::id);
-    return true;
+    return XBoundedAttributes::readField (element, Attributes::id, juce::uint16 (0), presetID,
+                                          "XModulePreset::XloadXMLAttribute");
 }
 
 bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
