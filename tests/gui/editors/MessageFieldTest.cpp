@@ -241,3 +241,26 @@ TEST_F (MessageFieldTest, DetachedFieldIgnoresEveryCallback)
     EXPECT_FALSE (field.isLittleEndian());
     EXPECT_EQ (editor->getBounds(), bounds);
 }
+
+TEST_F (MessageFieldTest, IncomingUseSetsTheValidateOrGeneralDataSources)
+{
+    field.XsetFieldType (X_FIELD_BINARY);
+    field.XsetSourceValue();
+    auto editor = makeEditor (XGUIBuilderMessageField::incoming);
+
+    choose (editor->incomingUse, XGUIBuilderMessageField::validateUse);
+    EXPECT_TRUE (field.validates());
+    EXPECT_TRUE (field.hasDefinedValue());
+    EXPECT_TRUE (field.isSequenceNumber());
+    EXPECT_FALSE (field.isValue());
+    EXPECT_TRUE (editor->valueBox.isVisible());
+    EXPECT_TRUE (editor->hardcodedType.isVisible());
+    EXPECT_FALSE (editor->dataType.isVisible());
+
+    choose (editor->incomingUse, XGUIBuilderMessageField::generalDataUse);
+    EXPECT_FALSE (field.validates());
+    EXPECT_FALSE (field.hasDefinedValue());
+    EXPECT_TRUE (field.isSequenceNumber());
+    EXPECT_FALSE (editor->valueBox.isVisible());
+    EXPECT_TRUE (editor->dataType.isVisible());
+}
