@@ -286,6 +286,14 @@ void XGenericFieldDescription::XsetSourceHardcoded()
         XsetFieldType (X_FIELD_BINARY);
 }
 
+void XGenericFieldDescription::XsetSourceValidateIncoming()
+{
+    clearSources();
+    definedValueSource = true;
+    sequenceNumberSource = true;
+    validate = true;
+}
+
 void XGenericFieldDescription::takeSingleSource (bool XGenericFieldDescription::* source)
 {
     clearSources();

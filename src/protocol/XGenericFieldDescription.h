@@ -87,6 +87,11 @@ public:
         sequence number, which is set; VALIDATE and DEFINED_V cleared. */
     void XsetSourceGeneralData();
 
+    /** An incoming field checked against its fixed value: the defined-value
+        flag, the sequence number and VALIDATE set, every other source cleared,
+        DEFINED_V kept. */
+    void XsetSourceValidateIncoming();
+
     /** A fixed value: every other source and VALIDATE cleared, the defined-value
         flag set, DEFINED_V kept; a checksum field becomes binary. */
     void XsetSourceHardcoded();

@@ -21,6 +21,10 @@ public:
     /** The widget inside the cell. */
     virtual juce::Component* XgetCellComponent() = 0;
 
+    /** The cell's place; a table that moves rows makes new cells for them. */
+    int getRow() const noexcept     { return row; }
+    int getColumn() const noexcept  { return column; }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
