@@ -46,8 +46,10 @@ int XTCPClientConnection::XsendMessageAndGetReply (const void* bytes, int length
         int received = 0;
         int lastRead = 0;
 
+        // A worker told to stop gives up between steps, as on a timeout.
         for (int elapsed = 0; lastRead >= 0 && ! endsWith (reply, received, useEndByte, endByte)
-                                && elapsed < timing.plainReplyTimeout; elapsed += receiveStepMilliseconds)
+                                && elapsed < timing.plainReplyTimeout && ! juce::Thread::currentThreadShouldExit();
+             elapsed += receiveStepMilliseconds)
         {
             if (socket != nullptr && socket->isConnected()
                  && socket->waitUntilReady (true, receiveStepMilliseconds) == 1)
