@@ -11,7 +11,6 @@
 
 namespace
 {
-    using Anchor = XConsole3rdPartyScreen::Caption::Anchor;
 
     const juce::Colour background { 0xffbfc6cd };
     const juce::Colour captionColour { 0xff323232 };
@@ -58,6 +57,16 @@ namespace
     juce::Range<int> windowOf (int start, int length)
     {
         return start >= 1 && length >= 1 ? juce::Range<int> { start, start + length } : juce::Range<int>();
+    }
+
+    /** Copies a message; the framework's copy assignment of an empty block
+        hands memcpy a null pointer. */
+    void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        if (source.isEmpty())
+            target.reset();
+        else
+            target = source;
     }
 
     void setEditorState (juce::TextEditor& editor, bool enabled)
@@ -110,36 +119,36 @@ XConsole3rdPartyScreen::XConsole3rdPartyScreen()
     statusLabel.setMinimumHorizontalScale (0.6f);
     addAndMakeVisible (statusLabel);
 
-    addCaption (guiText (559), Anchor::fromLeft, 70, deviceTop + 20, 100);
-    addCaption (guiText (429), Anchor::fromLeft, 70, deviceTop + 45, 100);
-    addCaption (guiText (430), Anchor::fromLeft, 70, deviceTop + 70, 100);
-    addCaption (guiText (431), Anchor::fromLeft, 70, deviceTop + 95, 100);
-    addCaption (guiText (433), Anchor::fromLeft, 5, valueTop + 20, 165);
-    maxCaption = &addCaption ("Control Value Max", Anchor::fromLeft, 20, valueTop + 45, 150);
-    minCaption = &addCaption ("Control Value Min", Anchor::fromMiddle, 0, valueTop + 45, 120);
-    decimalCaption = &addCaption ("Num of decimal", Anchor::fromLeft, 20, valueTop + 70, 150);
-    addCaption (guiText (432), Anchor::fromLeft, 70, ct + 20, 130);
-    addCaption (guiText (445), Anchor::fromLeft, 70, ct + 45, 130);
-    checksumPositionCaptions = { &addCaption (guiText (446), Anchor::fromMiddle, -20, ct + 45, 100),
-                                 &addCaption (guiText (447), Anchor::fromMiddle, 170, ct + 45, 60) };
-    addCaption (guiText (434), Anchor::fromLeft, 20, ct + 145, 150);
-    addCaption (guiText (436), Anchor::fromLeft, 20, ct + 345, 150);
-    addCaption (guiText (437), Anchor::fromLeft, 20, ct + 495, 240);
+    addCaption (guiText (559), Caption::Anchor::fromLeft, 70, deviceTop + 20, 100);
+    addCaption (guiText (429), Caption::Anchor::fromLeft, 70, deviceTop + 45, 100);
+    addCaption (guiText (430), Caption::Anchor::fromLeft, 70, deviceTop + 70, 100);
+    addCaption (guiText (431), Caption::Anchor::fromLeft, 70, deviceTop + 95, 100);
+    addCaption (guiText (433), Caption::Anchor::fromLeft, 5, valueTop + 20, 165);
+    maxCaption = &addCaption ("Control Value Max", Caption::Anchor::fromLeft, 20, valueTop + 45, 150);
+    minCaption = &addCaption ("Control Value Min", Caption::Anchor::fromMiddle, 0, valueTop + 45, 120);
+    decimalCaption = &addCaption ("Num of decimal", Caption::Anchor::fromLeft, 20, valueTop + 70, 150);
+    addCaption (guiText (432), Caption::Anchor::fromLeft, 70, ct + 20, 130);
+    addCaption (guiText (445), Caption::Anchor::fromLeft, 70, ct + 45, 130);
+    checksumPositionCaptions = { &addCaption (guiText (446), Caption::Anchor::fromMiddle, -20, ct + 45, 100),
+                                 &addCaption (guiText (447), Caption::Anchor::fromMiddle, 170, ct + 45, 60) };
+    addCaption (guiText (434), Caption::Anchor::fromLeft, 20, ct + 145, 150);
+    addCaption (guiText (436), Caption::Anchor::fromLeft, 20, ct + 345, 150);
+    addCaption (guiText (437), Caption::Anchor::fromLeft, 20, ct + 495, 240);
 
     for (int rowTop : { ct + 170, ct + 520 })
     {
-        positionCaptions.push_back (&addCaption (guiText (471), Anchor::fromLeft, 260, rowTop, 170, false,
+        positionCaptions.push_back (&addCaption (guiText (471), Caption::Anchor::fromLeft, 260, rowTop, 170, false,
                                                  juce::Justification::centredLeft));
-        positionCaptions.push_back (&addCaption (guiText (446), Anchor::fromMiddle, -20, rowTop, 100));
-        positionCaptions.push_back (&addCaption (guiText (447), Anchor::fromMiddle, 170, rowTop, 60));
+        positionCaptions.push_back (&addCaption (guiText (446), Caption::Anchor::fromMiddle, -20, rowTop, 100));
+        positionCaptions.push_back (&addCaption (guiText (447), Caption::Anchor::fromMiddle, 170, rowTop, 60));
     }
 
     for (auto [previewTop, list] : { std::pair { ct + 192, &writePreviewCaptions },
                                      std::pair { ct + 392, &readPreviewCaptions },
                                      std::pair { ct + 542, &resultPreviewCaptions } })
     {
-        list->push_back (&addCaption (guiText (480), Anchor::fromLeft, 70, previewTop, 150, true));
-        list->push_back (&addCaption (guiText (478), Anchor::fromLeft, 70, previewTop + 14, 150, true));
+        list->push_back (&addCaption (guiText (480), Caption::Anchor::fromLeft, 70, previewTop, 150, true));
+        list->push_back (&addCaption (guiText (478), Caption::Anchor::fromLeft, 70, previewTop + 14, 150, true));
     }
 
     setSize (825, commandsTop + 700);
@@ -260,9 +269,9 @@ void XConsole3rdPartyScreen::reloadControls()
     checksumRange = windowOf (p.getCheckSumStart(), p.getCheckSumLength());
     writeValueRange = windowOf (p.getWriteValueStart(), p.getWriteValueLength());
     resultValueRange = windowOf (p.getReadResultValueStart(), p.getReadResultValueLength());
-    writeMessage = p.getWriteBytes();
-    readMessage = p.getReadBytes();
-    resultMessage = p.getReadResultBytes();
+    copyBytes (writeMessage, p.getWriteBytes());
+    copyBytes (readMessage, p.getReadBytes());
+    copyBytes (resultMessage, p.getReadResultBytes());
     writeTokens = p.XgetWriteTokens();
     readTokens = p.XgetReadTokens();
     resultTokens = p.XgetReadResultTokens();
@@ -708,13 +717,13 @@ void XConsole3rdPartyScreen::paintPreview (juce::Graphics& g, const juce::Memory
     marks.value = valueRange;
 
     // Tokens belong to the body bytes: the start byte has none.
-    juce::StringArray captions;
+    juce::StringArray cellCaptions;
 
     if (hasStart && ! bytes.isEmpty())
-        captions.add ({});
+        cellCaptions.add ({});
 
-    captions.addArray (tokens);
-    ThirdPartyByteGrid::paint (g, bytes, captions, marks, { 262, hexTop, hasStart });
+    cellCaptions.addArray (tokens);
+    ThirdPartyByteGrid::paint (g, bytes, cellCaptions, marks, { 262, hexTop, hasStart });
 }
 
 void XConsole3rdPartyScreen::paint (juce::Graphics& g)

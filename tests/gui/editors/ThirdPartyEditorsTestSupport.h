@@ -27,6 +27,19 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5
     return true;
 }
 
+/** Delivers the messages a text editor posts for its listeners (text changed, Return). */
+inline void deliverPosted()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+/** Types a whole text into an editor, as its listeners hear it. */
+inline void type (juce::TextEditor& editor, const juce::String& text)
+{
+    editor.setText (text, true);
+    deliverPosted();
+}
+
 inline juce::String guiText (int row)      { return XTextLookup::XgetInstance().XgetGUIText (row); }
 inline juce::String messageText (int row)  { return XTextLookup::XgetInstance().XgetMessageText (row); }
 

@@ -36,8 +36,9 @@ namespace
 
         static void enter (juce::TextEditor& editor, const juce::String& text)
         {
-            editor.setText (text, true);
+            editor.setText (text, false);
             editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            deliverPosted();
         }
 
         static void choose (juce::ComboBox& box, int id) { box.setSelectedId (id, juce::sendNotificationSync); }
@@ -139,7 +140,7 @@ TEST_F (ThirdPartyScreen, ThePreviewFramesTheBodyAndMarksItsCells)
     choose (screen.stringFormatBox, 2);
     choose (screen.startByteBox, 0x02);
     choose (screen.endByteBox, 1001);
-    screen.writeEditor.setText ("A B", true);
+    type (screen.writeEditor, "A B");
 
     const juce::uint8 expected[] { 0x02, 0x0a, 0x0b, 0x0d };
     ASSERT_EQ (edited().getWriteBytes(), juce::MemoryBlock (expected, sizeof (expected)));
@@ -162,7 +163,7 @@ TEST_F (ThirdPartyScreen, ThePrintableCheckSumMarksTheByteBeforeTheEndByte)
 {
     bind();
     choose (screen.endByteBox, 1001);
-    screen.writeEditor.setText ("ABC", true);
+    type (screen.writeEditor, "ABC");
     choose (screen.checksumTypeBox, 4);
 
     EXPECT_EQ (edited().getCheckSumType(), 3);
@@ -185,8 +186,8 @@ TEST_F (ThirdPartyScreen, AOneByteValueFormatOffersLengthOneOnly)
     bool changed = false;
     parameter().XsetReadEnable (true, changed);
     bind();
-    screen.writeEditor.setText ("ABCD", true);
-    screen.readResultEditor.setText ("WXYZ", true);
+    type (screen.writeEditor, "ABCD");
+    type (screen.readResultEditor, "WXYZ");
     choose (screen.valueFormatBox, 5);
 
     EXPECT_EQ (edited().getValueFormat(), 4);
@@ -250,11 +251,11 @@ TEST_F (ThirdPartyScreen, RefusedInputShowsItsMessageAndKeepsTheRecord)
 
     env.boxes.shown.clear();
     choose (screen.stringFormatBox, 2);
-    screen.writeEditor.setText ("ZZ", true);
+    type (screen.writeEditor, "1FF");
     ASSERT_FALSE (env.boxes.shown.empty());
     EXPECT_EQ (env.boxes.shown.back().message, "Invalid command string format. Please retry!");
-    EXPECT_EQ (edited().getWriteCommand(), "ZZ");
-    EXPECT_EQ (screen.writeEditor.getText(), "ZZ");
+    EXPECT_EQ (edited().getWriteCommand(), "1FF");
+    EXPECT_EQ (screen.writeEditor.getText(), "1FF");
 }
 
 TEST_F (ThirdPartyScreen, AnAcceptedAddressResetsTheTestStatus)

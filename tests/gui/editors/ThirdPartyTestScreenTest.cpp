@@ -80,8 +80,14 @@ TEST_F (ThirdPartyTestScreen, OnlyRepliesOfOneTo99BytesCount)
 
     for (const auto& c : { Case { 0, 148 }, Case { 99, 150 }, Case { 100, 148 }, Case { 150, 148 } })
     {
-        juce::MemoryBlock reply (c.size, false);
-        reply.fillWith ('V');
+        juce::MemoryBlock reply;
+
+        if (c.size > 0)
+        {
+            reply.setSize (c.size);
+            reply.fillWith ('V');
+        }
+
         parameter.setTestReceivedBytes (reply);
         EXPECT_EQ (screen.getResultText(), messageText (c.row)) << c.size;
     }
