@@ -123,17 +123,17 @@ XConsole3rdPartyScreen::XConsole3rdPartyScreen()
     addCaption (guiText (429), Caption::Anchor::fromLeft, 70, deviceTop + 45, 100);
     addCaption (guiText (430), Caption::Anchor::fromLeft, 70, deviceTop + 70, 100);
     addCaption (guiText (431), Caption::Anchor::fromLeft, 70, deviceTop + 95, 100);
-    addCaption (guiText (433), Caption::Anchor::fromLeft, 5, valueTop + 20, 165);
-    maxCaption = &addCaption ("Control Value Max", Caption::Anchor::fromLeft, 20, valueTop + 45, 150);
-    minCaption = &addCaption ("Control Value Min", Caption::Anchor::fromMiddle, 0, valueTop + 45, 120);
-    decimalCaption = &addCaption ("Num of decimal", Caption::Anchor::fromLeft, 20, valueTop + 70, 150);
+    addCaption (guiText (433), Caption::Anchor::fromLeft, 55, valueTop + 20, 115);
+    maxCaption = &addCaption ("Control Value Max", Caption::Anchor::fromLeft, 55, valueTop + 45, 115);
+    minCaption = &addCaption ("Control Value Min", Caption::Anchor::fromMiddle, -10, valueTop + 45, 130);
+    decimalCaption = &addCaption ("Num of decimal", Caption::Anchor::fromLeft, 55, valueTop + 70, 115);
     addCaption (guiText (432), Caption::Anchor::fromLeft, 70, ct + 20, 130);
     addCaption (guiText (445), Caption::Anchor::fromLeft, 70, ct + 45, 130);
     checksumPositionCaptions = { &addCaption (guiText (446), Caption::Anchor::fromMiddle, -20, ct + 45, 100),
                                  &addCaption (guiText (447), Caption::Anchor::fromMiddle, 170, ct + 45, 60) };
-    addCaption (guiText (434), Caption::Anchor::fromLeft, 20, ct + 145, 150);
-    addCaption (guiText (436), Caption::Anchor::fromLeft, 20, ct + 345, 150);
-    addCaption (guiText (437), Caption::Anchor::fromLeft, 20, ct + 495, 240);
+    addCaption (guiText (434), Caption::Anchor::fromLeft, 72, ct + 145, 100);
+    addCaption (guiText (436), Caption::Anchor::fromLeft, 72, ct + 345, 100);
+    addCaption (guiText (437), Caption::Anchor::fromLeft, 72, ct + 495, 188);
 
     for (int rowTop : { ct + 170, ct + 520 })
     {
@@ -668,7 +668,6 @@ void XConsole3rdPartyScreen::resized()
         caption->label.setBounds (left, caption->y, caption->width, caption->height);
     }
 
-    minCaption->label.setBounds (m + 20, valueTop + 45, 100, 20);
 
     descriptionEditor.setBounds (175, deviceTop + 20, 200, 20);
     ipEditor.setBounds (175, deviceTop + 45, 200, 20);
@@ -780,8 +779,9 @@ void XConsole3rdPartyScreen::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (15.0f));
-    g.drawText (guiText (442), 100, ct + 100, 100, 27, juce::Justification::centredRight, true);
-    g.drawText (guiText (444), w - 230, ct + 100, 100, 27, juce::Justification::centredRight, true);
+    g.setFont (juce::Font (13.0f));
+    g.drawFittedText (guiText (442), 100, ct + 100, 100, 27, juce::Justification::centredRight, 2);
+    g.drawFittedText (guiText (444), w - 230, ct + 100, 100, 27, juce::Justification::centredRight, 2);
 
     if (writeToggle.getToggleState())
     {
