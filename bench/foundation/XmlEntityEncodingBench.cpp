@@ -1,5 +1,7 @@
-// The entity-encoding writer (encode a free text, write it to a stream)
-// beside writing the same text unencoded.
+// Entity-encoding a free text on its way to a stream, beside writing the same
+// text unencoded (a plain copy): the writer the element writer uses, which
+// encodes straight into the stream, and the encoder that returns a new text
+// for the callers that keep it.
 
 #include "support/PairedTiming.h"
 
@@ -38,7 +40,8 @@ namespace
         return text;
     }
 
-    void xmlEntityEncodingWriter (benchmark::State& state)
+    template <typename WriteEncoded>
+    void encodeAndWrite (benchmark::State& state, WriteEncoded&& writeEncoded)
     {
         const auto text = makeText ((TextShape) state.range (0));
         const auto textBytes = (int) text.getNumBytesAsUTF8();
@@ -64,7 +67,7 @@ namespace
                 out.reset();
 
                 for (int i = 0; i < repetitions; ++i)
-                    XUtility::XwriteStringToStream (XUtility::XencodeXMLEntities (text), out);
+                    writeEncoded (text, out);
 
                 benchmark::DoNotOptimize (out.getData());
             });
@@ -73,6 +76,23 @@ namespace
         state.SetBytesProcessed (state.iterations() * (juce::int64) textBytes * repetitions);
         timing.reportThroughput ((double) textBytes * repetitions, benchmark::Counter::kIs1024);
     }
+
+    void xmlEntityEncodingWriter (benchmark::State& state)
+    {
+        encodeAndWrite (state, [] (const juce::String& text, juce::OutputStream& out)
+        {
+            XUtility::writeEncodedXmlText (text, out);
+        });
+    }
+
+    void xmlEntityEncodingToText (benchmark::State& state)
+    {
+        encodeAndWrite (state, [] (const juce::String& text, juce::OutputStream& out)
+        {
+            XUtility::XwriteStringToStream (XUtility::XencodeXMLEntities (text), out);
+        });
+    }
 }
 
 BENCHMARK (xmlEntityEncodingWriter)->ArgName ("shape")->Arg (plainName)->Arg (nameWithMarks)->Arg (longText)->UseManualTime();
+BENCHMARK (xmlEntityEncodingToText)->ArgName ("shape")->Arg (plainName)->Arg (nameWithMarks)->Arg (longText)->UseManualTime();

@@ -1,6 +1,6 @@
 // Reading a large document in the common file frame: the system's parse of
-// the file's text (and the header reader, which parses the whole file) beside
-// a pugixml DOM parse of the same bytes.
+// the file's text, and the header reader, which reads only as far as the
+// header element, each beside a pugixml DOM parse of the same bytes.
 
 #include "support/PairedTiming.h"
 

@@ -132,7 +132,8 @@ namespace
         put (infoNameOffset, "Panel " + std::to_string (device));
         const auto mac = macOf (device);
         std::copy (mac.begin(), mac.end(), frame.begin() + (std::ptrdiff_t) infoMacOffset);
-        const juce::uint8 loopbackIp[] = { 127, 0, 0, 1 };
+        // One address per device, as on a real network (the registry counts new devices per address).
+        const juce::uint8 loopbackIp[] = { 127, 1, (juce::uint8) (device >> 8), (juce::uint8) device };
         std::copy (loopbackIp, loopbackIp + 4, frame.begin() + (std::ptrdiff_t) infoIpOffset);
 
         seal (frame);

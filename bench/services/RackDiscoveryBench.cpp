@@ -7,8 +7,17 @@
 //                        (the aim: within two)
 //   service_cpu_percent  the service's share of one core in the steady state
 //                        that follows, every connection open (the aim: under 5)
+//   service_threads      the threads the service (and what it started) runs in
+//                        that steady state (the aim: at most 16, whatever the
+//                        number of devices)
 //   baseline_cpu_percent a plain thread reading the same heartbeat stream
 //   cpu_ratio            the two CPU figures divided
+//
+// The steady state begins once the discovery's extra UDP processors have
+// retired, as they do after ten quiet seconds (the thread count then stays
+// put): the main thread runs the message loop meanwhile, so that the network
+// timer ticks as in the application, also while the CPU is measured; the
+// figure leaves the message thread out, as it did when nothing ran there.
 //
 // Loopback only: the devices listen on 127.0.0.1 on ports the system picks,
 // and every datagram goes to 127.0.0.1.
@@ -30,6 +39,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -37,6 +47,12 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+namespace juce
+{
+    // The framework's own step of its dispatch loop (its Linux messaging code).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -46,6 +62,8 @@ namespace
     constexpr std::chrono::milliseconds heartBeatPeriod { 1000 };
     constexpr int fetchLimitSeconds = 30;
     constexpr int steadySeconds = 3;
+    constexpr int quietSeconds = 11;        // the processors' idle limit and one tick
+    constexpr int settleLimitSeconds = 40;
     constexpr const char* ownMac = "02-00-00-00-00-01";
 
     Bytes textFrame (int command, const std::vector<std::pair<juce::String, juce::String>>& segments)
@@ -57,6 +75,59 @@ namespace
             message.XaddSegment (command, segment.first.toRawUTF8(), (int) segment.first.getNumBytesAsUTF8(), segment.second);
 
         return { message.XgetOutputBuffer(), message.XgetOutputBuffer() + message.XgetUsedLength() };
+    }
+
+    /** Runs the message loop on this (the message) thread for the time given. */
+    void runMessageLoopFor (std::chrono::milliseconds duration)
+    {
+        const auto end = Clock::now() + duration;
+
+        while (Clock::now() < end)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    }
+
+    /** measureCpuPercent with the message loop running meanwhile. */
+    double measureCpuPercentWithMessages (const std::function<double()>& cpuNow, int seconds)
+    {
+        const auto cpuBefore = cpuNow();
+        const auto wallBefore = Clock::now();
+        runMessageLoopFor (std::chrono::seconds (seconds));
+        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
+        return 100.0 * (cpuNow() - cpuBefore) / wall;
+    }
+
+    /** Threads the process runs now. */
+    int countThreads()
+    {
+        int count = 0;
+
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+            ++count;
+
+        return count;
+    }
+
+    /** Runs the message loop until the discovery's processors have retired:
+        at least the quiet time, then until the thread count holds for two
+        seconds (at most the settle limit). */
+    void settle()
+    {
+        runMessageLoopFor (std::chrono::seconds (quietSeconds));
+
+        for (int waited = quietSeconds, before = countThreads(); waited < settleLimitSeconds; waited += 2)
+        {
+            runMessageLoopFor (std::chrono::seconds (2));
+            const int now = countThreads();
+
+            if (now == before)
+                return;
+
+            before = now;
+        }
     }
 
     juce::String macOf (int device)
@@ -290,6 +361,9 @@ namespace
             settings.rackServiceLocalPort = pickFreeUdpPort();
             settings.rackDevicePort = pickFreeUdpPort();
 
+            const int threadsBefore = countThreads();
+            int serviceThreads = 0;
+
             auto& service = XDravikService::getInstance();
             service.setNetworkSettings (settings);
             service.createClients();
@@ -317,8 +391,16 @@ namespace
 
                 if (listener.count == devices)
                 {
-                    const auto helpersCpu = [&] { return farm.cpuSeconds() + sender.cpuSeconds(); };
-                    servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - helpersCpu(); }, steadySeconds);
+                    settle();
+
+                    // The message thread (the network timer's ticks) is left out, as before the settling.
+                    const auto mainThread = pthread_self();
+                    const auto othersCpu = [&] { return farm.cpuSeconds() + sender.cpuSeconds() + threadCpuSeconds (mainThread); };
+                    servicePercent = measureCpuPercentWithMessages ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - othersCpu(); },
+                                                                    steadySeconds);
+
+                    // The sender's thread is the only one added beside the service's.
+                    serviceThreads = countThreads() - threadsBefore - 1;
                 }
             }
 
@@ -333,6 +415,7 @@ namespace
             state.SetIterationTime (fetchSeconds);
             state.counters["fetch_periods"] = fetchSeconds * 1000.0 / (double) heartBeatPeriod.count();
             state.counters["service_cpu_percent"] = servicePercent;
+            state.counters["service_threads"] = serviceThreads;
             state.counters["baseline_cpu_percent"] = baselinePercent;
             state.counters["cpu_ratio"] = baselinePercent > 0.0 ? servicePercent / baselinePercent : 0.0;
         }

@@ -3,6 +3,7 @@
 #include "foundation/XEditions.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/canvas/XGUIStyle.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
@@ -24,6 +25,9 @@ Console::Console()
     if (auto* systemLookAndFeel = dynamic_cast<juce::LookAndFeel*> (settings.XgetLookAndFeel()))
         juce::LookAndFeel::setDefaultLookAndFeel (systemLookAndFeel);
 
+    // Before the first view exists: every canvas and view object draws with these.
+    XGUIStyle::XbuildSharedResources();
+
     setSize (800, 600);
 }
 
@@ -32,6 +36,7 @@ Console::~Console()
     auto& settings = XSystemSettings::XgetSystemSettings();
 
     XMouseMoveEventFilter::XdeleteInstance();
+    XGUIStyle::XreleaseSharedResources();
 
     // Nothing may still use the look-and-feel when the settings delete it.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -6,8 +6,8 @@
     The content component of the main window: the centre of the user interface.
 
     Constructing it starts the system (edition, application folder, settings,
-    look-and-feel, text language); destroying it saves the settings and
-    releases what the settings own. Owned by ConsoleWindow and used on the
+    look-and-feel, text language, the canvas's shared style); destroying it
+    releases the style, saves the settings and releases what the settings own. Owned by ConsoleWindow and used on the
     message thread only.
 */
 class Console : public juce::Component

@@ -129,6 +129,10 @@ bool XSchematicContainer::XcompileSchematic (XBaseDevice* device, XDSPTavrinNetl
 
     const CurrentAllocatorPairReset pairReset;
 
+    // A step that meets an inconsistency it can only log would otherwise
+    // leave a wrong netlist that passes for a sound one.
+    const XUtility::ScopedErrorCount loggedErrors;
+
     XIOBufferRemap audioRemap, logicRemap;
     juce::Array<XDSPCompilableComponent*> orderedModules;
 
@@ -152,6 +156,15 @@ bool XSchematicContainer::XcompileSchematic (XBaseDevice* device, XDSPTavrinNetl
     {
         logError ("XSchematicContainer::XcompileSchematic: Null device or netlist passed in. Abort!");
         return fail (resultCode, errorText, internalError ("SCH0003"));
+    }
+
+    // Links, buffers and parameters find modules by identifier: two modules
+    // under one would compile one of them with nothing connected.
+    if (const auto shared = findSharedComponentID(); shared != 0)
+    {
+        logError ("XSchematicContainer::XcompileSchematic: Two modules hold component ID " + juce::String (shared)
+                  + ". Abort!");
+        return fail (resultCode, errorText, internalError ("SCH0009"));
     }
 
     if (dspType == compactFamily)
@@ -196,6 +209,13 @@ bool XSchematicContainer::XcompileSchematic (XBaseDevice* device, XDSPTavrinNetl
 
     netlist->XwriteCoreTrailers();
     netlist->XgenerateHash();
+
+    if (loggedErrors.getCount() > 0)
+    {
+        logError ("XSchematicContainer::XcompileSchematic: " + juce::String (loggedErrors.getCount())
+                  + " error(s) logged while compiling. Abort!");
+        return fail (resultCode, errorText, internalError ("SCH0009"));
+    }
 
     if (XSystemSettings::XgetSystemSettings().logDSPDebug)
     {

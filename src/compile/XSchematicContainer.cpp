@@ -155,9 +155,9 @@ bool XSchematicContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool fl
         return values.joinIntoString (" ");
     };
 
-    if (! (XwriteAttribute (stream, Attributes::dspType, juce::String (dspType))
-           && XwriteAttribute (stream, Attributes::numDSPCore, juce::String ((juce::uint32) coreCount))
-           && XwriteAttribute (stream, Attributes::samplingRate, juce::String (samplingRate))
+    if (! (XwriteAttribute (stream, Attributes::dspType, dspType)
+           && XwriteAttribute (stream, Attributes::numDSPCore, (juce::uint32) coreCount)
+           && XwriteAttribute (stream, Attributes::samplingRate, samplingRate)
            && XwriteAttribute (stream, Attributes::mips, perCore ([this] (int core) { return getMipsUse (core); }))))
         return false;
 
@@ -166,8 +166,8 @@ bool XSchematicContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool fl
                                perCore ([this, kind] (int core) { return getMemoryUse (core, kind); })))
             return false;
 
-    return XwriteAttribute (stream, Attributes::audioIOBuffer, juce::String (audioIOBuffer))
-        && XwriteAttribute (stream, Attributes::logicIOBuffer, juce::String (logicIOBuffer))
+    return XwriteAttribute (stream, Attributes::audioIOBuffer, audioIOBuffer)
+        && XwriteAttribute (stream, Attributes::logicIOBuffer, logicIOBuffer)
         && XwriteAttribute (stream, Attributes::model, modelValue)
         && XwriteAttribute (stream, Attributes::fileHash, juce::String::repeatedString (" ", 32));
 }

@@ -2,6 +2,7 @@
 
 #include "containers/XContainerXMLNames.h"
 #include "foundation/XLog.h"
+#include "model/LoadedLinkCheck.h"
 #include "model/XBaseObject.h"
 #include "model/XConnectivityComponent.h"
 #include "model/XDefinitionAttributes.h"
@@ -37,6 +38,12 @@ namespace
             return danteReceiverTypeID;
 
         return typeID;
+    }
+
+    juce::String nameOf (const XBaseObject& object)
+    {
+        auto* named = dynamic_cast<const XNamedComponent*> (&object);
+        return named != nullptr ? named->XgetName() : juce::String();
     }
 }
 
@@ -111,12 +118,28 @@ bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
         if (child == nullptr || ! child->XloadXML (*childElement))
             return false;
 
+        // Links name their ends by identifier: with two children under one,
+        // a link would reach whichever the lookup finds.
+        if (const auto id = child->XgetComponentID(); id != 0 && XgetChildByComponentID (id) != nullptr)
+        {
+            logError ("XBaseContainer->XloadContainerXML: Duplicate component ID " + juce::String (id)
+                      + ", held by \"" + XgetChildName (id) + "\" and by \"" + nameOf (*child) + "\". Load refused");
+            return false;
+        }
+
         XaddChild (std::move (child));
     }
 
     for (auto* attributesElement : element.getChildWithTagNameIterator (XObjectXMLNames::Elements::editAttributes))
         if (! loadEditingAttributes (*attributesElement))
             return false;
+
+    const LoadedLinkCheck linkCheck (*this);
+
+    for (auto* child : children)
+        if (auto* connectable = dynamic_cast<XConnectivityComponent*> (child))
+            linkCheck.dropFaultyLinks (*connectable, "XBaseContainer->XloadContainerXML: Component ID "
+                                                         + juce::String (connectable->XgetComponentID()));
 
     if (! XreConnectChildComponentLinks())
     {
@@ -210,6 +233,15 @@ XBaseObject* XBaseContainer::XgetChildByComponentID (juce::uint16 componentID) c
 {
     const auto found = identifierMap.find (componentID);
     return found != identifierMap.end() ? found->second : nullptr;
+}
+
+juce::uint16 XBaseContainer::findSharedComponentID() const
+{
+    for (auto* child : children)
+        if (const auto id = child->XgetComponentID(); id != 0 && findChild (id) != child)
+            return id;
+
+    return 0;
 }
 
 juce::String XBaseContainer::XgetChildName (juce::uint16 componentID) const
@@ -555,8 +587,8 @@ bool XBaseContainer::XloadContainerSizeXML (const juce::XmlElement& element)
 
 bool XBaseContainer::XsaveContainerSizeXML (juce::OutputStream& stream) const
 {
-    return XObjectXML::XwriteAttribute (stream, Attributes::containerWidth, juce::String (containerWidth))
-        && XObjectXML::XwriteAttribute (stream, Attributes::containerHeight, juce::String (containerHeight));
+    return XObjectXML::XwriteAttribute (stream, Attributes::containerWidth, containerWidth)
+        && XObjectXML::XwriteAttribute (stream, Attributes::containerHeight, containerHeight);
 }
 
 bool XBaseContainer::XexportChildrenDXF (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,

@@ -109,6 +109,12 @@ public:
     /** The child registered under the identifier, or null. */
     XBaseObject* XgetChildByComponentID (juce::uint16 componentID) const override;
 
+    /** An identifier that two children hold (the second of them cannot be
+        found under it), or 0 when every child is found under its own. A load
+        refuses such files; code that adds children by hand can still do it,
+        and a compile must not go on with it. */
+    juce::uint16 findSharedComponentID() const;
+
     /** The name of the child under the identifier, or the empty text when it
         is missing or has no name. */
     virtual juce::String XgetChildName (juce::uint16 componentID) const;

@@ -299,11 +299,11 @@ bool XBaseDevice::writeMappedDeviceAttributes (juce::OutputStream& stream) const
 
     const auto key = getMappedDeviceKey();
 
-    if (key != 0 && ! XwriteAttribute (stream, Attributes::mappedDeviceId, juce::String ((juce::int64) key)))
+    if (key != 0 && ! XwriteAttribute (stream, Attributes::mappedDeviceId, (juce::int64) key))
         return false;
 
     return getMappedControlIP().isEmpty()
-        || XwriteAttribute (stream, Attributes::mappedControlIP, XUtility::XencodeXMLEntities (getMappedControlIP()));
+        || XObjectXML::writeEncodedAttribute (stream, Attributes::mappedControlIP, getMappedControlIP());
 }
 
 //==============================================================================

@@ -15,10 +15,9 @@ bool XCANControllerContainer::XsaveXML (juce::OutputStream& stream, bool flag1, 
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::canController, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::canController)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::canController
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::canController, Framing::endTagEnd);
 }
 
 bool XCANControllerContainer::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,

@@ -67,8 +67,8 @@ bool XControlPanelCANContainer::XsaveXMLAttribute (juce::OutputStream& stream, b
 
     // Both are written even at their defaults; the resource may hold any text.
     return XControlPanelContainer::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::busId, juce::String ((int) busID))
-        && XwriteAttribute (stream, Attributes::resource, XUtility::XencodeXMLEntities (layoutResourceName));
+        && XwriteAttribute (stream, Attributes::busId, (int) busID)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::resource, layoutResourceName);
 }
 
 bool XControlPanelCANContainer::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

@@ -1,10 +1,10 @@
 #include "containers/XControlPanelContainer.h"
 
 #include "containers/ContainerEditors.h"
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XUtf8Decoding.h"
@@ -134,7 +134,7 @@ bool XControlPanelContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeFlag = [&stream] (const XObjectXMLKey& key, bool flag)
@@ -290,13 +290,13 @@ bool XControlPanelContainer::XloadBackgroundImage (juce::String& errorText)
         return false;
     }
 
-    const auto folderPath = XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + backgroundImageName;
+    // Only a file of the project's own folders, never any other file of this computer.
+    const auto file = ProjectImageFiles::resolve (backgroundImageName, ProjectImageFiles::findProjectFolder (*this));
 
-    if (! XloadBackgroundImageFile (backgroundImageName, errorText)
-        && ! XloadBackgroundImageFile (folderPath, errorText)
+    if (! (file != juce::File() && XloadBackgroundImageFile (file.getFullPathName(), errorText))
         && ! copyBackgroundImageResource())
     {
-        errorText = message (imageNotFoundRow) + folderPath;
+        errorText = message (imageNotFoundRow) + backgroundImageName;
         return false;
     }
 
@@ -364,8 +364,9 @@ bool XControlPanelContainer::registerBackgroundImage (XHalvoranPanelImageConfig&
 
 void XControlPanelContainer::setPendingBackgroundImage (const juce::String& imageName)
 {
-    backgroundImageName = imageName;
-    imagePending = true;
+    backgroundImageName = ProjectImageFiles::nameForEntered (imageName, ProjectImageFiles::findProjectFolder (*this),
+                                                             maxBackgroundImageBytes);
+    imagePending = backgroundImageName.isNotEmpty();
 }
 
 void XControlPanelContainer::removeBackgroundImage()
@@ -381,9 +382,9 @@ bool XControlPanelContainer::saveElement (juce::OutputStream& stream, const char
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + elementName, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, elementName)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + elementName + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, elementName, Framing::endTagEnd);
 }
 
 bool XControlPanelContainer::loadLayoutFromResource (const juce::String& resourceName, const LayoutMessages& messages)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PasswordHolder.h"
 #include "containers/XUndoableContainer.h"
 #include "model/DeviceRemapTables.h"
 #include "model/XHalvoranPanelImageConfig.h"
@@ -16,8 +17,8 @@
 
     Beyond the undoable container it keeps an optional panel password with two
     logout options that only count while there is a password, a background
-    colour, and a background image: its name (a file name, a path or an
-    embedded resource) and the image file's bytes. The image bytes are read
+    colour, and a background image: its name (a file below the project's
+    folder, or an embedded resource) and the image file's bytes. The image bytes are read
     from a file only when they decode as an image, and from a file of at most
     2 MB.
 
@@ -36,7 +37,8 @@
     false result, with a log line or, for the background image, an error text
     for the user (message table).
 */
-class XControlPanelContainer : public XUndoableContainer
+class XControlPanelContainer : public XUndoableContainer,
+                               public PasswordHolder
 {
 public:
     /** The editors of every panel kind, and the read-only display. */
@@ -98,11 +100,11 @@ public:
     virtual bool XremapDSPParameterIDs (const DeviceRemapTables& tables);
 
     //==============================================================================
-    /** Loads the image bytes from the image name: as a path, then below the
-        application data folder, then as the embedded resource of the name
-        with "-" and "." as "_". Without a name the error text is message 83;
-        found nowhere, message 80 and the path below the application data
-        folder. Success clears the pending mark; failure keeps the bytes. */
+    /** Loads the image bytes from the image name: the file of that name in the
+        project's own folders (ProjectImageFiles), then the embedded resource
+        of the name with "-" and "." as "_"; never any other file. Without a
+        name the error text is message 83; found nowhere, message 80 and the
+        name. Success clears the pending mark; failure keeps the bytes. */
     bool XloadBackgroundImage (juce::String& errorText);
 
     /** Takes one file's bytes as the image (a relative path is read below the
@@ -127,6 +129,9 @@ public:
 
     //==============================================================================
     const juce::String& getPassword() const noexcept                { return password; }
+
+    /** PasswordHolder: a panel password is set. */
+    bool holdsPasswords() const override                            { return password.isNotEmpty(); }
     bool isAutoLogoutEnabled() const noexcept                       { return autoLogout; }
     bool isTimeoutLogoutEnabled() const noexcept                    { return timeoutLogout; }
     const juce::String& getBackgroundColour() const noexcept        { return backgroundColour; }
@@ -176,7 +181,10 @@ protected:
     /** Resets the rows of the table that a panel kind does not offer. */
     static void removePropertyRows (XObjectPropertyTable& table, std::initializer_list<int> rows);
 
-    /** The background as the rack control panel's rows change it. */
+    /** The background as the rack control panel's rows change it. An image
+        name that is a full path is a chosen file: it is copied into the
+        project's folder and named there (ProjectImageFiles::nameForEntered);
+        one that cannot be taken leaves no image name and nothing pending. */
     void setBackgroundColour (const juce::String& colour)           { backgroundColour = colour; }
     void setPendingBackgroundImage (const juce::String& imageName);
     void removeBackgroundImage();

@@ -82,10 +82,14 @@ void XDocumentContainer::XgetChildExtent (int& right, int& bottom) const
 
 void XDocumentContainer::XfitToChildren()
 {
-    int right = 0, bottom = 0;
-    XgetChildExtent (right, bottom);
-    XsetContainerSize (juce::jmax (minimumWidth, sumWithinInt (right, rightMargin)),
-                       juce::jmax (minimumHeight, sumWithinInt (bottom, bottomMargin)));
+    XgetChildExtent (childRight, childBottom);
+    fitToExtent();
+}
+
+void XDocumentContainer::fitToExtent()
+{
+    XsetContainerSize (juce::jmax (minimumWidth, sumWithinInt (childRight, rightMargin)),
+                       juce::jmax (minimumHeight, sumWithinInt (childBottom, bottomMargin)));
 }
 
 void XDocumentContainer::XupdateExtent (int visibleWidth, int visibleHeight)
@@ -98,14 +102,30 @@ void XDocumentContainer::XupdateExtent (int visibleWidth, int visibleHeight)
 //==============================================================================
 void XDocumentContainer::XaddChild (std::unique_ptr<XBaseObject> child)
 {
+    const auto* sizable = dynamic_cast<const XSizableComponent*> (child.get());
     XUndoableContainer::XaddChild (std::move (child));
-    XfitToChildren();
+
+    // Walking every child here made building a large schematic quadratic.
+    if (sizable != nullptr)
+    {
+        childRight = juce::jmax (childRight, sumWithinInt (sizable->getX(), sizable->getWidth()));
+        childBottom = juce::jmax (childBottom, sumWithinInt (sizable->getY(), sizable->getHeight()));
+    }
+
+    fitToExtent();
 }
 
 void XDocumentContainer::XremoveChild (XBaseObject* child)
 {
     XUndoableContainer::XremoveChild (child);
     XfitToChildren();
+}
+
+void XDocumentContainer::XremoveAllChildren()
+{
+    XUndoableContainer::XremoveAllChildren();
+    childRight = 0;
+    childBottom = 0;
 }
 
 //==============================================================================
@@ -124,7 +144,7 @@ bool XDocumentContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool fla
 {
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)

@@ -39,7 +39,7 @@ public:
     void XgetChildExtent (int& right, int& bottom) const;
 
     /** Sets the size to the minimum size or the children's extent plus the
-        margins, whichever is larger in each direction. */
+        margins, whichever is larger in each direction. Walks every child. */
     void XfitToChildren();
 
     /** Raises the minimum size to the given one where that is larger (the
@@ -57,9 +57,18 @@ public:
     const juce::String& getDocumentDate() const noexcept   { return documentDate; }
 
     //==============================================================================
-    /** The undoable addition or removal, then XfitToChildren. */
+    /** The undoable addition, then the size fitted as XfitToChildren would
+        fit it, from the extent found at the last fit widened by each child
+        added since: an addition costs the same whatever the document holds.
+        A child moved or resized since that fit counts from the next
+        XfitToChildren, which the editors call after every move. */
     void XaddChild (std::unique_ptr<XBaseObject> child) override;
+
+    /** The undoable removal, then XfitToChildren. */
     void XremoveChild (XBaseObject* child) override;
+
+    /** Removes every child, as the undoable container does, and forgets their extent. */
+    void XremoveAllChildren() override;
 
     /** The named component's attributes, then the three texts (absent: empty). */
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
@@ -93,12 +102,14 @@ public:
 
 private:
     bool writeTitleBlockValues (juce::OutputStream& dxf, int& handleCounter, int boxLeft, int bottom);
+    void fitToExtent();
 
     juce::String documentTitle;
     juce::String documentNumber;
     juce::String documentDate;
     int minimumWidth = initialMinimumSize;
     int minimumHeight = initialMinimumSize;
+    int childRight = 0, childBottom = 0;    // the children's extent at the last fit, widened by each addition
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDocumentContainer)
 };

@@ -2,18 +2,19 @@
 
 #include "containers/ContainerEditors.h"
 #include "containers/ControlSchematicRole.h"
+#include "containers/PasswordHolder.h"
 #include "containers/XContainerXMLNames.h"
 #include "containers/XDSPBaseDevice.h"
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
-#include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
@@ -81,6 +82,24 @@ namespace
     }
 
     enum class SaveStep { none, header, tree, footer };
+
+    // Whether the object or anything below it keeps a password the save writes.
+    bool holdsPasswords (const XBaseObject& object)
+    {
+        if (auto* holder = dynamic_cast<const PasswordHolder*> (&object); holder != nullptr && holder->holdsPasswords())
+            return true;
+
+        if (auto* container = dynamic_cast<const XBaseContainer*> (&object))
+        {
+            int index = 0;
+
+            while (auto* child = container->XgetNextChild (index))
+                if (holdsPasswords (*child))
+                    return true;
+        }
+
+        return false;
+    }
 }
 
 //==============================================================================
@@ -88,9 +107,10 @@ XProjectContainer::XProjectContainer()
 {
     using namespace Elements;
 
+    // The third-party device is saved as its own element and must come back with the project.
     setAllowedChildElements ({ component, halvoranDevice, plexpadMiniDevice, plexpadTouchDevice, plexpadPCDevice,
                                halvoranSiteMasterDevice, danteDevice, genericDevice, plexconDevice, dravikDSPDevice,
-                               dravikControlDevice, pelmaDevice });
+                               dravikControlDevice, pelmaDevice, thirdPartyDevice });
     setAllowedChildFamilies ({ XObjectFamily::projectDevice, XObjectFamily::systemComponent,
                                XObjectFamily::drawingItem });
     setChildrenInDXF (true);
@@ -162,8 +182,6 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
     if (checkBeforeSave() != CheckOutcome::passed)
         return false;
 
-    XUtility::XrotateBackupFiles (target);
-
     // Every device learns the others' mappings before it writes itself.
     const auto tables = makeDeviceRemapTables();
 
@@ -179,11 +197,12 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
     bool started = false;
     int failedStep = (int) SaveStep::none;
 
-    const auto saved = XUtility::XsaveFileAtomically (target, [this, &started, &failedStep] (juce::OutputStream& stream)
+    // The backups rotate only once the new file is whole: a failed save costs no version.
+    const auto saved = XUtility::XsaveFileKeepingBackups (target, [this, &started, &failedStep] (juce::OutputStream& stream)
     {
         started = true;
         return writeProjectFile (stream, failedStep);
-    });
+    }, holdsPasswords (*this));
 
     if (! saved)
     {
@@ -594,7 +613,9 @@ bool XProjectContainer::XloadXMLAttribute (const juce::XmlElement& element)
     description = XreadText (element, Attributes::description);
     note = XreadText (element, Attributes::note);
     passwordKey = XreadText (element, Attributes::key);
-    powerOnPreset = (juce::uint16) XreadInteger (element, Attributes::powerOnPreset, noPowerOnPreset);
+    if (! XBoundedAttributes::readField (element, Attributes::powerOnPreset, noPowerOnPreset, powerOnPreset,
+                                         "XProjectContainer::XloadXMLAttribute"))
+        return false;
     return true;
 }
 
@@ -607,13 +628,12 @@ bool XProjectContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool f
         return document == nullptr || document->XsaveXML (stream, flag1, flag2, flag3);
     };
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::project, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::project)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
         && saveDocument (presetContainer.get())
         && saveDocument (scheduleContainer.get())
         && saveDocument (controlSchematic.get())
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::project
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::project, Framing::endTagEnd);
 }
 
 bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -622,12 +642,12 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XDocumentContainer::XsaveXMLAttribute (stream, flag2, flag3)
         && writeText (Attributes::companyName, companyName)
-        && XwriteAttribute (stream, Attributes::projectType, juce::String (projectType))
+        && XwriteAttribute (stream, Attributes::projectType, projectType)
         && writeText (Attributes::projectId, projectID)
         && writeText (Attributes::companyAddress, companyAddress)
         && writeText (Attributes::author, author)
@@ -635,7 +655,7 @@ bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
         && writeText (Attributes::note, note)
         && writeText (Attributes::key, passwordKey)
         && (powerOnPreset == noPowerOnPreset
-                || XwriteAttribute (stream, Attributes::powerOnPreset, juce::String (powerOnPreset)));
+                || XwriteAttribute (stream, Attributes::powerOnPreset, powerOnPreset));
 }
 
 bool XProjectContainer::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

@@ -40,7 +40,10 @@ class XProjectScheduleContainer;
     The project file is the common header (XML type 4), the "PROJECT" element
     and the footer. A save first checks every device and the control
     schematic and asks the user about warnings; it keeps three backups of the
-    previous file and replaces the file in one step.
+    previous file, rotated only once the new file is whole, and replaces the
+    file in one step, so a save that fails changes nothing. A project that
+    holds a password (PasswordHolder: panels, control devices) is written
+    readable by its owner alone.
 
     New rack DSP devices get the scheduler and controller roles when nobody
     else has them; a site manager takes the scheduler role away from them.

@@ -6,6 +6,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "containers/XSystemComponent.h"
+#include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "model/XBOMItem.h"
@@ -24,6 +25,7 @@ namespace
         constexpr int samplingRateMismatch = 218;   // Dante System Sampling Rate not match
         constexpr int unsupportedFirmware = 228;
         constexpr int notLoggedIn = 229;
+        constexpr int internalError = 71;           // Internal Error! Code=
     }
 
     // The proxy state word bit of a firmware the device does not support.
@@ -88,6 +90,17 @@ XDSPBaseDevice* XProjectContainer::findDSPDeviceInterface (juce::uint16 deviceCo
 bool XProjectContainer::XcompileDevices (juce::Array<DeviceCompileResult>& results, juce::String& message, int& level)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    // The devices find each other's keys by identifier: two devices under
+    // one would compile with the other's mapping.
+    if (const auto shared = findSharedComponentID(); shared != 0)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XProjectContainer::XcompileDevices: Two devices hold component ID "
+                                                              + juce::String (shared) + ". Abort!");
+        message << messageText (MessageRows::internalError) << "COM0002\n";
+        level = 2;
+        return false;
+    }
 
     const auto tables = makeDeviceRemapTables();
     const auto firstResult = results.size();

@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -50,7 +51,9 @@ bool XProjectPreset::XloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     name = XreadText (element, Attributes::name);
-    presetID = (juce::uint16) XreadInteger (element, Attributes::id, noPresetID);
+    if (! XBoundedAttributes::readField (element, Attributes::id, noPresetID, presetID, "XProjectPreset::XloadXMLAttribute"))
+        return false;
+
     noMute = XreadFlag (element, Attributes::noMute);
     return true;
 }
@@ -59,10 +62,9 @@ bool XProjectPreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPreset, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::projectPreset)
         && XComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPreset
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::projectPreset, Framing::endTagEnd);
 }
 
 bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -75,7 +77,7 @@ bool XProjectPreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, 
     if (presetID == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::id, juce::String (presetID))
-        && XwriteAttribute (stream, Attributes::name, XUtility::XencodeXMLEntities (name))
+    return XwriteAttribute (stream, Attributes::id, presetID)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::name, name)
         && XwriteAttribute (stream, Attributes::noMute, noMute ? XObjectXMLNames::Values::trueText : XObjectXMLNames::Values::falseText);
 }

@@ -5,6 +5,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -290,19 +291,19 @@ bool XProjectPresetContainer::XloadXMLAttribute (const juce::XmlElement& element
     if (! XNamedComponent::XloadXMLAttribute (element))
         return false;
 
-    lastOnlinePreset = (juce::uint16) XreadInteger (element, Attributes::lastOnline, XProjectPreset::noPresetID);
-    lastOfflinePreset = (juce::uint16) XreadInteger (element, Attributes::lastOffline, XProjectPreset::noPresetID);
-    return true;
+    constexpr auto origin = "XProjectPresetContainer::XloadXMLAttribute";
+
+    return XBoundedAttributes::readField (element, Attributes::lastOnline, XProjectPreset::noPresetID, lastOnlinePreset, origin)
+        && XBoundedAttributes::readField (element, Attributes::lastOffline, XProjectPreset::noPresetID, lastOfflinePreset, origin);
 }
 
 bool XProjectPresetContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::projectPresetList, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::projectPresetList)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::projectPresetList
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::projectPresetList, Framing::endTagEnd);
 }
 
 bool XProjectPresetContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -310,6 +311,6 @@ bool XProjectPresetContainer::XsaveXMLAttribute (juce::OutputStream& stream, boo
     using XObjectXML::XwriteAttribute;
 
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::lastOnline, juce::String (lastOnlinePreset))
-        && XwriteAttribute (stream, Attributes::lastOffline, juce::String (lastOfflinePreset));
+        && XwriteAttribute (stream, Attributes::lastOnline, lastOnlinePreset)
+        && XwriteAttribute (stream, Attributes::lastOffline, lastOfflinePreset);
 }

@@ -1,9 +1,9 @@
 #include "containers/XProjectScheduleComponent.h"
 
 #include "containers/XContainerXMLNames.h"
-#include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -16,14 +16,6 @@ namespace
     constexpr juce::uint16 noPresetID = 200;
 
     const std::array<const char*, 5> typeNames { "OneTime", "Daily", "Weekly", "Monthly", "Yearly" };
-
-    juce::int64 readMilliseconds (const juce::XmlElement& element, const XObjectXMLKey& key)
-    {
-        if (! element.hasAttribute (key.name))
-            return 0;
-
-        return (juce::int64) XUtility::readLeadingUnsigned64 (element.getStringAttribute (key.name));
-    }
 
     void appendAttribute (juce::String& line, const char* name, const juce::String& value)
     {
@@ -83,9 +75,13 @@ bool XProjectScheduleComponent::XloadXMLAttribute (const juce::XmlElement& eleme
     if (! XNamedComponent::XloadXMLAttribute (element))
         return false;
 
-    presetNumber = (juce::uint16) XreadInteger (element, Attributes::presetId, noPresetID);
-    startDateTime = readMilliseconds (element, Attributes::dateTime);
-    endDateTime = readMilliseconds (element, Attributes::endDate);
+    constexpr auto origin = "XProjectScheduleComponent::XloadXMLAttribute";
+
+    if (! XBoundedAttributes::readField (element, Attributes::presetId, noPresetID, presetNumber, origin)
+        || ! XBoundedAttributes::readField (element, Attributes::dateTime, juce::int64 (0), startDateTime, origin)
+        || ! XBoundedAttributes::readField (element, Attributes::endDate, juce::int64 (0), endDateTime, origin))
+        return false;
+
     scheduleType = XreadInteger (element, Attributes::type);
     return true;
 }
@@ -100,20 +96,19 @@ bool XProjectScheduleComponent::XsaveXMLAttribute (juce::OutputStream& stream, b
     if (presetNumber == noPresetID)
         return true;
 
-    return XwriteAttribute (stream, Attributes::presetId, juce::String (presetNumber))
-        && XwriteAttribute (stream, Attributes::dateTime, juce::String (startDateTime))
-        && XwriteAttribute (stream, Attributes::endDate, juce::String (endDateTime))
-        && XwriteAttribute (stream, Attributes::type, juce::String (scheduleType));
+    return XwriteAttribute (stream, Attributes::presetId, presetNumber)
+        && XwriteAttribute (stream, Attributes::dateTime, startDateTime)
+        && XwriteAttribute (stream, Attributes::endDate, endDateTime)
+        && XwriteAttribute (stream, Attributes::type, scheduleType);
 }
 
 bool XProjectScheduleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::scheduleObject, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::scheduleObject)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::scheduleObject
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::scheduleObject, Framing::endTagEnd);
 }
 
 //==============================================================================

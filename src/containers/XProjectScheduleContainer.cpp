@@ -32,10 +32,9 @@ bool XProjectScheduleContainer::XsaveXML (juce::OutputStream& stream, bool flag1
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::scheduler, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::scheduler)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::scheduler
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::scheduler, Framing::endTagEnd);
 }
 
 bool XProjectScheduleContainer::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,

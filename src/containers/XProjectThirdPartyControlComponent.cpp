@@ -62,7 +62,7 @@ bool XProjectThirdPartyControlComponent::XloadXMLAttribute (const juce::XmlEleme
 bool XProjectThirdPartyControlComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XNamedComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::precision, juce::String (precision))
+        && XObjectXML::XwriteAttribute (stream, Attributes::precision, precision)
         && parameterID.XsaveDSPParamXMLAttribute (stream);
 }
 
@@ -70,10 +70,9 @@ bool XProjectThirdPartyControlComponent::XsaveXML (juce::OutputStream& stream, b
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::thirdPartyControlObject, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::thirdPartyControlObject)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::thirdPartyControlObject
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::thirdPartyControlObject, Framing::endTagEnd);
 }
 
 //==============================================================================

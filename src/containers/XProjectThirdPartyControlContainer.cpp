@@ -35,10 +35,9 @@ bool XProjectThirdPartyControlContainer::XsaveXML (juce::OutputStream& stream, b
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::thirdPartyControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::thirdPartyControl)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::thirdPartyControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::thirdPartyControl, Framing::endTagEnd);
 }
 
 bool XProjectThirdPartyControlContainer::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,

@@ -15,10 +15,9 @@ bool XProjectWebServerContainer::XsaveXML (juce::OutputStream& stream, bool flag
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::webServer, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::webServer)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::webServer
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::webServer, Framing::endTagEnd);
 }
 
 bool XProjectWebServerContainer::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,

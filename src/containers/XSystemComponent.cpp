@@ -32,10 +32,9 @@ void XSystemComponent::XobjectInitialize()
 
 bool XSystemComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::component)
         && XModuleConnectivityComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
-                                           stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 bool XSystemComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

@@ -294,7 +294,7 @@ bool XSystemNetworkAudioIO::XsaveXMLAttribute (juce::OutputStream& stream, bool 
     if (! SystemIOKind::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    return danteIndex == 0 || XObjectXML::XwriteAttribute (stream, Attributes::danteIndex, juce::String (danteIndex));
+    return danteIndex == 0 || XObjectXML::XwriteAttribute (stream, Attributes::danteIndex, danteIndex);
 }
 
 XSystemNetworkLogicIO::XSystemNetworkLogicIO()        : SystemIOKind (networkLogic) {}

@@ -88,7 +88,7 @@ bool XSystemLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, boo
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return writeText (Attributes::cable, cableID)
@@ -200,9 +200,9 @@ SystemLinkKind::SystemLinkKind (const char* elementName)
 
 bool SystemLinkKind::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + element, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, element)
         && XSystemLink::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + element + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, element, Framing::endTagEnd);
 }
 
 XSystemNetworkAudioLink::XSystemNetworkAudioLink()        : SystemLinkKind (Elements::naLink) {}

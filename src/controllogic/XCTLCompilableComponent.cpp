@@ -83,7 +83,7 @@ bool XCTLCompilableComponent::XloadXMLAttribute (const juce::XmlElement& element
 bool XCTLCompilableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XCTLModuleComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::dynamicId, juce::String (dynamicID))
+        && XObjectXML::XwriteAttribute (stream, Attributes::dynamicId, dynamicID)
         && writeBuffers (stream, Attributes::inputBufferPrefix, inputBuffers, getNumBufferedInputs())
         && writeBuffers (stream, Attributes::outputBufferPrefix, outputBuffers, getNumBufferedOutputs());
 }

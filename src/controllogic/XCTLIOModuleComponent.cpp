@@ -100,8 +100,8 @@ bool XCTLIOModuleComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool 
         && XObjectXML::XwriteAttribute (stream, Attributes::uiMax, exactText (uiMaximum))
         && XObjectXML::XwriteAttribute (stream, Attributes::uiMin, exactText (uiMinimum))
         && XObjectXML::XwriteAttribute (stream, Attributes::uiStep, exactText (uiStep))
-        && XObjectXML::XwriteAttribute (stream, Attributes::dspMax, juce::String (dspMaximum))
-        && XObjectXML::XwriteAttribute (stream, Attributes::dspMin, juce::String (dspMinimum));
+        && XObjectXML::XwriteAttribute (stream, Attributes::dspMax, dspMaximum)
+        && XObjectXML::XwriteAttribute (stream, Attributes::dspMin, dspMinimum);
 }
 
 bool XCTLIOModuleComponent::XisProcessRequired (const juce::uint8*)

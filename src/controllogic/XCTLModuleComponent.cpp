@@ -108,17 +108,16 @@ bool XCTLModuleComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XCTLModuleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::component)
         && XCompilableComponent::XsaveXML (stream, flag1, flag2, flag3)
         && (binding == nullptr || binding->XsaveXML (stream))
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 bool XCTLModuleComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XCompilableComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::compiledId, juce::String (compiledID));
+        && XObjectXML::XwriteAttribute (stream, Attributes::compiledId, compiledID);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "controllogic/ControlBlockRuntime.h"
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "transport/XTCPControllerClient.h"
 #include "transport/XUDPClient.h"
 #include "transport/XUDPControllerServer.h"
@@ -98,7 +99,12 @@ void XCTLBTCPIN_CComponent::XinitializeProcessControl()
     if (port > 0)
     {
         bool listening = false;
-        auto created = std::make_unique<XTCPServer> (port, controllerProcessorKind, listening, settings);
+        auto serverSettings = settings;
+
+        if (serverSettings.bindAddress.isEmpty())
+            serverSettings.bindAddress = XSystemSettings::XgetSystemSettings().controlServerAddress;
+
+        auto created = std::make_unique<XTCPServer> (port, controllerProcessorKind, listening, serverSettings);
 
         if (! listening)
         {

@@ -77,8 +77,9 @@ public:
         2 5 min, 3 never = 0); any other choice keeps the previous one. */
     static int timeoutForChoice (int choice, int previousMilliseconds) noexcept;
 
-    /** Where the server listens; the system keeps the defaults (all local
-        addresses), tests choose the loopback address and a short retry. */
+    /** Where the server listens; the system keeps the defaults (the address
+        of the setting CONTROL_SERVER_ADDRESS, all local addresses without
+        one), tests choose the loopback address and a short retry. */
     void setServerSettings (const TCPServerSettings& newSettings)     { settings = newSettings; }
 
     /** The running server; null when stopped or inert. Driver thread. */

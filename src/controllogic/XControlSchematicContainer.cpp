@@ -16,6 +16,8 @@
 #include "model/XUniqueAudioIOBufferID.h"
 #include "model/XUniqueLogicIOBufferID.h"
 
+#include <vector>
+
 namespace Attributes = XObjectXMLNames::Attributes;
 
 namespace
@@ -129,17 +131,16 @@ bool XControlSchematicContainer::XloadXMLAttribute (const juce::XmlElement& elem
 bool XControlSchematicContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XDocumentContainer::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::maxIOBuffer, juce::String (maxIOBuffer));
+        && XObjectXML::XwriteAttribute (stream, Attributes::maxIOBuffer, maxIOBuffer);
 }
 
 bool XControlSchematicContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::controlSchematic, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::controlSchematic)
         && XSizableComponent::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::controlSchematic
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::controlSchematic, Framing::endTagEnd);
 }
 
 //==============================================================================
@@ -189,13 +190,18 @@ bool XControlSchematicContainer::xpreCompileSchematic (juce::Array<XCTLCompilabl
     juce::uint16 largestAudio = 0;
     int placed = 0;
 
-    for (int hop = 1; hop <= (int) blockCount && placed < (int) blockCount; ++hop)
-    {
-        for (auto* block : blocks)
-        {
-            if (block->getHopCount() != hop)
-                continue;
+    // Hop by hop, each in container order. The blocks are sorted into their
+    // hops in one pass: searching all blocks per hop was quadratic on a chain.
+    std::vector<std::vector<XCTLCompilableComponent*>> byHop ((size_t) blockCount + 1);
 
+    for (auto* block : blocks)
+        if (const int hop = block->getHopCount(); hop >= 1 && hop <= (int) blockCount)
+            byHop[(size_t) hop].push_back (block);
+
+    for (size_t hop = 1; hop < byHop.size() && placed < (int) blockCount; ++hop)
+    {
+        for (auto* block : byHop[hop])
+        {
             ++placed;
             block->setReadyForAssignment (true);
             order.add (block);

@@ -8,8 +8,7 @@ namespace Framing = XObjectXMLNames::Framing;
 bool DeviceElementWriting::writeElement (juce::OutputStream& stream, const char* elementName,
                                          const std::function<bool()>& writeBody)
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + elementName, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, elementName)
         && writeBody()
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + elementName + Framing::endTagEnd,
-                                           stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, elementName, Framing::endTagEnd);
 }

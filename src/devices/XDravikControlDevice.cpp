@@ -32,7 +32,7 @@ namespace
 
     bool writeTextAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     }
 
     bool isControlUnit (const DiscoveredDevice* device)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PasswordHolder.h"
 #include "devices/XDravikBaseDevice.h"
 
 /**
@@ -26,7 +27,8 @@
     Failures are false answers with a line in the caller's message text or
     the log.
 */
-class XDravikControlDevice : public XDravikBaseDevice
+class XDravikControlDevice : public XDravikBaseDevice,
+                             public PasswordHolder
 {
 public:
     static constexpr int panelTypeID = 130020;
@@ -107,6 +109,9 @@ public:
 
     const juce::String& getPassword() const noexcept            { return password; }
     const juce::String& getLoadPassword() const noexcept        { return loadPassword; }
+
+    /** PasswordHolder: an access text is set. */
+    bool holdsPasswords() const override     { return password.isNotEmpty() || loadPassword.isNotEmpty(); }
 
 private:
     juce::String getDeviceName() const;

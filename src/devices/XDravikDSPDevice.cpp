@@ -18,6 +18,8 @@
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
+#include <utility>
+
 namespace Attributes = XObjectXMLNames::Attributes;
 namespace Elements = XObjectXMLNames::Elements;
 
@@ -585,8 +587,16 @@ void XDravikDSPDevice::placeNetworkGPIOAndTriggerModules (XSchematicContainer& s
 
     auto placeNetworkCard = [&] (const XDeviceIOCard* card, int slot, int points)
     {
-        if (card != nullptr && card->getDefinition() != nullptr)
-            schematic.XreplaceNetworkCardModuleToSchematic (card->getDefinition()->XgetCardModuleID(), slot, points);
+        const auto* board = card != nullptr ? card->getDefinition() : nullptr;
+
+        if (board == nullptr)
+            return;
+
+        // Before the device's own points are built its count is not yet within
+        // what the board offers: the block gets the count the points will have.
+        const int minimum = board->XgetMinimumPoints();
+        const int inUse = juce::jlimit (minimum, juce::jmax (minimum, board->XgetNumPoints()), points);
+        schematic.XreplaceNetworkCardModuleToSchematic (board->XgetCardModuleID(), slot, inUse);
     };
 
     if (! fixedArchitecture && rackDefinition->XisNetworkGPIOAvailable())
@@ -661,10 +671,22 @@ bool XDravikDSPDevice::XgenerateCardIOPoints (const XDeviceIOCard& card, int lim
     if (! XDravikDevice::XgenerateCardIOPoints (card, limit, slotNumber, kindIndex, kindCode, direction, rebuild))
         return false;
 
-    for (auto* schematic : getSchematics())
-        applyDefinitionValues (*schematic);
-
+    definitionValuesDue = true;
     return true;
+}
+
+bool XDravikDSPDevice::XreConstructIOPointsFromDefinition()
+{
+    definitionValuesDue = false;
+    const bool rebuilt = XDravikDevice::XreConstructIOPointsFromDefinition();
+
+    // The values do not depend on the cards, and applying them regenerates the
+    // fixed modules' current values: once per rebuild is enough.
+    if (std::exchange (definitionValuesDue, false))
+        for (auto* schematic : getSchematics())
+            applyDefinitionValues (*schematic);
+
+    return rebuilt;
 }
 
 //==============================================================================

@@ -121,9 +121,15 @@ public:
     void XnetworkLogicOptionChanged (int cardModuleID, int points) override;
     void XnetworkControlOptionChanged (int cardModuleID, int points) override;
 
-    /** The card's points, then the definition values applied to the schematics again. */
+    /** The card's points; the definition values are then due to be applied
+        to the schematics again, once the whole rebuild is done. */
     bool XgenerateCardIOPoints (const XDeviceIOCard& card, int limit, int slotNumber, int kindIndex,
                                 int kindCode, int direction, CardPointRebuild& rebuild) override;
+
+    /** Rebuilds the points from the cards, then applies the definition values
+        to the schematics once when any card's points were generated: once per
+        load and per card edit, not once per card, kind and direction. */
+    bool XreConstructIOPointsFromDefinition() override;
 
     //==============================================================================
     // Compile and push (XDravikDSPDeviceCompile.cpp).
@@ -258,6 +264,7 @@ private:
     bool loadCANControllers (const juce::XmlElement& element);
 
     bool webOption = false, schedulerOption = false, controllerOption = false;
+    bool definitionValuesDue = false;
     bool newDevice = false;
 
     juce::Array<juce::uint16> attachedControlDeviceIDs;

@@ -83,7 +83,7 @@ bool XPelmaDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bo
 {
     return XDravikBaseDevice::XsaveXMLAttribute (stream, flag2, flag3)
         && (password.isEmpty()
-            || XObjectXML::XwriteAttribute (stream, Attributes::password, XUtility::XencodeXMLEntities (password)));
+            || XObjectXML::writeEncodedAttribute (stream, Attributes::password, password));
 }
 
 bool XPelmaDevice::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PasswordHolder.h"
 #include "devices/XDravikBaseDevice.h"
 
 /**
@@ -25,7 +26,8 @@
     line in the caller's message text or the log; a refused password shows
     message 424 in the warning box.
 */
-class XPelmaDevice : public XDravikBaseDevice
+class XPelmaDevice : public XDravikBaseDevice,
+                     public PasswordHolder
 {
 public:
     static constexpr int panelTypeID = 130023;
@@ -78,6 +80,9 @@ public:
     bool XsavePelmaDeviceXML (const juce::String& targetPath);
 
     const juce::String& getPassword() const noexcept            { return password; }
+
+    /** PasswordHolder: an access text is set. */
+    bool holdsPasswords() const override                        { return password.isNotEmpty(); }
 
 private:
     XHalvoranPanelConfig::Ptr panelConfiguration;

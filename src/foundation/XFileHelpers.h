@@ -32,10 +32,13 @@ namespace XUtility
 
     /** Keeps the last three copies of a file before it is overwritten:
         "<full path>_Backup_1" (newest) to "_Backup_3". Backup 3 is dropped,
-        2 becomes 3, 1 becomes 2 and a fresh copy of the file becomes 1; when
-        the file does not exist, no new backup 1 is made. Failed deletes,
-        renames and copies are ignored. An empty path does nothing. */
-    void XrotateBackupFiles (const juce::File& file);
+        2 becomes 3, 1 becomes 2 and a fresh copy of the file (same bytes, same
+        permissions) becomes 1; when the file does not exist, no new backup 1
+        is made. The copy is written whole and checked before anything moves,
+        and the moves are renames, so a failure never costs a version: false
+        when the copy or a rename failed (the copy is then removed). An empty
+        path does nothing and answers true. */
+    bool XrotateBackupFiles (const juce::File& file);
 
     /** Copies the file to "<full path>_<version>", replacing what is there.
 

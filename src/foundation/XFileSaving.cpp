@@ -1,4 +1,5 @@
 #include "foundation/XFileSaving.h"
+#include "foundation/XFileHelpers.h"
 
 #include <cstdio>
 
@@ -84,54 +85,86 @@ juce::File XgetTemporarySaveFile (const juce::File& target)
     return target.getSiblingFile ("temp_" + target.getFileName());
 }
 
+bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                      bool ownerOnly)
+{
+    if (file.exists() && ! file.deleteFile())
+        return false;
+
+    if (! (ownerOnly ? createOwnerOnly (file) : file.create().wasOk()) || ! file.existsAsFile())
+        return false;
+
+    juce::int64 written = -1;
+
+    {
+        juce::FileOutputStream stream (file, saveBufferSize);
+
+        // FileOutputStream appends; the file must start empty.
+        if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && writeContent (stream))
+        {
+            stream.flush();
+
+            if (stream.getStatus().wasOk())
+                written = stream.getPosition();
+        }
+    }
+
+    // The stream drops the rest of a short write at its last flush without a
+    // word: only the file's size tells whether every byte arrived.
+    if (written < 0 || file.getSize() != written || ! syncToDisk (file))
+    {
+        file.deleteFile();
+        return false;
+    }
+
+    return true;
+}
+
+namespace
+{
+    bool saveThroughTemporaryFile (const juce::File& target,
+                                   const std::function<bool (juce::OutputStream&)>& writeContent,
+                                   bool ownerOnly, bool keepBackups)
+    {
+        if (target.getFullPathName().isEmpty() || target.isDirectory())
+            return false;
+
+        const auto temp = XgetTemporarySaveFile (target);
+
+        if (temp.isDirectory() || ! XwriteWholeFile (temp, writeContent, ownerOnly))
+            return false;
+
+        // A rename would replace even a write-protected target; a copy over it fails.
+        if (target.existsAsFile() && isWriteProtected (target))
+            return false;
+
+        // The versions move only now that the new content is whole on the disk;
+        // rename() then replaces the target in one step, the old file staying until then.
+        if ((keepBackups && ! XrotateBackupFiles (target))
+            || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            temp.deleteFile();
+            return false;
+        }
+
+        // The new file is in place whatever the folder sync answers; some file
+        // systems cannot sync a folder.
+        syncToDisk (target.getParentDirectory());
+        return true;
+    }
+}
+
 bool XsaveFileAtomically (const juce::File& target,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
-        return false;
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false);
+}
 
-    const auto temp = XgetTemporarySaveFile (target);
-
-    if (temp.existsAsFile())
-        temp.deleteFile();
-
-    if (! (ownerOnly ? createOwnerOnly (temp) : temp.create().wasOk()) || ! temp.existsAsFile())
-        return false;
-
-    {
-        juce::FileOutputStream stream (temp, saveBufferSize);
-
-        if (! stream.openedOk())
-            return false;
-
-        // FileOutputStream appends; the temporary file must start empty.
-        if (! stream.setPosition (0) || ! stream.truncate().wasOk())
-            return false;
-
-        if (! writeContent (stream))
-            return false;
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    if (! syncToDisk (temp))
-        return false;
-
-    // A rename would replace even a write-protected target; a copy over it fails.
-    if (target.existsAsFile() && isWriteProtected (target))
-        return false;
-
-    // rename() replaces the target in one step; the old file stays until then.
-    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return false;
-
-    // The new file is in place whatever the folder sync answers; some file
-    // systems cannot sync a folder.
-    syncToDisk (target.getParentDirectory());
-    return true;
+bool XsaveFileKeepingBackups (const juce::File& target,
+                              const std::function<bool (juce::OutputStream&)>& writeContent,
+                              bool ownerOnly)
+{
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true);
 }
 }

@@ -11,9 +11,13 @@
     which is flushed, closed and synced to the disk, and only then renamed
     over the target in one step; the folder is synced after the rename. The
     target is never deleted first: a save that fails at any point, or a power
-    loss, leaves the previous file or the new one whole (the temporary file
-    may remain). A write-protected target (read-only) is not replaced: the
-    save fails after writing the temporary file.
+    loss, leaves the previous file or the new one whole.
+
+    Every write, flush, sync, copy and rename is checked: a disk that fills
+    up, a quota, a file-size limit or an I/O error fails the save, and the
+    partial temporary file is removed so that it does not keep the space. A
+    write-protected target (read-only) is not replaced: the save fails after
+    writing the temporary file, which is left whole beside it.
 */
 namespace XUtility
 {
@@ -33,4 +37,22 @@ namespace XUtility
     bool XsaveFileAtomically (const juce::File& target,
                               const std::function<bool (juce::OutputStream&)>& writeContent,
                               bool ownerOnly = false);
+
+    /** XsaveFileAtomically that also keeps the three rotating backups of the
+        target (XrotateBackupFiles). They are rotated only once the new content
+        is completely written and synced, just before it replaces the target,
+        so a save that fails leaves the target and all its backups as they
+        were. */
+    bool XsaveFileKeepingBackups (const juce::File& target,
+                                  const std::function<bool (juce::OutputStream&)>& writeContent,
+                                  bool ownerOnly = false);
+
+    /** Creates the file anew (owner-only when asked) and writes it through
+        writeContent, checking that every byte reached the file, then syncs it.
+        False when anything failed; the partial file is then removed. No
+        temporary file and no rename: the callers above use it for the files
+        that are renamed into place afterwards. */
+    bool XwriteWholeFile (const juce::File& file,
+                          const std::function<bool (juce::OutputStream&)>& writeContent,
+                          bool ownerOnly);
 }

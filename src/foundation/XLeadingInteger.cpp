@@ -70,6 +70,32 @@ int XreadLeadingInteger (const juce::String& text) noexcept
     return static_cast<int> (juce::jmin (value, limit - 1));
 }
 
+bool readLeadingInt64 (const juce::String& text, juce::int64& value) noexcept
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (negative || *p == '+')
+        ++p;
+
+    // The magnitude of the smallest int64 is one more than that of the largest.
+    const auto limit = (juce::uint64) std::numeric_limits<juce::int64>::max() + (negative ? 1u : 0u);
+    juce::uint64 magnitude = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+    {
+        const auto digit = (juce::uint64) (c - '0');
+
+        if (magnitude > (limit - digit) / 10)
+            return false;
+
+        magnitude = magnitude * 10 + digit;
+    }
+
+    value = negative ? (juce::int64) (0 - magnitude) : (juce::int64) magnitude;
+    return true;
+}
+
 juce::uint64 readLeadingUnsigned64 (const juce::String& text) noexcept
 {
     constexpr auto maximum = std::numeric_limits<juce::uint64>::max();

@@ -16,6 +16,11 @@ namespace XUtility
         text keeps the two's-complement bits of its (saturated) signed value. */
     juce::uint64 readLeadingUnsigned64 (const juce::String& text) noexcept;
 
+    /** Reads the integer a text starts with as XreadLeadingInteger does, into
+        a signed 64-bit value; instead of saturating, a value beyond that
+        range answers false and leaves value alone. */
+    bool readLeadingInt64 (const juce::String& text, juce::int64& value) noexcept;
+
     /** Reads the real number the bytes from text up to end start with, the way
         stored real numbers are read: leading white space skipped, an optional
         '+' or '-', then either "inf" or "nan" (any letter case) or decimal

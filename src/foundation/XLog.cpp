@@ -3,6 +3,7 @@
 #include "foundation/XUtf8Decoding.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace XUtility
@@ -25,6 +26,22 @@ namespace
 
     juce::File logFile;
     bool logFileCreated = false;
+
+    // Kept open from the first line on: opening and closing the file for
+    // every line costs more than the line. Unbuffered, so each line reaches
+    // the system at once. Made by the first line, after the stream classes'
+    // own bookkeeping, so at exit it goes before that does.
+    std::unique_ptr<juce::FileOutputStream>& openLogStream()
+    {
+        static auto stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
+
+        if (! stream->openedOk())
+            stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
+
+        return stream;
+    }
+
+    thread_local ScopedErrorCount* innermostErrorCount = nullptr;
 
     bool passesFilter (int level) noexcept
     {
@@ -87,15 +104,35 @@ namespace
         if (logFile == juce::File())
             return;
 
-        juce::FileOutputStream stream (logFile);
+        // A stream that failed is opened again for the next line.
+        auto& stream = openLogStream();
 
-        if (stream.openedOk())
-            stream.writeText (line, false, false, nullptr);
+        if (stream->openedOk() && ! stream->writeText (line, false, false, nullptr))
+            stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
     }
+}
+
+void countLoggedError() noexcept
+{
+    for (auto* counter = innermostErrorCount; counter != nullptr; counter = counter->outer)
+        ++counter->count;
+}
+
+ScopedErrorCount::ScopedErrorCount() noexcept : outer (innermostErrorCount)
+{
+    innermostErrorCount = this;
+}
+
+ScopedErrorCount::~ScopedErrorCount()
+{
+    innermostErrorCount = outer;
 }
 
 void XlogMessage (int level, const char* text)
 {
+    if (level == XlogError)
+        countLoggedError();
+
     // Callers pass texts that devices and files sent: checked before JUCE reads them as UTF-8.
     if (passesFilter (level))
         writeLine (level, textFromUtf8Bytes (text, text != nullptr ? std::strlen (text) : 0));
@@ -103,6 +140,9 @@ void XlogMessage (int level, const char* text)
 
 void XlogMessageString (int level, const juce::String& text)
 {
+    if (level == XlogError)
+        countLoggedError();
+
     writeLine (level, text);
 }
 

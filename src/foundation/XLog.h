@@ -15,9 +15,10 @@
     feed inside the text becomes CR LF too. Message texts begin with their
     origin: "Class::method: text" or "Class->method: text".
 
-    Every function may be called from any thread. Lines are appended one at a
-    time (open, append, close), so the file is complete up to the last call
-    even if the process ends abruptly; appends from different threads never
+    Every function may be called from any thread. The file stays open from the
+    first line on and each line is handed to the system as it is written
+    (nothing is buffered), so the file is complete up to the last call even
+    if the process ends abruptly; appends from different threads never
     interleave. Nothing is reported: a line that cannot be written is lost.
 */
 namespace XUtility
@@ -57,4 +58,28 @@ namespace XUtility
 
     /** The current local time as "YYYY-MM-DD hh:mm:ss.mmm". */
     juce::String XgetLogTimeStamp();
+
+    /**
+        Counts the XlogError messages logged on the thread that made it, while
+        it lives, whether or not they are written (the filter and LOG_TO_FILE
+        do not matter): an operation that must not report success past an
+        error its steps only logged looks at the count at its end. Counters
+        nest, each counting. Made and dropped on one thread, in stack order.
+    */
+    class ScopedErrorCount
+    {
+    public:
+        ScopedErrorCount() noexcept;
+        ~ScopedErrorCount();
+
+        int getCount() const noexcept     { return count; }
+
+    private:
+        friend void countLoggedError() noexcept;
+
+        ScopedErrorCount* outer;
+        int count = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedErrorCount)
+    };
 }

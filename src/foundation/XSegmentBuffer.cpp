@@ -39,10 +39,14 @@ namespace
         return length >= 0 && (bytes != nullptr || length == 0);
     }
 
+    enum class Segment { numeric, string, valueText };
+
     bool addSegment (juce::uint8* buffer, int capacity, int& writePosition,
                      const void* targetBytes, int targetLength, const void* valueBytes, int valueLength,
-                     bool asString)
+                     Segment kind)
     {
+        const bool asString = kind != Segment::numeric;
+
         if (buffer == nullptr || capacity < 0 || writePosition < 0 || writePosition > capacity
             || ! isValidPart (targetBytes, targetLength) || ! isValidPart (valueBytes, valueLength))
             return false;
@@ -68,7 +72,7 @@ namespace
                                 : XholdsAnyOfBytes (value, valueLength, { 0, segmentJoin, carriageReturn })))
             return false;
 
-        if (asString && ! zeroTerminated)
+        if (kind == Segment::string && ! zeroTerminated)
             XlogMessage (XlogError, stringToPlainTargetWarning);
         else if (! asString && zeroTerminated)
             XlogMessage (XlogError, numberToZeroTerminatedTargetWarning);
@@ -113,13 +117,19 @@ bool XholdsAnyOfBytes (const void* bytes, int length, std::initializer_list<juce
 bool XaddNextStringSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,
                                     const void* target, int targetLength, const void* value, int valueLength)
 {
-    return addSegment (buffer, capacity, writePosition, target, targetLength, value, valueLength, true);
+    return addSegment (buffer, capacity, writePosition, target, targetLength, value, valueLength, Segment::string);
+}
+
+bool XaddNextValueTextSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,
+                                       const void* target, int targetLength, const void* value, int valueLength)
+{
+    return addSegment (buffer, capacity, writePosition, target, targetLength, value, valueLength, Segment::valueText);
 }
 
 bool XaddNextNumericSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,
                                      const void* target, int targetLength, const void* value, int valueLength)
 {
-    return addSegment (buffer, capacity, writePosition, target, targetLength, value, valueLength, false);
+    return addSegment (buffer, capacity, writePosition, target, targetLength, value, valueLength, Segment::numeric);
 }
 
 bool XaddNextIntegerSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,
@@ -129,7 +139,7 @@ bool XaddNextIntegerSegmentToBuffer (juce::uint8* buffer, int capacity, int& wri
 
     return addSegment (buffer, capacity, writePosition,
                        target.toRawUTF8(), static_cast<int> (target.getNumBytesAsUTF8()),
-                       digits.toRawUTF8(), static_cast<int> (digits.getNumBytesAsUTF8()), false);
+                       digits.toRawUTF8(), static_cast<int> (digits.getNumBytesAsUTF8()), Segment::numeric);
 }
 
 bool XgetNextStringSegmentFromBuffer (const juce::uint8* buffer, int dataLength, int& readPosition,

@@ -42,6 +42,15 @@ namespace XUtility
                                         const void* target, int targetLength,
                                         const void* value, int valueLength);
 
+    /** Appends a string segment as XaddNextStringSegmentToBuffer does, for a
+        value the netlist writer turns into text on purpose (a boolean, real or
+        text parameter value under its "/DSP" target): such a target is
+        expected, so no warning is logged. The refusals stay: the value may hold no zero
+        byte, ';' or carriage return. */
+    bool XaddNextValueTextSegmentToBuffer (juce::uint8* buffer, int capacity, int& writePosition,
+                                           const void* target, int targetLength,
+                                           const void* value, int valueLength);
+
     /** Appends a numeric segment (target, ':', value, carriage return); needs
         two bytes beyond target and value. Logs a warning at XlogError, and appends
         all the same, when the target is one whose values end in a zero byte.

@@ -48,6 +48,7 @@ namespace
         constexpr const char* controlTree      = "CONTROL_TREE";
         constexpr const char* ctlTree          = "CTL_TREE";
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
+        constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -165,6 +166,7 @@ void XSystemSettings::XsetDefaultSettings()
     fontSizes.fill (defaultFontSize);
     advancedProperties = false;
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
+    controlServerAddress = {};
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -240,6 +242,7 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     dspTree = e.getStringAttribute (Names::dspTree);
     controlTree = e.getStringAttribute (Names::controlTree);
     ctlTree = e.getStringAttribute (Names::ctlTree);
+    controlServerAddress = e.getStringAttribute (Names::controlServerAddress);
 
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
@@ -289,7 +292,8 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     const std::pair<const char*, const juce::String*> trees[] = {
         { Names::brandTree, &systemHalvoranBrandTree }, { Names::typeTree, &systemHalvoranTypeTree },
-        { Names::dspTree, &dspTree }, { Names::controlTree, &controlTree }, { Names::ctlTree, &ctlTree }
+        { Names::dspTree, &dspTree }, { Names::controlTree, &controlTree }, { Names::ctlTree, &ctlTree },
+        { Names::controlServerAddress, &controlServerAddress }
     };
 
     for (const auto& [name, value] : trees)
@@ -337,12 +341,12 @@ bool XSystemSettings::XsaveSettings()
     const auto saved = XUtility::XsaveFileAtomically (XgetSettingsFile(), [this] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-            && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::settingsElement, stream)
+            && XUtility::writeToStream (stream, "\n<", Names::settingsElement)
             && XwriteSettingsXML (stream)
             && XUtility::XwriteStringToStream (">", stream)
-            && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::settingsElement + ">\n", stream)
+            && XUtility::writeToStream (stream, "\n</", Names::settingsElement, ">\n")
             && XUtility::XwriteXMLFileFooter (stream);
-    });
+    }, true);   // it holds the serial-bridge access code
 
     if (saved)
         changed = false;
@@ -539,10 +543,10 @@ bool XSystemSettings::XsaveSystemDeviceXML()
         return XUtility::XsaveFileAtomically (XgetSystemDeviceFile(), [identity] (juce::OutputStream& stream)
         {
             return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-                && XUtility::XwriteStringToStream (juce::String ("\n<") + Names::deviceElement, stream)
+                && XUtility::writeToStream (stream, "\n<", Names::deviceElement)
                 && identity->XwriteXMLAttributes (stream)
                 && XUtility::XwriteStringToStream (">", stream)
-                && XUtility::XwriteStringToStream (juce::String ("\n</") + Names::deviceElement + ">\n", stream)
+                && XUtility::writeToStream (stream, "\n</", Names::deviceElement, ">\n")
                 && XUtility::XwriteXMLFileFooter (stream);
         });
     });

@@ -48,7 +48,8 @@ public:
     /** Writes the stored fields as attributes; false at the first failed write. */
     bool XwriteSettingsXML (juce::OutputStream& stream) const;
 
-    /** Writes "Settings.xml" through a temporary file and clears changed. On
+    /** Writes "Settings.xml" through a temporary file, readable by its owner
+        alone (it holds the serial-bridge access code), and clears changed. On
         failure the previous file is untouched and changed stays set. */
     bool XsaveSettings();
 
@@ -150,6 +151,10 @@ public:
     juce::String dspTree;
     juce::String ctlTree;
     juce::String controlTree;
+
+    /** Where the control-logic TCP server blocks listen: one local address,
+        or all local addresses when empty (the default). */
+    juce::String controlServerAddress;
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/XEditions.h"
 #include "foundation/XLeadingInteger.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 
 namespace XUtility
@@ -53,10 +54,89 @@ bool XwriteXMLFileFooter (juce::OutputStream& stream)
     return XwriteStringToStream (juce::String ("</") + XXmlFrame::rootTag + ">", stream);
 }
 
+namespace
+{
+    // How far into a file the header is looked for before the whole file is
+    // parsed instead: the header comes within the first few hundred bytes.
+    constexpr size_t headerReadSizes[] = { 4096, 65536 };
+
+    /** The position just after the end of the first header element in the
+        text, or -1 when the text holds no complete one. */
+    int findHeaderEnd (const juce::String& text)
+    {
+        const auto start = text.indexOfIgnoreCase (juce::String ("<") + XXmlFrame::headerTag);
+
+        if (start < 0)
+            return -1;
+
+        const auto startTagEnd = text.indexOfChar (start, '>');
+
+        if (startTagEnd < 0)
+            return -1;
+
+        if (text[startTagEnd - 1] == '/')
+            return startTagEnd + 1;
+
+        const auto endTag = text.indexOfIgnoreCase (startTagEnd, juce::String ("</") + XXmlFrame::headerTag);
+        const auto endTagEnd = endTag < 0 ? -1 : text.indexOfChar (endTag, '>');
+        return endTagEnd < 0 ? -1 : endTagEnd + 1;
+    }
+
+    /** The root element of the file's text up to the end of its header
+        element, closed there; null when the file is shorter than what was
+        read, or the header is not found in it or does not parse. */
+    std::unique_ptr<juce::XmlElement> parseUpToHeader (juce::FileInputStream& in, size_t readSize)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! in.setPosition (0) || in.readIntoMemoryBlock (bytes, (ssize_t) readSize) == 0)
+            return {};
+
+        const auto text = textFromFileBytes (bytes.getData(), bytes.getSize());
+        const auto headerEnd = findHeaderEnd (text);
+
+        if (headerEnd < 0)
+            return {};
+
+        return parseXmlText (text.substring (0, headerEnd) + "</" + XXmlFrame::rootTag + ">");
+    }
+
+    /** The file's root element as far as the header reader needs it. The
+        text up to the header is parsed alone, so that a large project is not
+        parsed twice on opening. When that does not give a root with its
+        header as a child (the header is damaged, missing, far into the file
+        or inside something else), the whole file is parsed as before, and
+        refused as before. */
+    std::unique_ptr<juce::XmlElement> parseHeaderPart (const juce::File& file)
+    {
+        if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        {
+            juce::FileInputStream in (file);
+
+            for (auto readSize : headerReadSizes)
+            {
+                if (in.failedToOpen())
+                    break;
+
+                auto root = parseUpToHeader (in, readSize);
+
+                if (root != nullptr && root->getTagName().equalsIgnoreCase (XXmlFrame::rootTag)
+                     && firstChildNamedIgnoringCase (*root, XXmlFrame::headerTag) != nullptr)
+                    return root;
+
+                if ((juce::int64) readSize >= in.getTotalLength())
+                    break;
+            }
+        }
+
+        return XparseXMLFile (file);
+    }
+}
+
 int XreadXMLFileHeader (const juce::File& file, juce::String& application,
                         juce::String& version, int& edition)
 {
-    const auto root = XparseXMLFile (file);
+    const auto root = parseHeaderPart (file);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (XXmlFrame::rootTag))
         return XXmlType::unreadable;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace XUtility
 {
 
@@ -38,69 +42,231 @@ bool XwriteStringToStream (juce::String text, juce::OutputStream& stream)
     return stream.write (bytes, countBytes (bytes));
 }
 
+bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
+{
+    return stream.write (utf8, countBytes (utf8));
+}
+
+TextPiece::TextPiece (const char* utf8) noexcept  : bytes (utf8), size (countBytes (utf8)) {}
+TextPiece::TextPiece (const juce::String& text) noexcept  : TextPiece (text.toRawUTF8()) {}
+
+bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
+{
+    char gathered[512];
+    size_t used = 0;
+
+    for (const auto& piece : pieces)
+    {
+        if (piece.size > sizeof (gathered) - used)
+        {
+            for (const auto& each : pieces)
+                if (! stream.write (each.bytes, each.size))
+                    return false;
+
+            return true;
+        }
+
+        std::memcpy (gathered + used, piece.bytes, piece.size);
+        used += piece.size;
+    }
+
+    return stream.write (gathered, used);
+}
+
 namespace
 {
-    // The entity of each byte value that has one, as UTF-8 bytes. The five
-    // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
-    // text's bytes are looked up as they are.
+    // The entity of each byte value that has one, as UTF-8 bytes, padded so
+    // that it is always copied as eight bytes. The five characters are ASCII,
+    // and no byte of a longer UTF-8 sequence is, so a text's bytes are looked
+    // up as they are.
     struct Entity
     {
-        const char* bytes = nullptr;
+        char bytes[8] {};
         size_t length = 0;
     };
 
-    using EntityTable = std::array<Entity, 256>;
+    struct EntityTable
+    {
+        std::array<Entity, 256> entities {};
+        std::array<char, 5> characters {};
+       #if defined (__SSE2__)
+        __m128i wanted[5];
+       #endif
+    };
 
     EntityTable makeEntityTable()
     {
         const auto& t = XgetSharedTexts();
-        EntityTable table {};
+        EntityTable table;
+        size_t next = 0;
 
         for (const auto& [character, entity] : { std::make_pair (&t.ampersand, &t.ampersandEntity),
                                                   std::make_pair (&t.doubleQuote, &t.doubleQuoteEntity),
                                                   std::make_pair (&t.apostrophe, &t.apostropheEntity),
                                                   std::make_pair (&t.lessThan, &t.lessThanEntity),
                                                   std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
-            table[(size_t) (juce::uint8) character->toRawUTF8()[0]] = { entity->toRawUTF8(), entity->getNumBytesAsUTF8() };
+        {
+            const auto byte = character->toRawUTF8()[0];
+            auto& stored = table.entities[(size_t) (juce::uint8) byte];
+            stored.length = juce::jmin (sizeof (stored.bytes), entity->getNumBytesAsUTF8());
+            std::memcpy (stored.bytes, entity->toRawUTF8(), stored.length);
+            table.characters[next] = byte;
+           #if defined (__SSE2__)
+            table.wanted[next] = _mm_set1_epi8 (byte);
+           #endif
+            ++next;
+        }
 
         return table;
+    }
+
+    const EntityTable& getEntityTable()
+    {
+        static const EntityTable table = makeEntityTable();
+        return table;
+    }
+
+   #if defined (__SSE2__)
+    /** One bit per byte of the block that has an entity. */
+    unsigned int entityBytesOf (__m128i block, const EntityTable& table) noexcept
+    {
+        auto hits = _mm_cmpeq_epi8 (block, table.wanted[0]);
+
+        for (size_t k = 1; k < 5; ++k)
+            hits = _mm_or_si128 (hits, _mm_cmpeq_epi8 (block, table.wanted[k]));
+
+        return (unsigned int) _mm_movemask_epi8 (hits);
+    }
+   #endif
+
+    /** The position of the first byte at or after from that has an entity; length when none. */
+    size_t findEntityByte (const juce::uint8* bytes, size_t from, size_t length, const EntityTable& table) noexcept
+    {
+       #if defined (__SSE2__)
+        // Sixteen bytes at a time: most texts hold none of the five.
+        for (; from + 16 <= length; from += 16)
+            if (const auto mask = entityBytesOf (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + from)), table))
+                return from + (size_t) __builtin_ctz (mask);
+       #endif
+
+        while (from < length && table.entities[bytes[from]].length == 0)
+            ++from;
+
+        return from;
+    }
+
+    /** Writes the bytes from firstEntity on, encoded, after the plain run
+        before it. The encoded text is gathered in a buffer on the stack and
+        written in large pieces: a write per run and per entity took most of
+        the time of a long text. */
+    bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
+    {
+        constexpr size_t flushAt = 4096;
+        constexpr size_t mostPerBlock = 16 * sizeof (Entity::bytes);
+        const auto& table = getEntityTable();
+        char buffer[flushAt + mostPerBlock + 16];
+        size_t used = 0;
+        size_t from = firstEntity;
+
+        if (firstEntity > 0 && ! stream.write (bytes, firstEntity))
+            return false;
+
+        const auto appendEntity = [&] (juce::uint8 byte)
+        {
+            const auto& entity = table.entities[byte];
+            std::memcpy (buffer + used, entity.bytes, sizeof (entity.bytes));
+            used += entity.length;
+        };
+
+       #if defined (__SSE2__)
+        // Block by block at fixed steps, so that finding the next block never
+        // waits for the last one's entities. Each plain run is stored as a
+        // whole 16 bytes of which only the run's bytes count; such a store
+        // reads up to 15 bytes past its block, so the last 31 bytes or fewer
+        // are left to the loop below.
+        for (; from + 32 <= length; from += 16)
+        {
+            if (used >= flushAt)
+            {
+                if (! stream.write (buffer, used))
+                    return false;
+
+                used = 0;
+            }
+
+            const auto* block = bytes + from;
+            auto mask = entityBytesOf (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (block)), table);
+            size_t runStart = 0;
+
+            while (mask != 0)
+            {
+                const auto at = (size_t) __builtin_ctz (mask);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (buffer + used),
+                                  _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + runStart)));
+                used += at - runStart;
+                appendEntity (block[at]);
+                runStart = at + 1;
+                mask &= mask - 1;
+            }
+
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (buffer + used),
+                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + runStart)));
+            used += 16 - runStart;
+        }
+       #endif
+
+        for (; from < length; ++from)
+        {
+            if (used >= flushAt)
+            {
+                if (! stream.write (buffer, used))
+                    return false;
+
+                used = 0;
+            }
+
+            if (table.entities[bytes[from]].length != 0)
+                appendEntity (bytes[from]);
+            else
+                buffer[used++] = (char) bytes[from];
+        }
+
+        return used == 0 || stream.write (buffer, used);
     }
 }
 
 juce::String XencodeXMLEntities (const juce::String& text)
 {
-    static const EntityTable entities = makeEntityTable();
-
     const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
     const auto length = countBytes (text.toRawUTF8());
-    size_t i = 0;
-
-    while (i < length && entities[bytes[i]].bytes == nullptr)
-        ++i;
+    const auto first = findEntityByte (bytes, 0, length, getEntityTable());
 
     // Most texts hold none of the five and come back as they are.
-    if (i == length)
+    if (first == length)
         return text;
 
-    // One pass: replacing entity by entity copied the whole text once per
-    // character replaced.
     juce::MemoryOutputStream encoded (length + length / 8 + 16);
-    size_t runStart = 0;
-
-    for (; i < length; ++i)
-    {
-        const auto& entity = entities[bytes[i]];
-
-        if (entity.bytes != nullptr)
-        {
-            encoded.write (bytes + runStart, i - runStart);
-            encoded.write (entity.bytes, entity.length);
-            runStart = i + 1;
-        }
-    }
-
-    encoded.write (bytes + runStart, length - runStart);
+    writeEncodedBytes (bytes, length, first, encoded);
     return textOfBytes (encoded.getData(), encoded.getDataSize());
+}
+
+bool needsEntityEncoding (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto length = countBytes (text.toRawUTF8());
+    return findEntityByte (bytes, 0, length, getEntityTable()) != length;
+}
+
+bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto length = countBytes (text.toRawUTF8());
+    const auto first = findEntityByte (bytes, 0, length, getEntityTable());
+
+    if (first == length)
+        return length == 0 || stream.write (bytes, length);
+
+    return writeEncodedBytes (bytes, length, first, stream);
 }
 
 juce::String XencodeCarriageReturns (const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
 #include <memory>
 
 /**
@@ -23,9 +24,48 @@ namespace XUtility
         logs nothing. */
     bool XwriteStringToStream (juce::String text, juce::OutputStream& stream);
 
+    /** The same for a text already held as UTF-8 bytes up to a terminator (a
+        name or a fixed piece of markup), without making a juce::String of it. */
+    bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream);
+
+    /** A piece of UTF-8 text to be written: its bytes, without a terminator,
+        and their count. Refers to the caller's bytes, which must outlive it. */
+    struct TextPiece
+    {
+        TextPiece (const char* utf8) noexcept;              // up to its terminator
+        TextPiece (const juce::String& text) noexcept;
+        TextPiece (const char* utf8, size_t count) noexcept  : bytes (utf8), size (count) {}
+
+        const char* bytes;
+        size_t size;
+    };
+
+    /** Writes the pieces one after the other in one write: they are gathered in
+        a buffer on the stack, so that a piece of markup made of several texts
+        costs no new text. Pieces longer together than that buffer (512 bytes)
+        are written one write each. Returns false at the first write the stream
+        refuses; what was written before stays in the stream. */
+    bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces);
+
+    /** writePieces for pieces given as UTF-8 texts, juce::Strings or TextPieces. */
+    template <typename... Pieces>
+    bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
+    {
+        return writePieces (stream, { TextPiece (pieces)... });
+    }
+
+    /** True when the text holds any of the five characters XencodeXMLEntities replaces. */
+    bool needsEntityEncoding (const juce::String& text);
+
     /** The text with & " ' < > replaced by their five entities; nothing else is
         touched. An existing entity is encoded again ("&amp;" gives "&amp;amp;"). */
     juce::String XencodeXMLEntities (const juce::String& text);
+
+    /** Writes XencodeXMLEntities (text) to the stream without making the encoded
+        text: the runs between the five characters and their entities are
+        gathered in a small buffer and written in large pieces. Returns false
+        when a write fails; what was written stays in the stream. Logs nothing. */
+    bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream);
 
     /** The text with every carriage return written as backslash and 'r'. */
     juce::String XencodeCarriageReturns (const juce::String& text);

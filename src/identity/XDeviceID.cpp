@@ -280,9 +280,9 @@ bool XDeviceID::XisNetworkConfigEqual (const juce::String& ipAddressText, const 
 //==============================================================================
 bool XDeviceID::writeElement (juce::OutputStream& stream, const char* elementName) const
 {
-    return XUtility::XwriteStringToStream (juce::String ("\n<") + elementName, stream)
+    return XUtility::writeToStream (stream, "\n<", elementName)
         && XwriteXMLAttributes (stream)
-        && XUtility::XwriteStringToStream (juce::String (">\n</") + elementName + ">", stream);
+        && XUtility::writeToStream (stream, ">\n</", elementName, ">");
 }
 
 bool XDeviceID::writeAttribute (juce::OutputStream& stream, const juce::String& attributeName,

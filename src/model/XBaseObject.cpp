@@ -79,7 +79,7 @@ bool XBaseObject::XsaveXML (juce::OutputStream& stream, bool /*flag1*/, bool fla
 
 bool XBaseObject::XsaveXMLAttribute (juce::OutputStream& stream, bool, bool) const
 {
-    return XObjectXML::XwriteAttribute (stream, XObjectXMLNames::Attributes::defId, juce::String (typeID));
+    return XObjectXML::XwriteAttribute (stream, XObjectXMLNames::Attributes::defId, typeID);
 }
 
 bool XBaseObject::XfillPropertyList (XObjectPropertyTable& table, bool, bool)

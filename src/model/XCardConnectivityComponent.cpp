@@ -175,6 +175,10 @@ void XCardConnectivityComponent::XobjectInitialize()
 
     XConnectivityComponent::XobjectInitialize();
 
+    // Device points always come from the cards, as a loaded device's do: a new
+    // device is saved as it will read back.
+    setChannelOffsets (getInputOffset(), getOutputOffset());
+
     if (auto* rack = getRackDefinition())
     {
         const auto& masterName = rack->XgetMasterCard();
@@ -404,13 +408,13 @@ bool XCardConnectivityComponent::XsaveXMLAttribute (juce::OutputStream& stream, 
         const auto& danteName = options[dante].name;
 
         if (rack->XisDanteOptionAvailable() && danteName.isNotEmpty()
-            && ! XObjectXML::XwriteAttribute (stream, Attributes::danteOptionName, XUtility::XencodeXMLEntities (danteName)))
+            && ! XObjectXML::writeEncodedAttribute (stream, Attributes::danteOptionName, danteName))
             return false;
     }
 
     const auto writePoints = [&stream] (const XObjectXMLKey& key, int points)
     {
-        return points == 0 || XObjectXML::XwriteAttribute (stream, key, juce::String (points));
+        return points == 0 || XObjectXML::XwriteAttribute (stream, key, points);
     };
 
     return writePoints (Attributes::danteNumPoints, options[dante].points)

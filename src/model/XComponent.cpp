@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XComponentContainer.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -80,7 +81,14 @@ bool XComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
     XBaseObject::XloadXMLAttribute (element);
 
-    XsetComponentID ((juce::uint16) XreadInteger (element, Attributes::compId));
+    // Links find their ends by this identifier: one cut to 16 bits would be another component's.
+    juce::uint16 componentID = 0;
+
+    if (! XBoundedAttributes::readField (element, Attributes::compId, juce::uint16 (0), componentID,
+                                         "XComponent::XloadXMLAttribute"))
+        return false;
+
+    XsetComponentID (componentID);
     XsetDisplayOrder (XreadInteger (element, Attributes::displayOrder, -1));
     nonEditable = XreadFlag (element, Attributes::nonEditable);
     modelText = XreadText (element, Attributes::objectModel);
@@ -95,21 +103,21 @@ bool XComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool
     if (! XBaseObject::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    if (XgetComponentID() != 0 && ! XwriteAttribute (stream, Attributes::compId, juce::String (XgetComponentID())))
+    if (XgetComponentID() != 0 && ! XwriteAttribute (stream, Attributes::compId, XgetComponentID()))
         return false;
 
-    if (XgetDisplayOrder() >= 0 && ! XwriteAttribute (stream, Attributes::displayOrder, juce::String (XgetDisplayOrder())))
+    if (XgetDisplayOrder() >= 0 && ! XwriteAttribute (stream, Attributes::displayOrder, XgetDisplayOrder()))
         return false;
 
     if (nonEditable && ! XwriteAttribute (stream, Attributes::nonEditable, XObjectXMLNames::Values::trueText))
         return false;
 
     if (modelText.isNotEmpty()
-        && ! XwriteAttribute (stream, Attributes::objectModel, XUtility::XencodeXMLEntities (modelText)))
+        && ! XObjectXML::writeEncodedAttribute (stream, Attributes::objectModel, modelText))
         return false;
 
     if (manufacturerText.isNotEmpty()
-        && ! XwriteAttribute (stream, Attributes::objectManufacturer, XUtility::XencodeXMLEntities (manufacturerText)))
+        && ! XObjectXML::writeEncodedAttribute (stream, Attributes::objectManufacturer, manufacturerText))
         return false;
 
     return true;

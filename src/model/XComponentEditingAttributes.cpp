@@ -22,11 +22,10 @@ bool XComponentEditingAttributes::XsaveXML (juce::OutputStream& stream, bool, bo
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::editAttributes, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::editAttributes)
         && XsaveXMLAttribute (stream, flag2, flag3)
         && XUtility::XwriteStringToStream (Framing::startTagEnd, stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::editAttributes
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::editAttributes, Framing::endTagEnd);
 }
 
 bool XComponentEditingAttributes::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
@@ -36,10 +35,10 @@ bool XComponentEditingAttributes::XsaveXMLAttribute (juce::OutputStream& stream,
     if (! XBaseObject::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    return (x < 1 || XwriteAttribute (stream, Attributes::x, juce::String (x)))
-        && (y < 1 || XwriteAttribute (stream, Attributes::y, juce::String (y)))
-        && (width <= 0 || XwriteAttribute (stream, Attributes::width, juce::String (width)))
-        && (height <= 0 || XwriteAttribute (stream, Attributes::height, juce::String (height)))
+    return (x < 1 || XwriteAttribute (stream, Attributes::x, x))
+        && (y < 1 || XwriteAttribute (stream, Attributes::y, y))
+        && (width <= 0 || XwriteAttribute (stream, Attributes::width, width))
+        && (height <= 0 || XwriteAttribute (stream, Attributes::height, height))
         && (scale >= 1.0 || XwriteAttribute (stream, Attributes::scale, juce::String (scale)));
 }
 

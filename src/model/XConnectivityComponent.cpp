@@ -139,7 +139,7 @@ bool XConnectivityComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value)
     {
-        return value == 0 || XwriteAttribute (stream, key, juce::String (value));
+        return value == 0 || XwriteAttribute (stream, key, value);
     };
 
     return writeNumber (Attributes::numInIO, inputCount)

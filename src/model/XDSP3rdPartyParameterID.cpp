@@ -38,13 +38,13 @@ namespace
 
         AttributeWriter& number (const XObjectXMLKey& key, int value)
         {
-            ok = ok && XObjectXML::XwriteAttribute (stream, key, juce::String (value));
+            ok = ok && XObjectXML::XwriteAttribute (stream, key, value);
             return *this;
         }
 
         AttributeWriter& text (const XObjectXMLKey& key, const juce::String& value)
         {
-            ok = ok && XObjectXML::XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (value));
+            ok = ok && XObjectXML::writeEncodedAttribute (stream, key, value);
             return *this;
         }
 
@@ -159,10 +159,9 @@ bool XDSP3rdPartyParameterID::XloadDSPParamXMLAttribute (const juce::XmlElement&
 
 bool XDSP3rdPartyParameterID::XsaveXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::thirdPartyControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::thirdPartyControl)
         && XDSPParameterID::XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::thirdPartyControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::thirdPartyControl, Framing::endTagEnd);
 }
 
 bool XDSP3rdPartyParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const

@@ -60,7 +60,7 @@ void XDSPDravikNetlist::XinitializeNetlistHeader (juce::uint64 newDeviceID, juce
 }
 
 //==============================================================================
-bool XDSPDravikNetlist::appendSegment (const juce::String& targetPath, const juce::String& value, bool asText)
+bool XDSPDravikNetlist::appendSegment (const juce::String& targetPath, const juce::String& value, SegmentKind kind)
 {
     if (! regionsPlaced)
         return false;
@@ -68,13 +68,19 @@ bool XDSPDravikNetlist::appendSegment (const juce::String& targetPath, const juc
     auto* section = getBufferData() + getRegionStart() + paramSectionOffset;
     auto position = (int) paramWritePosition;
 
-    const auto appended = asText
-        ? XUtility::XaddNextStringSegmentToBuffer (section, (int) paramSectionBytes, position,
-                                                   targetPath.toRawUTF8(), (int) targetPath.getNumBytesAsUTF8(),
-                                                   value.toRawUTF8(), (int) value.getNumBytesAsUTF8())
-        : XUtility::XaddNextNumericSegmentToBuffer (section, (int) paramSectionBytes, position,
-                                                    targetPath.toRawUTF8(), (int) targetPath.getNumBytesAsUTF8(),
-                                                    value.toRawUTF8(), (int) value.getNumBytesAsUTF8());
+    const auto* target = targetPath.toRawUTF8();
+    const auto targetLength = (int) targetPath.getNumBytesAsUTF8();
+    const auto* text = value.toRawUTF8();
+    const auto textLength = (int) value.getNumBytesAsUTF8();
+
+    const auto appended = kind == SegmentKind::numeric
+        ? XUtility::XaddNextNumericSegmentToBuffer (section, (int) paramSectionBytes, position, target, targetLength,
+                                                    text, textLength)
+        : kind == SegmentKind::text
+            ? XUtility::XaddNextStringSegmentToBuffer (section, (int) paramSectionBytes, position, target, targetLength,
+                                                       text, textLength)
+            : XUtility::XaddNextValueTextSegmentToBuffer (section, (int) paramSectionBytes, position, target,
+                                                          targetLength, text, textLength);
 
     if (! appended)
         return false;
@@ -86,12 +92,17 @@ bool XDSPDravikNetlist::appendSegment (const juce::String& targetPath, const juc
 
 bool XDSPDravikNetlist::XwriteParamValue (const juce::String& targetPath, juce::int32 value)
 {
-    return appendSegment (targetPath, juce::String (value), false);
+    return appendSegment (targetPath, juce::String (value), SegmentKind::numeric);
 }
 
 bool XDSPDravikNetlist::XwriteParamText (const juce::String& targetPath, const juce::String& text)
 {
-    return appendSegment (targetPath, text, true);
+    return appendSegment (targetPath, text, SegmentKind::text);
+}
+
+bool XDSPDravikNetlist::writeParamValueText (const juce::String& targetPath, const juce::String& text)
+{
+    return appendSegment (targetPath, text, SegmentKind::valueText);
 }
 
 bool XDSPDravikNetlist::XsetActionTriggerChannel (int channel, juce::uint8 flag, juce::uint16 value)

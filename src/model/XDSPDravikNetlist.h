@@ -71,6 +71,11 @@ public:
     bool XwriteParamValue (const juce::String& targetPath, juce::int32 value);
     bool XwriteParamText (const juce::String& targetPath, const juce::String& text);
 
+    /** XwriteParamText for a parameter value the compile writes as text (a
+        boolean, real or text parameter): its own target is the expected one,
+        so no warning is logged whatever its prefix. */
+    bool writeParamValueText (const juce::String& targetPath, const juce::String& text);
+
     /** Fills the channel's 256 bytes with 0xFF, then writes the flag and the
         value (big-endian) in front. False for a channel outside 0-63 or before
         initialisation. */
@@ -121,7 +126,9 @@ public:
 
 private:
     juce::uint32 getRegionStart() const noexcept                { return getHeaderAreaSize(); }
-    bool appendSegment (const juce::String& targetPath, const juce::String& value, bool asText);
+    enum class SegmentKind { numeric, text, valueText };
+
+    bool appendSegment (const juce::String& targetPath, const juce::String& value, SegmentKind kind);
     void setNetworkConfig (std::array<juce::uint8, networkConfigBytes>& table, const char* operation,
                            int index, juce::uint32 first, juce::uint32 second, juce::uint32 third);
     void appendParameterLines (juce::MemoryOutputStream& out) const;

@@ -55,7 +55,7 @@ namespace
     }
 }
 
-XDSPDravikPreset::XDSPDravikPreset() : XDSPTavrinPreset (recordBufferSize, maxDataSize)
+XDSPDravikPreset::XDSPDravikPreset() : XDSPTavrinPreset (recordBufferSize, maxDataSize, firstRecordBytes)
 {
 }
 
@@ -122,14 +122,20 @@ bool XDSPDravikPreset::XwriteNextPresetValue (juce::uint16 index, const juce::St
     if (! checkIndex (index, "XDSPDravikPreset->XwriteNextPresetValue"))
         return false;
 
-    auto* record = getBuffer (index);
+    if (getBuffer (index) == nullptr)
+        return false;
+
+    // Room for the segment: the path, ':', at most eleven digits and a sign, ';' and CR.
+    auto position = getDataCount (index);
+    const int needed = headerSize + position + (int) targetPath.getNumBytesAsUTF8() + 16;
+    auto* record = ensureCapacity (index, juce::jmin (needed, bufferSize));
 
     if (record == nullptr)
         return false;
 
-    auto position = getDataCount (index);
+    const int room = juce::jmin (maxDataSize, getAllocatedSize (index) - headerSize);
 
-    if (! XUtility::XaddNextIntegerSegmentToBuffer (record + headerSize, maxDataSize, position, targetPath, value))
+    if (! XUtility::XaddNextIntegerSegmentToBuffer (record + headerSize, room, position, targetPath, value))
         return false;
 
     setDataCount (index, position);
@@ -169,7 +175,8 @@ bool XDSPDravikPreset::XwriteToCacheFile()
             // read past the buffer, so such a record is left out.
             const auto size = getStoredSize (record);
 
-            if (size == 0 || size > (juce::uint32) maxDataSize)
+            if (size == 0 || size > (juce::uint32) maxDataSize
+                || size + headerSize > (juce::uint32) getAllocatedSize ((juce::uint16) i))
                 continue;
 
             if (! out.write (record, (size_t) size + headerSize))
@@ -236,7 +243,8 @@ void XDSPDravikPreset::readCacheRecords (juce::InputStream& in)
             continue;
         }
 
-        auto record = makeBuffer();
+        const auto recordBytes = (int) size + headerSize;
+        auto record = makeBuffer (recordBytes);
 
         if (record == nullptr)
             return;
@@ -249,7 +257,7 @@ void XDSPDravikPreset::readCacheRecords (juce::InputStream& in)
             return;
         }
 
-        adoptBuffer ((juce::uint16) id, std::move (record));
+        adoptBuffer ((juce::uint16) id, std::move (record), recordBytes);
         setDataCount ((juce::uint16) id, (int) size);
         XgenerateHash ((juce::uint16) id);
     }

@@ -6,7 +6,9 @@ class XDSPTavrinParameterID;
 
 /**
     Presets of a rack device: 200 records, each an 80-byte header followed by
-    up to 1048576 bytes of "target:value" segments.
+    up to 1048576 bytes of "target:value" segments. A record's buffer starts
+    at 4096 bytes and grows with the segments written, so a preset of two
+    values costs kilobytes, not the megabyte a full record may reach.
 
     Header: preset ID (2 bytes), data size (4), flag byte (0xFF when set, else
     0), name (32, zero-padded), hash text (32), 9 reserved bytes. The hash is
@@ -24,8 +26,9 @@ public:
     static constexpr int headerSize = 80;
     static constexpr int maxDataSize = 1048576;
     static constexpr int recordBufferSize = headerSize + maxDataSize;
+    static constexpr int firstRecordBytes = 4096;
 
-    /** 200 presets of 1048656 bytes, device ID 0, none existing. */
+    /** 200 presets of up to 1048656 bytes, device ID 0, none existing. */
     XDSPDravikPreset();
     ~XDSPDravikPreset() override;
 

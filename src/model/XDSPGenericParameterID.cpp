@@ -28,7 +28,7 @@ namespace
 
     bool writeNumberUnless (juce::OutputStream& stream, const XObjectXMLKey& key, int value, int defaultValue)
     {
-        return value == defaultValue || XObjectXML::XwriteAttribute (stream, key, juce::String (value));
+        return value == defaultValue || XObjectXML::XwriteAttribute (stream, key, value);
     }
 
     bool setWithChangeFlag (int& field, int value, bool& changed)
@@ -86,12 +86,11 @@ void XDSPGenericParameterID::loadKeyFields (const juce::XmlElement& element)
 
 bool XDSPGenericParameterID::XsaveXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::genericControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::genericControl)
         && XDSPParameterID::XsaveXML (stream)
         && writeKeyFields (stream)
         && deviceFields.XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::genericControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::genericControl, Framing::endTagEnd);
 }
 
 bool XDSPGenericParameterID::writeKeyFields (juce::OutputStream& stream) const
@@ -121,7 +120,7 @@ bool XDSPGenericParameterID::writeKeyFields (juce::OutputStream& stream) const
 
 bool XDSPGenericParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const
 {
-    if (! XObjectXML::XwriteAttribute (stream, Attributes::ip, XUtility::XencodeXMLEntities (ipText)))
+    if (! XObjectXML::writeEncodedAttribute (stream, Attributes::ip, ipText))
         return false;
 
     if (! periodicRead && ! XObjectXML::XwriteAttribute (stream, Attributes::periodicRead, Values::falseText))
@@ -138,7 +137,7 @@ bool XDSPGenericParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stre
            && writeNumberUnless (stream, Attributes::dspMax, maximum, 1)))
         return false;
 
-    return unit.isEmpty() || XObjectXML::XwriteAttribute (stream, Attributes::dspUnit, XUtility::XencodeXMLEntities (unit));
+    return unit.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::dspUnit, unit);
 }
 
 //==============================================================================

@@ -235,7 +235,7 @@ void XDSPHalvoranPreset::readCacheRecords (juce::InputStream& in)
         }
 
         if (! cutShort && block[presenceOffset] == 0)
-            adoptBuffer (index, std::move (block));
+            adoptBuffer (index, std::move (block), recordSize);
         else
             spare = std::move (block);
     }

@@ -33,8 +33,8 @@ void XDSPParamAddress::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XDSPParamAddress::XsaveXMLAttribute (juce::OutputStream& stream) const
 {
-    return XObjectXML::XwriteAttribute (stream, Attributes::mt, juce::String ((int) moduleType))
-        && XObjectXML::XwriteAttribute (stream, Attributes::c, juce::String ((int) channel))
-        && XObjectXML::XwriteAttribute (stream, Attributes::a, juce::String ((int) aux))
-        && XObjectXML::XwriteAttribute (stream, Attributes::p, juce::String ((int) parameter));
+    return XObjectXML::XwriteAttribute (stream, Attributes::mt, (int) moduleType)
+        && XObjectXML::XwriteAttribute (stream, Attributes::c, (int) channel)
+        && XObjectXML::XwriteAttribute (stream, Attributes::a, (int) aux)
+        && XObjectXML::XwriteAttribute (stream, Attributes::p, (int) parameter);
 }

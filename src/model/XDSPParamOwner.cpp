@@ -66,17 +66,17 @@ void XDSPParamOwner::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XDSPParamOwner::XsaveXMLAttribute (juce::OutputStream& stream) const
 {
-    if (! XObjectXML::XwriteAttribute (stream, Attributes::moduleName, XUtility::XencodeXMLEntities (moduleName)))
+    if (! XObjectXML::writeEncodedAttribute (stream, Attributes::moduleName, moduleName))
         return false;
 
     if (componentID != 0
-        && ! XObjectXML::XwriteAttribute (stream, Attributes::moduleId, juce::String ((int) componentID)))
+        && ! XObjectXML::XwriteAttribute (stream, Attributes::moduleId, (int) componentID))
         return false;
 
     if (physicalID != 0
-        && ! XObjectXML::XwriteAttribute (stream, Attributes::devicePhysicalId, juce::String (physicalID)))
+        && ! XObjectXML::XwriteAttribute (stream, Attributes::devicePhysicalId, physicalID))
         return false;
 
     return permanentID == 0
-        || XObjectXML::XwriteAttribute (stream, Attributes::devicePermanentId, juce::String ((int) permanentID));
+        || XObjectXML::XwriteAttribute (stream, Attributes::devicePermanentId, (int) permanentID);
 }

@@ -25,8 +25,8 @@ bool XDSPParameterID::XsaveXML (juce::OutputStream& stream) const
         return false;
 
     if (descriptionName.isNotEmpty()
-        && ! XObjectXML::XwriteAttribute (stream, Attributes::descriptionName,
-                                          XUtility::XencodeXMLEntities (descriptionName)))
+        && ! XObjectXML::writeEncodedAttribute (stream, Attributes::descriptionName,
+                                          descriptionName))
         return false;
 
     return XUtility::XwriteStringToStream (XObjectXMLNames::Framing::startTagEnd, stream);

@@ -86,19 +86,18 @@ bool XDSPTavrinParameterID::XloadDSPParamXMLAttribute (const juce::XmlElement& e
 
 bool XDSPTavrinParameterID::XsaveXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + XObjectXMLNames::Elements::dspControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, XObjectXMLNames::Elements::dspControl)
         && XDSPParameterID::XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + XObjectXMLNames::Elements::dspControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, XObjectXMLNames::Elements::dspControl, Framing::endTagEnd);
 }
 
 bool XDSPTavrinParameterID::XsaveDSPParamXMLAttribute (juce::OutputStream& stream) const
 {
     if (processingKind != 0
-        && ! XObjectXML::XwriteAttribute (stream, Attributes::dravikProcessorType, juce::String (processingKind)))
+        && ! XObjectXML::XwriteAttribute (stream, Attributes::dravikProcessorType, processingKind))
         return false;
 
-    return XObjectXML::XwriteAttribute (stream, Attributes::dspType, juce::String (dspType))
+    return XObjectXML::XwriteAttribute (stream, Attributes::dspType, dspType)
         && owner.XsaveXMLAttribute (stream)
         && address.XsaveXMLAttribute (stream);
 }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-XDSPTavrinPreset::XDSPTavrinPreset (int bufferBytes, int capacity)
-    : bufferSize (bufferBytes), dataCapacity (capacity)
+XDSPTavrinPreset::XDSPTavrinPreset (int bufferBytes, int capacity, int firstBytes)
+    : bufferSize (bufferBytes), dataCapacity (capacity), firstAllocation (firstBytes)
 {
 }
 
@@ -22,7 +22,7 @@ void XDSPTavrinPreset::XinitializePresets (juce::uint64 newDeviceID)
         dataCounts[(size_t) i] = 0;
 
         if (buffers[(size_t) i] != nullptr)
-            std::memset (buffers[(size_t) i].get(), 0xFF, (size_t) bufferSize);
+            std::memset (buffers[(size_t) i].get(), 0xFF, (size_t) allocatedSizes[(size_t) i]);
     }
 }
 
@@ -70,7 +70,7 @@ juce::uint8* XDSPTavrinPreset::XgetEntirePresetBuffer (juce::uint16 index, int& 
     if (! checkIndex (index, "XDSPTavrinPreset->XgetEntirePresetBuffer"))
         return nullptr;
 
-    auto* buffer = ensureBuffer (index);
+    auto* buffer = ensureCapacity (index, bufferSize);
 
     if (buffer != nullptr)
         size = bufferSize;
@@ -100,7 +100,7 @@ void XDSPTavrinPreset::XupdatePresetDataSize (juce::uint16 index, int count)
     if (! checkIndex (index, "XDSPTavrinPreset->XupdatePresetDataSize"))
         return;
 
-    if (count < 0 || count > dataCapacity)
+    if (count < 0 || count > dataCapacity || ensureCapacity (index, bufferSize) == nullptr)
     {
         XUtility::XlogMessageString (XUtility::XlogError,
                                      "XDSPTavrinPreset->XupdatePresetDataSize: Invalid data size:" + juce::String (count));
@@ -130,6 +130,7 @@ void XDSPTavrinPreset::XclearPreset (juce::uint16 index)
         return;
 
     buffers[index].free();
+    allocatedSizes[index] = 0;
     hashes[index].clear();
     dataCounts[index] = 0;
 }
@@ -143,6 +144,11 @@ void XDSPTavrinPreset::XclearAllPresets()
 int XDSPTavrinPreset::getDataCount (juce::uint16 index) const noexcept
 {
     return index < presetCount ? dataCounts[index] : 0;
+}
+
+int XDSPTavrinPreset::getAllocatedSize (juce::uint16 index) const noexcept
+{
+    return index < presetCount ? allocatedSizes[index] : 0;
 }
 
 //==============================================================================
@@ -160,29 +166,57 @@ juce::uint8* XDSPTavrinPreset::ensureBuffer (juce::uint16 index)
 {
     if (buffers[index] == nullptr)
     {
-        buffers[index] = makeBuffer();
+        const int bytes = firstAllocation > 0 ? juce::jmin (firstAllocation, bufferSize) : bufferSize;
+        buffers[index] = makeBuffer (bytes);
+        allocatedSizes[index] = buffers[index] != nullptr ? bytes : 0;
         dataCounts[index] = 0;
     }
 
     return buffers[index].get();
 }
 
+juce::uint8* XDSPTavrinPreset::ensureCapacity (juce::uint16 index, int bytes)
+{
+    if (ensureBuffer (index) == nullptr)
+        return nullptr;
+
+    const int held = allocatedSizes[index];
+
+    if (bytes <= held)
+        return buffers[index].get();
+
+    // Doubling keeps the number of moves small while a record fills.
+    const int grown = juce::jmin (bufferSize, juce::jmax (bytes, held * 2));
+    auto larger = makeBuffer (grown);
+
+    if (larger == nullptr)
+        return nullptr;
+
+    std::memcpy (larger.get(), buffers[index].get(), (size_t) held);
+    buffers[index] = std::move (larger);
+    allocatedSizes[index] = grown;
+    return buffers[index].get();
+}
+
 juce::HeapBlock<juce::uint8> XDSPTavrinPreset::detachBuffer (juce::uint16 index)
 {
+    allocatedSizes[index] = 0;
     return std::move (buffers[index]);
 }
 
-void XDSPTavrinPreset::adoptBuffer (juce::uint16 index, juce::HeapBlock<juce::uint8> buffer)
+void XDSPTavrinPreset::adoptBuffer (juce::uint16 index, juce::HeapBlock<juce::uint8> buffer, int bytes)
 {
     buffers[index] = std::move (buffer);
+    allocatedSizes[index] = buffers[index] != nullptr ? juce::jlimit (0, bufferSize, bytes) : 0;
 }
 
-juce::HeapBlock<juce::uint8> XDSPTavrinPreset::makeBuffer() const
+juce::HeapBlock<juce::uint8> XDSPTavrinPreset::makeBuffer (int bytes) const
 {
-    juce::HeapBlock<juce::uint8> buffer ((size_t) bufferSize);
+    const auto size = (size_t) (bytes < 0 ? bufferSize : bytes);
+    juce::HeapBlock<juce::uint8> buffer (size);
 
     if (buffer != nullptr)
-        std::memset (buffer.get(), 0xFF, (size_t) bufferSize);
+        std::memset (buffer.get(), 0xFF, size);
 
     return buffer;
 }

@@ -15,6 +15,12 @@
     it. Records are sent to devices as they stand, so multi-byte numbers in
     them are big-endian.
 
+    The buffer size is what a record may reach. A kind may start a buffer
+    smaller (the rack kind, whose records hold as many bytes as their values
+    need) and grow it as values are written, up to the buffer size, every new
+    byte 0xFF; so a preset costs what it holds. XgetEntirePresetBuffer always
+    gives the whole buffer size.
+
     Reference-counted: the compile creates one per device, the device holds it
     until its push hands it to the physical device; device proxies keep their
     own. One thread at a time (the compile's, then the proxy's; a holder is
@@ -83,8 +89,9 @@ public:
     const juce::uint8* XgetFilledPresetBuffer (juce::uint16 index, int& filledSize);
 
     /** Sets the data count only, after a record was read into the entire
-        buffer. A count the buffer cannot hold is refused with a line at
-        XlogError: it would make the hash and the cache read past the buffer. */
+        buffer (which the preset is given when it has less). A count the
+        buffer cannot hold is refused with a line at XlogError: it would make
+        the hash and the cache read past the buffer. */
     void XupdatePresetDataSize (juce::uint16 index, int count);
 
     /** The preset's hash as last generated. */
@@ -104,14 +111,18 @@ public:
     int getPresetCount() const noexcept              { return presetCount; }
     int getBufferSize() const noexcept               { return bufferSize; }
 
+    /** The bytes the preset's buffer holds now; 0 without buffer. */
+    int getAllocatedSize (juce::uint16 index) const noexcept;
+
     /** The data count of a preset; 0 for an index not below the count. */
     int getDataCount (juce::uint16 index) const noexcept;
 
 protected:
     /** Preset count 200; bufferBytes per record; dataCapacity is the largest
         data count a record can hold (bytes for the rack kind, entries for the
-        compact kind). */
-    XDSPTavrinPreset (int bufferBytes, int dataCapacity);
+        compact kind); a new buffer starts with firstBytes (at most
+        bufferBytes; 0 for the whole buffer). */
+    XDSPTavrinPreset (int bufferBytes, int dataCapacity, int firstBytes = 0);
 
     /** True for an index below the preset count; otherwise logs
         "<origin>: Invalid preset ID:" and the index. */
@@ -120,14 +131,20 @@ protected:
     /** Creates the buffer filled with 0xFF (data count 0) when absent. */
     juce::uint8* ensureBuffer (juce::uint16 index);
 
+    /** Creates or grows the buffer so that it holds at least the bytes (at
+        most the buffer size), the new bytes 0xFF, and answers it (it may have
+        moved); null when it cannot be had. */
+    juce::uint8* ensureCapacity (juce::uint16 index, int bytes);
+
     /** Takes the buffer away from the preset, leaving it without one. */
     juce::HeapBlock<juce::uint8> detachBuffer (juce::uint16 index);
 
-    /** Gives the preset this buffer of bufferSize bytes, dropping its own. */
-    void adoptBuffer (juce::uint16 index, juce::HeapBlock<juce::uint8> buffer);
+    /** Gives the preset this buffer of the given size (at most the buffer
+        size), dropping its own. */
+    void adoptBuffer (juce::uint16 index, juce::HeapBlock<juce::uint8> buffer, int bytes);
 
-    /** A new buffer of bufferSize bytes filled with 0xFF. */
-    juce::HeapBlock<juce::uint8> makeBuffer() const;
+    /** A new buffer of the given size (the buffer size by default) filled with 0xFF. */
+    juce::HeapBlock<juce::uint8> makeBuffer (int bytes = -1) const;
 
     juce::uint8* getBuffer (juce::uint16 index) const noexcept   { return buffers[index].get(); }
     void setDataCount (juce::uint16 index, int count) noexcept  { dataCounts[index] = count; }
@@ -139,8 +156,10 @@ protected:
 
 private:
     int dataCapacity;
+    int firstAllocation;
     std::array<juce::String, maxPresetCount> hashes;
     std::array<juce::HeapBlock<juce::uint8>, maxPresetCount> buffers;
+    std::array<int, maxPresetCount> allocatedSizes {};
     std::array<int, maxPresetCount> dataCounts {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDSPTavrinPreset)

@@ -126,10 +126,9 @@ bool XDeviceIOCard::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::deviceIOCard, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::deviceIOCard)
         && XBaseObject::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::deviceIOCard
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, Elements::deviceIOCard, Framing::endTagEnd);
 }
 
 bool XDeviceIOCard::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const

@@ -117,7 +117,7 @@ bool XExpandableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool f
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value)
     {
-        return value == 0 || XwriteAttribute (stream, key, juce::String (value));
+        return value == 0 || XwriteAttribute (stream, key, value);
     };
 
     const bool perSomething = perInput || perOutput || perFrequency;

@@ -33,9 +33,6 @@ int XGenericProtocolDefinition::XloadXML (const juce::XmlElement* element)
 
     custom = XDefinitionAttributes::XreadFlag (*element, A::custom);
 
-    if (custom)
-        XraiseHighestCustomID ((juce::uint32) result);
-
     // A description that stops reading (a start or stop byte above 0xFF) still
     // leaves a usable definition.
     protocol.XloadXML (*element);
@@ -44,11 +41,11 @@ int XGenericProtocolDefinition::XloadXML (const juce::XmlElement* element)
 
 bool XGenericProtocolDefinition::XexportXML (juce::OutputStream& stream) const
 {
-    return XUtility::XwriteStringToStream (juce::String ("\n<") + E::definition, stream)
+    return XUtility::writeToStream (stream, "\n<", E::definition)
         && XManufacturerDefinition::XexportXML (stream)
         && (! custom || XObjectXML::XwriteAttribute (stream, A::custom, XObjectXMLNames::Values::trueText))
         && protocol.XsaveXML (stream)
-        && XUtility::XwriteStringToStream (juce::String ("\n</") + E::definition + ">", stream);
+        && XUtility::writeToStream (stream, "\n</", E::definition, ">");
 }
 
 void XGenericProtocolDefinition::XcopyDefinition (XObjectDefinition& target) const

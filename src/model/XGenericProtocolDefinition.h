@@ -15,8 +15,9 @@
     element; CUSTOM only when set.
 
     Custom identifiers: the process keeps the highest identifier of a custom
-    protocol loaded so far (2500000 at start, never lowered); a new custom
-    protocol takes the next one.
+    protocol the library took so far (2500000 at start, never lowered); a new
+    custom protocol takes the next one. They lie in the user range, above
+    2500000 and at most 3999999 (the last protocol identifier).
 
     Same ownership and threading as every definition; the protocol screens
     change custom definitions (and copies of them) on the message thread.
@@ -26,6 +27,15 @@ class XGenericProtocolDefinition final : public XManufacturerDefinition
 public:
     /** The highest custom identifier before any custom protocol is loaded. */
     static constexpr juce::uint32 XinitialHighestCustomID = 2500000;
+
+    /** The last identifier a protocol may have. */
+    static constexpr juce::uint32 lastProtocolID = 3999999;
+
+    /** Whether a custom protocol may have the identifier. */
+    static bool isUserIdentifier (juce::int64 identifier) noexcept
+    {
+        return identifier > XinitialHighestCustomID && identifier <= lastProtocolID;
+    }
 
     /** Maker defaults, a new description, not custom. */
     XGenericProtocolDefinition() = default;

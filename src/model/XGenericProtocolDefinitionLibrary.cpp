@@ -17,12 +17,12 @@ namespace
     bool writeLibraryStart (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
-            && XUtility::XwriteStringToStream (juce::String ("\n<") + E::library + ">\n", stream);
+            && XUtility::writeToStream (stream, "\n<", E::library, ">\n");
     }
 
     bool writeLibraryEnd (juce::OutputStream& stream)
     {
-        return XUtility::XwriteStringToStream (juce::String ("\n</") + E::library + ">\n", stream);
+        return XUtility::writeToStream (stream, "\n</", E::library, ">\n");
     }
 
     void logError (const juce::String& text)
@@ -41,12 +41,34 @@ void XGenericProtocolDefinitionLibrary::XreleaseLibrary()
 bool XGenericProtocolDefinitionLibrary::xaddDefinition (std::unique_ptr<XObjectDefinition> definition)
 {
     const auto name = definition != nullptr ? definition->XgetName() : juce::String();
+    const auto identifier = definition != nullptr ? definition->XgetID() : 0;
+    const auto* protocol = dynamic_cast<const XGenericProtocolDefinition*> (definition.get());
+    const bool custom = protocol != nullptr && protocol->XisCustom();
+
+    // Devices and controls name a protocol by its identifier, the screens by
+    // its name: a user's protocol must take neither from another.
+    if (custom && ! XGenericProtocolDefinition::isUserIdentifier (identifier))
+    {
+        logError ("XGenericProtocolDefinitionLibrary::xaddDefinition: Custom protocol id outside the user range:"
+                  + juce::String (identifier) + " " + name);
+        return false;
+    }
+
+    if (custom && names.XisNameUsed (name))
+    {
+        logError ("XGenericProtocolDefinitionLibrary::xaddDefinition: Duplicate protocol name:" + name);
+        return false;
+    }
 
     // A definition refused as a duplicate identifier is gone: its name is not in use.
     if (! XObjectDefinitionLibrary::xaddDefinition (std::move (definition)))
         return false;
 
     names.XaddName (name);
+
+    if (custom)
+        XGenericProtocolDefinition::XraiseHighestCustomID ((juce::uint32) identifier);
+
     return true;
 }
 

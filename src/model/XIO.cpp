@@ -258,12 +258,12 @@ bool XIO::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3)
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value)
     {
-        return value == 0 || XwriteAttribute (stream, key, juce::String (value));
+        return value == 0 || XwriteAttribute (stream, key, value);
     };
 
     return writeText (Attributes::label, label)

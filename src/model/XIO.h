@@ -257,6 +257,11 @@ public:
         before the links are joined; true when there was none. */
     bool XremoveDuplicateOutputLinks();
 
+    /** Deletes a link that leaves this point and was never joined: a link a
+        file brought that its container refuses before joining the links.
+        Nothing for a link the point does not hold. */
+    void dropUnjoinedLink (XLink* link);
+
     /** On a pasted copy's point: re-creates the links of the copied point
         whose destination was pasted too (old identifier j becomes new
         identifier j), along their paths moved by (dx, dy); links to

@@ -305,6 +305,17 @@ bool XIO::XremoveDuplicateOutputLinks()
     return duplicates.isEmpty();
 }
 
+void XIO::dropUnjoinedLink (XLink* link)
+{
+    // Never joined, so no destination point knows it.
+    if (outputLinks.contains (link))
+        outputLinks.removeObject (link, true);
+    else if (inOutSourceLinks.contains (link))
+        inOutSourceLinks.removeObject (link, true);
+
+    recomputeConnected();
+}
+
 //==============================================================================
 bool XIO::XreConnectIOLinksFromPastedObjects (XIO* copiedPoint, const juce::Array<juce::uint16>& oldIDs,
                                               const juce::Array<juce::uint16>& newIDs, int dx, int dy)

@@ -5,6 +5,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XXmlText.h"
 #include "model/LinkedComponentContainer.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XConnectivityComponent.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XIO.h"
@@ -106,8 +107,12 @@ bool XLink::XloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     mode = XreadInteger (element, Attributes::b);
-    sourceID = (juce::uint16) XreadInteger (element, Attributes::sourceId);
-    destinationID = (juce::uint16) XreadInteger (element, Attributes::destinationId);
+
+    if (! XBoundedAttributes::readField (element, Attributes::sourceId, juce::uint16 (0), sourceID, "XLink::XloadXMLAttribute")
+        || ! XBoundedAttributes::readField (element, Attributes::destinationId, juce::uint16 (0), destinationID,
+                                            "XLink::XloadXMLAttribute"))
+        return false;
+
     sourceIndex = XreadInteger (element, Attributes::sourceIndex);
     destinationIndex = XreadInteger (element, Attributes::destinationIndex);
     start = { XreadInteger (element, Attributes::startX), XreadInteger (element, Attributes::startY) };
@@ -138,7 +143,7 @@ bool XLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value)
     {
-        return value == 0 || XwriteAttribute (stream, key, juce::String (value));
+        return value == 0 || XwriteAttribute (stream, key, value);
     };
 
     const bool written = writeNumber (Attributes::b, mode)
@@ -153,7 +158,7 @@ bool XLink::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag
                       && writeNumber (Attributes::t, pathStyle)
                       && (! tagged || XwriteAttribute (stream, Attributes::tag, XObjectXMLNames::Values::trueText))
                       && (tagName.isEmpty()
-                          || XwriteAttribute (stream, Attributes::tagName, XUtility::XencodeXMLEntities (tagName)));
+                          || XObjectXML::writeEncodedAttribute (stream, Attributes::tagName, tagName));
 
     if (! written)
         return false;

@@ -102,10 +102,10 @@ bool XModuleConnectivityComponent::XsaveXMLAttribute (juce::OutputStream& stream
     if (! XConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3))
         return false;
 
-    if (inputChannels != 0 && ! XObjectXML::XwriteAttribute (stream, Attributes::numIn, juce::String (inputChannels)))
+    if (inputChannels != 0 && ! XObjectXML::XwriteAttribute (stream, Attributes::numIn, inputChannels))
         return false;
 
-    if (outputChannels != 0 && ! XObjectXML::XwriteAttribute (stream, Attributes::numOut, juce::String (outputChannels)))
+    if (outputChannels != 0 && ! XObjectXML::XwriteAttribute (stream, Attributes::numOut, outputChannels))
         return false;
 
     if (! userDefinedIO)

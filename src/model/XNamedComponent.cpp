@@ -73,7 +73,7 @@ bool XNamedComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2,
         return false;
 
     return name.isEmpty()
-        || XObjectXML::XwriteAttribute (stream, XObjectXMLNames::Attributes::name, XUtility::XencodeXMLEntities (name));
+        || XObjectXML::writeEncodedAttribute (stream, XObjectXMLNames::Attributes::name, name);
 }
 
 bool XNamedComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

@@ -42,9 +42,9 @@ int XObjectDefinition::XloadXML (const juce::XmlElement* element)
 
 bool XObjectDefinition::XexportXML (juce::OutputStream& stream) const
 {
-    return XObjectXML::XwriteAttribute (stream, A::id, juce::String (identifier))
-        && XObjectXML::XwriteAttribute (stream, A::name, XUtility::XencodeXMLEntities (name))
-        && XObjectXML::XwriteAttribute (stream, A::description, XUtility::XencodeXMLEntities (description));
+    return XObjectXML::XwriteAttribute (stream, A::id, identifier)
+        && XObjectXML::writeEncodedAttribute (stream, A::name, name)
+        && XObjectXML::writeEncodedAttribute (stream, A::description, description);
 }
 
 void XObjectDefinition::XcopyDefinition (XObjectDefinition& target) const
@@ -75,9 +75,9 @@ int XManufacturerDefinition::XloadXML (const juce::XmlElement* element)
 bool XManufacturerDefinition::XexportXML (juce::OutputStream& stream) const
 {
     return XObjectDefinition::XexportXML (stream)
-        && XObjectXML::XwriteAttribute (stream, A::manufacturer, XUtility::XencodeXMLEntities (manufacturer))
-        && XObjectXML::XwriteAttribute (stream, A::oem, XUtility::XencodeXMLEntities (oem))
-        && XObjectXML::XwriteAttribute (stream, A::region, XUtility::XencodeXMLEntities (region));
+        && XObjectXML::writeEncodedAttribute (stream, A::manufacturer, manufacturer)
+        && XObjectXML::writeEncodedAttribute (stream, A::oem, oem)
+        && XObjectXML::writeEncodedAttribute (stream, A::region, region);
 }
 
 void XManufacturerDefinition::XcopyDefinition (XObjectDefinition& target) const

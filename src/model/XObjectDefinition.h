@@ -37,7 +37,8 @@ public:
     virtual int XloadXML (const juce::XmlElement* element);
 
     /** Slot 2: writes the attributes ID, NAME and DESC (texts entity-encoded),
-        one write each; false at the first refused write. No element name or
+        one write each (a text holding any of the five encoded characters in
+        three or more); false at the first refused write. No element name or
         bracket is written. */
     virtual bool XexportXML (juce::OutputStream& stream) const;
 

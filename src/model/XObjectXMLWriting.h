@@ -4,22 +4,54 @@
 
 #include <juce_core/juce_core.h>
 
+#include <type_traits>
+
 /**
     How an object writes one attribute of its element: the attribute's key text
     (a blank, the name, an equals sign and a double quote), the value and one
-    closing double quote, as a single write.
+    closing double quote.
 
-    The value is written as given: free texts must be passed through
-    XUtility::XencodeXMLEntities by the caller first; numbers are plain decimal.
+    The pieces are gathered in a buffer on the stack and reach the stream in
+    one write per attribute, with no text made for it: a large project writes
+    hundreds of thousands of attributes, and making a string of each took most
+    of the time of saving it. A free text holding any of the five characters
+    is written as its key, its encoded text and the quote, straight to the
+    stream. Numbers are written in decimal, negative ones
+    with a leading minus sign. XwriteAttribute writes a text value as given;
+    writeEncodedAttribute entity-encodes a free text on its way (the bytes of
+    XUtility::XencodeXMLEntities).
+
     Each writer returns false when the stream refuses the write, so that the
-    object's writer can stop at once.
+    object's writer can stop at once; what was written before stays in the
+    stream.
 
     Stateless; runs on the caller's thread on the caller's stream.
 */
 namespace XObjectXML
 {
-    /** Writes a fixed attribute. */
+    /** Writes a fixed attribute with the value as given. */
     bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value);
+
+    /** Writes a fixed attribute with a value that is already UTF-8 text (a fixed value such as "TRUE"). */
+    bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value);
+
+    /** Writes a fixed attribute with a signed or an unsigned number. */
+    bool writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::int64 value);
+    bool writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::uint64 value);
+
+    /** Writes a fixed attribute with an integer value in decimal. */
+    template <typename Integer,
+              std::enable_if_t<std::is_integral_v<Integer> && ! std::is_same_v<Integer, bool>, int> = 0>
+    bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, Integer value)
+    {
+        if constexpr (std::is_signed_v<Integer>)
+            return writeNumberAttribute (stream, key.key, (juce::int64) value);
+        else
+            return writeNumberAttribute (stream, key.key, (juce::uint64) value);
+    }
+
+    /** Writes a fixed attribute whose value is a free text, entity-encoded. */
+    bool writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text);
 
     /** Writes an attribute whose name is composed at run time (a numbered name). */
     bool XwriteNamedAttribute (juce::OutputStream& stream, const juce::String& name, const juce::String& value);

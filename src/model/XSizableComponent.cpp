@@ -205,13 +205,13 @@ bool XSizableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag
 
     const auto writeNumber = [&stream] (const XObjectXMLKey& key, int value, int unwritten)
     {
-        return value == unwritten || XwriteAttribute (stream, key, juce::String (value));
+        return value == unwritten || XwriteAttribute (stream, key, value);
     };
 
     // Colours are free texts in the file: a name with a quote must not end the attribute.
     const auto writeColour = [&stream] (const XObjectXMLKey& key, const juce::String& colour)
     {
-        return colour.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (colour));
+        return colour.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, colour);
     };
 
     const bool written = writeNumber (Attributes::x, x, 0)

@@ -15,7 +15,7 @@ void DrawingOutline::load (const juce::XmlElement& element)
 
 bool DrawingOutline::save (juce::OutputStream& stream) const
 {
-    return XObjectXML::XwriteAttribute (stream, Attributes::lineThickness, juce::String (lineThickness))
+    return XObjectXML::XwriteAttribute (stream, Attributes::lineThickness, lineThickness)
         && (! fillArea || XObjectXML::XwriteAttribute (stream, Attributes::fillArea, Values::trueText));
 }
 

@@ -1,8 +1,8 @@
 #include "panels/PanelImage.h"
 
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XMemoryBlockText.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
@@ -67,13 +67,18 @@ bool PanelImage::save (juce::OutputStream& stream) const
     // An image the resources hold under this very name is found there again.
     const bool withData = ! data.isEmpty() && ! XUtility::XhasNamedResource (name);
 
-    return (name.isEmpty() || XwriteAttribute (stream, Attributes::image, XUtility::XencodeXMLEntities (name)))
+    return (name.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::image, name))
         && (! withData || XwriteAttribute (stream, Attributes::imageData, data.toBase64Encoding()))
         && (! sysMark || XwriteAttribute (stream, Attributes::sys, Values::trueText));
 }
 
 //==============================================================================
-bool PanelImage::loadImageData (juce::String& errorText)
+void PanelImage::setEnteredName (const juce::String& entered, const juce::File& projectFolder)
+{
+    name = ProjectImageFiles::nameForEntered (entered, projectFolder, maxImageFileBytes);
+}
+
+bool PanelImage::loadImageData (const juce::File& projectFolder, juce::String& errorText)
 {
     if (name.isEmpty())
     {
@@ -81,15 +86,15 @@ bool PanelImage::loadImageData (juce::String& errorText)
         return false;
     }
 
-    const auto folderPath = XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + name;
+    const auto file = ProjectImageFiles::resolve (name, projectFolder);
 
-    if (loadImageFile (name, errorText) || loadImageFile (folderPath, errorText) || copyEmbeddedResource (name, data))
+    if ((file != juce::File() && loadImageFile (file.getFullPathName(), errorText)) || copyEmbeddedResource (name, data))
     {
         reloadPending = false;
         return true;
     }
 
-    errorText = message (fileNotFoundRow) + folderPath;
+    errorText = message (fileNotFoundRow) + name;
     return false;
 }
 
@@ -101,7 +106,7 @@ bool PanelImage::loadImageFile (const juce::String& path, juce::String& errorTex
         return false;
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {

@@ -11,10 +11,11 @@
     SYS mark, and whether the name changed so that the bytes must be loaded
     again.
 
-    Loading looks for the name as a file below the working directory, then
-    below the application data folder, then as an embedded resource (with
-    "-" and "." read as "_"). Files above 2 MiB are refused. The bytes change
-    only when a file was read whole or a resource found.
+    Loading looks for the name as a file in the project's own folders
+    (ProjectImageFiles: never any other file of this computer), then as an
+    embedded resource (with "-" and "." read as "_"). Files above 2 MiB are
+    refused. The bytes change only when a file was read whole or a resource
+    found.
 
     Saved: IMAGE when not empty (entity-encoded); IMAGE_DATA in the memory
     block text form when there are bytes and no embedded resource has exactly
@@ -44,15 +45,20 @@ public:
     bool save (juce::OutputStream& stream) const;
 
     //==============================================================================
-    /** Fills the bytes from the name (see above) and clears the reload flag
-        on success. Without a name: "No image name specified! Please retry!".
-        Found nowhere: "Image File Not Found:" and the path below the
-        application data folder. */
-    bool loadImageData (juce::String& errorText);
+    /** Takes a name the user entered as the name: a full path is a chosen
+        file, copied into the project folder and named there
+        (ProjectImageFiles; the empty name when it cannot be taken). The
+        reload flag and the bytes are the item's to handle. */
+    void setEnteredName (const juce::String& entered, const juce::File& projectFolder);
 
-    /** Reads one file (a relative path is taken below the working directory)
-        into the bytes. Missing, or a folder: "Image File Not Found:" and the
-        path as given; above 2 MiB: "Image File larger than 2M image size
+    /** Fills the bytes from the name, looked for in the project folder (see
+        above), and clears the reload flag on success. Without a name: "No
+        image name specified! Please retry!". Found nowhere: "Image File Not
+        Found:" and the name. */
+    bool loadImageData (const juce::File& projectFolder, juce::String& errorText);
+
+    /** Reads one file, named by its full path, into the bytes. Missing, or a
+        folder: "Image File Not Found:" and the path as given; above 2 MiB: "Image File larger than 2M image size
         limit, size =" and the size; not opened or not read whole: "Error
         opening image file :" and the path as given. */
     bool loadImageFile (const juce::String& path, juce::String& errorText);

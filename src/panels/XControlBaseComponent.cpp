@@ -469,6 +469,8 @@ void XControlBaseComponent::XsetDSPParameterChannelID (juce::uint8 channel)
     {
         first->XsetChannelID (channel);
         first->XgetUniqueKey();
+        first->XgetPackedAddress();
+        XrebuildKeySet();
     }
 }
 
@@ -485,6 +487,8 @@ void XControlBaseComponent::XsetDSPParameterAuxID (juce::uint8 aux)
     {
         first->XsetAuxID (aux);
         first->XgetUniqueKey();
+        first->XgetPackedAddress();
+        XrebuildKeySet();
     }
 }
 

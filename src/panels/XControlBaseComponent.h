@@ -206,8 +206,9 @@ public:
     void XinitializeGenericRange();
     void XinitializeThirdPartyRange();
 
-    /** With exactly one identifier: its channel (auxiliary index) and its
-        unique key anew. With more: logged, nothing changed. */
+    /** With exactly one identifier: its channel (auxiliary index), its unique
+        key and packed address anew, and the key set with them. With more:
+        logged, nothing changed. */
     void XsetDSPParameterChannelID (juce::uint8 channel);
     void XsetDSPParameterAuxID (juce::uint8 aux);
 

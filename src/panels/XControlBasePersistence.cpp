@@ -60,7 +60,7 @@ namespace
 
     bool writeNumber (juce::OutputStream& stream, const XObjectXMLKey& key, int value, int unset)
     {
-        return value == unset || XObjectXML::XwriteAttribute (stream, key, juce::String (value));
+        return value == unset || XObjectXML::XwriteAttribute (stream, key, value);
     }
 
     void logError (const char* text)
@@ -80,7 +80,7 @@ void XControlBaseComponent::XclearDynamicDisplayNames()
 //==============================================================================
 bool XControlBaseComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream))
+    if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::component))
         return false;
 
     if (! XDragableComponent::XsaveXML (stream, flag1, flag2, flag3))
@@ -98,8 +98,7 @@ bool XControlBaseComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bo
         if (item != nullptr && ! item->XsaveGraphItem (stream))
             return false;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
-                                           stream);
+    return XUtility::writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 bool XControlBaseComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,
@@ -118,8 +117,8 @@ bool XControlBaseComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool 
                       && writeNumber (stream, Attributes::step, stepOverride, unsetStep)
                       && writeNumber (stream, Attributes::value, valueField, -1)
                       && (controlDescription.isEmpty()
-                          || XwriteAttribute (stream, Attributes::controlDescription,
-                                              XUtility::XencodeXMLEntities (controlDescription)))
+                          || XObjectXML::writeEncodedAttribute (stream, Attributes::controlDescription,
+                                              controlDescription))
                       && writeFlag (stream, Attributes::nonControllable, nonControllable)
                       && writeFlag (stream, Attributes::onlineDisable, onlineDisabled)
                       && writeFlag (stream, Attributes::useAux, useAux)
@@ -160,11 +159,11 @@ bool XControlBaseComponent::writeDefinitionAttributes (juce::OutputStream& strea
     const int minimum = XgetMinimumValue();
     const int step = XgetStepValue();
 
-    const bool written = XwriteAttribute (stream, Attributes::definitionMax, juce::String (maximum))
-                      && XwriteAttribute (stream, Attributes::definitionMin, juce::String (minimum))
-                      && XwriteAttribute (stream, Attributes::definitionStep, juce::String (step))
-                      && XwriteAttribute (stream, Attributes::unit, XUtility::XencodeXMLEntities (XgetUnit()))
-                      && XwriteAttribute (stream, Attributes::precision, juce::String (definition->XgetPrecision()));
+    const bool written = XwriteAttribute (stream, Attributes::definitionMax, maximum)
+                      && XwriteAttribute (stream, Attributes::definitionMin, minimum)
+                      && XwriteAttribute (stream, Attributes::definitionStep, step)
+                      && XObjectXML::writeEncodedAttribute (stream, Attributes::unit, XgetUnit())
+                      && XwriteAttribute (stream, Attributes::precision, definition->XgetPrecision());
 
     if (! written)
         return false;

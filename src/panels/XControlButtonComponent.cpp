@@ -1,5 +1,6 @@
 #include "panels/XControlButtonComponent.h"
 
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
 #include "foundation/XTextChecks.h"
@@ -199,7 +200,7 @@ bool XControlButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, boo
 
     const auto writeText = [&stream] (bool when, const XObjectXMLKey& key, const juce::String& text)
     {
-        return ! when || text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return ! when || text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     const auto writeData = [&stream] (bool when, const XObjectXMLKey& key, const PanelImage& image)
@@ -225,11 +226,11 @@ bool XControlButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, boo
         && writeData (onImageKind, Attributes::buttonOnImageData, onImage)
         && writeFlag (offImageKind && offImage.sysMark, Attributes::imageSys)
         && writeFlag (onImageKind && onImage.sysMark, Attributes::onImageSys)
-        && (kind == 0 || XwriteAttribute (stream, Attributes::buttonType, juce::String (kind)))
+        && (kind == 0 || XwriteAttribute (stream, Attributes::buttonType, kind))
         && writeText (definitionDetails, Attributes::name, onLabel)
         && writeFlag (invert, Attributes::reverse)
-        && (holdTime <= minimumHoldTime || XwriteAttribute (stream, Attributes::buttonMinHoldTime, juce::String (holdTime)))
-        && (repeatTime <= 0 || XwriteAttribute (stream, Attributes::buttonRepeatTime, juce::String (repeatTime)))
+        && (holdTime <= minimumHoldTime || XwriteAttribute (stream, Attributes::buttonMinHoldTime, holdTime))
+        && (repeatTime <= 0 || XwriteAttribute (stream, Attributes::buttonRepeatTime, repeatTime))
         && (! definitionDetails || definitionName.isEmpty()
             || XwriteAttribute (stream, Attributes::defName, definitionName));
 }
@@ -302,12 +303,12 @@ bool XControlButtonComponent::XsetPropertyValue (int propertyNumber, const juce:
         case offLabelRow:       offLabel = newValue.toString(); break;
 
         case onImageNameRow:
-            onImage.name = newValue.toString();
+            onImage.setEnteredName (newValue.toString(), ProjectImageFiles::findProjectFolder (*this));
             onImage.reloadPending = true;
             break;
 
         case offImageNameRow:
-            offImage.name = newValue.toString();
+            offImage.setEnteredName (newValue.toString(), ProjectImageFiles::findProjectFolder (*this));
             offImage.reloadPending = true;
             break;
 
@@ -418,12 +419,12 @@ bool XControlButtonComponent::XassignPanelImageID (XHalvoranPanelImageConfig& pa
 
 bool XControlButtonComponent::XloadFirstImage (juce::String& errorText)
 {
-    return offImage.loadImageData (errorText);
+    return offImage.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XControlButtonComponent::XloadSecondImage (juce::String& errorText)
 {
-    return onImage.loadImageData (errorText);
+    return onImage.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XControlButtonComponent::XloadFirstImageFile (const juce::String& path, juce::String& errorText)

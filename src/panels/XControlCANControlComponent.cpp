@@ -36,7 +36,7 @@ bool XControlCANControlComponent::XsaveXMLAttribute (juce::OutputStream& stream,
                                                      bool definitionDetails) const
 {
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (controlNumber == 0 || XObjectXML::XwriteAttribute (stream, Attributes::controlId, juce::String (controlNumber)));
+        && (controlNumber == 0 || XObjectXML::XwriteAttribute (stream, Attributes::controlId, controlNumber));
 }
 
 bool XControlCANControlComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

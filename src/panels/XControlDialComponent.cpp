@@ -294,11 +294,11 @@ bool XControlDialComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool 
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (kind == 0 || XwriteAttribute (stream, Attributes::dialType, juce::String (kind)))
+        && (kind == 0 || XwriteAttribute (stream, Attributes::dialType, kind))
         && writeText (Attributes::maxLabel, maximumLabel)
         && writeText (Attributes::minLabel, minimumLabel)
         && writeText (Attributes::optionLabel, optionLabel)
@@ -309,8 +309,8 @@ bool XControlDialComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool 
             || (XwriteAttribute (stream, Attributes::controlRemap, Values::trueText)
                 && XwriteAttribute (stream, Attributes::controlRemapMax, XUtility::XformatGeneralNumber (remapMaximum))
                 && XwriteAttribute (stream, Attributes::controlRemapMin, XUtility::XformatGeneralNumber (remapMinimum))
-                && XwriteAttribute (stream, Attributes::controlRemapDecimal, juce::String (remapDecimals))
-                && XwriteAttribute (stream, Attributes::controlRemapUnit, XUtility::XencodeXMLEntities (remapUnit))))
+                && XwriteAttribute (stream, Attributes::controlRemapDecimal, remapDecimals)
+                && XObjectXML::writeEncodedAttribute (stream, Attributes::controlRemapUnit, remapUnit)))
         && (! definitionDetails || definitionName.isEmpty()
             || XwriteAttribute (stream, Attributes::defName, definitionName));
 }

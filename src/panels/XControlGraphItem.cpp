@@ -129,30 +129,29 @@ bool XControlGraphItem::XsaveGraphItemAttributes (juce::OutputStream& stream) co
 {
     using XObjectXML::XwriteAttribute;
 
-    if (! XwriteAttribute (stream, Attributes::graphType, juce::String (graphType))
-        || ! XwriteAttribute (stream, Attributes::graphModuleId, juce::String (moduleComponentID))
-        || ! XwriteAttribute (stream, Attributes::graphModuleDefName, XUtility::XencodeXMLEntities (moduleDefinitionName)))
+    if (! XwriteAttribute (stream, Attributes::graphType, graphType)
+        || ! XwriteAttribute (stream, Attributes::graphModuleId, moduleComponentID)
+        || ! XObjectXML::writeEncodedAttribute (stream, Attributes::graphModuleDefName, moduleDefinitionName))
         return false;
 
     for (int p = 0; p < numParameters; ++p)
     {
         const auto index = parameters[(size_t) p];
 
-        if (index >= 0 && ! XwriteAttribute (stream, *parameterKeys[p], juce::String (index)))
+        if (index >= 0 && ! XwriteAttribute (stream, *parameterKeys[p], index))
             return false;
     }
 
-    return numBands == 0 || XwriteAttribute (stream, Attributes::graphNumBand, juce::String (numBands));
+    return numBands == 0 || XwriteAttribute (stream, Attributes::graphNumBand, numBands);
 }
 
 bool XControlGraphItem::XsaveGraphItem (juce::OutputStream& stream) const
 {
     using namespace XObjectXMLNames;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::graphControl, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::graphControl)
         && XsaveGraphItemAttributes (stream)
-        && XUtility::XwriteStringToStream (juce::String (Framing::leafCloseOnNewLine) + Elements::graphControl
-                                               + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::leafCloseOnNewLine, Elements::graphControl, Framing::endTagEnd);
 }
 
 void XControlGraphItem::XcopyGraphItem (const XControlGraphItem* source)

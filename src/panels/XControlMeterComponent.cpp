@@ -141,8 +141,8 @@ bool XControlMeterComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool
     };
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (ledCount == defaultLedCount || XwriteAttribute (stream, Attributes::numLed, juce::String (ledCount)))
-        && (kind == 0 || XwriteAttribute (stream, Attributes::meterType, juce::String (kind)))
+        && (ledCount == defaultLedCount || XwriteAttribute (stream, Attributes::numLed, ledCount))
+        && (kind == 0 || XwriteAttribute (stream, Attributes::meterType, kind))
         && writeText (Attributes::ledColour, ledColour, false)
         && writeText (Attributes::ledOffColour, ledOffColour, false)
         && writeText (Attributes::maxLabel, maximumLabel, true)
@@ -283,7 +283,7 @@ bool XControlLedComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool d
     using XObjectXML::XwriteAttribute;
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (threshold == 0 || XwriteAttribute (stream, Attributes::threshold, juce::String (threshold)))
+        && (threshold == 0 || XwriteAttribute (stream, Attributes::threshold, threshold))
         && (ledColour.isEmpty() || XwriteAttribute (stream, Attributes::ledColour, ledColour))
         && (! reverse || XwriteAttribute (stream, Attributes::reverse, Values::trueText));
 }

@@ -104,8 +104,8 @@ bool XControlMiniControlComponent::XsaveXMLAttribute (juce::OutputStream& stream
     using XObjectXML::XwriteAttribute;
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (controllerNumber == 0 || XwriteAttribute (stream, Attributes::controllerId, juce::String (controllerNumber)))
-        && (label.isEmpty() || XwriteAttribute (stream, Attributes::miniLabel, XUtility::XencodeXMLEntities (label)));
+        && (controllerNumber == 0 || XwriteAttribute (stream, Attributes::controllerId, controllerNumber))
+        && (label.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::miniLabel, label));
 }
 
 bool XControlMiniControlComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
@@ -220,7 +220,7 @@ bool XControlMiniButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream,
     using XObjectXML::XwriteAttribute;
 
     return XControlMiniControlComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (getReverse() == 0 || XwriteAttribute (stream, Attributes::reverse, juce::String (getReverse())))
+        && (getReverse() == 0 || XwriteAttribute (stream, Attributes::reverse, getReverse()))
         && (! asAction || XwriteAttribute (stream, Attributes::asAction, XObjectXMLNames::Values::trueText));
 }
 

@@ -124,7 +124,7 @@ bool XControlPelmaControlComponent::XsaveXMLAttribute (juce::OutputStream& strea
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     juce::StringArray encodedOptions;
@@ -133,10 +133,10 @@ bool XControlPelmaControlComponent::XsaveXMLAttribute (juce::OutputStream& strea
         encodedOptions.add (XUtility::XencodeXMLEntities (option));
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (controllerNumber == 0 || XwriteAttribute (stream, Attributes::controllerId, juce::String (controllerNumber)))
+        && (controllerNumber == 0 || XwriteAttribute (stream, Attributes::controllerId, controllerNumber))
         && writeText (Attributes::pelmaLabel, label)
         && (reverse != 1 || XwriteAttribute (stream, Attributes::reverse, "1"))
-        && (itemKind == noItem || XwriteAttribute (stream, Attributes::actionType, juce::String (itemKind)))
+        && (itemKind == noItem || XwriteAttribute (stream, Attributes::actionType, itemKind))
         && writeText (Attributes::toggleOnText, onText)
         && writeText (Attributes::toggleOffText, offText)
         && (! advanceOnly || XwriteAttribute (stream, Attributes::advance, XObjectXMLNames::Values::trueText))

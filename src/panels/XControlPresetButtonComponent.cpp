@@ -4,6 +4,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
@@ -108,8 +109,8 @@ bool XControlPresetButtonComponent::XloadXMLAttribute (const juce::XmlElement& e
         return false;
 
     presetName = XreadText (element, Attributes::presetName);
-    presetNumber = (juce::uint16) XreadInteger (element, Attributes::presetId, noPreset);
-    return true;
+    return XBoundedAttributes::readField (element, Attributes::presetId, noPreset, presetNumber,
+                                          "XControlPresetButtonComponent::XloadXMLAttribute");
 }
 
 bool XControlPresetButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,
@@ -119,8 +120,8 @@ bool XControlPresetButtonComponent::XsaveXMLAttribute (juce::OutputStream& strea
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
         && (presetName.isEmpty()
-            || XwriteAttribute (stream, Attributes::presetName, XUtility::XencodeXMLEntities (presetName)))
-        && XwriteAttribute (stream, Attributes::presetId, juce::String (presetNumber));
+            || XObjectXML::writeEncodedAttribute (stream, Attributes::presetName, presetName))
+        && XwriteAttribute (stream, Attributes::presetId, presetNumber);
 }
 
 bool XControlPresetButtonComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

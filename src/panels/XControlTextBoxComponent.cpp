@@ -97,8 +97,8 @@ bool XControlCTLTextBoxComponent::XsaveXMLAttribute (juce::OutputStream& stream,
     using XObjectXML::XwriteAttribute;
 
     return XControlBaseComponent::XsaveXMLAttribute (stream, definitionExport, definitionDetails)
-        && (textValueType == 0 || XwriteAttribute (stream, Attributes::textValueType, juce::String (textValueType)))
-        && (hexConversion == 0 || XwriteAttribute (stream, Attributes::hexConversion, juce::String (hexConversion)));
+        && (textValueType == 0 || XwriteAttribute (stream, Attributes::textValueType, textValueType))
+        && (hexConversion == 0 || XwriteAttribute (stream, Attributes::hexConversion, hexConversion));
 }
 
 bool XControlCTLTextBoxComponent::XgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, ParameterPageMap&, int, int&)

@@ -18,14 +18,13 @@ void XDrawingComponent::XobjectInitialize()
 
 bool XDrawingComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream))
+    if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::component))
         return false;
 
     if (! XDragableComponent::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
-                                           stream);
+    return XUtility::writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 //==============================================================================

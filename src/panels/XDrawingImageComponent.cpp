@@ -1,5 +1,6 @@
 #include "panels/XDrawingImageComponent.h"
 
+#include "containers/ProjectImageFiles.h"
 #include "foundation/XDXFPrimitives.h"
 #include "foundation/XLog.h"
 #include "model/XObjectPropertyTable.h"
@@ -78,7 +79,7 @@ bool XDrawingImageComponent::XsetPropertyValue (int propertyNumber, const juce::
     if (propertyNumber != imageNameRow)
         return false;
 
-    image.name = value.toString();
+    image.setEnteredName (value.toString(), ProjectImageFiles::findProjectFolder (*this));
     image.reloadPending = image.name.isNotEmpty();
 
     if (image.name.isEmpty())
@@ -112,7 +113,7 @@ bool XDrawingImageComponent::XgenerateWebFiles (juce::OutputStream* pageStream, 
 bool XDrawingImageComponent::XloadImageData (juce::String& errorText)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    return image.loadImageData (errorText);
+    return image.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XDrawingImageComponent::xloadImageFile (const juce::String& path, juce::String& errorText)

@@ -105,7 +105,7 @@ bool XDrawingLabelComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return writeText (Attributes::labelText, labelText)

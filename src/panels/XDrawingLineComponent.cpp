@@ -74,8 +74,8 @@ bool XDrawingLineComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool 
     using XObjectXML::XwriteAttribute;
 
     return XDrawingComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::lineThickness, juce::String (lineThickness))
-        && XwriteAttribute (stream, Attributes::lineType, juce::String (lineType));
+        && XwriteAttribute (stream, Attributes::lineThickness, lineThickness)
+        && XwriteAttribute (stream, Attributes::lineType, lineType);
 }
 
 bool XDrawingLineComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

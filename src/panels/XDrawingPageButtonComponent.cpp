@@ -1,5 +1,6 @@
 #include "panels/XDrawingPageButtonComponent.h"
 
+#include "containers/ProjectImageFiles.h"
 #include "containers/XWebPageFileName.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextChecks.h"
@@ -82,11 +83,11 @@ bool XDrawingPageButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream,
 
     const auto writeText = [&stream] (const XObjectXMLKey& key, const juce::String& text)
     {
-        return text.isEmpty() || XwriteAttribute (stream, key, XUtility::XencodeXMLEntities (text));
+        return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     };
 
     return XDrawingComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && (buttonType == 0 || XwriteAttribute (stream, Attributes::buttonType, juce::String (buttonType)))
+        && (buttonType == 0 || XwriteAttribute (stream, Attributes::buttonType, buttonType))
         && writeText (Attributes::pageName, pageName)
         && writeText (Attributes::name, buttonLabel)
         && image.save (stream);
@@ -125,7 +126,7 @@ bool XDrawingPageButtonComponent::XsetPropertyValue (int propertyNumber, const j
             break;
 
         case imageNameRow:
-            image.name = value.toString();
+            image.setEnteredName (value.toString(), ProjectImageFiles::findProjectFolder (*this));
             image.reloadPending = true;
             break;
 
@@ -171,7 +172,7 @@ bool XDrawingPageButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStr
 bool XDrawingPageButtonComponent::XloadImageData (juce::String& errorText)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    return image.loadImageData (errorText);
+    return image.loadImageData (ProjectImageFiles::findProjectFolder (*this), errorText);
 }
 
 bool XDrawingPageButtonComponent::xloadImageFile (const juce::String& path, juce::String& errorText)

@@ -76,7 +76,7 @@ bool XDrawingWebBrowserComponent::XsaveXMLAttribute (juce::OutputStream& stream,
     };
 
     return XDrawingComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && (homeURL.isEmpty() || XwriteAttribute (stream, Attributes::webUrl, XUtility::XencodeXMLEntities (homeURL)))
+        && (homeURL.isEmpty() || XObjectXML::writeEncodedAttribute (stream, Attributes::webUrl, homeURL))
         && writeFlag (Attributes::webMenu, showMenuBar)
         && writeFlag (Attributes::webReload, reloadButton)
         && writeFlag (Attributes::webBack, backButton)

@@ -12,6 +12,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
     // The factory identifiers of the device proxy classes; the DSP parameter
@@ -47,6 +50,8 @@ DeviceProxyManagerBase::DeviceProxyManagerBase (Texts textsToUse)
 
 DeviceProxyManagerBase::~DeviceProxyManagerBase()
 {
+    aliveToken.reset();
+
     std::unordered_map<int, ProxyPointer> byName;
     std::unordered_map<juce::uint64, ProxyPointer> byKey;
     std::vector<ProxyPointer> detached;
@@ -57,6 +62,11 @@ DeviceProxyManagerBase::~DeviceProxyManagerBase()
         byKey.swap (proxiesByKey);
         detached.swap (detachedProxies);
     }
+
+    // Workers pausing between retries give up, so that the wait for them is short.
+    for (auto& entry : byName)    entry.second->retire();
+    for (auto& entry : byKey)     entry.second->retire();
+    for (auto& proxy : detached)  proxy->retire();
 
     // Outside the lock: a proxy's destructor waits for its running commands,
     // which may look proxies up.
@@ -181,11 +191,13 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
         keyRemoved (key);
     }
 
+    proxy->retire();
+
     // The DSP proxies of the device let go of its identity (and the proxy).
     if (auto* dspManager = XDSPProxyManager::findInstance())
         dspManager->XreleaseDeviceID (key);
 
-    announceRemoved (*proxy);
+    announce (Announcement::removed, key, proxy);
 
     // The proxy is deleted with the last holder: here, or on the thread that
     // still uses it.
@@ -217,6 +229,18 @@ bool DeviceProxyManagerBase::XremoveOfflineProxy (juce::uint64 key)
 
 void DeviceProxyManagerBase::keyRemoved (juce::uint64)
 {
+}
+
+void DeviceProxyManagerBase::setMillisecondClock (MillisecondClock newClock)
+{
+    const juce::ScopedLock sl (lock);
+    clock = std::move (newClock);
+}
+
+juce::int64 DeviceProxyManagerBase::now() const
+{
+    const juce::ScopedLock sl (lock);
+    return clock != nullptr ? clock() : juce::Time::currentTimeMillis();
 }
 
 void DeviceProxyManagerBase::keepUntilShutdown (ProxyPointer proxy)
@@ -264,8 +288,76 @@ void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listen
     proxyRemovedListeners.removeFirstMatchingValue (listener);
 }
 
-void DeviceProxyManagerBase::announce (const ListenerList& list, const std::function<void (XProxyListener&)>& call)
+void DeviceProxyManagerBase::announce (Announcement kind, juce::uint64 key, ProxyPointer proxy)
 {
+    if (proxy == nullptr)
+        return;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        tellListeners (kind, *proxy);
+        return;
+    }
+
+    // Never wait for the message thread here: it may be waiting for a lock
+    // that the caller's thread holds (a service's listener list at shut-down).
+    bool post = false;
+
+    {
+        const std::lock_guard<std::mutex> guard (announcementLock);
+        pendingAnnouncements.push_back ({ kind, key, std::move (proxy) });
+        post = ! drainPosted;
+        drainPosted = true;
+    }
+
+    if (post)
+        postDrain();
+}
+
+void DeviceProxyManagerBase::postDrain()
+{
+    juce::MessageManager::callAsync ([alive = std::weak_ptr<DeviceProxyManagerBase*> (aliveToken)]
+    {
+        if (const auto manager = alive.lock())
+            (*manager)->drainAnnouncements();
+    });
+}
+
+void DeviceProxyManagerBase::drainAnnouncements()
+{
+    std::vector<PendingAnnouncement> batch;
+    bool more = false;
+
+    {
+        const std::lock_guard<std::mutex> guard (announcementLock);
+        const auto count = std::min (pendingAnnouncements.size(), (size_t) announcementsPerMessage);
+        batch.assign (std::make_move_iterator (pendingAnnouncements.begin()),
+                      std::make_move_iterator (pendingAnnouncements.begin() + (std::ptrdiff_t) count));
+        pendingAnnouncements.erase (pendingAnnouncements.begin(), pendingAnnouncements.begin() + (std::ptrdiff_t) count);
+        more = ! pendingAnnouncements.empty();
+        drainPosted = more;
+    }
+
+    // Hundreds of devices may come at once: the rest waits for a later
+    // message, so that the message thread attends to others in between.
+    if (more)
+        postDrain();
+
+    for (auto& pending : batch)
+    {
+        // A proxy removed or replaced meanwhile is not announced as added any more.
+        if (pending.kind != Announcement::removed && findDeviceProxy (pending.key) != pending.proxy)
+            continue;
+
+        tellListeners (pending.kind, *pending.proxy);
+    }
+}
+
+void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& proxy)
+{
+    const auto& list = kind == Announcement::removed ? proxyRemovedListeners : proxyListeners;
     ListenerList snapshot;
 
     {
@@ -284,23 +376,13 @@ void DeviceProxyManagerBase::announce (const ListenerList& list, const std::func
                 continue;
         }
 
-        call (*listener);
+        if (kind == Announcement::added)
+            listener->XproxyAddedHandler (&proxy);
+        else if (kind == Announcement::updated)
+            listener->XproxyUpdatedHandler (&proxy);
+        else
+            listener->XproxyRemovedHandler (&proxy);
     }
-}
-
-void DeviceProxyManagerBase::announceAdded (XBaseProxy& proxy)
-{
-    announce (proxyListeners, [&] (XProxyListener& l) { l.XproxyAddedHandler (&proxy); });
-}
-
-void DeviceProxyManagerBase::announceUpdated (XBaseProxy& proxy)
-{
-    announce (proxyListeners, [&] (XProxyListener& l) { l.XproxyUpdatedHandler (&proxy); });
-}
-
-void DeviceProxyManagerBase::announceRemoved (XBaseProxy& proxy)
-{
-    announce (proxyRemovedListeners, [&] (XProxyListener& l) { l.XproxyRemovedHandler (&proxy); });
 }
 
 //==============================================================================
@@ -340,14 +422,9 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
         return true;
     }
 
+    // An offline proxy of another model goes; its listeners hear of it on the message thread.
     if (existing != nullptr)
-    {
-        // No table lock is held here: the message thread may be waiting for it.
-        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-
-        if (messageLock.lockWasGained())
-            xremoveDeviceProxy (key);
-    }
+        xremoveDeviceProxy (key);
 
     auto* definition = dynamic_cast<const XDravikDeviceDefinition*> (
         XDefinitionLibraryManager::XgetInstance().XgetDefinition (report.XgetModelName()));

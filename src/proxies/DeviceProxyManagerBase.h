@@ -4,8 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -27,11 +29,13 @@ class XProxyListener;
     until the manager is deleted, as listeners may still know it.
 
     Owner: each family's manager derives from it; the managers are process-wide
-    singletons. Thread: the table work runs under one recursive lock, which is
-    never held while listeners, proxy operations or the message-manager lock
-    are waited for; listeners are told from the last to the first, skipping
-    one that leaves during the walk. Failures are logged with the manager's
-    class name and answered false or null.
+    singletons, deleted on the message thread. Thread: the table work runs
+    under one recursive lock, which is never held while listeners or proxy
+    operations run. Listeners are told on the message thread only, from the
+    last to the first, skipping one that leaves during the walk: a report
+    handled on a service thread posts its announcement there and never waits
+    for the message thread. Failures are logged with the manager's class name
+    and answered false or null.
 */
 class DeviceProxyManagerBase
 {
@@ -68,8 +72,9 @@ public:
         the key had no entry before. A replaced entry is logged. */
     void xaddDeviceProxy (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added);
 
-    /** Takes the key's proxy out of the tables, tells the removed-listeners and
-        drops it (it is deleted after its last use). Logged when there is none. */
+    /** Takes the key's proxy out of the tables, tells the removed-listeners
+        (on the message thread, see announce) and drops it: it is deleted
+        after its last use. Logged when there is none. Any thread. */
     virtual void xremoveDeviceProxy (juce::uint64 key);
 
     /** Removes the key's proxy when it is offline; false, logged, when it is
@@ -86,6 +91,12 @@ public:
     //==============================================================================
     /** The proxy entered under the name's hash, or null. */
     ProxyPointer findProxyByName (const juce::String& name) const;
+
+    /** Milliseconds of the wall clock. */
+    using MillisecondClock = std::function<juce::int64()>;
+
+    /** Replaces the wall clock (tests). */
+    void setMillisecondClock (MillisecondClock clock);
 
 protected:
     explicit DeviceProxyManagerBase (Texts texts);
@@ -105,7 +116,7 @@ protected:
 
     /** The road of the rack and compact reports: an existing proxy that is
         online or of the same model serves it; an offline proxy of another
-        model is removed (under the message-manager lock) and a new one made;
+        model is removed and a new one made;
         a new proxy is made of the class the model's record names. False, with
         the unknown-model line, when the model, its record or its class is
         missing. Call it on a service thread, holding no lock. */
@@ -123,13 +134,20 @@ protected:
     /** Called under the lock when the key's proxy leaves the tables. */
     virtual void keyRemoved (juce::uint64 key);
 
-    /** The three announcements, each to its list, last to first. */
-    void announceAdded (XBaseProxy& proxy);
-    void announceUpdated (XBaseProxy& proxy);
-    void announceRemoved (XBaseProxy& proxy);
+    enum class Announcement { added, updated, removed };
+
+    /** Tells the listeners of the announcement's list, last to first: at once
+        on the message thread, else queued and told there, a few per message
+        and in order (the proxy is kept alive until then). A posted announcement is dropped when the manager is gone
+        by then, and an added or updated one also when the proxy no longer
+        stands under the key. Any thread; never waits. */
+    void announce (Announcement kind, juce::uint64 key, ProxyPointer proxy);
 
     /** Holds the proxy until the manager goes. Under the lock. */
     void keepUntilShutdown (ProxyPointer proxy);
+
+    /** The wall clock's milliseconds, or the test's. */
+    juce::int64 now() const;
 
     const Texts texts;
     juce::CriticalSection lock;
@@ -137,13 +155,36 @@ protected:
 private:
     using ListenerList = juce::Array<XProxyListener*>;
 
-    void announce (const ListenerList& list, const std::function<void (XProxyListener&)>& call);
+    void tellListeners (Announcement kind, XDeviceProxy& proxy);
+
+    /** On the message thread: tells a few of the pending announcements, and
+        posts itself again while more are left. */
+    void drainAnnouncements();
+    void postDrain();
+
+    struct PendingAnnouncement
+    {
+        Announcement kind;
+        juce::uint64 key;
+        ProxyPointer proxy;
+    };
+
+    static constexpr int announcementsPerMessage = 8;
     ProxyPointer findLocked (juce::uint64 key) const;
 
     std::unordered_map<juce::uint64, ProxyPointer> proxiesByKey;
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
     std::vector<ProxyPointer> detachedProxies;
+    MillisecondClock clock;
     ListenerList proxyListeners, proxyRemovedListeners;
+
+    std::mutex announcementLock;     // the pending announcements and the posted flag
+    std::deque<PendingAnnouncement> pendingAnnouncements;
+    bool drainPosted = false;
+
+    // Posted announcements hold a weak reference: the manager is deleted on
+    // the message thread, where they run, so a live token means a live manager.
+    std::shared_ptr<DeviceProxyManagerBase*> aliveToken { std::make_shared<DeviceProxyManagerBase*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (DeviceProxyManagerBase)
 };

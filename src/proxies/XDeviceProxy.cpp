@@ -72,9 +72,30 @@ bool XDeviceProxy::waitForRunningCommands (int timeoutMilliseconds)
                                     [this] { return runningCommands == 0; });
 }
 
+void XDeviceProxy::retire()
+{
+    const std::lock_guard<std::mutex> guard (runningLock);
+    retired = true;
+    runningChanged.notify_all();
+}
+
+bool XDeviceProxy::isRetired() const
+{
+    const std::lock_guard<std::mutex> guard (runningLock);
+    return retired;
+}
+
+bool XDeviceProxy::pauseUnlessRetired (int milliseconds)
+{
+    std::unique_lock<std::mutex> guard (runningLock);
+    return ! runningChanged.wait_for (guard, std::chrono::milliseconds (juce::jmax (0, milliseconds)),
+                                      [this] { return retired; });
+}
+
 //==============================================================================
 bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr || identity->XisEqual (other))
         return false;
 
@@ -94,36 +115,43 @@ bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 
 juce::String XDeviceProxy::XgetDeviceModelName() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? identity->XgetModelName() : juce::String();
 }
 
 std::array<juce::uint8, 6> XDeviceProxy::XgetDeviceMac() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? bytesOf<6> (identity->XgetMACAddress()) : std::array<juce::uint8, 6> {};
 }
 
 juce::String XDeviceProxy::XgetDeviceIPString() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? identity->XgetIPAddressText() : juce::String();
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceIP() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? bytesOf<4> (identity->XgetIPAddress()) : std::array<juce::uint8, 4> {};
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceSubnetMask() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? bytesOf<4> (identity->XgetSubnetMask()) : std::array<juce::uint8, 4> {};
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceGateway() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? bytesOf<4> (identity->XgetGateway()) : std::array<juce::uint8, 4> {};
 }
 
 bool XDeviceProxy::XisDeviceDHCP() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr && identity->XisDHCP();
 }
 
@@ -139,6 +167,7 @@ juce::String XDeviceProxy::XgetDeviceTypeName() const
 
 juce::String XDeviceProxy::XgetFirmwareVersion() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? identity->XgetVersion() : juce::String();
 }
 
@@ -163,8 +192,7 @@ void XDeviceProxy::XsetDeviceOnlineStatus (bool online)
     if (! XsetOnlineFlag (online))
         return;
 
-    const auto deviceText = "XDeviceProxy->XsetDeviceOnlineStatus: Device "
-                            + juce::String (identity != nullptr ? identity->XgetID() : (juce::uint64) 0);
+    const auto deviceText = "XDeviceProxy->XsetDeviceOnlineStatus: Device " + juce::String (XgetDeviceKey());
 
     XUtility::XlogMessageString (XUtility::XlogDebug, deviceText + (online ? " Go ONLINE" : " Go OFFLINE"));
 
@@ -230,6 +258,7 @@ void XDeviceProxy::stopListeningToTimer()
 
 bool XDeviceProxy::XsetDeviceStatusFlags (juce::uint32 word)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr || identity->XgetStatusWord() == word)
         return false;
 
@@ -241,6 +270,7 @@ bool XDeviceProxy::XsetDeviceStatusFlags (juce::uint32 word)
 //==============================================================================
 void XDeviceProxy::XsetDeviceID (juce::uint64 identifier)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr)
         return;
 
@@ -257,6 +287,7 @@ void XDeviceProxy::XsetDeviceID (juce::uint64 identifier)
 
 void XDeviceProxy::XsetDeviceName (const juce::String& name)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr)
         return;
 
@@ -266,6 +297,7 @@ void XDeviceProxy::XsetDeviceName (const juce::String& name)
 
 void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& text, double fraction)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr)
         return;
 
@@ -291,6 +323,7 @@ void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& 
 
 bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
 {
+    const juce::ScopedLock sl (identityLock);
     if (identity == nullptr)
         return false;
 
@@ -307,6 +340,7 @@ bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
 
 bool XDeviceProxy::XisSameDeviceModel (const XDeviceID& other) const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr && identity->XgetModelName() == other.XgetModelName();
 }
 

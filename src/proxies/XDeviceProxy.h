@@ -30,8 +30,10 @@
 
     Thread: reports arrive on a service thread, ticks on the message thread
     inside the network timer's lock; the countdown, the flags and the counts
-    are atomic. The identity has no lock: it is written by the thread running
-    the family operation. Remote commands run on pooled workers, which count
+    are atomic. The identity changes and is read under the identity lock:
+    the operations here take it, and so does family code that reaches the
+    record itself, and the known-device list while it takes the record's
+    text. Remote commands run on pooled workers, which count
     themselves in and out (XaddProxyReference, XreleaseProxyReference); the
     owner calls waitForRunningCommands before deleting the proxy, and the
     destructor waits again.
@@ -61,8 +63,9 @@ public:
     void XreleaseProxyReference() override;
 
     //==============================================================================
-    /** Merges a fresh identity report; true when the identity changed. Sends
-        "a" when the ID differed, then "d" when the name differed. */
+    /** Merges a fresh identity report under the identity lock; true when the
+        identity changed. Sends "a" when the ID differed, then "d" when the
+        name differed. */
     virtual bool XupdateDeviceID (const XDeviceID& other);
 
     virtual juce::String XgetDeviceModelName() const;
@@ -136,8 +139,12 @@ public:
     /** ID of the identity; 0 without one. */
     juce::uint64 XgetDeviceKey() const;
 
-    /** The identity record, owned by the proxy; may be null. */
+    /** The identity record, owned by the proxy; may be null. Off the thread
+        that changes it, hold getIdentityLock while reading it. */
     XDeviceID* getDeviceIdentity() const noexcept           { return identity.get(); }
+
+    /** Guards the identity record; recursive. */
+    juce::CriticalSection& getIdentityLock() const noexcept { return identityLock; }
 
     /** Ticks left before the device is declared offline; -1 while it is offline. */
     int getHeartbeatCountdown() const noexcept              { return heartbeatCountdown.load(); }
@@ -155,6 +162,16 @@ public:
     /** Waits until no worker runs a command of this proxy; false when some
         still do after the time-out. Never call it from one of those commands. */
     bool waitForRunningCommands (int timeoutMilliseconds);
+
+    /** The proxy is about to go (its manager removes it or is deleted): the
+        workers' pauses end at once and no new one starts, so that waiting for
+        its running commands does not wait out retry pauses. Any thread. */
+    void retire();
+    bool isRetired() const;
+
+    /** Pauses the calling worker; false, at once or as soon as it happens,
+        when the proxy is retired. */
+    bool pauseUnlessRetired (int milliseconds);
 
 protected:
     //==============================================================================
@@ -178,6 +195,7 @@ private:
     void startListeningToTimer();
     void stopListeningToTimer();
 
+    mutable juce::CriticalSection identityLock;
     std::unique_ptr<XDeviceID> identity;
     std::atomic<int> heartbeatCountdown { -1 };
     std::atomic<int> heartbeatGrace { 0 };
@@ -193,6 +211,7 @@ private:
     mutable std::mutex runningLock;
     std::condition_variable runningChanged;
     int runningCommands = 0;
+    bool retired = false;           // under runningLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDeviceProxy)
 };

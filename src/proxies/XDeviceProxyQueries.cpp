@@ -20,11 +20,13 @@ namespace
 //==============================================================================
 juce::String XDeviceProxy::XgetDeviceName() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? identity->XgetName() : juce::String();
 }
 
 juce::uint64 XDeviceProxy::XgetDeviceKey() const
 {
+    const juce::ScopedLock sl (identityLock);
     return identity != nullptr ? identity->XgetID() : 0;
 }
 

@@ -82,7 +82,7 @@ void XDravikDSPDeviceProxy::setSleepFunction (std::function<void (int)> sleeper)
     sleepFunction = std::move (sleeper);
 }
 
-void XDravikDSPDeviceProxy::sleepFor (int milliseconds)
+bool XDravikDSPDeviceProxy::sleepFor (int milliseconds)
 {
     std::function<void (int)> sleeper;
 
@@ -91,10 +91,11 @@ void XDravikDSPDeviceProxy::sleepFor (int milliseconds)
         sleeper = sleepFunction;
     }
 
-    if (sleeper)
-        sleeper (milliseconds);
-    else
-        juce::Thread::sleep (milliseconds);
+    if (! sleeper)
+        return pauseUnlessRetired (milliseconds);
+
+    sleeper (milliseconds);
+    return ! isRetired();
 }
 
 int XDravikDSPDeviceProxy::getNumOwnDSPProxies() const
@@ -584,7 +585,9 @@ bool XDravikDSPDeviceProxy::performOnline()
             return true;
         }
 
-        sleepFor (onlineRetrySleep);
+        // A proxy on its way out gives up its retries.
+        if (! sleepFor (onlineRetrySleep))
+            break;
     }
 
     logError ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
@@ -766,7 +769,9 @@ bool XDravikDSPDeviceProxy::xsetDeviceSamplingRate (int rate)
     if (! XclearDeviceUserData())
         return false;
 
-    sleepFor (samplingRateSleep);
+    if (! sleepFor (samplingRateSleep))
+        return false;
+
     return XDravikService::getInstance().XsetDeviceSamplingRate (getRackIdentity(), rate);
 }
 

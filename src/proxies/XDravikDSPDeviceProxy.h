@@ -140,7 +140,9 @@ public:
 
 private:
     bool performOnline();
-    void sleepFor (int milliseconds);
+
+    /** False when the proxy was retired meanwhile. */
+    bool sleepFor (int milliseconds);
     bool checkFailed (const char* text);
     bool pushFailed (const juce::String& text);
     void setLoadStateWithAction (int state);

@@ -9,6 +9,7 @@
 #include "model/XDravikFirmware.h"
 #include "model/XHardwareDefinitions.h"
 #include "model/XTavrinNetworkConfig.h"
+#include "model/XTypeIdentifiers.h"
 #include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 #include "services/XHalvoranService.h"
@@ -229,18 +230,30 @@ bool XDravikDeviceProxy::XsetOnlineFlag (bool online)
 
 bool XDravikDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
+    const juce::ScopedLock sl (getIdentityLock());
     const auto* before = getRackIdentity();
     const auto* otherRack = dynamic_cast<const XDravikDeviceID*> (&other);
-    const bool cardsChanged = before != nullptr && (otherRack == nullptr || ! haveSameCards (*before, *otherRack));
 
-    if (! XHalvoranDeviceProxy::XupdateDeviceID (other))
+    if (before == nullptr || otherRack == nullptr)
+        return XHalvoranDeviceProxy::XupdateDeviceID (other);
+
+    // A report names card types where the record holds the boards they stand
+    // for, and knows nothing of an upgrade under way: compared raw, every
+    // report would differ and rewrite the record and the device list.
+    XDravikDeviceID report;
+    report.XcopyFrom (*otherRack, false);
+    report.XsetUpgrading (before->XisUpgrading());
+
+    if (auto* definition = dynamic_cast<XDravikDeviceDefinition*> (
+            XDefinitionLibraryManager::XgetInstance().XgetDefinition (report.XgetModelName())))
+        resolveCards (report, *definition);
+
+    const bool cardsChanged = ! haveSameCards (*before, report);
+
+    if (! XHalvoranDeviceProxy::XupdateDeviceID (report))
         return false;
 
-    if (auto* device = getRackIdentity())
-    {
-        resolveCards (*device);
-        xupdateIOCountTable();
-    }
+    xupdateIOCountTable();
 
     if (cardsChanged)
         XsendProxyActionCode (XProxyAction::settingsReread);
@@ -248,18 +261,22 @@ bool XDravikDeviceProxy::XupdateDeviceID (const XDeviceID& other)
     return true;
 }
 
-void XDravikDeviceProxy::resolveCards (XDravikDeviceID& device) const
+void XDravikDeviceProxy::resolveCards (XDravikDeviceID& device, const XDravikDeviceDefinition& definition)
 {
-    auto* definition = dynamic_cast<XDravikDeviceDefinition*> (
-        XDefinitionLibraryManager::XgetInstance().XgetDefinition (device.XgetModelName()));
+    const auto* model = definition.XgetDeviceModelDefinition();
 
-    if (definition == nullptr)
-        return;
+    const auto boardOf = [model] (int cardType)
+    {
+        if (model == nullptr || ! juce::isPositiveAndBelow (cardType, XDeviceModelDefinition::XnumIOBoardTypes))
+            return XTypeIdentifiers::XnoTypeID;
 
-    device.XsetDanteCard (definition->XgetIOBoardType (device.XgetDanteCardType()));
+        return model->XgetIOBoardType (cardType);
+    };
+
+    device.XsetDanteCard (boardOf (device.XgetDanteCardType()));
 
     for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
-        device.XsetCardValue (slot, definition->XgetIOBoardType (device.XgetCardType (slot)));
+        device.XsetCardValue (slot, boardOf (device.XgetCardType (slot)));
 }
 
 void XDravikDeviceProxy::xupdateIOCountTable()

@@ -214,12 +214,16 @@ public:
     XDravikDeviceID* getRackIdentity() const;
     const juce::String& getFirmwarePath() const noexcept            { return firmwarePath; }
 
+    /** Turns the card types of a record into the boards they stand for in the
+        model's table (the Dante card and the 24 slots); a type outside the
+        table, or a model without table, names no board. */
+    static void resolveCards (XDravikDeviceID& device, const XDravikDeviceDefinition& definition);
+
 private:
     struct SerialRun;
 
     bool performWithoutArgument (int command, bool& handled);
     bool performWithArgument (int command, const juce::var& argument, bool& handled);
-    void resolveCards (XDravikDeviceID& device) const;
     juce::Result sendAndReadBack (const XDravikDeviceID& device, const juce::uint8* image, juce::uint32 size);
     bool canSendUdpTest() const override;
     bool sendUdpTestDatagram (const juce::String* interfaceAddress) override;

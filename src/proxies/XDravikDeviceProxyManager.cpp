@@ -2,14 +2,11 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "model/XDravikDeviceDefinition.h"
-#include "model/XHardwareDefinitions.h"
-#include "model/XTypeIdentifiers.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "identity/XDravikDeviceID.h"
-
-#include <juce_events/juce_events.h>
 
 #include <mutex>
 
@@ -22,27 +19,11 @@ namespace
     std::mutex instanceLock;
     std::unique_ptr<XDravikDeviceProxyManager> instance;
 
-    // The board a card type stands for in the model's table; types outside it
-    // name no board.
-    int boardOfCardType (const XDeviceModelDefinition* model, int cardType)
-    {
-        if (model == nullptr || ! juce::isPositiveAndBelow (cardType, XDeviceModelDefinition::XnumIOBoardTypes))
-            return XTypeIdentifiers::XnoTypeID;
-
-        return model->XgetIOBoardType (cardType);
-    }
-
     std::unique_ptr<XDeviceID> makeRackIdentity (const XDeviceID& report, const XDravikDeviceDefinition& definition)
     {
         auto rack = std::make_unique<XDravikDeviceID>();
         rack->XcopyFrom (report, false);
-
-        const auto* model = definition.XgetDeviceModelDefinition();
-        rack->XsetDanteCard (boardOfCardType (model, rack->XgetDanteCardType()));
-
-        for (int slot = 0; slot < XDravikDeviceID::XnumCardSlots; ++slot)
-            rack->XsetCardValue (slot, boardOfCardType (model, rack->XgetCardType (slot)));
-
+        XDravikDeviceProxy::resolveCards (*rack, definition);
         return rack;
     }
 }
@@ -75,22 +56,11 @@ XDravikDeviceProxyManager::XDravikDeviceProxyManager()
 
 XDravikDeviceProxyManager::~XDravikDeviceProxyManager() = default;
 
-void XDravikDeviceProxyManager::setMillisecondClock (MillisecondClock newClock)
-{
-    const juce::ScopedLock sl (lock);
-    clock = std::move (newClock);
-}
-
-juce::int64 XDravikDeviceProxyManager::now() const
-{
-    const juce::ScopedLock sl (lock);
-    return clock != nullptr ? clock() : juce::Time::currentTimeMillis();
-}
-
 void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 {
     // A later proxy of the key starts as a new one; the heartbeat time stays.
     lastReportTimes.erase (key);
+    unconfirmedKeys.erase (key);
 }
 
 //==============================================================================
@@ -141,6 +111,22 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
     // device offline.
     if (model.isEmpty() || findDeviceProxy (key) != nullptr)
         return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if ((int) unconfirmedKeys.size() >= maximumUnconfirmedDevices && unconfirmedKeys.count (key) == 0)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, ipText, "unconfirmed devices",
+                                        "XDravikDeviceProxyManager::XDeviceNetworkInfoReceived: "
+                                            + juce::String (maximumUnconfirmedDevices)
+                                            + " devices have not answered yet; one more reported at " + ipText
+                                            + " is not added");
+            return;
+        }
+
+        unconfirmedKeys.insert (key);
+    }
 
     XDravikDeviceID record;
     record.XsetID (key);
@@ -215,22 +201,19 @@ void XDravikDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDr
     if (! receiveDeviceReport (key, *identity, makeRackIdentity, outcome))
         return;
 
+    // The device has answered: it no longer counts against the heartbeat-only ones.
+    if (identity->XgetControlPort() != 0)
+    {
+        const juce::ScopedLock sl (lock);
+        unconfirmedKeys.erase (key);
+    }
+
     auto& proxy = *outcome.proxy;
 
     if (outcome.existing)
         proxy.XupdateDeviceID (*identity);
 
-    {
-        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-
-        if (messageLock.lockWasGained())
-        {
-            if (outcome.added)
-                announceAdded (proxy);
-            else
-                announceUpdated (proxy);
-        }
-    }
+    announce (outcome.added ? Announcement::added : Announcement::updated, key, outcome.proxy);
 
     if (online && proxy.XgetOnlineFlag() && proxy.getLoadState() == outOfStepLoadState)
         proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, onlineReadCommand);
@@ -252,6 +235,25 @@ void XDravikDeviceProxyManager::XDeviceUpdateReceived (juce::uint64 key)
 
     if (auto* dsp = dynamic_cast<XDravikDSPDeviceProxy*> (proxy.get()))
         const juce::ScopedLock wait (dsp->getCurrentValueLock());
+}
+
+bool XDravikDeviceProxyManager::XgetKnownDeviceEndpoint (juce::uint64 key, juce::String& ipText, int& controlPort)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (proxy->getIdentityLock());
+    const auto* rack = dynamic_cast<const XDravikDeviceID*> (proxy->getDeviceIdentity());
+
+    // A record made from heartbeat data alone was never confirmed by the device.
+    if (rack == nullptr || rack->XgetControlPort() == 0 || rack->XgetIPAddressText().isEmpty())
+        return false;
+
+    ipText = rack->XgetIPAddressText();
+    controlPort = (int) rack->XgetControlPort();
+    return true;
 }
 
 bool XDravikDeviceProxyManager::XgetDSPDeviceProxyList (juce::Array<XDravikDSPDeviceProxy*>& proxies) const

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 /**
     Owns the proxies of the rack-protocol devices and turns what the rack
@@ -21,9 +22,8 @@
 
     Thread: reports arrive on the rack service's threads, several at a time;
     the offline removal runs on the message thread; lookups come from any
-    thread. Listeners are told while the calling thread holds the
-    message-manager lock (skipped when it cannot be gained because the thread
-    must exit). Failures are logged and the report dropped.
+    thread. Listeners are told on the message thread (posted from the
+    service's threads). Failures are logged and the report dropped.
 */
 class XDravikDSPDeviceProxy;
 
@@ -37,8 +37,8 @@ public:
     /** A proxy's device information is asked for at most once in this time. */
     static constexpr juce::int64 informationIntervalMilliseconds = 10000;
 
-    /** Milliseconds of the wall clock. */
-    using MillisecondClock = std::function<juce::int64()>;
+    /** Proxies made from heartbeat data whose device has not answered yet. */
+    static constexpr int maximumUnconfirmedDevices = 64;
 
     /** The instance, created on first use. Any thread. */
     static XDravikDeviceProxyManager* XgetInstance();
@@ -57,7 +57,9 @@ public:
     /** The heartbeat data of a new device: an offline proxy without name, its
         MAC taken from the key's low 48 bits. Nothing for an empty model, nor
         once the key has a proxy (another heartbeat of the device, handled at
-        the same time, made it). */
+        the same time, made it), nor while maximumUnconfirmedDevices such
+        proxies wait for their device's answer: anyone may send heartbeats
+        (one rate-limited line per address). */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
@@ -88,17 +90,16 @@ public:
         array holds at least one entry afterwards. Any thread. */
     bool XgetDSPDeviceProxyList (juce::Array<XDravikDSPDeviceProxy*>& proxies) const;
 
-    //==============================================================================
-    /** Replaces the wall clock (tests). */
-    void setMillisecondClock (MillisecondClock clock);
+    /** The address and control port of the key's proxy, once its device has
+        answered an information fetch; false before and without proxy. */
+    bool XgetKnownDeviceEndpoint (juce::uint64 key, juce::String& ipText, int& controlPort) override;
 
 private:
     XDravikDeviceProxyManager();
 
     void keyRemoved (juce::uint64 key) override;
-    juce::int64 now() const;
 
-    MillisecondClock clock;
     std::unordered_map<juce::uint64, juce::int64> lastHeartbeatTimes;
     std::unordered_map<juce::uint64, juce::int64> lastReportTimes;
+    std::unordered_set<juce::uint64> unconfirmedKeys;
 };

@@ -122,7 +122,9 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
                     return true;
                 }
 
-                juce::Thread::sleep (onlineRetryDelay.load());
+                // A proxy on its way out gives up its retries.
+                if (! pauseUnlessRetired (onlineRetryDelay.load()))
+                    break;
             }
 
             logError ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");

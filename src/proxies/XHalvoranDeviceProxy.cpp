@@ -234,6 +234,7 @@ void XHalvoranDeviceProxy::XsetDeviceOnlineStatus (bool online)
 
 bool XHalvoranDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
+    const juce::ScopedLock sl (getIdentityLock());
     const auto* before = getCompactIdentity();
     const bool wasUpgrading = before != nullptr && before->XisUpgrading();
 

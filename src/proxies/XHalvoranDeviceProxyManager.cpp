@@ -1,6 +1,7 @@
 #include "proxies/XHalvoranDeviceProxyManager.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
@@ -70,6 +71,52 @@ int XHalvoranDeviceProxyManager::getMissedInformationCount (juce::uint64 key) co
     return found != missedInfoCounts.end() ? found->second : 0;
 }
 
+bool XHalvoranDeviceProxyManager::takeInformationRequestTurn()
+{
+    // Every device answers each broadcast with about a kilobyte: devices
+    // appearing together share one request per period.
+    const auto time = now();
+    const juce::ScopedLock sl (lock);
+
+    if (lastInformationRequest != 0 && time - lastInformationRequest < informationRequestSpacingMilliseconds
+        && time >= lastInformationRequest)
+        return false;
+
+    lastInformationRequest = time;
+    return true;
+}
+
+bool XHalvoranDeviceProxyManager::takeNewDeviceTurn (const juce::String& address)
+{
+    constexpr size_t maximumAddresses = 1024;
+    const auto time = now();
+    const juce::ScopedLock sl (lock);
+
+    const auto expired = [time] (const NewDeviceCount& c) { return time - c.periodStart >= newDevicePeriodMilliseconds
+                                                                   || time < c.periodStart; };
+
+    // Forged addresses must not grow the table without bound.
+    if (newDevicesByAddress.size() >= maximumAddresses && newDevicesByAddress.count (address) == 0)
+    {
+        for (auto it = newDevicesByAddress.begin(); it != newDevicesByAddress.end();)
+            it = expired (it->second) ? newDevicesByAddress.erase (it) : std::next (it);
+
+        if (newDevicesByAddress.size() >= maximumAddresses)
+            return false;
+    }
+
+    auto& entry = newDevicesByAddress[address];
+
+    if (entry.count == 0 || expired (entry))
+        entry = { time, 0 };
+
+    if (entry.count >= maximumNewDevicesPerAddress)
+        return false;
+
+    ++entry.count;
+    return true;
+}
+
 bool XHalvoranDeviceProxyManager::isPowerOfTwo (int value) noexcept
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -101,13 +148,13 @@ void XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, ju
 
     if (count <= loggedRequestLimit)
     {
-        if (! isPowerOfTwo (count))
+        if (! isPowerOfTwo (count) || ! takeInformationRequestTurn())
             return;
 
         XUtility::XlogMessage (XUtility::XlogError,
                                "XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!");
     }
-    else if (count % loggedRequestLimit != 0)
+    else if (count % loggedRequestLimit != 0 || ! takeInformationRequestTurn())
     {
         return;
     }
@@ -130,6 +177,15 @@ void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const X
     if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
         return;
 
+    // The known-device list brings its devices offline; the network's are counted per address.
+    if (online && findDeviceProxy (key) == nullptr && ! takeNewDeviceTurn (identity->XgetIPAddressText()))
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, identity->XgetIPAddressText(), "new devices",
+                                    "XHalvoranDeviceProxyManager::XDeviceInfoReceived: Too many new devices from "
+                                        + identity->XgetIPAddressText() + ". Report dropped");
+        return;
+    }
+
     ReportOutcome outcome;
 
     if (! receiveDeviceReport (key, *identity, makeCompactIdentity, outcome))
@@ -141,12 +197,7 @@ void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const X
         proxy.XupdateDeviceID (*identity);
 
     if (outcome.added)
-    {
-        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-
-        if (messageLock.lockWasGained())
-            announceAdded (proxy);
-    }
+        announce (Announcement::added, key, outcome.proxy);
 
     proxy.XsetDeviceOnlineStatus (online);
 }
@@ -177,6 +228,17 @@ void XHalvoranDeviceProxyManager::XControlFirmwareReceived()
 
 void XHalvoranDeviceProxyManager::XFrontPanelFlashRequest (bool)
 {
+}
+
+bool XHalvoranDeviceProxyManager::XgetKnownDeviceAddress (juce::uint64 key, juce::String& ipText)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr)
+        return false;
+
+    ipText = proxy->XgetDeviceIPString();
+    return ipText.isNotEmpty();
 }
 
 void XHalvoranDeviceProxyManager::XDeviceUdpTestReplyReceived (juce::uint64 key)

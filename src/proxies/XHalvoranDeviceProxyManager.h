@@ -10,7 +10,9 @@
     panels, site managers) and turns what the compact service hears into them:
     heartbeats keep a known proxy online, and a device without a usable proxy
     is asked for its information again (on missed heartbeats 1, 2, 4 ... 128,
-    then every 128th); device information creates a proxy of the class the
+    then every 128th), the request being one broadcast that every device
+    answers, at most once per heartbeat period for all devices together;
+    device information creates a proxy of the class the
     model's record names, refreshes it later, or replaces an offline proxy of
     another model; progress and UDP test replies reach the proxy.
 
@@ -20,9 +22,8 @@
 
     Thread: reports arrive on the compact service's threads, several at a
     time; the offline removal runs on the message thread; lookups come from
-    any thread. A new proxy is announced while the calling thread holds the
-    message-manager lock (skipped when it cannot be gained because the thread
-    must exit); a refreshed one is not announced. Failures are logged and the
+    any thread. A new proxy is announced on the message thread (posted from
+    the service's threads); a refreshed one is not announced. Failures are logged and the
     report dropped.
 */
 class XHalvoranDeviceProxyManager final : public XHalvoranDeviceServiceListener,
@@ -31,6 +32,15 @@ class XHalvoranDeviceProxyManager final : public XHalvoranDeviceServiceListener,
 public:
     /** Status bit of a heartbeat: the device information is wanted again. */
     static constexpr juce::uint16 informationMissingBit = 0x0001;
+
+    /** The devices' heartbeat period: the information request, a broadcast, goes out at most this often. */
+    static constexpr juce::int64 informationRequestSpacingMilliseconds = 1000;
+
+    /** Anyone may send device information: one address brings at most this
+        many new devices within newDevicePeriodMilliseconds (a device has one
+        address; more is a forger's flood). */
+    static constexpr int maximumNewDevicesPerAddress = 8;
+    static constexpr juce::int64 newDevicePeriodMilliseconds = 10000;
 
     /** The instance, created on first use. Any thread. */
     static XHalvoranDeviceProxyManager* XgetInstance();
@@ -49,7 +59,9 @@ public:
                                      double fraction) override;
 
     /** Creates, replaces or refreshes the key's proxy from a report, announces
-        a new one and sets its online state. */
+        a new one and sets its online state. A report of a new device from the
+        network is dropped, with one rate-limited line per address, once its
+        address has brought maximumNewDevicesPerAddress new devices in the period. */
     void XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online) override;
 
     /** A compact DSP proxy of the key reads its current values at once, on
@@ -66,6 +78,9 @@ public:
 
     void XDeviceUdpTestReplyReceived (juce::uint64 key) override;
 
+    /** The address of the key's proxy; false without proxy or address. */
+    bool XgetKnownDeviceAddress (juce::uint64 key, juce::String& ipText) override;
+
     //==============================================================================
     /** Heartbeats counted for the key since it last had a usable proxy. */
     int getMissedInformationCount (juce::uint64 key) const;
@@ -76,5 +91,19 @@ private:
     void keyRemoved (juce::uint64 key) override;
     static bool isPowerOfTwo (int value) noexcept;
 
+    /** Whether a broadcast request may go now; notes it when it may. */
+    bool takeInformationRequestTurn();
+
+    /** Whether the address may bring one more new device now; counts it when it may. */
+    bool takeNewDeviceTurn (const juce::String& address);
+
+    struct NewDeviceCount
+    {
+        juce::int64 periodStart = 0;
+        int count = 0;
+    };
+
     std::unordered_map<juce::uint64, int> missedInfoCounts;
+    juce::int64 lastInformationRequest = 0;     // under the lock; 0: none yet
+    std::unordered_map<juce::String, NewDeviceCount> newDevicesByAddress;   // under the lock
 };

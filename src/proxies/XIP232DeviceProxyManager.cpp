@@ -73,12 +73,7 @@ void XIP232DeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XIP2
         proxy->XupdateDeviceID (*identity);
 
     if (added)
-    {
-        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-
-        if (messageLock.lockWasGained())
-            announceAdded (*proxy);
-    }
+        announce (Announcement::added, key, proxy);
 
     proxy->XsetDeviceOnlineStatus (online);
     proxy->XsetDeviceLoadState (online ? 1 : 0);

@@ -17,9 +17,8 @@
 
     Thread: replies arrive on the service's processor threads, several at a
     time; the offline removal runs on the message thread; lookups come from
-    any thread. A new proxy is announced while the calling thread holds the
-    message-manager lock (skipped when it cannot be gained because the thread
-    must exit). Failures are logged and the reply dropped.
+    any thread. A new proxy is announced on the message thread (posted from
+    the service's threads). Failures are logged and the reply dropped.
 */
 class XIP232DeviceProxyManager final : public XIP232DeviceServiceListener,
                                        public DeviceProxyManagerBase

@@ -32,9 +32,7 @@ class XHalvoranSMDeviceProxy;
     320012) with its proxy as the context; its name is the proxy record's.
 
     Owner: XPhysicalDeviceManager, which deletes it before its proxy goes.
-    Thread: made and deleted on the proxy manager's thread (holding the
-    message-manager lock) or the message thread; everything else on the
-    message thread. Fails soft: getters answer their defaults without the
+    Thread: made, used and deleted on the message thread. Fails soft: getters answer their defaults without the
     proxy, record or definition they read; a bad interface number is logged
     when there is a Dante proxy to ask.
 */

@@ -1,5 +1,6 @@
 #include "proxies/XPhysicalDeviceManager.h"
 
+
 #include "foundation/XAddressConversions.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -84,19 +85,23 @@ void XPhysicalDeviceManager::XdeleteInstance()
 }
 
 XPhysicalDeviceManager::XPhysicalDeviceManager()
+    : listWriter (std::make_unique<DeviceListWriter> (saveDeviceList))
 {
     DiscoveredDeviceRegistry::setInstance (this);
 }
 
 XPhysicalDeviceManager::~XPhysicalDeviceManager()
 {
-    // Unregistering wrote what was pending; the proxies may be gone by now.
+    // Unregistering took what was pending; the proxies may be gone by now.
     cancelPendingUpdate();
 
     if (DiscoveredDeviceRegistry::getInstance() == this)
         DiscoveredDeviceRegistry::setInstance (nullptr);
 
     releaseDevices();
+
+    // The last list handed over is written before the writer ends.
+    listWriter.reset();
 }
 
 void XPhysicalDeviceManager::releaseDevices()
@@ -164,9 +169,13 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
     unregisterFrom (*XDravikDeviceProxyManager::XgetInstance());
     unregisterFrom (*XIP232DeviceProxyManager::XgetInstance());
 
-    // The list keeps the last state: a write still pending goes out now.
+    // The list keeps the last state: a write still pending is taken now and
+    // written on the writer's thread.
     if (isUpdatePending())
-        XupdateDeviceListXML();
+    {
+        cancelPendingUpdate();
+        listWriter->write (takeListRecords());
+    }
 
     // The proxy managers delete their proxies next; the devices must not outlive them.
     releaseDevices();
@@ -361,6 +370,11 @@ void XPhysicalDeviceManager::XproxyUpdatedHandler (XBaseProxy* baseProxy)
 
     if (xattachPendingDanteProxy (*proxy, *device))
         tellAdded (device, true);
+
+    // A device left out of the list for want of an answer may have answered
+    // before the registry heard of it; its update is then the only news.
+    if (unlistedKeys.count (device->XgetDeviceKey()) > 0)
+        requestListWrite();
 }
 
 void XPhysicalDeviceManager::XproxyRemovedHandler (XBaseProxy* baseProxy)
@@ -630,7 +644,12 @@ juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcep
 bool XPhysicalDeviceManager::XupdateDeviceListXML()
 {
     cancelPendingUpdate();
-    return xupdateDeviceListXML();
+    return listWriter->writeAndWait (takeListRecords());
+}
+
+void XPhysicalDeviceManager::waitForListWrites()
+{
+    listWriter->waitUntilWritten();
 }
 
 void XPhysicalDeviceManager::requestListWrite()
@@ -643,10 +662,70 @@ void XPhysicalDeviceManager::requestListWrite()
 
 void XPhysicalDeviceManager::handleAsyncUpdate()
 {
-    xupdateDeviceListXML();
+    // The records change on service threads: each is copied under its
+    // proxy's identity lock, here; formatting and the disk are the writer
+    // thread's business.
+    listWriter->write (takeListRecords());
 }
 
-bool XPhysicalDeviceManager::xupdateDeviceListXML()
+DeviceListWriter::Records XPhysicalDeviceManager::takeListRecords()
+{
+    DeviceListWriter::Records records;
+    const juce::ScopedLock sl (registryLock);
+    unlistedKeys.clear();
+
+    for (auto* device : devicesInOrder())
+    {
+        auto* proxy = device->getDeviceProxy();
+
+        if (proxy == nullptr)
+            continue;
+
+        const juce::ScopedLock il (proxy->getIdentityLock());
+
+        if (auto copy = copyOfListedRecord (proxy->getDeviceIdentity()))
+            records.push_back (std::move (copy));
+        else
+            unlistedKeys.insert (device->XgetDeviceKey());
+    }
+
+    return records;
+}
+
+std::unique_ptr<XDeviceID> XPhysicalDeviceManager::copyOfListedRecord (const XDeviceID* record)
+{
+    std::unique_ptr<XDeviceID> copy;
+
+    if (auto* rack = dynamic_cast<const XDravikDeviceID*> (record))
+    {
+        // A rack device known only from its heartbeats never answered: anyone may have sent them.
+        if (rack->XgetControlPort() == 0)
+            return {};
+
+        copy = std::make_unique<XDravikDeviceID>();
+    }
+    else if (dynamic_cast<const XHalvoranDeviceID*> (record) != nullptr)
+    {
+        copy = std::make_unique<XHalvoranDeviceID>();
+    }
+    else if (dynamic_cast<const XDanteDeviceID*> (record) != nullptr)
+    {
+        copy = std::make_unique<XDanteDeviceID>();
+    }
+    else if (dynamic_cast<const XIP232DeviceID*> (record) != nullptr)
+    {
+        copy = std::make_unique<XIP232DeviceID>();
+    }
+    else
+    {
+        return {};
+    }
+
+    copy->XcopyFrom (*record, false);
+    return copy;
+}
+
+bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::Records& records)
 {
     const auto target = getDeviceListFile();
 
@@ -658,7 +737,7 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
-    const bool saved = XUtility::XsaveFileAtomically (target, [this, &failure] (juce::OutputStream& out)
+    const bool saved = XUtility::XsaveFileAtomically (target, [&records, &failure] (juce::OutputStream& out)
     {
         failure = Failure::none;
 
@@ -668,12 +747,8 @@ bool XPhysicalDeviceManager::xupdateDeviceListXML()
             return false;
         }
 
-        const juce::ScopedLock sl (registryLock);
-
-        for (auto* device : devicesInOrder())
-            if (auto* proxy = device->getDeviceProxy())
-                if (auto* record = proxy->getDeviceIdentity())
-                    record->XwriteXMLElement (out);
+        for (auto& record : records)
+            record->XwriteXMLElement (out);
 
         if (! out.writeText (juce::String ("\n</") + listElement + ">", false, false, nullptr) || ! XUtility::XwriteXMLFileFooter (out))
         {

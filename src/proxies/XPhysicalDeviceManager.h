@@ -1,11 +1,14 @@
 #pragma once
 
 #include "containers/DiscoveredDevice.h"
+#include "proxies/DeviceListWriter.h"
 #include "proxies/XProxyListener.h"
 
 #include <juce_events/juce_events.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 class XDeviceProxy;
@@ -26,16 +29,17 @@ public:
     makes the physical device of the matching class for each device proxy
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
-    folder, read once at start-up and rewritten after changes: the changes of
-    one burst share one write, made on the message thread when it next runs
-    its loop (XupdateDeviceListXML and leaving the proxy managers write at
-    once).
+    folder (owner-only), read once at start-up and rewritten after changes:
+    the changes of one burst share one write. The message thread copies the
+    records when it next runs its loop; a thread of its own formats and
+    writes them, so the message thread never waits for the disk
+    (XupdateDeviceListXML alone waits for its write).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
-    handlers arrive on a service thread holding the message-manager lock or
-    on the message thread; the device map and the waiting maps have their own
-    recursive locks (device map before waiting maps). Failures are logged and
-    leave the registry as it was.
+    handlers, views and the action listener run on the message thread; the
+    device map and the waiting maps have their own recursive locks (device
+    map before waiting maps). Failures are logged and leave the registry as
+    it was.
 */
 class XPhysicalDeviceManager final : public XProxyListener,
                                      public juce::ActionListener,
@@ -72,8 +76,11 @@ public:
     XPhysicalDevice* findDevice (juce::uint64 key) const;
     int getNumDevices() const;
 
-    /** Writes the list now (a pending write is then dropped). */
+    /** Writes the list now, waiting for the write (a pending write is then dropped). */
     bool XupdateDeviceListXML();
+
+    /** Waits until every list text taken so far is written. */
+    void waitForListWrites();
     bool XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const;
     bool XisDeviceNameUnique (const juce::String& name) const;
     bool XremoveOfflineDevice (juce::uint64 key);
@@ -92,7 +99,14 @@ private:
     void handleAsyncUpdate() override;
     void xremoveDevice (juce::uint64 key);
     void releaseDevices();
-    bool xupdateDeviceListXML();
+
+    /** Copies of the list's records, in registry order; a rack device that
+        never answered an information fetch is left out. */
+    DeviceListWriter::Records takeListRecords();
+    static std::unique_ptr<XDeviceID> copyOfListedRecord (const XDeviceID* record);
+
+    /** Writes the list file of the records; logs its failures. */
+    static bool saveDeviceList (const DeviceListWriter::Records& records);
     bool xloadDeviceListXML();
     XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
     static XPhysicalDevice* makeDevice (int typeID, XDeviceProxy& proxy);
@@ -112,6 +126,8 @@ private:
     struct Entry { juce::uint64 key; XPhysicalDevice* device; };
     std::vector<Entry> buckets[101];
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
+    std::unique_ptr<DeviceListWriter> listWriter;
+    std::set<juce::uint64> unlistedKeys;    // left out of the last list taken; message thread
 
     JUCE_DECLARE_NON_COPYABLE (XPhysicalDeviceManager)
 };

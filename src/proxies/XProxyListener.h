@@ -4,9 +4,9 @@ class XBaseProxy;
 
 /**
     How a proxy manager announces the device proxies it creates, refreshes and
-    removes. The physical-device manager implements it. Managers call it while
-    holding the framework's message-manager lock, so that a listener may change
-    shared model objects; the proxy stays valid for the whole call.
+    removes. The physical-device manager implements it. Managers call it on the
+    message thread only, so that a listener may change shared model objects;
+    the proxy stays valid for the whole call.
 */
 class XProxyListener
 {

@@ -143,7 +143,14 @@ XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
 
 void XProxyProcessorPool::XnetworkTimerCallback()
 {
-    const juce::ScopedLock sl (lock);
+    ProcessorList expired;   // deleted once the lock is left
+
+    // Hundreds of devices coming at once hand out workers all the time: the
+    // tick (message thread) passes its turn rather than wait for the lock.
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+        return;
 
     ProcessorList finished;
 
@@ -158,7 +165,7 @@ void XProxyProcessorPool::XnetworkTimerCallback()
     for (size_t i = 0; i < idleList.size();)
     {
         if (idleList[i]->stepIdleCountdown())
-            takeAt (idleList, i);   // its thread ended long ago
+            expired.push_back (takeAt (idleList, i));   // its thread ended long ago
         else
             ++i;
     }

@@ -43,8 +43,9 @@ public:
     XProxyProcessor* XacquireProcessor();
 
     /** The tick: retires finished workers and deletes those idle for 30 s.
-        The network timer calls it on the message thread; the pool's deletion
-        calls it on the deleting thread. */
+        The network timer calls it on the message thread, where a tick that
+        finds the lock taken passes its turn; the pool's deletion calls it on
+        the deleting thread. */
     void XnetworkTimerCallback() override;
 
     //==============================================================================

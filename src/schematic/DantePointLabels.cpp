@@ -11,7 +11,7 @@ namespace
 }
 
 bool DantePointLabels::isAcceptable (const XConnectivityComponent& module, const XIO& point,
-                                     const juce::String& label, int comparedPointType, juce::String& errorText)
+                                     const juce::String& label, juce::String& errorText)
 {
     auto& texts = XTextLookup::XgetInstance();
 
@@ -24,7 +24,7 @@ bool DantePointLabels::isAcceptable (const XConnectivityComponent& module, const
 
     for (auto* other : module.getInputPoints())
     {
-        if (other != nullptr && other != &point && other->getPointType() == comparedPointType
+        if (other != nullptr && other != &point && other->getPointType() == point.getPointType()
             && other->getLabel() == label)
         {
             errorText = texts.XgetMessageText (duplicateLabelMessageRow) + label;

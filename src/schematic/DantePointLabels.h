@@ -18,7 +18,8 @@ namespace DantePointLabels
         with message 224 as the error text, for a label that is empty (or
         only blanks, which a point stores empty); false, with message 225
         followed by the label, when another input point of the module of the
-        compared point type already holds it. */
+        point's own type already holds it (the card's hardware audio points
+        and the IO module's audio points alike). */
     bool isAcceptable (const XConnectivityComponent& module, const XIO& point, const juce::String& label,
-                       int comparedPointType, juce::String& errorText);
+                       juce::String& errorText);
 }

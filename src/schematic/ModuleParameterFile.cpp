@@ -20,20 +20,18 @@ namespace ModuleParameterFile
 
             // The element name is followed by a blank of its own before the
             // first attribute's blank: files have always had two there.
-            return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Names::Elements::dspParameter
-                                                       + " ", stream)
-                && XwriteAttribute (stream, Names::Attributes::dspDefinitionName,
-                                    XUtility::XencodeXMLEntities (kind.definitionName))
-                && XwriteAttribute (stream, Names::Attributes::numInGroup, juce::String (kind.numIn))
-                && XwriteAttribute (stream, Names::Attributes::numOutGroup, juce::String (kind.numOut))
-                && XwriteAttribute (stream, Names::Attributes::numAux, juce::String (kind.numAux))
+            return XUtility::writeToStream (stream, Framing::elementStart, Names::Elements::dspParameter, " ")
+                && XObjectXML::writeEncodedAttribute (stream, Names::Attributes::dspDefinitionName,
+                                    kind.definitionName)
+                && XwriteAttribute (stream, Names::Attributes::numInGroup, kind.numIn)
+                && XwriteAttribute (stream, Names::Attributes::numOutGroup, kind.numOut)
+                && XwriteAttribute (stream, Names::Attributes::numAux, kind.numAux)
                 && XUtility::XwriteStringToStream (Framing::startTagEnd, stream);
         }
 
         bool writeEnd (juce::OutputStream& stream)
         {
-            return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Names::Elements::dspParameter
-                                                       + Framing::endTagEnd + "\n", stream);
+            return XUtility::writeToStream (stream, Framing::endTagStart, Names::Elements::dspParameter, Framing::endTagEnd, "\n");
         }
 
         bool matchesKind (const juce::XmlElement& element, const ModuleKind& kind)

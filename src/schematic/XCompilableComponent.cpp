@@ -226,7 +226,7 @@ bool XCompilableComponent::XsaveXML (juce::OutputStream& stream, bool flag1, boo
 bool XCompilableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XModuleConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::dspType, juce::String (dspType));
+        && XObjectXML::XwriteAttribute (stream, Attributes::dspType, dspType);
 }
 
 bool XCompilableComponent::XreConstructIOPointsFromDefinition()
@@ -803,18 +803,21 @@ void XCompilableComponent::rememberShape()
     shape = computeShape (getDSPModuleDefinition());
 }
 
-juce::var XCompilableComponent::initialValue (const XParameterDefinition& parameter, juce::uint8 mt, juce::uint8 c,
-                                              juce::uint8 a, juce::uint8 p, bool fromDevice,
-                                              juce::uint64 deviceID) const
+juce::var XCompilableComponent::initialValue (const XParameterDefinition& parameter, const juce::String& moduleName,
+                                              juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p,
+                                              bool fromDevice, juce::uint64 deviceID) const
 {
     auto* source = DSPParameterValueSource::getInstance();
 
     if (! fromDevice || deviceID == 0 || source == nullptr)
         return parameter.XgetDefaultValue();
 
+    // The name is part of the key (the rack target path, the compact name
+    // hash): without it no proxy's key would ever match.
     XDSPTavrinParameterID address;
     address.XsetDeviceID (deviceID);
     address.XsetComponentID (XgetComponentID());
+    address.XsetModuleName (moduleName);
     address.setProcessingKind (XgetParameterProcessingKind (parameter.XgetValueType()));
     address.XsetModType (mt);
     address.XsetChannelID (c);
@@ -882,7 +885,8 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool readFro
                 const auto mt = parameter->XgetModuleType();
                 const auto p = (juce::uint8) parameterID;
                 const auto key = XModulePresetValue::makeKey (mt, channel, aux, p);
-                const auto value = initialValue (*parameter, mt, channel, aux, p, fromDevice, deviceID);
+                const auto value = initialValue (*parameter, moduleDefinition->XgetName(), mt, channel, aux, p,
+                                                 fromDevice, deviceID);
 
                 if (! inPlace)
                 {
@@ -901,17 +905,21 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool readFro
                     continue;
                 }
 
-                const auto where = XgetName() + "(" + moduleDefinition->XgetName() + ")" + " Channel:" + juce::String (channel)
-                                 + " Parameter ID:" + juce::String (parameterID);
+                // Made only for a line that is written: this runs per parameter and channel.
+                const auto logFailure = [&] (const char* failure)
+                {
+                    logError (operation + failure + XgetName() + "(" + moduleDefinition->XgetName() + ")"
+                              + " Channel:" + juce::String (channel) + " Parameter ID:" + juce::String (parameterID));
+                };
 
                 if (! currentValues->XhasValueByKey (key) && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error creating current value :" + where);
+                    logFailure ("Error creating current value :");
 
                 if (reset && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error resetting current value :" + where);
+                    logFailure ("Error resetting current value :");
 
                 if (setFromDevice && ! currentValues->XsetValueByKey (key, value))
-                    logError (operation + "Error settinbg current value from proxy :" + where);
+                    logFailure ("Error settinbg current value from proxy :");
             }
         }
     }

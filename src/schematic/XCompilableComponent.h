@@ -347,8 +347,8 @@ private:
     bool loadEditingAttributesElement (const juce::XmlElement& child);
     void rememberShape();
     std::array<int, 3> computeShape (const XDSPModuleDefinition* moduleDefinition) const;
-    juce::var initialValue (const XParameterDefinition& parameter, juce::uint8 mt, juce::uint8 c, juce::uint8 a,
-                            juce::uint8 p, bool fromDevice, juce::uint64 deviceID) const;
+    juce::var initialValue (const XParameterDefinition& parameter, const juce::String& moduleName, juce::uint8 mt,
+                            juce::uint8 c, juce::uint8 a, juce::uint8 p, bool fromDevice, juce::uint64 deviceID) const;
     void pruneStoredPresets();
     void notifyAllValuesChanged();
     std::unique_ptr<XModulePreset> createPreset (juce::uint16 presetID);

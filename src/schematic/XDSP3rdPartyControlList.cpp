@@ -192,7 +192,7 @@ bool XDSP3rdPartyControlList::XsaveXML (juce::OutputStream& stream, bool flag1, 
     {
         if (! XwriteStringToStream (juce::String (Framing::elementStart) + Elements::dsp3rdParty, stream)
             || ! entry->address.XsaveXMLAttribute (stream)
-            || ! XObjectXML::XwriteAttribute (stream, Attributes::n, XUtility::XencodeXMLEntities (entry->name))
+            || ! XObjectXML::writeEncodedAttribute (stream, Attributes::n, entry->name)
             || ! XwriteStringToStream (juce::String (Framing::leafCloseTight) + Elements::dsp3rdParty
                                            + Framing::endTagEnd, stream))
             return false;
@@ -205,7 +205,7 @@ bool XDSP3rdPartyControlList::XsaveXML (juce::OutputStream& stream, bool flag1, 
 bool XDSP3rdPartyControlList::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XBaseObject::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::maxConfig, juce::String (maximum));
+        && XObjectXML::XwriteAttribute (stream, Attributes::maxConfig, maximum);
 }
 
 //==============================================================================

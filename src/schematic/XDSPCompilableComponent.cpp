@@ -82,7 +82,7 @@ bool XDSPCompilableComponent::XsaveXMLAttribute (juce::OutputStream& stream, boo
         memoryText << formatRealNumber (value) << ' ';
 
     return XDSPModuleComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::core, juce::String ((juce::uint32) core))
+        && XObjectXML::XwriteAttribute (stream, Attributes::core, (juce::uint32) core)
         && XObjectXML::XwriteAttribute (stream, Attributes::mips, formatRealNumber (mips))
         && XObjectXML::XwriteAttribute (stream, Attributes::memory, memoryText);
 }

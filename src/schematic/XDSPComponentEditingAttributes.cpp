@@ -36,6 +36,6 @@ bool XDSPComponentEditingAttributes::XsaveXMLAttribute (juce::OutputStream& stre
             || XwriteAttribute (stream, Attributes::graphMax, formatRealNumber (graphMaximum)))
         && (isDefault (graphMinimum, defaultGraphMinimum)
             || XwriteAttribute (stream, Attributes::garphMin, formatRealNumber (graphMinimum)))
-        && (showMagnitude == 0 || XwriteAttribute (stream, Attributes::graphShowMagnitude, juce::String (showMagnitude)))
-        && (showPhase == 0 || XwriteAttribute (stream, Attributes::graphShowPhase, juce::String (showPhase)));
+        && (showMagnitude == 0 || XwriteAttribute (stream, Attributes::graphShowMagnitude, showMagnitude))
+        && (showPhase == 0 || XwriteAttribute (stream, Attributes::graphShowPhase, showPhase));
 }

@@ -10,7 +10,6 @@
 namespace
 {
     constexpr int dantePointType = 2;
-    constexpr int danteComparedPointType = 0;
 
     constexpr juce::uint32 activeFrameColour = 0x6F6F6F;
     constexpr juce::uint32 activeTextColour = 0x000000;
@@ -103,7 +102,7 @@ bool XDSPIOModuleComponent::XvalidateIOPointLabel (bool propagate, XIO* origin, 
 {
     if (physicalPointType == dantePointType && origin != nullptr && origin->getDirection() == XIO::input
         && getInputPoints().contains (origin))
-        if (! DantePointLabels::isAcceptable (*this, *origin, label, danteComparedPointType, errorText))
+        if (! DantePointLabels::isAcceptable (*this, *origin, label, errorText))
             return false;
 
     return XDSPCompilableComponent::XvalidateIOPointLabel (propagate, origin, originatingPoint, label, errorText);

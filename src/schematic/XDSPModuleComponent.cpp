@@ -171,7 +171,7 @@ bool XDSPModuleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool
 bool XDSPModuleComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XCompilableComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::numFrequencies, juce::String (getFrequencyCount()))
+        && XObjectXML::XwriteAttribute (stream, Attributes::numFrequencies, getFrequencyCount())
         && (valid || XObjectXML::XwriteAttribute (stream, Attributes::invalid, invalidText));
 }
 

@@ -397,7 +397,8 @@ bool XDSPCompilableComponent::XwriteNetlistParam (juce::uint32& parameterCounter
                 if (text.isEmpty())
                     text = " ";
 
-                if (! rackNetlist->XwriteParamText (identifier.getTargetPath(), text))
+                // Booleans, reals and texts travel as text segments on purpose, under their own targets.
+                if (! rackNetlist->writeParamValueText (identifier.getTargetPath(), text))
                     return false;
             }
         }

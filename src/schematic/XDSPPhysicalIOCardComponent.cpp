@@ -16,7 +16,6 @@ using Numbering = XDSPPhysicalIOCardComponent::Kind::Numbering;
 namespace
 {
     constexpr int dantePointType = 2;
-    constexpr int danteComparedPointType = 4;
 
     const XDSPPhysicalIOCardComponent::Kind audioCard { 4, "Card S", true, "", "", Numbering::bySlot, false };
     const XDSPPhysicalIOCardComponent::Kind logicCard { 5, "GPIO Card S", true, "Logic In", "Logic Out",
@@ -151,10 +150,10 @@ bool XDSPPhysicalIOCardComponent::XsaveXMLAttribute (juce::OutputStream& stream,
     // The name is the user's text: encoded, so that a quote or bracket in it
     // cannot break the element (readers decode entities).
     return XDSPModuleComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && XwriteAttribute (stream, Attributes::slot, juce::String (slot))
-        && XwriteAttribute (stream, Attributes::pointsPerCard, juce::String (pointsPerCard))
-        && XwriteAttribute (stream, Attributes::nameOverride, XUtility::XencodeXMLEntities (nameOverride))
-        && XwriteAttribute (stream, Attributes::typeOrder, juce::String (typeOrder));
+        && XwriteAttribute (stream, Attributes::slot, slot)
+        && XwriteAttribute (stream, Attributes::pointsPerCard, pointsPerCard)
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::nameOverride, nameOverride)
+        && XwriteAttribute (stream, Attributes::typeOrder, typeOrder);
 }
 
 bool XDSPPhysicalIOCardComponent::XisRemovable()    { return false; }
@@ -165,7 +164,7 @@ bool XDSPPhysicalIOCardComponent::XvalidateIOPointLabel (bool propagate, XIO* or
 {
     if (cardPointType == dantePointType && origin != nullptr && origin->getDirection() == XIO::input
         && getInputPoints().contains (origin))
-        if (! DantePointLabels::isAcceptable (*this, *origin, label, danteComparedPointType, errorText))
+        if (! DantePointLabels::isAcceptable (*this, *origin, label, errorText))
             return false;
 
     return XDSPModuleComponent::XvalidateIOPointLabel (propagate, origin, originatingPoint, label, errorText);

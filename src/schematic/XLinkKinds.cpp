@@ -13,9 +13,9 @@ CompilableLinkKind::CompilableLinkKind (const char* elementName)
 
 bool CompilableLinkKind::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + element, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, element)
         && XCompilableLink::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + element + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStart, element, Framing::endTagEnd);
 }
 
 XLocalAudioLink::XLocalAudioLink()        : CompilableLinkKind (Elements::laLink) {}

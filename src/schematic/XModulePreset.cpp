@@ -2,7 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
-#include "model/XDefinitionAttributes.h"
+#include "model/XBoundedAttributes.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
@@ -71,13 +71,13 @@ bool XModulePreset::XloadXML (const juce::XmlElement& element)
 
 bool XModulePreset::XloadXMLAttribute (const juce::XmlElement& element)
 {
-    presetID = (juce::uint16) XDefinitionAttributes::XreadInteger (element, Attributes::id);
-    return true;
+    return XBoundedAttributes::readField (element, Attributes::id, juce::uint16 (0), presetID,
+                                          "XModulePreset::XloadXMLAttribute");
 }
 
 bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    if (! XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::preset, stream)
+    if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::preset)
         || ! XBaseObject::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
@@ -85,14 +85,13 @@ bool XModulePreset::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2
         if (! value->writeElement (stream))
             return false;
 
-    return XUtility::XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::preset + Framing::endTagEnd,
-                                           stream);
+    return XUtility::writeToStream (stream, Framing::endTagStart, Elements::preset, Framing::endTagEnd);
 }
 
 bool XModulePreset::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     return XBaseObject::XsaveXMLAttribute (stream, flag2, flag3)
-        && XObjectXML::XwriteAttribute (stream, Attributes::id, juce::String (presetID));
+        && XObjectXML::XwriteAttribute (stream, Attributes::id, presetID);
 }
 
 //==============================================================================

@@ -76,12 +76,9 @@ bool XModulePresetValue::writeElement (juce::OutputStream& stream) const
     address.setAux (aux);
     address.setParameter (parameter);
 
-    const auto text = XUtility::XencodeXMLEntities (XUtility::XvariantToString (value, valueType));
-
-    return XUtility::XwriteStringToStream (juce::String (Framing::elementStart) + Elements::presetValue, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, Elements::presetValue)
         && address.XsaveXMLAttribute (stream)
-        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, juce::String (valueType)))
-        && XObjectXML::XwriteAttribute (stream, Attributes::v, text)
-        && XUtility::XwriteStringToStream (juce::String (Framing::leafCloseTight) + Elements::presetValue
-                                               + Framing::endTagEnd, stream);
+        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, valueType))
+        && XObjectXML::writeEncodedAttribute (stream, Attributes::v, XUtility::XvariantToString (value, valueType))
+        && XUtility::writeToStream (stream, Framing::leafCloseTight, Elements::presetValue, Framing::endTagEnd);
 }

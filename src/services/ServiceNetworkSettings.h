@@ -45,4 +45,8 @@ struct ServiceNetworkSettings
     /** The port compact devices take TCP requests on: every request with a
         reply, and the frames of data transfers, go there. */
     int compactDeviceTcpPort = 10001;
+
+    /** How long a device met for the first time (or asked at its old
+        address) may stay silent before its answer is given up. */
+    int firstContactTimeoutMilliseconds = 5000;
 };

@@ -125,6 +125,8 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
     bool bound = false;
     auto newServer = std::make_unique<XUDPDravikServer> (bound, port);
 
+    firstContacts.start();
+
     if (bound)
     {
         newServer->XaddServerListener (this);
@@ -193,6 +195,9 @@ void XDravikService::stopClients()
 
     if (udpClient != nullptr)
         udpClient->XstopClient();
+
+    // With the clients stopped, a fetch still waiting for a device gives up at once.
+    firstContacts.stop();
 }
 
 int XDravikService::getServerPort() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/FirstContactPool.h"
 #include "services/RackReplyReading.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XDravikServiceListeners.h"
@@ -26,7 +27,13 @@ class XDravikDeviceID;
     whether to skip it, announce the device or fetch its full information;
     fetching sends the prepared "DevInfo" request over the control client
     (only while the computer has no control connection to the device) and
-    reports the reply. A device that reports an update port gets an update
+    reports the reply. Anyone on the network can send a heartbeat, so the
+    fetch runs on a small pool of its own (FirstContactPool), never on the
+    thread that received the heartbeat, with a short silence limit
+    (firstContactTimeoutMilliseconds); its reply must name the device the
+    heartbeat named. A heartbeat that puts a known device at another address
+    is believed only when the device no longer answers at the address the
+    listeners know, and the move is logged with both addresses. A device that reports an update port gets an update
     connection: an asynchronous TCP connection opened with a "Subscribe" of
     every target the DSP service listeners have subscribed (or a keep-alive),
     on which the device pushes its values. Keep-alive frames from the devices'
@@ -155,9 +162,13 @@ public:
     void XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
                                 const juce::MemoryBlock& message, int length) override;
 
-    /** The discovery step for one heartbeat. False only when fetching the
-        device information failed; ignored heartbeats give true. */
+    /** The discovery step for one heartbeat. The device information is
+        fetched on the first-contact pool; the heartbeat's status is reported
+        at once. True, also for ignored heartbeats. */
     bool xhandleHeartBeatMessage (XDravikStringMessage& message);
+
+    /** Fetches of device information queued or running. */
+    int getNumFirstContactsPending() const                  { return firstContacts.getNumPending(); }
 
     /** Fills a new rack identity from a device-information reply and, when
         the reply is addressed to the computer and names a device, a dotted
@@ -462,6 +473,32 @@ private:
 
     class SegmentReader;
 
+    /** What a heartbeat said about a device whose information is to be fetched. */
+    struct FirstContact
+    {
+        juce::uint64 deviceId = 0;
+        juce::String ipText, gatewayText, subnetText;
+        int controlPort = 0;
+        bool dhcp = false;
+    };
+
+    /** The fetch of a first contact, on a pool worker: the known address
+        first when the heartbeat names another, then the heartbeat's. */
+    void fetchFirstContact (const FirstContact& contact);
+
+    /** Asks the endpoint for its information with the first-contact time-out;
+        the device the reply names (0 when none came or it cannot be taken). */
+    juce::uint64 fetchIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
+                                XDravikDeviceID& identity);
+
+    /** Reads a device-information reply into the identity; the device it
+        names, or 0 when it is not to be taken (not addressed to the
+        computer, no device, address or ports). */
+    juce::uint64 readDeviceInfoReply (XDravikStringMessage& message, XDravikDeviceID& identity);
+
+    /** Tells the device listeners and opens the device's update connection. */
+    void reportDeviceInfo (juce::uint64 deviceId, const XDravikDeviceID& identity);
+
     bool isOwnMacText (const juce::uint8* value, int length) const;
     void handleKeepAlive (juce::uint64 deviceId, const juce::String& address, const void* bytes, int length);
     void handleUpdate (juce::uint64 deviceId, int command, const void* bytes, int length);
@@ -583,6 +620,8 @@ private:
 
     XDravikNumericMessage keepAliveMessage;
     XDravikStringMessage deviceInfoRequest;
+
+    FirstContactPool firstContacts;
 
     JUCE_DECLARE_NON_COPYABLE (XDravikService)
 };

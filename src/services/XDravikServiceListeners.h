@@ -55,6 +55,15 @@ public:
     /** The device pushed values ("Update" or "UpdateStr"); called before they
         are handed to the DSP service listeners. */
     virtual void XDeviceUpdateReceived (juce::uint64 deviceId) = 0;
+
+    /** Where a known device was last confirmed: its address and control port.
+        False (the default) for a device the listener does not know; a report
+        naming another address then needs the device's confirmation. */
+    virtual bool XgetKnownDeviceEndpoint (juce::uint64 deviceId, juce::String& ipText, int& controlPort)
+    {
+        juce::ignoreUnused (deviceId, ipText, controlPort);
+        return false;
+    }
 };
 
 //==============================================================================

@@ -8,6 +8,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 
 #include <cstring>
 #include <limits>
@@ -23,6 +24,15 @@ namespace
     void logError (const char* text)
     {
         XUtility::XlogMessage (XUtility::XlogError, text);
+    }
+
+    // Datagrams come without their sender here: their lines share one source.
+    constexpr const char* datagramSource = "rack UDP";
+
+    /** A line about what a peer sent: rate-limited per source and line. */
+    void logPeerError (const juce::String& source, const juce::String& text)
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, source, text, text);
     }
 
     int targetIndexOf (const char* text)
@@ -313,7 +323,7 @@ void XDravikService::XudpMessageHandler (const juce::MemoryBlock& datagram, int 
 
     if (command == XdravikCommandNone)
     {
-        logError ("XDravikService->XudpMessageHandler: Invalid command. Skipping message");
+        logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Invalid command. Skipping message");
         return;
     }
 
@@ -325,28 +335,27 @@ void XDravikService::XudpMessageHandler (const juce::MemoryBlock& datagram, int 
     {
         case XdravikCommandHeartBeat:
             if (! parsed || ! xhandleHeartBeatMessage (*stringMessage))
-                logError ("XDravikService->XudpMessageHandler: Error processing heartbeat message");
+                logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Error processing heartbeat message");
             break;
 
         case XdravikCommandRun:
             if (! parsed || ! xhandleRunMessage (*stringMessage))
-                logError ("XDravikService->XudpMessageHandler: Error processing UDP Run message");
+                logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Error processing UDP Run message");
             break;
 
         case XdravikCommandReset:
             if (! parsed || ! xhandleResetMessage (*stringMessage))
-                logError ("XDravikService->XudpMessageHandler: Error processing UDP device reset message");
+                logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Error processing UDP device reset message");
             break;
 
         case XdravikCommandSetEthernet:
             if (! parsed || ! xhandleSetEthernetMessage (*stringMessage))
-                logError ("XDravikService->XudpMessageHandler: Error processing UDP device ethernet setup message");
+                logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Error processing UDP device ethernet setup message");
             break;
 
         default:
-            XUtility::XlogMessageString (XUtility::XlogError,
-                                         "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:"
-                                             + juce::String (command));
+            logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:"
+                                              + juce::String (command));
             break;
     }
 }
@@ -442,43 +451,126 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     if (fetch && controlClient != nullptr && ! controlClient->XhasConnection (deviceId, ipText, controlPort))
     {
-        juce::MemoryBlock reply ((size_t) replyBlockBytes);
-        int replyLength = 0;
-        int result = -1;
+        const FirstContact contact { deviceId, ipText, gatewayText, subnetText, controlPort, dhcp };
 
-        if (deviceInfoRequest.XgetOutputBuffer() != nullptr)
-            result = controlClient->XsendMessageAndGetReply (deviceId, ipText, controlPort,
-                                                             deviceInfoRequest.XgetOutputBuffer(),
-                                                             (int) deviceInfoRequest.XgetUsedLength(),
-                                                             reply, replyLength);
-
-        XDravikStringMessage replyMessage;
-
-        if (result <= 0 || reply.isEmpty() || ! replyMessage.XinterpretMessageBuffer (reply.getData(), result)
-             || ! xhandleDeviceInfoReplyMessage (replyMessage))
-        {
-            logError ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device");
-
-            callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
-            {
-                listener.XDeviceInfoRequestFailed (deviceId, ipText, gatewayText, subnetText, dhcp);
-            });
-
-            reportStatus();
-            return false;
-        }
+        // One fetch per endpoint at a time; a full pool drops the heartbeat's
+        // fetch, and the device's next heartbeat asks again.
+        firstContacts.queue (ipText + ":" + juce::String (controlPort), [this, contact] { fetchFirstContact (contact); });
     }
 
     reportStatus();
     return true;
 }
 
+void XDravikService::fetchFirstContact (const FirstContact& contact)
+{
+    const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
+    juce::String knownIp;
+    int knownPort = 0;
+    bool known = false;
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    {
+        known = listener.XgetKnownDeviceEndpoint (contact.deviceId, knownIp, knownPort) || known;
+    });
+
+    const bool moving = known && knownIp.isNotEmpty()
+                        && (knownIp != contact.ipText || (knownPort > 0 && knownPort != contact.controlPort));
+
+    if (moving)
+    {
+        // One datagram must not move a device: it is asked where it is known first.
+        XDravikDeviceID there;
+
+        if (fetchIdentity (contact.deviceId, knownIp, knownPort > 0 ? knownPort : contact.controlPort, there)
+            == contact.deviceId)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "address claim",
+                                        "XDravikService::fetchFirstContact: Device " + deviceText + " reported at "
+                                            + contact.ipText + ":" + juce::String (contact.controlPort)
+                                            + " still answers at " + knownIp + ":" + juce::String (knownPort)
+                                            + ". Report ignored");
+            return;
+        }
+    }
+
+    XDravikDeviceID identity;
+    const auto named = fetchIdentity (contact.deviceId, contact.ipText, contact.controlPort, identity);
+
+    if (named == contact.deviceId)
+    {
+        if (moving)
+            XUtility::XlogMessageString (XUtility::XlogWarning, "XDravikService::fetchFirstContact: Device " + deviceText
+                                                                    + " moved from " + knownIp + ":" + juce::String (knownPort)
+                                                                    + " to " + contact.ipText + ":"
+                                                                    + juce::String (contact.controlPort));
+
+        reportDeviceInfo (named, identity);
+        return;
+    }
+
+    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "device info",
+                                named != 0 ? "XDravikService::xhandleHeartBeatMessage: Device information from "
+                                                 + contact.ipText + " names another device. Ignored"
+                                           : juce::String ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device"));
+
+    // An address nobody confirmed is not taken for a known device.
+    if (moving)
+        return;
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    {
+        listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
+                                           contact.dhcp);
+    });
+}
+
+juce::uint64 XDravikService::fetchIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
+                                            XDravikDeviceID& identity)
+{
+    if (controlClient == nullptr || deviceInfoRequest.XgetOutputBuffer() == nullptr)
+        return 0;
+
+    juce::MemoryBlock reply ((size_t) replyBlockBytes);
+    int replyLength = 0;
+    const int result = controlClient->XsendMessageAndGetReply (deviceId, ipText, controlPort,
+                                                               deviceInfoRequest.XgetOutputBuffer(),
+                                                               (int) deviceInfoRequest.XgetUsedLength(),
+                                                               reply, replyLength,
+                                                               getNetworkSettings().firstContactTimeoutMilliseconds);
+    XDravikStringMessage replyMessage;
+
+    if (result <= 0 || reply.isEmpty() || ! replyMessage.XinterpretMessageBuffer (reply.getData(), result))
+        return 0;
+
+    return readDeviceInfoReply (replyMessage, identity);
+}
+
 //==============================================================================
 bool XDravikService::xhandleDeviceInfoReplyMessage (XDravikStringMessage& message)
 {
+    XDravikDeviceID identity;
+
+    if (const auto deviceId = readDeviceInfoReply (message, identity))
+        reportDeviceInfo (deviceId, identity);
+
+    return true;
+}
+
+void XDravikService::reportDeviceInfo (juce::uint64 deviceId, const XDravikDeviceID& identity)
+{
+    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    {
+        listener.XDeviceInfoReceived (deviceId, &identity, true);
+    });
+
+    xcheckAndCreateUpdateTCPConnection (deviceId, identity.XgetIPAddressText(), (int) identity.XgetUpdatePort());
+}
+
+juce::uint64 XDravikService::readDeviceInfoReply (XDravikStringMessage& message, XDravikDeviceID& identity)
+{
     const auto& t = targets();
     SegmentReader reader (*this, message);
-    XDravikDeviceID identity;
     juce::String ipText;
     std::optional<juce::uint64> macDeviceId;
 
@@ -571,21 +663,13 @@ bool XDravikService::xhandleDeviceInfoReplyMessage (XDravikStringMessage& messag
     }
 
     const auto deviceId = macDeviceId.value_or (reader.deviceId);
-    const auto updatePort = (int) identity.XgetUpdatePort();
 
     // A reply that names the computer as its sender is never taken.
     if (! reader.failed && reader.addressed && deviceId != 0 && ipText.isNotEmpty()
-         && identity.XgetControlPort() != 0 && updatePort != 0)
-    {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
-        {
-            listener.XDeviceInfoReceived (deviceId, &identity, true);
-        });
+         && identity.XgetControlPort() != 0 && identity.XgetUpdatePort() != 0)
+        return deviceId;
 
-        xcheckAndCreateUpdateTCPConnection (deviceId, ipText, updatePort);
-    }
-
-    return true;
+    return 0;
 }
 
 //==============================================================================
@@ -701,7 +785,7 @@ void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::S
     switch (command)
     {
         case XdravikCommandNone:
-            logError ("XDravikService->XdravikMessageHandler: Invalid command. Skipping message");
+            logPeerError (address, "XDravikService->XdravikMessageHandler: Invalid command. Skipping message");
             break;
 
         case XdravikCommandKeepAlive:
@@ -715,9 +799,8 @@ void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::S
             break;
 
         default:
-            XUtility::XlogMessageString (XUtility::XlogError,
-                                         "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:"
-                                             + juce::String (command));
+            logPeerError (address, "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:"
+                                       + juce::String (command));
             break;
     }
 }

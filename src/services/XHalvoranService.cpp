@@ -117,6 +117,7 @@ bool XHalvoranService::XstartService (XDeviceID* identity, juce::Array<int>& fai
     jassert (identity != nullptr);
 
     failedPorts.clearQuick();
+    firstContacts.start();
 
     {
         const juce::ScopedLock sl (deviceInfoLock);
@@ -238,6 +239,8 @@ bool XHalvoranService::XstopClients()
     if (udpClient != nullptr)
         udpClient->XstopClient();
 
+    // With the TCP client stopped, a confirmation still waiting for a device gives up at once.
+    firstContacts.stop();
     return true;
 }
 

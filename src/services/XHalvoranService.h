@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/FirstContactPool.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XHalvoranServiceListeners.h"
 
@@ -16,6 +17,7 @@
 #include <unordered_set>
 
 class XDeviceID;
+class XHalvoranDeviceID;
 class XHalvoranCPUDataLoadMessage;
 class XHalvoranCPUFileLoadMessage;
 class XHalvoranCPUPCDataLoadMessage;
@@ -30,6 +32,11 @@ class XHalvoranCPUPCDataLoadMessage;
     listeners. The server of the value port takes frames only from devices in
     the polled-device set, and drops the others before a processor sees them.
     Frames the computer broadcast itself and that come back are dropped first.
+    Anyone on the network can send device information: information that puts
+    a known device at another address is taken only when the device no
+    longer answers a TCP test at its known address and does answer one at
+    the new address (asked on a small pool of workers, FirstContactPool); the
+    move is logged with both addresses.
 
     Answering: a device-information request (command 14) from another party
     is answered with the computer's own device information, broadcast, built
@@ -428,6 +435,13 @@ private:
     juce::uint8 handleDSPValue (const juce::uint8* frame, int frameLength);
     juce::uint8 handleDSPValues (const juce::uint8* frame, int frameLength);
     juce::uint8 handleDeviceInfo (const juce::uint8* frame, int frameLength, juce::uint64 deviceKey);
+    void reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity);
+
+    /** On a pool worker: reports the information only when the device has moved to where it says. */
+    void confirmMove (juce::uint64 deviceKey, const XHalvoranDeviceID& report, const juce::String& knownAddress);
+
+    /** Whether the device with the key answers a TCP test at the address. */
+    bool answersAt (juce::uint64 deviceKey, const juce::String& ipText);
 
     std::unique_ptr<DSPParameterView> makeParameter();
 
@@ -520,6 +534,8 @@ private:
     XHalvoranCPUDeviceInfoMessage ownDeviceInfo;
     juce::uint32 lastDeviceInfoAnswer = 0;
     bool hasAnsweredDeviceInfo = false;
+
+    FirstContactPool firstContacts;
 
     JUCE_DECLARE_NON_COPYABLE (XHalvoranService)
 };

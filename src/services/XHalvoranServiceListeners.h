@@ -55,6 +55,15 @@ public:
 
     /** The reply to a UDP test (0x8037) came from the device. */
     virtual void XDeviceUdpTestReplyReceived (juce::uint64 deviceKey) = 0;
+
+    /** The address where a known device was last confirmed. False (the
+        default) for a device the listener does not know; information naming
+        another address then needs the device's confirmation. */
+    virtual bool XgetKnownDeviceAddress (juce::uint64 deviceKey, juce::String& ipText)
+    {
+        juce::ignoreUnused (deviceKey, ipText);
+        return false;
+    }
 };
 
 //==============================================================================

@@ -5,8 +5,11 @@
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
 
+#include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -26,6 +29,12 @@ namespace
     }
 
     constexpr int idleStepMilliseconds = 1000;
+
+    // The TCP test request: its reply carries the answering device's MAC.
+    constexpr juce::uint16 tcpTestCommand = 54;
+
+    // Datagrams come without their sender here: their lines share one source.
+    constexpr const char* datagramSource = "compact UDP";
 
     // The shortest length fields of the frames read in full: one write record;
     // a whole device identity behind the CPU header.
@@ -182,9 +191,9 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
             break;
     }
 
-    XUtility::XlogMessageString (XUtility::XlogError,
-                                 "XHalvoranService->xhandleUDPCPUMessage: Unexpected CPU command received :"
-                                     + juce::String::formatted ("0x%4x", (unsigned) command));
+    XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "unexpected CPU command",
+                                "XHalvoranService->xhandleUDPCPUMessage: Unexpected CPU command received :"
+                                    + juce::String::formatted ("0x%4x", (unsigned) command));
     return commandNotHandled;
 }
 
@@ -205,19 +214,106 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
 
     if (identity.XgetID() != deviceKey)
     {
-        XUtility::XlogMessageString (XUtility::XlogError,
-                                     "XHalvoranService->xhandleUDPCPUMessage: Received invalid Device Info Message : id="
-                                         + juce::String (deviceKey)
-                                         + " Not match with Device Info Data! Skipping Device Info");
+        XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "device info mismatch",
+                                    "XHalvoranService->xhandleUDPCPUMessage: Received invalid Device Info Message : id="
+                                        + juce::String (deviceKey)
+                                        + " Not match with Device Info Data! Skipping Device Info");
         return deviceInfoMismatch;
     }
 
+    juce::String knownAddress;
+    bool known = false;
+
+    callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+    {
+        known = listener.XgetKnownDeviceAddress (deviceKey, knownAddress) || known;
+    });
+
+    const auto claimed = identity.XgetIPAddressText();
+
+    if (known && knownAddress.isNotEmpty() && knownAddress != claimed)
+    {
+        // One datagram must not move a known device: it is asked where it is
+        // known, and where it is said to be now, away from this thread.
+        auto report = std::make_shared<XHalvoranDeviceID>();
+        report->XcopyFrom (identity, false);
+        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, [this, deviceKey, report, knownAddress]
+        {
+            confirmMove (deviceKey, *report, knownAddress);
+        });
+
+        return handled;
+    }
+
+    reportDeviceInfo (deviceKey, identity);
+    return handled;
+}
+
+void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity)
+{
     callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (deviceKey, &identity, true);
     });
+}
 
-    return handled;
+void XHalvoranService::confirmMove (juce::uint64 deviceKey, const XHalvoranDeviceID& report, const juce::String& knownAddress)
+{
+    const auto claimed = report.XgetIPAddressText();
+    const auto deviceText = juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase();
+
+    if (answersAt (deviceKey, knownAddress))
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+                                    "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
+                                        + " still answers at " + knownAddress + ". Report ignored");
+        return;
+    }
+
+    if (! answersAt (deviceKey, claimed))
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+                                    "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
+                                        + " answers neither there nor at " + knownAddress + ". Report ignored");
+        return;
+    }
+
+    XUtility::XlogMessageString (XUtility::XlogWarning, "XHalvoranService::confirmMove: Device " + deviceText
+                                                            + " moved from " + knownAddress + " to " + claimed);
+    reportDeviceInfo (deviceKey, report);
+}
+
+bool XHalvoranService::answersAt (juce::uint64 deviceKey, const juce::String& ipText)
+{
+    juce::uint8 address[4] {};
+
+    if (! XUtility::XparseIPAddress (ipText, address))
+        return false;
+
+    XHalvoranDeviceID receiver;
+    juce::uint8 mac[6] {};
+
+    for (int i = 0; i < 6; ++i)
+        mac[i] = (juce::uint8) (deviceKey >> (8 * (5 - i)));
+
+    receiver.XsetID (deviceKey);
+    receiver.XsetMACAddress (mac);
+    receiver.XsetIPAddress (address);
+
+    // The TCP test: a reply carries its sender's MAC, so only the device itself confirms.
+    XHalvoranCPUCommandMessage request, reply;
+    juce::uint16 position = 0;
+    request.XinitializeMessage (position, nullptr, 0);
+    request.XloadCommand (tcpTestCommand, 0, 0);
+    position = 0;
+    reply.XinitializeMessage (position, nullptr, 0);
+
+    if (tcpClient == nullptr || ! xtcpSendCommandAndGetReply (&receiver, request, reply))
+        return false;
+
+    int size = 0;
+    const auto* bytes = reply.XgetMessageBuffer (size);
+    return bytes != nullptr && XHalvoranMessage::XgetDeviceID (bytes, size) == deviceKey;
 }
 
 //==============================================================================

@@ -116,8 +116,9 @@ bool XHalvoranService::exchange (const XDeviceID* receiver, XHalvoranMessage& re
             return false;
         }
 
-        const int received = tcpClient->XsendMessageAndGetReply (target, port, true, bytes, count, reply, capacity,
-                                                                 false, false, 0);
+        // The reply ends where its length field says, not when the holder is full.
+        const int received = tcpClient->sendAndReadFrame (target, port, true, bytes, count, reply, capacity,
+                                                          HalvoranFrame::frameLengthOf);
 
         if (received < 1)
         {

@@ -8,9 +8,13 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XFixedFields.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "foundation/XSystemSettings.h"
 
 #include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -292,12 +296,41 @@ void XIP232Service::XudpMessageHandler (const juce::MemoryBlock& message, int le
     XIP232DeviceID identity;
     xreadDiscoveryReply (static_cast<const juce::uint8*> (message.getData()), identity);
 
+    if (! isPlausibleReply (identity))
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, "serial bridge UDP", "implausible reply",
+                                    "XIP232Service->XudpMessageHandler: A reply that describes no serial bridge. Ignored");
+        return;
+    }
+
     const juce::ScopedReadLock sl (listenerLock);
 
     XUtility::XcallFromLastToFirst (listeners, [&] (XIP232DeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (identity.XgetID(), &identity, true);
     });
+}
+
+bool XIP232Service::isPlausibleReply (const XIP232DeviceID& identity)
+{
+    const auto* mac = identity.XgetMACAddress();
+    const auto* ip = identity.XgetIPAddress();
+    const auto* mask = identity.XgetSubnetMask();
+
+    const bool macIsUnicast = (mac[0] & 0x01) == 0 && std::any_of (mac, mac + 6, [] (juce::uint8 b) { return b != 0; });
+
+    const bool addressIsOwn = ip[0] != 0 && ip[0] < 224
+                               && ! (ip[0] == 255 && ip[1] == 255 && ip[2] == 255 && ip[3] == 255);
+
+    const auto maskBits = (juce::uint32) mask[0] << 24 | (juce::uint32) mask[1] << 16 | (juce::uint32) mask[2] << 8 | mask[3];
+    const bool maskIsContiguous = maskBits != 0 && ((~maskBits + 1) & ~maskBits) == 0;
+
+    static constexpr juce::uint32 standardRates[] = { 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400,
+                                                      57600, 115200, 230400, 460800, 921600 };
+    const bool rateIsStandard = std::find (std::begin (standardRates), std::end (standardRates), identity.XgetBaudRate())
+                                != std::end (standardRates);
+
+    return macIsUnicast && addressIsOwn && maskIsContiguous && rateIsStandard;
 }
 
 void XIP232Service::run()

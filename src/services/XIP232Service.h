@@ -122,9 +122,17 @@ public:
                              juce::MemoryBlock& reply, int& replyLength, juce::uint8& result) override;
 
     /** Decodes a bridge's reply (the first 35 bytes; shorter ones are ignored)
-        and calls XDeviceInfoReceived on every listener, last registered first.
-        The content is not checked: any such datagram counts as a bridge. */
+        and, when it describes a bridge (isPlausibleReply), calls
+        XDeviceInfoReceived on every listener, last registered first. Anyone
+        can send 35 bytes to the port: the others are dropped with a
+        rate-limited line. */
     void XudpMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
+
+    /** Whether a decoded reply can come from a bridge: a unicast MAC that is
+        not zero, a device address that is neither zero, multicast nor
+        broadcast, a contiguous mask that is not zero, and a standard baud
+        rate. */
+    static bool isPlausibleReply (const XIP232DeviceID& identity);
 
     /** The periodic probe, until the thread is asked to exit or the stop flag is set. */
     void run() override;

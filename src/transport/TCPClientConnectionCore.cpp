@@ -117,6 +117,7 @@ void TCPClientConnectionCore::XinactivateConnection()
 
     stop = true;
     active = false;
+    socketClosing();
 
     const juce::ScopedLock socketGuard (socketLock);
 

@@ -97,7 +97,10 @@ protected:
     TCPClientConnectionCore (const char* className, const juce::String& address, int port, const Timing& timing);
 
     /** Closes the socket under the send lock. */
-    ~TCPClientConnectionCore();
+    virtual ~TCPClientConnectionCore();
+
+    /** Called under the send lock just before inactivation closes the socket. */
+    virtual void socketClosing() {}
 
     /** True when the socket exists and is connected. Takes the socket lock. */
     bool hasConnectedSocket() const;

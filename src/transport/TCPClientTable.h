@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "transport/GenericProtocolListeners.h"
+#include "transport/SocketPoller.h"
 #include "transport/TCPClientConnectionCore.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
@@ -25,7 +26,8 @@
     during which lending fails at once. The tick retires every connection
     nobody uses that is inactive, or idle longer than the time-out (when it
     was last lent with close-when-idle), or any when the time-out is -1; it
-    never takes a connection's send lock, so it never waits for a device.
+    never takes a connection's send lock, so it never waits for a device, and
+    passes its turn when it finds the table lock held.
     Connections with a reader thread (generic, controller) are retired to the
     thread clean-up manager, plain ones are deleted at once.
 
@@ -88,8 +90,14 @@ public:
             registeredWithTimer = true;
         }
 
+        std::shared_ptr<SocketPoller> sharedPoller;
+
+        if constexpr (hasReaderThread)
+            sharedPoller = SocketPoller::getShared();
+
         const juce::ScopedLock sl (lock);
         stopping.reset();
+        poller = std::move (sharedPoller);
         running = true;
     }
 
@@ -146,6 +154,10 @@ public:
                 connection.reset();
             }
         }
+
+        // Let go of the poller: its threads end once nobody holds it.
+        const juce::ScopedLock sl (lock);
+        poller.reset();
     }
 
     /** Waits up to the given time, or until stop begins. */
@@ -276,7 +288,12 @@ public:
         std::vector<Connection*> expired;
 
         {
-            const juce::ScopedLock sl (lock);
+            // The tick runs on the message thread: while callers hold the
+            // lock it passes its turn rather than wait for them.
+            const juce::ScopedTryLock sl (lock);
+
+            if (! sl.isLocked())
+                return;
 
             for (auto it = connections.begin(); it != connections.end();)
             {
@@ -326,7 +343,7 @@ private:
     static bool isReading (Connection& connection)
     {
         if constexpr (hasReaderThread)
-            return connection.isThreadRunning();
+            return connection.isServing() || connection.isThreadRunning();
         else
             return false;
     }
@@ -334,9 +351,15 @@ private:
     static void retire (std::unique_ptr<Connection> connection)
     {
         if constexpr (hasReaderThread)
+        {
+            // No further pass while it waits for the clean-up manager.
+            connection->stopServing();
             XNetworkThreadCleanupManager::handOver (std::move (connection));
+        }
         else
+        {
             connection.reset();
+        }
     }
 
     void attach (Connection& connection)
@@ -367,7 +390,7 @@ private:
         connection.XsetAutoClose (closeWhenIdle);
 
         if constexpr (hasReaderThread)
-            connection.startThread();
+            connection.startServing (poller);
 
         return &connection;
     }
@@ -437,10 +460,7 @@ private:
             for (auto* connection : current)
             {
                 if constexpr (hasReaderThread)
-                {
-                    connection->signalThreadShouldExit();
-                    connection->notify();
-                }
+                    connection->stopServing();
 
                 if (isReading (*connection) || connection->getUseCount() > 0)
                     busy = true;
@@ -486,6 +506,7 @@ private:
     juce::WaitableEvent stopping { true };
 
     std::shared_ptr<GenericProtocolForwardingLink> link;
+    std::shared_ptr<SocketPoller> poller;
 
     JUCE_DECLARE_NON_COPYABLE (TCPClientTable)
 };

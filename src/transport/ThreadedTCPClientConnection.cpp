@@ -53,6 +53,10 @@ ThreadedTCPClientConnection::ThreadedTCPClientConnection (const char* name, cons
 ThreadedTCPClientConnection::~ThreadedTCPClientConnection()
 {
     stop = true;
+
+    if (poller != nullptr)
+        poller->remove (*this);
+
     signalThreadShouldExit();
     notify();
     stopThread (threadStopMilliseconds);
@@ -76,8 +80,7 @@ void ThreadedTCPClientConnection::run()
 
         if (socket == nullptr)
         {
-            logError (className + "->run: Not able to run background processing Thread on TCP port "
-                      + juce::String (port));
+            logNotAbleToRun();
             return;
         }
 
@@ -117,6 +120,118 @@ void ThreadedTCPClientConnection::run()
         if (! stop)
             wait (passGapMilliseconds);
     }
+}
+
+//==============================================================================
+void ThreadedTCPClientConnection::logNotAbleToRun() const
+{
+    logError (className + "->run: Not able to run background processing Thread on TCP port " + juce::String (port));
+}
+
+bool ThreadedTCPClientConnection::readsSocket() const noexcept
+{
+    const int type = framing != nullptr ? framing->XgetFrameType() : 0;
+
+    return type == XGenericProtocolFraming::XframeByStartAndStopBytes
+        || type == XGenericProtocolFraming::XframeByStopBytes
+        || type == XGenericProtocolFraming::XframeByDatagram;
+}
+
+void ThreadedTCPClientConnection::startServing (std::shared_ptr<SocketPoller> toServeOn)
+{
+    if (toServeOn == nullptr || serving.exchange (true))
+        return;
+
+    int handle = -1;
+
+    {
+        const juce::ScopedLock socketGuard (socketLock);
+
+        if (socket != nullptr)
+            handle = socket->getRawSocketHandle();
+    }
+
+    if (handle < 0)
+    {
+        logNotAbleToRun();
+        return;
+    }
+
+    if (active)
+        stop = false;
+
+    // A framing that never reads leaves the socket unwatched: its bytes would report themselves for ever.
+    poller = std::move (toServeOn);
+    poller->add (*this, handle, { 0.0, readsSocket() });
+}
+
+void ThreadedTCPClientConnection::stopServing()
+{
+    stop = true;
+    signalThreadShouldExit();
+    notify();
+
+    if (poller != nullptr)
+        poller->wake (*this);
+}
+
+void ThreadedTCPClientConnection::socketClosing()
+{
+    if (poller != nullptr)
+        poller->unwatch (*this);
+}
+
+SocketPoller::Next ThreadedTCPClientConnection::servePass (bool)
+{
+    if (stop)
+        return {};
+
+    inPass = true;
+    bool retry = false;
+    bool holding = false;
+
+    try
+    {
+        if (active)
+        {
+            std::array<juce::uint8, (size_t) GenericFrameBuffer::capacity> message {};
+            int length = -1;
+
+            {
+                const juce::ScopedTryLock sl (sendLock);
+
+                // A request or send under way: the reading waits a moment.
+                if (! sl.isLocked())
+                    retry = true;
+                else
+                    length = XreadNextMessage (message.data(), pollMilliseconds);
+
+                holding = sl.isLocked() && held.getNumHeld() > 0;
+            }
+
+            if (length > 0)
+            {
+                const UseGuard use (*this);
+                listeners.call (tcpTransport, address, port, message.data(), length);
+            }
+        }
+    }
+    catch (...)
+    {
+        logError (className + "->run: Exception detected! Skipping message...");
+    }
+
+    inPass = false;
+
+    if (stop || ! active)
+        return {};
+
+    const auto time = juce::Time::getMillisecondCounterHiRes();
+
+    if (retry || holding)
+        return { time + (retry ? pollMilliseconds : passGapMilliseconds), ! retry };
+
+    return { 0.0, readsSocket() };
 }
 
 //==============================================================================

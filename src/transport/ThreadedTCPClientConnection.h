@@ -2,6 +2,7 @@
 
 #include "transport/GenericFrameBuffer.h"
 #include "transport/GenericProtocolListeners.h"
+#include "transport/SocketPoller.h"
 #include "transport/TCPClientConnectionCore.h"
 #include "transport/XGenericProtocolFraming.h"
 
@@ -18,8 +19,12 @@ class TCPClientTable;
 
     A reader call runs 10 ms read passes until it has a message or its
     time-out has passed without arriving bytes; a call that ends without a
-    message drops what it holds. The reader thread makes one call of 10 ms,
-    delivers a message it got, and waits 50 ms. A readable socket that reads
+    message drops what it holds. Between requests the connection's reading
+    runs on a SocketPoller, which waits on the sockets of all connections
+    together (startServing): when the socket becomes readable, one reader call
+    of 10 ms, the delivery of the message it got, and, while bytes are held,
+    the next call 50 ms later. Started as a thread instead, the connection
+    reads on its own: one call of 10 ms, a delivery, a wait of 50 ms. A readable socket that reads
     nothing means that the peer has closed the connection: it is inactivated.
     A framing other than the three known ones never reads from the socket.
     Messages are at most GenericFrameBuffer::capacity (1024) bytes.
@@ -38,13 +43,18 @@ class TCPClientTable;
     goes on while the thread waits for bytes.
 */
 class ThreadedTCPClientConnection : public juce::Thread,
-                                    public TCPClientConnectionCore
+                                    public TCPClientConnectionCore,
+                                    private SocketPoller::Connection
 {
 public:
     /** Stops the thread if it still runs, then closes the socket. */
     ~ThreadedTCPClientConnection() override;
 
-    /** The reader thread's body. */
+    /** Hands the reading between requests to the poller (once; a later call
+        changes nothing). Without a socket it logs that it cannot run. */
+    void startServing (std::shared_ptr<SocketPoller> poller);
+
+    /** The reader thread's body, for a connection started as a thread of its own. */
     void run() override;
 
     /** Adds a listener (null and duplicates ignored) or removes its first entry.
@@ -85,6 +95,17 @@ private:
 
     int readFramed (int frameType, const char* readerName, juce::uint8* destination, int timeoutMilliseconds);
     void pollOnce (int& elapsed, const char* readerName);
+
+    SocketPoller::Next servePass (bool readable) override;
+    void socketClosing() override;
+    bool readsSocket() const noexcept;
+    bool isServing() const noexcept { return inPass; }
+    void stopServing();
+    void logNotAbleToRun() const;
+
+    std::shared_ptr<SocketPoller> poller;
+    std::atomic<bool> serving { false };
+    std::atomic<bool> inPass { false };
 
     GenericFrameBuffer held;
     GenericProtocolListenerList listeners;

@@ -87,6 +87,23 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& address, int port, 
     return result;
 }
 
+int XTCPClient::sendAndReadFrame (const juce::String& address, int port, bool closeWhenIdle, const void* bytes,
+                                  int length, juce::uint8* reply, int replyCapacity,
+                                  const XTCPClientConnection::FrameMeasure& measure)
+{
+    auto* connection = xgetConnection (address, port, closeWhenIdle);
+
+    if (connection == nullptr)
+    {
+        logError ("XTCPClient->XsendMessageAndGetReply: Failed to get connection! Aborted!");
+        return -1;
+    }
+
+    const int result = connection->sendAndReadFrame (bytes, length, reply, replyCapacity, measure);
+    XreleaseConnection (connection);
+    return result;
+}
+
 void XTCPClient::XdeactivateAllConnections()
 {
     table.deactivateAll();

@@ -74,6 +74,11 @@ public:
                                  int length, juce::uint8* reply, int replyCapacity, bool drainFirst,
                                  bool useEndByte, juce::uint8 endByte);
 
+    /** The plain connection's framed request (see
+        XTCPClientConnection::sendAndReadFrame), or -1 without a connection. */
+    int sendAndReadFrame (const juce::String& address, int port, bool closeWhenIdle, const void* bytes, int length,
+                          juce::uint8* reply, int replyCapacity, const XTCPClientConnection::FrameMeasure& measure);
+
     /** Marks every connection inactive; the next tick retires those nobody uses. */
     void XdeactivateAllConnections();
 

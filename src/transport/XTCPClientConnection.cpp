@@ -18,6 +18,24 @@ int XTCPClientConnection::XsendMessageAndGetReply (const void* bytes, int length
                                                    int replyCapacity, bool drainFirst, bool useEndByte,
                                                    juce::uint8 endByte)
 {
+    return request (bytes, length, reply, replyCapacity, drainFirst, [=] (int received)
+    {
+        return useEndByte && received > 0 && reply[received - 1] == endByte ? received : 0;
+    });
+}
+
+int XTCPClientConnection::sendAndReadFrame (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
+                                            const FrameMeasure& measure)
+{
+    return request (bytes, length, reply, replyCapacity, false, [&] (int received)
+    {
+        return received > 0 && measure != nullptr ? juce::jmax (0, measure (reply, received)) : 0;
+    });
+}
+
+int XTCPClientConnection::request (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
+                                   bool drainFirst, const std::function<int (int)>& wholeLength)
+{
     const juce::ScopedLock sl (sendLock);
 
     if (! active)
@@ -45,16 +63,25 @@ int XTCPClientConnection::XsendMessageAndGetReply (const void* bytes, int length
     {
         int received = 0;
         int lastRead = 0;
+        int whole = 0;
+
+        const auto isComplete = [&]
+        {
+            whole = wholeLength (received);
+            return whole > 0 && received >= whole;
+        };
 
         // A worker told to stop gives up between steps, as on a timeout.
-        for (int elapsed = 0; lastRead >= 0 && ! endsWith (reply, received, useEndByte, endByte)
+        for (int elapsed = 0; lastRead >= 0 && ! isComplete()
                                 && elapsed < timing.plainReplyTimeout && ! juce::Thread::currentThreadShouldExit();
              elapsed += receiveStepMilliseconds)
         {
             if (socket != nullptr && socket->isConnected()
                  && socket->waitUntilReady (true, receiveStepMilliseconds) == 1)
             {
-                lastRead = socket->isConnected() ? socket->read (reply + received, capacity - received, false) : -1;
+                // Once the reply's length is known, bytes behind it are left for the next reader.
+                const int wanted = (whole > 0 ? juce::jmin (whole, capacity) : capacity) - received;
+                lastRead = socket->isConnected() ? socket->read (reply + received, wanted, false) : -1;
 
                 if (lastRead > 0)
                 {
@@ -75,7 +102,7 @@ int XTCPClientConnection::XsendMessageAndGetReply (const void* bytes, int length
             idleTime = 0;
         }
 
-        if (received == capacity || endsWith (reply, received, useEndByte, endByte))
+        if (received == capacity || isComplete())
             return received;
 
         logError ("XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only "
@@ -110,10 +137,4 @@ void XTCPClientConnection::drain()
         if (got < drainStepBytes)
             return;
     }
-}
-
-bool XTCPClientConnection::endsWith (const juce::uint8* reply, int received, bool useEndByte,
-                                     juce::uint8 endByte) const noexcept
-{
-    return useEndByte && received > 0 && reply[received - 1] == endByte;
 }

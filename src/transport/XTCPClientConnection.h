@@ -2,6 +2,8 @@
 
 #include "transport/TCPClientConnectionCore.h"
 
+#include <functional>
+
 /**
     One plain outgoing TCP connection, with no thread and no listeners: it
     sends, and its request reads the reply itself, until the caller's buffer
@@ -11,7 +13,9 @@
     (timing.plainReplyTimeout of 55000 ms), counted whether bytes arrive or
     not, and sooner when the calling thread is told to exit (a framework
     thread's exit flag, checked between steps). A readable socket that reads nothing means that the peer has closed
-    the connection: it is inactivated.
+    the connection: it is inactivated. A reply whose own first bytes tell its
+    length (a framed reply, sendAndReadFrame) ends as soon as that many bytes
+    are in, however large the caller's buffer.
 
     See TCPClientConnectionCore for sending, the idle rule and failures.
 
@@ -37,7 +41,22 @@ public:
     int XsendMessageAndGetReply (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
                                  bool drainFirst, bool useEndByte, juce::uint8 endByte);
 
+    /** Tells the whole length of a reply from its first count bytes, or 0
+        while too few have come to tell. */
+    using FrameMeasure = std::function<int (const juce::uint8* received, int count)>;
+
+    /** Sends the bytes and reads one framed reply into reply: complete once
+        the bytes received reach the length measure gives (or replyCapacity,
+        whichever comes first). Results and failures as XsendMessageAndGetReply
+        without draining or end byte. */
+    int sendAndReadFrame (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
+                          const FrameMeasure& measure);
+
 private:
+    /** The request of both forms; wholeLength tells from the bytes received
+        so far how long the whole reply is, or 0 while that is not known. */
+    int request (const void* bytes, int length, juce::uint8* reply, int replyCapacity, bool drainFirst,
+                 const std::function<int (int received)>& wholeLength);
+
     void drain();
-    bool endsWith (const juce::uint8* reply, int received, bool useEndByte, juce::uint8 endByte) const noexcept;
 };

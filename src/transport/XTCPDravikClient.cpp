@@ -88,8 +88,11 @@ void XTCPDravikClient::XstartClient (bool isAsynchronous, const void* periodic, 
         registeredWithTimer = true;
     }
 
+    auto sharedPoller = SocketPoller::getShared();
+
     const juce::ScopedLock sl (clientLock);
     stopping.reset();
+    poller = std::move (sharedPoller);
     asynchronous = isAsynchronous;
 
     if (periodic != nullptr && periodicLength > 0)
@@ -137,7 +140,7 @@ void XTCPDravikClient::XstopClient()
                       + juce::String (stopDeadlineMilliseconds) + " ms. Leaving it undeleted.");
             connection.release();
         }
-        else if (connection->isThreadRunning())
+        else if (connection->isServing())
         {
             logError ("XTCPDravikClient->XstopClient: Thread of the connection to " + connection->XgetAddress() + ":"
                       + juce::String (connection->XgetPort()) + " still running after "
@@ -149,6 +152,10 @@ void XTCPDravikClient::XstopClient()
             connection.reset();
         }
     }
+
+    // Let go of the poller: its threads end once nobody holds it.
+    const juce::ScopedLock sl (clientLock);
+    poller.reset();
 }
 
 void XTCPDravikClient::waitForConnectionsToFinish()
@@ -173,10 +180,9 @@ void XTCPDravikClient::waitForConnectionsToFinish()
         // forwarding into a listener that calls this client.
         for (auto* connection : current)
         {
-            connection->signalThreadShouldExit();
-            connection->notify();
+            connection->stopServing();
 
-            if (connection->isThreadRunning() || connection->getUseCount() > 0)
+            if (connection->isServing() || connection->getUseCount() > 0)
                 busy = true;
         }
 
@@ -332,7 +338,7 @@ XTCPDravikClientConnection* XTCPDravikClient::lend (XTCPDravikClientConnection& 
 
     connection.XacquireUse();
     connection.XsetAutoClose (closeWhenIdle);
-    connection.startThread();
+    connection.startServing (poller);
     return &connection;
 }
 
@@ -347,6 +353,8 @@ void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connectio
 
 void XTCPDravikClient::retire (std::unique_ptr<XTCPDravikClientConnection> connection)
 {
+    // No further pass while it waits for the clean-up manager.
+    connection->stopServing();
     XNetworkThreadCleanupManager::handOver (std::move (connection));
 }
 
@@ -380,7 +388,7 @@ bool XTCPDravikClient::xisBusyReply (const juce::MemoryBlock& reply, int length)
 
 int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                                const void* bytes, int length, juce::MemoryBlock& reply,
-                                               int& replyLength)
+                                               int& replyLength, int replyTimeoutMilliseconds)
 {
     bool created = false;
     auto* connection = xgetConnection (deviceId, address, port, false, true, created);
@@ -393,14 +401,14 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
         return -1;
     }
 
-    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, XreplyTimeoutMilliseconds);
+    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
 
     if (xisBusyReply (reply, result))
     {
         logError ("XTCPDravikClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                   + address + ":" + juce::String (port));
         stopping.wait (busyRetryDelay);
-        result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, XreplyTimeoutMilliseconds);
+        result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
     }
 
     XreleaseConnection (connection);
@@ -491,7 +499,12 @@ void XTCPDravikClient::XnetworkTimerCallback()
     std::vector<XTCPDravikClientConnection*> expired;
 
     {
-        const juce::ScopedLock sl (clientLock);
+        // The tick runs on the message thread: while callers hold the lock
+        // (a connection being lent starts its thread under it) it passes its turn.
+        const juce::ScopedTryLock sl (clientLock);
+
+        if (! sl.isLocked())
+            return;
 
         for (auto it = connections.begin(); it != connections.end();)
         {

@@ -16,6 +16,10 @@
     with reply, an asynchronous one for subscriptions and pushed updates. Every
     frame a connection receives is forwarded to the client's listeners.
 
+    The connections' work between requests (pushed frames, keep-alives) runs
+    on the process's SocketPoller, which the client holds while it runs, so
+    the threads do not grow with the number of devices.
+
     Upkeep runs on the one-second network timer tick: a connection nobody uses
     is retired when it is inactive, when the idle time-out is -1, or, when it
     was last lent with close-when-idle, once it has been idle longer than the
@@ -36,7 +40,7 @@
     connect runs outside it (callers for the same endpoint wait for that
     connect without it), and neither the tick nor the stop ever takes a
     connection's send lock, so the tick on the message thread never waits for
-    a device. Forwarding runs on the delivering connection's thread. Failures
+    a device; a tick that finds the client lock held passes its turn. Forwarding runs on the delivering connection's thread. Failures
     are returned (false, -1) with a log line.
 */
 class XTCPDravikClient final : public XDravikProtocolListener,
@@ -108,9 +112,11 @@ public:
 
     /** Sends a request and returns the reply's length (the reply is in reply
         from offset 0), or -1; a busy reply makes one more exchange after the
-        busy retry delay. */
+        busy retry delay. The device may stay silent for up to
+        replyTimeoutMilliseconds before its reply is given up. */
     int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
-                                 const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength);
+                                 const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
+                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds);
 
     /** Sends bytes without waiting for a reply. */
     bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,
@@ -163,6 +169,8 @@ private:
     bool asynchronous = false;
     juce::MemoryBlock periodicMessage;
     XTCPDravikClientConnection::Timing connectionTiming;
+
+    std::shared_ptr<SocketPoller> poller;
 
     std::atomic<bool> registeredWithTimer { false };
     std::atomic<int> busyRetryDelay { 5000 };

@@ -5,19 +5,29 @@
 #include "transport/XSocketWriting.h"
 #include "transport/XThreadCancellation.h"
 
+#include <sys/socket.h>
+
 
 namespace
 {
-    constexpr int defaultBufferBytes = 1024;
-    constexpr juce::int16 shrinkAfterMessages = 10;
     constexpr int pollMilliseconds = 20;
     constexpr int writeWaitMilliseconds = 3000;
     constexpr int writeAttempts = 3;
     constexpr int periodicReplyTimeoutMilliseconds = 3000;
     constexpr int threadStopMilliseconds = 15000;
 
+    // A pass that finds the send lock taken comes back this much later.
+    constexpr int retryMilliseconds = 20;
+
+    // Reads of one pass at most, so that a device that never stops sending
+    // leaves the pool's threads to the others now and then.
+    constexpr int readsPerPass = 64;
+
     // A request's reply must be complete within this many silence time-outs after the send.
     constexpr double replyDeadlineFactor = 2.0;
+
+    // How long a request waits for each answer still owed to a message sent without reply.
+    constexpr int owedAnswerWaitMilliseconds = 1000;
 
     double now()
     {
@@ -86,6 +96,10 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
 XTCPDravikClientConnection::~XTCPDravikClientConnection()
 {
     stop = true;
+
+    if (poller != nullptr)
+        poller->remove (*this);
+
     signalThreadShouldExit();
     notify();
     stopThread (threadStopMilliseconds);
@@ -152,6 +166,11 @@ void XTCPDravikClientConnection::XinactivateConnection()
 
     stop = true;
     active = false;
+    endPeriodicExchange();
+
+    // Out of the poller's wait before the handle can be reused.
+    if (poller != nullptr)
+        poller->unwatch (*this);
 
     {
         const juce::ScopedLock socketGuard (socketLock);
@@ -268,6 +287,21 @@ int XTCPDravikClientConnection::readFrame (juce::MemoryBlock& destination, int& 
 bool XTCPDravikClientConnection::XsendMessage (const void* bytes, int length)
 {
     const juce::ScopedLock sl (sendLock);
+    waitForPeriodicExchange();
+
+    if (! writeAll (bytes, length))
+        return false;
+
+    // The device answers it all the same; the next request must not take that answer.
+    if (! asynchronous && length > 0)
+        ++answersOwed;
+
+    return true;
+}
+
+bool XTCPDravikClientConnection::writeAll (const void* bytes, int length)
+{
+    const juce::ScopedLock sl (sendLock);
 
     if (! active)
     {
@@ -355,6 +389,7 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
     }
 
     const juce::ScopedLock sl (sendLock);
+    waitForPeriodicExchange();
 
     if (! active)
     {
@@ -362,7 +397,9 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
         return -1;
     }
 
-    if (! XsendMessage (bytes, length))
+    dropAnswersOwed (juce::jmin (owedAnswerWaitMilliseconds, timeoutMilliseconds));
+
+    if (! writeAll (bytes, length))
     {
         XinactivateConnection();
         logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
@@ -390,105 +427,365 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
     return -1;
 }
 
+void XTCPDravikClientConnection::dropAnswersOwed (int waitMilliseconds)
+{
+    const juce::ScopedLock sl (sendLock);
+    juce::MemoryBlock discarded;
+
+    // Devices answer every frame in order: each answer owed comes before the
+    // reply to the next request. One that does not come in time is given up.
+    for (; answersOwed > 0; --answersOwed)
+    {
+        int length = 0;
+
+        if (readFrame (discarded, length, waitMilliseconds, now() + waitMilliseconds) <= 0)
+            break;
+    }
+
+    answersOwed = 0;
+
+    // Whatever else arrived before the request is not its reply either.
+    frames.clear();
+}
+
 //==============================================================================
+void XTCPDravikClientConnection::logNotAbleToRun() const
+{
+    logError ("XTCPDravikClientConnection->run: Not able to run background processing Thread on TCP port "
+              + juce::String (port));
+}
+
+void XTCPDravikClientConnection::startServing (std::shared_ptr<SocketPoller> toServeOn)
+{
+    if (toServeOn == nullptr || serving.exchange (true))
+        return;
+
+    int handle = -1;
+
+    {
+        const juce::ScopedLock socketGuard (socketLock);
+
+        if (socket != nullptr)
+            handle = socket->getRawSocketHandle();
+    }
+
+    if (handle < 0)
+    {
+        logNotAbleToRun();
+        return;
+    }
+
+    if (active)
+        stop = false;
+
+    // The periodic message goes out at once.
+    poller = std::move (toServeOn);
+    poller->add (*this, handle, { now(), asynchronous });
+}
+
+void XTCPDravikClientConnection::stopServing()
+{
+    stop = true;
+    signalThreadShouldExit();
+    notify();
+
+    if (poller != nullptr)
+        poller->wake (*this);
+}
+
 void XTCPDravikClientConnection::run()
 {
-    juce::MemoryBlock local (defaultBufferBytes);
-    int localCountdown = -1;
-
     {
         const juce::ScopedLock sl (sendLock);
 
         if (socket == nullptr)
         {
-            logError ("XTCPDravikClientConnection->run: Not able to run background processing Thread on TCP port "
-                      + juce::String (port));
+            logNotAbleToRun();
             return;
         }
 
         stop = false;
     }
 
-    double nextPeriodicSend = 0.0;
-
-    const auto noteLocalSize = [&local, &localCountdown] (size_t sizeBefore)
-    {
-        if (local.getSize() != sizeBefore)
-            localCountdown = shrinkAfterMessages;
-    };
+    bool readable = false;
 
     while (! threadShouldExit() && ! stop)
     {
-        const auto passStart = now();
-        bool arrived = false;
+        const auto next = servePass (readable);
+        const int untilDue = next.dueAt > 0.0 ? juce::jlimit (0, pollMilliseconds, juce::roundToInt (next.dueAt - now()))
+                                              : pollMilliseconds;
+        readable = false;
 
-        try
+        if (stop)
+            break;
+
+        if (next.watchReadable)
         {
-            if (asynchronous && active)
-            {
-                const UseGuard use (*this);
-                const auto sizeBefore = local.getSize();
-                int length = 0;
-                int result = -1;
-
-                {
-                    const juce::ScopedLock sl (sendLock);
-                    result = xreadNextStartStopFramingMessage (local, length, pollMilliseconds);
-                }
-
-                noteLocalSize (sizeBefore);
-
-                if (result > 0)
-                {
-                    deliver (local, result);
-                    arrived = true;
-                }
-            }
-
-            if (passStart > nextPeriodicSend && periodicMessage.getSize() > 0)
-            {
-                nextPeriodicSend = passStart + timing.keepAlivePeriod;
-
-                if (active)
-                {
-                    const UseGuard use (*this);
-                    const juce::ScopedLock sl (sendLock);
-
-                    if (asynchronous)
-                    {
-                        XsendMessage (periodicMessage.getData(), (int) periodicMessage.getSize());
-                    }
-                    else
-                    {
-                        const auto sizeBefore = local.getSize();
-                        int length = 0;
-                        const int result = XsendMessageAndGetReply (periodicMessage.getData(),
-                                                                    (int) periodicMessage.getSize(),
-                                                                    local, length, periodicReplyTimeoutMilliseconds);
-                        noteLocalSize (sizeBefore);
-
-                        if (result > 0)
-                            deliver (local, result);
-                    }
-                }
-            }
-
-            if (localCountdown >= 0)
-                --localCountdown;
-
-            if (local.getSize() > (size_t) defaultBufferBytes && localCountdown == 0)
-            {
-                local.setSize (defaultBufferBytes);
-                localCountdown = -1;
-            }
+            const juce::ScopedLock socketGuard (socketLock);
+            readable = socket != nullptr && socket->waitUntilReady (true, untilDue) == 1;
         }
-        catch (...)
+        else if (untilDue > 0)
         {
-            XUtility::rethrowThreadCancellation();
-            logError ("XTCPDravikClientConnection->run: Exception detected! Skipping message...");
+            wait (untilDue);
         }
-
-        if (! arrived && ! stop)
-            wait (pollMilliseconds);
     }
+}
+
+//==============================================================================
+SocketPoller::Next XTCPDravikClientConnection::servePass (bool readable)
+{
+    if (stop)
+        return {};
+
+    inPass = true;
+    const auto time = now();
+    retrySoon = false;
+
+    try
+    {
+        const UseGuard use (*this);
+
+        readWanted = readWanted || readable;
+
+        if (active && asynchronous && (readWanted || lastBytesAt > 0.0))
+            readPushedFrames (time);
+        else if (active && ! asynchronous)
+            readPeriodicReply (time);
+
+        sendPeriodicIfDue (time);
+        deliverReady();
+    }
+    catch (...)
+    {
+        ready.clear();
+        logError ("XTCPDravikClientConnection->run: Exception detected! Skipping message...");
+    }
+
+    const auto next = nextPass (time);
+    inPass = false;
+    return next;
+}
+
+SocketPoller::Next XTCPDravikClientConnection::nextPass (double time) const
+{
+    if (stop || ! active)
+        return {};
+
+    double due = 0.0;
+
+    const auto consider = [&due] (double at)
+    {
+        if (at > 0.0 && (due == 0.0 || at < due))
+            due = at;
+    };
+
+    const bool awaiting = awaitingPeriodicReply;
+
+    // While the reply is awaited, the next periodic message waits for its end.
+    if (periodicMessage.getSize() > 0 && ! awaiting)
+        consider (nextPeriodicSend);
+
+    if (retrySoon)
+        consider (time + retryMilliseconds);
+
+    if (lastBytesAt > 0.0)
+        consider (lastBytesAt + timing.frameSilenceLimit);
+
+    if (awaiting)
+        consider (juce::jmin (periodicSilenceEnd, periodicDeadline));
+
+    // A synchronous socket is read only for the periodic reply; bytes left
+    // in it would otherwise report themselves again and again.
+    return { due, ! peerClosed && ! retrySoon && (asynchronous || awaiting) };
+}
+
+bool XTCPDravikClientConnection::receiveAvailable()
+{
+    bool received = false;
+
+    for (int reads = 0; reads < readsPerPass && socket != nullptr; ++reads)
+    {
+        if (frames.getNumFree() == 0 && ! takeHeldFrames (false))
+            return received;
+
+        const auto got = ::recv (socket->getRawSocketHandle(), frames.getFreeSpace(), (size_t) frames.getNumFree(),
+                                 MSG_DONTWAIT);
+
+        if (got == 0)
+            peerClosed = true;
+
+        if (got <= 0)
+            break;
+
+        frames.addReceived ((int) got);
+        received = true;
+    }
+
+    return received;
+}
+
+bool XTCPDravikClientConnection::takeHeldFrames (bool firstOnly)
+{
+    for (;;)
+    {
+        juce::MemoryBlock frame;
+        int length = 0;
+        const auto taken = frames.takeFrame (frame, length);
+
+        if (taken == RackFrameBuffer::Take::needMore)
+            return true;
+
+        if (taken == RackFrameBuffer::Take::tooLong)
+        {
+            logError ("XTCPDravikClientConnection::xreadNextStartStopFramingMessage: Frame longer than "
+                      + juce::String (XmaximumFrameBytes) + " bytes from " + address + ":" + juce::String (port)
+                      + ". Dropping the connection.");
+            frames.clear();
+            XinactivateConnection();
+            return false;
+        }
+
+        frame.setSize ((size_t) length);
+        ready.push_back (std::move (frame));
+
+        if (firstOnly)
+            return true;
+    }
+}
+
+void XTCPDravikClientConnection::readPushedFrames (double time)
+{
+    const juce::ScopedTryLock sl (sendLock);
+
+    // A send under way: the frames wait a moment.
+    if (! sl.isLocked())
+    {
+        retrySoon = true;
+        return;
+    }
+
+    readWanted = false;
+
+    if (receiveAvailable())
+        lastBytesAt = time;
+
+    if (! takeHeldFrames (false))
+        return;
+
+    // A frame begun waits for its rest until the device has been silent too long.
+    if (frames.getNumHeld() == 0)
+        lastBytesAt = 0.0;
+    else if (time - lastBytesAt >= timing.frameSilenceLimit)
+    {
+        frames.clear();
+        lastBytesAt = 0.0;
+    }
+}
+
+void XTCPDravikClientConnection::readPeriodicReply (double time)
+{
+    if (! awaitingPeriodicReply)
+        return;
+
+    const juce::ScopedTryLock sl (sendLock);
+
+    if (! sl.isLocked())
+    {
+        retrySoon = true;
+        return;
+    }
+
+    if (! awaitingPeriodicReply)
+        return;
+
+    if (receiveAvailable())
+        periodicSilenceEnd = time + periodicReplyTimeoutMilliseconds;
+
+    if (! takeHeldFrames (true))
+        return;
+
+    if (! ready.empty())
+    {
+        // Delivered under the send lock: nothing else reaches the socket first.
+        deliverReady();
+        endPeriodicExchange();
+        return;
+    }
+
+    if (peerClosed || time >= periodicSilenceEnd || time >= periodicDeadline)
+    {
+        frames.clear();
+        XinactivateConnection();
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
+    }
+}
+
+void XTCPDravikClientConnection::sendPeriodicIfDue (double time)
+{
+    if (periodicMessage.getSize() == 0 || time <= nextPeriodicSend)
+        return;
+
+    if (! active)
+    {
+        nextPeriodicSend = time + timing.keepAlivePeriod;
+        return;
+    }
+
+    const juce::ScopedTryLock sl (sendLock);
+
+    if (awaitingPeriodicReply)
+        return;
+
+    // A request or send under way: the periodic message follows it.
+    if (! sl.isLocked())
+    {
+        retrySoon = true;
+        return;
+    }
+
+    nextPeriodicSend = time + timing.keepAlivePeriod;
+
+    if (asynchronous)
+    {
+        XsendMessage (periodicMessage.getData(), (int) periodicMessage.getSize());
+        return;
+    }
+
+    if (! XsendMessage (periodicMessage.getData(), (int) periodicMessage.getSize()))
+    {
+        XinactivateConnection();
+        logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
+        return;
+    }
+
+    // Its reply is read by the passes that follow; requests wait for it.
+    awaitingPeriodicReply = true;
+    periodicExchangeEnded.reset();
+    periodicSilenceEnd = time + periodicReplyTimeoutMilliseconds;
+    periodicDeadline = time + replyDeadlineFactor * periodicReplyTimeoutMilliseconds;
+}
+
+void XTCPDravikClientConnection::waitForPeriodicExchange()
+{
+    // Under the send lock, which the pass reading the reply needs: given up while waiting.
+    while (awaitingPeriodicReply && ! stop)
+    {
+        const juce::ScopedUnlock unlocked (sendLock);
+        periodicExchangeEnded.wait (pollMilliseconds);
+    }
+}
+
+void XTCPDravikClientConnection::endPeriodicExchange()
+{
+    awaitingPeriodicReply = false;
+    periodicExchangeEnded.signal();
+}
+
+void XTCPDravikClientConnection::deliverReady()
+{
+    std::vector<juce::MemoryBlock> frameList;
+    frameList.swap (ready);
+
+    for (const auto& frame : frameList)
+        deliver (frame, (int) frame.getSize());
 }

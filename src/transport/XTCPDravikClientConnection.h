@@ -1,10 +1,12 @@
 #pragma once
 
 #include "transport/RackFrameBuffer.h"
+#include "transport/SocketPoller.h"
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The waits and periods of a rack-device connection, in milliseconds. The
     defaults are the system's; tests shorten them. */
@@ -13,49 +15,59 @@ struct RackConnectionTiming
     int connectTimeout = 3000;      // one connect
     int keepAlivePeriod = 5000;     // between two periodic messages
     int sendDeadline = 30000;       // one whole send, all its attempts together
+    int frameSilenceLimit = 55000;  // a pushed frame begun waits this long for its next piece
 };
 
 //==============================================================================
 /**
     One outgoing TCP connection to one rack-device endpoint (device ID,
-    address, port), with a thread of its own ("TCP_Dravik_<port>").
+    address, port).
 
     The byte stream is cut into frames from an ESC (0x1B) to the next CR
-    (0x0D); bytes before an ESC are dropped. The thread sends the periodic
-    message (the service's keep-alive) at once and then once every keep-alive
-    period (5000 ms, see Timing). On an asynchronous connection it also reads
-    continuously and hands every frame to the listeners; request and reply is
-    refused there. On a synchronous connection only requests read: the reply
-    is the next complete frame, and the reply to the periodic message goes to
-    the listeners.
+    (0x0D); bytes before an ESC are dropped. The periodic message (the
+    service's keep-alive) goes out at once and then once every keep-alive
+    period (5000 ms, see Timing). An asynchronous connection also takes every
+    frame the device pushes and hands it to the listeners; request and reply
+    is refused there. On a synchronous connection only requests read: the
+    reply is the next complete frame, and the reply to the periodic message
+    goes to the listeners.
 
-    Reads wait for silence, not for a total time: a frame is dropped when the
-    device pauses longer than the time-out between two pieces of it. A request
-    also has a total limit: its reply must be complete within twice the
-    time-out after the request went out. A frame that would need more than
-    XmaximumFrameBytes of buffer drops the connection. A send writes all bytes,
-    continuing after a partial write where it stopped, with up to three failed
-    attempts of at most 3000 ms each, and gives up when the whole send is not
-    done by the send deadline (30000 ms, see Timing): a peer that reads a byte
-    now and then would hold it for ever. A connection whose send fails for good
-    is inactivated.
+    Its work between requests (pushed frames, the periodic message and its
+    reply) runs in passes on a SocketPoller, which waits on the sockets of
+    all connections together: startServing hands it over. Started as a
+    thread instead ("TCP_Dravik_<port>"), the connection serves itself.
+
+    Reads wait for silence, not for a total time: a request's reply is given
+    up when the device pauses longer than the time-out between two pieces of
+    it, and must be complete within twice the time-out after the request went
+    out. A pushed frame keeps what has come of it while its pieces arrive
+    within the frame silence limit (55000 ms; TCP splits frames as it likes).
+    A frame that would need more than XmaximumFrameBytes of buffer drops the
+    connection. A send writes all bytes, continuing after a partial write
+    where it stopped, with up to three failed attempts of at most 3000 ms
+    each, and gives up when the whole send is not done by the send deadline
+    (30000 ms, see Timing): a peer that reads a byte now and then would hold
+    it for ever. A connection whose send fails for good is inactivated.
 
     Ownership: created, lent out (use count), retired and deleted by
-    XTCPDravikClient; retired connections are stopped and deleted by the thread
-    clean-up manager. It owns its socket, its buffers and a copy of the
-    periodic message; it does not own its listeners.
+    XTCPDravikClient; retired connections are deleted by the thread clean-up
+    manager. It owns its socket, its buffers and a copy of the periodic
+    message; it does not own its listeners.
 
     Thread: every public function may be called from any thread. The re-entrant
     send lock serialises sends, requests, reads and the periodic exchange on
-    the socket. Listener calls run on the connection's thread without the
-    send lock, except the delivery of a synchronous keep-alive reply. A
-    listener may call the owner from there, so the owner never waits for a
-    send lock while it holds a lock of its own; its interrupt breaks a blocked
-    send or read without the send lock.
+    the socket; a pass never waits for it, it comes back a little later.
+    Requests and sends wait while the reply to the periodic message is
+    awaited. Listener calls run on the pass (or the connection's thread)
+    without the send lock, except the delivery of a synchronous keep-alive
+    reply. A listener may call the owner from there, so the owner never waits
+    for a send lock while it holds a lock of its own; its interrupt breaks a
+    blocked send or read without the send lock.
     Failures are returned (false, -1) with an error line; frame bytes are
     never logged.
 */
-class XTCPDravikClientConnection final : public juce::Thread
+class XTCPDravikClientConnection final : public juce::Thread,
+                                          private SocketPoller::Connection
 {
 public:
     /** The largest receive buffer a frame may need (8 MiB). */
@@ -72,7 +84,13 @@ public:
     /** Stops the thread if it still runs, then closes the socket. */
     ~XTCPDravikClientConnection() override;
 
-    /** The thread body: reading (asynchronous) and the periodic message. */
+    /** Hands the connection's work between requests to the poller (once; a
+        later call changes nothing). Without a socket it logs that it cannot
+        run and does nothing. */
+    void startServing (std::shared_ptr<SocketPoller> poller);
+
+    /** The thread body, for a connection started as a thread of its own: the
+        same work as on a poller. */
     void run() override;
 
     //==============================================================================
@@ -89,8 +107,11 @@ public:
         inactivated). */
     bool XsendMessage (const void* bytes, int length);
 
-    /** Sends the bytes and reads the next frame as the reply (whatever frame it
-        is). Returns the reply length, also stored in replyLength; -1, with the
+    /** Sends the bytes and reads the next frame as the reply. The answers still
+        owed to messages sent without reply on a synchronous connection are read
+        and dropped first (waiting up to a second, or the time-out when shorter,
+        for each), and so is whatever
+        arrived before the request. Returns the reply length, also stored in replyLength; -1, with the
         connection inactivated, when the send fails, or no frame comes within
         the silence time-out or is complete within twice that time after the
         send. Refused with -1 on an asynchronous connection. */
@@ -128,15 +149,43 @@ private:
 
     class UseGuard;
 
+    SocketPoller::Next servePass (bool readable) override;
+
+    /** Takes what the socket holds now into the frame buffer, without
+        waiting; true when bytes came. Under the send lock. */
+    bool receiveAvailable();
+
+    /** Moves the complete frames held to ready; false when a frame is too
+        long (the connection is then dropped). Under the send lock. */
+    bool takeHeldFrames (bool firstOnly);
+
+    void readPushedFrames (double time);
+    void readPeriodicReply (double time);
+    void sendPeriodicIfDue (double time);
+    SocketPoller::Next nextPass (double time) const;
+    void waitForPeriodicExchange();
+    void endPeriodicExchange();
+    bool isServing() const noexcept { return inPass; }
+    void stopServing();
+    void logNotAbleToRun() const;
+
     /** Sets the stop flag, clears the active flag and shuts the socket down
         without the send lock, so that a send, request or read blocked on the
         socket ends at once. The socket is closed when the connection is
         inactivated or deleted. Never waits for the network. */
     void interrupt();
 
+    /** XsendMessage without counting an owed answer. */
+    bool writeAll (const void* bytes, int length);
+
+    /** Reads and drops the answers owed, waiting up to the time for each, and
+        every byte held. Under the send lock. */
+    void dropAnswersOwed (int waitMilliseconds);
+
     int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
     void pollOnce (int& silence);
     void deliver (const juce::MemoryBlock& message, int length);
+    void deliverReady();
     int getUseCount() const;
 
     const juce::uint64 deviceId;
@@ -152,6 +201,7 @@ private:
     RackFrameBuffer frames { XmaximumFrameBytes };
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::CriticalSection socketLock;
+    int answersOwed = 0;        // messages sent without reply on a synchronous connection, not yet answered
 
     mutable juce::CriticalSection useLock;
     int useCount = 0;
@@ -160,6 +210,23 @@ private:
     std::atomic<bool> active { false };
     std::atomic<bool> closeWhenIdle { true };
     std::atomic<bool> stop { true };
+
+    // The work between requests; the state of the passes, which never overlap.
+    std::shared_ptr<SocketPoller> poller;
+    std::atomic<bool> serving { false };
+    std::atomic<bool> inPass { false };
+    std::vector<juce::MemoryBlock> ready;
+    double nextPeriodicSend = 0.0;
+    double lastBytesAt = 0.0;
+    bool peerClosed = false;
+    bool readWanted = false;
+    bool retrySoon = false;
+
+    // Set under the send lock: the reply to the periodic message is awaited.
+    std::atomic<bool> awaitingPeriodicReply { false };
+    double periodicSilenceEnd = 0.0;
+    double periodicDeadline = 0.0;
+    juce::WaitableEvent periodicExchangeEnded { true };
 
     juce::CriticalSection listenerLock;
     juce::Array<XDravikProtocolListener*> listeners;

@@ -1,6 +1,7 @@
 #include "transport/XTCPProcessor.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "transport/XSocketWriting.h"
 #include "transport/XThreadCancellation.h"
 
@@ -117,13 +118,60 @@ void XTCPProcessor::XstopProcessor()
 
 bool XTCPProcessor::XsendMessage (const void* bytes, int length)
 {
-    if (socket == nullptr || ! socket->isConnected() || length < 0 || (bytes == nullptr && length > 0))
+    if (socket == nullptr || ! socket->isConnected() || isClosed() || length < 0 || (bytes == nullptr && length > 0))
         return false;
 
-    if (XUtility::waitUntilWritable (*socket, writeWaitMilliseconds) != 1)
-        return false;
+    {
+        const juce::ScopedLock sl (outgoingLock);
 
-    return XUtility::XwriteAvailableBytes (*socket, bytes, length) == length;
+        // A peer that does not read would make the queue grow for ever.
+        if (outgoing.getSize() + (size_t) length > (size_t) maximumQueuedBytes)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, peerAddress, "send queue full",
+                                        className + "->XsendMessage: " + peerAddress + " does not read what is sent."
+                                            + " Connection closed.");
+            XUtility::interruptSocket (*socket);
+            setClosed();
+            return false;
+        }
+
+        if (outgoing.isEmpty())
+            lastSendProgress = juce::Time::getMillisecondCounterHiRes();
+
+        outgoing.append (bytes, (size_t) length);
+    }
+
+    notify();
+    return true;
+}
+
+bool XTCPProcessor::flushOutgoing()
+{
+    const juce::ScopedLock sl (outgoingLock);
+
+    if (outgoing.isEmpty())
+        return true;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (XUtility::waitUntilWritable (*socket, 0) == 1)
+    {
+        const int written = XUtility::XwriteAvailableBytes (*socket, outgoing.getData(), (int) outgoing.getSize());
+
+        if (written > 0)
+        {
+            outgoing.removeSection (0, (size_t) written);
+            lastSendProgress = now;
+        }
+    }
+
+    if (outgoing.isEmpty() || now - lastSendProgress < sendDeadlineMilliseconds)
+        return true;
+
+    XUtility::XlogNetworkError (XUtility::XlogError, peerAddress, "send deadline",
+                                className + "->run: " + peerAddress + " took nothing for "
+                                    + juce::String (sendDeadlineMilliseconds) + " ms. Connection closed.");
+    return false;
 }
 
 bool XTCPProcessor::isClosed() const
@@ -197,8 +245,16 @@ void XTCPProcessor::run()
     juce::MemoryBlock reply ((size_t) rules.blockBytes, true);
     BlockShrinkCountdown replyCountdown;
 
+    double frameStarted = 0.0;
+
     while (! threadShouldExit() && ! isClosed() && socket->isConnected())
     {
+        if (! flushOutgoing())
+        {
+            XUtility::interruptSocket (*socket);
+            break;
+        }
+
         ProcessorFraming::Cut cut = ProcessorFraming::Cut::needMore;
 
         try
@@ -227,11 +283,30 @@ void XTCPProcessor::run()
 
         if (cut == ProcessorFraming::Cut::needMore)
         {
+            // A message begun must be complete in time: a peer sending a
+            // byte now and then would otherwise hold its slot for good.
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (framing.getNumHeld() == 0)
+                frameStarted = 0.0;
+            else if (frameStarted == 0.0)
+                frameStarted = now;
+            else if (now - frameStarted > incompleteMessageMilliseconds.load())
+            {
+                XUtility::XlogNetworkError (XUtility::XlogError, peerAddress, "incomplete message",
+                                            className + "->run: A message from " + peerAddress + " was not complete within "
+                                                + juce::String (incompleteMessageMilliseconds.load()) + " ms. Connection closed.");
+                XUtility::interruptSocket (*socket);
+                break;
+            }
+
             if (! pollOnce (framing, rules))
                 break;
 
             continue;
         }
+
+        frameStarted = 0.0;
 
         try
         {

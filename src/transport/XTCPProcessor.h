@@ -32,9 +32,13 @@
 
     A connection ends when it is stopped (the server's idle tick, the server's
     stop, the clean-up manager), when its peer has closed or reset it (a
-    readable socket that reads nothing), or when a message would exceed its
+    readable socket that reads nothing), when a message would exceed its
     kind's limit (logged; the peer is outside the system and may announce any
-    size). The processor is then closed; the server retires it.
+    size), when a message begun is not complete in time
+    (setIncompleteMessageLimit), or when the peer does not take what is
+    pushed to it (a full queue, or nothing taken for sendDeadlineMilliseconds).
+    These peer faults are logged rate-limited. The processor is then closed;
+    the server retires it.
 
     Ownership: the server creates and lists it and owns it until it is handed
     to the thread clean-up manager, or stopped and deleted by the server's
@@ -43,7 +47,8 @@
     Thread: the thread body runs listeners without any lock of the processor.
     XsendMessage, XstopProcessor, the idle tick and the connection ID may be
     used from any thread; the processor lock guards the closed, busy and idle
-    state and is never held while another lock is taken. Failures are
+    state and is never held while another lock is taken. Pushed bytes are
+    written by the thread alone, from the queue under its own lock. Failures are
     returned (false) or logged; nothing is thrown.
 */
 class XTCPProcessor : public juce::Thread
@@ -68,6 +73,17 @@ public:
     static constexpr int pollMilliseconds = 20;
     static constexpr int writeWaitMilliseconds = 3000;
 
+    /** Pushed bytes wait in a queue of at most this size; a peer must take
+        some of them every sendDeadlineMilliseconds. */
+    static constexpr int maximumQueuedBytes = 1 << 20;
+    static constexpr int sendDeadlineMilliseconds = 5000;
+
+    /** A message whose first bytes came must be complete within this time (the default). */
+    static constexpr int defaultIncompleteMessageMilliseconds = 10000;
+
+    /** Sets that time; before the thread starts. */
+    void setIncompleteMessageLimit (int milliseconds) noexcept  { incompleteMessageMilliseconds = milliseconds; }
+
     /** Stops the thread if it still runs, then closes and deletes the socket. */
     ~XTCPProcessor() override;
 
@@ -75,9 +91,10 @@ public:
     /** Logs (debug), sets closed and wakes the thread, which then ends. */
     void XstopProcessor();
 
-    /** One write of all bytes after waiting up to 3000 ms for the socket to
-        take them. False when the socket is not connected, the wait timed out,
-        or fewer bytes were taken. Takes no lock; any thread. */
+    /** Queues the bytes for the processor's thread, which writes them as the
+        peer takes them; never waits for the peer. False when the connection
+        is closed, or when the queue would exceed maximumQueuedBytes (the
+        connection is then closed). Any thread. */
     bool XsendMessage (const void* bytes, int length);
 
     /** The number a listener gave the connection; -1 until then. */
@@ -116,6 +133,10 @@ private:
     static const Rules& rulesOf (Kind kind) noexcept;
 
     bool pollOnce (ProcessorFraming& framing, const Rules& rules);
+
+    /** Writes what the peer takes of the queue now; false when it has taken
+        nothing for sendDeadlineMilliseconds (logged). */
+    bool flushOutgoing();
     void handleMessage (ProcessorFraming& framing, juce::MemoryBlock& reply, BlockShrinkCountdown& replyCountdown,
                         const Rules& rules);
     void writeReply (const juce::MemoryBlock& reply, int replyLength, const Rules& rules);
@@ -136,6 +157,12 @@ private:
     bool closed = false;
     std::atomic<bool> busy { false };
     int idleTime = 0;
+
+    std::atomic<int> incompleteMessageMilliseconds { defaultIncompleteMessageMilliseconds };
+
+    juce::CriticalSection outgoingLock;     // the queue and its progress time
+    juce::MemoryBlock outgoing;
+    double lastSendProgress = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (XTCPProcessor)
 };

@@ -1,6 +1,7 @@
 #include "transport/XTCPServer.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
 #include "transport/XThreadCancellation.h"
@@ -30,6 +31,8 @@ XTCPServer::XTCPServer (int listenPort, int kind, bool& ok, const TCPServerSetti
       port (listenPort),
       processorKind (kind),
       bindAddress (settings.bindAddress),
+      maximumConnectionsPerPeer (settings.maximumConnectionsPerPeer),
+      incompleteMessageMilliseconds (settings.incompleteMessageMilliseconds),
       link (std::make_shared<ProcessListenerLink> (*this))
 {
     logError ("XTCPServer->XTCPServer: In New XTCPServer before new Streaming Socket port : " + juce::String (port));
@@ -226,7 +229,9 @@ void XTCPServer::run()
     {
         try
         {
-            logError ("XTCPServer->run: waiting for new connection from port " + juce::String (port));
+            // Every connection brings this line: a peer that connects and leaves in a loop must not flood the log.
+            XUtility::XlogNetworkError (XUtility::XlogError, "TCP port " + juce::String (port), "waiting",
+                                        "XTCPServer->run: waiting for new connection from port " + juce::String (port));
 
             if (waitForConnection())
                 acceptOne();
@@ -266,7 +271,8 @@ void XTCPServer::acceptOne()
     // Not under the accept lock: should the connection vanish before it is
     // taken, the accept waits until the stop's wake-up connection arrives.
     std::unique_ptr<juce::StreamingSocket> accepted (socket->waitForNextConnection());
-    logError ("XTCPServer->run: detected new connection from port " + juce::String (port));
+    XUtility::XlogNetworkError (XUtility::XlogError, "TCP port " + juce::String (port), "detected",
+                                "XTCPServer->run: detected new connection from port " + juce::String (port));
 
     if (accepted == nullptr)
         return;
@@ -275,6 +281,16 @@ void XTCPServer::acceptOne()
 
     if (stop)
         return;
+
+    const auto peer = accepted->getHostName();
+
+    if (countConnectionsFrom (peer) >= maximumConnectionsPerPeer)
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, peer, "connections per peer",
+                                    "XTCPServer->run: " + peer + " holds " + juce::String (maximumConnectionsPerPeer)
+                                        + " connections on port " + juce::String (port) + " already. Connection closed.");
+        return;
+    }
 
     if (! makeRoomForConnection())
     {
@@ -293,6 +309,18 @@ void XTCPServer::acceptOne()
     }
 
     startListedProcessor (processor);
+}
+
+int XTCPServer::countConnectionsFrom (const juce::String& peer) const
+{
+    const juce::ScopedLock sl (serverLock);
+    int count = 0;
+
+    for (auto* processor : processors)
+        if (! processor->isClosed() && processor->getPeerAddress() == peer)
+            ++count;
+
+    return count;
 }
 
 bool XTCPServer::makeRoomForConnection()
@@ -339,6 +367,7 @@ XTCPProcessor* XTCPServer::xcreateProcessor (std::unique_ptr<juce::StreamingSock
     }
 
     auto* processor = created.get();
+    processor->setIncompleteMessageLimit (incompleteMessageMilliseconds);
 
     {
         const juce::ScopedLock sl (serverLock);

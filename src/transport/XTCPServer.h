@@ -14,6 +14,13 @@ struct TCPServerSettings
 
     /** The pause after each failed listen attempt. The system keeps 1000 ms; tests shorten it. */
     int listenRetryMilliseconds = 1000;
+
+    /** The connections one peer address may hold at a time: a few of the
+        server's slots, so that one host cannot take them all. */
+    int maximumConnectionsPerPeer = 4;
+
+    /** How long a connection's message may take from its first byte to its last. */
+    int incompleteMessageMilliseconds = XTCPProcessor::defaultIncompleteMessageMilliseconds;
 };
 
 //==============================================================================
@@ -31,8 +38,12 @@ struct TCPServerSettings
     is for must: it listens on all local addresses unless the settings name
     one. What a peer can make it hold is bounded: at most maximumConnections
     connections (when that many are listed, closed ones are retired first; a
-    connection beyond the limit is closed with an error line) and messages of
-    at most the processor kind's limit (XTCPProcessor).
+    connection beyond the limit is closed with an error line), of them at
+    most the settings' maximumConnectionsPerPeer from one address, messages of at most the
+    processor kind's limit that must be complete in time, and pushed bytes
+    that a connection queues and its own thread writes (XTCPProcessor), so
+    that a peer that does not read never holds the server lock. The lines
+    every connection brings are rate-limited.
 
     Life: the creator constructs the server (it listens, with up to three
     attempts), adds its listeners, sets the idle time-out and starts the
@@ -81,12 +92,12 @@ public:
     void XsetIdleTimeout (int milliseconds) noexcept   { idleTimeout = milliseconds; }
     int getIdleTimeout() const noexcept                { return idleTimeout; }
 
-    /** Writes the bytes to every connection in list order (every one is
-        tried); true when all writes succeeded, also with no connection. False,
-        logged, without a listening socket. */
+    /** Queues the bytes on every connection in list order (every one is
+        tried; none waits for its peer); true when all took them, also with no
+        connection. False, logged, without a listening socket. */
     bool XsendMessageToAllConnections (const void* bytes, int length);
 
-    /** Writes the bytes to the first connection with the ID; false when there
+    /** Queues the bytes on the first connection with the ID; false when there
         is none or no listening socket. */
     bool XsendMessageToConnection (int connectionId, const void* bytes, int length);
 
@@ -107,8 +118,8 @@ public:
     void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
 
     /** The idle tick; the network timer calls it once a second, tests directly.
-        A push waiting on a slow peer holds the server lock for seconds: the
-        tick then passes its turn rather than stall the message thread. */
+        When a push holds the server lock the tick passes its turn rather
+        than wait on the message thread. */
     void XnetworkTimerCallback() override;
 
     //==============================================================================
@@ -131,12 +142,15 @@ private:
     bool waitForConnection();
     void acceptOne();
     bool makeRoomForConnection();
+    int countConnectionsFrom (const juce::String& peer) const;
     void startListedProcessor (XTCPProcessor* processor);
     void wakeAcceptLoop();
 
     const int port;
     const int processorKind;
     const juce::String bindAddress;
+    const int maximumConnectionsPerPeer;
+    const int incompleteMessageMilliseconds;
     std::atomic<int> idleTimeout { defaultIdleTimeoutMilliseconds };
     std::atomic<bool> stop { false };
 

@@ -65,8 +65,10 @@ void XUDPDravikServer::xhandleNextFrame (juce::uint8* buffer, int& count)
     {
         if (scanned >= count)
         {
+            // With nothing held there is nothing for the 20 ms window to drop: wait long.
             const int space = bufferSize - count;
-            const int received = space > 0 ? xreceiveDatagram (buffer + count, space) : 0;
+            const int wait = count == 0 ? idleWaitMilliseconds : pollMilliseconds;
+            const int received = space > 0 ? xreceiveDatagram (buffer + count, space, nullptr, wait) : 0;
 
             if (received <= 0)
             {

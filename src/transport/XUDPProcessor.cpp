@@ -6,7 +6,6 @@
 namespace
 {
     constexpr size_t initialBufferSize = 2048;
-    constexpr int waitMilliseconds = 50;
     constexpr int tickMilliseconds = 1000;
 }
 
@@ -28,29 +27,71 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
     if (length < 0 || (bytes == nullptr && length > 0))
         return false;
 
+    UDPMessageBatch one;
+    one.add (bytes, length);
+    return assignMessages (one, false);
+}
+
+bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
+{
     // The server tries the processors in turn: a busy one is passed over
     // without waiting for the lock its own thread is using.
-    if (busy)
+    if ((busy && ! mayQueue) || batch.isEmpty())
         return false;
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (! available || busy)
+        if (! available)
             return false;
 
+        if (busy)
+        {
+            if (! mayQueue || isHeldUp())
+                return false;
+
+            if (nextMessage >= messages.size())
+                waitingSince = juce::Time::getMillisecondCounterHiRes();
+
+            batch.moveTailTo (0, messages);
+            batch.clear();
+            return true;
+        }
+
         busy = true;
-        messageLength = length;
-
-        if (buffer.getSize() < (size_t) length)
-            buffer.setSize ((size_t) length);
-
-        if (length > 0)
-            buffer.copyFrom (bytes, 0, (size_t) length);
+        messages.clear();
+        messages.swapWith (batch);
+        nextMessage = 0;
+        waitingSince = juce::Time::getMillisecondCounterHiRes();
     }
 
     notify();
     return true;
+}
+
+bool XUDPProcessor::isHeldUp() const noexcept
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    return (deliveringSince > 0.0 && now - deliveringSince >= stuckMilliseconds)
+        || (nextMessage < messages.size() && now - waitingSince >= stuckMilliseconds);
+}
+
+bool XUDPProcessor::takeHeldUpMessages (UDPMessageBatch& destination)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! busy || ! isHeldUp() || nextMessage >= messages.size())
+        return false;
+
+    messages.moveTailTo (nextMessage, destination);
+    return true;
+}
+
+bool XUDPProcessor::hasWaitingMessages() const
+{
+    const juce::ScopedLock sl (lock);
+    return busy && nextMessage < messages.size();
 }
 
 bool XUDPProcessor::XcheckIdle()
@@ -82,6 +123,48 @@ void XUDPProcessor::XsignalStop()
     notify();
 }
 
+void XUDPProcessor::deliverAll()
+{
+    for (;;)
+    {
+        int length = 0;
+
+        {
+            // Messages may be queued behind, or taken away, while one is delivered.
+            const juce::ScopedLock sl (lock);
+
+            if (nextMessage >= messages.size())
+            {
+                messages.clear();
+                nextMessage = 0;
+                deliveringSince = 0.0;
+                busy = false;
+                idleTime = 0;
+                return;
+            }
+
+            length = messages.getLength (nextMessage);
+            messages.copyMessage (nextMessage, buffer);
+            ++nextMessage;
+            deliveringSince = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        if (length == 0)
+            continue;
+
+        try
+        {
+            juce::uint8 result = 0;
+            link->deliverUDPMessage (buffer, length, result);
+        }
+        catch (...)
+        {
+            XUtility::rethrowThreadCancellation();
+            XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
+        }
+    }
+}
+
 void XUDPProcessor::run()
 {
     {
@@ -103,27 +186,7 @@ void XUDPProcessor::run()
         }
 
         if (pending)
-        {
-            // Nobody else touches the buffer while busy is set.
-            if (messageLength != 0)
-            {
-                try
-                {
-                    juce::uint8 result = 0;
-                    link->deliverUDPMessage (buffer, messageLength, result);
-                }
-                catch (...)
-                {
-                    XUtility::rethrowThreadCancellation();
-                    XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
-                }
-            }
-
-            const juce::ScopedLock sl (lock);
-            messageLength = 0;
-            busy = false;
-            idleTime = 0;
-        }
+            deliverAll();
 
         bool stopping = false;
 
@@ -132,7 +195,8 @@ void XUDPProcessor::run()
             stopping = stopFlag;
         }
 
+        // Woken by the next hand-over or by a stop.
         if (! stopping)
-            wait (waitMilliseconds);
+            wait (-1);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/ProcessListenerLink.h"
+#include "transport/UDPMessageBatch.h"
 
 #include <atomic>
 #include <memory>
@@ -8,9 +9,11 @@
 /**
     One delivery thread ("UDP Processor Thread") of a UDP server's pool.
 
-    The server hands it one message at a time (XassignMessage); the thread
-    passes it to the server's XincomingUDPMessageHandler, which calls the
-    server's listeners, and then waits for the next. While it is idle the
+    The server hands it one message (XassignMessage) or the messages of one
+    read of the socket (assignMessages) at a time; the thread passes each, in
+    order, to the server's XincomingUDPMessageHandler, which calls the
+    server's listeners, and then waits until it is handed more: one wake-up
+    serves every message of a batch. While it is idle the
     server's network-timer tick counts its quiet time (XcheckIdle); after more
     than ten quiet seconds it is marked unavailable, accepts nothing more, and
     the server hands it to XNetworkThreadCleanupManager.
@@ -19,8 +22,8 @@
     manager. It holds a share of the server's ProcessListenerLink.
 
     Thread: every public function may be called from any thread; the
-    processor's lock guards its flags and buffer. Every wait is at most 50 ms,
-    so a stop request is seen at once.
+    processor's lock guards its flags and buffers. A stop wakes the thread, so
+    it is seen at once; an idle processor does not wake by itself.
 */
 class XUDPProcessor final : public juce::Thread
 {
@@ -34,6 +37,27 @@ public:
         when the processor is busy or retiring. The buffer grows to the largest
         message and never shrinks. */
     bool XassignMessage (const void* bytes, int length);
+
+    /** The same for several messages: takes them out of batch (which is left
+        empty, with room) and delivers them in order; the processor stays busy
+        until the last is delivered. With mayQueue, a busy processor whose
+        current delivery is younger than stuckMilliseconds queues them behind
+        what it has. False, taking nothing, when it is retiring, or busy and
+        may not queue. */
+    bool assignMessages (UDPMessageBatch& batch, bool mayQueue = false);
+
+    /** A delivery that has lasted this long, or messages that have waited
+        this long behind deliveries, mark the processor as held up by its
+        listener: it queues nothing more, and what waits in it may be taken
+        away (takeHeldUpMessages). */
+    static constexpr int stuckMilliseconds = 30;
+
+    /** Moves the messages waiting behind a held-up delivery to destination;
+        false when none wait there. */
+    bool takeHeldUpMessages (UDPMessageBatch& destination);
+
+    /** Whether messages wait behind the current delivery. */
+    bool hasWaitingMessages() const;
 
     /** Called once per network-timer tick. Counts another quiet second when
         the processor is idle; true once it has been quiet for more than ten
@@ -51,13 +75,19 @@ private:
 
     std::shared_ptr<ProcessListenerLink> link;
 
-    juce::CriticalSection lock;
+    bool isHeldUp() const noexcept;
+    void deliverAll();
+
+    mutable juce::CriticalSection lock;
     bool available = true;
     bool stopFlag = true;
     std::atomic<bool> busy { false };   // also read without the lock, to pass over a busy processor
     int idleTime = 0;
-    int messageLength = 0;
-    juce::MemoryBlock buffer;
+    UDPMessageBatch messages;
+    int nextMessage = 0;            // the next of messages to deliver
+    double deliveringSince = 0.0;   // getMillisecondCounterHiRes; 0: not delivering
+    double waitingSince = 0.0;      // when the oldest message still waiting was handed over
+    juce::MemoryBlock buffer;       // the message being delivered
 
     JUCE_DECLARE_NON_COPYABLE (XUDPProcessor)
 };

@@ -6,10 +6,30 @@
 
 #include "foundation/XLog.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace
 {
     constexpr int pollMilliseconds = 20;
     constexpr int sendReadyMilliseconds = 3000;
+
+    // After a wait with nothing held, the datagrams of this long are read
+    // together: fewer wake-ups for a steady stream (heartbeats), and no frame
+    // rule is touched, as nothing held waits on them.
+    constexpr int gatherMilliseconds = 15;
+
+    // The stream counts as steady but sparse (and is gathered) below 1500
+    // datagrams a second: counted per 100 ms.
+    constexpr int rateWindowMilliseconds = 100;
+    constexpr int sparseDatagramsPerWindow = 150;
+
+    // Every server reads datagrams of at most this size; a larger one is seen as too large and dropped.
+    constexpr int slotBytes = XUDPServer::XmaximumDatagramSize;
 
     // Large enough for any UDP datagram, so that an oversized one is seen whole and dropped.
     constexpr int largestDatagram = 65536;
@@ -25,11 +45,90 @@ namespace
     }
 }
 
+//==============================================================================
+/**
+    The datagrams one read of the socket fetched (recvmmsg), taken out one by
+    one by the run loop. Also the server's wake-up handle, which a stop
+    signals so that a wait for the network ends at once.
+*/
+class XUDPServer::Inbox
+{
+public:
+    Inbox()
+        : storage ((size_t) (XdatagramsPerRead * slotBytes)),
+          vectors ((size_t) XdatagramsPerRead),
+          headers ((size_t) XdatagramsPerRead)
+    {
+        for (size_t i = 0; i < vectors.size(); ++i)
+        {
+            vectors[i].iov_base = storage + i * (size_t) slotBytes;
+            vectors[i].iov_len = (size_t) slotBytes;
+        }
+    }
+
+    ~Inbox()
+    {
+        if (wakeHandle >= 0)
+            ::close (wakeHandle);
+    }
+
+    bool hasDatagram() const noexcept      { return next < count; }
+    int size() const noexcept              { return count; }
+
+    /** Whether the last fill took as many datagrams as it could: more may be waiting. */
+    bool wasLastFillFull() const noexcept  { return count == XdatagramsPerRead; }
+
+    /** Fetches the datagrams waiting on the socket, without waiting; how many. */
+    int fill (int handle)
+    {
+        for (size_t i = 0; i < headers.size(); ++i)
+        {
+            headers[i] = {};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+
+        const int got = ::recvmmsg (handle, headers.data(), (unsigned int) headers.size(), MSG_DONTWAIT, nullptr);
+        count = juce::jmax (0, got);
+        next = 0;
+        return count;
+    }
+
+    /** Copies the next datagram to destination when it fits; its size, or 0
+        when it does not (it is then dropped). */
+    int take (void* destination, int space)
+    {
+        const auto& header = headers[(size_t) next];
+        const auto* bytes = static_cast<const juce::uint8*> (vectors[(size_t) next].iov_base);
+        ++next;
+
+        const int size = (int) header.msg_len;
+
+        if ((header.msg_hdr.msg_flags & MSG_TRUNC) != 0 || size <= 0 || size > space)
+            return 0;
+
+        std::memcpy (destination, bytes, (size_t) size);
+        return size;
+    }
+
+    void clear() noexcept { count = next = 0; }
+
+    const int wakeHandle = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+private:
+    juce::HeapBlock<juce::uint8> storage;
+    std::vector<iovec> vectors;
+    std::vector<mmsghdr> headers;
+    int count = 0;
+    int next = 0;
+};
+
 XUDPServer::XUDPServer (int localPort, bool& outcome, bool allowBroadcast)
     : juce::Thread ("UDP Server Thread :" + juce::String (localPort)),
       serverPort (localPort),
       link (std::make_shared<ProcessListenerLink> (*this)),
-      receiveScratch ((size_t) largestDatagram)
+      receiveScratch ((size_t) largestDatagram),
+      inbox (std::make_unique<Inbox>())
 {
     outcome = false;
     socket = std::make_unique<juce::DatagramSocket> (allowBroadcast);
@@ -123,6 +222,13 @@ void XUDPServer::XstopServer()
 
     stopFlag = true;
     notify();
+    wakeRunLoop();
+}
+
+void XUDPServer::wakeRunLoop()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write (inbox->wakeHandle, &one, sizeof (one));
 }
 
 void XUDPServer::XaddServerListener (XServerListener* listener)
@@ -186,7 +292,13 @@ void XUDPServer::XincomingUDPMessageHandler (const juce::MemoryBlock& message, i
 
 void XUDPServer::XnetworkTimerCallback()
 {
-    const juce::ScopedLock sl (poolLock);
+    // The receiving thread holds the pool lock while it hands a datagram on,
+    // which waits for a busy processor: the tick (message thread) passes its
+    // turn rather than wait for the network.
+    const juce::ScopedTryLock sl (poolLock);
+
+    if (! sl.isLocked())
+        return;
 
     for (int i = 0; i < pool.size();)
     {
@@ -207,12 +319,117 @@ void XUDPServer::XnetworkTimerCallback()
 //==============================================================================
 bool XUDPServer::xassignProcessor (const void* bytes, int length)
 {
+    if (length < 0 || (bytes == nullptr && length > 0))
+        return false;
+
+    if (gathering)
+    {
+        queued.add (bytes, length);
+        return true;
+    }
+
+    UDPMessageBatch one;
+    one.add (bytes, length);
+    return assignBatch (one, false);
+}
+
+void XUDPServer::xhandOverQueued()
+{
+    gathering = false;
+
+    if (queued.isEmpty())
+        return;
+
+    // A batch of one that finds no processor is logged here; a larger one per message as it is dropped.
+    const bool single = queued.size() == 1;
+
+    if (! assignBatch (queued, true) && single)
+        xlogSkipped (runningClass);
+
+    queued.clear();
+
+    if (rebalanceAt == 0.0)
+        rebalanceAt = juce::Time::getMillisecondCounterHiRes() + XUDPProcessor::stuckMilliseconds;
+}
+
+void XUDPServer::rebalance()
+{
+    UDPMessageBatch moved;
+    bool stillWaiting = false;
+
+    {
+        const juce::ScopedLock sl (poolLock);
+
+        for (auto* processor : pool)
+        {
+            processor->takeHeldUpMessages (moved);
+            stillWaiting = stillWaiting || processor->hasWaitingMessages();
+        }
+    }
+
+    // Messages stuck behind a slow listener go to processors of their own,
+    // one each, as when they find every processor busy.
+    for (int i = 0; i < moved.size(); ++i)
+    {
+        UDPMessageBatch one;
+        one.add (moved.getData (i), moved.getLength (i));
+
+        if (! assignBatch (one, false))
+            xlogSkipped (runningClass);
+    }
+
+    rebalanceAt = stillWaiting ? juce::Time::getMillisecondCounterHiRes() + XUDPProcessor::stuckMilliseconds : 0.0;
+}
+
+bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
+{
     const juce::ScopedLock sl (poolLock);
 
+    // An idle processor takes them all, or (mayQueue) one whose delivery is
+    // not held up queues them behind its own.
     for (auto* processor : pool)
-        if (processor->XassignMessage (bytes, length))
+        if (processor->assignMessages (batch, mayQueue))
             return true;
 
+    // No processor yet: one new processor takes them all.
+    if (pool.isEmpty())
+    {
+        const int count = batch.size();
+
+        if (startProcessor (batch))
+            return true;
+
+        for (int i = 0; count > 1 && i < count; ++i)
+            xlogSkipped (runningClass);
+
+        batch.clear();
+        return false;
+    }
+
+    // Every processor is busy (a listener is slow): one new processor per
+    // message, so that none waits behind another's slow delivery.
+    bool allTaken = true;
+
+    for (int i = 0; i < batch.size(); ++i)
+    {
+        UDPMessageBatch one;
+        one.add (batch.getData (i), batch.getLength (i));
+
+        if (! startProcessor (one))
+        {
+            allTaken = false;
+
+            if (batch.size() > 1)
+                xlogSkipped (runningClass);
+        }
+    }
+
+    batch.clear();
+    return allTaken;
+}
+
+bool XUDPServer::startProcessor (UDPMessageBatch& batch)
+{
     if (pool.size() >= XmaximumProcessors)
     {
         XUtility::XlogMessageString (XUtility::XlogDebug,
@@ -225,7 +442,7 @@ bool XUDPServer::xassignProcessor (const void* bytes, int length)
     {
         auto processor = std::make_unique<XUDPProcessor> (link);
 
-        if (processor->XassignMessage (bytes, length) && processor->startThread())
+        if (processor->assignMessages (batch) && processor->startThread())
         {
             pool.add (processor.release());
             return true;
@@ -263,6 +480,7 @@ bool XUDPServer::xbeginRun (const char* className)
     }
 
     stopFlag = false;
+    runningClass = className;
 
     if (auto* timer = XNetworkTimerManager::XgetInstance())
         timer->XaddListener (this);
@@ -272,6 +490,8 @@ bool XUDPServer::xbeginRun (const char* className)
 
 void XUDPServer::xendRun()
 {
+    xhandOverQueued();
+
     if (auto* timer = XNetworkTimerManager::XgetInstance())
         timer->XremoveListener (this);
 }
@@ -288,7 +508,7 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
     {
         try
         {
-            const int received = xreceiveDatagram (buffer, bufferSize);
+            const int received = xreceiveDatagram (buffer, bufferSize, nullptr, idleWaitMilliseconds);
 
             if (received > 0)
                 handleDatagram (buffer, received);
@@ -303,8 +523,29 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
     xendRun();
 }
 
-int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* sender)
+int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* sender, int waitMilliseconds)
 {
+    if (sender == nullptr && inbox->hasDatagram())
+    {
+        gathering = true;
+        return inbox->take (destination, space);
+    }
+
+    const bool gatherAllowed = waitMilliseconds >= idleWaitMilliseconds;
+
+    // Nothing is left of the last read: its messages go out before any wait.
+    xhandOverQueued();
+
+    if (rebalanceAt > 0.0)
+    {
+        const auto untilRebalance = rebalanceAt - juce::Time::getMillisecondCounterHiRes();
+
+        if (untilRebalance <= 0.0)
+            rebalance();
+        else if (waitMilliseconds < 0 || untilRebalance < waitMilliseconds)
+            waitMilliseconds = juce::jmax (1, juce::roundToInt (untilRebalance));
+    }
+
     if (socket == nullptr || socket->getRawSocketHandle() < 0)
     {
         wait (pollMilliseconds);
@@ -314,22 +555,118 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
     if (stopFlag)
         return 0;
 
+    if (sender != nullptr)
+        return receiveOne (destination, space, sender, waitMilliseconds);
+
+    const int handle = socket->getRawSocketHandle();
+
+    const bool gather = gatherAllowed && isStreamSparse();
+    int fetched = 0;
+
+    // Under load datagrams are usually waiting already: they are taken
+    // without the readiness wait. A sparse stream still flowing is read
+    // after one pause, without waking for the readiness first.
+    if (inbox->wasLastFillFull())
+        fetched = inbox->fill (handle);
+    else if (gather && isStreamFlowing())
+    {
+        pauseUnlessStopped (gatherMilliseconds);
+        fetched = stopFlag ? 0 : inbox->fill (handle);
+    }
+
+    if (fetched == 0)
+    {
+        const int ready = waitForData (waitMilliseconds);
+
+        if (ready > 0 && gather)
+            pauseUnlessStopped (gatherMilliseconds);
+
+        if (ready <= 0 || stopFlag || inbox->fill (handle) == 0)
+            return 0;
+    }
+
+    countDatagrams (inbox->size());
+    gathering = true;
+    return inbox->take (destination, space);
+}
+
+int XUDPServer::waitForData (int waitMilliseconds)
+{
+    pollfd handles[2] {};
+    handles[0].fd = socket->getRawSocketHandle();
+    handles[0].events = POLLIN;
+    handles[1].fd = inbox->wakeHandle;
+    handles[1].events = POLLIN;
+
+    const int limit = waitMilliseconds < 0 ? idleWaitMilliseconds : juce::jmin (waitMilliseconds, idleWaitMilliseconds);
+    const int result = ::poll (handles, 2, limit);
+
+    if ((handles[1].revents & POLLIN) != 0)
+    {
+        std::uint64_t drained = 0;
+        [[maybe_unused]] const auto read = ::read (inbox->wakeHandle, &drained, sizeof (drained));
+    }
+
+    if (result < 0)
+    {
+        wait (pollMilliseconds);
+        return -1;
+    }
+
+    return (handles[0].revents & (POLLIN | POLLERR)) != 0 ? 1 : 0;
+}
+
+void XUDPServer::countDatagrams (int count)
+{
+    const auto time = juce::Time::getMillisecondCounterHiRes();
+
+    if (time - rateWindowStart >= rateWindowMilliseconds)
+    {
+        // A window cut by a pause of the stream says nothing of its rate: the last one stands.
+        if (time - rateWindowStart < 2 * rateWindowMilliseconds)
+            datagramsInLastWindow = datagramsInWindow;
+
+        datagramsInWindow = 0;
+        rateWindowStart = time;
+    }
+
+    datagramsInWindow += count;
+    lastDatagramsAt = time;
+}
+
+bool XUDPServer::isStreamFlowing() const noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() - lastDatagramsAt < 2 * gatherMilliseconds;
+}
+
+bool XUDPServer::isStreamSparse() const noexcept
+{
+    return datagramsInLastWindow < sparseDatagramsPerWindow;
+}
+
+void XUDPServer::pauseUnlessStopped (int milliseconds)
+{
+    pollfd wakeUp {};
+    wakeUp.fd = inbox->wakeHandle;
+    wakeUp.events = POLLIN;
+    ::poll (&wakeUp, 1, milliseconds);
+}
+
+int XUDPServer::receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds)
+{
     juce::String senderAddress;
     int senderPort = 0;
 
     const auto readWaiting = [&]
     {
-        return sender != nullptr ? socket->read (receiveScratch, largestDatagram, false, senderAddress, senderPort)
-                                 : socket->read (receiveScratch, largestDatagram, false);
+        return socket->read (receiveScratch, largestDatagram, false, senderAddress, senderPort);
     };
 
-    // Under load a datagram is usually waiting already: it is taken without
-    // the readiness wait, which costs two more system calls per datagram.
     int received = readWaiting();
 
     if (received <= 0)
     {
-        const int ready = socket->waitUntilReady (true, pollMilliseconds);
+        const int ready = socket->waitUntilReady (true, juce::jmax (0, waitMilliseconds));
 
         if (ready < 0)
         {
@@ -348,10 +685,7 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
         return 0;
 
     std::memcpy (destination, receiveScratch, (size_t) received);
-
-    if (sender != nullptr)
-        *sender = senderAddress;
-
+    *sender = senderAddress;
     return received;
 }
 
@@ -380,7 +714,11 @@ void XUDPServer::xlogException (const char* className)
 
 void XUDPServer::xstopServerThread()
 {
+    // Processors retired to the clean-up manager may still be delivering:
+    // they must be done with this server before its destructors run.
+    link->cut();
     signalThreadShouldExit();
     notify();
+    wakeRunLoop();
     stopThread (10000);
 }

@@ -21,6 +21,21 @@
     XmaximumProcessors threads: when all are busy, further messages are
     dropped with a debug line until one is free.
 
+    Under load the socket is read in batches: one wait for the socket fetches
+    every datagram waiting (up to XdatagramsPerRead), the run loop frames them
+    one by one as if each had been read alone, and the messages they yield go
+    to an idle processor together (or to the first processor, when the pool
+    is empty) before the loop waits on the network again.
+    When no processor is idle (listeners are slow), each message gets a new
+    processor of its own, as far as the bound allows. A processor whose
+    delivery is not held up may queue a new read's messages behind its own;
+    messages that have waited 30 ms there, or wait behind a delivery that has
+    lasted 30 ms, are moved on to processors of their own, one each. After a wait with nothing held, a steady stream
+    of fewer than 1500 datagrams a second gathers for 15 ms before it is read;
+    while such a stream keeps coming, the server only pauses between reads
+    instead of also waking for each first datagram.
+    A wake-up of the server and of a processor so serves many datagrams.
+
     Ownership and life: a service (or a control-logic block) creates the
     server, registers its listeners, starts the thread, and at the end calls
     XstopServer, stops the thread and deletes the server. A server whose
@@ -44,6 +59,9 @@ public:
 
     /** The most processor threads one server keeps. */
     static constexpr int XmaximumProcessors = 64;
+
+    /** The most datagrams one read of the socket takes. */
+    static constexpr int XdatagramsPerRead = 64;
 
     /** Names the thread "UDP Server Thread :<port>", creates the socket and
         binds it to the port on all local addresses. outcome is true when the
@@ -103,14 +121,22 @@ public:
     void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
 
     /** Idle retirement, once per tick: processors quiet for more than ten
-        seconds are signalled and handed to the clean-up manager. */
+        seconds are signalled and handed to the clean-up manager. A tick that
+        finds the pool in use passes its turn. */
     void XnetworkTimerCallback() override;
 
 protected:
     /** Hands one message to the first processor that accepts it, or to a new
         one. False, logged, when the pool is full or no thread can be started;
-        the message is then dropped. Called on the server's thread. */
+        the message is then dropped. While the run loop works through the
+        datagrams of one read, the message is kept with the others of that
+        read instead (true), and they are handed over together before the loop
+        waits on the network again; one that then finds no processor is
+        dropped with xlogSkipped's line. Called on the server's thread. */
     virtual bool xassignProcessor (const void* bytes, int length);
+
+    /** Hands the messages kept from the last read over now. Server thread. */
+    void xhandOverQueued();
 
     /** Retires one processor of the pool (null ignored). */
     void xremoveProcessor (XUDPProcessor* processor);
@@ -130,12 +156,16 @@ protected:
     void xrunDatagramLoop (const char* className, int bufferSize,
                            const std::function<void (const juce::uint8*, int)>& handleDatagram);
 
-    /** Reads the datagram that is waiting, or waits up to 20 ms for one, into
-        the destination. Returns its size, or 0 when nothing arrived, the stop flag was set, or
-        the datagram is larger than space (it is then dropped, as it would not
-        fit). With sender given, the sender's address is stored there. Server
-        thread only. */
-    int xreceiveDatagram (void* destination, int space, juce::String* sender = nullptr);
+    /** Takes the next datagram into the destination: one already fetched by
+        the last read of the socket, else, having handed the queued messages
+        over, one that is waiting or arrives within waitMilliseconds (-1: until
+        one arrives or the server is stopped). Returns its size, or 0 when
+        nothing arrived, the stop flag was set, or the datagram is larger than
+        space (it is then dropped, as it would not fit). With sender given, the
+        socket is read one datagram at a time and the sender's address is
+        stored there. Server thread only. */
+    int xreceiveDatagram (void* destination, int space, juce::String* sender = nullptr,
+                          int waitMilliseconds = 20);
 
     /** Offers a complete message to the filters, last registered first;
         true when one of them asked to skip it. */
@@ -144,11 +174,16 @@ protected:
     /** Logs "<className>->run: Error Processing UDP message. Skipped!" at debug level. */
     static void xlogSkipped (const char* className);
 
+    /** The longest wait for the network when nothing is held: a stop ends it at once. */
+    static constexpr int idleWaitMilliseconds = 1000;
+
     /** Logs "<className>->run: Exception detected! Skipping message..." at error level. */
     static void xlogException (const char* className);
 
-    /** Asks the thread to end and waits for it; for the destructors of the
-        concrete servers, whose run loops use their own members. */
+    /** Cuts the processors' link to the server (waiting for a delivery in
+        progress), asks the thread to end and waits for it; for the
+        destructors of the concrete servers, whose run loops use their own
+        members. */
     void xstopServerThread();
 
     bool xhasSocket() const noexcept { return socket != nullptr; }
@@ -174,6 +209,28 @@ private:
 
     juce::CriticalSection sendLock;
     juce::HeapBlock<juce::uint8> receiveScratch;
+
+    class Inbox;
+    std::unique_ptr<Inbox> inbox;
+    UDPMessageBatch queued;
+    bool gathering = false;     // the run loop works through one read's datagrams
+    double rebalanceAt = 0.0;   // when to look for messages held up behind a slow listener
+    double rateWindowStart = 0.0;
+    int datagramsInWindow = 0;
+    int datagramsInLastWindow = 0;
+    double lastDatagramsAt = 0.0;   // when the last read brought datagrams
+    const char* runningClass = "XUDPServer";
+
+    int receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds);
+    int waitForData (int waitMilliseconds);
+    void pauseUnlessStopped (int milliseconds);
+    bool assignBatch (UDPMessageBatch& batch, bool mayQueue);
+    void rebalance();
+    void countDatagrams (int count);
+    bool isStreamSparse() const noexcept;
+    bool isStreamFlowing() const noexcept;
+    bool startProcessor (UDPMessageBatch& batch);
+    void wakeRunLoop();
 
     JUCE_DECLARE_NON_COPYABLE (XUDPServer)
 };

@@ -1,5 +1,6 @@
 #include "app/Console.h"
 #include "app/ConsoleWindow.h"
+#include "gui/canvas/XGUIStyle.h"
 #include "gui/widgets/XDisplayPreparation.h"
 #include "XSettingsSandbox.h"
 
@@ -65,4 +66,17 @@ TEST_F (ConsoleWindowTest, ConsoleStartsAtItsOwnSizeWhenOutsideAWindow)
     EXPECT_EQ (console.getWidth(), 800);
     EXPECT_EQ (console.getHeight(), 600);
     EXPECT_TRUE (console.XrequestShutdown());
+}
+
+TEST_F (ConsoleWindowTest, TheConsoleHoldsTheCanvasStyleForItsLifetime)
+{
+    {
+        Console console;
+        EXPECT_NE (XGUIStyle::getStopCursor(), nullptr);
+        EXPECT_TRUE (XGUIStyle::getImage (XGUIStyle::SharedImage::rs232).isValid());
+        EXPECT_EQ (XGUIStyle::getColours().pinSelection.getARGB(), 0xFFC6802Fu);
+    }
+
+    EXPECT_EQ (XGUIStyle::getStopCursor(), nullptr);
+    EXPECT_TRUE (XGUIStyle::getImage (XGUIStyle::SharedImage::rs232).isNull());
 }

@@ -298,7 +298,8 @@ TEST_F (DiscoveryRoad, DevicesAppearGoOnlineGoOfflineOnTheFourthSilentTickAndCom
     EXPECT_TRUE (presenter.shown.empty()) << "a service port could not be bound";
 
     // Discovery: heartbeats, device information, proxies, physical devices, online.
-    ASSERT_TRUE (runUntil ([] { return isOnline (compactKey) && isOnline (rackKey); }, true))
+    // The rack's information is fetched away from the heartbeat: it may come online first.
+    ASSERT_TRUE (runUntil ([] { return isOnline (compactKey) && isOnline (rackKey) && deviceOf (rackKey)->getName() == "Rack"; }, true))
         << "compact " << (deviceOf (compactKey) != nullptr) << ", rack " << (deviceOf (rackKey) != nullptr);
 
     auto* compactDevice = deviceOf (compactKey);
@@ -350,13 +351,14 @@ TEST_F (DiscoveryRoad, DevicesAppearGoOnlineGoOfflineOnTheFourthSilentTickAndCom
 
     // The list holds both, with what their information said.
     dispatchPendingMessages();
+    XPhysicalDeviceManager::getInstanceIfExists()->waitForListWrites();
 
     {
         const auto records = listedRecords();
         const auto* compactRecord = findRecord (records, compactKey);
         const auto* rackRecord = findRecord (records, rackKey);
         ASSERT_NE (compactRecord, nullptr);
-        ASSERT_NE (rackRecord, nullptr);
+        ASSERT_NE (rackRecord, nullptr) << XPhysicalDeviceManager::getDeviceListFile().loadFileAsString();
         EXPECT_NE (dynamic_cast<const XHalvoranDeviceID*> (compactRecord), nullptr);
         EXPECT_NE (dynamic_cast<const XDravikDeviceID*> (rackRecord), nullptr);
         EXPECT_EQ (compactRecord->XgetModelName(), compactModel);

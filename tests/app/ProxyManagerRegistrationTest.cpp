@@ -54,9 +54,16 @@ namespace
         /** A serial bridge's discovery reply, as the service's processor threads hand it on. */
         static void bridgeReplies (juce::uint8 lastMacByte)
         {
+            // A bridge at 10.0.0.<n>/24 (addresses reversed), 115200 baud (little-endian).
             juce::MemoryBlock reply ((size_t) XIP232Service::replySize, true);
             const juce::uint8 mac[] = { 0x02, 0x11, 0x22, 0x33, 0x44, lastMacByte };
+            const juce::uint8 ip[] = { lastMacByte, 0, 0, 10 };
+            const juce::uint8 baud[] = { 0x00, 0xC2, 0x01 };
+            const juce::uint8 mask[] = { 0, 255, 255, 255 };
             reply.copyFrom (mac, 0, sizeof (mac));
+            reply.copyFrom (ip, 13, sizeof (ip));
+            reply.copyFrom (baud, 24, sizeof (baud));
+            reply.copyFrom (mask, 31, sizeof (mask));
 
             juce::uint8 result = 0;
             XIP232Service::getInstance().XudpMessageHandler (reply, (int) reply.getSize(), result);
@@ -144,6 +151,7 @@ TEST_F (ProxyManagerRegistrationTest, ThePhysicalDeviceRegistryFollowsTheManager
     const auto key = 0x0211223344ULL << 8 | 0x55;
     EXPECT_NE (registry->findDevice (key), nullptr);
     dispatchPendingMessages();
+    registry->waitForListWrites();
     const auto list = XPhysicalDeviceManager::getDeviceListFile();
     EXPECT_TRUE (list.loadFileAsString().contains ("<DEVICE_IP232"));
 

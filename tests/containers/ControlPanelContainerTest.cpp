@@ -1,5 +1,6 @@
 #include "containers/XControlPanelMiniContainer.h"
 #include "containers/XPelmaPanelContainer.h"
+#include "containers/XProjectContainer.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XTextChecks.h"
 #include "model/XObjectPropertyTable.h"
@@ -504,16 +505,21 @@ TEST (ControlPanelContainer, RefusesMissingImageFilesAndFolders)
     }
 }
 
-TEST (ControlPanelContainer, LooksForTheImageAsAPathInTheDataFolderAndAsAResource)
+TEST (ControlPanelContainer, LooksForTheImageInTheProjectsFoldersAndAsAResource)
 {
     PanelFixture fixture;
     XFakeTextLookup texts;
     XSettingsSandbox sandbox;
     XTemporaryFolder folder;
 
+    const auto projectFolder = folder.getFolder().getChildFile ("project");
+    auto project = createObjectAs<XProjectContainer> (130001);
+    ASSERT_NE (project, nullptr);
+    project->XsetProjectFilePath (projectFolder.getChildFile ("Site.pjxml").getFullPathName());
+
     const auto picture = imageBytes();
-    const auto absolute = writeBytes (folder.getFolder().getChildFile ("abs.png"), picture);
-    writeBytes (sandbox.getApplicationFolder().getChildFile ("images/inData.png"), picture);
+    const auto elsewhere = writeBytes (folder.getFolder().getChildFile ("abs.png"), picture);
+    writeBytes (projectFolder.getChildFile ("images/inProject.png"), picture);
 
     std::int32_t resourceSize = 0;
     const auto* resource = XEmbeddedResources::XgetNamedResource (imageResource, resourceSize);
@@ -522,21 +528,22 @@ TEST (ControlPanelContainer, LooksForTheImageAsAPathInTheDataFolderAndAsAResourc
     struct Case
     {
         const char* name;
-        juce::String imageName;
+        juce::String entered, kept;
         juce::MemoryBlock expected;
     };
 
     const Case cases[] =
     {
-        { "a path", absolute.getFullPathName(), picture },
-        { "below the application data folder", "images/inData.png", picture },
-        { "a resource, dots read as underscores", "BlankImage.png", juce::MemoryBlock (resource, (size_t) resourceSize) },
+        { "a file below the project folder", "images/inProject.png", "images/inProject.png", picture },
+        { "a file chosen elsewhere, copied in", elsewhere.getFullPathName(), "abs.png", picture },
+        { "a resource, dots read as underscores", "BlankImage.png", "BlankImage.png", juce::MemoryBlock (resource, (size_t) resourceSize) },
     };
 
     for (const auto& c : cases)
     {
-        auto panel = fixture.makePanel<XControlPanelContainer> (PanelTypes::dravikPanel);
-        ASSERT_TRUE (panel->XsetPropertyValue (154, c.imageName)) << c.name;
+        auto panel = fixture.makePanel<XControlPanelContainer> (PanelTypes::dravikPanel, project.get());
+        ASSERT_TRUE (panel->XsetPropertyValue (154, c.entered)) << c.name;
+        EXPECT_EQ (panel->getBackgroundImageName(), c.kept) << c.name;
         ASSERT_TRUE (panel->isImagePending()) << c.name;
 
         juce::String error;
@@ -545,9 +552,24 @@ TEST (ControlPanelContainer, LooksForTheImageAsAPathInTheDataFolderAndAsAResourc
         EXPECT_FALSE (panel->isImagePending()) << c.name;
         EXPECT_TRUE (panel->hasBackgroundImage()) << c.name;
     }
+
+    // A name a project file gives is never read outside the project's folders.
+    writeBytes (folder.getFolder().getChildFile ("outside.png"), picture);
+    writeBytes (sandbox.getApplicationFolder().getChildFile ("Devices.xml"), picture);
+
+    for (const juce::String name : { "../outside.png", "Devices.xml", elsewhere.getFullPathName().toRawUTF8() })
+    {
+        auto panel = fixture.makePanel<XControlPanelContainer> (PanelTypes::dravikPanel, project.get());
+        ASSERT_TRUE (panel->XloadXMLAttribute (*juce::parseXML ("<P BG_IMAGE=\"" + name + "\"/>"))) << name;
+
+        juce::String error;
+        EXPECT_FALSE (panel->XloadBackgroundImage (error)) << name;
+        EXPECT_EQ (error, "message row 80" + name);
+        EXPECT_TRUE (panel->getBackgroundImageData().isEmpty()) << name;
+    }
 }
 
-TEST (ControlPanelContainer, NamesTheDataFolderPathWhenTheImageIsNowhereAndAsksForAName)
+TEST (ControlPanelContainer, NamesTheImageWhenItIsNowhereAndAsksForAName)
 {
     PanelFixture fixture;
     XFakeTextLookup texts;
@@ -560,7 +582,7 @@ TEST (ControlPanelContainer, NamesTheDataFolderPathWhenTheImageIsNowhereAndAsksF
 
     ASSERT_TRUE (panel->XsetPropertyValue (154, "nowhere.png"));
     EXPECT_FALSE (panel->XloadBackgroundImage (error));
-    EXPECT_EQ (error, "message row 80" + sandbox.getApplicationFolder().getFullPathName() + "/nowhere.png");
+    EXPECT_EQ (error, "message row 80nowhere.png");
     EXPECT_TRUE (panel->isImagePending());
     EXPECT_FALSE (panel->hasBackgroundImage());
 }

@@ -101,6 +101,35 @@ TEST (DocumentContainer, TheSizeFollowsTheChildrenAndNeverFallsBelowTheMinimum)
     EXPECT_EQ (juce::Point<int> (right, bottom), juce::Point<int> (1100, 850));
 }
 
+TEST (DocumentContainer, AnAdditionFitsTheSizeAsAFitOverEveryChildWould)
+{
+    // Each addition widens the extent kept since the last fit instead of
+    // walking every child; after each step the size must be what a full fit
+    // gives.
+    DocumentFixture fixture;
+    auto document = fixture.makeDocument();
+    ASSERT_EQ (sizeOf (*document), juce::Point<int> (3000, 2000));
+
+    const auto expectFullFit = [&document] (const char* step)
+    {
+        const auto size = sizeOf (*document);
+        document->XfitToChildren();
+        EXPECT_EQ (size, sizeOf (*document)) << step;
+    };
+
+    auto* far = fixture.addChild (*document, " X=\"1500\" Y=\"100\" WIDTH=\"100\" HEIGHT=\"50\"");
+    expectFullFit ("first child shrinks the initial size");
+    fixture.addChild (*document, " X=\"100\" Y=\"900\" WIDTH=\"100\" HEIGHT=\"50\"");
+    expectFullFit ("a lower child");
+    document->XremoveChild (far);
+    fixture.addChild (*document, " X=\"200\" Y=\"200\" WIDTH=\"100\" HEIGHT=\"50\"");
+    expectFullFit ("an addition after a removal");
+    document->XremoveAllChildren();
+    fixture.addChild (*document, " X=\"50\" Y=\"50\" WIDTH=\"100\" HEIGHT=\"50\"");
+    expectFullFit ("an addition after every child went");
+    EXPECT_EQ (sizeOf (*document), juce::Point<int> (700, 700));
+}
+
 TEST (DocumentContainer, AChildFarOutInAFileGivesTheLargestSizeInsteadOfWrappingRound)
 {
     DocumentFixture fixture;

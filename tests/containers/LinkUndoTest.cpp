@@ -293,7 +293,7 @@ TEST (LinkUndo, LoadingAContainerJoinsTheLinksOfItsChildren)
     EXPECT_EQ (fixture.container->getNumUndoEntries(), 0) << "nothing recorded while loading";
 }
 
-TEST (LinkUndo, ALinkThatCannotBeJoinedFailsTheLoad)
+TEST (LinkUndo, ALinkThatCannotBeJoinedIsRefusedAndTheRestLoads)
 {
     LinkUndoFixture fixture;
     auto element = juce::parseXML ("<SCHEMATIC>"
@@ -302,11 +302,16 @@ TEST (LinkUndo, ALinkThatCannotBeJoinedFailsTheLoad)
                                    "</SCHEMATIC>");
     XLogCapture log;
 
-    EXPECT_FALSE (fixture.container->XloadXML (*element));
+    EXPECT_TRUE (fixture.container->XloadXML (*element));
 
-    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XLink::XreConnectLinks: Cannot get point. Error connecting inputs for destination object :2"));
-    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XBaseContainer::XreConnectChildComponentLinks: Error connecting component ID:1 Component Name:Src"));
-    EXPECT_TRUE (loggedAt (log, XUtility::XlogInfo, "XBaseContainer->XloadContainerXML: Error re-connecting all links"));
+    EXPECT_TRUE (loggedAt (log, XUtility::XlogError, "XBaseContainer->XloadContainerXML: Component ID 1: Link refused, "
+                                                     "its destination has no input at its destination index: "
+                                                     "SRCID=1 SRCIDX=0 DSTID=2 DSTIDX=3"));
+    EXPECT_FALSE (loggedAt (log, XUtility::XlogInfo, "XBaseContainer->XloadContainerXML: Error re-connecting all links"));
+
+    auto* source = dynamic_cast<XConnectivityComponent*> (fixture.container->XgetChildByComponentID (1));
+    ASSERT_NE (source, nullptr);
+    EXPECT_TRUE (source->XgetOutputPoint (0)->getOutputLinks().isEmpty());
 }
 
 TEST (LinkUndo, JoiningAfterwardsReachesEveryConnectableChild)

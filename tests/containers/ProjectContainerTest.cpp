@@ -1,11 +1,15 @@
+#include "containers/XDravikControlPanelContainer.h"
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XObjectPropertyTable.h"
 
+#include "XLimitedWriting.h"
 #include "XLogCapture.h"
 #include "XProjectTestObjects.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -557,4 +561,123 @@ TEST (ProjectContainer, TheLastControlSchematicOfAFileReplacesTheSchematicsBlock
     ASSERT_EQ (schematic->XgetChildCount(), 2);
     EXPECT_EQ (schematic->XgetChildName (1), "Late");
     EXPECT_FALSE (schematic->XisModified());
+}
+
+//==============================================================================
+TEST (ProjectContainer, NumbersOutsideTheirFieldRefuseTheLoadNamingTheAttribute)
+{
+    struct Case { const char* name; const char* element; const char* logged; };
+    const Case cases[] =
+    {
+        { "power-on preset", "\n<PROJECT DEF_ID=\"130001\" POWERON_PRESET=\"70000\"></PROJECT>",
+          "XProjectContainer::XloadXMLAttribute: POWERON_PRESET out of range: 70000" },
+        { "schedule preset", "\n<PROJECT DEF_ID=\"130001\"><SCHEDULER DEF_ID=\"130017\">"
+                             "<SCHEDULE_OBJECT DEF_ID=\"114001\" PRESET_ID=\"70000\"/></SCHEDULER></PROJECT>",
+          "XProjectScheduleComponent::XloadXMLAttribute: PRESET_ID out of range: 70000" },
+        { "date of twenty digits", "\n<PROJECT DEF_ID=\"130001\"><SCHEDULER DEF_ID=\"130017\">"
+                                   "<SCHEDULE_OBJECT DEF_ID=\"114001\" PRESET_ID=\"3\" DATETIME=\"99999999999999999999\"/>"
+                                   "</SCHEDULER></PROJECT>",
+          "XProjectScheduleComponent::XloadXMLAttribute: DATETIME out of range: 99999999999999999999" },
+        { "negative preset ID", "\n<PROJECT DEF_ID=\"130001\"><PROJECT_PRESET_LIST DEF_ID=\"78100\">"
+                                "<PROJECT_PRESET DEF_ID=\"78101\" ID=\"-1\" NAME=\"Minus\"/></PROJECT_PRESET_LIST></PROJECT>",
+          "XProjectPreset::XloadXMLAttribute: ID out of range: -1" },
+        { "negative component ID", "\n<PROJECT DEF_ID=\"130001\"><COMPONENT DEF_ID=\"70000\" COMP_ID=\"-3\"/></PROJECT>",
+          "XComponent::XloadXMLAttribute: COMP_ID out of range: -3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProjectFixture fixture;
+        const auto file = fixture.writeProjectFile (c.element);
+        XLogCapture log;
+
+        EXPECT_FALSE (fixture.project->XloadProjectXML (file)) << c.name;
+        EXPECT_TRUE (log.hasMessage (c.logged)) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
+    }
+
+    // The largest values of the fields still load.
+    ProjectFixture fixture;
+    const auto file = fixture.writeProjectFile ("\n<PROJECT DEF_ID=\"130001\" POWERON_PRESET=\"65535\"><SCHEDULER DEF_ID=\"130017\">"
+                                                "<SCHEDULE_OBJECT DEF_ID=\"114001\" PRESET_ID=\"5\" DATETIME=\"9223372036854775807\"/>"
+                                                "</SCHEDULER></PROJECT>");
+    EXPECT_TRUE (fixture.project->XloadProjectXML (file));
+    EXPECT_EQ (fixture.project->XgetPowerOnPreset(), 65535);
+}
+
+TEST (ProjectContainer, AProjectHoldingAPanelPasswordIsWrittenReadableByItsOwnerAlone)
+{
+    ProjectFixture fixture;
+    auto* device = fixture.addDevice (DeviceTypes::rackControl, "Wall");
+    ASSERT_NE (device, nullptr);
+    auto panel = createObjectAs<XDravikControlPanelContainer> (130020, device);
+    ASSERT_NE (panel, nullptr);
+    auto* added = panel.get();
+    device->XaddChild (std::move (panel));
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    const auto previousMask = ::umask (022);
+    const auto target = fixture.file();
+
+    ASSERT_TRUE (fixture.project->XsaveProjectXML (target));
+    EXPECT_EQ (modeOf (target), 0644) << "no password: the usual permissions";
+
+    ASSERT_TRUE (added->XsetPropertyValue (70, "4711"));
+    ASSERT_TRUE (fixture.project->XsaveProjectXML (target));
+    EXPECT_EQ (modeOf (target), 0600);
+    EXPECT_TRUE (target.loadFileAsString().contains (" PASSWORD=\"4711\""));
+    EXPECT_EQ (modeOf (target.getSiblingFile (target.getFileName() + "_Backup_1")), 0644) << "a copy of the file before";
+
+    ASSERT_TRUE (fixture.project->XsaveProjectXML (target));
+    EXPECT_EQ (modeOf (target.getSiblingFile (target.getFileName() + "_Backup_1")), 0600)
+        << "the backup of a file holding the password keeps it private";
+
+    ::umask (previousMask);
+}
+
+TEST (ProjectContainer, SavesThatCannotWriteChangeNeitherTheFileNorItsBackups)
+{
+    ProjectFixture fixture;
+    const auto target = fixture.file();
+
+    for (int save = 0; save < 3; ++save)
+        ASSERT_TRUE (fixture.project->XsaveProjectXML (target));
+
+    const auto contentsOfFolder = [&]
+    {
+        juce::StringArray files;
+
+        for (const auto& file : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+            files.add (file.getFileName() + "=" + file.loadFileAsString());
+
+        files.sort (false);
+        return files.joinIntoString ("\n");
+    };
+
+    const auto before = contentsOfFolder();
+    const auto limit = target.getSize() + 64;
+
+    for (int d = 0; d < 20; ++d)
+        fixture.addDevice (DeviceTypes::rackControl, "Device with a long name " + juce::String (d));
+
+    const auto outcome = XLimitedWriting::run (XLimitedWriting::Limit::fileSizeLimit, target.getParentDirectory(), limit, [&]
+    {
+        std::string problems;
+
+        for (int save = 0; save < 3; ++save)
+            if (fixture.project->XsaveProjectXML (target))
+                problems += "a save past the file-size limit answered true\n";
+
+        if (contentsOfFolder() != before)
+            problems += "the file or its backups changed:\n" + contentsOfFolder().toStdString();
+
+        return problems;
+    });
+
+    ASSERT_TRUE (outcome.ran) << outcome.skipReason;
+    EXPECT_EQ (outcome.problems, "");
 }

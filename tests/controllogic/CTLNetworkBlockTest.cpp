@@ -1,6 +1,7 @@
 #include "ControlBlockTestFixture.h"
 
 #include "controllogic/XCTLNetworkComponents.h"
+#include "foundation/XSystemSettings.h"
 
 #include "XFreePort.h"
 #include "XGenericTcpPeer.h"
@@ -260,6 +261,24 @@ TEST (CTLNetworkBlock, TcpServerTimeoutChoicesReachTheRunningServer)
     }
 
     EXPECT_EQ (XCTLBTCPIN_CComponent::timeoutForChoice (4, 1234), 1234);
+}
+
+TEST (CTLNetworkBlock, TcpServerListensOnTheAddressTheSettingNames)
+{
+    NetworkFixture f;
+    auto& system = XSystemSettings::XgetSystemSettings();
+    const auto previous = system.controlServerAddress;
+    system.controlServerAddress = "127.0.0.3";
+    auto* server = f.tcpServer (0);
+    ASSERT_NE (server, nullptr);
+    server->setServerSettings ({ "", 10 });   // as the application leaves it
+    f.start();
+    ASSERT_NE (server->getServer(), nullptr);
+
+    juce::StreamingSocket named, other;
+    EXPECT_TRUE (named.connect ("127.0.0.3", f.port, 2000));
+    EXPECT_FALSE (other.connect ("127.0.0.1", f.port, 2000)) << "listening on every address";
+    system.controlServerAddress = previous;
 }
 
 TEST (CTLNetworkBlock, TcpServerWithoutPortOpensNothingButIsPending)

@@ -498,3 +498,33 @@ TEST (ControlSchematicContainer, CollectsNoProtocolWithoutGenericBindings)
     EXPECT_TRUE (f.collect().isEmpty());
     EXPECT_EQ (f.collect ({ 3 }), (juce::Array<int> { 3 }));
 }
+
+TEST (ControlSchematicContainer, ALoadedLinkFromANumericOutputOntoALogicInputIsRefused)
+{
+    SchematicFixture fixture;
+    XScopedClassRegistration constants { "XCTLNCONST_CComponent", makePlainCreator<XCTLCompilableComponent>() };
+    auto* timer = fixture.block (logicTimer);
+    auto* constant = fixture.block (800300);
+    auto* gate = fixture.block (TestBlocks::logicAnd, 2);
+    ASSERT_TRUE (timer != nullptr && constant != nullptr && gate != nullptr);
+
+    // The canvas never draws such a link; a file can still hold one.
+    ASSERT_TRUE (SchematicFixture::connect (*timer, 0, *gate, 0));
+    ASSERT_TRUE (SchematicFixture::connect (*constant, 0, *gate, 1));
+    const auto element = juce::parseXML (elementText (fixture.schematic));
+    ASSERT_NE (element, nullptr);
+
+    auto loaded = createObjectAs<XControlSchematicContainer> (130022);
+    XLogCapture log (XUtility::XlogError);
+    ASSERT_TRUE (loaded->XloadXML (*element));
+    EXPECT_TRUE (log.hasMessage ("XBaseContainer->XloadContainerXML: Component ID " + juce::String (constant->XgetComponentID())
+                                 + ": Link refused, it joins a point of kind Controller Numeric (18) to one of kind "
+                                   "Controller Logic (17): SRCID=" + juce::String (constant->XgetComponentID())
+                                 + " SRCIDX=0 DSTID=" + juce::String (gate->XgetComponentID()) + " DSTIDX=1"))
+        << log.getMessages().joinIntoString ("\n");
+
+    auto* loadedGate = dynamic_cast<XConnectivityComponent*> (loaded->XgetChildByComponentID (gate->XgetComponentID()));
+    ASSERT_NE (loadedGate, nullptr);
+    EXPECT_NE (loadedGate->XgetInputPoint (0)->getInputLink(), nullptr) << "the logic link stays";
+    EXPECT_EQ (loadedGate->XgetInputPoint (1)->getInputLink(), nullptr);
+}

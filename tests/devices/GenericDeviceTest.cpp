@@ -1,7 +1,11 @@
 #include "XDeviceTestObjects.h"
+#include "XFakeMessageBoxPresenter.h"
 #include "XLogCapture.h"
+#include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
 
 #include "containers/XDravikControlPanelContainer.h"
+#include "containers/XProjectContainer.h"
 #include "foundation/XSystemSettings.h"
 
 namespace
@@ -140,6 +144,33 @@ TEST (GenericDevice, TheGenericAndThirdPartyDevicesWriteTheirOwnElementsAndSizes
     EXPECT_EQ (loaded->getMappedPhysicalDevice(), &physical);
     EXPECT_EQ (loaded->getOutputPoints().size(), generic->getOutputPoints().size());
     EXPECT_NE (dynamic_cast<X3rdPartyDevice*> (reloaded.XgetNextChild (index)), nullptr);
+}
+
+TEST (GenericDevice, AThirdPartyDeviceComesBackWithItsProject)
+{
+    DeviceFixture fixture;
+    XSettingsSandbox sandbox;
+    XFakeMessageBoxPresenter boxes;
+    XTemporaryFolder folder;
+    const auto file = folder.getFolder().getChildFile ("Project.pjxml");
+
+    {
+        auto project = createObjectAs<XProjectContainer> (130001);
+        ASSERT_NE (project, nullptr);
+        auto device = XBaseObject::XcreateObject (thirdPartyBox, project.get(), nullptr);
+        ASSERT_NE (dynamic_cast<X3rdPartyDevice*> (device.get()), nullptr);
+        dynamic_cast<X3rdPartyDevice*> (device.get())->XsetName ("Projector");
+        project->XaddChild (std::move (device));
+        ASSERT_TRUE (project->XsaveProjectXML (file));
+    }
+
+    auto reloaded = createObjectAs<XProjectContainer> (130001);
+    ASSERT_TRUE (reloaded->XloadProjectXML (file));
+    ASSERT_EQ (reloaded->XgetChildCount(), 1);
+    int index = 0;
+    auto* device = dynamic_cast<X3rdPartyDevice*> (reloaded->XgetNextChild (index));
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->XgetName(), "Projector");
 }
 
 TEST (GenericDevice, ItsNetworkViewObjectAndControlPanelsAreItsOwn)

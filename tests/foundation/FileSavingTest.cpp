@@ -1,4 +1,5 @@
 #include "foundation/XFileSaving.h"
+#include "XLimitedWriting.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -189,4 +192,124 @@ TEST (FileSaving, AnOwnerOnlySaveIsNeverReadableByOthers)
     EXPECT_NE (modeOf (plain), 0600);
 
     ::umask (previousMask);
+}
+
+//==============================================================================
+namespace
+{
+    /** A project file with its three backups, each of the given size, in the folder. */
+    struct SavedVersions
+    {
+        static std::string content (char fill, int size)    { return std::string ((size_t) size, fill); }
+
+        SavedVersions (const juce::File& folderToUse, int size) : folder (folderToUse)
+        {
+            target().replaceWithData (content ('0', size).data(), (size_t) size);
+
+            for (int n = 1; n <= 3; ++n)
+                backup (n).replaceWithData (content ((char) ('0' + n), size).data(), (size_t) size);
+
+            expected = read();
+        }
+
+        juce::File target() const             { return folder.getChildFile ("Project.pjxml"); }
+        juce::File backup (int n) const        { return folder.getChildFile ("Project.pjxml_Backup_" + juce::String (n)); }
+
+        std::vector<std::string> read() const
+        {
+            std::vector<std::string> files;
+
+            for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                files.push_back (file.getFileName().toStdString() + "=" + XTemporaryFolder::readFile (file.getFullPathName().toStdString()));
+
+            std::sort (files.begin(), files.end());
+            return files;
+        }
+
+        juce::File folder;
+        std::vector<std::string> expected;
+    };
+
+    /** Three saves of content that cannot be written, then one that can. */
+    std::string saveThreeTimesThenOnceSmall (const juce::File& folder, int fileSize, int newSize, bool countFreeSpace)
+    {
+        SavedVersions versions (folder, fileSize);
+        const auto freeBefore = XLimitedWriting::freeBytes (folder);
+        std::string problems;
+
+        const auto writeText = [] (const std::string& text)
+        {
+            return [text] (juce::OutputStream& stream) { return stream.write (text.data(), text.size()); };
+        };
+
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            const auto where = " (save " + std::to_string (attempt) + ")";
+
+            if (XUtility::XsaveFileKeepingBackups (versions.target(), writeText (SavedVersions::content ('n', newSize))))
+                problems += "a save that cannot be written answered true" + where + "\n";
+
+            if (versions.read() != versions.expected)
+                problems += "the file, its backups or the folder changed" + where + "\n";
+
+            if (countFreeSpace && XLimitedWriting::freeBytes (folder) != freeBefore)
+                problems += "free space went from " + std::to_string (freeBefore) + " to "
+                          + std::to_string (XLimitedWriting::freeBytes (folder)) + where + "\n";
+        }
+
+        if (! XUtility::XsaveFileKeepingBackups (versions.target(), writeText ("small")))
+            problems += "a save that fits failed\n";
+
+        const std::vector<std::string> rotated { versions.expected[0], "Project.pjxml_Backup_1=" + SavedVersions::content ('0', fileSize),
+                                                 "Project.pjxml_Backup_2=" + SavedVersions::content ('1', fileSize),
+                                                 "Project.pjxml_Backup_3=" + SavedVersions::content ('2', fileSize) };
+
+        auto after = versions.read();
+
+        if (after.size() != 4 || after[0] != "Project.pjxml=small"
+            || ! std::equal (after.begin() + 1, after.end(), rotated.begin() + 1))
+            problems += "the save that fits did not rotate the backups\n";
+
+        return problems;
+    }
+}
+
+TEST (FileSaving, ASaveThatCannotWriteKeepsTheFileItsBackupsAndTheFreeSpace)
+{
+    using XLimitedWriting::Limit;
+
+    struct Case
+    {
+        const char* name;
+        Limit limit;
+        juce::int64 limitBytes;
+        int fileSize, newSize;
+    };
+
+    const Case cases[] = {
+        { "full disk: the new file does not fit",          Limit::smallDisk,     65536, 8192, 40960 },
+        { "full disk: the new file fits, its backup not",  Limit::smallDisk,     131072, 16384, 57344 },
+        { "file-size limit below the new file",            Limit::fileSizeLimit, 16384, 2643, 40000 },
+        { "file-size limit inside the buffered tail",      Limit::fileSizeLimit, 16384, 2643, 16400 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        const auto limited = folder.getFolder().getChildFile ("limited");
+        ASSERT_TRUE (limited.createDirectory());
+
+        const auto outcome = XLimitedWriting::run (c.limit, limited, c.limitBytes, [&]
+        {
+            return saveThreeTimesThenOnceSmall (limited, c.fileSize, c.newSize, c.limit == Limit::smallDisk);
+        });
+
+        if (! outcome.ran)
+        {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << outcome.skipReason << std::endl;
+            continue;
+        }
+
+        EXPECT_EQ (outcome.problems, "") << c.name;
+    }
 }

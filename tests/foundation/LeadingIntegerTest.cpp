@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST (LeadingInteger, UnsignedSixtyFourBitNumbersReadLenientlyAndSaturate)
 {
     struct Case { const char* name; const char* text; juce::uint64 value; };
@@ -21,4 +23,26 @@ TEST (LeadingInteger, UnsignedSixtyFourBitNumbersReadLenientlyAndSaturate)
 
     for (const auto& c : cases)
         EXPECT_EQ (XUtility::readLeadingUnsigned64 (c.text), c.value) << c.name;
+}
+
+TEST (LeadingInteger, SignedSixtyFourBitNumbersReadLenientlyButRefuseWhatDoesNotFit)
+{
+    struct Case { const char* name; const char* text; bool fits; juce::int64 value; };
+    const Case cases[] = {
+        { "plain",                 "42",                      true,  42 },
+        { "white space and sign",  "  -42abc",                true,  -42 },
+        { "no digits",             "abc",                     true,  0 },
+        { "largest",               "9223372036854775807",     true,  std::numeric_limits<juce::int64>::max() },
+        { "smallest",              "-9223372036854775808",    true,  std::numeric_limits<juce::int64>::min() },
+        { "one past the largest",  "9223372036854775808",     false, 7 },
+        { "one past the smallest", "-9223372036854775809",    false, 7 },
+        { "twenty digits",         "99999999999999999999",    false, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::int64 value = 7;
+        EXPECT_EQ (XUtility::readLeadingInt64 (c.text, value), c.fits) << c.name;
+        EXPECT_EQ (value, c.value) << c.name;
+    }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,51 @@ TEST (Log, LinesCarryStampLevelNameAndCarriageReturns)
     EXPECT_EQ (lines[5].substring (23), " *DEBUG  * \r");
     EXPECT_EQ (lines[6].substring (34), juce::String (juce::CharPointer_UTF8 ("Ger\xC3\xA4t\r")));
     EXPECT_FALSE (written.contains ("\r\r"));
+}
+
+TEST (Log, TheFileStaysOpenBetweenLines)
+{
+    // Opening and closing the file for every line made a compile with the
+    // log on markedly slower than one with it off.
+    XLogCapture capture (XUtility::XlogError);
+    XUtility::XlogMessage (XUtility::XlogError, "first");
+    XUtility::XlogMessage (XUtility::XlogError, "second");
+
+    const auto logPath = XUtility::XgetLogFile().getFullPathName().toStdString();
+    int descriptorsOnTheLog = 0;
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink (entry.path(), error);
+
+        if (! error && target.string() == logPath)
+            ++descriptorsOnTheLog;
+    }
+
+    EXPECT_EQ (descriptorsOnTheLog, 1);
+    EXPECT_EQ (capture.getMessages(), juce::StringArray ("first", "second"));
+}
+
+TEST (Log, ErrorsAreCountedOnTheirThreadWhetherOrNotTheyAreWritten)
+{
+    XUtility::ScopedErrorCount outer;
+    const auto previousLevel = XUtility::XcurrentLogLevel.load();
+    XUtility::XcurrentLogLevel = XUtility::XlogNone;
+
+    XUtility::XlogMessage (XUtility::XlogError, "filtered out, still an error");
+    XUtility::XlogMessage (XUtility::XlogWarning, "a warning");
+
+    {
+        XUtility::ScopedErrorCount inner;
+        XUtility::XlogMessageString (XUtility::XlogError, "inner");
+        std::thread elsewhere ([] { XUtility::XlogMessage (XUtility::XlogError, "another thread"); });
+        elsewhere.join();
+        EXPECT_EQ (inner.getCount(), 1);
+    }
+
+    XUtility::XcurrentLogLevel = previousLevel;
+    EXPECT_EQ (outer.getCount(), 2);
 }
 
 TEST (Log, IllFormedBytesAreWrittenAsReplacementCharacters)

@@ -176,6 +176,24 @@ TEST (SegmentBuffer, MatchingTargetKindsWriteNoWarning)
     EXPECT_TRUE (capture.getMessages().isEmpty()) << capture.getMessages().joinIntoString (" | ");
 }
 
+TEST (SegmentBuffer, ValueTextsOfPlainTargetsAreWrittenAsStringsWithoutAWarning)
+{
+    XLogCapture capture (XUtility::XlogDebug);
+
+    Buffer buffer (64);
+    const std::string target ("/DSP/Mix/10/1/0/0/1");
+    ASSERT_TRUE (XUtility::XaddNextValueTextSegmentToBuffer (buffer.bytes.data(), buffer.size(), buffer.position,
+                                                             target.data(), int (target.size()), "1", 1));
+    EXPECT_EQ (buffer.written(), target + ":1" + '\0' + "\r");
+    EXPECT_TRUE (capture.getMessages().isEmpty()) << capture.getMessages().joinIntoString (" | ");
+
+    // What could end the segment early is still refused.
+    for (const char* value : { "1;2", "1\r" })
+        EXPECT_FALSE (XUtility::XaddNextValueTextSegmentToBuffer (buffer.bytes.data(), buffer.size(), buffer.position,
+                                                                  target.data(), int (target.size()), value, 3 - (value[1] == '\r')))
+            << value;
+}
+
 TEST (SegmentBuffer, IntegerSegmentsWriteTheFullRangeWithinTheCapacityGiven)
 {
     struct Case { int value; const char* text; };

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::String fileText (const juce::File& file)
@@ -84,6 +86,19 @@ TEST_F (SystemSettings, SaveWritesTheFrameAndAttributesInOrder)
     EXPECT_FALSE (XUtility::XgetTemporarySaveFile (settings.XgetSettingsFile()).exists());
 }
 
+TEST_F (SystemSettings, TheFileHoldingTheAccessCodeIsTheOwnersAlone)
+{
+    // Written once readable by all, as before: the next save replaces it owner-only.
+    ASSERT_TRUE (settings.XgetSettingsFile().replaceWithText ("old"));
+    ::chmod (settings.XgetSettingsFile().getFullPathName().toRawUTF8(), 0644);
+
+    ASSERT_TRUE (settings.XsaveSettings());
+
+    struct stat info {};
+    ASSERT_EQ (::stat (settings.XgetSettingsFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+}
+
 TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
 {
     settings.fontNames[2] = "Sans";
@@ -92,11 +107,13 @@ TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
     settings.advancedProperties = true;
     settings.dspTree = "(a->b)";
     settings.ctlTree = "(c)";
+    settings.controlServerAddress = "192.168.5.2";
     ASSERT_TRUE (settings.XsaveSettings());
 
     const auto text = fileText (settings.XgetSettingsFile());
     EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
-                                " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\">")) << text;
+                                " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\""
+                                " CONTROL_SERVER_ADDRESS=\"192.168.5.2\">")) << text;
     EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
     EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
 }
@@ -125,6 +142,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.dspTree = "(DSP 'q')";
     settings.ctlTree = "(CTL)";
     settings.controlTree = "(Control)";
+    settings.controlServerAddress = "10.1.1.4";
 
     for (int n = 0; n < 7; ++n)
     {
@@ -160,6 +178,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_EQ (settings.thirdPartyPeriodicRead, -1);
     EXPECT_TRUE (settings.advancedProperties);
     EXPECT_EQ (settings.systemHalvoranBrandTree, "(Brand->\"A&B\" <x>)");
+    EXPECT_EQ (settings.controlServerAddress, "10.1.1.4");
     EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
     EXPECT_EQ (settings.dspTree, "(DSP 'q')");
     EXPECT_EQ (settings.ctlTree, "(CTL)");

@@ -257,8 +257,11 @@ TEST_F (XmlFileHeader, UnreadableFilesGiveZeroAndLeaveTheValuesAlone)
         { "other root", scratch.writeFile ("root.xml", headerDocument (" XML_TYPE=\"4\"", "PROJECT")) },
         { "no header element", scratch.writeFile ("nohead.xml", "<TAVRIN><HEADER XML_TYPE=\"4\"/></TAVRIN>") },
         { "header nested deeper", scratch.writeFile ("deep.xml", "<TAVRIN><X><TAVRIN_HEADER XML_TYPE=\"4\"/></X></TAVRIN>") },
-        { "nesting beyond the bound", scratch.writeFile ("nested.xml", "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"4\"/>"
-                                                                           + makeNestedElements ("X", 100000) + "</TAVRIN>") }
+        { "header cut short", scratch.writeFile ("cut.xml", "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"Dra") },
+        { "header attribute unquoted", scratch.writeFile ("unquoted.xml", "<TAVRIN><TAVRIN_HEADER XML_TYPE=4></TAVRIN_HEADER>"
+                                                                          "<PROJECT/></TAVRIN>") },
+        { "nesting beyond the bound before the header",
+          scratch.writeFile ("nested.xml", "<TAVRIN>" + makeNestedElements ("X", 100000) + "<TAVRIN_HEADER XML_TYPE=\"4\"/></TAVRIN>") }
     };
 
     for (const auto& c : cases)
@@ -269,6 +272,32 @@ TEST_F (XmlFileHeader, UnreadableFilesGiveZeroAndLeaveTheValuesAlone)
         EXPECT_EQ (values.application, "untouched-app") << c.name;
         EXPECT_EQ (values.version, "untouched-version") << c.name;
         EXPECT_EQ (values.edition, -7) << c.name;
+    }
+}
+
+TEST_F (XmlFileHeader, ReadsOnlyAsFarAsTheHeader)
+{
+    // The body is the loader's business: the header of a large project is
+    // read without parsing the project a second time.
+    const juce::String header ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n"
+                               "  <TAVRIN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"DravikConsole\"></TAVRIN_HEADER>");
+    const juce::String padding (juce::String::repeatedString ("<PAD V=\"0123456789\"/>", 5000));
+
+    struct Case { const char* name; juce::String text; int expected; };
+    const Case cases[] = {
+        { "body malformed", header + "\n<PROJECT NAME=\"Hall\"><COMPONENT", 4 },
+        { "body nested beyond the bound", header + makeNestedElements ("X", 100000) + "</TAVRIN>", 4 },
+        { "self-closing header", "<TAVRIN><TAVRIN_HEADER XML_TYPE=\"6\"/><PROJECT", 6 },
+        { "header after 100 KiB, whole file parsed", "<TAVRIN>" + padding + "<TAVRIN_HEADER XML_TYPE=\"3\"/></TAVRIN>", 3 },
+        { "header after 100 KiB of a broken file", "<TAVRIN>" + padding + "<TAVRIN_HEADER XML_TYPE=\"3\"/><BROKEN", 0 },
+        { "header named in a comment first", "<TAVRIN><!-- <TAVRIN_HEADER XML_TYPE=\"12\"/> -->"
+                                             "<TAVRIN_HEADER XML_TYPE=\"1\"/></TAVRIN>", 1 }
+    };
+
+    for (const auto& c : cases)
+    {
+        HeaderValues values;
+        EXPECT_EQ (readHeader (scratch.writeFile ("body.xml", c.text), values), c.expected) << c.name;
     }
 }
 

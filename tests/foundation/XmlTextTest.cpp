@@ -110,6 +110,69 @@ TEST (XmlText, EncodesTheFiveSpecialCharactersAndNothingElse)
         EXPECT_EQ (XUtility::XencodeXMLEntities (c.text), c.expected) << "text: " << c.text;
 }
 
+TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosition)
+{
+    // The writer works on blocks of sixteen bytes with a plain tail and a
+    // buffer it empties every 4 KiB: every length around those edges, with
+    // the five characters and multi-byte characters at every position.
+    const auto reference = [] (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("'", "&apos;")
+                   .replace ("<", "&lt;").replace (">", "&gt;");
+    };
+
+    const juce::String pieces[] = { "a", "<", "&", "\"", "'", ">", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "z" };
+    juce::Random random (117);
+
+    for (int length = 0; length < 200; ++length)
+    {
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            juce::String text;
+
+            for (int i = 0; i < length; ++i)
+                text << (variant == 0 ? juce::String ("x") : pieces[random.nextInt ((int) std::size (pieces))]);
+
+            juce::MemoryOutputStream written;
+            ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written));
+            EXPECT_EQ (written.toString(), reference (text)) << "length " << length << ", variant " << variant;
+            EXPECT_EQ (XUtility::XencodeXMLEntities (text), reference (text)) << "length " << length << ", variant " << variant;
+        }
+    }
+
+    const auto longText = juce::String::repeatedString ("Gain & level <main> \"stage\" zone 4's feed. ", 2000);
+    juce::MemoryOutputStream written;
+    ASSERT_TRUE (XUtility::writeEncodedXmlText (longText, written));
+    EXPECT_EQ (written.toString(), reference (longText));
+}
+
+TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
+{
+    struct CountingStream : juce::MemoryOutputStream
+    {
+        bool write (const void* data, size_t size) override { ++writes; return juce::MemoryOutputStream::write (data, size); }
+        int writes = 0;
+    };
+
+    // The stack buffer holds 512 bytes: the key and quote take 5 of them.
+    struct Case { const char* name; juce::String value; int writes; };
+    const Case cases[] = {
+        { "short", "short", 1 },
+        { "empty", "", 1 },
+        { "filling the buffer", juce::String::repeatedString ("v", 507), 1 },
+        { "one byte over", juce::String::repeatedString ("v", 508), 3 },
+        { "long", juce::String::repeatedString ("<value>", 200), 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        CountingStream stream;
+        EXPECT_TRUE (XUtility::writeToStream (stream, " V=\"", c.value, XUtility::TextPiece ("\"xyz", 1))) << c.name;
+        EXPECT_EQ (stream.writes, c.writes) << c.name;
+        EXPECT_EQ (stream.toString(), " V=\"" + c.value + "\"") << c.name;
+    }
+}
+
 TEST (XmlText, EncodedTextReadsBackThroughTheParser)
 {
     const juce::String text ("a<b>&c\"d'e &amp; f");

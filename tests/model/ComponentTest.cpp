@@ -1,3 +1,4 @@
+#include "foundation/XLog.h"
 #include "model/XComponent.h"
 #include "model/XObjectDefinition.h"
 #include "model/XObjectPropertyTable.h"
@@ -170,7 +171,7 @@ TEST (Component, LoadingReadsItsAttributesWithTheirDefaults)
         { "nothing given", "", 0, -1, true, "" },
         { "all given", " COMP_ID=\"12\" DISPLAY_ORDER=\"3\" NON_EDITABLE=\"TRUE\" O_MODEL=\"M &amp; N\"", 12, 3, false, "M & N" },
         { "lower-case true", " NON_EDITABLE=\"true\"", 0, -1, true, "" },
-        { "identifier kept to 16 bits", " COMP_ID=\"70000\"", 70000 & 0xFFFF, -1, true, "" },
+        { "largest identifier", " COMP_ID=\"65535\"", 65535, -1, true, "" },
         { "leading digits only", " COMP_ID=\"9abc\" DISPLAY_ORDER=\"x\"", 9, 0, true, "" },
     };
 
@@ -187,6 +188,22 @@ TEST (Component, LoadingReadsItsAttributesWithTheirDefaults)
         EXPECT_EQ (component->XisEditable(), c.editable) << c.name;
         EXPECT_EQ (component->getModelText(), c.model) << c.name;
         EXPECT_FALSE (component->XisModified()) << c.name;
+    }
+}
+
+TEST (Component, AnIdentifierOutsideItsSixteenBitsIsRefusedNotWrapped)
+{
+    ComponentFixture fixture;
+
+    for (const char* value : { "70000", "65536", "-1", "99999999999999999999" })
+    {
+        auto component = fixture.make();
+        XLogCapture log (XUtility::XlogError);
+
+        EXPECT_FALSE (component->XloadXML (*componentElement (juce::String (" COMP_ID=\"") + value + "\""))) << value;
+        EXPECT_EQ (component->XgetComponentID(), 0) << value;
+        EXPECT_EQ (log.getMessages(), juce::StringArray (juce::String ("XComponent::XloadXMLAttribute: COMP_ID out of range: ") + value))
+            << value;
     }
 }
 

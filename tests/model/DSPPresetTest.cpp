@@ -171,6 +171,45 @@ TEST_F (DravikPreset, AppendsOnlyWhatFitsAndRefusesWithoutBuffer)
     EXPECT_TRUE (presets->XwriteNextPresetValue (1, "/DSP/G/1/0/0/0/1", 1)) << "a shorter segment still fits";
 }
 
+TEST_F (DravikPreset, ARecordHoldsWhatItsValuesNeedAndGrowsWithThem)
+{
+    // Two hundred presets of two values each once took 200 MiB.
+    for (juce::uint16 index = 0; index < XDSPTavrinPreset::maxPresetCount; ++index)
+    {
+        ASSERT_TRUE (presets->XenablePreset (index, "Small", false));
+        ASSERT_TRUE (presets->XwriteNextPresetValue (index, "/DSP/GAIN_1/12/3/0/0/5", 1));
+        ASSERT_TRUE (presets->XwriteNextPresetValue (index, "/DSP/GAIN_1/12/3/0/0/6", 2));
+        EXPECT_LE (presets->getAllocatedSize (index), XDSPDravikPreset::firstRecordBytes) << index;
+    }
+
+    // A preset of many values grows, and its record is what one written in a whole buffer was.
+    ASSERT_TRUE (presets->XenablePreset (7, "Large", true));
+    juce::MemoryOutputStream expectedData;
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto path = "/DSP/MODULE_" + juce::String (i) + "/" + juce::String (i) + "/3/0/0/5";
+        ASSERT_TRUE (presets->XwriteNextPresetValue (7, path, i)) << i;
+        expectedData << (i > 0 ? ";" : "") << path << ":" << juce::String (i);
+    }
+
+    expectedData << "\r";
+    EXPECT_GT (presets->getAllocatedSize (7), XDSPDravikPreset::firstRecordBytes);
+    EXPECT_LT (presets->getAllocatedSize (7), 2 * (presets->getDataCount (7) + 80) + XDSPDravikPreset::firstRecordBytes);
+
+    const auto record = filledRecord (*presets, 7);
+    ASSERT_EQ (record.getSize(), expectedData.getDataSize() + 80);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (record.getData()) + 80, expectedData.getData(), expectedData.getDataSize()), 0);
+    EXPECT_EQ (presets->XgenerateHash (7).length(), 32);
+
+    // The whole record is there for a device's copy to be read into.
+    int size = 0;
+    ASSERT_NE (presets->XgetEntirePresetBuffer (3, size), nullptr);
+    EXPECT_EQ (size, XDSPDravikPreset::recordBufferSize);
+    EXPECT_EQ (presets->getAllocatedSize (3), XDSPDravikPreset::recordBufferSize);
+    EXPECT_EQ (presets->XgetPresetName (3), "Small") << "growing keeps what the record held";
+}
+
 TEST_F (DravikPreset, TheCompactWritersAreProgramErrors)
 {
     ASSERT_TRUE (presets->XenablePreset (0, "P", false));

@@ -414,8 +414,12 @@ TEST (DefinitionLibraryUserFile, ADeeplyNestedFileIsRefusedWithALogLine)
     XGenericProtocolDefinitionLibrary library;
     EXPECT_FALSE (library.XloadLibraryConfigFile ("Deep.xml"));
     EXPECT_TRUE (library.XgetDefinitionIDList().isEmpty());
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("XUtility::XparseXMLFile: refused " + file.getFullPathName()
-                                                     + ": elements nested deeper than 256"));
+    // Only the header is read to check the file's type, so the refusal comes
+    // from the body's parse, which the loader then reports.
+    const auto refusal = "XUtility::XparseXMLFile: refused " + file.getFullPathName() + ": elements nested deeper than 256";
+    EXPECT_EQ (log.getMessages(), juce::StringArray (refusal, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Cannot Parse XML from file:"
+                                                                  "Deep.xml *** Error : elements nested deeper than 256: "
+                                                                  + file.getFullPathName()));
 }
 
 TEST (DefinitionLibraryUserFile, IsNeverLookedForAtTheFileSystemRoot)

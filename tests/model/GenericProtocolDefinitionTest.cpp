@@ -299,6 +299,42 @@ TEST (GenericProtocolLibrary, ARefusedDuplicateIdentifierRegistersNoName)
         "XObjectDefinitionLibrary::xaddDefinition: try to add in duplicate definition id=2500010" }));
 }
 
+TEST (GenericProtocolLibrary, AUserProtocolWithAnotherProtocolsNameOrOutsideTheUserRangeIsRefused)
+{
+    struct Case { const char* name; const char* element; const char* logged; };
+    const Case cases[] = {
+        { "a system protocol's name",    "<DEFINITION ID=\"2500020\" NAME=\"Shipped\" CUSTOM=\"TRUE\"/>",
+          "XGenericProtocolDefinitionLibrary::xaddDefinition: Duplicate protocol name:Shipped" },
+        { "another user protocol's name", "<DEFINITION ID=\"2500021\" NAME=\"FIRST\" CUSTOM=\"TRUE\"/>",
+          "XGenericProtocolDefinitionLibrary::xaddDefinition: Duplicate protocol name:FIRST" },
+        { "a system identifier",          "<DEFINITION ID=\"2000005\" NAME=\"Low\" CUSTOM=\"TRUE\"/>",
+          "XGenericProtocolDefinitionLibrary::xaddDefinition: Custom protocol id outside the user range:2000005 Low" },
+        { "the range's start",            "<DEFINITION ID=\"2500000\" NAME=\"Start\" CUSTOM=\"TRUE\"/>",
+          "XGenericProtocolDefinitionLibrary::xaddDefinition: Custom protocol id outside the user range:2500000 Start" },
+        { "past the last protocol",       "<DEFINITION ID=\"4000000\" NAME=\"High\" CUSTOM=\"TRUE\"/>",
+          "XGenericProtocolDefinitionLibrary::xaddDefinition: Custom protocol id outside the user range:4000000 High" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFixtureDocumentSource source;
+        source.setDocument ("User_xml", makeLibraryDocument (juce::String ("<DEFINITION ID=\"2000001\" NAME=\"Shipped\"/>"
+                                                                           "<DEFINITION ID=\"2500010\" NAME=\"First\" CUSTOM=\"TRUE\"/>")
+                                                             + c.element));
+        Library library;
+        XLogCapture log (XUtility::XlogError);
+
+        EXPECT_TRUE (library.XloadLibraryXML ("User_xml", source)) << c.name;
+        EXPECT_EQ (log.getMessages(), juce::StringArray (c.logged)) << c.name;
+        EXPECT_NE (library.XfindDefinitionByID (2500010), nullptr) << c.name;
+
+        for (int refused : { 2500020, 2500021, 2000005, 2500000, 4000000 })
+            EXPECT_EQ (library.XfindDefinitionByID (refused), nullptr) << c.name;
+    }
+
+    EXPECT_LT (XGenericProtocolDefinition::XgetHighestCustomID(), 4000000u) << "a refused protocol raises nothing";
+}
+
 TEST (GenericProtocolLibrary, WritesProtocolsBetweenTheLibraryHeaderAndFooter)
 {
     LoadedLibrary loaded;

@@ -101,10 +101,10 @@ TEST (Link, LoadingReadsTheEndsThePathAndTheTag)
         EXPECT_EQ (link->hasCustomPath(), c.customPath) << c.name;
     }
 
-    auto link = loadLink (" COMP_ID=\"9\" B=\"2\" SRCID=\"65537\" DSTID=\"4\" SRCIDX=\"3\" DSTIDX=\"6\" SX=\"-5\" EY=\"12\" P2X=\"7\"");
+    auto link = loadLink (" COMP_ID=\"9\" B=\"2\" SRCID=\"1\" DSTID=\"4\" SRCIDX=\"3\" DSTIDX=\"6\" SX=\"-5\" EY=\"12\" P2X=\"7\"");
     EXPECT_EQ (link->XgetComponentID(), 9);
     EXPECT_EQ (link->getMode(), 2);
-    EXPECT_EQ (link->getSourceID(), 1) << "cut to 16 bits";
+    EXPECT_EQ (link->getSourceID(), 1);
     EXPECT_EQ (link->getDestinationID(), 4);
     EXPECT_EQ (link->getSourceIndex(), 3);
     EXPECT_EQ (link->getDestinationIndex(), 6);
@@ -115,6 +115,20 @@ TEST (Link, LoadingReadsTheEndsThePathAndTheTag)
 
     auto again = loadLink (savedAttributes (*link));
     EXPECT_EQ (savedAttributes (*again), savedAttributes (*link));
+}
+
+TEST (Link, EndsOutsideTheirSixteenBitsAreRefusedNotWrapped)
+{
+    for (const char* attributes : { " SRCID=\"65537\" DSTID=\"4\"", " SRCID=\"1\" DSTID=\"-1\"" })
+    {
+        auto link = makeLink();
+        XLogCapture log (XUtility::XlogError);
+
+        EXPECT_FALSE (link->XloadXML (*juce::parseXML (juce::String ("<LA_LNK") + attributes + "/>"))) << attributes;
+        ASSERT_EQ (log.getMessages().size(), 1) << attributes;
+        EXPECT_TRUE (log.getMessages()[0].startsWith ("XLink::XloadXMLAttribute: ")) << log.getMessages()[0];
+        EXPECT_TRUE (log.getMessages()[0].contains ("ID out of range: ")) << log.getMessages()[0];
+    }
 }
 
 TEST (Link, ACloneTakesTheEndsAndThePathButNotTheTag)

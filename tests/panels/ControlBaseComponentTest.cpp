@@ -455,8 +455,17 @@ TEST (ControlBaseComponent, OneIdentifierTakesANewChannelAndTheUpdateModeSetsDSP
 {
     ControlFixture f;
     ASSERT_TRUE (f.bind ({ 1, 0 }));
+    ASSERT_TRUE (f.control.hasKey (0x03000001));
     f.control.XsetDSPParameterChannelID (2);
     EXPECT_EQ (f.control.XgetChannelID(), 2);
+
+    // Device reports find the control by the key set: it follows the new address.
+    EXPECT_TRUE (f.control.hasKey (0x03020001));
+    EXPECT_FALSE (f.control.hasKey (0x03000001));
+    f.control.XsetDSPParameterAuxID (5);
+    EXPECT_TRUE (f.control.hasKey (0x03020501));
+    EXPECT_EQ (f.control.getNumKeys(), 1);
+    f.control.XsetDSPParameterAuxID (0);
 
     ASSERT_TRUE (f.bind ({ 2 }));
     EXPECT_NE (f.control.XsetParameterUpdateMode (1), 0);

@@ -1,4 +1,5 @@
 #include "panels/XControlButtonComponent.h"
+#include "containers/XProjectContainer.h"
 #include "foundation/XTextChecks.h"
 #include "model/XObjectPropertyTable.h"
 
@@ -335,9 +336,21 @@ TEST (ControlButtonComponent, TheTwoImagesLoadIntoTheirOwnBytes)
     EXPECT_FALSE (button->XloadFirstImageFile (folder.getFolder().getFullPathName(), error));
     EXPECT_EQ (error, "Image File Not Found:" + folder.getFolder().getFullPathName()) << "a folder is no image";
 
+    // A name is read in the project's folder only; a chosen file is copied there first.
+    auto project = createObjectAs<XProjectContainer> (130001);
+    project->XsetProjectFilePath (folder.getFolder().getChildFile ("project/Site.pjxml").getFullPathName());
+    ASSERT_TRUE (folder.getFolder().getChildFile ("project").createDirectory());
+    button->XsetParentObject (project.get());
+
     button->getOffImage().name = file.getFullPathName();
     button->getOffImage().reloadPending = true;
-    EXPECT_TRUE (button->XloadFirstImage (error));
+    EXPECT_FALSE (button->XloadFirstImage (error)) << "a full path is never read as it stands";
+    EXPECT_TRUE (button->getOffImage().data.isEmpty());
+
+    ASSERT_TRUE (button->XsetPropertyValue (offImageNameRow, file.getFullPathName()));
+    EXPECT_EQ (button->getOffImage().name, "on.png");
+    EXPECT_TRUE (button->getOffImage().reloadPending);
+    EXPECT_TRUE (button->XloadFirstImage (error)) << error;
     EXPECT_FALSE (button->getOffImage().reloadPending);
     EXPECT_EQ (button->getOffImage().data.toString(), "pixels");
 }

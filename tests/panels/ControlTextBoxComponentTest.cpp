@@ -123,7 +123,7 @@ TEST (ControlPresetButtonComponent, ReadsAndWritesThePresetNumberAndName)
     const Case cases[] =
     {
         { "absent", "", 1000 },
-        { "kept to 16 bits", " PRESET_ID=\"70000\"", 4464 },
+        { "largest", " PRESET_ID=\"65535\"", 65535 },
         { "plain", " PRESET_ID=\"12\"", 12 },
     };
 
@@ -132,6 +132,14 @@ TEST (ControlPresetButtonComponent, ReadsAndWritesThePresetNumberAndName)
         auto button = loadPresetButton (c.attributes);
         EXPECT_EQ (button->getPresetNumber(), c.number) << c.name;
         EXPECT_TRUE (attributesOf (*button).contains (" PRESET_ID=\"" + juce::String (c.number) + "\"")) << c.name;
+    }
+
+    // A number outside the field is refused, not wrapped onto another preset.
+    for (const char* number : { "70000", "-1" })
+    {
+        auto refused = createObjectAs<XControlPresetButtonComponent> (presetButtonID);
+        ASSERT_NE (refused, nullptr);
+        EXPECT_FALSE (refused->XloadXML (*componentElement (juce::String (" PRESET_ID=\"") + number + "\""))) << number;
     }
 
     auto named = loadPresetButton (" PRESET_NAME=\"A&amp;B\" PRESET_ID=\"3\"");

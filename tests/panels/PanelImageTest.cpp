@@ -1,3 +1,4 @@
+#include "containers/XProjectContainer.h"
 #include "panels/XDrawingImageComponent.h"
 #include "panels/XDrawingPageButtonComponent.h"
 #include "foundation/XEmbeddedResources.h"
@@ -13,12 +14,16 @@ namespace
 {
     constexpr int maxImageBytes = 2097152;
 
-    /** A sandboxed application folder, a folder of picture files and an image item. */
+    /** A sandboxed application folder, a saved project in a folder of its own
+        with an image item in it, and a folder of picture files elsewhere. */
     struct ImageLoadingFixture
     {
         ImageLoadingFixture()
         {
-            image = createObjectAs<XDrawingImageComponent> (112101);
+            projectFolder.createDirectory();
+            project = createObjectAs<XProjectContainer> (130001);
+            project->XsetProjectFilePath (projectFolder.getChildFile ("Site.pjxml").getFullPathName());
+            image = createObjectAs<XDrawingImageComponent> (112101, project.get());
         }
 
         juce::File writePicture (const juce::File& folder, const juce::String& name, size_t size, char fill = 'p') const
@@ -38,18 +43,21 @@ namespace
             return file;
         }
 
-        juce::String folderPathOf (const juce::String& name) const
-        {
-            return XSystemSettings::XgetSystemSettings().applicationDataFolder + "/" + name;
-        }
-
         void nameImage (const juce::String& name)
         {
             ASSERT_TRUE (image->XsetPropertyValue (31, name));
         }
 
+        /** The name as a project file gives it: taken as it stands. */
+        void loadName (const juce::String& name)
+        {
+            image->XloadXML (*componentElement (" IMAGE=\"" + name + "\""));
+        }
+
         XSettingsSandbox sandbox;
         XTemporaryFolder pictures;
+        const juce::File projectFolder = pictures.getFolder().getChildFile ("project");
+        std::unique_ptr<XProjectContainer> project;
         std::unique_ptr<XDrawingImageComponent> image;
         juce::String error;
     };
@@ -64,40 +72,64 @@ namespace
     };
 }
 
-TEST (PanelImage, LoadsTheNameBelowTheWorkingDirectoryFirst)
+TEST (PanelImage, LoadsTheNameFromTheProjectsOwnFolders)
 {
     ImageLoadingFixture fixture;
-    fixture.writePicture (fixture.pictures.getFolder(), "logo.png", 10, 'w');
-    fixture.writePicture (fixture.sandbox.getApplicationFolder(), "logo.png", 20, 'a');
+    fixture.writePicture (fixture.projectFolder.getChildFile ("images"), "logo.png", 10, 'w');
+    fixture.writePicture (fixture.pictures.getFolder().getChildFile ("images"), "logo.png", 20, 'c');
+    fixture.writePicture (fixture.sandbox.getApplicationFolder().getChildFile ("images"), "logo.png", 30, 'a');
     ScopedWorkingDirectory workingDirectory (fixture.pictures.getFolder());
-    fixture.nameImage ("logo.png");
+    fixture.loadName ("images/logo.png");
 
     ASSERT_TRUE (fixture.image->XloadImageData (fixture.error));
     EXPECT_EQ (fixture.image->getImageData().getSize(), 10u);
+    EXPECT_EQ (fixture.image->getImageData()[0], 'w');
     EXPECT_TRUE (fixture.image->hasUsableImageData());
 }
 
-TEST (PanelImage, LoadsAnAbsolutePathAsItStands)
+TEST (PanelImage, ANameOutsideTheProjectsFoldersIsNeverRead)
 {
     ImageLoadingFixture fixture;
-    const auto file = fixture.writePicture (fixture.pictures.getFolder().getChildFile ("sub"), "plan.png", 7);
-    fixture.nameImage (file.getFullPathName());
-
-    ASSERT_TRUE (fixture.image->XloadImageData (fixture.error));
-    EXPECT_EQ (fixture.image->getImageData().getSize(), 7u);
-}
-
-TEST (PanelImage, LoadsTheNameBelowTheApplicationDataFolderNext)
-{
-    ImageLoadingFixture fixture;
-    fixture.writePicture (fixture.sandbox.getApplicationFolder(), "only-here.png", 20, 'a');
+    const auto outside = fixture.writePicture (fixture.pictures.getFolder(), "secret.png", 10, 's');
+    fixture.writePicture (fixture.sandbox.getApplicationFolder(), "Devices.xml", 12, 'd');
     ScopedWorkingDirectory workingDirectory (fixture.pictures.getFolder());
-    fixture.nameImage ("only-here.png");
 
-    ASSERT_TRUE (fixture.image->XloadImageData (fixture.error));
-    EXPECT_EQ (fixture.image->getImageData().getSize(), 20u);
-    EXPECT_EQ (fixture.image->getImageData()[0], 'a');
-    EXPECT_TRUE (fixture.image->hasUsableImageData());
+    for (const auto& name : { outside.getFullPathName(), juce::String ("../secret.png"), juce::String ("secret.png"),
+                              juce::String ("Devices.xml") })
+    {
+        fixture.loadName (name);
+        EXPECT_FALSE (fixture.image->XloadImageData (fixture.error)) << name;
+        EXPECT_EQ (fixture.error, "Image File Not Found:" + name);
+        EXPECT_TRUE (fixture.image->getImageData().isEmpty()) << name;
+    }
+}
+
+TEST (PanelImage, AChosenFileIsCopiedIntoTheProjectFolderAndNamedThere)
+{
+    ImageLoadingFixture fixture;
+    const auto chosen = fixture.writePicture (fixture.pictures.getFolder().getChildFile ("elsewhere"), "plan.png", 7, 'c');
+
+    fixture.nameImage (chosen.getFullPathName());
+    EXPECT_EQ (fixture.image->getImageName(), "plan.png");
+    EXPECT_TRUE (fixture.projectFolder.getChildFile ("plan.png").hasIdenticalContentTo (chosen));
+    ASSERT_TRUE (fixture.image->XloadImageData (fixture.error)) << fixture.error;
+    EXPECT_EQ (fixture.image->getImageData().getSize(), 7u);
+
+    // Another file of that name is not overwritten; one inside the folder keeps its place.
+    const auto other = fixture.writePicture (fixture.pictures.getFolder().getChildFile ("other"), "plan.png", 5, 'o');
+    fixture.nameImage (other.getFullPathName());
+    EXPECT_NE (fixture.image->getImageName(), "plan.png");
+    EXPECT_TRUE (fixture.projectFolder.getChildFile (fixture.image->getImageName()).hasIdenticalContentTo (other));
+    EXPECT_TRUE (fixture.projectFolder.getChildFile ("plan.png").hasIdenticalContentTo (chosen));
+
+    const auto inside = fixture.writePicture (fixture.projectFolder.getChildFile ("pics"), "in.png", 3);
+    fixture.nameImage (inside.getFullPathName());
+    EXPECT_EQ (fixture.image->getImageName(), "pics/in.png");
+
+    // A project never saved has no folder to take a chosen file into.
+    fixture.project->XsetProjectFilePath ({});
+    fixture.nameImage (chosen.getFullPathName());
+    EXPECT_EQ (fixture.image->getImageName(), "");
 }
 
 TEST (PanelImage, FallsBackToTheResourceWithDashesAndDotsAsUnderscores)
@@ -123,17 +155,17 @@ TEST (PanelImage, TakesAFileOfExactlyTwoMebibytes)
     EXPECT_EQ (fixture.image->getImageData().getSize(), (size_t) maxImageBytes);
 }
 
-TEST (PanelImage, RefusesALargerFileAndEndsNotFoundBelowTheDataFolder)
+TEST (PanelImage, RefusesALargerFileAndEndsNotFound)
 {
     ImageLoadingFixture fixture;
-    const auto file = fixture.writePicture (fixture.pictures.getFolder(), "huge.png", maxImageBytes + 1);
+    const auto file = fixture.writePicture (fixture.projectFolder, "huge.png", maxImageBytes + 1);
 
     EXPECT_FALSE (fixture.image->xloadImageFile (file.getFullPathName(), fixture.error));
     EXPECT_EQ (fixture.error, "Image File larger than 2M image size limit, size =2097153");
 
-    fixture.nameImage (file.getFullPathName());
+    fixture.loadName ("huge.png");
     EXPECT_FALSE (fixture.image->XloadImageData (fixture.error));
-    EXPECT_EQ (fixture.error, "Image File Not Found:" + fixture.folderPathOf (file.getFullPathName()));
+    EXPECT_EQ (fixture.error, "Image File Not Found:huge.png");
     EXPECT_TRUE (fixture.image->getImageData().isEmpty());
 }
 
@@ -146,7 +178,7 @@ TEST (PanelImage, SaysWhatItCouldNotFind)
 
     fixture.nameImage ("missing.png");
     EXPECT_FALSE (fixture.image->XloadImageData (fixture.error));
-    EXPECT_EQ (fixture.error, "Image File Not Found:" + fixture.folderPathOf ("missing.png"));
+    EXPECT_EQ (fixture.error, "Image File Not Found:missing.png");
     EXPECT_FALSE (fixture.image->hasUsableImageData());
 
     EXPECT_FALSE (fixture.image->xloadImageFile ("missing.png", fixture.error));

@@ -7,6 +7,8 @@
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
 
+#include "foundation/XAddressConversions.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XTypeIdentifiers.h"
 #include "services/XHalvoranService.h"
@@ -266,7 +268,7 @@ TEST_F (ProxyManagers, ARackReportFromAServiceThreadCreatesTheModelsClassAnnounc
     EXPECT_EQ (events[0].kind, "added");
     EXPECT_EQ (events[0].proxy, proxy);
     EXPECT_TRUE (events[0].messageManagerLocked);
-    EXPECT_FALSE (events[0].onMessageThread);
+    EXPECT_TRUE (events[0].onMessageThread);
 
     const auto renamed = rackReport (keyA, "Front Rack", plainRack);
     ASSERT_TRUE (runOnServiceThread ([&] { rack().XDeviceInfoReceived (keyA, renamed.get(), false); }));
@@ -593,6 +595,171 @@ TEST_F (ProxyManagers, HeartbeatNetworkDataLeavesAProxyThatAnotherReportMadeMean
     EXPECT_EQ (listener.getKinds(), "added");
 }
 
+TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWithOneLinePerAddress)
+{
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (1);
+    constexpr juce::uint64 forgedBase = 0x02AA00000000ULL;
+    constexpr int bound = XDravikDeviceProxyManager::maximumUnconfirmedDevices;
+
+    const auto proxiesFrom = [] (juce::uint64 first, int count)
+    {
+        int made = 0;
+
+        for (int i = 0; i < count; ++i)
+            made += rack().XgetDeviceProxy (first + (juce::uint64) i) != nullptr ? 1 : 0;
+
+        return made;
+    };
+
+    for (int i = 0; i < bound + 100; ++i)
+        rack().XDeviceNetworkInfoReceived (forgedBase + (juce::uint64) i, plainRack, "127.66.0.1", "127.66.0.254",
+                                           "255.255.255.0", false);
+
+    EXPECT_EQ (proxiesFrom (forgedBase, bound + 100), bound);
+    EXPECT_EQ (countContaining (log, "devices have not answered yet; one more reported at 127.66.0.1"), 1);
+
+    // A device that answers its information fetch is taken all the same, and
+    // one that answers at last leaves room for another heartbeat-only one.
+    auto answer = rackReport (keyA, "Main", plainRack);
+    answer->XsetControlPort (19150);
+    rack().XDeviceInfoReceived (keyA, answer.get(), true);
+    EXPECT_NE (rack().XgetDeviceProxy (keyA), nullptr);
+
+    answer = rackReport (forgedBase, "Answered", plainRack);
+    answer->XsetControlPort (19150);
+    rack().XDeviceInfoReceived (forgedBase, answer.get(), true);
+    rack().XDeviceNetworkInfoReceived (forgedBase + bound + 100, plainRack, "127.66.0.2", "", "", false);
+    EXPECT_NE (rack().XgetDeviceProxy (forgedBase + bound + 100), nullptr);
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (ProxyManagers, OneAddressBringsAFewNewCompactDevicesPerPeriodAndTheRestAreDroppedWithOneLine)
+{
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (1);
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
+    constexpr juce::uint64 base = 0x02DC00000000ULL;
+    constexpr int limit = XHalvoranDeviceProxyManager::maximumNewDevicesPerAddress;
+
+    const auto report = [] (juce::uint64 key, const juce::String& ipText, bool online)
+    {
+        auto record = compactReport (key, "", compactOne);
+        juce::uint8 address[4] {};
+        EXPECT_TRUE (XUtility::XparseIPAddress (ipText, address));
+        record->XsetIPAddress (address);
+        compact().XDeviceInfoReceived (key, record.get(), online);
+        return compact().XgetDeviceProxy (key) != nullptr;
+    };
+
+    int taken = 0;
+
+    for (int i = 0; i < 50; ++i)
+        taken += report (base + (juce::uint64) i, "127.66.0.1", true) ? 1 : 0;
+
+    EXPECT_EQ (taken, limit);
+    EXPECT_EQ (countContaining (log, "Too many new devices from 127.66.0.1"), 1);
+
+    // Another address, a known device of the flooding one, the known-device
+    // list (offline reports) and the next period are not held back.
+    EXPECT_TRUE (report (base + 100, "127.66.0.2", true));
+    EXPECT_TRUE (report (base, "127.66.0.1", true));
+    EXPECT_TRUE (report (base + 101, "127.66.0.1", false));
+    clock += XHalvoranDeviceProxyManager::newDevicePeriodMilliseconds;
+    EXPECT_TRUE (report (base + 102, "127.66.0.1", true));
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (ProxyManagers, AReportOnAServiceThreadNeverWaitsForTheMessageThread)
+{
+    // The message thread is busy here, as it is when it waits for a
+    // service's listener lock at shut-down: the reports must end anyway.
+    std::atomic<bool> done { false };
+    std::thread service ([&]
+    {
+        reportRack (keyA, "Stage", plainRack, true);
+        reportCompact (keyB, "Lobby", compactOne, true);
+        reportRack (keyA, "Stage", compactOne, false);
+        done = true;
+    });
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 5000;
+
+    while (! done && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (5);
+
+    const bool endedWithoutMessageThread = done;
+
+    // A thread waiting for the message thread is let go before it is joined.
+    while (! done)
+        dispatchPendingMessages();
+
+    service.join();
+    EXPECT_TRUE (endedWithoutMessageThread);
+    EXPECT_TRUE (listener.getEvents().empty()) << "told off the message thread";
+
+    // Each manager keeps its own order; the rack's added comes before its updated.
+    dispatchPendingMessages();
+    auto kinds = juce::StringArray::fromTokens (listener.getKinds(), " ", {});
+    EXPECT_LT (kinds.indexOf ("added"), kinds.indexOf ("updated"));
+    kinds.sort (false);
+    EXPECT_EQ (kinds.joinIntoString (" "), "added added updated");
+
+    for (const auto& event : listener.getEvents())
+        EXPECT_TRUE (event.onMessageThread) << event.kind;
+}
+
+TEST_F (ProxyManagers, AnAnnouncementPostedForAProxyRemovedMeanwhileIsDropped)
+{
+    std::thread service ([] { reportCompact (keyA, "Lobby", compactOne, false); });
+    service.join();
+
+    ASSERT_TRUE (compact().XremoveOfflineProxy (keyA));
+    dispatchPendingMessages();
+    EXPECT_EQ (listener.getKinds(), "removed") << "a proxy announced as added after its removal";
+}
+
+TEST_F (ProxyManagers, ARackReportThatChangedNothingLeavesTheRecordAlone)
+{
+    const XScopedClassRegistration rackProxies ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDravikDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    // A device with cards, as its information reports them: types, not boards.
+    const auto report = rackReport (keyA, "Main", rackDSP);
+    report->XsetDanteCardType (3);
+    report->XsetCardType (0, 1);
+    report->XsetCardType (1, 30);
+    report->XsetCardValue (2, 5);
+
+    rack().XDeviceInfoReceived (keyA, report.get(), false);
+    auto* proxy = dynamic_cast<XDravikDeviceProxy*> (rack().XgetDeviceProxy (keyA));
+    ASSERT_NE (proxy, nullptr);
+    dispatchPendingMessages();
+
+    // The 10 s information fetch brings the same report again and again.
+    ActionRecorder actions (*proxy);
+    EXPECT_FALSE (proxy->XupdateDeviceID (*report));
+    rack().XDeviceInfoReceived (keyA, report.get(), false);
+    EXPECT_TRUE (actions.deliveredMessages().isEmpty()) << actions.deliveredMessages().joinIntoString (" ");
+
+    // A real change is taken, the boards resolved as when the proxy was made.
+    auto* record = dynamic_cast<XDravikDeviceID*> (proxy->getDeviceIdentity());
+    const auto danteBoard = record->XgetDanteCard();
+    const auto slot1Board = record->XgetCardValue (1);
+    const auto renamed = rackReport (keyA, "Side", rackDSP);
+    renamed->XsetDanteCardType (3);
+    renamed->XsetCardType (0, 1);
+    renamed->XsetCardType (1, 30);
+    EXPECT_TRUE (proxy->XupdateDeviceID (*renamed));
+    EXPECT_EQ (record->XgetName(), "Side");
+    EXPECT_EQ (record->XgetDanteCard(), danteBoard);
+    EXPECT_EQ (record->XgetCardValue (1), slot1Board);
+    EXPECT_EQ (slot1Board, XTypeIdentifiers::XnoTypeID) << "type 30 lies outside the model's table";
+}
+
 TEST_F (ProxyManagers, AFailedInformationReadUpdatesTheRackProxysSettingsAndMarksItOutOfStep)
 {
     const XScopedClassRegistration rackProxies ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
@@ -645,8 +812,11 @@ TEST_F (ProxyManagers, ACompactKeyWithoutProxyIsAskedForItsInformationOnPowersOf
     const XLogCapture log (4);
     const juce::String managerLine { "XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!" };
     std::vector<int> loggedAt;
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
 
-    for (int heartbeat = 1; heartbeat <= 400; ++heartbeat)
+    // One heartbeat a second, as a device sends them.
+    for (int heartbeat = 1; heartbeat <= 400; ++heartbeat, clock += 1000)
     {
         const auto before = countContaining (log, managerLine);
         compact().XDeviceHeartBeatReceived (keyA, 0);
@@ -660,6 +830,21 @@ TEST_F (ProxyManagers, ACompactKeyWithoutProxyIsAskedForItsInformationOnPowersOf
     EXPECT_EQ (countContaining (log, "XsendDeviceInfoRequest"), 10) << "8 logged, then 256 and 384 silently";
     EXPECT_EQ (compact().getMissedInformationCount (keyA), 400);
     EXPECT_EQ (compact().XgetDeviceProxy (keyA), nullptr);
+}
+
+TEST_F (ProxyManagers, ManyNewCompactDevicesShareOneInformationRequestPerHeartbeatPeriod)
+{
+    const XLogCapture log (4);
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
+
+    // 300 devices appear together and beat for five periods.
+    for (int period = 0; period < 5; ++period, clock += 1000)
+        for (juce::uint64 device = 0; device < 300; ++device, clock += 1)
+            compact().XDeviceHeartBeatReceived (0x001DC2000000ULL + device, 0);
+
+    // Each device asks on its missed heartbeats 1, 2 and 4: one broadcast each time, not 300.
+    EXPECT_EQ (countContaining (log, "XsendDeviceInfoRequest"), 3);
 }
 
 TEST_F (ProxyManagers, ACompactHeartbeatWantingInformationOfAnOfflineProxyCountsAsMissed)

@@ -459,6 +459,7 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     manager->XproxyAddedHandler (bridge.get());
     manager->XproxyAddedHandler (attached.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
 
     const auto text = listFile().loadFileAsString();
     const auto bridgeAt = text.indexOf ("<DEVICE_IP232");
@@ -478,7 +479,32 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     manager->XproxyRemovedHandler (bridge.get());
     manager->XproxyRemovedHandler (dsp.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
     EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
+}
+
+TEST_F (PhysicalDevices, ARackDeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAnswers)
+{
+    // A control port comes only with the device's own answer; heartbeats alone give none.
+    auto answered = hold (makeRackDSP (30, definition.get()));
+    auto silent = hold (makeRackDSP (31, definition.get()));
+    dynamic_cast<XDravikDeviceID*> (answered->getDeviceIdentity())->XsetControlPort (19150);
+    manager->XproxyAddedHandler (answered.get());
+    manager->XproxyAddedHandler (silent.get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    const auto text = listFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("ID=\"30\"")) << text;
+    EXPECT_FALSE (text.contains ("ID=\"31\"")) << "a device known from heartbeats alone was written";
+    EXPECT_NE (manager->findDevice (31), nullptr) << "it is still shown";
+
+    // Its answer arrives as an update of its proxy, which is all the list hears of it.
+    dynamic_cast<XDravikDeviceID*> (silent->getDeviceIdentity())->XsetControlPort (19150);
+    manager->XproxyUpdatedHandler (silent.get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"31\""));
 }
 
 TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
@@ -494,6 +520,7 @@ TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
     EXPECT_FALSE (listFile().exists()) << "written before the burst ended";
 
     dispatchPendingMessages();
+    manager->waitForListWrites();
     const auto text = listFile().loadFileAsString();
     struct stat first {};
     ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &first), 0);
@@ -514,6 +541,7 @@ TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
         bridges.front()->getDeviceIdentity()->XsetName (juce::String ("Bridge ") + c.message);
         manager->actionListenerCallback (c.message);
         dispatchPendingMessages();
+        manager->waitForListWrites();
 
         struct stat after {};
         ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &after), 0);
@@ -530,6 +558,7 @@ TEST_F (PhysicalDevices, LeavingTheProxyManagersWritesAChangeStillPending)
     ASSERT_FALSE (listFile().exists());
 
     manager->XunregisterProxyListeners();
+    manager->waitForListWrites();
     EXPECT_TRUE (listFile().loadFileAsString().contains ("<DEVICE_IP232")) << "the last state was lost";
     EXPECT_EQ (manager->getNumDevices(), 0);
 }
@@ -686,6 +715,7 @@ TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
     XLogCapture log;
     manager->XproxyAddedHandler (bridge.get());
     dispatchPendingMessages();
+    manager->waitForListWrites();
 
     EXPECT_NE (manager->findDevice (106), nullptr);
     EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))

@@ -184,6 +184,9 @@ namespace XProxyManagerTest
         }
 
         thread.join();
+
+        // What the work posted to the message thread arrives before the caller looks.
+        dispatchPendingMessages();
         return ended;
     }
 }

@@ -212,15 +212,17 @@ TEST (ModuleValues, ReadingFromTheDeviceTakesTheProxyValueOrTheDefault)
 
     constexpr juce::uint64 device = 0x1122334455ull;
 
-    // The key the proxies file the channel gain under.
+    // The key the proxies file the channel gain under: the module is named by its definition's name.
     XDSPTavrinParameterID address;
     address.XsetDeviceID (device);
     address.XsetComponentID (module->XgetComponentID());
+    address.XsetModuleName (module->getDSPModuleDefinition()->XgetName());
     address.XsetModType (mt);
     address.XsetChannelID (0);
     address.XsetAuxID (0);
     address.XsetParamID (perChannel);
     const auto gainKey = address.XsetDSPType (0);
+    ASSERT_TRUE (module->getDSPModuleDefinition()->XgetName().isNotEmpty());
 
     XFakeDSPParameterValueSource proxies;
     proxies.setValue (device, gainKey, 63);
@@ -242,6 +244,32 @@ TEST (ModuleValues, ReadingFromTheDeviceTakesTheProxyValueOrTheDefault)
     module->XreadCurrentValuesFromDevice (0);
     EXPECT_TRUE (proxies.requests.empty());
     EXPECT_EQ (currentValue (*module, key (0, 0, perChannel)), 1);
+}
+
+TEST (ModuleValues, ARackModuleReadsTheValueFiledUnderItsTargetPath)
+{
+    XCompileFixture fixture;
+    auto* module = fixture.addParameterModule (1, 1);
+    module->XsetDSPType (1);
+    module->XsetCurrentValue (key (0, 0, perChannel), 1);
+
+    constexpr juce::uint64 device = 0x1122334455ull;
+
+    // A rack key is the hash of the target path, which names the module.
+    XDSPTavrinParameterID address;
+    address.XsetDeviceID (device);
+    address.XsetComponentID (module->XgetComponentID());
+    address.XsetModuleName (module->getDSPModuleDefinition()->XgetName());
+    address.XsetModType (mt);
+    address.XsetParamID (perChannel);
+    const auto gainKey = address.XsetDSPType (1);
+    ASSERT_TRUE (address.getTargetPath().contains ("/" + module->getDSPModuleDefinition()->XgetName() + "/"));
+
+    XFakeDSPParameterValueSource proxies;
+    proxies.setValue (device, gainKey, 42);
+
+    EXPECT_TRUE (module->XreadCurrentValuesFromDevice (device));
+    EXPECT_EQ (currentValue (*module, key (0, 0, perChannel)), 42);
 }
 
 TEST (ModuleValues, ReadingFromTheDeviceWithoutProxiesGivesTheDefaults)

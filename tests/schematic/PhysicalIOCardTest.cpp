@@ -368,9 +368,9 @@ TEST (CardPointLabels, TheDanteCardRefusesEmptyAndRepeatedLabelsOnItsInputs)
     ASSERT_NE (card, nullptr);
     ASSERT_EQ (card->getInputCount(), 3);
 
-    // The inputs compared are the card's audio inputs.
+    // The card's inputs keep the type they have (hardware audio): two of them never share a label.
     for (auto* point : card->getInputPoints())
-        point->setPointType (4);
+        ASSERT_EQ (point->getPointType(), 14);
 
     card->XgetInputPoint (1)->xsetLabel ("Stage");
 
@@ -391,10 +391,10 @@ TEST (CardPointLabels, TheDanteCardRefusesEmptyAndRepeatedLabelsOnItsInputs)
         << "a point may keep its own label";
     EXPECT_TRUE (card->XvalidateIOPointLabel (false, card->XgetInputPoint (0), nullptr, "Lobby", error));
 
-    card->XgetInputPoint (2)->setPointType (14);
+    card->XgetInputPoint (2)->setPointType (15);
     card->XgetInputPoint (2)->xsetLabel ("Bar");
     EXPECT_TRUE (card->XvalidateIOPointLabel (false, card->XgetInputPoint (0), nullptr, "Bar", error))
-        << "only audio inputs are compared";
+        << "only inputs of the point's own type are compared";
     EXPECT_TRUE (error.isEmpty());
 }
 

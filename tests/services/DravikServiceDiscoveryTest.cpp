@@ -2,6 +2,10 @@
 
 #include "transport/rack/XDravikTables.h"
 
+#include "foundation/XNetworkErrorLog.h"
+
+#include <algorithm>
+
 using namespace DravikServiceTest;
 
 namespace
@@ -32,6 +36,8 @@ namespace
     protected:
         void SetUp() override
         {
+            // Every line is written: the tests look at each one.
+            XUtility::XresetNetworkErrorLog (0);
             ServiceFixture::SetUp();
             start();
             service().XaddDeviceServiceListener (&deviceListener);
@@ -43,6 +49,7 @@ namespace
             service().XremoveDeviceServiceListener (&deviceListener);
             service().XremoveDSPServiceListener (&dspListener);
             ServiceFixture::TearDown();
+            XUtility::XresetNetworkErrorLog();
         }
 
         Segments deviceHeartBeat (int status = 0) const
@@ -167,6 +174,8 @@ TEST_F (DravikDiscovery, FetchingSendsThePreparedRequestAndReportsTheReply)
     deviceListener.setFetch = true;
     deliverDatagram (heartBeat (deviceHeartBeat()));
 
+    // The heartbeat's status comes at once; the fetch follows on a worker of its own.
+    ASSERT_TRUE (log.waitForCount (3));
     const auto requests = framesWithWord ("DevInfo");
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (toHex (requests[0]), "1B " + toHex (textBytes ("DevInfo /Int/SrcMac:02-00-00-00-00-01")) + " 00 "
@@ -174,8 +183,8 @@ TEST_F (DravikDiscovery, FetchingSendsThePreparedRequestAndReportsTheReply)
 
     const auto port = std::to_string (device.getPort());
     EXPECT_EQ (log.get(), (std::vector<std::string> {
-                              hb(), "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + port + " update " + port,
-                              status() }));
+                              hb(), status(),
+                              "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + port + " update " + port }));
 
     // The update connection opened with a keep-alive, nobody having subscribed anything.
     EXPECT_TRUE (service().getUpdateClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort()));
@@ -285,7 +294,7 @@ TEST_F (DravikDiscovery, TheReplyFillsTheRackIdentity)
         EXPECT_FALSE (line.contains ("Secret-77")) << line;
 }
 
-TEST_F (DravikDiscovery, AFailedFetchIsReportedThenTheStatus)
+TEST_F (DravikDiscovery, AFailedFetchIsReportedAfterTheStatus)
 {
     XRefusingTcpPort refusing;
     ASSERT_GT (refusing.getPort(), 0);
@@ -314,12 +323,82 @@ TEST_F (DravikDiscovery, AFailedFetchIsReportedThenTheStatus)
         XLogCapture capture (1);
         deliverDatagram (heartBeat (withValue (deviceHeartBeat (5), "/Sys/CtrlPort", juce::String (c.controlPort))));
 
-        EXPECT_EQ (log.get(), (std::vector<std::string> {
-                                  hb(), "InfoRequestFailed " + DeviceListener::hex (deviceId) + " 127.0.0.1 127.0.0.254 255.0.0.0 0",
-                                  status (5) })) << c.name;
+        // The fetch runs on a worker: its failure may come before or after the status.
+        EXPECT_TRUE (log.waitForCount (3)) << c.name;
+        auto entries = log.get();
+        std::sort (entries.begin() + 1, entries.end());
+        EXPECT_EQ (entries, (std::vector<std::string> {
+                               hb(), "InfoRequestFailed " + DeviceListener::hex (deviceId) + " 127.0.0.1 127.0.0.254 255.0.0.0 0",
+                               status (5) })) << c.name;
         EXPECT_TRUE (capture.hasMessage ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device")) << c.name;
-        EXPECT_TRUE (capture.hasMessage ("XDravikService->XudpMessageHandler: Error processing heartbeat message")) << c.name;
     }
+}
+
+TEST_F (DravikDiscovery, HeartBeatsNamingPeersThatNeverAnswerHoldNoReceivingThread)
+{
+    // The fake device accepts and stays silent on "DevInfo"; a hundred devices name it.
+    deviceListener.setFetch = true;
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+
+    for (int n = 0; n < 100; ++n)
+    {
+        const auto mac = "02-DF-00-00-00-" + juce::String::toHexString (n).paddedLeft ('0', 2).toUpperCase();
+        deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", device.getPort())));
+    }
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 2000.0) << "a heartbeat waited for a fetch";
+    const auto entries = log.get();
+    EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [] (const std::string& e) { return e.rfind ("Status", 0) == 0; }), 100)
+        << "every heartbeat's status came at once";
+    EXPECT_LE (service().getNumFirstContactsPending(), 1) << "one fetch per endpoint at a time";
+
+    // The one fetch gives up after the first-contact time-out (1 s here), not the 55 s of other requests.
+    EXPECT_TRUE (waitUntil ([&] { return service().getNumFirstContactsPending() == 0; }, 5000));
+}
+
+TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKnown)
+{
+    // The device is known at its old place; a heartbeat puts it where the fake device listens.
+    XFakeRackDevice oldPlace;
+    ASSERT_TRUE (oldPlace.isListening());
+    oldPlace.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+    oldPlace.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (oldPlace.getPort(), oldPlace.getPort())));
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    deviceListener.knownIp = "127.0.0.1";
+    deviceListener.knownPort = oldPlace.getPort();
+    deviceListener.setFetch = true;
+    XLogCapture capture (2);
+
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+    ASSERT_TRUE (waitUntil ([&] { return ! oldPlace.getFrames().empty() && service().getNumFirstContactsPending() == 0; }));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() })) << "taken while it answers at its old place";
+    EXPECT_TRUE (framesWithWord ("DevInfo").empty()) << "the claimed place was asked";
+    EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A reported at 127.0.0.1:"
+                                     + juce::String (device.getPort()) + " still answers at 127.0.0.1:"
+                                     + juce::String (oldPlace.getPort()) + ". Report ignored"));
+
+    // The old place gone, the device confirms its new one there.
+    XRefusingTcpPort gone;
+    deviceListener.knownPort = gone.getPort();
+    log.clear();
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+    ASSERT_TRUE (log.waitForCount (3));
+    EXPECT_EQ (log.get()[2].rfind ("InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl "
+                                   + std::to_string (device.getPort()), 0), 0u) << log.get()[2];
+    EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A moved from 127.0.0.1:"
+                                     + juce::String (gone.getPort()) + " to 127.0.0.1:" + juce::String (device.getPort())));
+}
+
+TEST_F (DravikDiscovery, AReplyNamingAnotherDeviceIsNotTaken)
+{
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",
+        withValue (infoReply (device.getPort(), device.getPort()), "/Int/SrcMac", "00-1D-C1-00-00-99")));
+    deviceListener.setFetch = true;
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+
+    ASSERT_TRUE (log.waitForCount (3));
+    EXPECT_EQ (log.get()[2].rfind ("InfoRequestFailed", 0), 0u) << log.get()[2];
+    EXPECT_FALSE (service().getUpdateClient()->XhasConnection (0x001DC1000099ull, "127.0.0.1", device.getPort()));
 }
 
 TEST_F (DravikDiscovery, NothingIsFetchedWhileAControlConnectionIsOpen)
@@ -343,7 +422,7 @@ TEST_F (DravikDiscovery, HeartBeatsOverTheNetworkLeadToAFetch)
 
     ASSERT_TRUE (device.sendHeartBeat (service().getServerPort(), deviceMac));
     ASSERT_TRUE (log.waitForCount (3));
-    EXPECT_EQ (log.get()[1].rfind ("InfoReceived " + DeviceListener::hex (deviceId), 0), 0u) << log.get()[1];
+    EXPECT_EQ (log.get()[2].rfind ("InfoReceived " + DeviceListener::hex (deviceId), 0), 0u) << log.get()[2];
     EXPECT_EQ (framesWithWord ("DevInfo").size(), 1u);
 }
 

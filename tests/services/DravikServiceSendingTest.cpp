@@ -427,6 +427,21 @@ TEST_F (DravikSending, TheSamplingRateWaitsForNoReply)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0);
 }
 
+TEST_F (DravikSending, TheAnswerToAMessageWithoutReplyIsNotTakenAsTheNextReply)
+{
+    // The device answers every frame in order: "Error" to the sampling rate,
+    // which waits for no reply, then "Ok" to each request.
+    device.queueReply (XFakeRackDevice::frame ("Error", "/Int/Error:3"));
+
+    for (int i = 0; i < 3; ++i)
+        device.queueReply (XFakeRackDevice::frame ("Ok", "/Dev/Mute:1"));
+
+    ASSERT_TRUE (service().XsetDeviceSamplingRate (&rack, 48000));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (service().XsendTCPCommand (&rack, "/Dev/Mute", "1")) << "request " << i;
+}
+
 TEST_F (DravikSending, AResetThatTCPCannotDeliverIsBroadcast)
 {
     device.setStandingReply ("Reset", XFakeRackDevice::frame ("Ok"));

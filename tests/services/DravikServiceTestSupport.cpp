@@ -59,6 +59,7 @@ namespace DravikServiceTest
         settings.broadcastAddress = "127.0.0.1";
         settings.rackServiceLocalPort = XFreePort::XpickFreeUdpPort();
         settings.rackDevicePort = device.getUdpPort();
+        settings.firstContactTimeoutMilliseconds = 1000;
         service().setNetworkSettings (settings);
 
         // Every keep-alive is answered, so that none takes a reply meant for a request.

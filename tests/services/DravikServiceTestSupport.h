@@ -249,6 +249,13 @@ namespace DravikServiceTest
             log.add (name + "UpdateReceived " + hex (id));
         }
 
+        bool XgetKnownDeviceEndpoint (juce::uint64, juce::String& ipText, int& controlPort) override
+        {
+            ipText = knownIp;
+            controlPort = knownPort;
+            return knownIp.isNotEmpty();
+        }
+
         static std::string hex (juce::uint64 id)
         {
             return juce::String::toHexString ((juce::int64) id).paddedLeft ('0', 12).toUpperCase().toStdString();
@@ -258,6 +265,10 @@ namespace DravikServiceTest
         static std::string describe (const XDravikDeviceID& identity);
 
         bool setSkip = false, setAnnounce = false, setFetch = false;
+
+        /** Where the listener knows every device to be; empty: nowhere. */
+        juce::String knownIp;
+        int knownPort = 0;
 
         /** describe() of the last identity reported. */
         std::string lastIdentityText;

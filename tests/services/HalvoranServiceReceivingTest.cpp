@@ -1,7 +1,9 @@
 #include "HalvoranServiceTestSupport.h"
 
 #include "XLogCapture.h"
+#include "foundation/XNetworkErrorLog.h"
 
+#include <array>
 #include <optional>
 
 using namespace HalvoranServiceTest;
@@ -137,6 +139,53 @@ TEST_F (HalvoranServiceReceiving, DeviceInformationThatNamesItsSenderIsPassedOn)
 
     const auto key = hex (deviceKey);
     EXPECT_EQ (log.get(), std::vector<std::string> { "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1" });
+}
+
+TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTheDeviceConfirmsTheMove)
+{
+    // The fake device answers TCP tests on 127.0.0.1 only; other loopback addresses refuse.
+    struct Case
+    {
+        const char* name;
+        juce::String known;
+        std::array<juce::uint8, 4> claimed;
+        juce::String line;
+        bool reported;
+    };
+
+    const auto key = hex (deviceKey);
+    const Case cases[] = {
+        { "still answering where it is known", "127.0.0.1", { 127, 66, 0, 1 },
+          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 still answers at 127.0.0.1. Report ignored",
+          false },
+        { "answering nowhere", "127.0.0.2", { 127, 66, 0, 1 },
+          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 answers neither there nor at 127.0.0.2. Report ignored",
+          false },
+        { "moved", "127.0.0.2", { 127, 0, 0, 1 },
+          "XHalvoranService::confirmMove: Device 001122334455 moved from 127.0.0.2 to 127.0.0.1", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.clear();
+        XUtility::XresetNetworkErrorLog();
+        XLogCapture capture (2);
+        deviceListener.knownAddress = c.known;
+
+        Device::DeviceInfo info;
+        info.mac = deviceMac;
+        info.name = "Stage left";
+        info.ip = c.claimed;
+        EXPECT_EQ (deliver (device.deviceInfoFrame (info)), handled) << c.name;
+        EXPECT_TRUE (log.get().empty()) << c.name << ": taken before the device confirmed it";
+
+        EXPECT_TRUE (waitUntil ([&] { return capture.hasMessage (c.line); }, 5000))
+            << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        EXPECT_EQ (log.get().size(), c.reported ? 1u : 0u) << c.name;
+    }
+
+    deviceListener.knownAddress = {};
+    XUtility::XresetNetworkErrorLog();
 }
 
 TEST_F (HalvoranServiceReceiving, DeviceInformationOfAnotherDeviceIsLoggedAndDropped)

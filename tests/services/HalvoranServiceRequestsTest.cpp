@@ -354,6 +354,31 @@ TEST_F (HalvoranServiceRequests, ReadsHandBackWhatTheReplyCarriesAndNothingWhenR
         EXPECT_TRUE (capture.hasMessage ("XHalvoranService->" + juce::String (line))) << line;
 }
 
+TEST_F (HalvoranServiceRequests, AShortRefusalToAReadEndsTheRequestAtOnce)
+{
+    startClients();
+
+    // The read's reply holder has room for the clock; the device refuses with
+    // a bare 26-byte acknowledgement, complete by its own length.
+    device.queueResultCodes ({ 5 });
+    XLogCapture capture (1);
+    juce::String clock ("unchanged");
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (service().XreadDeviceRTClock (&receiver, clock));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, replyWait / 2.0)
+        << "waited for the holder to fill or for the silence limit";
+
+    EXPECT_EQ (clock, "unchanged");
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->xtcpSendCommandAndGetReply: Error in reply result code :5"));
+    EXPECT_FALSE (capture.getMessages().joinIntoString ("\n").contains ("Timeout on waiting for remote reply"));
+
+    // The connection stayed open for the next request.
+    service().XreadDeviceRTClock (&receiver, clock);
+    EXPECT_TRUE (device.waitForTcpFrames (2));
+    EXPECT_EQ (device.getTcpAcceptedCount(), 1);
+}
+
 TEST_F (HalvoranServiceRequests, PresetInformationKeepsWhatCameBeforeAFailedExchange)
 {
     startClients();

@@ -69,6 +69,15 @@ namespace HalvoranServiceTest
         void XFrontPanelFlashRequest (bool on) override;
         void XDeviceUdpTestReplyReceived (juce::uint64 key) override;
 
+        bool XgetKnownDeviceAddress (juce::uint64, juce::String& ipText) override
+        {
+            ipText = knownAddress;
+            return knownAddress.isNotEmpty();
+        }
+
+        /** Where the listener knows every device to be; empty: nowhere. */
+        juce::String knownAddress;
+
     private:
         CallLog& log;
         std::string name;

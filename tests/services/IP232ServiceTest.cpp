@@ -1,4 +1,5 @@
 #include "services/XIP232Service.h"
+#include "foundation/XNetworkErrorLog.h"
 
 #include "identity/XIP232DeviceID.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <mutex>
@@ -322,13 +324,12 @@ TEST_F (IP232Service, ReadsEachReplyFieldFromItsPlace)
         { "byte 6 0x1A gives version 1.10", 6, "1A", [] (const Report& r) { return r.version == "1.10"; } },
         { "bytes 24-26 00 C2 01 give 115200 baud", 24, "00 C2 01", [] (const Report& r) { return r.baudRate == 115200; } },
         { "bytes 24-26 80 25 00 give 9600 baud", 24, "80 25 00", [] (const Report& r) { return r.baudRate == 9600; } },
-        { "bytes 24-26 FF FF FF give 16777215 baud", 24, "FF FF FF", [] (const Report& r) { return r.baudRate == 16777215; } },
         { "64 01 A8 C0 at 13-16 is 192.168.1.100", 13, "64 01 A8 C0", [] (const Report& r) { return r.ipText == "192.168.1.100"; } },
         { "0A 00 00 7F at 13-16 is 127.0.0.10", 13, "0A 00 00 7F", [] (const Report& r) { return r.ipText == "127.0.0.10"; } },
         { "MAC 00-11-22-33-44-55 is ID 0x001122334455", 0, "00 11 22 33 44 55",
           [] (const Report& r) { return r.deviceId == 0x001122334455u; } },
-        { "MAC FF-FF-FF-FF-FF-FF is ID 0xFFFFFFFFFFFF", 0, "FF FF FF FF FF FF",
-          [] (const Report& r) { return r.deviceId == 0xFFFFFFFFFFFFu; } },
+        { "MAC 02-00-00-00-00-FF is ID 0x0200000000FF", 0, "02 00 00 00 00 FF",
+          [] (const Report& r) { return r.deviceId == 0x0200000000FFu; } },
         { "a mask of 255.255.0.0 gives the broadcast 192.168.255.255", 31, "00 00 FF FF",
           [] (const Report& r) { return r.broadcastText == "192.168.255.255" && r.mask == Bytes4 { 255, 255, 0, 0 }; } },
         { "the target port is little-endian", 11, "34 12", [] (const Report& r) { return r.targetPort == 0x1234; } },
@@ -348,6 +349,58 @@ TEST_F (IP232Service, ReadsEachReplyFieldFromItsPlace)
         ASSERT_EQ (listener.get().size(), 1u) << c.name;
         EXPECT_TRUE (c.holds (listener.get().front())) << c.name;
     }
+}
+
+TEST_F (IP232Service, RepliesThatDescribeNoBridgeAreDroppedWithOneLine)
+{
+    RecordingListener listener;
+    service().XaddListener (&listener);
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (1);
+
+    const struct { const char* name; size_t offset; std::string bytes; } refused[] = {
+        { "a broadcast MAC", 0, "FF FF FF FF FF FF" },
+        { "a multicast MAC", 0, "01 00 5E 00 00 01" },
+        { "a zero MAC", 0, "00 00 00 00 00 00" },
+        { "a zero address", 13, "00 00 00 00" },
+        { "a multicast address", 13, "01 00 00 E0" },
+        { "a mask with a hole", 31, "00 FF 00 FF" },
+        { "a zero mask", 31, "00 00 00 00" },
+        { "a baud rate no serial port has", 24, "FF FF FF" },
+    };
+
+    for (const auto& c : refused)
+    {
+        auto reply = fromHex (sampleReplyHex);
+        const auto patch = fromHex (c.bytes);
+        std::copy (patch.begin(), patch.end(), reply.begin() + (std::ptrdiff_t) c.offset);
+        deliver (service(), reply);
+        EXPECT_TRUE (listener.get().empty()) << c.name;
+    }
+
+    // Random datagrams of a reply's size, as a flood would bring them.
+    juce::Random random (115);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        Bytes noise ((size_t) XIP232Service::replySize);
+
+        for (auto& byte : noise)
+            byte = (juce::uint8) random.nextInt (256);
+
+        deliver (service(), noise);
+    }
+
+    EXPECT_TRUE (listener.get().empty()) << listener.get().size() << " bridges made of noise";
+    const auto messages = log.getMessages();
+    EXPECT_EQ (std::count (messages.begin(), messages.end(),
+                           juce::String ("XIP232Service->XudpMessageHandler: A reply that describes no serial bridge. Ignored")), 1)
+        << messages.joinIntoString ("\n");
+
+    deliver (service(), fromHex (sampleReplyHex));
+    EXPECT_EQ (listener.get().size(), 1u);
+    service().XremoveListener (&listener);
+    XUtility::XresetNetworkErrorLog();
 }
 
 TEST_F (IP232Service, IgnoresDatagramsShorterThanAReplyAndReadsOnlyTheFirst35Bytes)

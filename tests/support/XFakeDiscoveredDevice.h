@@ -242,7 +242,7 @@ public:
     XFakeDiscoveredDeviceRegistry() : previous (DiscoveredDeviceRegistry::setInstance (this)) {}
     ~XFakeDiscoveredDeviceRegistry() override { DiscoveredDeviceRegistry::setInstance (previous); }
 
-    void add (XFakeDiscoveredDevice& device)        { devices[device.deviceKey] = &device; }
+    void add (DiscoveredDevice& device)             { devices[device.XgetDeviceKey()] = &device; }
     void remove (juce::uint64 key)                  { devices.erase (key); }
 
     DiscoveredDevice* XgetPhysicalDevice (juce::uint64 key) override
@@ -253,7 +253,7 @@ public:
 
 private:
     DiscoveredDeviceRegistry* previous;
-    std::map<juce::uint64, XFakeDiscoveredDevice*> devices;
+    std::map<juce::uint64, DiscoveredDevice*> devices;
 
     JUCE_DECLARE_NON_COPYABLE (XFakeDiscoveredDeviceRegistry)
 };

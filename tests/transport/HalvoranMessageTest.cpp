@@ -275,10 +275,10 @@ TEST (HalvoranMessage, ABufferTooSmallForAFrameIsRefusedAndTheOldViewsAreDropped
     ASSERT_TRUE (receive (message, first));
     const auto boundBefore = first;
 
-    std::vector<juce::uint8> tiny (19, 0xAA);
+    std::vector<juce::uint8> tiny (18, 0xAA);
     XLogCapture log;
     EXPECT_FALSE (receive (message, tiny));
-    EXPECT_TRUE (log.hasMessage ("XHalvoranMessage->XinitializeMessage: Buffer too small for a message 19"));
+    EXPECT_TRUE (log.hasMessage ("XHalvoranMessage->XinitializeMessage: Buffer too small for a message 18"));
 
     int size = -1;
     EXPECT_EQ (message.XgetMessageBuffer (size), nullptr);
@@ -287,7 +287,32 @@ TEST (HalvoranMessage, ABufferTooSmallForAFrameIsRefusedAndTheOldViewsAreDropped
     message.XloadCommand (0x1234, 1, 2);
     EXPECT_TRUE (log.hasMessage ("XHalvoranCPUMessage->XloadCommand: Null payload. Command aborted!"));
     EXPECT_EQ (first, boundBefore);
-    EXPECT_EQ (tiny, std::vector<juce::uint8> (19, 0xAA));
+    EXPECT_EQ (tiny, std::vector<juce::uint8> (18, 0xAA));
+}
+
+TEST (HalvoranMessage, ABareFrameInABufferOneByteShortSaysItsLengthIsLargerThanTheBuffer)
+{
+    // L = 18 needs 20 bytes; in 19 the finaliser refuses as with any other frame too long for its buffer.
+    struct Case { int size; bool fits; };
+
+    for (const auto& c : { Case { 19, false }, Case { 20, true } })
+    {
+        std::vector<juce::uint8> bytes ((size_t) c.size, 0xAA);
+        XHalvoranMessage bare;
+        juce::uint16 position = 0;
+        ASSERT_TRUE (bare.XinitializeMessage (position, bytes.data(), (int) bytes.size())) << c.size;
+
+        XLogCapture log;
+        EXPECT_EQ (bare.XupdateMessageLengthAndCRC(), c.fits ? 18 : 0) << c.size;
+        EXPECT_EQ (log.hasMessage ("XHalvoranMessage->XupdateMessageLengthAndCRC: Message length larger than buffer"), ! c.fits)
+            << c.size;
+
+        if (c.fits)
+        {
+            EXPECT_EQ (bytes[0], 0x04);
+            EXPECT_EQ (bytes[19], 0x05);
+        }
+    }
 }
 
 //==============================================================================

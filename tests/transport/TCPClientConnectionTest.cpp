@@ -1,6 +1,7 @@
 #include "transport/XTCPClientConnection.h"
 #include "transport/XTCPControllerClientConnection.h"
 #include "transport/XTCPGenericClientConnection.h"
+#include "transport/compact/XHalvoranMessage.h"
 
 #include "XFakeRackDevice.h"
 #include "XGenericTcpPeer.h"
@@ -618,4 +619,70 @@ TEST (PlainClientConnection, APeerThatClosedEndsTheRequestWithoutWaiting)
     EXPECT_TRUE (capture.hasMessage ("XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote "
                                      "reply. Only 2 bytes read"));
     EXPECT_FALSE (connection.XisActive());
+}
+
+TEST (PlainClientConnection, AFramedReplyEndsWhereItsOwnLengthSaysNotWhenTheBufferIsFull)
+{
+    // A compact acknowledgement: L = 24, 26 bytes; the extended form puts FF FF
+    // in the length field and the length at bytes 21-24.
+    Bytes acknowledgement (26, 0x00);
+    acknowledgement[0] = 0x04;
+    acknowledgement[2] = 24;
+    acknowledgement[25] = 0x05;
+
+    Bytes extended (30, 0x00);
+    extended[0] = 0x04;
+    extended[1] = extended[2] = 0xFF;
+    extended[24] = 28;
+    extended[29] = 0x05;
+
+    struct Case
+    {
+        const char* name;
+        Bytes first;                // the peer's answer to the request
+        Bytes later;                // sent 60 ms after it (empty: nothing)
+        int expected;
+        bool complete;              // false: the receive gives up, the connection inactivated
+    };
+
+    const Case cases[] = {
+        { "whole at once", acknowledgement, {}, 26, true },
+        { "in two pieces", Bytes (acknowledgement.begin(), acknowledgement.begin() + 2),
+          Bytes (acknowledgement.begin() + 2, acknowledgement.end()), 26, true },
+        { "the extended form", Bytes (extended.begin(), extended.begin() + 22),
+          Bytes (extended.begin() + 22, extended.end()), 30, true },
+        { "not a frame: what came is all", bytes ("41 42 43"), {}, 3, true },
+        { "shorter than its length", Bytes (acknowledgement.begin(), acknowledgement.begin() + 20), {}, 20, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XGenericTcpPeer peer;
+        XTCPClientConnection connection (loopback, peer.getPort(), shortTiming());
+        ASSERT_TRUE (connection.XisActive()) << c.name;
+        peer.queueReply (c.first);
+
+        std::thread rest ([&]
+        {
+            if (! c.later.empty())
+            {
+                juce::Thread::sleep (60);
+                peer.sendToAll (c.later);
+            }
+        });
+
+        const auto request = bytes ("51");
+        std::vector<juce::uint8> reply (2048);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const int result = connection.sendAndReadFrame (request.data(), 1, reply.data(), (int) reply.size(),
+                                                        HalvoranFrame::frameLengthOf);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+        rest.join();
+
+        EXPECT_EQ (result, c.expected) << c.name;
+        EXPECT_EQ (connection.XisActive(), c.complete) << c.name;
+
+        if (c.complete)
+            EXPECT_LT (elapsed, 250.0) << c.name << ": waited for the buffer or the silence limit";
+    }
 }

@@ -172,23 +172,39 @@ TEST_F (RackClientTest, LongFramesAndFramesBehindFullBuffersArriveWhole)
     EXPECT_EQ (listener.log.get()[1], hex (longFrame)) << "longer than the 1024-byte buffer";
 }
 
-TEST_F (RackClientTest, AFrameWhoseEndComesLateIsDroppedWithWhatIsHeld)
+TEST_F (RackClientTest, APushedFrameWaitsForItsRestUntilTheSilenceLimit)
 {
+    EXPECT_EQ (XTCPDravikClientConnection::Timing().frameSilenceLimit, 55000) << "the system's limit";
+
+    XTCPDravikClientConnection::Timing timing;
+    timing.frameSilenceLimit = 400;
+    client.setConnectionTiming (timing);
     start (true);
     ASSERT_TRUE (send (XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:")));
     ASSERT_TRUE (device.waitForAccepted (1));
 
+    // TCP splits frames on real networks: pieces 100 ms apart make one frame.
+    const auto split = XFakeRackDevice::frame ("Update", "/Dev/Mute:1");
+    ASSERT_TRUE (device.sendToAll (Bytes (split.begin(), split.begin() + 5)));
+    juce::Thread::sleep (100);
+    ASSERT_TRUE (device.sendToAll (Bytes (split.begin() + 5, split.begin() + 9)));
+    juce::Thread::sleep (100);
+    ASSERT_TRUE (device.sendToAll (Bytes (split.begin() + 9, split.end())));
+
+    ASSERT_TRUE (listener.log.waitForCount (1));
+    EXPECT_EQ (listener.log.get()[0], hex (split));
+
+    // A rest that comes after the silence limit finds nothing held.
     ASSERT_TRUE (device.sendToAll (text ("\x1B" "Update /Dev/")));
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (700);
     ASSERT_TRUE (device.sendToAll (text ("Mute:1\r")));
-    juce::Thread::sleep (50);
 
     const auto later = XFakeRackDevice::frame ("Update", "/Dev/Mute:0");
     ASSERT_TRUE (device.sendToAll (later));
 
-    ASSERT_TRUE (listener.log.waitForCount (1));
+    ASSERT_TRUE (listener.log.waitForCount (2));
     juce::Thread::sleep (100);
-    EXPECT_EQ (listener.log.get(), std::vector<std::string> { hex (later) });
+    EXPECT_EQ (listener.log.get(), (std::vector<std::string> { hex (split), hex (later) }));
 }
 
 //==============================================================================
@@ -206,11 +222,13 @@ TEST_F (RackClientTest, ARequestTakesTheNextFrameAsItsReply)
     EXPECT_EQ (listener.log.size(), 0u) << "replies to requests are not forwarded";
 }
 
-TEST_F (RackClientTest, TwoFramesInOneReplyServeTwoRequests)
+TEST_F (RackClientTest, AFrameHeldFromBeforeARequestIsNotItsReply)
 {
     start (false);
+    const auto stray = XFakeRackDevice::frame ("Ok", "/Dev/Flash:1");
     const auto second = XFakeRackDevice::frame ("Ok", "/Dev/Name:Hall");
-    device.queueReply (okMute + second);
+    device.queueReply (okMute + stray);
+    device.queueReply (second);
 
     juce::MemoryBlock reply;
     int replyLength = 0;
@@ -218,7 +236,7 @@ TEST_F (RackClientTest, TwoFramesInOneReplyServeTwoRequests)
     EXPECT_EQ (hex (reply, replyLength), hex (okMute));
 
     ASSERT_EQ (request (XFakeRackDevice::frame ("GetStr", "/Dev/Name:"), reply, replyLength), (int) second.size());
-    EXPECT_EQ (hex (reply, replyLength), hex (second)) << "taken from the bytes held since the first reply";
+    EXPECT_EQ (hex (reply, replyLength), hex (second)) << "the frame that came with the first reply was taken";
     EXPECT_TRUE (device.waitForFrames (2));
     juce::Thread::sleep (50);
     EXPECT_EQ (device.getFrames().size(), 2u);
@@ -916,4 +934,42 @@ TEST (RackClientConnection, AReplyTricklingInEndsAtTwiceTheSilenceTimeOut)
     EXPECT_LT (elapsed, 1500.0);
     EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
     EXPECT_FALSE (connection.XisActive());
+}
+
+//==============================================================================
+namespace
+{
+    int countEntries (const char* folder)
+    {
+        return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    }
+}
+
+TEST (RackClientLife, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
+{
+    XFakeRackDevice device;
+    ASSERT_TRUE (device.isListening());
+
+    const auto cycle = [&device]
+    {
+        XTCPDravikClient client;
+        client.XstartClient (true, keepAlive.data(), (int) keepAlive.size());
+        const bool sent = client.XsendMessage (deviceId, loopback, device.getPort(), false, getMute.data(), (int) getMute.size());
+        client.XstopClient();
+        return sent && device.waitForOpenCount (0);
+    };
+
+    // The first round starts what the process keeps (the thread clean-up manager).
+    ASSERT_TRUE (cycle());
+    const int threads = countEntries ("/proc/self/task");
+    const int descriptors = countEntries ("/proc/self/fd");
+
+    for (int round = 1; round <= 50; ++round)
+        ASSERT_TRUE (cycle()) << "round " << round;
+
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/task") <= threads; }))
+        << countEntries ("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/fd") <= descriptors; }))
+        << countEntries ("/proc/self/fd") << " descriptors, " << descriptors << " before";
+    EXPECT_GE (device.getAcceptedCount(), 51);
 }

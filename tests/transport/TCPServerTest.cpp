@@ -1,5 +1,7 @@
 #include "transport/XTCPServer.h"
 
+#include "foundation/XNetworkErrorLog.h"
+
 #include "XFreePort.h"
 #include "XGenericTcpPeer.h"
 #include "XLogCapture.h"
@@ -146,15 +148,20 @@ namespace
             stopServer();
         }
 
-        void startServer (int kind, int idleTimeout = XTCPServer::defaultIdleTimeoutMilliseconds)
+        void startServer (int kind, int idleTimeout = XTCPServer::defaultIdleTimeoutMilliseconds,
+                          int connectionsPerPeer = TCPServerSettings().maximumConnectionsPerPeer,
+                          int incompleteMessageMilliseconds = XTCPProcessor::defaultIncompleteMessageMilliseconds)
         {
             stopServer();
 
             port = XFreePort::pickFreeTcpPort();
             ASSERT_GT (port, 0);
 
+            auto settings = loopbackSettings();
+            settings.maximumConnectionsPerPeer = connectionsPerPeer;
+            settings.incompleteMessageMilliseconds = incompleteMessageMilliseconds;
             bool ok = false;
-            server = std::make_unique<XTCPServer> (port, kind, ok, loopbackSettings());
+            server = std::make_unique<XTCPServer> (port, kind, ok, settings);
             ASSERT_TRUE (ok);
 
             server->XaddListener (&listener);
@@ -601,7 +608,8 @@ TEST_F (TCPServerTest, AMessageBeyondItsKindsLimitClosesTheConnection)
 
 TEST_F (TCPServerTest, AConnectionBeyondSixtyFourIsClosedUntilAClosedOneIsRetired)
 {
-    startServer (4, 0);
+    // Every test peer is 127.0.0.1: here one peer may hold every slot.
+    startServer (4, 0, XTCPServer::maximumConnections + 1);
     std::vector<std::unique_ptr<XLoopbackTcpClient>> clients;
 
     for (int i = 1; i <= XTCPServer::maximumConnections; ++i)
@@ -621,6 +629,94 @@ TEST_F (TCPServerTest, AConnectionBeyondSixtyFourIsClosedUntilAClosedOneIsRetire
     const auto admitted = connect (XTCPServer::maximumConnections + 1);
     EXPECT_EQ (listener.getRemoved().size(), 1u);
     EXPECT_EQ (server->getNumConnections(), XTCPServer::maximumConnections);
+}
+
+TEST_F (TCPServerTest, PeersThatDoNotReadNeverHoldUpPushesNewConnectionsOrRequests)
+{
+    startServer (4, 0, 32);
+    std::vector<std::unique_ptr<XLoopbackTcpClient>> idle;
+
+    for (size_t i = 1; i <= 8; ++i)
+        idle.push_back (connect (i));
+
+    // Pushes far beyond what the kernel buffers hold: none waits for a peer,
+    // and a peer whose queue overflows is closed.
+    const Bytes block ((size_t) 256 * 1024, 0x55);
+    double slowest = 0.0;
+
+    for (int push = 0; push < 24; ++push)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        server->XsendMessageToAllConnections (block.data(), (int) block.size());
+        slowest = juce::jmax (slowest, juce::Time::getMillisecondCounterHiRes() - before);
+    }
+
+    // Waiting for the peers took seconds per push; copying the block into
+    // eight queues takes far less, even with a sanitizer on a busy machine.
+    EXPECT_LT (slowest, 2000.0) << "a push waited for a peer that does not read";
+    EXPECT_TRUE (waitUntil ([&] { for (auto* p : server->getProcessors()) if (! p->isClosed()) return false; return true; }, 5000));
+
+    // Meanwhile the server answers as ever.
+    listener.replyMaker = [] (int, juce::MemoryBlock& reply, int& length) { writeReply (reply, length, "4F 4B"); };
+    auto asking = connect (9);
+    ASSERT_TRUE (asking->send (bytes ("51")));
+    EXPECT_EQ (toHex (asking->receive (2).data(), 2), "4F 4B");
+}
+
+TEST_F (TCPServerTest, OnePeerAddressHoldsAtMostFourConnections)
+{
+    startServer (4, 0);
+    std::vector<std::unique_ptr<XLoopbackTcpClient>> held;
+
+    for (size_t i = 1; i <= 4; ++i)
+        held.push_back (connect (i));
+
+    XUtility::XresetNetworkErrorLog();
+    XLogCapture capture (1);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        XLoopbackTcpClient refused (port);
+        EXPECT_TRUE (refused.waitForClose()) << i;
+    }
+
+    EXPECT_EQ (server->getNumConnections(), 4);
+    EXPECT_EQ (capture.getMessages().joinIntoString ("\n").indexOf ("holds 4 connections"),
+               capture.getMessages().joinIntoString ("\n").lastIndexOf ("holds 4 connections"))
+        << "one line for the three refusals";
+    EXPECT_TRUE (capture.hasMessage ("XTCPServer->run: 127.0.0.1 holds 4 connections on port " + juce::String (port)
+                                     + " already. Connection closed."));
+
+    // One that leaves makes room for the next.
+    held.front()->close();
+    ASSERT_TRUE (waitUntil ([&] { return server->getProcessors()[0]->isClosed(); }, 2000));
+    XLoopbackTcpClient admitted (port);
+    EXPECT_FALSE (admitted.waitForClose (300));
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (TCPServerTest, AMessageNotCompleteInTimeClosesItsConnection)
+{
+    startServer (1, 0, 4, 300);
+
+    // A byte a little more often than the idle rules would notice, never the end of the frame.
+    XLoopbackTcpClient dribbling (port);
+    ASSERT_TRUE (dribbling.send (bytes ("1B")));
+    bool closed = false;
+
+    for (int i = 0; i < 20 && ! closed; ++i)
+    {
+        dribbling.send (bytes ("41"));
+        closed = dribbling.waitForClose (100);
+    }
+
+    EXPECT_TRUE (closed);
+    EXPECT_TRUE (listener.getMessages().empty());
+
+    // A whole frame in good time is taken.
+    XLoopbackTcpClient prompt (port);
+    ASSERT_TRUE (prompt.send (bytes ("1B 4F 6B 20 0D")));
+    EXPECT_TRUE (listener.waitForMessages (1));
 }
 
 TEST_F (TCPServerTest, AMessageWhoseListenerThrewIsNotHandedOverAgain)

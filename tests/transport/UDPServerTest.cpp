@@ -185,6 +185,119 @@ TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusy)
     server.XremoveServerListener (&listener);
 }
 
+TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+
+    // They wait on the socket before the thread starts, so one read takes them all.
+    XLoopbackUdpPeer peer;
+    std::vector<std::string> sent;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const juce::uint8 datagram = (juce::uint8) (0x30 + i);
+        ASSERT_TRUE (peer.send (port, { datagram }));
+        sent.push_back (toHex (&datagram, 1));
+    }
+
+    juce::Thread::sleep (50);
+    ASSERT_TRUE (server.startThread());
+    ASSERT_TRUE (listener.log.waitForCount (20));
+
+    EXPECT_EQ (listener.log.get(), sent);
+    EXPECT_EQ (server.XgetProcessorCount(), 1) << "an empty pool started a processor per message";
+
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
+}
+
+namespace
+{
+    /** Takes ten milliseconds over every message: slow, though never held up by itself. */
+    class UnhurriedListener final : public XServerListener
+    {
+    public:
+        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
+        void XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+        void XudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+        {
+            const int now = ++inFlight;
+
+            for (int seen = maxInFlight.load(); now > seen && ! maxInFlight.compare_exchange_weak (seen, now);)
+            {
+            }
+
+            juce::Thread::sleep (10);
+            --inFlight;
+            ++delivered;
+        }
+
+        std::atomic<int> inFlight { 0 }, maxInFlight { 0 }, delivered { 0 };
+    };
+
+    /** A started controller server whose socket already holds count datagrams, so that one read takes them all. */
+    struct ServerWithWaitingDatagrams
+    {
+        ServerWithWaitingDatagrams (XServerListener& listenerToAdd, int count)
+            : port (XFreePort::XpickFreeUdpPort()), server (port, bound), listener (listenerToAdd)
+        {
+            server.XaddServerListener (&listener);
+
+            for (int i = 0; bound && i < count; ++i)
+                sent = peer.send (port, { (juce::uint8) i }) && sent;
+
+            juce::Thread::sleep (50);
+            started = bound && sent && server.startThread();
+        }
+
+        ~ServerWithWaitingDatagrams()
+        {
+            server.XstopServer();
+            server.stopThread (2000);
+            server.XremoveServerListener (&listener);
+        }
+
+        int port;
+        bool bound = false, sent = true, started = false;
+        XUDPControllerServer server;
+        XServerListener& listener;
+        XLoopbackUdpPeer peer;
+    };
+}
+
+TEST (UDPServer, MessagesBehindABlockedDeliveryMoveToProcessorsOfTheirOwn)
+{
+    RecordingServerListener listener (false);
+    ServerWithWaitingDatagrams f (listener, 5);
+    ASSERT_TRUE (f.started);
+
+    EXPECT_TRUE (waitUntil ([&] { return listener.inFlight == 5; }))
+        << "in flight: " << listener.inFlight.load() << "; the others wait behind the first";
+
+    listener.openGate();
+    EXPECT_TRUE (listener.log.waitForCount (5));
+}
+
+TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMilliseconds)
+{
+    // Each delivery takes 10 ms, so none is held up by itself; twelve in a
+    // row would keep the last waiting 110 ms.
+    UnhurriedListener listener;
+    ServerWithWaitingDatagrams f (listener, 12);
+    ASSERT_TRUE (f.started);
+
+    EXPECT_TRUE (waitUntil ([&] { return listener.delivered == 12; }));
+    EXPECT_GT (listener.maxInFlight.load(), 1) << "every message waited behind the one before";
+}
+
 TEST (UDPServer, StopServerHandsOverItsProcessorsAndEndsTheRunLoop)
 {
     const int port = XFreePort::XpickFreeUdpPort();
@@ -308,4 +421,45 @@ TEST (UDPServer, DeletingTheServerWaitsForADeliveryOfAHandedOverProcessor)
     listener.openGate();
     deleter.join();
     EXPECT_EQ (listener.log.size(), 1u);
+}
+
+TEST (UDPServer, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
+{
+    const auto countEntries = [] (const char* folder)
+    {
+        return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    };
+
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+
+    const auto cycle = [&]
+    {
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        auto server = std::make_unique<XUDPControllerServer> (port, bound);
+        RecordingServerListener listener;
+        server->XaddServerListener (&listener);
+
+        const bool delivered = bound && server->startThread() && peer.send (port, { 0x41 }) && listener.log.waitForCount (1);
+        server->XstopServer();
+        server->stopThread (2000);
+        server->XremoveServerListener (&listener);
+        server.reset();
+        return delivered;
+    };
+
+    // The first round starts what the process keeps (the thread clean-up manager).
+    ASSERT_TRUE (cycle());
+    juce::Thread::sleep (200);
+    const int threads = countEntries ("/proc/self/task");
+    const int descriptors = countEntries ("/proc/self/fd");
+
+    for (int round = 1; round <= 50; ++round)
+        ASSERT_TRUE (cycle()) << "round " << round;
+
+    EXPECT_TRUE (waitUntil ([&] { return countEntries ("/proc/self/task") <= threads; }))
+        << countEntries ("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE (waitUntil ([&] { return countEntries ("/proc/self/fd") <= descriptors; }))
+        << countEntries ("/proc/self/fd") << " descriptors, " << descriptors << " before";
 }

@@ -75,7 +75,8 @@ written to FOLDER/layouts/<layout>.xml:
     | CPU_COMP | 65529  | 1       |
 
 Device icons and panel pictures (pictures.py) go to FOLDER/icons/<name>.png and
-FOLDER/pictures/<name>.png.
+FOLDER/pictures/<name>.png, the title-bar button images (buttons.py) to
+FOLDER/buttons/<name>.png.
 
 Beside the documents, the tables folder keeps NewModulePanels.list: one pipe
 table (columns ID and NAME) of the DSP and control-logic modules whose editor
@@ -94,6 +95,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 
+import buttons  # noqa: E402
 import pictures  # noqa: E402
 import symbols  # noqa: E402
 
@@ -609,17 +611,18 @@ def generated_files(tables):
 
 @functools.lru_cache(maxsize=None)
 def image_files():
-    """The symbols, icons and pictures as (path below the output folder, bytes).
+    """The symbols, icons, pictures and title-bar buttons as (path below the output folder, bytes).
     They depend on no table, so a process that generates often draws them once."""
     return tuple([(os.path.join("symbols", name + ".png"), data) for name, data in symbols.draw_all()]
                  + [(os.path.join("icons", name + ".png"), data) for name, data in pictures.draw_icons()]
-                 + [(os.path.join("pictures", name + ".png"), data) for name, data in pictures.draw_pictures()])
+                 + [(os.path.join("pictures", name + ".png"), data) for name, data in pictures.draw_pictures()]
+                 + [(os.path.join("buttons", name + ".png"), data) for name, data in buttons.draw_all()])
 
 
 def main():
     parser = argparse.ArgumentParser(description="Writes the definition library documents, default layouts and images.")
     parser.add_argument("--tables", default=TABLES, help="folder of the table files")
-    parser.add_argument("--output", default=DEFAULT_OUTPUT, help="folder that receives definitions/, layouts/, symbols/, icons/ and pictures/")
+    parser.add_argument("--output", default=DEFAULT_OUTPUT, help="folder that receives definitions/, layouts/, symbols/, icons/, pictures/ and buttons/")
     arguments = parser.parse_args()
 
     try:

@@ -11,6 +11,10 @@ using namespace HalvoranFrame;
 namespace
 {
     constexpr int smallestFrame = headerLength + framingBytes;
+
+    // The views reach byte 18 (the result): a buffer that holds that much can
+    // be bound; whether a frame fits in it is the finalisers' to say.
+    constexpr int smallestBinding = resultOffset + 1;
     constexpr int extendedLengthEnd = extendedLengthOffset + 4;
 
     void logError (const juce::String& text)
@@ -69,8 +73,7 @@ bool XHalvoranMessage::XinitializeMessage (juce::uint16& position, juce::uint8* 
 
     if (givenBuffer != nullptr)
     {
-        // Every view below reaches byte 18: a shorter buffer holds no frame.
-        if (givenSize < smallestFrame)
+        if (givenSize < smallestBinding)
         {
             logError ("XHalvoranMessage->XinitializeMessage: Buffer too small for a message " + juce::String (givenSize));
             unbindPayloads();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class XDeviceID;
@@ -57,6 +58,34 @@ namespace HalvoranFrame
     {
         bytes[0] = (juce::uint8) (value >> 8);
         bytes[1] = (juce::uint8) value;
+    }
+
+    /** The whole length of the frame whose first count bytes are given (L + 2,
+        the extended form by its 32-bit length), or 0 while too few bytes have
+        come to tell. Bytes that do not start a frame are all there is to it:
+        their count. A length beyond what an int holds is given as INT_MAX. */
+    inline int frameLengthOf (const juce::uint8* bytes, int count) noexcept
+    {
+        if (bytes == nullptr || count < 1)
+            return 0;
+
+        if (bytes[0] != startByte)
+            return count;
+
+        if (count < lengthOffset + 2)
+            return 0;
+
+        juce::uint64 length = readUInt16 (bytes + lengthOffset);
+
+        if (length == extendedLengthMark)
+        {
+            if (count < extendedLengthOffset + 4)
+                return 0;
+
+            length = readUInt32 (bytes + extendedLengthOffset);
+        }
+
+        return (int) juce::jmin ((juce::uint64) std::numeric_limits<int>::max(), length + framingBytes);
     }
 
     inline void writeUInt32 (juce::uint8* bytes, juce::uint32 value) noexcept
@@ -146,8 +175,10 @@ public:
         sets the views, writes 0 into the result byte and lets the payload take
         its views from position 19. A kind whose buffer size is 0xFFFF or more
         (the extended form) cannot allocate: that logs and leaves the message
-        without buffer. A given buffer smaller than a frame without payload is
-        refused the same way. Returns true when the message has a buffer.
+        without buffer. A given buffer too short for the header views (19
+        bytes, up to the result byte) is refused the same way; one that holds
+        them binds, and the finalisers say when the frame does not fit it.
+        Returns true when the message has a buffer.
         Subclasses then write their payload type. */
     virtual bool XinitializeMessage (juce::uint16& position, juce::uint8* frame, int frameSize);
 

@@ -1,0 +1,51 @@
+#include "gui/widgets/XTextEditorTableComponent.h"
+
+#include "gui/widgets/XBaseTableScreen.h"
+
+XTextEditorTableComponent::XTextEditorTableComponent (int cellRow, int cellColumn, XBaseTableScreen* cellOwner)
+    : XBaseTableComponent (cellRow, cellColumn, cellOwner)
+{
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour());
+    editor.addListener (this);
+    addAndMakeVisible (editor);
+}
+
+XTextEditorTableComponent::~XTextEditorTableComponent()
+{
+    editor.removeListener (this);
+}
+
+void XTextEditorTableComponent::XsetCellText (const juce::String& text)
+{
+    cellText = text;
+    editor.setText (text, true);
+}
+
+void XTextEditorTableComponent::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    commit();
+}
+
+void XTextEditorTableComponent::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    editor.setText (cellText, true);
+}
+
+void XTextEditorTableComponent::textEditorFocusLost (juce::TextEditor&)
+{
+    // An owner that shows a box about a refusal moves the focus to it while
+    // it is still being asked; that focus loss is part of the same edit.
+    if (! committing)
+        commit();
+}
+
+void XTextEditorTableComponent::commit()
+{
+    const juce::ScopedValueSetter<bool> duringCommit (committing, true);
+    const auto text = editor.getText();
+
+    if (owner == nullptr || owner->XcellTextChanged (row, column, text))
+        cellText = text;
+    else
+        editor.setText (cellText, true);
+}

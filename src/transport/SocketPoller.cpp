@@ -1,0 +1,324 @@
+#include "transport/SocketPoller.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace
+{
+    // The key of the poller's own wake-up handle; connections count from 1.
+    constexpr std::uint64_t wakeUpKey = 0;
+    constexpr int eventsPerWait = 256;
+
+    // Times are rounded up to this step, so that the passes of many
+    // connections due about the same time start from one wake-up.
+    constexpr double timeStepMilliseconds = 50.0;
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+}
+
+std::shared_ptr<SocketPoller> SocketPoller::getShared()
+{
+    static std::mutex creation;
+    static std::weak_ptr<SocketPoller> current;
+
+    const std::lock_guard<std::mutex> guard (creation);
+    auto shared = current.lock();
+
+    if (shared == nullptr)
+    {
+        shared = std::make_shared<SocketPoller>();
+        current = shared;
+    }
+
+    return shared;
+}
+
+SocketPoller::SocketPoller (int numPoolThreads)
+    : epollHandle (::epoll_create1 (EPOLL_CLOEXEC)),
+      wakeHandle (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.u64 = wakeUpKey;
+    ::epoll_ctl (epollHandle, EPOLL_CTL_ADD, wakeHandle, &event);
+
+    waiter = std::thread ([this] { waitLoop(); });
+
+    for (int i = 0; i < juce::jmax (1, numPoolThreads); ++i)
+        pool.emplace_back ([this] { poolLoop(); });
+}
+
+SocketPoller::~SocketPoller()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        jassert (entries.empty());
+        ending = true;
+    }
+
+    workReady.notify_all();
+    interruptWait();
+
+    waiter.join();
+
+    // Connections are removed before they go, and never inside their own
+    // pass, so the last holder is never one of the pool's threads.
+    for (auto& thread : pool)
+        thread.join();
+
+    ::close (wakeHandle);
+    ::close (epollHandle);
+}
+
+//==============================================================================
+void SocketPoller::add (Connection& connection, int handle, Next first)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (entries.count (&connection) > 0)
+        return;
+
+    auto entry = std::make_shared<Entry>();
+    entry->connection = &connection;
+    entry->handle = handle;
+    entry->key = nextKey++;
+    entry->next = first;
+
+    entries.emplace (&connection, entry);
+    byKey.emplace (entry->key, entry);
+
+    arm (*entry);
+    setDeadline (*entry, first.dueAt);
+}
+
+void SocketPoller::remove (Connection& connection)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    const auto found = entries.find (&connection);
+
+    if (found == entries.end())
+        return;
+
+    auto entry = found->second;
+    entry->removed = true;
+    entry->next = {};
+    arm (*entry);
+    setDeadline (*entry, 0.0);
+    entries.erase (found);
+    byKey.erase (entry->key);
+
+    if (entry->running && entry->runner != std::this_thread::get_id())
+        passEnded.wait (guard, [&] { return ! entry->running; });
+}
+
+void SocketPoller::unwatch (Connection& connection)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto found = entries.find (&connection);
+
+    if (found == entries.end())
+        return;
+
+    auto& entry = *found->second;
+    entry.next.watchReadable = false;
+    arm (entry);
+    entry.handle = -1;
+}
+
+void SocketPoller::wake (Connection& connection)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto found = entries.find (&connection);
+
+    if (found != entries.end())
+        schedule (*found->second);
+}
+
+//==============================================================================
+void SocketPoller::schedule (Entry& entry)
+{
+    if (entry.removed)
+        return;
+
+    if (entry.running)
+    {
+        entry.again = true;
+        return;
+    }
+
+    if (entry.queued)
+        return;
+
+    entry.queued = true;
+    work.push_back (byKey.at (entry.key));
+    workReady.notify_one();
+}
+
+void SocketPoller::arm (Entry& entry)
+{
+    const bool wanted = entry.handle >= 0 && entry.next.watchReadable && ! entry.removed;
+
+    if (wanted)
+    {
+        // One-shot: a socket that stays readable starts one pass, not a stream of them.
+        epoll_event event {};
+        event.events = EPOLLIN | EPOLLONESHOT;
+        event.data.u64 = entry.key;
+
+        if (::epoll_ctl (epollHandle, entry.inWaitSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, entry.handle, &event) == 0)
+            entry.inWaitSet = true;
+    }
+    else if (entry.inWaitSet)
+    {
+        // Out of the set: a closed peer's socket would report itself for ever.
+        ::epoll_ctl (epollHandle, EPOLL_CTL_DEL, entry.handle, nullptr);
+        entry.inWaitSet = false;
+    }
+}
+
+void SocketPoller::setDeadline (Entry& entry, double dueAt)
+{
+    if (entry.deadline > 0.0)
+        deadlines.erase ({ entry.deadline, entry.key });
+
+    entry.deadline = entry.removed || dueAt <= 0.0 ? 0.0
+                                                   : std::ceil (dueAt / timeStepMilliseconds) * timeStepMilliseconds;
+
+    if (entry.deadline > 0.0)
+    {
+        deadlines.insert ({ entry.deadline, entry.key });
+
+        if (waitingUntil == 0.0 || entry.deadline < waitingUntil)
+            interruptWait();
+    }
+}
+
+void SocketPoller::interruptWait()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write (wakeHandle, &one, sizeof (one));
+}
+
+//==============================================================================
+void SocketPoller::waitLoop()
+{
+    juce::Thread::setCurrentThreadName ("Socket Poller");
+    std::vector<epoll_event> events ((size_t) eventsPerWait);
+    int timeout = -1;
+
+    for (;;)
+    {
+        const int count = ::epoll_wait (epollHandle, events.data(), eventsPerWait, timeout);
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (ending)
+            return;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto key = events[(size_t) i].data.u64;
+
+            if (key == wakeUpKey)
+            {
+                std::uint64_t drained = 0;
+                [[maybe_unused]] const auto read = ::read (wakeHandle, &drained, sizeof (drained));
+                continue;
+            }
+
+            if (const auto found = byKey.find (key); found != byKey.end())
+            {
+                found->second->readable = true;
+                schedule (*found->second);
+            }
+        }
+
+        const auto time = now();
+
+        while (! deadlines.empty() && deadlines.begin()->first <= time)
+        {
+            const auto key = deadlines.begin()->second;
+            deadlines.erase (deadlines.begin());
+
+            if (const auto found = byKey.find (key); found != byKey.end())
+            {
+                found->second->deadline = 0.0;
+                schedule (*found->second);
+            }
+        }
+
+        if (deadlines.empty())
+        {
+            waitingUntil = 0.0;
+            timeout = -1;
+        }
+        else
+        {
+            waitingUntil = deadlines.begin()->first;
+            timeout = juce::jmax (1, (int) std::ceil (waitingUntil - time));
+        }
+    }
+}
+
+void SocketPoller::poolLoop()
+{
+    juce::Thread::setCurrentThreadName ("Socket Poller Pass");
+    std::unique_lock<std::mutex> guard (lock);
+
+    for (;;)
+    {
+        workReady.wait (guard, [this] { return ending || ! work.empty(); });
+
+        if (ending)
+            return;
+
+        auto entry = work.front();
+        work.pop_front();
+        entry->queued = false;
+
+        if (entry->removed)
+            continue;
+
+        entry->running = true;
+        entry->runner = std::this_thread::get_id();
+        const bool readable = entry->readable;
+        entry->readable = false;
+        setDeadline (*entry, 0.0);
+        guard.unlock();
+
+        Next next;
+
+        try
+        {
+            next = entry->connection->servePass (readable);
+        }
+        catch (...)
+        {
+            // A pass catches what it expects; anything else leaves the connection unwatched.
+        }
+
+        guard.lock();
+        entry->running = false;
+        entry->runner = {};
+
+        if (! entry->removed)
+        {
+            entry->next = next;
+            arm (*entry);
+            setDeadline (*entry, next.dueAt);
+
+            if (entry->again)
+            {
+                entry->again = false;
+                schedule (*entry);
+            }
+        }
+
+        passEnded.notify_all();
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+/**
+    Waits on the sockets of many connections at once, so that an installation's
+    hundreds of device connections cost a few threads instead of one each.
+
+    One thread waits for all watched sockets together (one epoll wait) and for
+    the earliest time any connection asked for; a small fixed pool of threads
+    runs the connections' passes. A pass is one connection's work when its
+    socket has become readable, when its time has come, or when it was woken:
+    it reads what is there, delivers, sends what is due, and tells when it
+    wants the next pass and whether its socket is to be watched meanwhile. A
+    connection never has two passes at once, and its passes run in the order
+    they were asked for, so what it delivers stays in order.
+
+    Times are kept in steps of 50 ms, so that connections due about the same
+    time share one wake-up of the waiting thread.
+
+    A pass may block (a listener that waits, a send to a peer that does not
+    read); it then holds one pool thread and the other connections go on with
+    the rest. Passes that wait on the network for long belong on the caller's
+    thread, not here.
+
+    Ownership: shared. getShared hands out the one poller of the process while
+    anybody holds it and starts a new one after the last holder has let go;
+    its threads end with it. A watched connection must be removed before it
+    goes.
+
+    Thread: every function may be called from any thread. remove waits for a
+    pass of the connection under way on another thread, so a connection's
+    owner must not remove it while holding a lock that the pass may want.
+*/
+class SocketPoller
+{
+public:
+    /** What a pass asks for next. */
+    struct Next
+    {
+        /** juce::Time::getMillisecondCounterHiRes time of the next pass
+            whatever the socket does; 0 for none. */
+        double dueAt = 0.0;
+
+        /** Whether the socket's readability is to start a pass. */
+        bool watchReadable = false;
+    };
+
+    /** A watched connection. */
+    class Connection
+    {
+    public:
+        virtual ~Connection() = default;
+
+        /** One pass, on a pool thread. readable: the socket was found
+            readable since the last pass. */
+        virtual Next servePass (bool readable) = 0;
+    };
+
+    /** The process's poller, started when nobody holds one. */
+    static std::shared_ptr<SocketPoller> getShared();
+
+    /** Use getShared; a poller of its own only where a test needs one. */
+    explicit SocketPoller (int numPoolThreads = defaultPoolThreads);
+
+    /** Ends the threads. Every connection must have been removed. */
+    ~SocketPoller();
+
+    /** Starts watching the connection's socket (handle) as first says; with
+        first.dueAt 0 and no readability wanted, the connection waits for wake. */
+    void add (Connection& connection, int handle, Next first);
+
+    /** Stops watching: no pass starts after it returns, and a pass under way
+        on another thread has ended. Nothing happens for a connection not added. */
+    void remove (Connection& connection);
+
+    /** Stops watching the connection's socket without waiting for anything;
+        its times and wakes still start passes. A connection calls it before
+        it closes its socket, also from inside its own pass. */
+    void unwatch (Connection& connection);
+
+    /** Asks for a pass of the connection soon, whatever its socket does. */
+    void wake (Connection& connection);
+
+    /** Threads the poller runs: the waiting one and the pool. */
+    int getNumThreads() const noexcept { return 1 + (int) pool.size(); }
+
+    static constexpr int defaultPoolThreads = 4;
+
+private:
+    struct Entry
+    {
+        Connection* connection = nullptr;
+        int handle = -1;
+        std::uint64_t key = 0;
+        Next next;
+        bool queued = false;        // waiting for a pool thread
+        bool running = false;       // a pool thread runs its pass
+        bool readable = false;      // seen readable since the last pass
+        bool again = false;         // asked for while running: run once more
+        bool removed = false;
+        bool inWaitSet = false;     // its socket is in the epoll set
+        double deadline = 0.0;      // its entry in deadlines; 0: none
+        std::thread::id runner;
+    };
+
+    using Deadline = std::pair<double, std::uint64_t>;
+
+    void waitLoop();
+    void poolLoop();
+    void schedule (Entry& entry);
+    void arm (Entry& entry);
+    void setDeadline (Entry& entry, double dueAt);
+    void interruptWait();
+
+    const int epollHandle;
+    const int wakeHandle;
+
+    std::mutex lock;
+    std::condition_variable workReady;
+    std::condition_variable passEnded;
+    std::map<Connection*, std::shared_ptr<Entry>> entries;
+    std::map<std::uint64_t, std::shared_ptr<Entry>> byKey;
+    std::set<Deadline> deadlines;
+    std::deque<std::shared_ptr<Entry>> work;
+    std::uint64_t nextKey = 1;
+    double waitingUntil = 0.0;      // when the waiting thread wakes by itself; 0: never
+    bool ending = false;
+
+    std::thread waiter;
+    std::vector<std::thread> pool;
+
+    JUCE_DECLARE_NON_COPYABLE (SocketPoller)
+};

@@ -1,0 +1,328 @@
+// The services, proxy managers and registry as the application wires them,
+// under load: many fake devices on 127.0.0.1 report all the time while the
+// services start and stop, and while devices are discovered. Loopback only,
+// ports picked free, every wait bounded.
+
+#include "app/ProxyManagerRegistration.h"
+
+#include "dante/XDanteBase.h"
+#include "dante/XDanteBrowseProcessor.h"
+#include "dante/XDanteClasses.h"
+#include "dante/XDanteProcessDeviceList.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XPhysicalDeviceManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "services/ServiceLifecycle.h"
+#include "services/XIP232Service.h"
+#include "transport/XNetworkThreadCleanupManager.h"
+#include "transport/XNetworkTimerManager.h"
+#include "transport/compact/XHalvoranMessage.h"
+
+#include "foundation/XAddressConversions.h"
+#include "foundation/XSystemSettings.h"
+
+#include "LoopbackServiceSetup.h"
+#include "XFakeDeviceFarm.h"
+#include "XFakeMessageBoxPresenter.h"
+#include "XMessageLoop.h"
+#include "XScopedShippedDefinitions.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <functional>
+
+namespace
+{
+    const juce::String ownMac ("02-00-00-00-00-01");
+
+    constexpr int heartbeatPeriodMilliseconds = 500;
+
+    class ProxyManagerShell final : public ServiceLifecycle::Shell
+    {
+    public:
+        void registerServiceListeners() override    { ProxyManagerRegistration::registerWithServices(); }
+        void unregisterServiceListeners() override  { ProxyManagerRegistration::unregisterFromServices(); }
+        void danteProcessingStopped() override      {}
+    };
+
+    int countEntries (const char* folder)
+    {
+        return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    }
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+
+
+
+    /** How long the message thread keeps a message waiting: a probe is
+        posted every 5 ms from a thread of its own, and the longest time from
+        posting to delivery is kept. What the message thread does for devices
+        comes between two probes, so a long wait shows it busy or blocked. */
+    class MessageThreadProbe
+    {
+    public:
+        MessageThreadProbe()
+            : thread ([this]
+              {
+                  while (! stopping)
+                  {
+                      const auto posted = now();
+                      juce::MessageManager::callAsync ([state = state, posted]
+                      {
+                          const auto waited = now() - posted;
+                          auto longest = state->longest.load();
+
+                          while (waited > longest && ! state->longest.compare_exchange_weak (longest, waited)) {}
+                      });
+
+                      juce::Thread::sleep (5);
+                  }
+              })
+        {
+        }
+
+        ~MessageThreadProbe()
+        {
+            stopping = true;
+            thread.join();
+        }
+
+        /** The longest wait since the last call, in milliseconds. */
+        double takeLongest()       { return state->longest.exchange (0.0); }
+
+    private:
+        struct State
+        {
+            std::atomic<double> longest { 0.0 };
+        };
+
+        std::shared_ptr<State> state = std::make_shared<State>();
+        std::atomic<bool> stopping { false };
+        std::thread thread;
+    };
+
+    //==============================================================================
+    class ServiceLoad : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (definitions.isLoaded());
+
+            XregisterProxyClasses();
+            XregisterDanteClasses();
+
+            auto& systemSettings = XSystemSettings::XgetSystemSettings();
+            systemSettings.offline = false;
+            systemSettings.localAddresses.clear();
+            previousOwnIdentity = XHalvoranMessage::XgetOwnDeviceID();
+
+            std::array<juce::uint8, 6> mac {};
+            ASSERT_TRUE (XUtility::XparseMACAddress (ownMac, mac.data()));
+            LoopbackServiceSetup::setOwnIdentity (identity, mac);
+            ASSERT_TRUE (LoopbackServiceSetup::pickServicePorts (settings));
+        }
+
+        void TearDown() override
+        {
+            if (lifecycle != nullptr)
+                stopEverything();
+
+            XHalvoranMessage::XsetOwnDeviceID (previousOwnIdentity);
+        }
+
+        void pointAt (const XFakeDeviceFarm& farm)
+        {
+            settings.compactDevicePort = farm.getCompactPort();
+            settings.serialBridgePort = farm.getCompactPort();
+        }
+
+        /** The application's start-up of the services and managers. */
+        void startEverything()
+        {
+            ServiceLifecycle::createServices();
+            XIP232Service::getInstance().setLoopStep (20);
+            lifecycle = std::make_unique<ServiceLifecycle> (shell, settings);
+            lifecycle->startServices (&identity);
+        }
+
+        /** The application's shut-down, each step timed: the services' stop,
+            then, on the message thread, the managers' deletion. */
+        void stopEverything()
+        {
+            const auto stopStart = now();
+            lifecycle->stopServices();
+            lastStopMilliseconds = now() - stopStart;
+            lifecycle.reset();
+
+            const auto deleteStart = now();
+            ProxyManagerRegistration::deleteManagers();
+            lastDeleteMilliseconds = now() - deleteStart;
+
+            XProxyProcessorPool::XdeleteInstance();
+            ServiceLifecycle::deleteServices();
+            XDanteBase::XdeleteInstance();
+            XDanteBrowseProcessor::XdeleteInstance();
+            XDanteProcessDeviceList::XdeleteInstance();
+            XNetworkTimerManager::XshutdownInstance();
+            XNetworkThreadCleanupManager::XshutdownInstance();
+
+            // Announcements posted by service threads that were still running.
+            dispatchPendingMessages();
+        }
+
+        /** Runs the message loop for the time, or until the condition holds. */
+        void runMessageLoop (int milliseconds, const std::function<bool()>& condition = {})
+        {
+            const auto end = now() + milliseconds;
+
+
+            while (now() < end && ! (condition && condition()))
+            {
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+            }
+        }
+
+        static int countOnline (int racks, int compacts)
+        {
+            auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+
+            if (registry == nullptr)
+                return 0;
+
+            int online = 0;
+
+            const auto isOnline = [registry] (juce::uint64 key)
+            {
+                auto* device = registry->findDevice (key);
+                return device != nullptr && device->XisDeviceOnline();
+            };
+
+            for (int i = 0; i < racks; ++i)
+                online += isOnline (XFakeDeviceFarm::rackKey (i)) ? 1 : 0;
+
+            for (int i = 0; i < compacts; ++i)
+                online += isOnline (XFakeDeviceFarm::compactKey (i)) ? 1 : 0;
+
+            return online;
+        }
+
+        XScopedShippedDefinitions definitions;
+        juce::ScopedJuceInitialiser_GUI gui;
+
+        ServiceNetworkSettings settings;
+        XHalvoranDeviceID identity;
+        XFakeMessageBoxPresenter presenter;
+        ProxyManagerShell shell;
+        std::unique_ptr<ServiceLifecycle> lifecycle;
+        double lastStopMilliseconds = 0.0, lastDeleteMilliseconds = 0.0;
+
+    private:
+        const XDeviceID* previousOwnIdentity = nullptr;
+    };
+}
+
+//==============================================================================
+TEST_F (ServiceLoad, FiftyStartsAndStopsWhileAHundredDevicesReportEachEndInTimeAndLeaveNothingBehind)
+{
+    // Panels: the cycles are about the services and managers, not the DSP proxies' work.
+    XFakeDeviceFarm farm (50, 50, ownMac, { "LUMORA", "MINI_S4K1" });
+    ASSERT_TRUE (farm.isReady());
+    pointAt (farm);
+    farm.start (settings.rackServiceLocalPort, settings.compactServicePort, heartbeatPeriodMilliseconds);
+
+    // Everything a cycle makes is made once before counting, so that what
+    // the framework keeps for good (its own threads, caches) is in the count.
+    startEverything();
+    runMessageLoop (300);
+    stopEverything();
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+
+    const int threadsBefore = countEntries ("/proc/self/task");
+    const int descriptorsBefore = countEntries ("/proc/self/fd");
+    double slowestStop = 0.0, slowestDelete = 0.0;
+
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        // Each start finds the devices on the network, not in the list of the one before.
+        XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+        startEverything();
+        ASSERT_TRUE (lifecycle->isOnline());
+        EXPECT_TRUE (presenter.shown.empty()) << "a service port could not be bound";
+
+        // Reports keep coming while the services stop, as they do on a real network.
+        runMessageLoop (100 + 10 * (cycle % 10));
+        stopEverything();
+
+        ASSERT_LT (lastStopMilliseconds, 5000.0) << "cycle " << cycle;
+        slowestStop = juce::jmax (slowestStop, lastStopMilliseconds);
+        slowestDelete = juce::jmax (slowestDelete, lastDeleteMilliseconds);
+    }
+
+    farm.stopBeating();
+
+    // Threads that were told to end may take a moment to be gone.
+    const auto end = now() + 5000;
+
+    while (now() < end && (countEntries ("/proc/self/task") > threadsBefore
+                           || countEntries ("/proc/self/fd") > descriptorsBefore))
+        juce::Thread::sleep (20);
+
+    EXPECT_LE (countEntries ("/proc/self/task"), threadsBefore);
+    EXPECT_LE (countEntries ("/proc/self/fd"), descriptorsBefore);
+    EXPECT_LT (slowestDelete, 1000.0) << "deleting the managers waited for the devices' workers";
+    RecordProperty ("slowest_stop_ms", juce::String (slowestStop, 1).toStdString());
+}
+
+TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrTheShutDown)
+{
+    constexpr int racks = 100, compacts = 100;
+    XFakeDeviceFarm farm (racks, compacts, ownMac);
+    ASSERT_TRUE (farm.isReady());
+    pointAt (farm);
+
+    startEverything();
+    MessageThreadProbe probe;
+    farm.start (settings.rackServiceLocalPort, settings.compactServicePort, heartbeatPeriodMilliseconds);
+    probe.takeLongest();
+
+    const auto discoveryStart = now();
+    runMessageLoop (30000, [] { return countOnline (racks, compacts) == racks + compacts; });
+    const auto duringDiscovery = probe.takeLongest();
+    ASSERT_EQ (countOnline (racks, compacts), racks + compacts)
+        << "after " << (now() - discoveryStart) << " ms: racks " << countOnline (racks, 0) << ", compacts "
+        << countOnline (0, compacts);
+
+    // The steady state that follows: heartbeats and the information fetched again now and then.
+    runMessageLoop (1000);
+    const auto steady = probe.takeLongest();
+
+    // The shut-down's steps on the message thread, each timed.
+    const auto unregisterStart = now();
+    ProxyManagerRegistration::unregisterFromServices();
+    const auto unregistering = now() - unregisterStart;
+    runMessageLoop (200);
+    const auto whileStopping = probe.takeLongest();
+    stopEverything();
+
+    // Discovery and the steady state keep the message thread busy for longer
+    // than 50 ms at times (Debug with sanitizers, on a shared machine), but
+    // never for the seconds that service threads holding the message-manager
+    // lock or a list write on the message thread took.
+    EXPECT_LT (duringDiscovery, 3000.0);
+    EXPECT_LT (steady, 1000.0);
+    EXPECT_LT (whileStopping, 50.0);
+    EXPECT_LT (unregistering, 50.0);
+    EXPECT_LT (lastDeleteMilliseconds, 3000.0) << "deleting the managers waited for the devices' workers";
+}

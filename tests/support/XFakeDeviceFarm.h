@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** The models the devices of an XFakeDeviceFarm report: DSP processors unless told otherwise. */
+struct XFakeDeviceModels
+{
+    juce::String rack { "DRAVIK_1U" }, compact { "HALVORAN_0808" };
+};
+
+//==============================================================================
+/**
+    Many fake devices of both families at once, for tests of the services,
+    proxy managers and registry under load. Loopback only: every socket is
+    bound to 127.0.0.1 on a port the system picks, and everything goes to
+    127.0.0.1.
+
+    Rack devices (MACs 02-DE-00-00-hh-ll): each listens on a TCP port of its
+    own, named in its heartbeat as control port and in its information as
+    control and update port; it answers "DevInfo" with its information
+    (addressed to the computer's MAC given, the rack model, name
+    "Rack <n>") and "KeepAlive" with a keep-alive, takes subscriptions
+    silently and refuses everything else with an "Error". Compact devices (MACs 02-DC-00-00-hh-ll): one UDP
+    socket stands for all of them; every device-information request that
+    reaches it is answered by every compact device, one answer every 300
+    microseconds (the compact model,
+    name "Compact <n>", address 127.1.<n / 256>.<n % 256>: one address per
+    device, as on a real network; nothing listens there).
+
+    Once start is called, every device sends a heartbeat each period: rack
+    heartbeats to the rack service's port, compact ones to the compact
+    service's port, until stopBeating or destruction.
+
+    Thread: one thread of its own serves every socket through poll; every
+    public function may be called from the test's thread. Bounded: the farm
+    never sends more than its devices' heartbeats and answers.
+*/
+class XFakeDeviceFarm
+{
+public:
+    using Bytes = std::vector<juce::uint8>;
+
+    using Models = XFakeDeviceModels;
+
+    XFakeDeviceFarm (int rackCount, int compactCount, const juce::String& computerMacText, const Models& models = {});
+    ~XFakeDeviceFarm();
+
+    /** True when every socket could be bound. */
+    bool isReady() const noexcept                   { return ready; }
+
+    /** The UDP port where the compact devices hear the compact service. */
+    int getCompactPort() const noexcept             { return compactPort; }
+
+    /** Starts the heartbeats (and the answers to the compact service, which go to its port). */
+    void start (int rackServicePort, int compactServicePort, int periodMilliseconds);
+
+    /** No more heartbeats; answers go on. */
+    void stopBeating();
+
+    static juce::uint64 rackKey (int index) noexcept;
+    static juce::uint64 compactKey (int index) noexcept;
+    static juce::String rackMacText (int index);
+
+private:
+    struct RackDevice;
+    struct Connection;
+
+    void run();
+    void sendHeartbeats();
+    void answerCompactRequests();
+    void serveConnection (Connection& connection);
+
+    const juce::String computerMac;
+    std::vector<std::unique_ptr<RackDevice>> racks;
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<Bytes> compactInformation;
+    int udpSocket = -1;
+    int compactPort = 0;
+    bool ready = false;
+
+    std::mutex mutex;   // the ports and period below
+    int rackServicePort = 0, compactServicePort = 0, period = 0;
+
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
