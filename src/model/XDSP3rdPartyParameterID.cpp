@@ -466,6 +466,12 @@ bool XDSP3rdPartyParameterID::XgetWriteRequest (juce::MemoryBlock& request, int 
     return checksumType == checksumNone || xapplyChecksum (request);
 }
 
+bool XDSP3rdPartyParameterID::XgetTestWriteRequest (juce::MemoryBlock& request) const
+{
+    assignBytes (request, writeBytes);
+    return ! request.isEmpty() && (checksumType == checksumNone || xapplyChecksum (request));
+}
+
 bool XDSP3rdPartyParameterID::XgetReadRequest (juce::MemoryBlock& request) const
 {
     assignBytes (request, readBytes);

@@ -163,6 +163,10 @@ public:
         value does not fit its window or the checksum cannot be written. */
     bool XgetWriteRequest (juce::MemoryBlock& request, int value) const;
 
+    /** The write message as the screen's preview shows it, for a test send:
+        the write bytes with their checksum. False without write bytes. */
+    bool XgetTestWriteRequest (juce::MemoryBlock& request) const;
+
     /** The read request: the read bytes with their checksum. */
     bool XgetReadRequest (juce::MemoryBlock& request) const;
 

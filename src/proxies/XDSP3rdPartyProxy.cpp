@@ -187,9 +187,8 @@ void XDSP3rdPartyTestProcessor::run()
     else if (testMode == 1)
     {
         parameter->clearTestBytes();
-        // The write command as the user entered it.
-        request = parameter->getWriteBytes();
-        services.thirdPartyTestWrite (&adapter, request);
+        if (parameter->XgetTestWriteRequest (request))
+            services.thirdPartyTestWrite (&adapter, request);
     }
     else
     {

@@ -71,8 +71,10 @@ int XTCPClientConnection::request (const void* bytes, int length, juce::uint8* r
             return whole > 0 && received >= whole;
         };
 
+        // A worker told to stop gives up between steps, as on a timeout.
         for (int elapsed = 0; lastRead >= 0 && ! isComplete()
-                                && elapsed < timing.plainReplyTimeout; elapsed += receiveStepMilliseconds)
+                                && elapsed < timing.plainReplyTimeout && ! juce::Thread::currentThreadShouldExit();
+             elapsed += receiveStepMilliseconds)
         {
             if (socket != nullptr && socket->isConnected()
                  && socket->waitUntilReady (true, receiveStepMilliseconds) == 1)

@@ -11,7 +11,8 @@
 
     The receive waits in steps of up to 20 ms and gives up after 2750 steps
     (timing.plainReplyTimeout of 55000 ms), counted whether bytes arrive or
-    not. A readable socket that reads nothing means that the peer has closed
+    not, and sooner when the calling thread is told to exit (a framework
+    thread's exit flag, checked between steps). A readable socket that reads nothing means that the peer has closed
     the connection: it is inactivated. A reply whose own first bytes tell its
     length (a framed reply, sendAndReadFrame) ends as soon as that many bytes
     are in, however large the caller's buffer.

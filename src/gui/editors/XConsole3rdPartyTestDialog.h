@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gui/editors/XConsole3rdPartyTestScreen.h"
+
+/**
+    The dialog around XConsole3rdPartyTestScreen: the screen in a scrolling
+    viewport and one "Ok" button, which ends the enclosing dialog window with
+    result 0.
+
+    One instance for the process, made on first use and deleted at shutdown
+    (XdeleteInstance). Launched asynchronously by the parameter screen's test
+    buttons. Message thread only.
+*/
+class XConsole3rdPartyTestDialog final : public juce::Component,
+                                         private juce::Button::Listener
+{
+public:
+    /** The one dialog, made with its screen on first use. */
+    static XConsole3rdPartyTestDialog* XgetInstance();
+
+    /** The dialog when it has been made, else null; never makes one. */
+    static XConsole3rdPartyTestDialog* XgetExistingInstance() noexcept;
+
+    /** Deletes the dialog, ending a running test first. */
+    static void XdeleteInstance();
+
+    ~XConsole3rdPartyTestDialog() override;
+
+    /** Keeps the parameter and starts the test on the screen. */
+    void XstartTest (XDSP3rdPartyParameterID* parameter, int kind);
+
+    XConsole3rdPartyTestScreen& getScreen() noexcept    { return screen; }
+    juce::Button& getOkButton() noexcept                { return okButton; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    XConsole3rdPartyTestDialog();
+    void buttonClicked (juce::Button* button) override;
+
+    XDSP3rdPartyParameterID* parameter = nullptr;
+    XConsole3rdPartyTestScreen screen;
+    juce::Viewport viewport;
+    juce::TextButton okButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsole3rdPartyTestDialog)
+};
