@@ -1,5 +1,6 @@
 #include "controllogic/LuaScriptRunner.h"
 
+#include "controllogic/LuaPatternFunctions.h"
 #include "foundation/XUtf8Decoding.h"
 
 #include <lua.hpp>
@@ -14,6 +15,9 @@ namespace
     /** How many instructions pass between two looks at the count. */
     constexpr int hookStep = 1000;
 
+    /** Pattern matching steps that cost as much time as one instruction. */
+    constexpr int64_t stepsPerInstruction = 4;
+
     /** What the allocator and the instruction hook of one state keep: the
         allocator's user data, so a hook finds it through the state. */
     struct Accounting
@@ -23,6 +27,7 @@ namespace
         bool refused = false;
         juce::int64 executed = 0;
         juce::int64 instructionLimit = 0;
+        juce::int64 unbookedSteps = 0;     ///< pattern steps short of a whole instruction
     };
 
     void* allocate (void* userData, void* block, size_t oldSize, size_t newSize)
@@ -58,11 +63,10 @@ namespace
         return *static_cast<Accounting*> (userData);
     }
 
-    void countInstructions (lua_State* L, lua_Debug*)
-    {
-        auto& accounting = accountingOf (L);
-        accounting.executed += lua_gethookcount (L);
+    void countInstructions (lua_State* L, lua_Debug*);
 
+    void stopWhenOverLimit (lua_State* L, const Accounting& accounting)
+    {
         if (accounting.executed < accounting.instructionLimit)
             return;
 
@@ -72,6 +76,36 @@ namespace
         lua_pushfstring (L, "instruction limit of %I reached", (lua_Integer) accounting.instructionLimit);
         lua_error (L);
     }
+
+    void countInstructions (lua_State* L, lua_Debug*)
+    {
+        auto& accounting = accountingOf (L);
+        accounting.executed += lua_gethookcount (L);
+        stopWhenOverLimit (L, accounting);
+    }
+
+    /** Pattern matching spends from the instruction limit, at a rate that
+        keeps a limit's worth of matching about as long as a limit's worth of
+        script. */
+    class PatternStepBudget final : public LuaPatternFunctions::StepBudget
+    {
+    public:
+        int64_t getStepsLeft (lua_State* L) override
+        {
+            const auto& accounting = accountingOf (L);
+            const auto instructionsLeft = std::max ((juce::int64) 0, accounting.instructionLimit - accounting.executed);
+            return instructionsLeft * stepsPerInstruction - accounting.unbookedSteps;
+        }
+
+        void spend (lua_State* L, int64_t steps) override
+        {
+            auto& accounting = accountingOf (L);
+            const auto total = accounting.unbookedSteps + steps;
+            accounting.executed += total / stepsPerInstruction;
+            accounting.unbookedSteps = total % stepsPerInstruction;
+            stopWhenOverLimit (L, accounting);
+        }
+    };
 
     int openSandboxLibraries (lua_State* L)
     {
@@ -89,6 +123,8 @@ namespace
             luaL_requiref (L, library.name, library.func, 1);
             lua_pop (L, 1);
         }
+
+        LuaPatternFunctions::install (L, *static_cast<PatternStepBudget*> (lua_touserdata (L, 1)));
 
         // Files, code from text at run time and the collector's controls stay out of reach.
         for (const char* name : { "dofile", "loadfile", "load", "require", "print", "collectgarbage" })
@@ -240,6 +276,7 @@ struct LuaScriptRunner::State
     }
 
     Accounting accounting;
+    PatternStepBudget patternBudget;
     lua_State* lua = nullptr;
 };
 
@@ -265,8 +302,9 @@ juce::Result LuaScriptRunner::openState()
 
     lua_sethook (fresh->lua, countInstructions, LUA_MASKCOUNT, hookStep);
     lua_pushcfunction (fresh->lua, openSandboxLibraries);
+    lua_pushlightuserdata (fresh->lua, &fresh->patternBudget);
 
-    if (const int status = lua_pcall (fresh->lua, 0, 0, 0); status != LUA_OK)
+    if (const int status = lua_pcall (fresh->lua, 1, 0, 0); status != LUA_OK)
         return juce::Result::fail (errorText (fresh->lua, status, fresh->accounting));
 
     state = std::move (fresh);
@@ -294,6 +332,7 @@ LuaScriptRunner::Outcome LuaScriptRunner::run (const juce::String& body, const s
     auto* L = state->lua;
     auto& accounting = state->accounting;
     accounting.executed = 0;
+    accounting.unbookedSteps = 0;
     accounting.refused = false;
     lua_settop (L, 0);
     lua_sethook (L, countInstructions, LUA_MASKCOUNT, hookStep);
