@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -199,7 +200,8 @@ namespace
         size_t subjectLength = 0, patternLength = 0;
         luaL_checklstring (L, 1, &subjectLength);
         const char* text = luaL_checklstring (L, 2, &patternLength);
-        const size_t from = std::min (startArgument (L, 3, subjectLength), subjectLength + 1);
+        // A start past the end leaves nothing to match, not even an empty match at the end.
+        const size_t from = std::min (startArgument (L, 3, subjectLength) - 1, subjectLength + 1);
         lua_settop (L, 2);
 
         // A leading '^' would stop the iteration after one match, so here it is an ordinary character.
@@ -207,7 +209,7 @@ namespace
         lua_pushvalue (L, 1);
         compile (L, text, patternLength, nullptr, true);
         auto* cursor = static_cast<GmatchCursor*> (lua_newuserdatauv (L, sizeof (GmatchCursor), 0));
-        *cursor = { from - 1, noEnd };
+        *cursor = { from, noEnd };
         lua_pushcclosure (L, gmatchStep, 4);
         return 1;
     }

@@ -15,22 +15,34 @@
     string[name] with the same arguments (a gmatch is run to its end) and
     answers nil when both give the same results, or both raise an error, or
     a text showing both results. With compareMessages, two errors must also
-    say the same thing. The bounded functions run without a step limit.
+    say the same thing.
+
+    The bounded side runs first, with a fresh allowance of steps for each
+    call; a call that needs more is not compared (check() answers empty), so
+    a pattern that would keep the real library busy for long never reaches it.
 */
 class LuaPatternDifferential
 {
 public:
-    LuaPatternDifferential()
+    explicit LuaPatternDifferential (int64_t stepsPerCall = INT64_MAX / 2)
     {
+        budget.stepsPerCall = stepsPerCall;
         luaL_openlibs (L);
         luaL_dostring (L, "real = {} for k, v in pairs(string) do real[k] = v end");
         lua_pushcfunction (L, [] (lua_State* state) -> int
         {
-            LuaPatternFunctions::install (state, *static_cast<Unlimited*> (lua_touserdata (state, 1)));
+            LuaPatternFunctions::install (state, *static_cast<CallBudget*> (lua_touserdata (state, 1)));
             return 0;
         });
-        lua_pushlightuserdata (L, &unlimited);
+        lua_pushlightuserdata (L, &budget);
         lua_call (L, 1, 0);
+        lua_pushlightuserdata (L, &budget);
+        lua_pushcclosure (L, [] (lua_State* state) -> int
+        {
+            lua_pushboolean (state, static_cast<CallBudget*> (lua_touserdata (state, lua_upvalueindex (1)))->ranOut);
+            return 1;
+        }, 1);
+        lua_setglobal (L, "stepsRanOut");
         luaL_dostring (L, comparer);
     }
 
@@ -53,6 +65,7 @@ public:
     {
         lua_pushboolean (L, compareMessages ? 1 : 0);
         lua_setglobal (L, "compareMessages");
+        budget.ranOut = false;
 
         if (luaL_dostring (L, code.c_str()) != LUA_OK)
             return std::string ("the check itself failed: ") + lua_tostring (L, -1);
@@ -65,10 +78,22 @@ public:
     lua_State* state() const noexcept  { return L; }
 
 private:
-    struct Unlimited final : LuaPatternFunctions::StepBudget
+    /** A fresh allowance for every call of a pattern function. */
+    struct CallBudget final : LuaPatternFunctions::StepBudget
     {
-        int64_t getStepsLeft (lua_State*) override   { return INT64_MAX / 2; }
-        void spend (lua_State*, int64_t) override      {}
+        int64_t getStepsLeft (lua_State*) override   { return stepsPerCall; }
+
+        void spend (lua_State* state, int64_t steps) override
+        {
+            if (steps <= stepsPerCall)
+                return;
+
+            ranOut = true;
+            luaL_error (state, "steps ran out");
+        }
+
+        int64_t stepsPerCall = 0;
+        bool ranOut = false;
     };
 
     static constexpr const char* comparer = R"lua(
@@ -102,12 +127,14 @@ private:
         end
 
         function differ (name, ...)
-            local expected, got = run(real, name, ...), run(bounded, name, ...)
+            local got = run(bounded, name, ...)
+            if stepsRanOut() then return nil end
+            local expected = run(real, name, ...)
             if expected == got then return nil end
             return name .. ': real ' .. expected .. '; bounded ' .. got
         end
     )lua";
 
     lua_State* L = luaL_newstate();
-    Unlimited unlimited;
+    CallBudget budget;
 };
