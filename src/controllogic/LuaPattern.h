@@ -11,9 +11,9 @@
 
     The object lives in one block of memory the caller provides (a Lua
     userdata or a buffer on the stack): storageFor() tells its size, buildIn()
-    makes it there. It holds no pointer to anything outside that block but
-    the predefined class sets, and needs no destructor, so it may be dropped
-    by a longjmp or by the collector.
+    makes it there. It points outside that block only to constant texts and
+    needs no destructor, so it may be dropped by a longjmp or by the
+    collector. The block takes about 72 bytes per pattern byte.
 
     A pattern is read as far as it is well formed; a fault (a missing ']', a
     capture index out of range, ...) becomes an item of its own, reported
