@@ -8,7 +8,9 @@ namespace
 
 XDeviceCardConfigDialog::XDeviceCardConfigDialog()
 {
+    // The screen is as wide as the dialog; it scrolls only up and down.
     scrollWindow.setViewedComponent (&screen, false);
+    scrollWindow.XshowVerticalScrollBarOnly();
     addAndMakeVisible (scrollWindow);
 
     okButton.setButtonText (XTextLookup::XgetInstance().XgetGUIText (okTextRow));

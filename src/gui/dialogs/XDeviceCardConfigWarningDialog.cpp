@@ -11,7 +11,9 @@ namespace
 
 XDeviceCardConfigWarningDialog::XDeviceCardConfigWarningDialog()
 {
+    // The screen is as wide as the dialog; it scrolls only up and down.
     scrollWindow.setViewedComponent (&screen, false);
+    scrollWindow.XshowVerticalScrollBarOnly();
     addAndMakeVisible (scrollWindow);
 
     explanation.setText (XTextLookup::XgetInstance().XgetMessageText (explanationMessageRow), juce::dontSendNotification);
