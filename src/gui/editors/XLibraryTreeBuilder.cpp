@@ -6,6 +6,7 @@
 #include "gui/widgets/XTreeBranchItem.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDefinitionLibraryManager.h"
+#include "text/XTextTables.h"
 
 namespace
 {
@@ -37,7 +38,8 @@ namespace
             return { {}, 0 };
 
         const auto category = XComponentCategoryTable::find (key);
-        return { XComponentCategoryTable::getDisplayText (category), category.order };
+        const auto text = category.textRow < 0 ? key : XUtility::XgetGUIText (category.textRow);
+        return { text, category.order };
     }
 
     /** The first branch below the parent with exactly this text, made (level, tag) when there is none. */
