@@ -240,6 +240,18 @@ TEST_F (LibraryDisplay, NamedPresetsAreDraggedAsPresetsAndFollowTheContainer)
     EXPECT_EQ (childTexts (trees.getPresetsTree()), (juce::StringArray { "No Preset Defined" }));
 }
 
+TEST_F (LibraryDisplay, ADisplayThatGoesLeavesTheContainersListeners)
+{
+    make (1);
+    auto presets = makePresets();
+    ASSERT_NE (presets, nullptr);
+    display->XsetPresetContainer (presets.get());
+    display.reset();
+
+    // Telling a display that is gone would use freed memory (the sanitizer's build stops here).
+    EXPECT_TRUE (presets->XaddProjectPresetData (1, "Noon", true));
+}
+
 //==============================================================================
 namespace
 {
