@@ -53,6 +53,39 @@ namespace
         return display;
     }
 
+    /** A project's preset list with two named presets. */
+    std::unique_ptr<XProjectPresetContainer> makePresets()
+    {
+        auto object = XBaseObject::XcreateObject (78100);
+        std::unique_ptr<XProjectPresetContainer> presets (dynamic_cast<XProjectPresetContainer*> (object.release()));
+        presets->XaddProjectPresetData (0, "Morning", true);
+        presets->XaddProjectPresetData (4, "Evening", true);
+        return presets;
+    }
+
+    /** The presets context with a project's presets attached. */
+    class PresetsPicture final : public juce::Component
+    {
+    public:
+        PresetsPicture()
+        {
+            display.XsetPresetContainer (presets.get());
+            display.XsetLibraryContext (5);
+            addAndMakeVisible (display);
+            setSize (240, 200);
+            settle();
+        }
+
+        ~PresetsPicture() override { display.XsetPresetContainer (nullptr); }
+
+        void resized() override { display.setBounds (getLocalBounds()); }
+
+    private:
+        const bool loaded = (loadShippedDefinitions(), true);
+        std::unique_ptr<XProjectPresetContainer> presets = makePresets();
+        XComponentSelectionDisplay display { XLibraryScope { 1, 2, false } };
+    };
+
     /** The library panel with a project's presets, kept as the one instance while shown. */
     class LibraryPanelPicture final : public juce::Component
     {
@@ -60,10 +93,7 @@ namespace
         explicit LibraryPanelPicture (int onlineMode)
         {
             loadShippedDefinitions();
-            auto object = XBaseObject::XcreateObject (78100);
-            presets.reset (dynamic_cast<XProjectPresetContainer*> (object.release()));
-            presets->XaddProjectPresetData (0, "Morning", true);
-            presets->XaddProjectPresetData (4, "Evening", true);
+            presets = makePresets();
 
             auto& panel = XComponentSelectionPanel::XgetInstance();
             panel.XsetPresetContainer (presets.get());
@@ -76,6 +106,7 @@ namespace
 
         ~LibraryPanelPicture() override
         {
+            XComponentSelectionPanel::XgetInstance().XsetPresetContainer (nullptr);
             removeChildComponent (&XComponentSelectionPanel::XgetInstance());
             XComponentSelectionPanel::XdeleteInstance();
         }
@@ -127,7 +158,7 @@ namespace
     const ScreenshotRegistration dspTree ("editors_library_dsp", [] { return libraryIn (2); });
     const ScreenshotRegistration controlLogicTree ("editors_library_control_logic", [] { return libraryIn (3); });
     const ScreenshotRegistration panelTree ("editors_library_panel_controls", [] { return libraryIn (4); });
-    const ScreenshotRegistration presetsTree ("editors_library_presets", [] { return libraryIn (5); });
+    const ScreenshotRegistration presetsTree ("editors_library_presets", [] { return std::make_unique<PresetsPicture>(); });
     const ScreenshotRegistration search ("editors_library_search", [] { return libraryIn (2, 1, "eq"); });
     const ScreenshotRegistration panel ("editors_library_panel", [] { return std::make_unique<LibraryPanelPicture> (0); });
     const ScreenshotRegistration panelOnline ("editors_library_panel_online", [] { return std::make_unique<LibraryPanelPicture> (1); });
