@@ -22,7 +22,7 @@ class XProjectPresetContainer;
       "Project Presets");
     - the presets tree of schedules and wall panels (its list stays empty).
 
-    The open branches of the first four kinds of tree are restored from the
+    The open branches of every tree but the presets tree are restored from the
     settings record when the trees are made and written back by
     XsaveTreeOpenStates (a first run opens "Devices", the maker's branch in it
     and "Other System Components").
