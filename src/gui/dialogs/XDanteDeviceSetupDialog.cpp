@@ -210,9 +210,13 @@ void XDanteDeviceSetupDialog::resized()
     doneButton.setBounds ((width - 4 - buttonWidth) / 2, height - 44, buttonWidth, buttonHeight);
     doneButton.toFront (false);
 
+    // The tabbed component lays out before the constructor has made the tabs.
     for (int tab = 0; tab < numTabs; ++tab)
     {
-        scrollWindows[(size_t) tab]->setSize (width - 4, height - 79);
-        screens[(size_t) tab]->setSize (screenWidth, screens[(size_t) tab]->getHeight());
+        if (scrollWindows[(size_t) tab] != nullptr)
+            scrollWindows[(size_t) tab]->setSize (width - 4, height - 79);
+
+        if (screens[(size_t) tab] != nullptr)
+            screens[(size_t) tab]->setSize (screenWidth, screens[(size_t) tab]->getHeight());
     }
 }
