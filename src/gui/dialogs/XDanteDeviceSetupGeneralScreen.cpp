@@ -273,8 +273,11 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
 
     if (! nameChangeable)
     {
+        // Squeezed rather than cut: the box is narrower than the text in most languages.
         g.setColour (secondaryTextColour);
-        g.drawText (guiText (GUIRow::fixedName), width - 170, nameTop + 20, 100, rowHeight, juce::Justification::centredLeft);
+        g.setFont (XLookAndFeel::fontHeightSmall);
+        g.drawFittedText (guiText (GUIRow::fixedName), width - 170, nameTop + 20, 100, rowHeight,
+                          juce::Justification::centredLeft, 1, 0.6f);
     }
 
     paintSection (g, identityTop, identityBoxHeight, guiText (GUIRow::identity));
@@ -308,7 +311,8 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     {
         g.setColour (textColour);
         g.setFont (XLookAndFeel::fontHeightNormal);
-        g.drawText (getResetNotSupportedText(), sectionX, resetTop + 20, width - 100, 25, juce::Justification::centred);
+        g.drawFittedText (getResetNotSupportedText(), sectionX, resetTop + 20, width - 100, 25,
+                          juce::Justification::centred, 2, 0.8f);
     }
 }
 
