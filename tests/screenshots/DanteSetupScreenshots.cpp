@@ -29,6 +29,13 @@ namespace
             record->XsetDanteFirmwareVersion ("4.1.6");
             record->XsetDanteNumInterface (2);
             record->XsetDanteCapabilityMask (0x2);
+            record->XsetDanteAvailableSampleRates ({ 44100, 48000, 96000 });
+            record->XsetDanteSampleRate (48000);
+            record->XsetDanteAvailableEncodings ({ 16, 24, 32 });
+            record->XsetDanteEncoding (24);
+            record->XsetDanteClockPreferredMaster (true);
+            record->XsetDanteNumIn (4);
+            record->XsetDanteNumOut (6);
             proxy = std::make_unique<XDeviceProxy> (std::move (record));
             device = std::make_unique<XDantePhysicalDevice> (proxy.get());
 
@@ -42,6 +49,14 @@ namespace
             role.interfaces[1].gateway = std::array<juce::uint8, 4> { 172, 16, 0, 1 };
             role.interfaces[1].dhcp = true;
             role.interfaces[1].receiveErrors = 3;
+            role.interfaces[0].clockState = 6;
+            role.interfaces[0].clockStateName = "Follower";
+            role.interfaces[1].clockStateName = "Unknown";
+            role.device.latency = 1000;
+            role.device.minimumLatency = 250;
+            role.transmitLabels[0] = "Main L";
+            role.transmitLabels[1] = "Main R";
+            role.transmitMutes[4] = false;
         }
 
         XPhysicalDevice* get() const noexcept { return device.get(); }
@@ -115,6 +130,16 @@ namespace
     const ScreenshotRegistration networkEditing ("dialogs_dante_setup_network_editing", []
     {
         return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::networkTab, true);
+    });
+
+    const ScreenshotRegistration config ("dialogs_dante_setup_config", []
+    {
+        return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::configTab);
+    });
+
+    const ScreenshotRegistration channels ("dialogs_dante_setup_channels", []
+    {
+        return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::channelTab);
     });
 
     const ScreenshotRegistration hostedGeneral ("dialogs_dante_general_hosted", []

@@ -2,6 +2,8 @@
 
 #include "devices/XDanteConnectionDetailDevice.h"
 #include "foundation/XTextLookup.h"
+#include "gui/dialogs/XDanteDeviceSetupChannelScreen.h"
+#include "gui/dialogs/XDanteDeviceSetupConfigScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupGeneralScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupNetworkScreen.h"
 #include "proxies/XPhysicalDevice.h"
@@ -10,7 +12,7 @@ namespace
 {
     constexpr int detailDeviceTypeID = 702000;
     constexpr int doneTextRow = 219;
-    constexpr int tabCaptionRows[] = { 186, 187 };
+    constexpr int tabCaptionRows[] = { 186, 187, 354, 190 };
 
     const juce::Colour dialogOutlineColour { 0xff808080 };
 }
@@ -24,6 +26,8 @@ XDanteDeviceSetupDialog::XDanteDeviceSetupDialog()
 
     screens[generalTab] = std::make_unique<XDanteDeviceSetupGeneralScreen>();
     screens[networkTab] = std::make_unique<XDanteDeviceSetupNetworkScreen>();
+    screens[configTab] = std::make_unique<XDanteDeviceSetupConfigScreen>();
+    screens[channelTab] = std::make_unique<XDanteDeviceSetupChannelScreen>();
 
     for (int tab = 0; tab < numTabs; ++tab)
     {

@@ -35,7 +35,7 @@ class XDanteDeviceSetupDialog final : public XBaseDialog,
                                       private XComponentDestroyedListener
 {
 public:
-    enum Tab { generalTab, networkTab, numTabs };
+    enum Tab { generalTab, networkTab, configTab, channelTab, numTabs };
 
     XDanteDeviceSetupDialog();
     ~XDanteDeviceSetupDialog() override;

@@ -1,4 +1,5 @@
 #include "DanteSetupTestSupport.h"
+#include "gui/dialogs/XDanteDeviceSetupConfigScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupDialog.h"
 #include "gui/dialogs/XDanteDeviceSetupGeneralScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupNetworkScreen.h"
@@ -29,7 +30,7 @@ namespace
 TEST_F (DanteSetupDialog, ATabPerScreenWithADoneButtonAndScreensOfTheDialogsWidth)
 {
     EXPECT_EQ (dialog.getNumTabs(), (int) XDanteDeviceSetupDialog::numTabs);
-    EXPECT_EQ (dialog.getTabNames(), juce::StringArray ({ "GUI row 186", "GUI row 187" }));
+    EXPECT_EQ (dialog.getTabNames(), juce::StringArray ({ "GUI row 186", "GUI row 187", "GUI row 354", "GUI row 190" }));
     EXPECT_EQ (dialog.getTabBarDepth(), 25);
     EXPECT_EQ (dialog.getWidth(), 600);
     EXPECT_EQ (dialog.getHeight(), 460);
@@ -39,6 +40,7 @@ TEST_F (DanteSetupDialog, ATabPerScreenWithADoneButtonAndScreensOfTheDialogsWidt
     EXPECT_EQ (dialog.getScrollWindow (0).getHeight(), 381);
     EXPECT_EQ (general.getWidth(), 576);
     EXPECT_EQ (network.getWidth(), 576);
+    EXPECT_EQ (dialog.getScreen (XDanteDeviceSetupDialog::channelTab).getWidth(), 576);
 
     dialog.setSize (503, 400);
     EXPECT_EQ (general.getWidth(), 480) << "below 504 the screens keep 480";
@@ -66,12 +68,26 @@ TEST_F (DanteSetupDialog, APhysicalDeviceGetsAWorkingDeviceThatTheCurrentTabsScr
 TEST_F (DanteSetupDialog, ATabChangeMovesTheDeviceToTheNewTabsScreen)
 {
     DantePhysicalDevice physical;
+    physical.record().XsetDanteAvailableSampleRates ({ 44100, 48000 });
     dialog.XsetDanteDevice (physical.get());
     auto* working = dialog.getWorkingDevice();
+    auto& config = dynamic_cast<XDanteDeviceSetupConfigScreen&> (dialog.getScreen (XDanteDeviceSetupDialog::configTab));
+
+    dialog.setCurrentTabIndex (XDanteDeviceSetupDialog::configTab);
+    EXPECT_EQ (dialog.getHolderIndex(), 2);
+    EXPECT_EQ (general.XgetDevice(), nullptr);
+    EXPECT_EQ (config.XgetDevice(), working);
+    EXPECT_EQ (config.getSamplingRateBox().getNumItems(), 2) << "filled as it is attached";
+    EXPECT_EQ (config.getHeight(), 380);
+
+    // A detail change now reaches the config screen, which re-ticks its latency.
+    dante.device.latency = 5000;
+    working->XdanteDeviceDetailsChanged();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (config.getLatencyToggle (5).getToggleState());
 
     dialog.setCurrentTabIndex (XDanteDeviceSetupDialog::networkTab);
-    EXPECT_EQ (dialog.getHolderIndex(), 1);
-    EXPECT_EQ (general.XgetDevice(), nullptr);
+    EXPECT_EQ (config.XgetDevice(), nullptr);
     EXPECT_EQ (network.XgetDevice(), working);
     EXPECT_EQ (network.getHeight(), 340);
     EXPECT_EQ (dante.requests, juce::StringArray ({ "flag 1" }));

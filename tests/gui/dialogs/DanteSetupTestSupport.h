@@ -82,6 +82,9 @@ struct DantePhysicalDevice
 
     XPhysicalDevice* get() const noexcept { return device.get(); }
 
+    /** The Dante record the device reports from. */
+    XDanteDeviceID& record() const { return *dynamic_cast<XDanteDeviceID*> (dante->getDeviceIdentity()); }
+
     // The device goes first: it leaves its proxies as it goes.
     std::unique_ptr<XDeviceProxy> dante;
     CountingCompactProxy compact;
