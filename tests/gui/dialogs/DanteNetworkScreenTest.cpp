@@ -113,6 +113,25 @@ TEST_F (DanteNetworkScreen, PollsTheStatisticsFromAttachToDetachAndNotAfterAnOkd
     EXPECT_EQ (dante.requests, juce::StringArray ({ "flag 0" })) << "off already: detaching asks nothing more";
 }
 
+TEST_F (DanteNetworkScreen, AttachingAnotherDeviceFirstLetsGoOfTheOneHeld)
+{
+    DantePhysicalDevice first, second (Kind::dante, 1, 0, "Second");
+    auto firstModel = makeDetailDevice (first.get());
+    auto secondModel = makeDetailDevice (second.get());
+
+    screen.XsetDevice (firstModel.get(), true);
+    click (screen.getChangeButton());
+    screen.XsetDevice (secondModel.get(), true);
+
+    EXPECT_EQ (dante.requests, juce::StringArray ({ "flag 1", "flag 0", "flag 1" }));
+    EXPECT_FALSE (screen.isEditing());
+    EXPECT_EQ (screen.getShownInterfaceCount(), 1);
+
+    firstModel.reset();
+    EXPECT_EQ (screen.XgetDevice(), secondModel.get()) << "the first is no longer watched";
+    screen.XclearDevice();
+}
+
 TEST_F (DanteNetworkScreen, DHCPKeepsTheAddressFieldsDisabledInEditingUntilItIsSwitchedOff)
 {
     dante.interfaces[1].dhcp = true;
