@@ -2,8 +2,13 @@
 // patterns over a few kilobytes of text, beside the real string library doing
 // the same work in the same Lua state: both are called from the same Lua loop,
 // so the ratio is the cost of the step budget and of compiling the pattern.
+// And a script that backtracks until its instruction limit stops it, beside a
+// plain endless loop stopped by the same limit: a ratio near 1 means the
+// matching steps are priced fairly against instructions.
 
 #include "support/PairedTiming.h"
+
+#include "controllogic/LuaScriptRunner.h"
 
 #include "LuaPatternDifferential.h"
 
@@ -71,3 +76,30 @@ namespace
 }
 
 BENCHMARK (patternFunctions)->DenseRange (0, 3)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+    void runawayPatternAgainstRunawayLoop (benchmark::State& state)
+    {
+        LuaScriptRunner runner;
+        std::vector<LuaScriptRunner::Pin> outputs;
+        PairedTiming timing (state);
+        bool bothStopped = true;
+
+        for (auto _ : state)
+        {
+            timing.measure ([&]
+            {
+                bothStopped &= runner.run ("string.find(string.rep('a', 200), '.-.-.-.-b')", {}, outputs).failed;
+            });
+            timing.baseline ([&] { bothStopped &= runner.run ("while true do end", {}, outputs).failed; });
+        }
+
+        if (! bothStopped)
+            HarborlineBench::failBenchmark (state, "a runaway script was not stopped");
+
+        timing.reportTime();
+    }
+}
+
+BENCHMARK (runawayPatternAgainstRunawayLoop)->UseManualTime()->Unit (benchmark::kMillisecond);

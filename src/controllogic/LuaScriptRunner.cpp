@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Lua reports errors with longjmp: the functions below that run inside a
@@ -15,9 +16,6 @@ namespace
     /** How many instructions pass between two looks at the count. */
     constexpr int hookStep = 1000;
 
-    /** Pattern matching steps that cost as much time as one instruction. */
-    constexpr int64_t stepsPerInstruction = 4;
-
     /** What the allocator and the instruction hook of one state keep: the
         allocator's user data, so a hook finds it through the state. */
     struct Accounting
@@ -27,7 +25,6 @@ namespace
         bool refused = false;
         juce::int64 executed = 0;
         juce::int64 instructionLimit = 0;
-        juce::int64 unbookedSteps = 0;     ///< pattern steps short of a whole instruction
     };
 
     void* allocate (void* userData, void* block, size_t oldSize, size_t newSize)
@@ -84,25 +81,22 @@ namespace
         stopWhenOverLimit (L, accounting);
     }
 
-    /** Pattern matching spends from the instruction limit, at a rate that
-        keeps a limit's worth of matching about as long as a limit's worth of
-        script. */
+    /** Pattern matching spends from the instruction limit, one step for one
+        instruction: a step takes about as long as an instruction (the
+        controllogic benchmark compares the two). */
     class PatternStepBudget final : public LuaPatternFunctions::StepBudget
     {
     public:
         int64_t getStepsLeft (lua_State* L) override
         {
             const auto& accounting = accountingOf (L);
-            const auto instructionsLeft = std::max ((juce::int64) 0, accounting.instructionLimit - accounting.executed);
-            return instructionsLeft * stepsPerInstruction - accounting.unbookedSteps;
+            return std::max ((juce::int64) 0, accounting.instructionLimit - accounting.executed);
         }
 
         void spend (lua_State* L, int64_t steps) override
         {
             auto& accounting = accountingOf (L);
-            const auto total = accounting.unbookedSteps + steps;
-            accounting.executed += total / stepsPerInstruction;
-            accounting.unbookedSteps = total % stepsPerInstruction;
+            accounting.executed += steps;
             stopWhenOverLimit (L, accounting);
         }
     };
@@ -332,7 +326,6 @@ LuaScriptRunner::Outcome LuaScriptRunner::run (const juce::String& body, const s
     auto* L = state->lua;
     auto& accounting = state->accounting;
     accounting.executed = 0;
-    accounting.unbookedSteps = 0;
     accounting.refused = false;
     lua_settop (L, 0);
     lua_sethook (L, countInstructions, LUA_MASKCOUNT, hookStep);
