@@ -469,3 +469,31 @@ TEST_F (SizableComponent, AThumbResizeIsOneUndoStepThatTheComponentShowsWhenUndo
 
     editor.removeCanvasChild (component.get());
 }
+
+TEST_F (SizableComponent, ARightPressSelectsThenOpensTheMenu)
+{
+    /** A component with one popup item. */
+    struct WithMenu final : public XGUISizableComponent
+    {
+        using XGUISizableComponent::XGUISizableComponent;
+
+        bool XbuildPopupMenu (juce::PopupMenu& menu) override
+        {
+            menu.addItem (40, "Delete");
+            return true;
+        }
+    };
+
+    auto model = makeModel (0, 0, 100, 50);
+    auto component = makeComponent<WithMenu> (model.get());
+    XRecordingGUIComponentListener editor ("editor", journal);
+    component->XaddGUIComponentListener (&editor);
+    const juce::Point<float> press (20.0f, 20.0f);
+
+    component->mouseDown (eventFrom (*component, press, press, juce::ModifierKeys::rightButtonModifier));
+    pumpFor (20);
+
+    EXPECT_EQ (journal, juce::StringArray ("editor select"));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu is open";
+    pumpFor (50);
+}
