@@ -14,10 +14,10 @@ namespace
     using XTestNamed = XWholeElement<XNamedComponent>;
     using M = juce::ModifierKeys;
 
-    class DragableComponent : public ::testing::Test
+    class GUIDragableComponent : public ::testing::Test
     {
     protected:
-        DragableComponent()
+        GUIDragableComponent()
         {
             XGUIStyle::XbuildSharedResources();
             model.XobjectInitialize();
@@ -27,7 +27,7 @@ namespace
             component.XaddGUIComponentListener (&editor);
         }
 
-        ~DragableComponent() override
+        ~GUIDragableComponent() override
         {
             CanvasDragState::componentDragInProgress() = false;
             XGUIStyle::XreleaseSharedResources();
@@ -63,7 +63,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (DragableComponent, TheModeAndCtrlDecideWhereGesturesGo)
+TEST_F (GUIDragableComponent, TheModeAndCtrlDecideWhereGesturesGo)
 {
     struct Case
     {
@@ -114,7 +114,7 @@ TEST_F (DragableComponent, TheModeAndCtrlDecideWhereGesturesGo)
     }
 }
 
-TEST_F (DragableComponent, ChildEventsActAsDesignGestures)
+TEST_F (GUIDragableComponent, ChildEventsActAsDesignGestures)
 {
     const auto e = event (press + juce::Point<float> (5.0f, 0.0f));
 
@@ -129,7 +129,7 @@ TEST_F (DragableComponent, ChildEventsActAsDesignGestures)
     EXPECT_EQ (run ([&] { component.XhandleChildMouseEvent (2, e); }), juce::StringArray ("open"));
 }
 
-TEST_F (DragableComponent, ADragInMode2CarriesThisAndTheSelectedComponentsOnce)
+TEST_F (GUIDragableComponent, ADragInMode2CarriesThisAndTheSelectedComponentsOnce)
 {
     juce::Component window;
     window.setBounds (100, 100, 300, 200);

@@ -15,11 +15,11 @@ namespace
 {
     using XTestNamed = XWholeElement<XNamedComponent>;
 
-    class SizableComponent : public ::testing::Test
+    class GUISizableComponent : public ::testing::Test
     {
     protected:
-        SizableComponent()              { XGUIStyle::XbuildSharedResources(); }
-        ~SizableComponent() override    { XGUIStyle::XreleaseSharedResources(); }
+        GUISizableComponent()              { XGUIStyle::XbuildSharedResources(); }
+        ~GUISizableComponent() override    { XGUIStyle::XreleaseSharedResources(); }
 
         juce::ScopedJuceInitialiser_GUI gui;
         juce::StringArray journal;
@@ -70,7 +70,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (SizableComponent, BoundsLiveInTheModelAndSizesAreRaisedToTheMinima)
+TEST_F (GUISizableComponent, BoundsLiveInTheModelAndSizesAreRaisedToTheMinima)
 {
     auto model = makeModel (30, 40, 4, 50);
     auto component = makeComponent (model.get());
@@ -100,7 +100,7 @@ TEST_F (SizableComponent, BoundsLiveInTheModelAndSizesAreRaisedToTheMinima)
     EXPECT_EQ (model->getWidth(), 10) << "a read that raises the size writes it back";
 }
 
-TEST_F (SizableComponent, AComponentWhoseModelHasGoneAnswersZeroAndSaysSo)
+TEST_F (GUISizableComponent, AComponentWhoseModelHasGoneAnswersZeroAndSaysSo)
 {
     auto model = makeModel (30, 40, 100, 50);
     auto component = makeComponent (model.get());
@@ -129,7 +129,7 @@ TEST_F (SizableComponent, AComponentWhoseModelHasGoneAnswersZeroAndSaysSo)
     EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (30, 40, 100, 50)) << "nothing moved";
 }
 
-TEST_F (SizableComponent, ColourNamesBecomeColoursWithTheRoleDefaultForUnknownNames)
+TEST_F (GUISizableComponent, ColourNamesBecomeColoursWithTheRoleDefaultForUnknownNames)
 {
     struct Case
     {
@@ -157,7 +157,7 @@ TEST_F (SizableComponent, ColourNamesBecomeColoursWithTheRoleDefaultForUnknownNa
 }
 
 //==============================================================================
-TEST_F (SizableComponent, ThumbActionsBecomeMovesAndResizesByCorner)
+TEST_F (GUISizableComponent, ThumbActionsBecomeMovesAndResizesByCorner)
 {
     struct Case
     {
@@ -196,7 +196,7 @@ TEST_F (SizableComponent, ThumbActionsBecomeMovesAndResizesByCorner)
     }
 }
 
-TEST_F (SizableComponent, SelectionShowsFourRedThumbsThatAMoveHidesAndDeselectionDeletes)
+TEST_F (GUISizableComponent, SelectionShowsFourRedThumbsThatAMoveHidesAndDeselectionDeletes)
 {
     XFakeCanvasEditor editor;
     auto model = makeModel (30, 40, 100, 50);
@@ -230,7 +230,7 @@ TEST_F (SizableComponent, SelectionShowsFourRedThumbsThatAMoveHidesAndDeselectio
     EXPECT_TRUE (component->getMouseCursor() == juce::MouseCursor());
 }
 
-TEST_F (SizableComponent, WithoutAnEditorNoThumbsAreShown)
+TEST_F (GUISizableComponent, WithoutAnEditorNoThumbsAreShown)
 {
     auto model = makeModel (30, 40, 100, 50);
     auto component = makeComponent (model.get());
@@ -242,7 +242,7 @@ TEST_F (SizableComponent, WithoutAnEditorNoThumbsAreShown)
 }
 
 //==============================================================================
-TEST_F (SizableComponent, PaintsTheBodyTheFrameOrTheBorderByStateAndClip)
+TEST_F (GUISizableComponent, PaintsTheBodyTheFrameOrTheBorderByStateAndClip)
 {
     auto model = makeModel (0, 0, 100, 50);
     auto component = makeComponent (model.get());
@@ -286,7 +286,7 @@ TEST_F (SizableComponent, PaintsTheBodyTheFrameOrTheBorderByStateAndClip)
             ASSERT_EQ (inside.getPixelAt (x, y), blue) << "a clip inside gets only the fill, at " << x << ", " << y;
 }
 
-TEST_F (SizableComponent, ARadialFillRunsFromTheCentreToTheSecondColour)
+TEST_F (GUISizableComponent, ARadialFillRunsFromTheCentreToTheSecondColour)
 {
     auto model = makeModel (0, 0, 100, 50);
     auto component = makeComponent (model.get());
@@ -300,7 +300,7 @@ TEST_F (SizableComponent, ARadialFillRunsFromTheCentreToTheSecondColour)
     EXPECT_GT (image.getPixelAt (10, 45).getRed(), 150) << "towards white at the bottom corner";
 }
 
-TEST_F (SizableComponent, TheNamePlateAndATallIconStandWherePlacementAndHeightSay)
+TEST_F (GUISizableComponent, TheNamePlateAndATallIconStandWherePlacementAndHeightSay)
 {
     auto model = makeModel (0, 0, 100, 80);
     auto component = makeComponent (model.get());
@@ -328,7 +328,7 @@ TEST_F (SizableComponent, TheNamePlateAndATallIconStandWherePlacementAndHeightSa
 }
 
 //==============================================================================
-TEST_F (SizableComponent, GesturesBecomeRequestsInOrder)
+TEST_F (GUISizableComponent, GesturesBecomeRequestsInOrder)
 {
     struct Case
     {
@@ -372,7 +372,7 @@ TEST_F (SizableComponent, GesturesBecomeRequestsInOrder)
     }
 }
 
-TEST_F (SizableComponent, TheRubberBandHitsByContainmentOrByACrossingEdge)
+TEST_F (GUISizableComponent, TheRubberBandHitsByContainmentOrByACrossingEdge)
 {
     struct Case
     {
@@ -405,7 +405,7 @@ TEST_F (SizableComponent, TheRubberBandHitsByContainmentOrByACrossingEdge)
     }
 }
 
-TEST_F (SizableComponent, GroupBoundsWidenWithTheComponent)
+TEST_F (GUISizableComponent, GroupBoundsWidenWithTheComponent)
 {
     auto model = makeModel (100, 60, 50, 40);
     auto component = makeComponent (model.get());
@@ -419,7 +419,7 @@ TEST_F (SizableComponent, GroupBoundsWidenWithTheComponent)
 }
 
 //==============================================================================
-TEST_F (SizableComponent, AThumbResizeIsOneUndoStepThatTheComponentShowsWhenUndone)
+TEST_F (GUISizableComponent, AThumbResizeIsOneUndoStepThatTheComponentShowsWhenUndone)
 {
     auto project = createObjectAs<XProjectContainer> (130001);
     ASSERT_NE (project, nullptr);
@@ -470,7 +470,7 @@ TEST_F (SizableComponent, AThumbResizeIsOneUndoStepThatTheComponentShowsWhenUndo
     editor.removeCanvasChild (component.get());
 }
 
-TEST_F (SizableComponent, ARightPressSelectsThenOpensTheMenu)
+TEST_F (GUISizableComponent, ARightPressSelectsThenOpensTheMenu)
 {
     /** A component with one popup item. */
     struct WithMenu final : public XGUISizableComponent
