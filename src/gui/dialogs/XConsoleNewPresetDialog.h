@@ -15,9 +15,9 @@ class XProjectPresetContainer;
     A caller registers as a result listener, prepares the dialog with
     XsetPresetList and launches it (resizable, Escape closes). "Ok" (or
     Return in the name field) ends it with the new preset's number, or with
-    -1 when the container refused the preset; "Cancel", Escape and the close
-    button end it with -1. Callers act on XgetCreatedPreset, never on a
-    result taken for a number.
+    -1 when the container refused the preset; "Cancel" ends it with -1.
+    Escape and the close button end it with the framework's 0, which is no
+    preset number: callers act on XgetCreatedPreset, never on the result.
 
     Input errors keep the dialog open with a warning. The mute choice is kept
     from one use to the next. One instance for the process. Message thread only.
@@ -40,9 +40,6 @@ public:
 
     /** The number of the preset this use created, or -1. */
     int XgetCreatedPreset() const noexcept          { return createdPreset; }
-
-    /** Escape and the close button create nothing. */
-    int getDismissResult() override                 { return -1; }
 
     juce::ComboBox& getNumberChoice() noexcept      { return numberChoice; }
     juce::TextEditor& getNameEditor() noexcept      { return nameEditor; }

@@ -208,10 +208,24 @@ TEST_F (PresetManager, ACommittedNameIsCheckedThenStoredAndMarksTheProject)
     EXPECT_TRUE (row (9).getCopyButton().isEnabled());
 }
 
+TEST_F (PresetManager, ANameForAFreeRowThatTheContainerCannotAddIsRefusedAndTheRowStaysFree)
+{
+    open();
+    XScopedClassRegistration noPresets { "XProjectPreset", [] (XBaseObject*, void*) { return std::unique_ptr<XBaseObject>(); } };
+    resetRecords();
+
+    screen().XcommitPresetName (4, "Late");
+
+    EXPECT_EQ (fixture.shownMessages(), juce::StringArray (messageText (86)));
+    EXPECT_EQ (fixture.presets().XgetProjectPreset (4), nullptr);
+    EXPECT_EQ (numberColour (row (4)), darkGrey);
+    EXPECT_FALSE (fixture.project->XisModified());
+}
+
 namespace
 {
-    /** Answers every box, and while one is shown takes the focus from a name
-        field, as a real box does. */
+    /** Answers every box; the first one takes the focus from a name field
+        while it is shown, as a real box does. */
     class FocusTakingPresenter final : public XMessageBoxPresenter
     {
     public:
@@ -222,7 +236,11 @@ namespace
         bool showMessageBox (Icon, Buttons, const juce::String& message) override
         {
             messages.add (message);
-            screen.textEditorFocusLost (editor);
+
+            // A box takes the focus once, when it opens.
+            if (messages.size() == 1)
+                screen.textEditorFocusLost (editor);
+
             return true;
         }
 
