@@ -1,7 +1,11 @@
 #include "ScreenshotRegistry.h"
+#include "gui/editors/XGUIBuilderMessage.h"
 #include "gui/editors/XGUIBuilderMessageField.h"
+#include "gui/editors/XGUIBuilderMessagePolling.h"
+#include "gui/editors/XGUIBuilderMessageProcessing.h"
 #include "gui/editors/XGUIBuilderParameterKey.h"
 #include "gui/editors/XGUIBuilderStringLookupTable.h"
+#include "model/XDSPGenericParameterID.h"
 #include "protocol/XGenericFieldTypes.h"
 
 #include <functional>
@@ -143,5 +147,222 @@ namespace
     const ScreenshotRegistration lookupTable ("editors_string_lookup_table", []
     {
         return std::make_unique<LookupTable>();
+    });
+
+    /** Key definitions a protocol of the pictures has: a channel number, a bank and a name. */
+    void addKeyDefinitions (juce::OwnedArray<XGenericParameterKeyDefinition>& definitions, juce::Array<int>& numbers)
+    {
+        const std::pair<const char*, int> keys[] = { { "Channel", X_UINT8 }, { "Bank", X_BINARY }, { "Name", X_STRING } };
+
+        for (const auto& key : keys)
+        {
+            auto* definition = definitions.add (new XGenericParameterKeyDefinition());
+            definition->setId (definitions.size() - 1);
+            definition->setName (key.first);
+            definition->setDataType (key.second);
+            numbers.add (definition->getId());
+        }
+    }
+
+    /** A message editor over a message of its own, with a test already run when asked. */
+    class MessagePicture final : public juce::Component
+    {
+    public:
+        MessagePicture (int direction, bool editable, const juce::String& testInput,
+                        const std::function<void (XGenericMessageDescription&)>& setUp)
+        {
+            addKeyDefinitions (keyDefinitions, keyNumbers);
+            message.setId (3);
+            message.setDirection (direction);
+            setUp (message);
+            editor = std::make_unique<XGUIBuilderMessage> (&message, &testParameter, &keyNumbers, &keyDefinitions,
+                                                           &deviceNumbers, &deviceDefinitions, &tableIds, editable);
+            editor->setTopLeftPosition (5, 5);
+            addAndMakeVisible (*editor);
+
+            if (testInput.isNotEmpty() || direction == XGenericMessageDescription::outgoing)
+            {
+                editor->testInput.setText (testInput, false);
+                editor->testButton.triggerClick();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            }
+
+            setSize (editor->getRight() + 5, editor->getBottom() + 5);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (editorBackground); }
+
+    private:
+        XGenericMessageDescription message;
+        XDSPGenericParameterID testParameter;
+        juce::Array<int> keyNumbers, deviceNumbers, tableIds;
+        juce::OwnedArray<XGenericParameterKeyDefinition> keyDefinitions, deviceDefinitions;
+        std::unique_ptr<XGUIBuilderMessage> editor;
+    };
+
+    void addField (XGenericMessageDescription& message, int id, const std::function<void (XGenericFieldDescription&)>& setUp)
+    {
+        auto* field = message.XaddField();
+        field->setId ((juce::uint8) id);
+        setUp (*field);
+    }
+
+    const ScreenshotRegistration outgoingMessage ("editors_message_outgoing", []
+    {
+        return std::make_unique<MessagePicture> (XGenericMessageDescription::outgoing, true, juce::String(),
+                                                 [] (XGenericMessageDescription& m)
+        {
+            m.setName ("Set Level");
+            m.setDescription ("Sets the level of one channel");
+            addField (m, 1, [] (XGenericFieldDescription& f) { f.XsetFieldType (X_FIELD_BINARY); f.XsetSourceHardcoded(); f.XsetDefinedValue ("02 A0"); f.setWidth (2); });
+            addField (m, 2, [] (XGenericFieldDescription& f) { f.XsetFieldType (X_FIELD_ASCII); f.XsetSourceHardcoded(); f.XsetDefinedValue ("LVL"); f.setWidth (3); f.setInChecksum (true); });
+            addField (m, 3, [] (XGenericFieldDescription& f) { f.XsetSourceKey(); f.XsetFieldType (X_FIELD_UINT8); f.setParameterNumber (0); f.setInChecksum (true); });
+            addField (m, 4, [] (XGenericFieldDescription& f) { f.XsetSourceChecksum(); });
+        });
+    });
+
+    const ScreenshotRegistration incomingMessage ("editors_message_incoming", []
+    {
+        return std::make_unique<MessagePicture> (XGenericMessageDescription::incoming, true, "02 4c 56 4c 05 c8",
+                                                 [] (XGenericMessageDescription& m)
+        {
+            m.setName ("Level Report");
+            addField (m, 1, [] (XGenericFieldDescription& f) { f.XsetFieldType (X_FIELD_BINARY); f.XsetSourceValidateIncoming(); f.XsetDefinedValue ("02"); });
+            addField (m, 2, [] (XGenericFieldDescription& f) { f.XsetSourceGeneralData(); f.XsetFieldType (X_FIELD_ASCII); f.setWidth (3); });
+            addField (m, 3, [] (XGenericFieldDescription& f) { f.XsetSourceGeneralData(); f.XsetFieldType (X_FIELD_UINT8); });
+            addField (m, 4, [] (XGenericFieldDescription& f) { f.XsetSourceGeneralData(); f.XsetFieldType (X_FIELD_UINT8); });
+
+            auto* proxy = m.XaddProcessProxy();
+            proxy->setId (1);
+            juce::OwnedArray<XGenericParameterKeyDefinition> keys;
+            juce::Array<int> numbers;
+            addKeyDefinitions (keys, numbers);
+            proxy->XfitToKeyDefinitions (keys);
+            proxy->XsetKeyField (0, 3);
+            proxy->XsetHardcodedKey (1, "01", X_FIELD_BINARY);
+            proxy->setValueField (4);
+            proxy->setValueBitMask (0x7f);
+        });
+    });
+
+    const ScreenshotRegistration mismatchedMessage ("editors_message_incoming_not_matching_read_only", []
+    {
+        return std::make_unique<MessagePicture> (XGenericMessageDescription::incoming, false, "03 ff 80 41",
+                                                 [] (XGenericMessageDescription& m)
+        {
+            m.setName ("Status");
+            m.setDescription ("Read only");
+            addField (m, 1, [] (XGenericFieldDescription& f) { f.XsetFieldType (X_FIELD_BINARY); f.XsetSourceValidateIncoming(); f.XsetDefinedValue ("02"); });
+            addField (m, 2, [] (XGenericFieldDescription& f) { f.XsetSourceGeneralData(); f.XsetFieldType (X_FIELD_UINT16); });
+        });
+    });
+
+    /** Processing editors over proxies of their own: one row of each source, and one without keys. */
+    class ProcessingRows final : public juce::Component
+    {
+    public:
+        ProcessingRows()
+        {
+            addKeyDefinitions (keyDefinitions, keyNumbers);
+
+            for (int id : { 1, 2, 3 })
+            {
+                auto* field = fields.add (new XGenericFieldDescription());
+                field->setId ((juce::uint8) id);
+                field->XsetSourceGeneralData();
+                field->XsetFieldType (X_FIELD_UINT8);
+                auto* editor = fieldEditors.add (new XGUIBuilderMessageField (field, 1, nullptr, nullptr, nullptr,
+                                                                              nullptr, nullptr, true));
+                editor->XsetTitle ("Field " + juce::String (id - 1));
+                fieldIds.add (id);
+            }
+
+            auto* proxy = proxies.add (new XGenericProcessProxy());
+            proxy->XfitToKeyDefinitions (keyDefinitions);
+            proxy->XsetKeyField (0, 2);
+            proxy->XsetHardcodedKey (1, "0a ff", X_FIELD_BINARY);
+            proxy->setValueField (3);
+            proxy->setValueBitMask (0x0f);
+            proxy->setValueBitShift (4);
+            proxy->setCreatesProxyIfNeeded (true);
+            add (proxy, &keyDefinitions, true);
+            add (proxies.add (new XGenericProcessProxy()), &noDefinitions, true);
+            add (proxies.add (new XGenericProcessProxy()), &keyDefinitions, false);
+
+            setSize (770, editors.getLast()->getBottom() + 5);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (editorBackground); }
+
+    private:
+        void add (XGenericProcessProxy* proxy, const juce::OwnedArray<XGenericParameterKeyDefinition>* definitions, bool editable)
+        {
+            const int top = editors.isEmpty() ? 5 : editors.getLast()->getBottom() + 5;
+            auto* editor = editors.add (new XGUIBuilderMessageProcessing (proxy, definitions, &fieldIds, &fieldEditors, editable));
+            editor->setTopLeftPosition (5, top);
+            addAndMakeVisible (editor);
+        }
+
+        juce::Array<int> keyNumbers, fieldIds;
+        juce::OwnedArray<XGenericParameterKeyDefinition> keyDefinitions, noDefinitions;
+        juce::OwnedArray<XGenericFieldDescription> fields;
+        juce::OwnedArray<XGUIBuilderMessageField> fieldEditors;
+        juce::OwnedArray<XGenericProcessProxy> proxies;
+        juce::OwnedArray<XGUIBuilderMessageProcessing> editors;
+    };
+
+    const ScreenshotRegistration processingRows ("editors_message_processing", []
+    {
+        return std::make_unique<ProcessingRows>();
+    });
+
+    /** Start and periodic entries as the protocol editor lists them, one naming a time no item has. */
+    class PollingRows final : public juce::Component
+    {
+    public:
+        PollingRows()
+        {
+            for (int id : { 1, 2, 3 })
+            {
+                auto* message = messages.add (new XGenericMessageDescription());
+                message->setId (id);
+                message->setDirection (id == 2 ? XGenericMessageDescription::incoming : XGenericMessageDescription::outgoing);
+                messageEditors.add (new XGUIBuilderMessage (message, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false));
+                messageIds.add (id);
+            }
+
+            add (XGUIBuilderMessagePolling::startList, 1, -1, 50, 50, true);
+            add (XGUIBuilderMessagePolling::periodicList, 3, 1000, -1, 100, true);
+            add (XGUIBuilderMessagePolling::periodicList, 1, 75, -1, -1, true);
+            add (XGUIBuilderMessagePolling::periodicList, 3, 5000, -1, 200, false);
+            setSize (440, 5 + 25 * editors.size());
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (editorBackground); }
+
+    private:
+        void add (int kind, int messageId, int periodic, int offset, int gap, bool editable)
+        {
+            auto* entry = entries.add (new XGenericOutMessage());
+            entry->setMessageId (messageId);
+            entry->setPeriodicTime (periodic);
+            entry->setStartOffset (offset);
+            entry->setSendGap (gap);
+
+            auto* editor = editors.add (new XGUIBuilderMessagePolling (entry, kind, &messageEditors, &messageIds, editable));
+            editor->setTopLeftPosition (5, 5 + 25 * (editors.size() - 1));
+            addAndMakeVisible (editor);
+        }
+
+        juce::OwnedArray<XGenericMessageDescription> messages;
+        juce::OwnedArray<XGUIBuilderMessage> messageEditors;
+        juce::Array<int> messageIds;
+        juce::OwnedArray<XGenericOutMessage> entries;
+        juce::OwnedArray<XGUIBuilderMessagePolling> editors;
+    };
+
+    const ScreenshotRegistration pollingRows ("editors_message_polling", []
+    {
+        return std::make_unique<PollingRows>();
     });
 }
