@@ -106,7 +106,6 @@ void XGUIBuilderMessage::xclearMessage()
     // The processing editors read the field editors, so they go first.
     processingEditors.clear();
     processingDeleteButtons.clear();
-    processingIds.clear();
     fieldEditors.clear();
     fieldDeleteButtons.clear();
     fieldIds.clear();
@@ -149,7 +148,6 @@ void XGUIBuilderMessage::addProcessingEditor (XGenericProcessProxy* proxy)
     auto* editor = processingEditors.add (new XGUIBuilderMessageProcessing (proxy, keyDefinitions, &fieldIds,
                                                                             &fieldEditors, editable));
     highestProcessingId = juce::jmax (highestProcessingId, (int) proxy->getId());
-    processingIds.add (proxy->getId());
     editor->XaddBuilderListener (this);
     addAndMakeVisible (editor);
 
@@ -363,7 +361,6 @@ void XGUIBuilderMessage::deleteProcessingProxy (int index)
     auto* proxy = processingEditors[index]->XgetProcessRecord();
     processingEditors.remove (index);
     processingDeleteButtons.remove (index);
-    processingIds.remove (index);
     message->removeProcessProxy (proxy);
 }
 

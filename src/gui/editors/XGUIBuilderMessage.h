@@ -133,7 +133,6 @@ private:
     juce::OwnedArray<XGUIBuilderMessageField> fieldEditors;
     juce::Array<int> fieldIds;
     juce::OwnedArray<XGUIBuilderMessageProcessing> processingEditors;
-    juce::Array<int> processingIds;
     int highestFieldId = 0;
     int highestProcessingId = 0;
     bool hasChecksumField = false;
