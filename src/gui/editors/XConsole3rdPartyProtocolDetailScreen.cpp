@@ -971,6 +971,7 @@ int XConsole3rdPartyProtocolDetailScreen::layoutPolling (PollingSection& section
 
     int y = top + textHeight + 5;
     place (section.addButton, sectionLeft, y, 200, 25);
+    section.addButton.setVisible (editable);
     y += 30;
 
     if (! section.widgets.isEmpty())
