@@ -1,4 +1,5 @@
 #include "ScreenshotRegistry.h"
+#include "gui/editors/XConsole3rdPartyBuilderDialog.h"
 #include "gui/editors/XGUIBuilderMessage.h"
 #include "gui/editors/XGUIBuilderMessageField.h"
 #include "gui/editors/XGUIBuilderMessagePolling.h"
@@ -6,6 +7,7 @@
 #include "gui/editors/XGUIBuilderParameterKey.h"
 #include "gui/editors/XGUIBuilderStringLookupTable.h"
 #include "model/XDSPGenericParameterID.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "protocol/XGenericFieldTypes.h"
 
 #include <functional>
@@ -364,5 +366,125 @@ namespace
     const ScreenshotRegistration pollingRows ("editors_message_polling", []
     {
         return std::make_unique<PollingRows>();
+    });
+
+    const char* const pictureProtocols[] = {
+        "<DEFINITION ID=\"12\" NAME=\"Matrix Switcher\" DESC=\"Video matrix control\" MANUFACTURER=\"Orvane\" REMOTE_PORT=\"23\"/>",
+        "<DEFINITION ID=\"5\" NAME=\"Projector\" DESC=\"Projector power and input\" MANUFACTURER=\"Lumo\" TRANSPORT=\"1\"/>",
+        "<DEFINITION ID=\"2500001\" NAME=\"Zone Amplifier\" DESC=\"Eight zone amplifier\" MANUFACTURER=\"Corvale\" CUSTOM=\"TRUE\""
+        " REMOTE_PORT=\"4001\" FRAME_TYPE=\"1\" START_BYTES=\"02\" STOP_BYTES=\"0d 0a\" PROCESS_MESSAGE_ID_LIST=\"2\">"
+        "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"2\" NAME=\"Zone\" DEFAULT=\"1\"/>"
+        "<KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"12\" NAME=\"Command\" DEFAULT=\"VOL\"/>"
+        "<DEVICE_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"1\" NAME=\"Unit\" DEFAULT=\"01\"/>"
+        "<STRING_TO_INT_TABLE TABLE_ID=\"0\"><ENTRY DSP_STR=\"OFF\" DSP_INT=\"0\"/><ENTRY DSP_STR=\"ON\" DSP_INT=\"1\"/></STRING_TO_INT_TABLE>"
+        "<MSG ID=\"1\" NAME=\"Set Volume\" DESC=\"Sets a zone's volume\" IN_OUT=\"0\">"
+        "<FIELD ID=\"0\" IS_KEY=\"TRUE\" PARAM_NUM=\"1\" FIELD_D_TYPE=\"30\" WIDTH=\"3\"/>"
+        "<FIELD ID=\"1\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\" FIELD_D_TYPE=\"10\" WIDTH=\"1\"/>"
+        "<FIELD ID=\"2\" IS_VALUE=\"TRUE\" FIELD_D_TYPE=\"10\" WIDTH=\"1\"/></MSG>"
+        "<MSG ID=\"2\" NAME=\"Volume Report\" DESC=\"A zone reports its volume\" IN_OUT=\"1\">"
+        "<FIELD ID=\"0\" VALIDATE=\"TRUE\" FIELD_D_TYPE=\"30\" WIDTH=\"3\" DEFINED_V=\"VOL\"/>"
+        "<FIELD ID=\"1\" IS_SEQUENCE_NUMBER=\"TRUE\" FIELD_D_TYPE=\"10\" WIDTH=\"1\"/>"
+        "<FIELD ID=\"2\" IS_SEQUENCE_NUMBER=\"TRUE\" FIELD_D_TYPE=\"10\" WIDTH=\"1\"/>"
+        "<PROCESS_PROXY KEY_FIELDS=\"1 -1\" VALUE_FIELD=\"2\"><HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"VOL\"/></PROCESS_PROXY></MSG>"
+        "<TCP_START_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\" MSG_START_OFFSET=\"0\" MSG_SEND_GAP=\"50\"/></TCP_START_MESSAGE>"
+        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\" PERIODIC_TIME=\"1000\" MSG_SEND_GAP=\"50\"/></TCP_PERIODIC_MESSAGE>"
+        "</DEFINITION>",
+    };
+
+    /** The protocols of the builder pictures, in the library while the picture lives. */
+    class PictureProtocols
+    {
+    public:
+        PictureProtocols()
+        {
+            for (const auto* xml : pictureProtocols)
+            {
+                std::unique_ptr<XObjectDefinition> definition = std::make_unique<XGenericProtocolDefinition>();
+
+                if (auto element = juce::parseXML (xml))
+                    definition->XloadXML (element.get());
+
+                const int id = definition->XgetID();
+
+                if (library().XreplaceDefinition (id, definition, XDefinitionLibraryManager::XkindGenericProtocol))
+                    ids.add (id);
+            }
+        }
+
+        ~PictureProtocols()
+        {
+            for (int id : ids)
+                library().XremoveDefinition (id, XDefinitionLibraryManager::XkindGenericProtocol);
+        }
+
+        static XDefinitionLibraryManager& library() { return XDefinitionLibraryManager::XgetInstance(); }
+
+    private:
+        juce::Array<int> ids;
+    };
+
+    /** The builder dialog on a page, over the picture protocols. */
+    class BuilderPicture final : public juce::Component
+    {
+    public:
+        explicit BuilderPicture (int action)
+        {
+            addAndMakeVisible (dialog);
+            dialog.listScreen.XloadProtocolList();
+
+            if (action != 0)
+            {
+                dialog.listScreen.XcellButtonClicked (2, XConsole3rdPartyProtocolListScreen::editColumn,
+                                                      XConsole3rdPartyProtocolListScreen::editKind);
+            }
+
+            setSize (dialog.getWidth(), dialog.getHeight());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+    private:
+        PictureProtocols protocols;
+        XConsole3rdPartyBuilderDialog dialog;
+    };
+
+    const ScreenshotRegistration builderList ("editors_protocol_builder_list", []
+    {
+        return std::make_unique<BuilderPicture> (0);
+    });
+
+    const ScreenshotRegistration builderEditor ("editors_protocol_builder_editor", []
+    {
+        return std::make_unique<BuilderPicture> (XConsole3rdPartyProtocolListScreen::editAction);
+    });
+
+    /** The whole editor screen over a copy of the custom picture protocol, as TCP or as UDP. */
+    class EditorScreenPicture final : public juce::Component
+    {
+    public:
+        explicit EditorScreenPicture (bool udp)
+        {
+            if (auto* protocol = dynamic_cast<XGenericProtocolDefinition*> (PictureProtocols::library().XgetDefinition (2500001)))
+                screen.XsetProtocol (*protocol, true, false);
+
+            if (udp)
+                screen.transport.setSelectedId (X_TRANSPORT_UDP + 1, juce::sendNotificationSync);
+
+            addAndMakeVisible (screen);
+            setSize (screen.getWidth(), screen.getHeight());
+        }
+
+    private:
+        PictureProtocols protocols;
+        XConsole3rdPartyProtocolDetailScreen screen;
+    };
+
+    const ScreenshotRegistration editorScreen ("editors_protocol_editor_screen", []
+    {
+        return std::make_unique<EditorScreenPicture> (false);
+    });
+
+    const ScreenshotRegistration editorScreenUdp ("editors_protocol_editor_screen_udp", []
+    {
+        return std::make_unique<EditorScreenPicture> (true);
     });
 }

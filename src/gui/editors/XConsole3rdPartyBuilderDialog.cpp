@@ -5,25 +5,6 @@
 namespace
 {
     constexpr int cancelTextRow = 80;
-
-    std::unique_ptr<XConsole3rdPartyBuilderDialog>& instance()
-    {
-        static std::unique_ptr<XConsole3rdPartyBuilderDialog> dialog;
-        return dialog;
-    }
-}
-
-XConsole3rdPartyBuilderDialog* XConsole3rdPartyBuilderDialog::XgetInstance()
-{
-    if (instance() == nullptr)
-        instance() = std::make_unique<XConsole3rdPartyBuilderDialog>();
-
-    return instance().get();
-}
-
-void XConsole3rdPartyBuilderDialog::XdeleteInstance()
-{
-    instance().reset();
 }
 
 XConsole3rdPartyBuilderDialog::XConsole3rdPartyBuilderDialog()
@@ -44,7 +25,8 @@ XConsole3rdPartyBuilderDialog::XConsole3rdPartyBuilderDialog()
     }
 
     listScreen.XaddDialogScreenListener (this);
-    setSize (1100, 700);
+    // Wide enough for a message editor and the vertical scroll bar.
+    setSize (1120, 720);
     xshowPage (listPage);
 }
 

@@ -17,8 +17,8 @@
     page and its edits. Inside a dialog window the result ends the window,
     otherwise it goes to the dialog's result listeners.
 
-    One instance for the process, made on first use and deleted at shutdown
-    (XdeleteInstance); it owns its page screens. Message thread only.
+    It owns its page screens. Nothing in the application opens it yet, so it
+    is made by whoever shows it. Message thread only.
 */
 class XConsole3rdPartyBuilderDialog final : public juce::Component,
                                             public XBaseDialog,
@@ -26,10 +26,6 @@ class XConsole3rdPartyBuilderDialog final : public juce::Component,
 {
 public:
     enum Page { listPage = 0, devicePage = 1, editorPage = 2 };
-
-    /** The one dialog, made on first use. */
-    static XConsole3rdPartyBuilderDialog* XgetInstance();
-    static void XdeleteInstance();
 
     XConsole3rdPartyBuilderDialog();
     ~XConsole3rdPartyBuilderDialog() override;

@@ -1070,7 +1070,7 @@ void XConsole3rdPartyProtocolDetailScreen::xupdateLayout()
     y = layoutPolling (tcpPeriodic, y, ! udp, right);
     y = layoutPolling (udpPeriodic, y, udp, right);
 
-    const int width = juce::jmax (minimumWidth, getWidth(), right + 20);
+    const int width = juce::jmax (minimumWidth, getWidth(), right + 30);
     setSize (width, y + 20);
     title.setBounds (0, 5, width, 30);
     repaint();
