@@ -336,3 +336,25 @@ TEST_F (ProtocolEditorScreenTest, AReadOnlyProtocolHasNoAddDeleteOrCopyButtons)
     typeAndReturn (screen.nameBox, "Changed");
     EXPECT_EQ (working().XgetName(), "Viewed");
 }
+
+TEST_F (ProtocolEditorScreenTest, SavedStartAndPeriodicEntriesLeadToTheMessagesTheyName)
+{
+    openNewProtocol();
+    const int id = working().XgetID();
+    click (screen.addMessageButton);
+    click (screen.addMessageButton);
+    click (screen.tcpStart.addButton);
+    click (screen.tcpPeriodic.addButton);
+    choose (screen.tcpPeriodic.widgets[0]->message, 3);
+    ASSERT_TRUE (screen.XsaveProtocol());
+
+    // The service sends what an entry leads to, not what its MESSAGE_ID says.
+    auto* saved = dynamic_cast<XGenericProtocolDefinition*> (library().XgetDefinition (id));
+    ASSERT_NE (saved, nullptr);
+    const auto& description = saved->XgetProtocolDescription();
+    ASSERT_EQ (description.getTcpStartMessages().size(), 1);
+    EXPECT_EQ (description.getTcpStartMessages()[0]->getMessage(), description.XfindMessage (1));
+    EXPECT_EQ (description.getTcpPeriodicMessages()[0]->getMessageId(), 2);
+    EXPECT_EQ (description.getTcpPeriodicMessages()[0]->getMessage(), description.XfindMessage (2));
+    EXPECT_NE (description.XfindMessage (2), nullptr);
+}
