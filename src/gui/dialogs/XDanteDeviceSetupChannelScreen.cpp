@@ -57,8 +57,8 @@ XDanteDeviceSetupChannelScreen::XDanteDeviceSetupChannelScreen()
 
         transmit->nameLabel.setJustificationType (juce::Justification::centredRight);
         transmit->nameLabel.setFont (XLookAndFeel::fontHeightNormal);
-        transmit->nameLabel.setColour (juce::Label::backgroundColourId, readOnlyFieldColour);
-        transmit->nameLabel.setColour (juce::Label::textColourId, textColour);
+        transmit->nameLabel.setColour (juce::Label::backgroundColourId, lockedField);
+        transmit->nameLabel.setColour (juce::Label::textColourId, labelText);
         addChildComponent (transmit->nameLabel);
 
         transmit->muteButton.setButtonText (guiText (GUIRow::mute));
@@ -286,11 +286,11 @@ void XDanteDeviceSetupChannelScreen::paint (juce::Graphics& g)
     const int width = getWidth(), height = getHeight();
     const int left = (int) (width * 0.4), right = (int) (width * 0.6), column = (right - 160) / 2;
 
-    g.setColour (sectionOutlineColour);
+    g.setColour (sectionFrame);
     g.drawRoundedRectangle (juce::Rectangle<int> (10, 10, left - 20, height - 20).toFloat(), 5.0f, 1.0f);
     g.drawRoundedRectangle (juce::Rectangle<int> (left + 10, 10, right - 20, height - 20).toFloat(), 5.0f, 1.0f);
 
-    g.setColour (secondaryTextColour);
+    g.setColour (secondaryText);
     g.setFont (XLookAndFeel::fontHeightNormal);
     g.drawText (guiText (GUIRow::receiveTitle), 20, 10, left - 40, 20, juce::Justification::centred);
     g.drawText (guiText (GUIRow::transmitTitle), left + 20, 10, right - 40, 20, juce::Justification::centred);

@@ -287,7 +287,7 @@ juce::Colour XDanteDeviceSetupConfigScreen::getIndicatorColour() const
 //==============================================================================
 void XDanteDeviceSetupConfigScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    g.fillAll (background);
 
     if (! shown)
         return;
@@ -305,7 +305,7 @@ void XDanteDeviceSetupConfigScreen::paint (juce::Graphics& g)
     g.setColour (getIndicatorColour());
     g.fillRoundedRectangle (juce::Rectangle<int> (valueX, clockTop + 23, 15, 15).toFloat(), 5.0f);
 
-    g.setColour (textColour);
+    g.setColour (labelText);
     g.drawText (getClockText(), 215, clockTop + 20, valueWidth, rowHeight, juce::Justification::centredLeft);
     g.drawText (getInterfacesLine(), valueX, clockTop + 45, valueWidth, rowHeight, juce::Justification::centredLeft);
 

@@ -34,7 +34,7 @@ XDanteDeviceSetupDialog::XDanteDeviceSetupDialog()
         auto& window = scrollWindows[(size_t) tab];
         window = std::make_unique<XScrollWindow>();
         window->setViewedComponent (screens[(size_t) tab].get(), false);
-        addTab (XTextLookup::XgetInstance().XgetGUIText (tabCaptionRows[tab]), XDanteDeviceSetupScreen::backgroundColour,
+        addTab (XTextLookup::XgetInstance().XgetGUIText (tabCaptionRows[tab]), XDanteDeviceSetupScreen::background,
                 window.get(), false);
     }
 

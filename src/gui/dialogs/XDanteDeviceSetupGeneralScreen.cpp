@@ -261,7 +261,7 @@ juce::String XDanteDeviceSetupGeneralScreen::getResetNotSupportedText() const
 //==============================================================================
 void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    g.fillAll (background);
 
     if (! shown)
         return;
@@ -274,7 +274,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     if (! nameChangeable)
     {
         // Squeezed rather than cut: the box is narrower than the text in most languages.
-        g.setColour (secondaryTextColour);
+        g.setColour (secondaryText);
         g.setFont (XLookAndFeel::fontHeightSmall);
         g.drawFittedText (guiText (GUIRow::fixedName), width - 170, nameTop + 20, 100, rowHeight,
                           juce::Justification::centredLeft, 1, 0.6f);
@@ -309,7 +309,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
 
     if (! resetSupported)
     {
-        g.setColour (textColour);
+        g.setColour (labelText);
         g.setFont (XLookAndFeel::fontHeightNormal);
         g.drawFittedText (getResetNotSupportedText(), sectionX, resetTop + 20, width - 100, 25,
                           juce::Justification::centred, 2, 0.8f);

@@ -459,7 +459,7 @@ juce::String XDanteDeviceSetupNetworkScreen::addressText (const Address& address
 //==============================================================================
 void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    g.fillAll (background);
 
     if (! shown)
         return;
@@ -469,7 +469,7 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
     auto* physical = getPhysicalDevice();
 
     paintSection (g, interfacesTop, interfacesBoxHeight, guiText (GUIRow::title));
-    g.setColour (textColour);
+    g.setColour (labelText);
     g.setFont (XLookAndFeel::fontHeightNormal);
 
     for (int i = 0; i < interfaceCount; ++i)

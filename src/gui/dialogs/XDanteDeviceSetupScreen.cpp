@@ -59,19 +59,7 @@ XPhysicalDevice* XDanteDeviceSetupScreen::getPhysicalDevice() const
 //==============================================================================
 void XDanteDeviceSetupScreen::paintSection (juce::Graphics& g, int top, int height, const juce::String& title) const
 {
-    g.setColour (sectionOutlineColour);
-    g.drawRoundedRectangle (juce::Rectangle<int> (sectionX, top, getWidth() - 2 * sectionX, height).toFloat(), 5.0f, 1.0f);
-
-    g.setColour (titleColour);
-    g.setFont (XLookAndFeel::fontHeightSmall);
-    g.drawText (title, 55, top + 2, 400, 15, juce::Justification::centredLeft);
-}
-
-void XDanteDeviceSetupScreen::paintRowLabel (juce::Graphics& g, const juce::String& text, int y)
-{
-    g.setColour (textColour);
-    g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawText (text, labelX, y, labelWidth, rowHeight, juce::Justification::centredLeft);
+    XDialogScreenLook::paintSection (g, getWidth(), top, height, title);
 }
 
 void XDanteDeviceSetupScreen::prepareField (juce::TextEditor& field)
@@ -84,7 +72,7 @@ void XDanteDeviceSetupScreen::prepareField (juce::TextEditor& field)
 void XDanteDeviceSetupScreen::setFieldEditable (juce::TextEditor& field, bool editable)
 {
     field.setEnabled (editable);
-    field.setColour (juce::TextEditor::backgroundColourId, editable ? editableFieldColour : readOnlyFieldColour);
+    field.setColour (juce::TextEditor::backgroundColourId, editable ? editableField : lockedField);
 }
 
 juce::String XDanteDeviceSetupScreen::guiText (int row)

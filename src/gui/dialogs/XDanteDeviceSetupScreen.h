@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/dialogs/XDialogScreenLook.h"
 #include "model/XComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,8 @@ class XPhysicalDevice;
 class XDanteDeviceSetupScreen : public XComponentDestroyedListener,
                                 public juce::Component,
                                 public juce::ChangeListener,
-                                public juce::Button::Listener
+                                public juce::Button::Listener,
+                                public XDialogScreenLook
 {
 public:
     XDanteDeviceSetupScreen() = default;
@@ -45,21 +47,6 @@ public:
 
     XDanteConnectionDetailDevice* XgetDevice() const noexcept   { return device; }
 
-    //==============================================================================
-    /** The look every section uses. */
-    static inline const juce::Colour backgroundColour { 0xffbfc6cd };
-    static inline const juce::Colour sectionOutlineColour { 0xffdddddd };
-    static inline const juce::Colour titleColour { 0xff5d5d5d };
-    static inline const juce::Colour textColour { 0xff323232 };
-    static inline const juce::Colour secondaryTextColour { 0xff6e6e6e };
-    static inline const juce::Colour editableFieldColour { 0xffededed };
-    static inline const juce::Colour readOnlyFieldColour { 0xffaaaaaa };
-
-    static constexpr int sectionX = 50;
-    static constexpr int labelX = 75, labelWidth = 120;
-    static constexpr int valueX = 195;
-    static constexpr int rowHeight = 20;
-
 protected:
     /** The device while it is alive; null without one and while it is being destroyed. */
     XDanteConnectionDetailDevice* getLiveDevice() const noexcept   { return deviceDestroying ? nullptr : device; }
@@ -69,9 +56,6 @@ protected:
 
     /** A section box at the top given, with its title, across the screen width. */
     void paintSection (juce::Graphics& g, int top, int height, const juce::String& title) const;
-
-    /** A row label at the y given, in the standard height and text colour. */
-    static void paintRowLabel (juce::Graphics& g, const juce::String& text, int y);
 
     /** A text editor in the standard height, disabled on the read-only background. */
     static void prepareField (juce::TextEditor& field);

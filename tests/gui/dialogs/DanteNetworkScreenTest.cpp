@@ -145,10 +145,10 @@ TEST_F (DanteNetworkScreen, DHCPKeepsTheAddressFieldsDisabledInEditingUntilItIsS
     EXPECT_TRUE (screen.getCancelButton().isVisible());
 
     EXPECT_TRUE (ip (0).isEnabled());
-    EXPECT_EQ (ip (0).findColour (juce::TextEditor::backgroundColourId), XDanteDeviceSetupScreen::editableFieldColour);
+    EXPECT_EQ (ip (0).findColour (juce::TextEditor::backgroundColourId), XDanteDeviceSetupScreen::editableField);
     EXPECT_FALSE (ip (1).isEnabled());
     EXPECT_FALSE (gateway (1).isEnabled());
-    EXPECT_EQ (ip (1).findColour (juce::TextEditor::backgroundColourId), XDanteDeviceSetupScreen::readOnlyFieldColour);
+    EXPECT_EQ (ip (1).findColour (juce::TextEditor::backgroundColourId), XDanteDeviceSetupScreen::lockedField);
     EXPECT_TRUE (screen.getColumn (1).dhcpToggle.isEnabled());
 
     screen.getColumn (1).dhcpToggle.setToggleState (false, juce::dontSendNotification);
