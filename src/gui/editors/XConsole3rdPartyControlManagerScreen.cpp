@@ -205,12 +205,13 @@ void XConsole3rdPartyControlManagerScreen::XexportToExcel()
     const auto target = chooseFileToSave (messageText (chooserTitleMessage),
                                           juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.xlsx");
 
+    // No file chosen: the user cancelled.
     if (target == juce::File())
         return;
 
     const auto path = target.getFullPathName();
 
-    if (path.isNotEmpty() && XMSExcel3rdPartyDocWriter::Xgenerate3rdPartyExcelFile (path))
+    if (XMSExcel3rdPartyDocWriter::Xgenerate3rdPartyExcelFile (path))
         XshowInformationBox (messageText (savedMessage) + path);
     else
         XshowInformationBox (messageText (saveFailedMessage));
@@ -348,11 +349,15 @@ juce::Component* XConsole3rdPartyControlManagerScreen::refreshComponentForCell (
 }
 
 //==============================================================================
+juce::String XConsole3rdPartyControlManagerScreen::getHelpText() const
+{
+    return messageText (entries.isEmpty() ? noElementsMessage : helpMessage);
+}
+
 void XConsole3rdPartyControlManagerScreen::paint (juce::Graphics& g)
 {
     g.setColour (XDialogScreenLook::labelText);
-    g.drawFittedText (messageText (entries.isEmpty() ? noElementsMessage : helpMessage),
-                      10, 10, getWidth() - 230, 80, juce::Justification::topLeft, 3);
+    g.drawFittedText (getHelpText(), 10, 10, getWidth() - 230, 80, juce::Justification::topLeft, 3);
 }
 
 void XConsole3rdPartyControlManagerScreen::resized()

@@ -73,6 +73,9 @@ public:
         name and delete cells, which are components). */
     juce::String getCellText (int row, int columnId) const;
 
+    /** The text above the table: how to use it, or that there is nothing to list. */
+    juce::String getHelpText() const;
+
     /** The fifteen workbook texts of a listed row. */
     std::array<juce::String, 15> getExportRow (int row) const;
 
