@@ -1,8 +1,18 @@
 #include "ScreenshotRegistry.h"
 #include "containers/XProjectContainer.h"
+#include "gui/editors/XConsole3rdPartyControlConfigDialog.h"
 #include "gui/editors/XConsole3rdPartyControlManagerDialog.h"
+#include "model/XDSPTavrinParameterID.h"
+#include "model/XModelClasses.h"
+#include "model/XUniqueName.h"
+#include "panels/XControlBaseComponent.h"
+#include "panels/XPanelClasses.h"
+#include "schematic/XDSPModuleComponent.h"
+#include "schematic/XSchematicClasses.h"
 
+#include "XComponentTestObjects.h"
 #include "XFake3rdPartyControlDevice.h"
+#include "XScopedDefinitionLibraries.h"
 
 namespace
 {
@@ -51,5 +61,68 @@ namespace
         auto picture = std::make_unique<ManagerPicture>();
         picture->dialog.XsetProjectContainer (&picture->project);
         return picture;
+    });
+
+    /** The configuration dialog for a dial bound to a published gain, with
+        the module and its library, which live as long as the picture. */
+    class ConfigPicture : public juce::Component
+    {
+    public:
+        ConfigPicture()
+        {
+            static const bool classesRegistered = []
+            {
+                XregisterModelClasses();
+                XregisterSchematicClasses();
+                XregisterPanelClasses();
+                return true;
+            }();
+            juce::ignoreUnused (classesRegistered);
+
+            module = createObjectAs<XDSPModuleComponent> (71);
+            module->xreGenerateCurrentValueList (true, false, 0);
+
+            auto id = std::make_unique<XDSPTavrinParameterID>();
+            id->XsetModuleName ("EQ_____0");
+            id->XsetParamID (1);
+            id->XsetModType (3);
+            id->XsetDSPType (1);
+            std::unique_ptr<XDSPParameterID> held (id.release());
+            control.XobjectInitialize();
+            control.XupdateDSPParameterCache (held);
+            control.XenterOfflineMode (module.get());
+            control.XsetMaximumValue (60);
+
+            int count = 0;
+            module->XaddModule3rdPartyControl ((3 << 24) | 1, "StageGain1", registry, count);
+
+            dialog.XsetControlComponent (&control);
+            addAndMakeVisible (dialog);
+            setSize (dialog.getWidth(), dialog.getHeight());
+        }
+
+        ~ConfigPicture() override
+        {
+            dialog.XsetControlComponent (nullptr);
+            control.XdisconnectDevice();
+        }
+
+    private:
+        class Dial final : public XControlBaseComponent {};
+
+        XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml",
+            "<DEFINITION ID=\"71\" NAME=\"EQ_____0\" DESC=\"Eq\">"
+            "<DSP_PARAMETER ID=\"1\" NAME=\"Gain\" VT=\"0\" DEFAULT=\"-15\" D_MIN=\"-200\" D_MAX=\"100\" D_STEP=\"1\""
+            " PRECISION=\"1\" UNIT=\"dB\" MODTYPE=\"3\" THIRD_TYPE=\"3\" THIRD_TOGGLE=\"TRUE\" DUPLICATE_POLICY=\"CHANNEL\"/>"
+            "</DEFINITION>" };
+        std::unique_ptr<XDSPModuleComponent> module;
+        XUniqueName registry;
+        Dial control;
+        XConsole3rdPartyControlConfigDialog dialog;
+    };
+
+    const ScreenshotRegistration config ("editors_3rdparty_control_config", []
+    {
+        return std::make_unique<ConfigPicture>();
     });
 }
