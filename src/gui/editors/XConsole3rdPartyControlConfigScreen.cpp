@@ -195,7 +195,8 @@ void XConsole3rdPartyControlConfigScreen::textEditorEscapeKeyPressed (juce::Text
 bool XConsole3rdPartyControlConfigScreen::refuse (const juce::String& message)
 {
     XshowWarningOkCancelBox (message);
-    nameEditor.setText (appliedName, true);
+    // Quietly: a stored name that would fail the typing checks must not be refused again and again.
+    nameEditor.setText (appliedName, false);
     return false;
 }
 

@@ -321,6 +321,15 @@ TEST_F (ThirdPartyControlManager, DeleteAsksWithTheQuotedNameAndYesRemovesAndRel
     ASSERT_EQ (table().getModel()->getNumRows(), 3);
     EXPECT_EQ (screen().getCellText (2, Screen::deviceColumn), "Stage");
     EXPECT_EQ (screen().getCellText (2, Screen::itemColumn), "3");
+
+    // The last row's button goes with its row while it reports the click.
+    auto* last = cellOf<XButtonTableComponent> (2, Screen::deleteColumn);
+    ASSERT_NE (last, nullptr);
+    dynamic_cast<juce::Button*> (last->XgetCellComponent())->triggerClick();
+    pumpFor (20);
+
+    EXPECT_EQ (stage->calls, juce::StringArray ("remove 16777477 on 3"));
+    EXPECT_EQ (table().getModel()->getNumRows(), 2);
 }
 
 TEST_F (ThirdPartyControlManager, AFailedDeleteIsToldAndKeepsTheElement)
