@@ -374,6 +374,16 @@ public:
     bool XqueryModuleParameter();
     bool XaddModuleParameterPreset (const juce::String& presetName);
 
+    /** Publishes the bound parameter under another name: the old name is
+        removed and the new one added as one step; when the add fails, the old
+        name is put back. False otherwise. */
+    bool XchangeModuleParameterPreset (const juce::String& presetName);
+
+    /** Whether the module may publish up to 1000 names (rack addressing)
+        rather than 100: true unless the parameter is addressed the compact
+        way; false without a single bound parameter of a DSP module. */
+    bool XhasLargeModulePresetLimit() const;
+
     /** The project's module preset count, and whether a preset name is free,
         for an own-device control bound to a DSP module; 0 and false otherwise. */
     int XgetBoundModulePresetCount();

@@ -5,6 +5,7 @@
 #include "model/DSPProxyRoles.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "model/XDSPGenericParameterID.h"
+#include "model/XDSPTavrinParameterID.h"
 #include "model/XParameterDefinition.h"
 #include "panels/ControlValueMapping.h"
 #include "schematic/XCompilableComponent.h"
@@ -587,6 +588,30 @@ bool XControlBaseComponent::XaddModuleParameterPreset (const juce::String& prese
     auto* module = getSingleParameterDSPModule();
     return module != nullptr
         && module->XaddModulePreset ((int) moduleKeyOf (*parameterIDs.getFirst()), 0, module->XgetComponentID(), presetName);
+}
+
+bool XControlBaseComponent::XchangeModuleParameterPreset (const juce::String& presetName)
+{
+    const auto oldName = XgetModuleParameterLabel();
+
+    if (oldName.isEmpty() || ! XqueryModuleParameter())
+        return false;
+
+    if (XaddModuleParameterPreset (presetName))
+        return true;
+
+    // The name the parameter had stays published.
+    XaddModuleParameterPreset (oldName);
+    return false;
+}
+
+bool XControlBaseComponent::XhasLargeModulePresetLimit() const
+{
+    if (getSingleParameterDSPModule() == nullptr)
+        return false;
+
+    auto* device = dynamic_cast<const XDSPTavrinParameterID*> (parameterIDs.getFirst());
+    return device == nullptr || device->getDSPType() != 0;
 }
 
 int XControlBaseComponent::XgetBoundModulePresetCount()

@@ -602,3 +602,74 @@ TEST (ControlBaseOnline, ModuleLabelsAndModulePresetsGoThroughTheSingleBoundDSPM
     EXPECT_EQ (f.control.XgetProjectContainer(), nullptr) << "online";
     f.control.XdisconnectDevice();
 }
+
+TEST (ControlBaseOnline, AChangedModuleLabelReplacesTheOldOneOrPutsItBack)
+{
+    /** The project's side: it refuses to add the name it is told to refuse. */
+    struct RefusingParent final : public XTestDeviceProject
+    {
+        bool XaddModulePreset (int, juce::uint16, juce::uint16, const juce::String& presetName) override
+        {
+            calls.add ("add " + presetName);
+            return presetName != refused;
+        }
+
+        bool XremoveModulePreset (int, juce::uint16, juce::uint16) override
+        {
+            calls.add ("remove");
+            return true;
+        }
+
+        juce::StringArray calls;
+        juce::String refused;
+    };
+
+    OnlineFixture f;
+    RefusingParent project;
+    auto module = createObjectAs<XDSPModuleComponent> (71, &project);
+    ASSERT_NE (module, nullptr);
+    module->xreGenerateCurrentValueList (true, false, 0);
+
+    EXPECT_FALSE (f.control.XchangeModuleParameterPreset ("Loud")) << "nothing bound";
+    EXPECT_FALSE (f.control.XhasLargeModulePresetLimit()) << "nothing bound";
+
+    f.bind (gain, 11);
+    f.control.XenterOfflineMode (module.get());
+    EXPECT_FALSE (f.control.XchangeModuleParameterPreset ("Loud")) << "no name to change";
+    EXPECT_TRUE (project.calls.isEmpty());
+
+    XUniqueName registry;
+    int entries = 0;
+    ASSERT_TRUE (module->XaddModule3rdPartyControl (keyOf (gain), "Main Gain", registry, entries));
+
+    EXPECT_TRUE (f.control.XchangeModuleParameterPreset ("Loud"));
+    EXPECT_EQ (project.calls, juce::StringArray ({ "remove", "add Loud" }));
+
+    project.calls.clear();
+    project.refused = "Taken";
+    EXPECT_FALSE (f.control.XchangeModuleParameterPreset ("Taken"));
+    EXPECT_EQ (project.calls, juce::StringArray ({ "remove", "add Taken", "add Main Gain" }));
+    f.control.XdisconnectDevice();
+}
+
+TEST (ControlBaseOnline, OnlyCompactAddressingKeepsTheModuleToTheSmallLabelLimit)
+{
+    OnlineFixture f;
+    XTestDeviceProject project;
+    auto module = createObjectAs<XDSPModuleComponent> (71, &project);
+    ASSERT_NE (module, nullptr);
+    module->xreGenerateCurrentValueList (true, false, 0);
+
+    f.bind (gain, 11);
+    f.control.XenterOfflineMode (module.get());
+    auto* device = dynamic_cast<XDSPTavrinParameterID*> (f.control.XgetFirstParameterID());
+    ASSERT_NE (device, nullptr);
+
+    EXPECT_FALSE (f.control.XhasLargeModulePresetLimit()) << "compact addressing";
+    device->XsetDSPType (1);
+    EXPECT_TRUE (f.control.XhasLargeModulePresetLimit()) << "rack addressing";
+
+    f.bind (level, 11);
+    EXPECT_FALSE (f.control.XhasLargeModulePresetLimit()) << "two parameters";
+    f.control.XdisconnectDevice();
+}
