@@ -131,7 +131,8 @@ void XConsolePreferenceDebugScreen::resized()
     locationLabel.setBounds (190, y1 + 45, controlWidth, 20);
     logToFileToggle.setBounds (190, y1 + 70, controlWidth, 20);
     dspDebugToggle.setBounds (190, y1 + 95, controlWidth, 20);
-    warningLabel.setBounds (190, y1 + 120, controlWidth, 20);
+    // Two lines high: the warning does not fit one line of the control column.
+    warningLabel.setBounds (190, y1 + 120, controlWidth, 30);
 
     releaseNotesWindow.setBounds (70, releaseTop + 20, width - 140, 250);
     layOutReleaseNotes();
