@@ -28,8 +28,8 @@ void XAboutDialog::resized()
 {
     const auto width = getWidth();
     scrollWindow.setSize (width, getHeight() - 50);
-    screen.XupdateLayout (width, scrollWindow.getMaximumVisibleHeight());
-    screen.setBounds (0, 0, width, screen.XgetContentHeight());
+    screen.updateLayout (width, scrollWindow.getMaximumVisibleHeight());
+    screen.setBounds (0, 0, width, screen.getContentHeight());
     XplaceOneButton (okButton, width, getHeight());
 }
 

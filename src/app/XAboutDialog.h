@@ -25,7 +25,7 @@ public:
     void XsetContents (const juce::String& logoResourceName, const juce::String& firstText,
                        const juce::String& secondText);
 
-    XAboutScreen& XgetScreen() noexcept { return screen; }
+    XAboutScreen& getScreen() noexcept { return screen; }
 
     void resized() override;
     void buttonClicked (juce::Button* button) override;

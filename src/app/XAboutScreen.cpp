@@ -33,7 +33,7 @@ void XAboutScreen::XsetContents (const juce::String& logoResourceName, const juc
     repaint();
 }
 
-juce::Point<int> XAboutScreen::XgetDrawnLogoSize (int imageWidth, int imageHeight, int width)
+juce::Point<int> XAboutScreen::getDrawnLogoSize (int imageWidth, int imageHeight, int width)
 {
     if (imageWidth <= 0 || imageHeight <= 0)
         return {};
@@ -42,7 +42,7 @@ juce::Point<int> XAboutScreen::XgetDrawnLogoSize (int imageWidth, int imageHeigh
     return { drawnWidth, imageHeight * drawnWidth / imageWidth };
 }
 
-void XAboutScreen::XupdateLayout (int width, int visible)
+void XAboutScreen::updateLayout (int width, int visible)
 {
     requestedWidth = width;
     visibleHeight = visible;
@@ -51,15 +51,15 @@ void XAboutScreen::XupdateLayout (int width, int visible)
 
 void XAboutScreen::updateContentHeight()
 {
-    const auto content = XgetDrawnLogoSize (logo.getWidth(), logo.getHeight(), requestedWidth).y + textsHeight;
+    const auto content = getDrawnLogoSize (logo.getWidth(), logo.getHeight(), requestedWidth).y + textsHeight;
 
     contentHeight = juce::jmax (content, visibleHeight);
     topOffset = (contentHeight - content) / 2;
 }
 
-juce::Rectangle<int> XAboutScreen::XgetLogoArea() const
+juce::Rectangle<int> XAboutScreen::getLogoArea() const
 {
-    const auto size = XgetDrawnLogoSize (logo.getWidth(), logo.getHeight(), getWidth());
+    const auto size = getDrawnLogoSize (logo.getWidth(), logo.getHeight(), getWidth());
     return { (getWidth() - size.x) / 2, topOffset + 10, size.x, size.y };
 }
 
@@ -68,13 +68,13 @@ void XAboutScreen::paint (juce::Graphics& g)
     XWorkAreaWindow::paint (g);
 
     if (logo.isValid())
-        g.drawImage (logo, XgetLogoArea().toFloat());
+        g.drawImage (logo, getLogoArea().toFloat());
 }
 
 void XAboutScreen::resized()
 {
     const auto width = getWidth();
-    const auto size = XgetDrawnLogoSize (logo.getWidth(), logo.getHeight(), width);
+    const auto size = getDrawnLogoSize (logo.getWidth(), logo.getHeight(), width);
     const auto textWidth = juce::jmin (width - 20, widestLogo);
     const auto x = (width - textWidth) / 2;
     const auto y = size.y + topOffset + 20;

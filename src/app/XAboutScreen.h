@@ -22,16 +22,16 @@ public:
 
     /** Fits the content to the dialog's width and the visible height of the
         window around the screen. */
-    void XupdateLayout (int requestedWidth, int visibleHeight);
+    void updateLayout (int requestedWidth, int visibleHeight);
 
-    int XgetContentHeight() const noexcept { return contentHeight; }
+    int getContentHeight() const noexcept { return contentHeight; }
 
     /** Where the logo is drawn at the current width; empty without one. */
-    juce::Rectangle<int> XgetLogoArea() const;
+    juce::Rectangle<int> getLogoArea() const;
 
     /** The drawn size of an image w x h on a screen of that width: at most
         20 narrower than the screen and 270 wide, proportions kept. */
-    static juce::Point<int> XgetDrawnLogoSize (int imageWidth, int imageHeight, int width);
+    static juce::Point<int> getDrawnLogoSize (int imageWidth, int imageHeight, int width);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -31,14 +31,12 @@ XConsolePreferenceDialog::~XConsolePreferenceDialog()
 
 void XConsolePreferenceDialog::XrefreshCurrentTab()
 {
-    currentTab = getCurrentTabIndex();
-    refreshTab (currentTab);
+    refreshTab (getCurrentTabIndex());
 }
 
 void XConsolePreferenceDialog::currentTabChanged (int newCurrentTabIndex, const juce::String&)
 {
-    currentTab = newCurrentTabIndex;
-    refreshTab (currentTab);
+    refreshTab (newCurrentTabIndex);
 }
 
 void XConsolePreferenceDialog::refreshTab (int index)

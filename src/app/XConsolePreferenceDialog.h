@@ -34,10 +34,10 @@ public:
     /** Refreshes the screen of the tab on view from the settings record. */
     void XrefreshCurrentTab();
 
-    XConsolePreferenceGeneralScreen& XgetGeneralScreen() noexcept { return generalScreen; }
-    XConsolePreferenceEditingScreen& XgetEditingScreen() noexcept { return editingScreen; }
-    XConsolePreferenceDebugScreen& XgetDebugScreen() noexcept     { return debugScreen; }
-    juce::TextButton& XgetDoneButton() noexcept                    { return doneButton; }
+    XConsolePreferenceGeneralScreen& getGeneralScreen() noexcept { return generalScreen; }
+    XConsolePreferenceEditingScreen& getEditingScreen() noexcept { return editingScreen; }
+    XConsolePreferenceDebugScreen& getDebugScreen() noexcept     { return debugScreen; }
+    juce::TextButton& getDoneButton() noexcept                    { return doneButton; }
 
     void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
     void paint (juce::Graphics& g) override;
@@ -52,7 +52,6 @@ private:
     XConsolePreferenceDebugScreen debugScreen;
     XScrollWindow generalWindow, editingWindow, debugWindow;
     juce::TextButton doneButton { "Done" };
-    int currentTab = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsolePreferenceDialog)
 };

@@ -93,7 +93,6 @@ void XConsolePreferenceEditingScreen::XshowSettings()
     simplificationBox.selectValue (settings().simplifyCount, juce::dontSendNotification);
     faceBox.setText (languageFace(), juce::dontSendNotification);
     sizeBox.selectValue (languageSize(), juce::dontSendNotification);
-    fontChanged = false;
     previewFont (languageFace(), languageSize());
 
     setBounds (0, 0, getWidth(), fontTop + 270);
@@ -121,8 +120,7 @@ void XConsolePreferenceEditingScreen::comboBoxChanged (juce::ComboBox* box)
     const auto face = faceBox.getText();
     const auto size = sizeBox.getSelectedValue().value_or (languageSize());
 
-    fontChanged = face != languageFace() || size != languageSize();
-    applyButton.setEnabled (fontChanged);
+    applyButton.setEnabled (face != languageFace() || size != languageSize());
     previewFont (face, size);
 }
 

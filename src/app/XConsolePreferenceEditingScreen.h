@@ -31,9 +31,6 @@ public:
         stored font and takes the height of the content. */
     void XshowSettings();
 
-    /** True while the chosen face or size differs from the stored ones. */
-    bool XisFontChanged() const noexcept { return fontChanged; }
-
     //==============================================================================
     PreferenceChoiceBox& getSimplificationBox() noexcept { return simplificationBox; }
     juce::ComboBox& getFaceBox() noexcept                 { return faceBox; }
@@ -61,7 +58,6 @@ private:
     juce::Label previewLabel;
     juce::TextButton applyButton { "Apply Font" };
     juce::TextButton restoreButton { "Restore Default" };
-    bool fontChanged = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsolePreferenceEditingScreen)
 };

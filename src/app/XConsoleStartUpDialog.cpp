@@ -70,7 +70,7 @@ void XConsoleStartUpDialog::XsetHeader (const juce::String& logoResourceName, co
     repaint();
 }
 
-juce::Point<int> XConsoleStartUpDialog::XfitLogo (int imageWidth, int imageHeight)
+juce::Point<int> XConsoleStartUpDialog::fitLogo (int imageWidth, int imageHeight)
 {
     if (imageWidth <= 0 || imageHeight <= 0)
         return {};
@@ -93,15 +93,15 @@ juce::Point<int> XConsoleStartUpDialog::XfitLogo (int imageWidth, int imageHeigh
     return { w, h };
 }
 
-juce::Rectangle<int> XConsoleStartUpDialog::XgetLogoArea() const
+juce::Rectangle<int> XConsoleStartUpDialog::getLogoArea() const
 {
-    const auto size = XfitLogo (logo.getWidth(), logo.getHeight());
+    const auto size = fitLogo (logo.getWidth(), logo.getHeight());
     return { 50, 20, size.x, size.y };
 }
 
 void XConsoleStartUpDialog::paint (juce::Graphics& g)
 {
-    const auto area = XgetLogoArea();
+    const auto area = getLogoArea();
 
     if (logo.isValid() && ! area.isEmpty())
         g.drawImage (logo, area.toFloat());

@@ -33,10 +33,10 @@ public:
     void XsetHeader (const juce::String& logoResourceName, const juce::String& headerText);
 
     /** Where the logo is drawn: its size fitted into 150 x 50; empty without one. */
-    juce::Rectangle<int> XgetLogoArea() const;
+    juce::Rectangle<int> getLogoArea() const;
 
     /** An image w x h shrunk, proportions kept, to at most 150 wide, then at most 50 high. */
-    static juce::Point<int> XfitLogo (int imageWidth, int imageHeight);
+    static juce::Point<int> fitLogo (int imageWidth, int imageHeight);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -18,7 +18,7 @@ namespace
         {
             juce::Array<juce::Label*> found;
 
-            for (auto* child : dialog.XgetScreen().getChildren())
+            for (auto* child : dialog.getScreen().getChildren())
                 if (auto* label = dynamic_cast<juce::Label*> (child))
                     found.add (label);
 
@@ -43,7 +43,7 @@ TEST (AboutLogo, IsAtMost20NarrowerThanTheScreenAnd270WideWithItsProportions)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (XAboutScreen::XgetDrawnLogoSize (c.w, c.h, c.width), c.drawn) << c.name;
+        EXPECT_EQ (XAboutScreen::getDrawnLogoSize (c.w, c.h, c.width), c.drawn) << c.name;
 }
 
 TEST_F (AboutDialog, CentresLogoAndTextsInTheAreaAboveOk)
@@ -51,8 +51,8 @@ TEST_F (AboutDialog, CentresLogoAndTextsInTheAreaAboveOk)
     dialog.XsetContents (logo, "Harborline 4_0_0", "All rights reserved");
 
     // Logo 230 x 90; the content (90 + 85) is centred in the 250 above the button.
-    EXPECT_EQ (dialog.XgetScreen().getBounds(), juce::Rectangle<int> (0, 0, 250, 250));
-    EXPECT_EQ (dialog.XgetScreen().XgetLogoArea(), juce::Rectangle<int> (10, 37 + 10, 230, 90));
+    EXPECT_EQ (dialog.getScreen().getBounds(), juce::Rectangle<int> (0, 0, 250, 250));
+    EXPECT_EQ (dialog.getScreen().getLogoArea(), juce::Rectangle<int> (10, 37 + 10, 230, 90));
 
     const auto texts = labels();
     ASSERT_EQ (texts.size(), 2);
@@ -67,11 +67,11 @@ TEST_F (AboutDialog, AnEmptyNameDropsTheLogoAndAnUnknownOneKeepsIt)
 {
     dialog.XsetContents (logo, "first", "second");
     dialog.XsetContents ("NoSuchLogo_png", "first again", "second again");
-    EXPECT_EQ (dialog.XgetScreen().XgetLogoArea().getHeight(), 90);
+    EXPECT_EQ (dialog.getScreen().getLogoArea().getHeight(), 90);
     EXPECT_EQ (labels()[0]->getText(), "first again");
 
     dialog.XsetContents ({}, "only text", "");
-    EXPECT_TRUE (dialog.XgetScreen().XgetLogoArea().isEmpty());
+    EXPECT_TRUE (dialog.getScreen().getLogoArea().isEmpty());
     EXPECT_EQ (labels()[0]->getY(), (250 - 85) / 2 + 20) << "the first label starts 20 below the top offset";
 }
 
@@ -80,8 +80,8 @@ TEST_F (AboutDialog, ALowDialogScrollsTheContentInsteadOfSqueezingIt)
     dialog.XsetContents (logo, "first", "second");
     dialog.setSize (250, 150);
 
-    EXPECT_EQ (dialog.XgetScreen().getHeight(), 175);
-    EXPECT_EQ (dialog.XgetScreen().XgetLogoArea().getY(), 10);
+    EXPECT_EQ (dialog.getScreen().getHeight(), 175);
+    EXPECT_EQ (dialog.getScreen().getLogoArea().getY(), 10);
 }
 
 TEST_F (AboutDialog, OkEndsWithZeroInAWindowAndOutsideOne)

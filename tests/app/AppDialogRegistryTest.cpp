@@ -18,7 +18,7 @@ namespace
     void enrolTracingDouble (int rank, Trace& trace)
     {
         auto* dialog = new juce::Component();
-        XDialogRegistry::XenrolDialog (rank, dialog, [dialog, rank, &trace]
+        XDialogRegistry::enrolDialog (rank, dialog, [dialog, rank, &trace]
         {
             trace.push_back ("rank " + juce::String (rank));
             delete dialog;
@@ -79,7 +79,7 @@ TEST_F (AppDialogRegistry, TheConsoleDeletesTheDialogsBeforeItSavesTheSettings)
 
         // A dialog that changes a setting as it goes: the save after it must hold the change.
         auto* dialog = new juce::Component();
-        XDialogRegistry::XenrolDialog (30, dialog, [dialog]
+        XDialogRegistry::enrolDialog (30, dialog, [dialog]
         {
             XSystemSettings::XgetSystemSettings().simplifyCount = 10;
             delete dialog;

@@ -54,7 +54,7 @@ namespace
 
         int pressDone()
         {
-            dialog->XgetDoneButton().triggerClick();
+            dialog->getDoneButton().triggerClick();
             pumpUntil ([this] { return ! results.results.empty(); });
             return results.results.empty() ? -99 : results.results.back().second;
         }
@@ -83,22 +83,22 @@ TEST_F (Preferences, ThreeTabsAboveDoneAndScreensAtLeast430Wide)
 {
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 580, 420));
     EXPECT_EQ (dialog->getTabNames(), juce::StringArray ({ "General", "Look & Feel", "Debug Info" }));
-    EXPECT_EQ (dialog->XgetDoneButton().getBounds(), juce::Rectangle<int> (253, 371, 70, 30));
+    EXPECT_EQ (dialog->getDoneButton().getBounds(), juce::Rectangle<int> (253, 371, 70, 30));
 
     auto* window = dialog->getTabContentComponent (0);
     EXPECT_EQ (window->getWidth(), 576);
     EXPECT_EQ (window->getHeight(), 420 - 79);
-    EXPECT_EQ (dialog->XgetGeneralScreen().getWidth(), 556);
+    EXPECT_EQ (dialog->getGeneralScreen().getWidth(), 556);
 
     dialog->setSize (440, 420);
-    EXPECT_EQ (dialog->XgetGeneralScreen().getWidth(), 430);
-    EXPECT_EQ (dialog->XgetDebugScreen().getWidth(), 430);
+    EXPECT_EQ (dialog->getGeneralScreen().getWidth(), 430);
+    EXPECT_EQ (dialog->getDebugScreen().getWidth(), 430);
 }
 
 TEST_F (Preferences, ShowingATabShowsTheSettingsAsTheyAreNow)
 {
-    auto& general = dialog->XgetGeneralScreen();
-    auto& editing = dialog->XgetEditingScreen();
+    auto& general = dialog->getGeneralScreen();
+    auto& editing = dialog->getEditingScreen();
 
     settings.region = 6;
     settings.simplifyCount = 10;
@@ -143,7 +143,7 @@ TEST_F (Preferences, DoneSavesOnlyAChangedRecordAndClosingSavesNothing)
 //==============================================================================
 TEST_F (Preferences, GeneralOffersTheRegionsAndLanguagesOfTheRunningEdition)
 {
-    auto& general = dialog->XgetGeneralScreen();
+    auto& general = dialog->getGeneralScreen();
 
     EXPECT_EQ (itemTexts (general.getRegionBox()), juce::StringArray ({ "North_America=3", "China=7", "Others=8" }));
     EXPECT_EQ (itemTexts (general.getLanguageBox()),
@@ -168,7 +168,7 @@ TEST_F (Preferences, GeneralShowsWhatTheRecordHolds)
         { "above every item: nothing", 1, 13, 301, 0, "", "" },
     };
 
-    auto& general = dialog->XgetGeneralScreen();
+    auto& general = dialog->getGeneralScreen();
 
     for (const auto& c : cases)
     {
@@ -195,7 +195,7 @@ TEST_F (Preferences, GeneralShowsWhatTheRecordHolds)
 
 TEST_F (Preferences, GeneralStoresAChoiceOnlyWhenItDiffers)
 {
-    auto& general = dialog->XgetGeneralScreen();
+    auto& general = dialog->getGeneralScreen();
     settings.region = 6;
     general.XshowSettings();
 
@@ -216,7 +216,7 @@ TEST_F (Preferences, GeneralStoresAChoiceOnlyWhenItDiffers)
 
 TEST_F (Preferences, ALanguageChoiceWaitsForTheNextStart)
 {
-    auto& general = dialog->XgetGeneralScreen();
+    auto& general = dialog->getGeneralScreen();
     general.XshowSettings();
 
     general.getLanguageBox().setSelectedId (2, juce::sendNotificationSync);
@@ -228,7 +228,7 @@ TEST_F (Preferences, ALanguageChoiceWaitsForTheNextStart)
 
 TEST_F (Preferences, SkipDanteShowsItsNoteWhileOnAndToggledTwiceStillMarksTheRecord)
 {
-    auto& general = dialog->XgetGeneralScreen();
+    auto& general = dialog->getGeneralScreen();
     settings.displayStartup = false;
     general.XshowSettings();
     EXPECT_FALSE (general.getSkipDanteNote().isVisible());
@@ -280,7 +280,7 @@ namespace
 
         XLookAndFeel& lookAndFeel() { return *dynamic_cast<XLookAndFeel*> (settings.XgetLookAndFeel()); }
 
-        XConsolePreferenceEditingScreen& editing() { return dialog->XgetEditingScreen(); }
+        XConsolePreferenceEditingScreen& editing() { return dialog->getEditingScreen(); }
     };
 }
 
@@ -365,7 +365,7 @@ TEST_F (LookAndFeelPreferences, RestoreDefaultTakesThePreferredFontOfTheLanguage
 
 TEST_F (Preferences, WithoutALookAndFeelTheFontButtonsOnlyShowTheSettingsAgain)
 {
-    auto& editing = dialog->XgetEditingScreen();
+    auto& editing = dialog->getEditingScreen();
     settings.fontSizes[0] = 1;
     editing.XshowSettings();
     EXPECT_EQ (editing.getFaceBox().getNumItems(), 0);
@@ -383,7 +383,7 @@ TEST_F (Preferences, WithoutALookAndFeelTheFontButtonsOnlyShowTheSettingsAgain)
 
 TEST_F (Preferences, TheSimplificationChoiceIsStoredAtOnce)
 {
-    auto& box = dialog->XgetEditingScreen().getSimplificationBox();
+    auto& box = dialog->getEditingScreen().getSimplificationBox();
     box.selectValue (5, juce::sendNotificationSync);
     EXPECT_EQ (settings.simplifyCount, 5);
     EXPECT_TRUE (settings.changed);
@@ -400,7 +400,7 @@ TEST_F (Preferences, DebugShowsTheLogLevelAndTheLogFile)
     struct Case { int level; const char* shown; };
     const Case cases[] = { { 1, "Log Error Only" }, { 0, "Disable Log" }, { 4, "Log Debug Message" }, { 5, "" } };
 
-    auto& debug = dialog->XgetDebugScreen();
+    auto& debug = dialog->getDebugScreen();
 
     for (const auto& c : cases)
     {
@@ -416,7 +416,7 @@ TEST_F (Preferences, DebugShowsTheLogLevelAndTheLogFile)
 
 TEST_F (Preferences, DisableLogHoldsForThisRunOnlyAndLogToFileIsSavedByDone)
 {
-    auto& debug = dialog->XgetDebugScreen();
+    auto& debug = dialog->getDebugScreen();
     debug.XshowSettings();
 
     debug.getLevelBox().selectValue (0, juce::sendNotificationSync);
@@ -439,7 +439,7 @@ TEST_F (Preferences, DisableLogHoldsForThisRunOnlyAndLogToFileIsSavedByDone)
 TEST_F (Preferences, TheReleaseNotesAreAsTallAsTheirWrappedText)
 {
     dialog->setSize (440, 420);
-    auto& debug = dialog->XgetDebugScreen();
+    auto& debug = dialog->getDebugScreen();
     debug.XshowSettings();
 
     auto& notes = debug.getReleaseNotesLabel();

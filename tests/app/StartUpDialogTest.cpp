@@ -133,7 +133,7 @@ TEST (StartUpLogo, FitsInto150By50KeepingItsProportions)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (XConsoleStartUpDialog::XfitLogo (c.w, c.h), c.drawn) << c.w << " x " << c.h;
+        EXPECT_EQ (XConsoleStartUpDialog::fitLogo (c.w, c.h), c.drawn) << c.w << " x " << c.h;
 }
 
 TEST_F (StartUpDialog, TheHeaderTakesALogoAndAnEmptyNameRemovesIt)
@@ -142,14 +142,14 @@ TEST_F (StartUpDialog, TheHeaderTakesALogoAndAnEmptyNameRemovesIt)
     ASSERT_NE (header, nullptr);
 
     dialog.XsetHeader ("BlankImage_png", "Harborline Startup");   // 400 x 400
-    EXPECT_EQ (dialog.XgetLogoArea(), juce::Rectangle<int> (50, 20, 50, 50));
+    EXPECT_EQ (dialog.getLogoArea(), juce::Rectangle<int> (50, 20, 50, 50));
     EXPECT_EQ (header->getText(), "Harborline Startup");
     EXPECT_EQ (header->getBounds(), juce::Rectangle<int> (220, 20, 380, 50));
 
     dialog.XsetHeader ("NoSuchLogo_png", "Kept");
-    EXPECT_EQ (dialog.XgetLogoArea(), juce::Rectangle<int> (50, 20, 50, 50));
+    EXPECT_EQ (dialog.getLogoArea(), juce::Rectangle<int> (50, 20, 50, 50));
 
     dialog.XsetHeader ({}, "No logo");
-    EXPECT_TRUE (dialog.XgetLogoArea().isEmpty());
+    EXPECT_TRUE (dialog.getLogoArea().isEmpty());
     EXPECT_EQ (header->getText(), "No logo");
 }

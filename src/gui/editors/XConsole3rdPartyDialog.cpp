@@ -18,7 +18,7 @@ XConsole3rdPartyDialog* XConsole3rdPartyDialog::XgetInstance()
     if (instance() == nullptr)
     {
         instance().reset (new XConsole3rdPartyDialog());
-        XDialogRegistry::XenrolDialog (XDialogRank::thirdParty, instance().get(), [] { XdeleteInstance(); });
+        XDialogRegistry::enrolDialog (XDialogRank::thirdParty, instance().get(), [] { XdeleteInstance(); });
     }
 
     return instance().get();

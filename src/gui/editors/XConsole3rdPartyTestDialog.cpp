@@ -18,7 +18,7 @@ XConsole3rdPartyTestDialog* XConsole3rdPartyTestDialog::XgetInstance()
     if (instance() == nullptr)
     {
         instance().reset (new XConsole3rdPartyTestDialog());
-        XDialogRegistry::XenrolDialog (XDialogRank::thirdPartyTest, instance().get(), [] { XdeleteInstance(); });
+        XDialogRegistry::enrolDialog (XDialogRank::thirdPartyTest, instance().get(), [] { XdeleteInstance(); });
     }
 
     return instance().get();

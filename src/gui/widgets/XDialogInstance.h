@@ -20,7 +20,7 @@ public:
         if (instance == nullptr)
         {
             instance = std::make_unique<Dialog>();
-            XDialogRegistry::XenrolDialog (rank, instance.get(), [] { instance.reset(); });
+            XDialogRegistry::enrolDialog (rank, instance.get(), [] { instance.reset(); });
         }
 
         return instance.get();

@@ -19,7 +19,7 @@ namespace
     }
 }
 
-void XDialogRegistry::XenrolDialog (int rank, juce::Component* dialog, std::function<void()> deleteDialog)
+void XDialogRegistry::enrolDialog (int rank, juce::Component* dialog, std::function<void()> deleteDialog)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     enrolments()[rank] = { dialog, std::move (deleteDialog) };

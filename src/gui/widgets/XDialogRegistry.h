@@ -20,7 +20,7 @@ namespace XDialogRegistry
 {
     /** Enrols a dialog made just now; a later enrolment at the same rank
         replaces this one. The dialog is watched, not owned. */
-    void XenrolDialog (int rank, juce::Component* dialog, std::function<void()> deleteDialog);
+    void enrolDialog (int rank, juce::Component* dialog, std::function<void()> deleteDialog);
 
     /** Deletes every enrolled dialog, lowest rank first, and forgets them;
         with none enrolled it does nothing. A dialog still on screen is first

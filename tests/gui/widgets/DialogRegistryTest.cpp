@@ -34,7 +34,7 @@ namespace
     void enrolTracingDouble (int rank, Trace& trace)
     {
         auto* dialog = new juce::Component();
-        XDialogRegistry::XenrolDialog (rank, dialog, [dialog, rank, &trace]
+        XDialogRegistry::enrolDialog (rank, dialog, [dialog, rank, &trace]
         {
             trace.push_back ("rank " + juce::String (rank));
             delete dialog;
@@ -105,7 +105,7 @@ TEST_F (DialogRegistry, ADialogReleasesWhatItShowsBeforeItGoes)
     // As the bill-of-material dialog's deleter does: its screen drops the lines it shows, then it goes.
     auto* dialog = new juce::Component();
     juce::Component::SafePointer<juce::Component> watched (dialog);
-    XDialogRegistry::XenrolDialog (26, dialog, [&, dialog]
+    XDialogRegistry::enrolDialog (26, dialog, [&, dialog]
     {
         trace.push_back (watched != nullptr ? "list released, dialog alive" : "dialog already gone");
         delete dialog;
