@@ -695,6 +695,35 @@ TEST_F (TCPServerTest, OnePeerAddressHoldsAtMostFourConnections)
     XUtility::XresetNetworkErrorLog();
 }
 
+TEST_F (TCPServerTest, ConnectChurnWritesOneLineOfEachKindPerInterval)
+{
+    // Every peer is 127.0.0.1 and each one leaves before the next comes: the per-peer limit is not met.
+    startServer (4, 0, 64);
+    XUtility::XresetNetworkErrorLog();
+    XLogCapture capture (1);
+
+    for (size_t i = 1; i <= 12; ++i)
+    {
+        auto client = connect (i);
+        client->close();
+    }
+
+    const auto lines = capture.getMessages();
+    const auto count = [&] (const juce::String& text)
+    {
+        int n = 0;
+
+        for (const auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (count ("XTCPServer->run: detected new connection from port " + juce::String (port)), 1);
+    EXPECT_EQ (count ("XTCPServer->run: waiting for new connection from port " + juce::String (port)), 1);
+    XUtility::XresetNetworkErrorLog();
+}
+
 TEST_F (TCPServerTest, AMessageNotCompleteInTimeClosesItsConnection)
 {
     startServer (1, 0, 4, 300);
