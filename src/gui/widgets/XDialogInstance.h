@@ -26,8 +26,6 @@ public:
         return instance.get();
     }
 
-    static void XdeleteInstance() { instance.reset(); }
-
 private:
     static inline std::unique_ptr<Dialog> instance;
 };
