@@ -76,6 +76,9 @@ BUTTONS = {
     "ResumeButton": (20, 20, [(line(7.5, 7.5, 7.5, 3.5, STROKE), INK), (line(7.5, 3.5, 16.5, 3.5, STROKE), INK),
                               (line(16.5, 3.5, 16.5, 12.5, STROKE), INK), (line(16.5, 12.5, 12.5, 12.5, STROKE), INK)]
                      + window(3.5, 7.5, 12.5, 16.5)),
+    # The side panels' collapse and expand arrows, on the grey panel titles.
+    "LeftArrowIcon": (20, 20, [(polygon([(12.5, 4.5), (12.5, 15.5), (6, 10)]), INK)]),
+    "RightArrowIcon": (20, 20, [(polygon([(7.5, 4.5), (7.5, 15.5), (14, 10)]), INK)]),
     "DeviceResource": (23, 20, [(rect(2, 17, 21, 18.5), INK), (rect(4, 10, 8, 16), pictures.GREEN),
                                 (rect(10, 4, 14, 16), pictures.AMBER), (rect(16, 8, 20, 16), pictures.BLUE)]),
 }

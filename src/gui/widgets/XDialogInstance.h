@@ -26,6 +26,10 @@ public:
         return instance.get();
     }
 
+    /** Deletes the instance at once (tests do, between cases); the registry's
+        enrolment then finds nothing to delete. */
+    static void XdeleteInstance() { instance.reset(); }
+
 private:
     static inline std::unique_ptr<Dialog> instance;
 };

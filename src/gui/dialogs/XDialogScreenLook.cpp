@@ -1,0 +1,44 @@
+#include "gui/dialogs/XDialogScreenLook.h"
+#include "gui/widgets/XLookAndFeel.h"
+
+namespace
+{
+    constexpr float cornerSize = 5.0f;
+}
+
+void XDialogScreenLook::paintSection (juce::Graphics& g, int screenWidth, int top, int height, const juce::String& title)
+{
+    g.setColour (sectionFrame);
+    g.drawRoundedRectangle (juce::Rectangle<int> (sectionX, top, screenWidth - 2 * sectionX, height).toFloat(),
+                            cornerSize, 1.0f);
+
+    g.setColour (sectionTitle);
+    g.setFont (XLookAndFeel::fontHeightSmall);
+    g.drawText (title, sectionX + 5, top + 2, 400, 15, juce::Justification::centredLeft, true);
+}
+
+void XDialogScreenLook::paintRowLabel (juce::Graphics& g, const juce::String& text, int y, juce::Colour colour)
+{
+    paintText (g, text, { labelX, y, labelWidth, rowHeight }, colour);
+}
+
+void XDialogScreenLook::paintText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
+                                   juce::Colour colour)
+{
+    g.setColour (colour);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.drawText (text, box, juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<int> XDialogScreenLook::valueBounds (int screenWidth, int y)
+{
+    return { valueX, y, screenWidth - 265, rowHeight };
+}
+
+void XDialogScreenLook::styleDescription (juce::Label& label, const juce::String& text)
+{
+    label.setFont (XLookAndFeel::fontHeightNormal);
+    label.setColour (juce::Label::textColourId, juce::Colours::black);
+    label.setJustificationType (juce::Justification::centredTop);
+    label.setText (text, juce::dontSendNotification);
+}
