@@ -4,6 +4,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/widgets/XDialogRegistry.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
@@ -35,6 +36,7 @@ Console::~Console()
 {
     auto& settings = XSystemSettings::XgetSystemSettings();
 
+    XDialogRegistry::XdestroyAllDialogs();
     XMouseMoveEventFilter::XdeleteInstance();
     XGUIStyle::XreleaseSharedResources();
 

@@ -7,7 +7,7 @@
 
     Constructing it starts the system (edition, application folder, settings,
     look-and-feel, text language, the canvas's shared style); destroying it
-    releases the style, saves the settings and releases what the settings own. Owned by ConsoleWindow and used on the
+    deletes the dialogs, releases the style, saves the settings and releases what the settings own. Owned by ConsoleWindow and used on the
     message thread only.
 */
 class Console : public juce::Component

@@ -16,7 +16,7 @@
 class XConsoleBOMDialog : public XBaseDialog,
                           public juce::Component,
                           private juce::Button::Listener,
-                          public XDialogInstance<XConsoleBOMDialog>
+                          public XDialogInstance<XConsoleBOMDialog, XDialogRank::billOfMaterial>
 {
 public:
     XConsoleBOMDialog();

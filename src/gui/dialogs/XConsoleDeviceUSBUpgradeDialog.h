@@ -26,7 +26,7 @@ class XConsoleDeviceUSBUpgradeDialog : public XBaseDialog,
                                        public XPhysicalDeviceStatusListener,
                                        public juce::Component,
                                        private juce::Button::Listener,
-                                       public XDialogInstance<XConsoleDeviceUSBUpgradeDialog>
+                                       public XDialogInstance<XConsoleDeviceUSBUpgradeDialog, XDialogRank::deviceUSBUpgrade>
 {
 public:
     XConsoleDeviceUSBUpgradeDialog();

@@ -21,7 +21,7 @@
 class XConsoleDocumentDataDialog : public XBaseDialog,
                                    public juce::Component,
                                    public juce::Button::Listener,
-                                   public XDialogInstance<XConsoleDocumentDataDialog>
+                                   public XDialogInstance<XConsoleDocumentDataDialog, XDialogRank::documentData>
 {
 public:
     static constexpr int okResult = 1;

@@ -26,7 +26,7 @@ class XConsoleNewPresetDialog : public XBaseDialog,
                                 public juce::Component,
                                 public juce::Button::Listener,
                                 public juce::TextEditor::Listener,
-                                public XDialogInstance<XConsoleNewPresetDialog>
+                                public XDialogInstance<XConsoleNewPresetDialog, XDialogRank::newPreset>
 {
 public:
     XConsoleNewPresetDialog();

@@ -16,7 +16,7 @@
 class XConsolePresetDetailDialog : public XBaseDialog,
                                    public juce::Component,
                                    public juce::Button::Listener,
-                                   public XDialogInstance<XConsolePresetDetailDialog>
+                                   public XDialogInstance<XConsolePresetDetailDialog, XDialogRank::presetDetail>
 {
 public:
     XConsolePresetDetailDialog();

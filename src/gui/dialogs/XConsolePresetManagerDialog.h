@@ -19,7 +19,7 @@
 class XConsolePresetManagerDialog : public XBaseDialog,
                                     public juce::Component,
                                     public juce::Button::Listener,
-                                    public XDialogInstance<XConsolePresetManagerDialog>
+                                    public XDialogInstance<XConsolePresetManagerDialog, XDialogRank::presetManager>
 {
 public:
     XConsolePresetManagerDialog();

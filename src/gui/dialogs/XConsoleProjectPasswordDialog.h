@@ -18,7 +18,7 @@
 class XConsoleProjectPasswordDialog : public XBaseDialog,
                                       public juce::Component,
                                       public juce::Button::Listener,
-                                      public XDialogInstance<XConsoleProjectPasswordDialog>
+                                      public XDialogInstance<XConsoleProjectPasswordDialog, XDialogRank::projectPassword>
 {
 public:
     XConsoleProjectPasswordDialog();

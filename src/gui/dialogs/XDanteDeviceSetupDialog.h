@@ -31,7 +31,7 @@ class XPhysicalDevice;
 class XDanteDeviceSetupDialog final : public XBaseDialog,
                                       public juce::TabbedComponent,
                                       public juce::Button::Listener,
-                                      public XDialogInstance<XDanteDeviceSetupDialog>,
+                                      public XDialogInstance<XDanteDeviceSetupDialog, XDialogRank::danteDeviceSetup>,
                                       private XComponentDestroyedListener
 {
 public:

@@ -16,7 +16,7 @@
 class XDeviceCardConfigDialog : public XBaseDialog,
                                 public juce::Component,
                                 private juce::Button::Listener,
-                                public XDialogInstance<XDeviceCardConfigDialog>
+                                public XDialogInstance<XDeviceCardConfigDialog, XDialogRank::deviceCardConfig>
 {
 public:
     XDeviceCardConfigDialog();

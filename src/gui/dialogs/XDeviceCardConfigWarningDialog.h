@@ -16,7 +16,7 @@
 class XDeviceCardConfigWarningDialog : public XBaseDialog,
                                        public juce::Component,
                                        private juce::Button::Listener,
-                                       public XDialogInstance<XDeviceCardConfigWarningDialog>
+                                       public XDialogInstance<XDeviceCardConfigWarningDialog, XDialogRank::deviceCardConfigWarning>
 {
 public:
     XDeviceCardConfigWarningDialog();

@@ -1,6 +1,8 @@
 #include "gui/editors/XConsole3rdPartyDialog.h"
 
 #include "foundation/XTextLookup.h"
+#include "gui/widgets/XDialogRank.h"
+#include "gui/widgets/XDialogRegistry.h"
 
 namespace
 {
@@ -14,7 +16,10 @@ namespace
 XConsole3rdPartyDialog* XConsole3rdPartyDialog::XgetInstance()
 {
     if (instance() == nullptr)
+    {
         instance().reset (new XConsole3rdPartyDialog());
+        XDialogRegistry::enrolDialog (XDialogRank::thirdParty, instance().get(), [] { XdeleteInstance(); });
+    }
 
     return instance().get();
 }

@@ -8,7 +8,7 @@
     dialog window with 0, and "Cancel", which drops them and ends it with 1.
 
     One instance for the process, made on first use and deleted at shutdown
-    (XdeleteInstance). A panel control's configuration binds it with
+    by the dialog registry (XdeleteInstance). A panel control's configuration binds it with
     XsetControlParameter and launches it with XlaunchAsyncModalDialog
     ("3rd Party Control Device Config", resizable, Escape does not close,
     result identifier 4). Message thread only.

@@ -1,6 +1,8 @@
 #include "gui/editors/XConsole3rdPartyTestDialog.h"
 
 #include "foundation/XTextLookup.h"
+#include "gui/widgets/XDialogRank.h"
+#include "gui/widgets/XDialogRegistry.h"
 
 namespace
 {
@@ -14,7 +16,10 @@ namespace
 XConsole3rdPartyTestDialog* XConsole3rdPartyTestDialog::XgetInstance()
 {
     if (instance() == nullptr)
+    {
         instance().reset (new XConsole3rdPartyTestDialog());
+        XDialogRegistry::enrolDialog (XDialogRank::thirdPartyTest, instance().get(), [] { XdeleteInstance(); });
+    }
 
     return instance().get();
 }

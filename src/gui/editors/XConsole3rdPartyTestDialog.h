@@ -8,7 +8,7 @@
     result 0.
 
     One instance for the process, made on first use and deleted at shutdown
-    (XdeleteInstance). Launched asynchronously by the parameter screen's test
+    by the dialog registry (XdeleteInstance). Launched asynchronously by the parameter screen's test
     buttons. Message thread only.
 */
 class XConsole3rdPartyTestDialog final : public juce::Component,

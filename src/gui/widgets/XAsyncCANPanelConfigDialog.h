@@ -22,7 +22,7 @@ class XAsyncCANPanelConfigDialog : public XBaseDialog,
                                    public juce::Button::Listener,
                                    public juce::TextEditor::Listener,
                                    public juce::ComboBox::Listener,
-                                   public XDialogInstance<XAsyncCANPanelConfigDialog>
+                                   public XDialogInstance<XAsyncCANPanelConfigDialog, XDialogRank::canPanelConfig>
 {
 public:
     XAsyncCANPanelConfigDialog();

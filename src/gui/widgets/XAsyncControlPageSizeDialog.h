@@ -18,7 +18,7 @@ class XAsyncControlPageSizeDialog : public XBaseDialog,
                                     public juce::Button::Listener,
                                     public juce::TextEditor::Listener,
                                     public juce::ComboBox::Listener,
-                                    public XDialogInstance<XAsyncControlPageSizeDialog>
+                                    public XDialogInstance<XAsyncControlPageSizeDialog, XDialogRank::controlPageSize>
 {
 public:
     XAsyncControlPageSizeDialog();

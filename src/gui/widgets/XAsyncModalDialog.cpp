@@ -58,16 +58,27 @@ void XlaunchAsyncModalDialog (juce::Component* content, const juce::String& titl
         return;
     }
 
+    auto* window = new ModalDialogWindow (*content, title, resizable, escapeCloses);
     juce::ModalComponentManager::Callback* callback = nullptr;
 
+    // A window deleted while open (XcloseDialogWindowWithoutResult) reports nothing.
     if (resultId > 0)
-        callback = juce::ModalCallbackFunction::create ([resultId] (int modalResult)
+        callback = juce::ModalCallbackFunction::create ([resultId, shown = juce::Component::SafePointer<juce::Component> (window)] (int modalResult)
         {
-            XModalDialogResultListener::XdispatchResult (modalResult, resultId);
+            if (shown != nullptr)
+                XModalDialogResultListener::XdispatchResult (modalResult, resultId);
         });
 
-    auto* window = new ModalDialogWindow (*content, title, resizable, escapeCloses);
     window->enterModalState (true, callback, true);
 
     content->grabKeyboardFocus();
+}
+
+void XcloseDialogWindowWithoutResult (juce::Component& content)
+{
+    if (auto* window = content.findParentComponentOfClass<juce::DialogWindow>())
+    {
+        window->clearContentComponent();
+        delete window;
+    }
 }

@@ -30,3 +30,10 @@ public:
 */
 void XlaunchAsyncModalDialog (juce::Component* content, const juce::String& title,
                               bool resizable, bool escapeCloses, int resultId);
+
+/**
+    Takes content out of the dialog window that shows it, if any, and
+    deletes that window without a result reaching anybody: for content about
+    to be deleted while still on screen. Message thread only.
+*/
+void XcloseDialogWindowWithoutResult (juce::Component& content);

@@ -16,7 +16,7 @@ class XAsyncUserInputDialog : public XBaseDialog,
                               public juce::Component,
                               public juce::Button::Listener,
                               public juce::TextEditor::Listener,
-                              public XDialogInstance<XAsyncUserInputDialog>
+                              public XDialogInstance<XAsyncUserInputDialog, XDialogRank::userInput>
 {
 public:
     XAsyncUserInputDialog();

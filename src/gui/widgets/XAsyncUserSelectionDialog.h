@@ -15,7 +15,7 @@
 class XAsyncUserSelectionDialog : public XBaseDialog,
                                   public juce::Component,
                                   public juce::Button::Listener,
-                                  public XDialogInstance<XAsyncUserSelectionDialog>
+                                  public XDialogInstance<XAsyncUserSelectionDialog, XDialogRank::userSelection>
 {
 public:
     XAsyncUserSelectionDialog();

@@ -1,5 +1,7 @@
 #include "gui/widgets/XBaseDialog.h"
 
+#include "gui/widgets/XLookAndFeel.h"
+
 void XBaseDialog::XaddResultListener (XModalDialogResultListener* listener)
 {
     if (listener != nullptr)
@@ -49,4 +51,14 @@ void XBaseDialog::XpaintFramedBackground (juce::Graphics& g, juce::Rectangle<int
     g.fillAll (backgroundColour);
     g.setColour (frameColour);
     g.drawRect (area, 1);
+}
+
+void XBaseDialog::XpaintGroupBox (juce::Graphics& g, int screenWidth, int top, int height, const juce::String& title)
+{
+    g.setColour (juce::Colour (0xffdddddd));
+    g.drawRoundedRectangle (juce::Rectangle<int> (50, top, screenWidth - 100, height).toFloat(), 5.0f, 1.0f);
+
+    g.setColour (juce::Colour (0xff5d5d5d));
+    g.setFont (juce::Font (XLookAndFeel::fontHeightSmall));
+    g.drawText (title, 55, top + 2, 400, 15, juce::Justification::centredLeft);
 }

@@ -59,6 +59,10 @@ public:
     /** The prompts' background with a one-pixel dark grey frame. */
     static void XpaintFramedBackground (juce::Graphics& g, juce::Rectangle<int> area);
 
+    /** A titled group box of a screen of the given width: a rounded outline
+        from x 50 to 50 short of the right edge, its title inside the top. */
+    static void XpaintGroupBox (juce::Graphics& g, int screenWidth, int top, int height, const juce::String& title);
+
 protected:
     /** Ends the dialog: the window around dialogComponent takes the result,
         or, with none, the own listeners hear of it. */

@@ -16,7 +16,7 @@
 class XNetworkInterfaceSelectionDialog : public XBaseDialog,
                                          public juce::Component,
                                          public juce::Button::Listener,
-                                         public XDialogInstance<XNetworkInterfaceSelectionDialog>
+                                         public XDialogInstance<XNetworkInterfaceSelectionDialog, XDialogRank::networkInterfaceSelection>
 {
 public:
     XNetworkInterfaceSelectionDialog();

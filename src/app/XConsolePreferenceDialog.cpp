@@ -1,0 +1,91 @@
+#include "app/XConsolePreferenceDialog.h"
+
+#include "foundation/XSystemSettings.h"
+
+XConsolePreferenceDialog::XConsolePreferenceDialog()
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
+{
+    generalWindow.setViewedComponent (&generalScreen, false);
+    editingWindow.setViewedComponent (&editingScreen, false);
+    debugWindow.setViewedComponent (&debugScreen, false);
+
+    // The tabs show the windows but never own them.
+    addTab ("General", backgroundColour, &generalWindow, false);
+    addTab ("Look & Feel", backgroundColour, &editingWindow, false);
+    addTab ("Debug Info", backgroundColour, &debugWindow, false);
+
+    doneButton.addListener (this);
+    addAndMakeVisible (doneButton);
+
+    setSize (580, 420);
+}
+
+XConsolePreferenceDialog::~XConsolePreferenceDialog()
+{
+    doneButton.removeListener (this);
+    clearTabs();
+
+    for (auto* window : { &generalWindow, &editingWindow, &debugWindow })
+        window->setViewedComponent (nullptr, false);
+}
+
+void XConsolePreferenceDialog::XrefreshCurrentTab()
+{
+    refreshTab (getCurrentTabIndex());
+}
+
+void XConsolePreferenceDialog::currentTabChanged (int newCurrentTabIndex, const juce::String&)
+{
+    refreshTab (newCurrentTabIndex);
+}
+
+void XConsolePreferenceDialog::refreshTab (int index)
+{
+    switch (index)
+    {
+        case generalTab: generalScreen.XshowSettings(); break;
+        case editingTab: editingScreen.XshowSettings(); break;
+        case debugTab:   debugScreen.XshowSettings(); break;
+        default: break;
+    }
+}
+
+void XConsolePreferenceDialog::paint (juce::Graphics& g)
+{
+    juce::TabbedComponent::paint (g);
+    g.setColour (juce::Colour (0xff808080));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+void XConsolePreferenceDialog::resized()
+{
+    juce::TabbedComponent::resized();
+
+    const auto width = getWidth() - 4;
+    const auto height = getHeight();
+    const auto screenWidth = width < 450 ? 430 : width - 20;
+
+    for (auto* window : { &generalWindow, &editingWindow, &debugWindow })
+    {
+        window->setSize (width, height - 79);
+
+        if (auto* screen = window->getViewedComponent())
+            screen->setSize (screenWidth, screen->getHeight());
+    }
+
+    doneButton.setBounds ((width - 70) / 2, height - 49, 70, 30);
+}
+
+void XConsolePreferenceDialog::buttonClicked (juce::Button* button)
+{
+    if (button != &doneButton)
+        return;
+
+    auto& settings = XSystemSettings::XgetSystemSettings();
+
+    // A failed save keeps the mark, so the shutdown tries again.
+    if (settings.changed)
+        settings.XsaveSettings();
+
+    XendDialog (*this, 0);
+}
