@@ -1,9 +1,8 @@
 #include "GenericFieldDialogTestObjects.h"
+#include "XCommandStringProxy.h"
 #include "gui/dialogs/XConsoleNativeControlStringDialog.h"
-#include "model/DSPProxyRoles.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "panels/XControlBaseComponent.h"
-#include "proxies/XDSPProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -12,49 +11,6 @@ namespace
     using namespace GenericFieldDialogs;
 
     class BareControl : public XControlBaseComponent {};
-
-    /** A DSP proxy whose commands name what they were built from. */
-    class CommandTextProxy final : public XDSPProxy
-    {
-    public:
-        explicit CommandTextProxy (juce::String nameToUse) : name (std::move (nameToUse)) {}
-
-        XDeviceID* XobtainDeviceID() override       { return nullptr; }
-        void XreleaseDeviceID() override            {}
-
-        void XobtainDSPWriteCommandString (const juce::var& value, juce::String& text) override
-        {
-            text = name + " write " + value.toString();
-        }
-
-        void XobtainDSPReadCommandString (juce::String& text) override
-        {
-            text = name + " read";
-        }
-
-    private:
-        // The screen never sends.
-        bool xDSPWrite() override                   { return false; }
-        bool xDSPRead() override                    { return false; }
-
-        juce::String name;
-    };
-
-    /** Hands every control the one proxy, while it lives. */
-    class OneProxyManager final : public DSPProxyManagerRole
-    {
-    public:
-        explicit OneProxyManager (DSPParameterProxy& proxyToUse)
-            : proxy (proxyToUse), previous (DSPProxyManagerRole::setInstance (this)) {}
-        ~OneProxyManager() override { DSPProxyManagerRole::setInstance (previous); }
-
-        DSPParameterProxy* XobtainDSPProxy (juce::uint64, XDSPParameterID&) override   { return &proxy; }
-        void requestPurge() override {}
-
-    private:
-        DSPParameterProxy& proxy;
-        DSPProxyManagerRole* previous;
-    };
 
     class NativeControlStringDialog : public ::testing::Test,
                                       protected Fixture
@@ -75,7 +31,7 @@ namespace
 
             if (proxy != nullptr)
             {
-                OneProxyManager manager (*proxy);
+                XSingleProxyManager manager (*proxy);
                 EXPECT_TRUE (control->xremapAllDSPProxy());
             }
 
@@ -84,7 +40,7 @@ namespace
 
         XConsoleNativeControlStringScreen& screen()     { return dialog.XgetScreen(); }
 
-        CommandTextProxy proxyA { "A" }, proxyB { "B" };
+        XCommandStringProxy proxyA { "A write ", "A read" }, proxyB { "B write ", "B read" };
         XConsoleNativeControlStringDialog dialog;
     };
 }
