@@ -17,12 +17,10 @@ XConsoleGenericControlDialog::~XConsoleGenericControlDialog()
     scrollWindow.setViewedComponent (nullptr, false);
 }
 
-void XConsoleGenericControlDialog::XsetControl (XControlBaseComponent* newControl, XDSPGenericParameterID* newIdentity)
+void XConsoleGenericControlDialog::XsetControl (XControlBaseComponent* control, XDSPGenericParameterID* identity)
 {
-    control = newControl;
-    identity = newIdentity;
     accepted = false;
-    screen.XsetControl (newControl, newIdentity);
+    screen.XsetControl (control, identity);
 }
 
 void XConsoleGenericControlDialog::paint (juce::Graphics& g)

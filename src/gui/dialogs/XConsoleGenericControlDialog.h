@@ -43,8 +43,6 @@ private:
     XScrollWindow scrollWindow;
     XConsoleGenericControlScreen screen;
     juce::TextButton okButton, cancelButton;
-    XControlBaseComponent* control = nullptr;
-    XDSPGenericParameterID* identity = nullptr;
     bool accepted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsoleGenericControlDialog)
