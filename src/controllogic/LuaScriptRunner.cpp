@@ -1,9 +1,11 @@
 #include "controllogic/LuaScriptRunner.h"
 
+#include "controllogic/LuaPatternFunctions.h"
 #include "foundation/XUtf8Decoding.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Lua reports errors with longjmp: the functions below that run inside a
@@ -58,11 +60,10 @@ namespace
         return *static_cast<Accounting*> (userData);
     }
 
-    void countInstructions (lua_State* L, lua_Debug*)
-    {
-        auto& accounting = accountingOf (L);
-        accounting.executed += lua_gethookcount (L);
+    void countInstructions (lua_State* L, lua_Debug*);
 
+    void stopWhenOverLimit (lua_State* L, const Accounting& accounting)
+    {
         if (accounting.executed < accounting.instructionLimit)
             return;
 
@@ -72,6 +73,33 @@ namespace
         lua_pushfstring (L, "instruction limit of %I reached", (lua_Integer) accounting.instructionLimit);
         lua_error (L);
     }
+
+    void countInstructions (lua_State* L, lua_Debug*)
+    {
+        auto& accounting = accountingOf (L);
+        accounting.executed += lua_gethookcount (L);
+        stopWhenOverLimit (L, accounting);
+    }
+
+    /** Pattern matching spends from the instruction limit, one step for one
+        instruction: a step takes about as long as an instruction (the
+        controllogic benchmark compares the two). */
+    class PatternStepBudget final : public LuaPatternFunctions::StepBudget
+    {
+    public:
+        int64_t getStepsLeft (lua_State* L) override
+        {
+            const auto& accounting = accountingOf (L);
+            return std::max ((juce::int64) 0, accounting.instructionLimit - accounting.executed);
+        }
+
+        void spend (lua_State* L, int64_t steps) override
+        {
+            auto& accounting = accountingOf (L);
+            accounting.executed += steps;
+            stopWhenOverLimit (L, accounting);
+        }
+    };
 
     int openSandboxLibraries (lua_State* L)
     {
@@ -89,6 +117,8 @@ namespace
             luaL_requiref (L, library.name, library.func, 1);
             lua_pop (L, 1);
         }
+
+        LuaPatternFunctions::install (L, *static_cast<PatternStepBudget*> (lua_touserdata (L, 1)));
 
         // Files, code from text at run time and the collector's controls stay out of reach.
         for (const char* name : { "dofile", "loadfile", "load", "require", "print", "collectgarbage" })
@@ -240,6 +270,7 @@ struct LuaScriptRunner::State
     }
 
     Accounting accounting;
+    PatternStepBudget patternBudget;
     lua_State* lua = nullptr;
 };
 
@@ -265,8 +296,9 @@ juce::Result LuaScriptRunner::openState()
 
     lua_sethook (fresh->lua, countInstructions, LUA_MASKCOUNT, hookStep);
     lua_pushcfunction (fresh->lua, openSandboxLibraries);
+    lua_pushlightuserdata (fresh->lua, &fresh->patternBudget);
 
-    if (const int status = lua_pcall (fresh->lua, 0, 0, 0); status != LUA_OK)
+    if (const int status = lua_pcall (fresh->lua, 1, 0, 0); status != LUA_OK)
         return juce::Result::fail (errorText (fresh->lua, status, fresh->accounting));
 
     state = std::move (fresh);

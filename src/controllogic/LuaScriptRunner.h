@@ -19,7 +19,8 @@
     require, print and collectgarbage, and the string, table, math, utf8 and
     coroutine libraries; io, os, package and debug are not there. A run stops
     with an error after the instruction limit (counted over every coroutine of
-    the run), an allocation beyond the memory limit fails with Lua's memory
+    the run; the string library's pattern matching spends from the same limit,
+    see LuaPatternFunctions), an allocation beyond the memory limit fails with Lua's memory
     error, and the debug message is cut at the character limit. The state and
     what the script keeps in it live from the first run to the runner's end.
 

@@ -189,7 +189,7 @@ void ServiceLifecycle::startGenericService()
 {
     auto& service = XGenericDSPService::getInstance();
     service.createClients();
-    service.startThread();
+    service.startService();
 }
 
 void ServiceLifecycle::startDante()

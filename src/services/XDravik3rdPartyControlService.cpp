@@ -41,6 +41,14 @@ void XDravik3rdPartyControlService::XremoveListener (XDravik3rdPartyControlComma
     listeners.removeFirstMatchingValue (listener);
 }
 
+void XDravik3rdPartyControlService::startService()
+{
+    // Cleared here, not when the thread starts, so that a stop asked for
+    // before the thread first runs is not lost.
+    stopFlag = false;
+    startThread();
+}
+
 void XDravik3rdPartyControlService::requestStop()
 {
     stopFlag = true;
@@ -55,8 +63,6 @@ int XDravik3rdPartyControlService::getNumConnections() const
 
 void XDravik3rdPartyControlService::run()
 {
-    stopFlag = false;
-
     while (! threadShouldExit() && ! stopFlag)
         wait (idleStepMilliseconds);
 }

@@ -47,6 +47,9 @@ public:
     /** Removes the first equal entry, waiting for calls in progress. */
     void XremoveListener (XDravik3rdPartyControlCommandListener* listener);
 
+    /** Clears the stop request and starts the thread. */
+    void startService();
+
     /** Sets the stop request; the thread then ends within 100 ms. */
     void requestStop();
 

@@ -90,6 +90,15 @@ void XGenericDSPService::createClients()
     }
 }
 
+void XGenericDSPService::startService()
+{
+    // Cleared here, not when the thread starts, so that a stop asked for
+    // before the thread first runs is not lost.
+    stopFlag = false;
+    stopSignal.reset();
+    startThread();
+}
+
 void XGenericDSPService::stopService()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -39,7 +39,7 @@ class XGenericProtocolDescription;
 
     Life: one object per process, created by the first getInstance and
     deleted by deleteInstance at the very end. The start-up registers the
-    engine, creates the clients (createClients) and starts the thread; the
+    engine, creates the clients (createClients) and starts (startService); the
     shut-down calls stopService. Stopped clients refuse every request; they
     are deleted only with the service, so that a late caller never meets a
     deleted client.
@@ -99,6 +99,9 @@ public:
         (connections closed after 500 ms idle) with the service as its
         listener, and a UDP client sending from ports the system chooses. */
     void createClients();
+
+    /** Clears the stop flag and starts the service thread. */
+    void startService();
 
     /** The shut-down: sets the stop flag, ends every registration, stops the
         thread (up to 10 s), then stops the clients. Message thread. */

@@ -15,9 +15,6 @@ namespace
 //==============================================================================
 void XGenericDSPService::run()
 {
-    stopFlag = false;
-    stopSignal.reset();
-
     try
     {
         while (! threadShouldExit() && ! stopFlag)

@@ -54,8 +54,7 @@ ThreadedTCPClientConnection::~ThreadedTCPClientConnection()
 {
     stop = true;
 
-    if (poller != nullptr)
-        poller->remove (*this);
+    seat.leave();
 
     signalThreadShouldExit();
     notify();
@@ -139,30 +138,20 @@ bool ThreadedTCPClientConnection::readsSocket() const noexcept
 
 void ThreadedTCPClientConnection::startServing (std::shared_ptr<SocketPoller> toServeOn)
 {
-    if (toServeOn == nullptr || serving.exchange (true))
-        return;
+    // A framing that never reads leaves the socket unwatched: its bytes would report themselves for ever.
+    seat.take (std::move (toServeOn), { 0.0, readsSocket() });
+}
 
-    int handle = -1;
+int ThreadedTCPClientConnection::getSocketHandle() const
+{
+    const juce::ScopedLock socketGuard (socketLock);
+    return socket != nullptr ? socket->getRawSocketHandle() : -1;
+}
 
-    {
-        const juce::ScopedLock socketGuard (socketLock);
-
-        if (socket != nullptr)
-            handle = socket->getRawSocketHandle();
-    }
-
-    if (handle < 0)
-    {
-        logNotAbleToRun();
-        return;
-    }
-
+void ThreadedTCPClientConnection::prepareFirstPass()
+{
     if (active)
         stop = false;
-
-    // A framing that never reads leaves the socket unwatched: its bytes would report themselves for ever.
-    poller = std::move (toServeOn);
-    poller->add (*this, handle, { 0.0, readsSocket() });
 }
 
 void ThreadedTCPClientConnection::stopServing()
@@ -171,14 +160,12 @@ void ThreadedTCPClientConnection::stopServing()
     signalThreadShouldExit();
     notify();
 
-    if (poller != nullptr)
-        poller->wake (*this);
+    seat.wake();
 }
 
 void ThreadedTCPClientConnection::socketClosing()
 {
-    if (poller != nullptr)
-        poller->unwatch (*this);
+    seat.unwatch();
 }
 
 SocketPoller::Next ThreadedTCPClientConnection::servePass (bool)

@@ -2,7 +2,7 @@
 
 #include "transport/GenericFrameBuffer.h"
 #include "transport/GenericProtocolListeners.h"
-#include "transport/SocketPoller.h"
+#include "transport/SocketPollerSeat.h"
 #include "transport/TCPClientConnectionCore.h"
 #include "transport/XGenericProtocolFraming.h"
 
@@ -44,7 +44,7 @@ class TCPClientTable;
 */
 class ThreadedTCPClientConnection : public juce::Thread,
                                     public TCPClientConnectionCore,
-                                    private SocketPoller::Connection
+                                    private SocketPollerSeat::Occupant
 {
 public:
     /** Stops the thread if it still runs, then closes the socket. */
@@ -101,10 +101,11 @@ private:
     bool readsSocket() const noexcept;
     bool isServing() const noexcept { return inPass; }
     void stopServing();
-    void logNotAbleToRun() const;
+    int getSocketHandle() const override;
+    void logNotAbleToRun() const override;
+    void prepareFirstPass() override;
 
-    std::shared_ptr<SocketPoller> poller;
-    std::atomic<bool> serving { false };
+    SocketPollerSeat seat { *this };
     std::atomic<bool> inPass { false };
 
     GenericFrameBuffer held;

@@ -97,8 +97,7 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
 {
     stop = true;
 
-    if (poller != nullptr)
-        poller->remove (*this);
+    seat.leave();
 
     signalThreadShouldExit();
     notify();
@@ -169,8 +168,7 @@ void XTCPDravikClientConnection::XinactivateConnection()
     endPeriodicExchange();
 
     // Out of the poller's wait before the handle can be reused.
-    if (poller != nullptr)
-        poller->unwatch (*this);
+    seat.unwatch();
 
     {
         const juce::ScopedLock socketGuard (socketLock);
@@ -457,30 +455,20 @@ void XTCPDravikClientConnection::logNotAbleToRun() const
 
 void XTCPDravikClientConnection::startServing (std::shared_ptr<SocketPoller> toServeOn)
 {
-    if (toServeOn == nullptr || serving.exchange (true))
-        return;
+    // The periodic message goes out at once.
+    seat.take (std::move (toServeOn), { now(), asynchronous });
+}
 
-    int handle = -1;
+int XTCPDravikClientConnection::getSocketHandle() const
+{
+    const juce::ScopedLock socketGuard (socketLock);
+    return socket != nullptr ? socket->getRawSocketHandle() : -1;
+}
 
-    {
-        const juce::ScopedLock socketGuard (socketLock);
-
-        if (socket != nullptr)
-            handle = socket->getRawSocketHandle();
-    }
-
-    if (handle < 0)
-    {
-        logNotAbleToRun();
-        return;
-    }
-
+void XTCPDravikClientConnection::prepareFirstPass()
+{
     if (active)
         stop = false;
-
-    // The periodic message goes out at once.
-    poller = std::move (toServeOn);
-    poller->add (*this, handle, { now(), asynchronous });
 }
 
 void XTCPDravikClientConnection::stopServing()
@@ -489,8 +477,7 @@ void XTCPDravikClientConnection::stopServing()
     signalThreadShouldExit();
     notify();
 
-    if (poller != nullptr)
-        poller->wake (*this);
+    seat.wake();
 }
 
 void XTCPDravikClientConnection::run()

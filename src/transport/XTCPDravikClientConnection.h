@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transport/RackFrameBuffer.h"
-#include "transport/SocketPoller.h"
+#include "transport/SocketPollerSeat.h"
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
@@ -67,7 +67,7 @@ struct RackConnectionTiming
     never logged.
 */
 class XTCPDravikClientConnection final : public juce::Thread,
-                                          private SocketPoller::Connection
+                                          private SocketPollerSeat::Occupant
 {
 public:
     /** The largest receive buffer a frame may need (8 MiB). */
@@ -167,7 +167,9 @@ private:
     void endPeriodicExchange();
     bool isServing() const noexcept { return inPass; }
     void stopServing();
-    void logNotAbleToRun() const;
+    int getSocketHandle() const override;
+    void logNotAbleToRun() const override;
+    void prepareFirstPass() override;
 
     /** Sets the stop flag, clears the active flag and shuts the socket down
         without the send lock, so that a send, request or read blocked on the
@@ -212,8 +214,7 @@ private:
     std::atomic<bool> stop { true };
 
     // The work between requests; the state of the passes, which never overlap.
-    std::shared_ptr<SocketPoller> poller;
-    std::atomic<bool> serving { false };
+    SocketPollerSeat seat { *this };
     std::atomic<bool> inPass { false };
     std::vector<juce::MemoryBlock> ready;
     double nextPeriodicSend = 0.0;

@@ -261,3 +261,15 @@ TEST (Dravik3rdPartyControlService, IgnoresDuplicateAndUnknownConnectionsWithALo
     EXPECT_EQ (service.getNumConnections(), 0);
     EXPECT_EQ (listener.getEvents(), (std::vector<std::string> { "created 1", "removed 1" }));
 }
+
+TEST (Dravik3rdPartyControlService, AStopRightAfterTheStartEndsTheThread)
+{
+    // The stop comes before the new thread has run: it must hold all the same.
+    for (int round = 0; round < 20; ++round)
+    {
+        XDravik3rdPartyControlService service;
+        service.startService();
+        service.requestStop();
+        EXPECT_TRUE (waitUntil ([&] { return ! service.isThreadRunning(); }, 2000)) << "round " << round;
+    }
+}

@@ -328,7 +328,7 @@ TEST_F (GenericServiceRegistration, TheServiceThreadSendsUntilTheServiceStops)
                                               + "</UDP_PERIODIC_MESSAGE>");
     ASSERT_TRUE (registerDevice (*description));
 
-    service().startThread();
+    service().startService();
     EXPECT_FALSE (device.receive (1000).empty());
     EXPECT_FALSE (device.receive (1000).empty());
 
@@ -336,4 +336,28 @@ TEST_F (GenericServiceRegistration, TheServiceThreadSendsUntilTheServiceStops)
     EXPECT_FALSE (service().isThreadRunning());
     drain (device);
     EXPECT_TRUE (device.receive (400).empty());
+}
+
+TEST_F (GenericServiceRegistration, AStopRightAfterTheStartHolds)
+{
+    // A stop that came before the new thread first ran must still cut every
+    // send gap short afterwards.
+    constexpr int gap = 3000;
+    XLoopbackUdpPeer device;
+    ASSERT_TRUE (device.isReady());
+    const auto description = makeDescription (udpDevice (device.getPort()),
+                                              outMessage (1, "FIRST") + outMessage (2, "SECOND")
+                                              + "<UDP_PERIODIC_MESSAGE>" + outEntry (1, 200, -1, gap)
+                                              + outEntry (2, 200, -1, gap) + "</UDP_PERIODIC_MESSAGE>");
+
+    for (int round = 0; round < 5; ++round)
+    {
+        service().startService();
+        service().stopService();
+        ASSERT_TRUE (registerDevice (*description));
+
+        const auto cycleStart = juce::Time::getMillisecondCounterHiRes();
+        service().runCycle();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - cycleStart, gap / 2.0) << "round " << round;
+    }
 }
