@@ -96,7 +96,7 @@ TEST_F (CardScreen, FittedCardsReadTheirBoardAndVersionAndUnknownOnesAreEmpty)
 
     // The device reports other cards: a change broadcast rebuilds the fields.
     rack.identity->XsetCardValue (0, 0);
-    screen.changeListenerCallback (rack.device.get());
+    rack.device->sendSynchronousChangeMessage();
     EXPECT_EQ (screen.XgetSlotField (0).getText(), "GUI row 676");
 }
 

@@ -71,7 +71,7 @@ TEST_F (ResourceScreen, AnOnlineRackDSPDeviceIsAskedAndItsStoredFiguresAreShown)
 
     // The answer shows at the device's next status report.
     storeValues (rack, { 1, 2, 3, 4, 5, 6, -5, 0 });
-    screen.XphysicalDeviceStatusFlagsChanged (rack.device.get());
+    rack.device->actionListenerCallback ("e");
     EXPECT_EQ (screen.XgetValueLabel (Screen::temperature).getText(), "-5C");
     EXPECT_EQ (screen.XgetValueLabel (Screen::core2External).getText(), "6");
 }
