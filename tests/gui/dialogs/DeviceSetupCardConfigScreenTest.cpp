@@ -197,3 +197,20 @@ TEST_F (CardScreen, ADeviceWithoutSlotsOrRateGetsOnlyTheNotice)
     EXPECT_FALSE (screen.XgetDanteField().isVisible());
     EXPECT_TRUE (hasRedIn ({ 55, 22, 400, 15 }));
 }
+
+TEST_F (CardScreen, AttachingAnotherDeviceStopsFollowingTheFirst)
+{
+    XRackDSPSetupDevice first (eightSlotsAndDante);
+    XRackDSPSetupDevice second (eightSlotsAndDante);
+    second.identity->XsetCardValue (0, CardDialogDefinitions::audioOut8);
+    attach (first);
+    attach (second);
+
+    first.identity->XsetCardValue (0, CardDialogDefinitions::audioIn8);
+    first.device->sendSynchronousChangeMessage();
+    EXPECT_EQ (screen.XgetSlotField (0).getText(), "AOUT8");
+
+    second.device.reset();
+    EXPECT_EQ (screen.XgetPhysicalDevice(), nullptr);
+    EXPECT_EQ (screen.XgetSlotField (0).getText(), "AOUT8") << "the fields keep what they showed";
+}
