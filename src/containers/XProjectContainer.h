@@ -133,6 +133,16 @@ public:
     juce::String XgetCompanyAddress() const override                    { return companyAddress; }
     juce::String XgetAuthor() const override                            { return author; }
 
+    const juce::String& XgetDescription() const noexcept                { return description; }
+    const juce::String& XgetNote() const noexcept                       { return note; }
+
+    /** Store the text; they mark nothing modified: the caller does. */
+    void XsetCompanyName (const juce::String& text)                     { companyName = text; }
+    void XsetCompanyAddress (const juce::String& text)                  { companyAddress = text; }
+    void XsetAuthor (const juce::String& text)                          { author = text; }
+    void XsetDescription (const juce::String& text)                     { description = text; }
+    void XsetNote (const juce::String& text)                            { note = text; }
+
     //==============================================================================
     /** Whether any rack DSP device has the role (0 scheduler, 1 controller). */
     bool XhasDSPDeviceWithRole (int role) const;

@@ -47,6 +47,13 @@ void GenericHardcodedKeys::removeKeysFrom (int count)
                    entries.end());
 }
 
+void GenericHardcodedKeys::remapKeyNumbers (const std::map<int, int>& oldToNew)
+{
+    for (auto& entry : entries)
+        if (auto found = oldToNew.find (entry.keyNumber); found != oldToNew.end())
+            entry.keyNumber = found->second;
+}
+
 void GenericHardcodedKeys::loadEntry (const juce::XmlElement& element)
 {
     namespace Xml = XGenericProtocolXml;

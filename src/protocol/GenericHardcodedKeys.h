@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <vector>
 
 /**
@@ -46,6 +47,9 @@ public:
 
     /** Removes every entry whose key number is the count or above. */
     void removeKeysFrom (int count);
+
+    /** Gives every entry whose key number is a key of the map the mapped number. */
+    void remapKeyNumbers (const std::map<int, int>& oldToNew);
 
     //==============================================================================
     /** Appends the entry of one HARDCODE_PARAM_ID element when it is kept. */

@@ -104,6 +104,20 @@ XGenericProcessProxy* XGenericMessageDescription::XaddProcessProxy()
     return processProxies.add (new XGenericProcessProxy());
 }
 
+void XGenericMessageDescription::removeField (XGenericFieldDescription* field)
+{
+    if (! fields.contains (field))
+        return;
+
+    proxyFields.removeAllInstancesOf (field);
+    fields.removeObject (field);
+}
+
+void XGenericMessageDescription::removeProcessProxy (XGenericProcessProxy* proxy)
+{
+    processProxies.removeObject (proxy);
+}
+
 void XGenericMessageDescription::XrebuildProxyFieldList()
 {
     proxyFields.clear();

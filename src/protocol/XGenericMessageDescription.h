@@ -47,6 +47,13 @@ public:
     /** Appends a new empty process proxy and returns it. */
     XGenericProcessProxy* XaddProcessProxy();
 
+    /** Deletes one of the message's fields, taking it off the proxy-field
+        list too; nothing for a field the message does not hold. */
+    void removeField (XGenericFieldDescription* field);
+
+    /** Deletes one of the message's process proxies; nothing for one it does not hold. */
+    void removeProcessProxy (XGenericProcessProxy* proxy);
+
     /** Makes the proxy-field list every field with the proxy source, in field order. */
     void XrebuildProxyFieldList();
 

@@ -136,3 +136,18 @@ bool XGenericProcessProxy::XsetKeyField (int keyIndex, int fieldId)
     hardcodedKeys.removeKey (keyIndex);
     return true;
 }
+
+void XGenericProcessProxy::remapFieldIds (const std::map<int, int>& oldToNew)
+{
+    if (auto found = oldToNew.find (valueField); found != oldToNew.end())
+        valueField = found->second;
+
+    for (auto& fieldId : keyFields)
+        if (auto found = oldToNew.find (fieldId); found != oldToNew.end())
+            fieldId = found->second;
+}
+
+void XGenericProcessProxy::remapHardcodedKeyNumbers (const std::map<int, int>& oldToNew)
+{
+    hardcodedKeys.remapKeyNumbers (oldToNew);
+}

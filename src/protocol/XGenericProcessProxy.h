@@ -68,6 +68,14 @@ public:
         changing nothing, for an index outside the key entries. */
     bool XsetKeyField (int keyIndex, int fieldId);
 
+    /** The value field and every key entry that is a key of the map take the
+        mapped field id (the message's fields were renumbered). */
+    void remapFieldIds (const std::map<int, int>& oldToNew);
+
+    /** Every hard-coded value whose key number is a key of the map moves to
+        the mapped number (the key definitions were renumbered). */
+    void remapHardcodedKeyNumbers (const std::map<int, int>& oldToNew);
+
     //==============================================================================
     juce::uint8 getId() const noexcept                          { return proxyId; }
     void setId (juce::uint8 newId) noexcept                     { proxyId = newId; }

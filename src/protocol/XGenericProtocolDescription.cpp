@@ -461,3 +461,148 @@ void XGenericProtocolDescription::XsetFrameTypeIPFrame()
     XsetFrameTypeNone();
     frameType = X_USE_IP_FRAME;
 }
+
+//==============================================================================
+XGenericParameterKeyDefinition* XGenericProtocolDescription::addKeyParameter()
+{
+    return keyParameters.add (new XGenericParameterKeyDefinition());
+}
+
+XGenericParameterKeyDefinition* XGenericProtocolDescription::addDeviceParameter()
+{
+    return deviceParameters.add (new XGenericParameterKeyDefinition());
+}
+
+void XGenericProtocolDescription::removeKeyParameter (XGenericParameterKeyDefinition* definition)
+{
+    keyParameters.removeObject (definition);
+}
+
+void XGenericProtocolDescription::removeDeviceParameter (XGenericParameterKeyDefinition* definition)
+{
+    deviceParameters.removeObject (definition);
+}
+
+XGenericStringToValueTable* XGenericProtocolDescription::addStringTable (int tableId)
+{
+    if (tableId < 0 || stringTables.count (tableId) != 0)
+        return nullptr;
+
+    auto table = std::make_unique<XGenericStringToValueTable>();
+    table->setTableId (tableId);
+    return stringTables.emplace (tableId, std::move (table)).first->second.get();
+}
+
+void XGenericProtocolDescription::removeStringTable (int tableId)
+{
+    const auto found = stringTables.find (tableId);
+
+    if (found == stringTables.end())
+        return;
+
+    // The fields drop their link first, so none points at the deleted table.
+    auto table = std::move (found->second);
+    stringTables.erase (found);
+
+    for (const auto& entry : messages)
+        entry.second->XresolveStringTables (stringTables);
+}
+
+XGenericMessageDescription* XGenericProtocolDescription::addMessage (std::unique_ptr<XGenericMessageDescription> message)
+{
+    if (message == nullptr || message->getId() <= 0 || messages.count (message->getId()) != 0)
+        return nullptr;
+
+    message->XresolveStringTables (stringTables);
+    const int id = message->getId();
+    return messages.emplace (id, std::move (message)).first->second.get();
+}
+
+void XGenericProtocolDescription::removeMessage (int messageId)
+{
+    const auto found = messages.find (messageId);
+
+    if (found == messages.end())
+        return;
+
+    auto* message = found->second.get();
+    processList.removeAllInstancesOf (message);
+
+    for (auto* list : { &tcpStartMessages, &tcpPeriodicMessages, &udpPeriodicMessages })
+        for (auto* entry : *list)
+            if (entry->getMessage() == message)
+                entry->setMessage (nullptr);
+
+    messages.erase (found);
+}
+
+juce::OwnedArray<XGenericOutMessage>& XGenericProtocolDescription::outList (OutList list) noexcept
+{
+    switch (list)
+    {
+        case OutList::tcpStart:     return tcpStartMessages;
+        case OutList::tcpPeriodic:  return tcpPeriodicMessages;
+        case OutList::udpPeriodic:  break;
+    }
+
+    return udpPeriodicMessages;
+}
+
+XGenericOutMessage* XGenericProtocolDescription::addOutMessage (OutList list)
+{
+    return outList (list).add (new XGenericOutMessage());
+}
+
+void XGenericProtocolDescription::removeOutMessage (OutList list, XGenericOutMessage* entry)
+{
+    outList (list).removeObject (entry);
+}
+
+void XGenericProtocolDescription::removeOutMessagesWithoutMessage()
+{
+    for (auto* list : { &tcpStartMessages, &tcpPeriodicMessages, &udpPeriodicMessages })
+        for (int i = list->size(); --i >= 0;)
+            if (XfindMessage ((*list)[i]->getMessageId()) == nullptr)
+                list->remove (i);
+}
+
+void XGenericProtocolDescription::linkOutMessages (juce::OwnedArray<XGenericOutMessage>& list)
+{
+    for (auto* entry : list)
+        entry->setMessage (XfindMessage (entry->getMessageId()));
+}
+
+void XGenericProtocolDescription::relinkByCurrentIds()
+{
+    std::map<int, std::unique_ptr<XGenericMessageDescription>> byId;
+    std::vector<std::unique_ptr<XGenericMessageDescription>> clashing;
+
+    for (auto& entry : messages)
+    {
+        const int id = entry.second->getId();
+
+        if (id > 0 && byId.count (id) == 0)
+            byId.emplace (id, std::move (entry.second));
+        else
+            clashing.push_back (std::move (entry.second));
+    }
+
+    for (const auto& message : clashing)
+        processList.removeAllInstancesOf (message.get());
+
+    messages = std::move (byId);
+
+    GenericStringTables tablesById;
+
+    for (auto& entry : stringTables)
+        if (const int id = entry.second->getTableId(); id >= 0 && tablesById.count (id) == 0)
+            tablesById.emplace (id, std::move (entry.second));
+
+    stringTables = std::move (tablesById);
+
+    for (const auto& entry : messages)
+        entry.second->XresolveStringTables (stringTables);
+
+    for (auto* list : { &tcpStartMessages, &tcpPeriodicMessages, &udpPeriodicMessages })
+        linkOutMessages (*list);
+}

@@ -118,6 +118,52 @@ public:
     void XsetFrameTypeIPFrame();
 
     //==============================================================================
+    // Editing the lists, as the protocol editor adds, removes and renumbers entries.
+
+    /** The three lists of messages sent on their own. */
+    enum class OutList { tcpStart, tcpPeriodic, udpPeriodic };
+
+    /** Appends a new empty definition and returns it. */
+    XGenericParameterKeyDefinition* addKeyParameter();
+    XGenericParameterKeyDefinition* addDeviceParameter();
+
+    /** Deletes one of the description's definitions; nothing for another. */
+    void removeKeyParameter (XGenericParameterKeyDefinition* definition);
+    void removeDeviceParameter (XGenericParameterKeyDefinition* definition);
+
+    /** A new empty string table under the TABLE_ID; null, adding nothing,
+        when the id is taken or negative. */
+    XGenericStringToValueTable* addStringTable (int tableId);
+
+    /** Deletes the string table under the id; the fields that named it lose
+        their link to it (their STRING_LOOKUP_TABLE stays). */
+    void removeStringTable (int tableId);
+
+    /** Takes the message under its ID; refused (null, the message deleted)
+        when the ID is not above 0 or taken. */
+    XGenericMessageDescription* addMessage (std::unique_ptr<XGenericMessageDescription> message);
+
+    /** Deletes the message under the id and takes it off the process list;
+        out-message entries that sent it keep their MESSAGE_ID but lose the link. */
+    void removeMessage (int messageId);
+
+    /** Appends a new entry (every number -1) to the list and returns it. */
+    XGenericOutMessage* addOutMessage (OutList list);
+
+    /** Deletes one of the list's entries; nothing for another. */
+    void removeOutMessage (OutList list, XGenericOutMessage* entry);
+
+    /** Deletes every out-message entry whose MESSAGE_ID names no message. */
+    void removeOutMessagesWithoutMessage();
+
+    /** After messages or string tables took new IDs: keys both maps by the
+        current IDs again, links every field to its string table by
+        STRING_LOOKUP_TABLE and every out-message entry to its message by
+        MESSAGE_ID. Of records that came to share an ID the first one, in the
+        old order, keeps it; the others are deleted. */
+    void relinkByCurrentIds();
+
+    //==============================================================================
     int getTransport() const noexcept                           { return transport; }
     void setTransport (int newTransport) noexcept               { transport = newTransport; }
     int getRemotePort() const noexcept                          { return remotePort; }
@@ -160,6 +206,7 @@ private:
     void readProcessList (const juce::XmlElement& definition);
     void readOutMessages (const juce::XmlElement& definition, const char* tag, juce::OwnedArray<XGenericOutMessage>& list);
     void linkOutMessages (juce::OwnedArray<XGenericOutMessage>& list);
+    juce::OwnedArray<XGenericOutMessage>& outList (OutList list) noexcept;
 
     juce::String protocolAttributes() const;
     bool writeOutMessages (juce::OutputStream& stream, const char* tag, const juce::OwnedArray<XGenericOutMessage>& list) const;

@@ -98,6 +98,34 @@ TEST (ProjectContainer, AttributesRoundTripInTheirOrderAfterTheDocumentOnes)
                                " POWERON_PRESET=\"4\">")) << tag;
 }
 
+TEST (ProjectContainer, TheFiveProjectTextsAreStoredAsGivenAndSavedWithoutMarkingTheProject)
+{
+    ProjectFixture fixture;
+    fixture.project->XsetModifiedState (false);
+
+    fixture.project->XsetCompanyName ("Harbour & Sons");
+    fixture.project->XsetCompanyAddress ("Quay 2\nDock 7");
+    fixture.project->XsetAuthor ("Bo");
+    fixture.project->XsetDescription ("Hall");
+    fixture.project->XsetNote ("line one\nline two");
+
+    EXPECT_FALSE (fixture.project->XisModified());
+    EXPECT_EQ (fixture.project->XgetCompanyAddress(), "Quay 2\nDock 7");
+    EXPECT_EQ (fixture.project->XgetDescription(), "Hall");
+    EXPECT_EQ (fixture.project->XgetNote(), "line one\nline two");
+
+    const auto file = fixture.file ("Texts.pjxml");
+    ASSERT_TRUE (fixture.project->XsaveProjectXML (file));
+
+    ProjectFixture reloaded;
+    ASSERT_TRUE (reloaded.project->XloadProjectXML (file));
+    EXPECT_EQ (reloaded.project->XgetCompanyName(), "Harbour & Sons");
+    EXPECT_EQ (reloaded.project->XgetCompanyAddress(), "Quay 2\nDock 7");
+    EXPECT_EQ (reloaded.project->XgetAuthor(), "Bo");
+    EXPECT_EQ (reloaded.project->XgetDescription(), "Hall");
+    EXPECT_EQ (reloaded.project->XgetNote(), "line one\nline two");
+}
+
 TEST (ProjectContainer, ASaveWritesTheFileAndClearsEveryModifiedFlag)
 {
     ProjectFixture fixture;

@@ -49,10 +49,10 @@ namespace
         {
             dapi_domain_provider_callbacks_t c {};
             c.getMode = [] (void*) { return 2; };
-            c.getDomain = [] (void* d, aud_id_t* identity, uint32_t* status)
+            c.getDomain = [] (void* d, aud_id_t* domainIdentity, uint32_t* domainStatus)
             {
-                *identity = static_cast<ScriptedDomain*> (d)->identity;
-                *status = 0;
+                *domainIdentity = static_cast<ScriptedDomain*> (d)->identity;
+                *domainStatus = 0;
             };
             c.getConnectionState = [] (void* d) { return static_cast<ScriptedDomain*> (d)->connectionState; };
             return c;

@@ -31,10 +31,10 @@ namespace
         {
             dapi_domain_provider_callbacks_t c {};
             c.getMode = [] (void* h) { return static_cast<FakeHandle*> (h)->mode; };
-            c.getDomain = [] (void* h, aud_id_t* identity, uint32_t* status)
+            c.getDomain = [] (void* h, aud_id_t* domainIdentity, uint32_t* domainStatus)
             {
-                *identity = static_cast<FakeHandle*> (h)->identity;
-                *status = static_cast<FakeHandle*> (h)->status;
+                *domainIdentity = static_cast<FakeHandle*> (h)->identity;
+                *domainStatus = static_cast<FakeHandle*> (h)->status;
             };
             c.getConnectionState = [] (void* h) { return static_cast<FakeHandle*> (h)->connectionState; };
             c.getDispatcher = [] (void* h) -> void* { return static_cast<FakeHandle*> (h)->hasDispatcher ? h : nullptr; };

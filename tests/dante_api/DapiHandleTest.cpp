@@ -95,7 +95,7 @@ TEST (DapiHandle, AFailingDomainHandlerLeavesNoHandleAndReleasesTheSharedEnviron
 {
     const auto before = sharedReferences();
     const tls_tcp_client_trust_t badAnchor { "-----BEGIN CERTIFICATE-----\nnot one\n-----END CERTIFICATE-----\n", 0,
-                                             nullptr };
+                                             nullptr, nullptr, nullptr };
     dapi_t placeholder {};
     dapi_t* handle = &placeholder;
 

@@ -407,12 +407,12 @@ TEST (TlsTcpClient, TheTrustIsSetBeforeInitWithAWellFormedPin)
     tls_tcp_client_t* client = nullptr;
     ASSERT_EQ (tls_tcp_client_new (nullptr, &client), AUD_SUCCESS);
 
-    const tls_tcp_client_trust_t badPin { nullptr, 1, "abc123" };
+    const tls_tcp_client_trust_t badPin { nullptr, 1, "abc123", nullptr, nullptr };
     EXPECT_EQ (tls_tcp_client_set_trust (client, &badPin), AUD_ERR_INVALIDPARAMETER);
     EXPECT_EQ (tls_tcp_client_set_trust (nullptr, &badPin), AUD_ERR_INVALIDPARAMETER);
 
     ASSERT_EQ (tls_tcp_client_init (client), AUD_SUCCESS);
-    const tls_tcp_client_trust_t none { nullptr, 0, nullptr };
+    const tls_tcp_client_trust_t none { nullptr, 0, nullptr, nullptr, nullptr };
     EXPECT_EQ (tls_tcp_client_set_trust (client, &none), AUD_ERR_INVALIDSTATE);
     tls_tcp_client_delete (client);
 }

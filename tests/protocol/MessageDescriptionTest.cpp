@@ -133,3 +133,28 @@ TEST (GenericMessageDescription, AddsEmptyFieldsAndProxies)
     EXPECT_EQ (proxy->getValueField(), 0);
     EXPECT_TRUE (proxy->getKeyFields().isEmpty());
 }
+
+TEST (GenericMessageDescription, RemovesOnlyItsOwnFieldsAndProxies)
+{
+    XGenericMessageDescription message;
+    auto* kept = message.XaddField();
+    auto* removed = message.XaddField();
+    removed->XsetSourceProxy();
+    message.XrebuildProxyFieldList();
+    auto* proxy = message.XaddProcessProxy();
+
+    XGenericFieldDescription stranger;
+    XGenericProcessProxy strangerProxy;
+    message.removeField (&stranger);
+    message.removeProcessProxy (&strangerProxy);
+    EXPECT_EQ (message.getFields().size(), 2);
+    EXPECT_EQ (message.getProcessProxies().size(), 1);
+
+    message.removeField (removed);
+    ASSERT_EQ (message.getFields().size(), 1);
+    EXPECT_EQ (message.getFields()[0], kept);
+    EXPECT_TRUE (message.getProxyFields().isEmpty()) << "no pointer to the deleted field is left";
+
+    message.removeProcessProxy (proxy);
+    EXPECT_TRUE (message.getProcessProxies().isEmpty());
+}

@@ -496,3 +496,83 @@ TEST (GenericProtocolDescription, StopsSavingAtTheFirstRefusedWrite)
         EXPECT_EQ (stream.getAttempts(), accepted + 1) << accepted;
     }
 }
+
+//==============================================================================
+TEST (GenericProtocolDescriptionEditing, RemovingAMessageLeavesNoLinkToIt)
+{
+    auto loaded = loadDefinition (everyElement);
+    ASSERT_TRUE (loaded.ok);
+    auto& d = *loaded.description;
+    ASSERT_EQ (d.getProcessList().size(), 1);
+
+    d.removeMessage (2);
+    EXPECT_TRUE (d.getProcessList().isEmpty());
+
+    d.removeMessage (1);
+    EXPECT_EQ (d.getTcpStartMessages()[0]->getMessage(), nullptr);
+    EXPECT_EQ (d.getTcpStartMessages()[0]->getMessageId(), 1) << "the entry still names it";
+
+    d.removeOutMessagesWithoutMessage();
+    EXPECT_TRUE (d.getTcpStartMessages().isEmpty());
+    EXPECT_TRUE (d.getTcpPeriodicMessages().isEmpty());
+    EXPECT_TRUE (d.getUdpPeriodicMessages().isEmpty());
+}
+
+TEST (GenericProtocolDescriptionEditing, RemovingAStringTableUnlinksItsFields)
+{
+    auto loaded = loadDefinition (everyElement);
+    ASSERT_TRUE (loaded.ok);
+    auto& d = *loaded.description;
+    const auto* field = d.XfindMessage (1)->getFields()[1];
+    ASSERT_NE (field->getStringTable(), nullptr);
+
+    EXPECT_EQ (d.addStringTable (3), nullptr) << "id taken";
+    EXPECT_EQ (d.addStringTable (-1), nullptr);
+
+    d.removeStringTable (3);
+    EXPECT_EQ (field->getStringTable(), nullptr);
+    EXPECT_EQ (field->getStringLookupTable(), 3);
+
+    auto* table = d.addStringTable (3);
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getTableId(), 3);
+}
+
+TEST (GenericProtocolDescriptionEditing, RelinksByTheIdsRecordsTookSinceTheyWereAdded)
+{
+    auto loaded = loadDefinition (everyElement);
+    ASSERT_TRUE (loaded.ok);
+    auto& d = *loaded.description;
+
+    auto added = std::make_unique<XGenericMessageDescription>();
+    added->setId (9);
+    auto* message = d.addMessage (std::move (added));
+    ASSERT_NE (message, nullptr);
+
+    auto clash = std::make_unique<XGenericMessageDescription>();
+    clash->setId (9);
+    EXPECT_EQ (d.addMessage (std::move (clash)), nullptr);
+
+    auto* entry = d.addOutMessage (XGenericProtocolDescription::OutList::udpPeriodic);
+    entry->setMessageId (3);
+    message->setId (3);
+    d.getStringTables().at (3)->setTableId (5);
+    d.XfindMessage (1)->getFields()[1]->setStringLookupTable (5);
+
+    d.relinkByCurrentIds();
+    EXPECT_EQ (d.XfindMessage (3), message);
+    EXPECT_EQ (d.XfindMessage (9), nullptr);
+    EXPECT_EQ (entry->getMessage(), message);
+    EXPECT_EQ (d.XfindMessage (1)->getFields()[1]->getStringTable(), d.getStringTables().at (5).get());
+    EXPECT_EQ (d.XfindMessage (2)->getFields()[1]->getStringTable(), nullptr) << "it still names table 3";
+
+    d.removeOutMessage (XGenericProtocolDescription::OutList::udpPeriodic, entry);
+    EXPECT_EQ (d.getUdpPeriodicMessages().size(), 1);
+
+    auto* key = d.addKeyParameter();
+    EXPECT_EQ (d.getKeyParameters().size(), 3);
+    d.removeKeyParameter (key);
+    d.removeDeviceParameter (d.getDeviceParameters()[0]);
+    EXPECT_EQ (d.getKeyParameters().size(), 2);
+    EXPECT_TRUE (d.getDeviceParameters().isEmpty());
+}

@@ -257,6 +257,25 @@ TEST (GenericProcessProxyEditing, FitsItsFieldReferencesToTheMessage)
     EXPECT_EQ (proxy->getValueField(), 0);
 }
 
+TEST (GenericProcessProxyEditing, RemapsFieldIdsAndHardcodedKeyNumbersInOnePass)
+{
+    const juce::String hardcoded = "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"01\"/>"
+                                   "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"2\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"02\"/>";
+    auto proxy = proxyWithKeys ("3 -1 -1 5", hardcoded);
+
+    // A chain (5 to 3, 3 to 0) must not move an entry twice.
+    proxy->remapFieldIds ({ { 2, 1 }, { 3, 0 }, { 5, 3 } });
+    EXPECT_EQ (proxy->getKeyFields(), juce::Array<int> ({ 0, -1, -1, 3 }));
+    EXPECT_EQ (proxy->getValueField(), 1);
+
+    proxy->remapHardcodedKeyNumbers ({ { 1, 0 }, { 2, 1 } });
+    const auto& entries = proxy->getHardcodedKeys().getEntries();
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].keyNumber, 0);
+    EXPECT_EQ (entries[1].keyNumber, 1);
+    EXPECT_EQ (entries[1].value, juce::MemoryBlock ("\x02", 1));
+}
+
 //==============================================================================
 TEST (GenericStringTableEditing, AddsChangesAndRemovesIntegers)
 {

@@ -45,7 +45,7 @@ public:
     uint16_t getPort() const noexcept { return peer.getPort(); }
 
     /** Trust in the fake's CA; valid while the fake lives. */
-    tls_tcp_client_trust_t getTrust() const noexcept { return { caPem.c_str(), 0, nullptr }; }
+    tls_tcp_client_trust_t getTrust() const noexcept { return { caPem.c_str(), 0, nullptr, nullptr, nullptr }; }
 
     /** The SHA-256 fingerprint of the fake's certificate, as a pin learnt on first use gives it. */
     std::string getFingerprint() const { return credential.fingerprint(); }

@@ -5,8 +5,10 @@
 
 /**
     A Dante proxy request role for tests: every transmit channel is named
-    "tx<index>" and labelled "label<index>", every receive channel is named
-    "rxname<index>" and connected to "rx<index>", every interface has the
+    "tx<index>", labelled "label<index>" and muted, every receive channel is
+    named "rxname<index>" and connected to "rx<index>" (the per-channel
+    getters and the channel tables read the same member tables; a channel
+    past them answers the pattern), every interface has the
     address 10.0.0.<interface> and the link speed 100 + interface, and the
     requests are recorded as text. The tables, the interface and device
     states and the formats are members a test may change. Registers itself
@@ -20,6 +22,8 @@ public:
         for (int i = 0; i < numChannels; ++i)
         {
             transmitNames[(size_t) i] = "tx" + juce::String (i);
+            transmitLabels[(size_t) i] = "label" + juce::String (i);
+            transmitMutes[(size_t) i] = true;
             receiveNames[(size_t) i] = "rxname" + juce::String (i);
         }
 
@@ -33,12 +37,24 @@ public:
 
     ~XFakeDanteProxyRequests() override { DanteProxyRequestRole::setInstance (previous); }
 
-    juce::String XgetDanteTransmitChannelName (const XDeviceProxy&, int channel) const override   { return "tx" + juce::String (channel); }
-    juce::String XgetDanteTransmitChannelLabel (const XDeviceProxy&, int channel) const override  { return "label" + juce::String (channel); }
-    bool XgetDanteTransmitChannelMuteState (const XDeviceProxy&, int) const override              { return true; }
+    juce::String XgetDanteTransmitChannelName (const XDeviceProxy&, int channel) const override
+    {
+        return isChannel (channel) ? transmitNames[(size_t) channel] : "tx" + juce::String (channel);
+    }
+    juce::String XgetDanteTransmitChannelLabel (const XDeviceProxy&, int channel) const override
+    {
+        return isChannel (channel) ? transmitLabels[(size_t) channel] : "label" + juce::String (channel);
+    }
+    bool XgetDanteTransmitChannelMuteState (const XDeviceProxy&, int channel) const override
+    {
+        return ! isChannel (channel) || transmitMutes[(size_t) channel];
+    }
     bool XgetDanteTransmitChannelEnableState (const XDeviceProxy&, int) const override            { return true; }
     const dr_format_t* XgetDanteTransmitChannelSamplingRate (const XDeviceProxy&, int) const override { return transmitFormat; }
-    juce::String XgetDanteReceiveChannelName (const XDeviceProxy&, int channel) const override    { return "rxname" + juce::String (channel); }
+    juce::String XgetDanteReceiveChannelName (const XDeviceProxy&, int channel) const override
+    {
+        return isChannel (channel) ? receiveNames[(size_t) channel] : "rxname" + juce::String (channel);
+    }
     juce::String XgetDanteReceiveConnectionName (const XDeviceProxy&, int channel) const override { return "rx" + juce::String (channel); }
     bool XgetDanteReceiveChannelMuteState (const XDeviceProxy&, int) const override               { return false; }
     const dr_format_t* XgetDanteReceiveChannelSamplingRate (const XDeviceProxy&, int) const override  { return receiveFormat; }
@@ -53,6 +69,8 @@ public:
     {
         ChannelTables tables;
         tables.transmitNames = &transmitNames;
+        tables.transmitLabels = &transmitLabels;
+        tables.transmitMutes = &transmitMutes;
         tables.receiveNames = &receiveNames;
         return tables;
     }
@@ -115,7 +133,8 @@ public:
     void setProxyFlag (XDeviceProxy&, juce::uint8 flag) override                 { requests.add ("flag " + juce::String ((int) flag)); }
 
     juce::StringArray requests;
-    TextTable transmitNames, receiveNames;
+    TextTable transmitNames, transmitLabels, receiveNames;
+    StateTable transmitMutes {};
     InterfaceState interfaces[2];
     DeviceState device;
     const dr_format_t* transmitFormat = nullptr;
@@ -123,5 +142,7 @@ public:
     mutable int interfaceReads = 0;
 
 private:
+    static bool isChannel (int channel) noexcept { return channel >= 0 && channel < numChannels; }
+
     DanteProxyRequestRole* previous;
 };

@@ -168,7 +168,7 @@ void XDeviceSetupCardConfigScreen::showCard (juce::TextEditor& field, const juce
     field.setText (text.isEmpty() ? guiText (emptySlotRow) : text, juce::dontSendNotification);
     field.setEnabled (false);
     field.setReadOnly (true);
-    field.setColour (juce::TextEditor::backgroundColourId, text.isEmpty() ? editableField : Look::lockedField);
+    field.setColour (juce::TextEditor::backgroundColourId, text.isEmpty() ? Look::editableField : Look::lockedField);
 }
 
 void XDeviceSetupCardConfigScreen::refreshRateSelector()

@@ -52,5 +52,5 @@ void XDeviceSetupScreen::setFieldEditable (juce::TextEditor& field, bool editabl
     field.setEnabled (editable);
     field.setReadOnly (! editable);
     field.setColour (juce::TextEditor::backgroundColourId,
-                     editable ? editableField : XDialogScreenLook::lockedField);
+                     editable ? XDialogScreenLook::editableField : XDialogScreenLook::lockedField);
 }

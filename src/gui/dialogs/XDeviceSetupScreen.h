@@ -33,9 +33,6 @@ public:
     static constexpr int firstSectionTop = 10;
     static constexpr int sectionGap = 10;
 
-    /** The background of a text field that can be edited now. */
-    static inline const juce::Colour editableField { 0xffededed };
-
     XDeviceSetupScreen() = default;
 
     /** Detaches from the device (the base's detach). */

@@ -3,7 +3,6 @@
 
 namespace
 {
-    constexpr int sectionX = 50;
     constexpr float cornerSize = 5.0f;
 }
 

@@ -21,7 +21,10 @@ struct XDialogScreenLook
     static inline const juce::Colour labelText { 0xff323232 };
     static inline const juce::Colour warningText { 0xffff0000 };
     static inline const juce::Colour lockedField { 0xffaaaaaa };
+    static inline const juce::Colour editableField { 0xffededed };
+    static inline const juce::Colour secondaryText { 0xff6e6e6e };
 
+    static constexpr int sectionX = 50;
     static constexpr int rowPitch = 25;
     static constexpr int rowHeight = 20;
     static constexpr int labelX = 75;
