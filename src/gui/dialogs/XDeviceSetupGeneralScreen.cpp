@@ -124,6 +124,7 @@ void XDeviceSetupGeneralScreen::XsetPhysicalDevice (XPhysicalDevice* device)
     const bool accepted = compact != nullptr && compact->XisPasswordAccepted();
 
     sections = {};
+    hasPassword = false;
     sections[nameSection].shown = sections[identitySection].shown = device != nullptr;
     sections[securitySection].shown = compact != nullptr && proxy != nullptr && proxy->XcanSetPassword();
     sections[backupSection].shown = rackDSPProxy != nullptr && rackDSPProxy->XhasProjectBackup() && accepted;
