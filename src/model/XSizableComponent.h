@@ -108,9 +108,12 @@ public:
     virtual bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pageMap);
 
     //==============================================================================
-    /** Stores a position as it stands, without checks or notification: for
-        the container that places a new child. */
+    /** Store a position or a size as it stands, without checks or
+        notification: for the container that places a new child, the
+        initialisation of classes with a default size of their own and the
+        canvas object that keeps its bounds in the model. */
     void setPosition (int newX, int newY) noexcept              { x = newX; y = newY; }
+    void setSize (int newWidth, int newHeight) noexcept         { width = newWidth; height = newHeight; }
 
     int getX() const noexcept                                   { return x; }
     int getY() const noexcept                                   { return y; }
@@ -122,10 +125,6 @@ public:
     int getFontSize() const noexcept                            { return fontSize; }
 
 protected:
-    /** Stores a new size as it stands, without checks or notification: for
-        the initialisation of classes with a default size of their own. */
-    void setSize (int newWidth, int newHeight) noexcept     { width = newWidth; height = newHeight; }
-
     /** This object viewed as a container, or null. */
     XComponentContainer* asContainer() noexcept;
     const XComponentContainer* asContainer() const noexcept;

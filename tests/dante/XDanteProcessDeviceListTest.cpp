@@ -59,12 +59,12 @@ TEST (XDanteProcessDeviceList, NamesAreKeysByTheirWholeText)
     ASSERT_EQ (a.hashCode64(), b.hashCode64());
 
     XDanteProcessDeviceList list;
-    auto* first = list.XcreateProcessDevice (a);
-    auto* second = list.XcreateProcessDevice (b);
-    ASSERT_NE (nullptr, first);
-    ASSERT_NE (nullptr, second);
-    EXPECT_EQ (first, list.XgetProcessDevice (a));
-    EXPECT_EQ (second, list.XgetProcessDevice (b));
+    auto* forA = list.XcreateProcessDevice (a);
+    auto* forB = list.XcreateProcessDevice (b);
+    ASSERT_NE (nullptr, forA);
+    ASSERT_NE (nullptr, forB);
+    EXPECT_EQ (forA, list.XgetProcessDevice (a));
+    EXPECT_EQ (forB, list.XgetProcessDevice (b));
 }
 
 TEST (XDanteProcessDeviceList, DestroyingAndReKeyingUnknownNamesOnlyLog)

@@ -6,12 +6,15 @@
 
 /**
     Writes every call it gets into a journal, as its name and the handler's
-    short name ("A select", "A repaint"), so that a test sees the order in
-    which the listeners were told. A test may give it something to do during
-    one kind of call (duringCall), such as removing itself. Header only: the
-    test program links the canvas library.
+    short name ("A select", "A repaint", with the distances of a move:
+    "A move by 4 0 -4 2"), so that a test sees the order in which the
+    listeners were told. A test may give it something to do during one kind
+    of call (duringCall), such as removing itself, and components to add when
+    it is asked to collect the selection. A test's editor may derive from it
+    to carry requests out. Header only: the test program links the canvas
+    library.
 */
-class XRecordingGUIComponentListener final : public XGUIComponentListener
+class XRecordingGUIComponentListener : public XGUIComponentListener
 {
 public:
     XRecordingGUIComponentListener (juce::String nameToUse, juce::StringArray& journalToUse)
@@ -19,6 +22,9 @@ public:
 
     /** Runs after the journal line of each call with that short name. */
     std::function<void (const juce::String& call)> duringCall;
+
+    /** What it adds when asked to collect the selected components. */
+    juce::Array<XGUIComponent*> selection;
 
     void XguiAutoSelectNewComponentRequestHandler (bool) override       { note ("auto select"); }
     void XguiMultiObjectUndoRequestHandler (bool open) override         { note (open ? "undo open" : "undo close"); }
@@ -51,11 +57,21 @@ public:
         note ("locate");
     }
     void XguiRepaintRequestHandler() override                           { note ("repaint"); }
-    void XguiCollectSelectedComponentsHandler (juce::Array<XGUIComponent*>&) override { note ("collect"); }
+    void XguiCollectSelectedComponentsHandler (juce::Array<XGUIComponent*>& components) override
+    {
+        for (auto* component : selection)
+            components.addIfNotAlreadyThere (component);
+
+        note ("collect");
+    }
     void XguiOperateModePressHandler (XGUIComponent*) override          { note ("operate press"); }
     void XguiMoveBeginHandler() override                                { note ("move begin"); }
     void XguiMoveEndHandler() override                                  { note ("move end"); }
-    void XguiMoveByHandler (int, int, int, int) override                { note ("move by"); }
+    void XguiMoveByHandler (int dx, int dy, int dw, int dh) override
+    {
+        note ("move by " + juce::StringArray { juce::String (dx), juce::String (dy),
+                                               juce::String (dw), juce::String (dh) }.joinIntoString (" "));
+    }
     void XguiDeleteSelectionRequestHandler() override                   { note ("delete"); }
     void XguiCopySelectionRequestHandler() override                     { note ("copy"); }
     void XguiPasteRequestHandler() override                             { note ("paste"); }
@@ -64,7 +80,7 @@ public:
     void XguiCopyValueToPresetRequestHandler (int preset) override      { note ("to preset " + juce::String (preset)); }
     void XguiRemovePresetRequestHandler (int preset) override           { note ("remove preset " + juce::String (preset)); }
 
-private:
+protected:
     void note (const juce::String& call)
     {
         journal.add (name + " " + call);
@@ -73,6 +89,7 @@ private:
             duringCall (call);
     }
 
+private:
     juce::String name;
     juce::StringArray& journal;
 };

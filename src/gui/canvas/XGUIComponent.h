@@ -130,6 +130,11 @@ public:
     bool isHighlighted() const noexcept           { return highlighted; }
     bool isMarked() const noexcept                { return marked; }
 
+    /** The object's icon: named components draw it with their name plate.
+        Empty until set. */
+    const juce::Image& getPicture() const noexcept        { return picture; }
+    void setPicture (const juce::Image& newPicture)       { picture = newPicture; }
+
     /** Asks XbuildPopupMenu for the menu and shows it asynchronously; when it
         closes, the chosen id (0 when dismissed) goes to XperformPopupAction,
         unless this object has been deleted meanwhile. A menu without items is
@@ -166,6 +171,7 @@ private:
     bool highlighted = false;
     bool marked = false;
     GUIListenerList<XGUIComponentListener> listeners;
+    juce::Image picture;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (XGUIComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XGUIComponent)

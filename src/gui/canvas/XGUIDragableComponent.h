@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gui/canvas/XGUIExpandableComponent.h"
+
+/**
+    A canvas object the user can also operate and drag away: the base of the
+    control widgets and drawing items of the panels.
+
+    The operating mode decides where gestures go. In design mode (0) they
+    select, move and resize as on every sizable object. In operating mode (1)
+    they go to the widget itself (the xcontrol hooks, empty here), and a press
+    also tells the listeners; with Ctrl held they act as in design mode, and a
+    right click on a selected widget still opens its menu. In any other mode
+    a drag takes this component and the rest of the selection off the canvas
+    (XstartSelectionDrag), for another display to take.
+
+    Message thread only.
+*/
+class XGUIDragableComponent : public XGUIExpandableComponent,
+                              public juce::DragAndDropContainer
+{
+public:
+    explicit XGUIDragableComponent (XComponent* dataModel) : XGUIExpandableComponent (dataModel) {}
+
+    /** A child widget's mouse event, by kind: 0 up, 1 down, 2 double click,
+        3 drag; handled as the component's own design gestures. */
+    void XhandleChildMouseEvent (int kind, const juce::MouseEvent& event) override;
+
+    // The widget's own handling of gestures in operating mode; nothing here.
+    virtual void xcontrolMouseDown (const juce::MouseEvent& event);
+    virtual void xcontrolMouseUp (const juce::MouseEvent& event);
+    virtual void xcontrolMouseDoubleClick (const juce::MouseEvent& event);
+    virtual void xcontrolMouseDrag (const juce::MouseEvent& event);
+
+    /** A double click on a child in design mode (a label edits its text); nothing here. */
+    virtual void XchildDoubleClickInDesign (const juce::MouseEvent& event);
+
+    /** Starts one drag (payload kind 7) of this component and every other
+        selected one (the listeners add them). Does nothing while a drag
+        started here has not been released. */
+    void XstartSelectionDrag();
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+
+private:
+    bool operatesWith (const juce::MouseEvent& event) const;
+};
