@@ -17,7 +17,7 @@
 class XConsoleDeviceIPMappingDialog : public XBaseDialog,
                                       public juce::Component,
                                       private juce::Button::Listener,
-                                      public XDialogInstance<XConsoleDeviceIPMappingDialog>
+                                      public XDialogInstance<XConsoleDeviceIPMappingDialog, XDialogRank::deviceIPMapping>
 {
 public:
     /** The screen is never narrower. */

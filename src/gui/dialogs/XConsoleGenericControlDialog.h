@@ -17,7 +17,7 @@
 class XConsoleGenericControlDialog : public XBaseDialog,
                                      public juce::Component,
                                      private juce::Button::Listener,
-                                     public XDialogInstance<XConsoleGenericControlDialog>
+                                     public XDialogInstance<XConsoleGenericControlDialog, XDialogRank::genericControl>
 {
 public:
     /** The screen is never narrower. */

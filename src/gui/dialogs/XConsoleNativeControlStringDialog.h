@@ -15,7 +15,7 @@
 class XConsoleNativeControlStringDialog : public XBaseDialog,
                                           public juce::Component,
                                           private juce::Button::Listener,
-                                          public XDialogInstance<XConsoleNativeControlStringDialog>
+                                          public XDialogInstance<XConsoleNativeControlStringDialog, XDialogRank::nativeControlString>
 {
 public:
     /** The screen is never narrower. */

@@ -19,7 +19,7 @@
 class XConsole3rdPartyControlConfigDialog : public XBaseDialog,
                                             public juce::Component,
                                             private juce::Button::Listener,
-                                            public XDialogInstance<XConsole3rdPartyControlConfigDialog>
+                                            public XDialogInstance<XConsole3rdPartyControlConfigDialog, XDialogRank::thirdPartyControlConfig>
 {
 public:
     static constexpr int createResultId = 2;

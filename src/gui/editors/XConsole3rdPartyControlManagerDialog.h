@@ -17,7 +17,7 @@
 class XConsole3rdPartyControlManagerDialog : public XBaseDialog,
                                              public juce::Component,
                                              private juce::Button::Listener,
-                                             public XDialogInstance<XConsole3rdPartyControlManagerDialog>
+                                             public XDialogInstance<XConsole3rdPartyControlManagerDialog, XDialogRank::thirdPartyControlManager>
 {
 public:
     static constexpr int resultId = 8;

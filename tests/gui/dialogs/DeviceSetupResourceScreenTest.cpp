@@ -26,12 +26,12 @@ namespace
 
         juce::StringArray labelTexts()
         {
-            juce::StringArray texts;
+            juce::StringArray shown;
 
             for (int value = 0; value < Screen::numValues; ++value)
-                texts.add (screen.XgetValueLabel ((Screen::Value) value).getText());
+                shown.add (screen.XgetValueLabel ((Screen::Value) value).getText());
 
-            return texts;
+            return shown;
         }
 
         /** Whether a clearly red pixel is drawn inside the box. */
