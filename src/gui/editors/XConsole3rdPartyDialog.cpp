@@ -1,36 +1,10 @@
 #include "gui/editors/XConsole3rdPartyDialog.h"
 
 #include "foundation/XTextLookup.h"
-#include "gui/widgets/XDialogRank.h"
-#include "gui/widgets/XDialogRegistry.h"
-
-namespace
-{
-    std::unique_ptr<XConsole3rdPartyDialog>& instance()
-    {
-        static std::unique_ptr<XConsole3rdPartyDialog> dialog;
-        return dialog;
-    }
-}
-
-XConsole3rdPartyDialog* XConsole3rdPartyDialog::XgetInstance()
-{
-    if (instance() == nullptr)
-    {
-        instance().reset (new XConsole3rdPartyDialog());
-        XDialogRegistry::enrolDialog (XDialogRank::thirdParty, instance().get(), [] { XdeleteInstance(); });
-    }
-
-    return instance().get();
-}
-
-void XConsole3rdPartyDialog::XdeleteInstance()
-{
-    instance().reset();
-}
 
 XConsole3rdPartyDialog::XConsole3rdPartyDialog()
 {
+    XsetResultId (resultId);
     viewport.setViewedComponent (&screen, false);
     addAndMakeVisible (viewport);
 
@@ -50,6 +24,7 @@ XConsole3rdPartyDialog::~XConsole3rdPartyDialog()
 {
     okButton.removeListener (this);
     cancelButton.removeListener (this);
+    viewport.setViewedComponent (nullptr, false);
 }
 
 void XConsole3rdPartyDialog::XsetControlParameter (XControlBaseComponent* newControl,
@@ -63,7 +38,7 @@ void XConsole3rdPartyDialog::XsetControlParameter (XControlBaseComponent* newCon
 
 void XConsole3rdPartyDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xffbfc6cd));
+    g.fillAll (backgroundColour);
 }
 
 void XConsole3rdPartyDialog::resized()
@@ -84,6 +59,5 @@ void XConsole3rdPartyDialog::buttonClicked (juce::Button* button)
     if (button == &okButton)
         screen.XapplyControlParameter();
 
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
+    XendDialog (*this, result);
 }

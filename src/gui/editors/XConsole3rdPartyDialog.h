@@ -1,11 +1,15 @@
 #pragma once
 
 #include "gui/editors/XConsole3rdPartyScreen.h"
+#include "gui/widgets/XBaseDialog.h"
+#include "gui/widgets/XDialogInstance.h"
+#include "gui/widgets/XScrollWindow.h"
 
 /**
     The dialog around XConsole3rdPartyScreen: the screen in a scrolling
     viewport above "Ok", which applies the edits and ends the enclosing
-    dialog window with 0, and "Cancel", which drops them and ends it with 1.
+    dialog window with 0, and "Cancel", which drops them and ends it with 1;
+    the window's close button counts as Cancel.
 
     One instance for the process, made on first use and deleted at shutdown
     by the dialog registry (XdeleteInstance). A panel control's configuration binds it with
@@ -13,19 +17,20 @@
     ("3rd Party Control Device Config", resizable, Escape does not close,
     result identifier 4). Message thread only.
 */
-class XConsole3rdPartyDialog final : public juce::Component,
-                                     private juce::Button::Listener
+class XConsole3rdPartyDialog final : public XBaseDialog,
+                                     public juce::Component,
+                                     private juce::Button::Listener,
+                                     public XDialogInstance<XConsole3rdPartyDialog, XDialogRank::thirdParty>
 {
 public:
     static constexpr int resultId = 4;
 
-    /** The one dialog, made with its screen on first use. */
-    static XConsole3rdPartyDialog* XgetInstance();
+    XConsole3rdPartyDialog();
 
-    /** Deletes the dialog, ending a running connection test first. */
-    static void XdeleteInstance();
-
+    /** Deleting it ends a running connection test first (the screen does). */
     ~XConsole3rdPartyDialog() override;
+
+    int getDismissResult() override     { return 1; }
 
     /** Keeps the control and parameter and binds them to the screen. */
     void XsetControlParameter (XControlBaseComponent* control, XDSP3rdPartyParameterID* parameter,
@@ -39,13 +44,12 @@ public:
     void resized() override;
 
 private:
-    XConsole3rdPartyDialog();
     void buttonClicked (juce::Button* button) override;
 
     XControlBaseComponent* control = nullptr;
     XDSP3rdPartyParameterID* parameter = nullptr;
     XConsole3rdPartyScreen screen;
-    juce::Viewport viewport;
+    XScrollWindow viewport;
     juce::TextButton okButton, cancelButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsole3rdPartyDialog)

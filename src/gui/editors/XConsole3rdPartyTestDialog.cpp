@@ -1,38 +1,6 @@
 #include "gui/editors/XConsole3rdPartyTestDialog.h"
 
 #include "foundation/XTextLookup.h"
-#include "gui/widgets/XDialogRank.h"
-#include "gui/widgets/XDialogRegistry.h"
-
-namespace
-{
-    std::unique_ptr<XConsole3rdPartyTestDialog>& instance()
-    {
-        static std::unique_ptr<XConsole3rdPartyTestDialog> dialog;
-        return dialog;
-    }
-}
-
-XConsole3rdPartyTestDialog* XConsole3rdPartyTestDialog::XgetInstance()
-{
-    if (instance() == nullptr)
-    {
-        instance().reset (new XConsole3rdPartyTestDialog());
-        XDialogRegistry::enrolDialog (XDialogRank::thirdPartyTest, instance().get(), [] { XdeleteInstance(); });
-    }
-
-    return instance().get();
-}
-
-XConsole3rdPartyTestDialog* XConsole3rdPartyTestDialog::XgetExistingInstance() noexcept
-{
-    return instance().get();
-}
-
-void XConsole3rdPartyTestDialog::XdeleteInstance()
-{
-    instance().reset();
-}
 
 XConsole3rdPartyTestDialog::XConsole3rdPartyTestDialog()
 {
@@ -49,6 +17,7 @@ XConsole3rdPartyTestDialog::XConsole3rdPartyTestDialog()
 XConsole3rdPartyTestDialog::~XConsole3rdPartyTestDialog()
 {
     okButton.removeListener (this);
+    viewport.setViewedComponent (nullptr, false);
 }
 
 void XConsole3rdPartyTestDialog::XstartTest (XDSP3rdPartyParameterID* tested, int kind)
@@ -59,7 +28,7 @@ void XConsole3rdPartyTestDialog::XstartTest (XDSP3rdPartyParameterID* tested, in
 
 void XConsole3rdPartyTestDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xffbfc6cd));
+    g.fillAll (backgroundColour);
 }
 
 void XConsole3rdPartyTestDialog::resized()
@@ -77,6 +46,5 @@ void XConsole3rdPartyTestDialog::buttonClicked (juce::Button* button)
     if (button != &okButton)
         return;
 
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (0);
+    XendDialog (*this, 0);
 }

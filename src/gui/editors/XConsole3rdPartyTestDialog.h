@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gui/editors/XConsole3rdPartyTestScreen.h"
+#include "gui/widgets/XBaseDialog.h"
+#include "gui/widgets/XDialogInstance.h"
+#include "gui/widgets/XScrollWindow.h"
 
 /**
     The dialog around XConsole3rdPartyTestScreen: the screen in a scrolling
@@ -11,19 +14,15 @@
     by the dialog registry (XdeleteInstance). Launched asynchronously by the parameter screen's test
     buttons. Message thread only.
 */
-class XConsole3rdPartyTestDialog final : public juce::Component,
-                                         private juce::Button::Listener
+class XConsole3rdPartyTestDialog final : public XBaseDialog,
+                                         public juce::Component,
+                                         private juce::Button::Listener,
+                                         public XDialogInstance<XConsole3rdPartyTestDialog, XDialogRank::thirdPartyTest>
 {
 public:
-    /** The one dialog, made with its screen on first use. */
-    static XConsole3rdPartyTestDialog* XgetInstance();
+    XConsole3rdPartyTestDialog();
 
-    /** The dialog when it has been made, else null; never makes one. */
-    static XConsole3rdPartyTestDialog* XgetExistingInstance() noexcept;
-
-    /** Deletes the dialog, ending a running test first. */
-    static void XdeleteInstance();
-
+    /** Deleting it ends a running test first (the screen does). */
     ~XConsole3rdPartyTestDialog() override;
 
     /** Keeps the parameter and starts the test on the screen. */
@@ -36,12 +35,11 @@ public:
     void resized() override;
 
 private:
-    XConsole3rdPartyTestDialog();
     void buttonClicked (juce::Button* button) override;
 
     XDSP3rdPartyParameterID* parameter = nullptr;
     XConsole3rdPartyTestScreen screen;
-    juce::Viewport viewport;
+    XScrollWindow viewport;
     juce::TextButton okButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsole3rdPartyTestDialog)

@@ -26,6 +26,9 @@ public:
         return instance.get();
     }
 
+    /** The instance when it has been made, else null; never makes one. */
+    static Dialog* XgetExistingInstance() noexcept  { return instance.get(); }
+
     /** Deletes the instance at once (tests do, between cases); the registry's
         enrolment then finds nothing to delete. */
     static void XdeleteInstance() { instance.reset(); }

@@ -362,5 +362,15 @@ TEST_F (ThirdPartyScreen, OkAppliesTheCopyAndCancelDropsIt)
     EXPECT_EQ (parameter().getIP(), "127.0.0.9");
     EXPECT_EQ (control.getMaximumOverride(), 20);
 
+    // The window's close button drops the edits as Cancel does, and says so.
+    dialog->XsetControlParameter (&control, &parameter(), true, true);
+    XlaunchAsyncModalDialog (dialog, guiText (427), true, false, XConsole3rdPartyDialog::resultId);
+    enter (dialogScreen.ipEditor, "127.0.0.7");
+    dialog->findParentComponentOfClass<juce::DialogWindow>()->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([&] { return log.results.size() == 3; }));
+
+    EXPECT_EQ (log.results[2], 1);
+    EXPECT_EQ (parameter().getIP(), "127.0.0.9");
+
     XConsole3rdPartyDialog::XdeleteInstance();
 }
