@@ -69,12 +69,6 @@ void XDanteDeviceSetupScreen::prepareField (juce::TextEditor& field)
     setFieldEditable (field, false);
 }
 
-void XDanteDeviceSetupScreen::setFieldEditable (juce::TextEditor& field, bool editable)
-{
-    field.setEnabled (editable);
-    field.setColour (juce::TextEditor::backgroundColourId, editable ? editableField : lockedField);
-}
-
 juce::String XDanteDeviceSetupScreen::guiText (int row)
 {
     return XTextLookup::XgetInstance().XgetGUIText (row);

@@ -60,9 +60,6 @@ protected:
     /** A text editor in the standard height, disabled on the read-only background. */
     static void prepareField (juce::TextEditor& field);
 
-    /** Enables a field on the editable background, or disables it on the read-only one. */
-    static void setFieldEditable (juce::TextEditor& field, bool editable);
-
     static juce::String guiText (int row);
     static juce::String messageText (int row);
 

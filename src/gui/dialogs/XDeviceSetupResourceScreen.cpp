@@ -22,7 +22,7 @@ namespace
     };
 
     constexpr int firstColumn = 245;
-    constexpr int labelWidth = 100, labelHeight = 18;
+    constexpr int valueLabelWidth = 100, labelHeight = 18;
 
     const juce::String& guiText (int row)   { return XTextLookup::XgetInstance().XgetGUIText (row); }
 
@@ -150,5 +150,5 @@ void XDeviceSetupResourceScreen::resized()
 
     for (int value = 0; value < numValues; ++value)
         valueLabels[(size_t) value].setBounds (isCore2 ((Value) value) ? core2 : firstColumn,
-                                               rowOf ((Value) value), labelWidth, labelHeight);
+                                               rowOf ((Value) value), valueLabelWidth, labelHeight);
 }

@@ -47,10 +47,3 @@ bool XDeviceSetupScreen::isDeviceOnline() const
     return physicalDevice != nullptr && physicalDevice->XisDeviceOnline();
 }
 
-void XDeviceSetupScreen::setFieldEditable (juce::TextEditor& field, bool editable)
-{
-    field.setEnabled (editable);
-    field.setReadOnly (! editable);
-    field.setColour (juce::TextEditor::backgroundColourId,
-                     editable ? XDialogScreenLook::editableField : XDialogScreenLook::lockedField);
-}

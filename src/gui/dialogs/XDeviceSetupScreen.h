@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/XPhysicalDeviceStatusListener.h"
+#include "gui/dialogs/XDialogScreenLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +27,8 @@ class XPhysicalDevice;
 class XDeviceSetupScreen : public XPhysicalDeviceStatusListener,
                            public juce::Component,
                            public juce::ChangeListener,
-                           public juce::Button::Listener
+                           public juce::Button::Listener,
+                           public XDialogScreenLook
 {
 public:
     /** Where the first section starts and the room between two sections. */
@@ -61,9 +63,6 @@ public:
 protected:
     /** The online flag of the attached device; false with none. */
     bool isDeviceOnline() const;
-
-    /** A text field's look: the editable or the locked background, and whether it takes input. */
-    static void setFieldEditable (juce::TextEditor& field, bool editable);
 
 private:
     void detach();

@@ -35,6 +35,13 @@ juce::Rectangle<int> XDialogScreenLook::valueBounds (int screenWidth, int y)
     return { valueX, y, screenWidth - 265, rowHeight };
 }
 
+void XDialogScreenLook::setFieldEditable (juce::TextEditor& field, bool editable)
+{
+    field.setEnabled (editable);
+    field.setReadOnly (! editable);
+    field.setColour (juce::TextEditor::backgroundColourId, editable ? editableField : lockedField);
+}
+
 void XDialogScreenLook::styleDescription (juce::Label& label, const juce::String& text)
 {
     label.setFont (XLookAndFeel::fontHeightNormal);

@@ -45,6 +45,9 @@ struct XDialogScreenLook
     /** Where a row's value widget goes on a screen of this width. */
     static juce::Rectangle<int> valueBounds (int screenWidth, int y);
 
+    /** A text field's look: the editable or the locked background, and whether it takes input. */
+    static void setFieldEditable (juce::TextEditor& field, bool editable);
+
     /** A description label: the normal font, black, centred at the top. */
     static void styleDescription (juce::Label& label, const juce::String& text);
 };

@@ -16,7 +16,7 @@
 namespace
 {
     /** One entry the test component files: its item number, name, input and cable. */
-    struct EntrySpec
+    struct ScriptedEntry
     {
         int item;
         const char* name;
@@ -28,32 +28,32 @@ namespace
     class ScriptedBOMComponent final : public XSystemComponent
     {
     public:
-        explicit ScriptedBOMComponent (std::vector<EntrySpec> specs) : entries (std::move (specs)) {}
+        explicit ScriptedBOMComponent (std::vector<ScriptedEntry> rows) : entries (std::move (rows)) {}
 
         void XfillBOMList (std::unique_ptr<XBOMItem>&, bool, bool& added, juce::OwnedArray<XBOMItem>& list, bool,
                            int&, int&) override
         {
-            for (const auto& spec : entries)
+            for (const auto& row : entries)
             {
                 auto* entry = list.add (new XBOMItem());
-                entry->itemNumber = spec.item;
-                entry->cableNumber = spec.cable;
+                entry->itemNumber = row.item;
+                entry->cableNumber = row.cable;
 
-                if (juce::String (spec.name).isNotEmpty())
+                if (juce::String (row.name).isNotEmpty())
                 {
-                    entry->name.set (spec.name);
+                    entry->name.set (row.name);
                     entry->manufacturer.set ("Brenn");
                     entry->model.set ("DX-8");
                     entry->deviceOptions.set ("Dante card");
                 }
 
-                if (juce::String (spec.input).isNotEmpty())
-                    entry->inputConnection.set (spec.input);
+                if (juce::String (row.input).isNotEmpty())
+                    entry->inputConnection.set (row.input);
 
-                if (spec.cable > 0)
+                if (row.cable > 0)
                 {
                     entry->wireType.set ("CAT6");
-                    entry->cableID.set ("C-" + juce::String (spec.cable));
+                    entry->cableID.set ("C-" + juce::String (row.cable));
                     entry->cableLength.set ("10 m");
                     entry->cableDescription.set ("Stage");
                 }
@@ -63,7 +63,7 @@ namespace
         }
 
     private:
-        std::vector<EntrySpec> entries;
+        std::vector<ScriptedEntry> entries;
     };
 
     class BOMDialog : public ::testing::Test
@@ -80,9 +80,9 @@ namespace
             dialog.XclearProject();
         }
 
-        void show (std::vector<EntrySpec> specs)
+        void show (std::vector<ScriptedEntry> rows)
         {
-            project.XaddChild (std::make_unique<ScriptedBOMComponent> (std::move (specs)));
+            project.XaddChild (std::make_unique<ScriptedBOMComponent> (std::move (rows)));
             dialog.XsetProject (&project);
         }
 
@@ -112,7 +112,7 @@ namespace
         XConsoleBOMDialog dialog;
     };
 
-    const std::vector<EntrySpec> twoItems {
+    const std::vector<ScriptedEntry> twoItems {
         { 1, "Amp", "In 1", 1 },
         { 1, "Amp", "In 2", 1 },
         { 2, "Desk", "", 0 }

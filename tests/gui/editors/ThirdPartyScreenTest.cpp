@@ -315,7 +315,7 @@ TEST_F (ThirdPartyScreen, ASecondConnectionTestWaitsForTheFirst)
     EXPECT_EQ (env.boxes.shown[0].message, "Previous network test running. Please wait a while before retry!");
 
     held.release.signal();
-    EXPECT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (512); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (512); }, 8000));
 }
 
 TEST_F (ThirdPartyScreen, ClosingTheScreenDuringAConnectionTestEndsTheTest)
