@@ -207,6 +207,11 @@ bool XNVDeviceGUIComponent::XisDeviceOnline() const
     return proxy != nullptr && proxy->XgetOnlineFlag();
 }
 
+juce::String XNVDeviceGUIComponent::XformatAddressText (const XDeviceProxy& proxy)
+{
+    return proxy.XgetDeviceIPString() + (proxy.XisDeviceDHCP() ? " (DHCP)" : " (FIXED IP)");
+}
+
 void XNVDeviceGUIComponent::xnotifyListenersAtPosition (XPhysicalDevice* device, int x, int y)
 {
     callTileListeners ([device, x, y] (XNVDeviceGUIComponentListener& l) { l.XnvDeviceOpenRequestHandler (device, x, y); });
@@ -282,7 +287,7 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
     {
         const auto macBytes = proxy->XgetDeviceMac();
         mac = XUtility::XmacToString (macBytes.data());
-        ip = proxy->XgetDeviceIPString() + (proxy->XisDeviceDHCP() ? " (DHCP)" : " (FIXED IP)");
+        ip = XformatAddressText (*proxy);
         model = proxy->XgetDeviceModelName();
     }
 

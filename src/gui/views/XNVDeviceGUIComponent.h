@@ -106,6 +106,9 @@ public:
     /** The proxy's online flag; false without physical device or proxy. */
     bool XisDeviceOnline() const;
 
+    /** The address row of a device: its dotted IP and " (DHCP)" or " (FIXED IP)". */
+    static juce::String XformatAddressText (const XDeviceProxy& proxy);
+
     /** Tells every listener, last first, that the device should open for control. */
     void xnotifyListenersAtPosition (XPhysicalDevice* device, int x, int y);
 

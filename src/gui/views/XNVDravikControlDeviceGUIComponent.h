@@ -23,6 +23,10 @@ public:
     /** The firmware-source result id, answered by the tile itself. */
     static constexpr int firmwareSourceChosen = 3;
 
+    // The tile's own listeners; the dialog-result registry is always named in full.
+    using XNVDeviceGUIComponent::XaddListener;
+    using XNVDeviceGUIComponent::XremoveListener;
+
     explicit XNVDravikControlDeviceGUIComponent (XComponent* dataModel);
     ~XNVDravikControlDeviceGUIComponent() override;
 

@@ -36,6 +36,10 @@ public:
         firmwareSourceChosen = 3
     };
 
+    // The tile's own listeners; the dialog-result registry is always named in full.
+    using XNVDeviceGUIComponent::XaddListener;
+    using XNVDeviceGUIComponent::XremoveListener;
+
     explicit XNVHalvoranDeviceGUIComponent (XComponent* dataModel);
     ~XNVHalvoranDeviceGUIComponent() override;
 
