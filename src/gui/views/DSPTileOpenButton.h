@@ -24,6 +24,9 @@ public:
 
     void update (const Access& access);
 
+    /** The height a tile needs below its detail rows to show the button clear of them. */
+    static constexpr int roomBelowDetails = 32;
+
     /** x 50, 30 above the bottom, 100 narrower than the tile, 20 high. */
     void place (int tileWidth, int tileHeight);
 };

@@ -14,7 +14,9 @@ namespace
 {
     using namespace NetworkTileTexts;
 
+    constexpr int namePlateBottom = 17;
     constexpr int detailRowHeight = 15;
+    constexpr int numDetailRows = 5;
     constexpr int labelColumnWidth = 90;
     constexpr int valueColumnX = 98;
 
@@ -82,6 +84,14 @@ XNVDeviceGUIComponent::XNVDeviceGUIComponent (XComponent* dataModel)
         pictureWidth = picture.getWidth();
         pictureHeight = picture.getHeight();
     }
+
+    // Room for the rows and, below them, the icon row.
+    minimumHeight = juce::jmax (minimumHeight, getDetailsBottom() + XGUIStyle::getImageHeight (XGUIStyle::SharedImage::muteIcon) + 9);
+}
+
+int XNVDeviceGUIComponent::getDetailsBottom() const noexcept
+{
+    return namePlateBottom + (picture.isValid() ? pictureHeight + 6 : 0) + numDetailRows * detailRowHeight;
 }
 
 XNVDeviceGUIComponent::~XNVDeviceGUIComponent()
@@ -146,6 +156,8 @@ void XNVDeviceGUIComponent::XupdateStatusFlags (int word)
         {
             samplingRateLabel = std::make_unique<juce::Label> (juce::String(), gui (806));
             samplingRateLabel->setTooltip (hint (185));
+            samplingRateLabel->setFont (11.0f);
+            samplingRateLabel->setBorderSize ({});
             samplingRateLabel->setColour (juce::Label::textColourId, juce::Colours::white);
             samplingRateLabel->setColour (juce::Label::backgroundColourId, badgeRed);
             samplingRateLabel->setJustificationType (juce::Justification::centred);
@@ -296,25 +308,40 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
 
     g.setFont ((float) detailRowHeight);
 
-    for (int row = 0; row < 5; ++row)
+    for (int row = 0; row < numDetailRows; ++row)
     {
         const int y = textTop + row * detailRowHeight;
         g.setColour (labelTextColour);
-        g.drawText (captions[row], 3, y, labelColumnWidth, detailRowHeight, juce::Justification::centredRight, true);
+        g.drawFittedText (captions[row], 3, y, labelColumnWidth, detailRowHeight, juce::Justification::centredRight, 1, 0.8f);
         g.setColour (juce::Colours::white);
-        g.drawText (values[row], valueColumnX, y, getWidth() - 97, detailRowHeight, juce::Justification::centredLeft, true);
+        g.drawFittedText (values[row], valueColumnX, y, getWidth() - 97 - 3, detailRowHeight, juce::Justification::centredLeft, 1, 0.8f);
     }
 
-    textTop += 4 * detailRowHeight;
+    textTop += (numDetailRows - 1) * detailRowHeight;
 }
 
 void XNVDeviceGUIComponent::paintUpgradeOverlay (juce::Graphics& g) const
 {
     g.setColour (juce::Colours::white.withAlpha (0.7f));
     g.fillRect (getLocalBounds());
-    g.setColour (juce::Colours::red);
-    g.setFont (18.0f);
-    g.drawFittedText (gui (624), getLocalBounds(), juce::Justification::centred, 10);
+    // Below the badge row; the font shrinks from 18 until the notice fits.
+    const auto area = getLocalBounds().withTrimmedTop (18).reduced (2).toFloat();
+    juce::AttributedString notice;
+    notice.setJustification (juce::Justification::centred);
+    notice.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+
+    for (float height = 18.0f; height >= 8.0f; height -= 1.0f)
+    {
+        notice.clear();
+        notice.append (gui (624), juce::Font (height), juce::Colours::red);
+        layout.createLayout (notice, area.getWidth());
+
+        if (layout.getHeight() <= area.getHeight() && layout.getNumLines() <= 10)
+            break;
+    }
+
+    layout.draw (g, area.withSizeKeepingCentre (area.getWidth(), juce::jmin (area.getHeight(), layout.getHeight())));
 }
 
 void XNVDeviceGUIComponent::resized()

@@ -156,6 +156,9 @@ protected:
     /** Asks to set the device clock and reboot when it differs; on Ok queues both. */
     void askToSynchroniseClock (XHalvoranPhysicalDevice& device);
 
+    /** Where the detail rows end: below the name plate, the picture and five rows. */
+    int getDetailsBottom() const noexcept;
+
     /** The firmware-upgrade notice over the whole tile. */
     void paintUpgradeOverlay (juce::Graphics& g) const;
 
@@ -178,12 +181,12 @@ private:
     int statusFlags = -1;
     int extraFlags = -1;
 
+    // The bar reads this on its own timer: a copy of the record's value, taken on the message thread.
+    double progressValue = 0.0;
+
     std::unique_ptr<juce::ImageComponent> busyIcon, mutedIcon;
     std::unique_ptr<juce::Label> dataStateLabel, samplingRateLabel, flashingLabel, recoveryLabel;
     std::unique_ptr<juce::ProgressBar> progressBar;
-
-    // The bar reads this on its own timer: a copy of the record's value, taken on the message thread.
-    double progressValue = 0.0;
 
     juce::Image picture;
     int pictureWidth = 0, pictureHeight = 0;

@@ -19,6 +19,7 @@ XNVDravikDSPDeviceGUIComponent::XNVDravikDSPDeviceGUIComponent (XComponent* data
 {
     openButton.addListener (this);
     addAndMakeVisible (openButton);
+    minimumHeight = juce::jmax (minimumHeight, getDetailsBottom() + DSPTileOpenButton::roomBelowDetails);
     XupdateAccessState();
 }
 

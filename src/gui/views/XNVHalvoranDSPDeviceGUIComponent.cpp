@@ -9,6 +9,7 @@ XNVHalvoranDSPDeviceGUIComponent::XNVHalvoranDSPDeviceGUIComponent (XComponent* 
 {
     openButton.addListener (this);
     addAndMakeVisible (openButton);
+    minimumHeight = juce::jmax (minimumHeight, getDetailsBottom() + DSPTileOpenButton::roomBelowDetails);
     XupdateAccessState();
 }
 
