@@ -142,7 +142,7 @@ protected:
     /** The proxy's data state; 0 without proxy. */
     int getDataState() const;
 
-    int getStatusFlags() const noexcept                        { return statusFlags; }
+    /** The extra word last applied; -1 before the first. */
     int getExtraFlags() const noexcept                         { return extraFlags; }
 
     /** The device's words as the identity holds them; 0 without. */

@@ -74,14 +74,15 @@ protected:
     /** Which of the family's items this tile offers and acts on. */
     virtual CompactTileMenu::Options getMenuOptions() const;
 
-    /** Loads network firmware of the device's type from a chosen file, after
-        logging the types this tile refuses. */
-    virtual void loadFirmwareOfType (XHalvoranPhysicalDevice& device, int type);
-
-    bool isLoginSupported() const;
+    /** Whether the device's user is logged in (also when it asks for no password). */
     bool isLoggedIn() const;
 
 private:
+    bool isLoginSupported() const;
+
+    /** Loads network firmware of the device's type from a chosen file, after
+        logging the types this tile refuses. */
+    void loadFirmwareOfType (XHalvoranPhysicalDevice& device, int type);
     void logIn (XHalvoranPhysicalDevice& device);
     void logOut (XHalvoranPhysicalDevice& device);
     void openDeviceSetup (XHalvoranPhysicalDevice& device);
