@@ -7,6 +7,9 @@ namespace
     constexpr int captionRow = 769, failedRow = 768;
     constexpr int firstSlowBin = 10;
     constexpr int barRoom = 98;
+
+    // The bins are narrow: their texts are squeezed rather than cut.
+    constexpr float narrowestText = 0.5f;
     constexpr const char* timedLabels[] { "1", "2", "3", "5", "10", "20", "30", "50", "100", "500", "1000", "2000" };
 
     const juce::Colour timedBar { 0xffadd8e6 };
@@ -46,7 +49,8 @@ void paint (juce::Graphics& g, int screenWidth, int sectionTop, const std::optio
     for (int bin = 0; bin < numBins; ++bin)
     {
         g.setColour (bin < numBins - 1 ? juce::Colours::black : slowBar);
-        g.drawText (labelOf (bin), 195 + bin * binWidth, labelY, binWidth, 20, juce::Justification::centred, true);
+        g.drawFittedText (labelOf (bin), 195 + bin * binWidth, labelY, binWidth, 20, juce::Justification::centred, 1,
+                          narrowestText);
     }
 
     if (! bins.has_value() || total <= 0)
@@ -63,8 +67,8 @@ void paint (juce::Graphics& g, int screenWidth, int sectionTop, const std::optio
         const int barTop = sectionTop + 209 - height;
         g.setColour (bin < firstSlowBin ? timedBar : slowBar);
         g.fillRect (195 + bin * binWidth + 1, barTop, binWidth - 2, height);
-        g.drawText (percentageText (count, total), bin * binWidth + 196, barTop - 15, binWidth, 20,
-                    juce::Justification::centred, true);
+        g.drawFittedText (percentageText (count, total), bin * binWidth + 196, barTop - 15, binWidth, 20,
+                          juce::Justification::centred, 1, narrowestText);
     }
 }
 }

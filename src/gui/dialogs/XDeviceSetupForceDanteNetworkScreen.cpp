@@ -306,7 +306,7 @@ void XDeviceSetupForceDanteNetworkScreen::paint (juce::Graphics& g)
     const int rows[] { GUIRow::ipAddress, GUIRow::subnetMask, GUIRow::gateway, GUIRow::dhcp };
 
     for (int row = 0; row < 4; ++row)
-        paintRowLabel (g, guiText (rows[row]), y + 45 + row * rowPitch);
+        paintFittedRowLabel (g, guiText (rows[row]), y + 45 + row * rowPitch);
 }
 
 void XDeviceSetupForceDanteNetworkScreen::resized()

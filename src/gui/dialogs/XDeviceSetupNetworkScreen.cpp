@@ -660,7 +660,7 @@ void XDeviceSetupNetworkScreen::paint (juce::Graphics& g)
         const int rows[] { GUIRow::ipAddress, GUIRow::subnetMask, GUIRow::gateway, GUIRow::dhcp, GUIRow::dnsServer };
 
         for (int row = 0; row < (rackDevice ? 5 : 4); ++row)
-            paintRowLabel (g, guiText (rows[row]), section.top + 20 + row * rowPitch);
+            paintFittedRowLabel (g, guiText (rows[row]), section.top + 20 + row * rowPitch);
     }
 
     if (const auto& section = sections[timeZoneSection]; section.shown)
@@ -670,7 +670,7 @@ void XDeviceSetupNetworkScreen::paint (juce::Graphics& g)
                            GUIRow::daylightSaving };
 
         for (int row = rackDevice ? 1 : 0; row < 5; ++row)
-            paintRowLabel (g, guiText (rows[row]), section.top + 20 + row * rowPitch);
+            paintFittedRowLabel (g, guiText (rows[row]), section.top + 20 + row * rowPitch);
     }
 
     if (const auto& section = sections[connectivitySection]; section.shown && XgetPhysicalDevice() != nullptr)
