@@ -32,7 +32,7 @@ namespace
     const LineField stopBitsField { 0x04, { { 0, "1 stop bit" }, { 4, "2 stop bits" } } };
     const LineField parityField { 0x38, { { 0, "None" }, { 8, "Odd" }, { 24, "Even" }, { 40, "Mark" }, { 56, "Clear" } } };
 
-    constexpr int firstRowOffset = 20, nextAfterModeSection = 125, serialAdvance = 140, targetAdvance = 90;
+    constexpr int firstRowOffset = 20, serialAdvance = 140, targetAdvance = 90;
     constexpr int buttonOffset = 20, heightBelowSerialSection = 155;
     constexpr int descriptionOffset = 45, descriptionHeight = 60, descriptionLines = 4;
 
@@ -291,7 +291,7 @@ void XIP232DeviceSetupSerialScreen::xsetEditMode (bool on)
     setFieldEditable (targetPortField, on);
 
     modeTop = firstSectionTop;
-    serialTop = modeSectionShown ? modeTop + nextAfterModeSection : firstSectionTop;
+    serialTop = modeSectionShown ? modeTop + modeFrameHeight + sectionGap : firstSectionTop;
     targetTop = serialTop + serialAdvance;
     buttonRowTop = targetSectionShown ? targetTop + targetAdvance : targetTop;
 

@@ -7,6 +7,7 @@
 #include "gui/dialogs/XConsoleProjectPasswordDialog.h"
 #include "gui/dialogs/XDeviceCardConfigDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
+#include "gui/dialogs/XIP232DeviceSetupDialog.h"
 #include "gui/widgets/XDialogRegistry.h"
 
 #include "XScopedTextTables.h"
@@ -57,9 +58,10 @@ TEST (DialogRanks, TheProjectAndDeviceDialogsGoAtTheirRanksAtShutdown)
     watch (XConsolePresetManagerDialog::XgetInstance(), "preset manager");
     watch (XConsoleNewPresetDialog::XgetInstance(), "new preset");
     watch (XConsoleDeviceUSBUpgradeDialog::XgetInstance(), "USB upgrade");
+    watch (XIP232DeviceSetupDialog::XgetInstance(), "serial bridge");
 
     XDialogRegistry::XdestroyAllDialogs();
 
-    EXPECT_EQ (trace, (Trace { "USB upgrade", "document data", "new preset", "preset manager", "password",
+    EXPECT_EQ (trace, (Trace { "serial bridge", "USB upgrade", "document data", "new preset", "preset manager", "password",
                                "preset detail", "bill of material", "card config", "card config warning" }));
 }
