@@ -1,6 +1,7 @@
 #include "gui/dialogs/XIP232DeviceSetupDialog.h"
 
 #include "foundation/XTextLookup.h"
+#include "gui/dialogs/TabbedSetupDialogLayout.h"
 #include "gui/dialogs/XIP232DeviceSetupGeneralScreen.h"
 #include "gui/dialogs/XIP232DeviceSetupNetworkScreen.h"
 #include "gui/dialogs/XIP232DeviceSetupSerialScreen.h"
@@ -10,8 +11,6 @@ namespace
 {
     constexpr int doneTextRow = 219;
     constexpr int tabCaptionRows[] = { 214, 215, 605 };
-
-    const juce::Colour dialogOutlineColour { 0xff808080 };
 }
 
 XIP232DeviceSetupDialog::XIP232DeviceSetupDialog()
@@ -114,28 +113,14 @@ void XIP232DeviceSetupDialog::buttonClicked (juce::Button* button)
 void XIP232DeviceSetupDialog::paint (juce::Graphics& g)
 {
     juce::TabbedComponent::paint (g);
-    g.setColour (dialogOutlineColour);
-    g.drawRect (getLocalBounds(), 1);
+    TabbedSetupDialogLayout::paintOutline (g, getLocalBounds());
 }
 
 void XIP232DeviceSetupDialog::resized()
 {
     juce::TabbedComponent::resized();
+    TabbedSetupDialogLayout::placeDoneButton (doneButton, getWidth(), getHeight());
 
-    const int width = getWidth();
-    const int height = getHeight();
-    const int screenWidth = width - 4 < 500 ? 480 : width - 24;
-
-    doneButton.setBounds ((width - 4 - buttonWidth) / 2, height - 44, buttonWidth, buttonHeight);
-    doneButton.toFront (false);
-
-    // The tabbed component lays out before the constructor has made the tabs.
     for (size_t tab = 0; tab < numTabs; ++tab)
-    {
-        if (scrollWindows[tab] != nullptr)
-            scrollWindows[tab]->setSize (width - 4, height - 79);
-
-        if (screens[tab] != nullptr)
-            screens[tab]->setSize (screenWidth, screens[tab]->getHeight());
-    }
+        TabbedSetupDialogLayout::layOutTab (scrollWindows[tab].get(), screens[tab].get(), getWidth(), getHeight());
 }
