@@ -5,6 +5,9 @@
 #include "gui/widgets/XLookAndFeel.h"
 #include "proxies/XPhysicalDevice.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     namespace GUIRow
