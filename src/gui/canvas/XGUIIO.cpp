@@ -4,6 +4,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/canvas/CanvasDragState.h"
+#include "gui/canvas/CopyingCursor.h"
 #include "gui/canvas/SignalLoopStamp.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "gui/canvas/XGUIConnectivityComponent.h"
@@ -201,7 +202,7 @@ void XGUIIO::XsetSelected (bool shouldBeSelected)
         if (cable != nullptr)
             cable->XsetDestEndSelected (shouldBeSelected);
 
-    setMouseCursor (shouldBeSelected ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::PointingHandCursor);
+    setMouseCursor (shouldBeSelected ? CopyingCursor::get() : juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
     if (isShowing())
         updateMouseCursor();

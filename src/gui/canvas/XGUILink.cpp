@@ -5,6 +5,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/canvas/CanvasDragState.h"
+#include "gui/canvas/CopyingCursor.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "gui/canvas/XGUIConnectivityComponent.h"
 #include "gui/canvas/XGUIIO.h"
@@ -1032,7 +1033,7 @@ bool XGUILink::hitTest (int x, int y)
                               && ! route.isNearEndOrBend (source, destination, *pressPoint, pressTolerance);
 
     if (inDesign && route.state >= 1 && route.state <= 3 && ! corner && insertsBends)
-        setMouseCursor (juce::MouseCursor::CopyingCursor);
+        setMouseCursor (CopyingCursor::get());
     else if (route.allSelected() || corner)
         setMouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor);
     else
