@@ -437,3 +437,67 @@ TEST_F (GUICables, ADetachedCableIsHeldByNoPinAndADeletedLinkTakesItsCableAlong)
     EXPECT_EQ (to->XgetInputIO (1)->getInputLink(), nullptr);
     EXPECT_EQ (modelOf (*from).XgetOutputPoint (0)->getOutputLinks().size(), 1) << "only the link of the detached cable is left";
 }
+
+//==============================================================================
+TEST_F (GUICables, PinsShownAfterTheirLinksMakeTheCablesThatTheEditorThenAttaches)
+{
+    auto* from = sourceAt ({ 100, 50 });
+    auto* to = destinationAt ({ 300, 120 });
+    connect (*from, 0, *to, 0);
+
+    // A second view of both models, as an editor opening the schematic builds them.
+    editor.modelChildren.clear();
+    auto* source = show (modelOf (*from));
+    auto* destination = show (modelOf (*to));
+
+    auto* cable = source->XgetOutputIO (0)->getOutputLinks().getFirst();
+    ASSERT_NE (cable, nullptr);
+    EXPECT_EQ (destination->XgetInputIO (0)->getInputLink(), nullptr) << "attached by the editor, not by the pin";
+
+    ASSERT_TRUE (source->XreConnectGUIComponentLinks());
+    EXPECT_EQ (destination->XgetInputIO (0)->getInputLink(), cable);
+    EXPECT_EQ (cable->getSourceOwner(), source);
+
+    source->XrefreshFromDataModel();
+    EXPECT_EQ (bendsOf (*cable), std::vector<P> ({ { 130, 50 }, { 130, 120 } })) << "the stored route";
+    EXPECT_TRUE (editor.children.contains (cable));
+}
+
+TEST_F (GUICables, TheRubberBandSelectsTheBendsInsideOrACableItCrosses)
+{
+    auto* cable = connect (*sourceAt ({ 100, 50 }), 0, *destinationAt ({ 300, 120 }), 0);
+
+    journal.clear();
+    EXPECT_TRUE (cable->XselectByRectangle (120, 100, 140, 130, true));
+    EXPECT_FALSE (cable->getRoute().selected[0]);
+    EXPECT_TRUE (cable->getRoute().selected[1]);
+    EXPECT_EQ (journal, juce::StringArray ({ "editor cable multiple select" }));
+
+    cable->XsetSelected (false);
+    EXPECT_FALSE (cable->XselectByRectangle (105, 40, 120, 60, true)) << "no bend inside";
+    EXPECT_FALSE (cable->XselectByRectangle (200, 40, 220, 60, false)) << "crossing no run";
+    EXPECT_TRUE (cable->XselectByRectangle (105, 40, 120, 60, false)) << "crossing the first run";
+    EXPECT_TRUE (cable->getRoute().allSelected());
+
+    auto* straight = connect (*sourceAt ({ 100, 250 }), 0, *destinationAt ({ 300, 250 }), 0);
+    EXPECT_FALSE (straight->XselectByRectangle (150, 200, 200, 300, true));
+    EXPECT_TRUE (straight->XselectByRectangle (90, 200, 310, 300, true)) << "both ends inside";
+    EXPECT_FALSE (straight->XselectByRectangle (150, 260, 200, 300, false)) << "below the run";
+}
+
+TEST_F (GUICables, SelectedEndsFollowTheirComponentsDuringAMove)
+{
+    auto* from = sourceAt ({ 100, 50 });
+    auto* to = destinationAt ({ 300, 120 });
+    auto* cable = connect (*from, 0, *to, 0);
+
+    to->XgetInputIO (0)->XsetSelected (true);
+    cable->XbeginMove();
+    modelOf (*to).setPosition (300, 105);
+    to->XrefreshFromDataModel();
+    cable->XfollowSelectedEnds();
+
+    EXPECT_EQ (cable->getDestAnchor(), P (300, 150));
+    EXPECT_EQ (cable->getSourceAnchor(), P (100, 50)) << "the unselected end stays";
+    EXPECT_EQ (bendsOf (*cable), std::vector<P> ({ { 130, 50 }, { 130, 150 } }));
+}
