@@ -209,15 +209,6 @@ bool CableRoute::allSelected() const noexcept
     return true;
 }
 
-bool CableRoute::anySelected() const noexcept
-{
-    for (int i = 0; i < count; ++i)
-        if (selected[(size_t) i])
-            return true;
-
-    return false;
-}
-
 void CableRoute::removeBends (int first, int number)
 {
     for (int i = first; i + number < count; ++i)

@@ -62,7 +62,6 @@ struct CableRoute
 
     void selectAll (bool shouldBeSelected) noexcept            { selected.fill (shouldBeSelected); }
     bool allSelected() const noexcept;
-    bool anySelected() const noexcept;
 
 private:
     void removeBends (int first, int number);

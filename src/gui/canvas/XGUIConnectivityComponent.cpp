@@ -318,24 +318,6 @@ void XGUIConnectivityComponent::removePin (XGUIIO* pin)
     delete pin;
 }
 
-void XGUIConnectivityComponent::xremoveOutputPin (XGUIIO* pin)
-{
-    if (outputPins.contains (pin))
-    {
-        outputPins.removeFirstMatchingValue (pin);
-        removePin (pin);
-    }
-}
-
-void XGUIConnectivityComponent::xremoveInputPin (XGUIIO* pin)
-{
-    if (inputPins.contains (pin))
-    {
-        inputPins.removeFirstMatchingValue (pin);
-        removePin (pin);
-    }
-}
-
 //==============================================================================
 void XGUIConnectivityComponent::XioSelectionChangeBeginHandler()
 {

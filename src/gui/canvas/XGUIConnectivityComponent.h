@@ -186,10 +186,6 @@ protected:
     const juce::Array<XGUIIO*>& getInputPins() const noexcept   { return inputPins; }
     const juce::Array<XGUIIO*>& getOutputPins() const noexcept  { return outputPins; }
 
-    /** Removes a pin: its cables and thumbs go, the listeners are told. */
-    void xremoveOutputPin (XGUIIO* pin);
-    void xremoveInputPin (XGUIIO* pin);
-
 private:
     XGUIIO* createPin (XIO& point);
     void buildPins (bool inputs);

@@ -57,8 +57,7 @@ void XGUILink::XobjectInitialize()
     setStrokeFill (juce::FillType (juce::Colours::black));
     setStrokeThickness (1.0f);
 
-    sourceEndSelected = destEndSelected = allBendsSelected = false;
-    originX = originY = 0;
+    sourceEndSelected = destEndSelected = false;
     sourceX = sourceY = destX = destY = 0;
     route = {};
     inOut = 0;
@@ -187,15 +186,8 @@ void XGUILink::XsetSelected (bool shouldBeSelected)
     if (! changed)
         return;
 
-    if (shouldBeSelected)
-    {
-        allBendsSelected = route.allSelected();
-    }
-    else
-    {
+    if (! shouldBeSelected)
         route.selectAll (false);
-        allBendsSelected = false;
-    }
 
     setThumbsVisible (shouldBeSelected);
 }
@@ -481,15 +473,6 @@ void XGUILink::XobtainDataFromModel()
     else
     {
         routeInitialised = false;
-    }
-
-    originX = juce::jmin (sourceX, destX);
-    originY = juce::jmin (sourceY, destY);
-
-    for (int i = 0; i < route.count; ++i)
-    {
-        originX = juce::jmin (originX, route.bends[(size_t) i].x);
-        originY = juce::jmin (originY, route.bends[(size_t) i].y);
     }
 
     wireTag = link->isTagged();

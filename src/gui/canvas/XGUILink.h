@@ -220,7 +220,6 @@ private:
 
     XGUIConnectivityComponent* sourceComponent = nullptr;
     XGUIConnectivityComponent* destComponent = nullptr;
-    bool allBendsSelected = false;
     int inOut = 0;
     juce::uint16 sourceComponentID = 0;
     juce::uint16 destComponentID = 0;
@@ -234,7 +233,6 @@ private:
     bool destEndSelected = false;
     std::array<std::unique_ptr<XGUIThumb>, CableRoute::maxBends> thumbs;
     std::array<std::unique_ptr<juce::Label>, 2> tagLabels;
-    int originX = 0, originY = 0;
     bool routeInitialised = false;
     std::optional<CableRoute> savedRoute;
     std::optional<MoveStart> moveStart;

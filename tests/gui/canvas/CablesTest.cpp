@@ -436,6 +436,15 @@ TEST_F (GUICables, ADetachedCableIsHeldByNoPinAndADeletedLinkTakesItsCableAlong)
     EXPECT_TRUE (from->XgetOutputIO (0)->getOutputLinks().isEmpty());
     EXPECT_EQ (to->XgetInputIO (1)->getInputLink(), nullptr);
     EXPECT_EQ (modelOf (*from).XgetOutputPoint (0)->getOutputLinks().size(), 1) << "only the link of the detached cable is left";
+
+    auto* tagged = connect (*from, 1, *to, 1);
+    linkOf (*tagged).XsetLinkTag (true, "Mix");
+    ASSERT_TRUE (pumpUntil ([&] { return tagged->getTagLabel (0) != nullptr; }));
+    juce::Component::SafePointer<juce::Component> label (tagged->getTagLabel (1));
+
+    tagged->XdeleteDataModelLink();
+    EXPECT_EQ (label, nullptr) << "the tag labels go with the cable";
+    EXPECT_TRUE (from->XgetOutputIO (1)->getOutputLinks().isEmpty());
 }
 
 //==============================================================================

@@ -231,7 +231,13 @@ TEST_F (GUIPins, PinsStandAlongTheEdgesAndTheComponentIsTallEnoughForThem)
     ASSERT_TRUE (view->XgetInputPointContainerPosition (2, x, y));
     EXPECT_EQ (juce::Point<int> (x, y), juce::Point<int> (23, 85));
 
+    ASSERT_TRUE (view->XgetOutputPointContainerStartPosition (1, x, y));
+    EXPECT_EQ (juce::Point<int> (x, y), juce::Point<int> (102, 65)) << "the pin's corner";
+    ASSERT_TRUE (view->XgetInputPointContainerStartPosition (0, x, y));
+    EXPECT_EQ (juce::Point<int> (x, y), juce::Point<int> (23, 55));
+
     XLogCapture log;
+    EXPECT_FALSE (view->XgetInputPointContainerStartPosition (3, x, y));
     EXPECT_FALSE (view->XgetOutputPointContainerPosition (2, x, y));
     EXPECT_TRUE (loggedAt (log, 1, "XGUIConnectivityComponent::XgetOutputPointContainerPosition: Error getting Output Point index:2"));
 
