@@ -3,6 +3,7 @@
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
 #include "gui/canvas/XGUISystemIO.h"
+#include "gui/canvas/XGUISystemLink.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -32,4 +33,6 @@ void XregisterCanvasClasses()
     registerCanvasClass<XGUISystemRS485IO> ("XGUISystemRS485IO");
     registerCanvasClass<XGUISystemPotIO> ("XGUISystemPotIO");
     registerCanvasClass<XGUISystemEthernetIO> ("XGUISystemEthernetIO");
+    registerCanvasClass<XGUISystemLink> ("XGUISystemLink");
+    registerCanvasClass<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
 }
