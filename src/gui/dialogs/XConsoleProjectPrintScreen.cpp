@@ -6,6 +6,7 @@
 #include "gui/dialogs/DrawingFileNames.h"
 #include "gui/dialogs/XDialogScreenLook.h"
 #include "gui/dialogs/XDrawingImageRenderer.h"
+#include "gui/widgets/XLookAndFeel.h"
 
 namespace
 {
@@ -42,6 +43,10 @@ namespace
     constexpr int printableKinds = XComponentContainer::projectKind | 2;
 
     const juce::Colour explanationColour { 0xff808080 };
+
+    // The rows of a group start below its title.
+    constexpr int titleSpace = 20;
+    constexpr int formatGroupHeight = 130 + titleSpace;
 
     const juce::String& guiText (int row)      { return XTextLookup::XgetInstance().XgetGUIText (row); }
     const juce::String& messageText (int row)  { return XTextLookup::XgetInstance().XgetMessageText (row); }
@@ -168,7 +173,7 @@ void XConsoleProjectPrintScreen::XsetProject (XProjectContainer* newProject)
         containers = XcollectPrintableContainers (*project);
 
     formatTop = 10;
-    selectionTop = 150;
+    selectionTop = formatTop + formatGroupHeight + 10;
 
     for (auto* container : containers)
     {
@@ -360,26 +365,33 @@ void XConsoleProjectPrintScreen::paint (juce::Graphics& g)
     const auto width = getWidth();
     g.fillAll (XDialogScreenLook::background);
 
-    XDialogScreenLook::paintSection (g, width, formatTop, 130, "Format Setting");
-    XDialogScreenLook::paintSection (g, width, selectionTop, 40 * toggles.size() + 40, "Drawing Selection");
+    XDialogScreenLook::paintSection (g, width, formatTop, formatGroupHeight, "Format Setting");
+    XDialogScreenLook::paintSection (g, width, selectionTop, 40 * toggles.size() + 40 + titleSpace, "Drawing Selection");
 
-    XDialogScreenLook::paintRowLabel (g, guiText (formatRow), formatTop + 5);
+    const auto rowsTop = formatTop + titleSpace;
+    XDialogScreenLook::paintRowLabel (g, guiText (formatRow), rowsTop + 5);
 
     if (saveModeChoice.isVisible())
-        XDialogScreenLook::paintRowLabel (g, guiText (saveModeRow), formatTop + 45);
+        XDialogScreenLook::paintRowLabel (g, guiText (saveModeRow), rowsTop + 45);
 
-    XDialogScreenLook::paintText (g, explanation, { 195, formatTop + 70, width - 265, 20 }, explanationColour);
-    XDialogScreenLook::paintText (g, guiText (selectDrawingsRow), { 75, selectionTop + 5, 450, 20 }, explanationColour);
+    // The explanation runs under both columns: it is longer than the value column.
+    g.setColour (explanationColour);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.drawFittedText (explanation, 75, rowsTop + 70, width - 150, 20, juce::Justification::centredLeft, 1, 0.7f);
+
+    XDialogScreenLook::paintText (g, guiText (selectDrawingsRow), { 75, selectionTop + titleSpace + 5, 450, 20 },
+                                  explanationColour);
 }
 
 void XConsoleProjectPrintScreen::resized()
 {
     const auto width = getWidth();
 
-    formatChoice.setBounds (195, formatTop + 5, width - 265, 20);
-    saveModeChoice.setBounds (195, formatTop + 45, width - 265, 20);
-    exportButton.setBounds ((width - 200) / 2, formatTop + 95, 200, 30);
+    const auto rowsTop = formatTop + titleSpace;
+    formatChoice.setBounds (195, rowsTop + 5, width - 265, 20);
+    saveModeChoice.setBounds (195, rowsTop + 45, width - 265, 20);
+    exportButton.setBounds ((width - 200) / 2, rowsTop + 95, 200, 30);
 
     for (int i = 0; i < toggles.size(); ++i)
-        toggles[i]->setBounds (75, selectionTop + 45 + 40 * i, 450, 30);
+        toggles[i]->setBounds (75, selectionTop + titleSpace + 45 + 40 * i, 450, 30);
 }

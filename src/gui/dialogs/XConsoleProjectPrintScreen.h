@@ -75,7 +75,7 @@ private:
     juce::OwnedArray<juce::ToggleButton> toggles;
     juce::StringArray baseNames;
     int formatTop = 10;
-    int selectionTop = 150;
+    int selectionTop = 170;
 
     juce::ComboBox formatChoice, saveModeChoice;
     juce::TextButton exportButton;

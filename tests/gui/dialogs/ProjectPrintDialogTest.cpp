@@ -78,8 +78,9 @@ TEST_F (ProjectPrint, ListsTheProjectThenEverySchematicInTreeOrderAllSwitchedOn)
 {
     EXPECT_EQ (toggleTexts(), juce::StringArray ({ "Harbour - Project Overview [on]", "Stage - Schematic Design [on]",
                                                    "Lobby - Schematic Design [on]" }));
-    EXPECT_EQ (screen().getDrawingToggles()[2]->getBounds(), juce::Rectangle<int> (75, 150 + 45 + 80, 450, 30));
-    EXPECT_EQ (screen().getHeight(), 150 + 45 + 80 + 50);
+    // Rows start 20 below each group's title.
+    EXPECT_EQ (screen().getDrawingToggles()[2]->getBounds(), juce::Rectangle<int> (75, 170 + 20 + 45 + 80, 450, 30));
+    EXPECT_EQ (screen().getHeight(), 170 + 20 + 45 + 80 + 50);
 
     // A container that is no drawing is passed over, its children are not.
     auto other = std::make_unique<OtherDocument>();
