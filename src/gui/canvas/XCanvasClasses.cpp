@@ -2,6 +2,8 @@
 
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
+#include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
+#include "gui/canvas/XGUISystemDanteConnectionDetailLink.h"
 #include "gui/canvas/XGUISystemIO.h"
 #include "gui/canvas/XGUISystemLink.h"
 #include "model/XObjectClassRegistry.h"
@@ -35,4 +37,6 @@ void XregisterCanvasClasses()
     registerCanvasClass<XGUISystemEthernetIO> ("XGUISystemEthernetIO");
     registerCanvasClass<XGUISystemLink> ("XGUISystemLink");
     registerCanvasClass<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
+    registerCanvasClass<XGUISystemDanteConnectionDetailIO> ("XGUISystemDanteConnectionDetailIO");
+    registerCanvasClass<XGUISystemDanteConnectionDetailLink> ("XGUISystemDanteConnectionDetailLink");
 }
