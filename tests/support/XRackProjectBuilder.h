@@ -32,7 +32,7 @@ public:
     static constexpr int rackDSPTypeID = 701008;
     static constexpr int projectTypeID = 130001;
 
-    /** A rack DSP unit that answers nothing and accepts every load. */
+    /** A rack DSP unit that answers nothing, accepts every load and keeps the presets it was last loaded with. */
     class Unit final : public XForwardingDiscoveredDevice,
                        public DravikDSPUnit
     {
@@ -40,9 +40,15 @@ public:
         explicit Unit (juce::uint64 key) : XForwardingDiscoveredDevice (key, 0) {}
 
         bool XrecallDravikPreset (int) override                                  { return true; }
-        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr, XDSPTavrinSchematic::Ptr,
+
+        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr,
                                    XDSPTavrin3rdPartyControlConfig::Ptr, bool, const juce::String&,
-                                   const juce::String&) override                 { return true; }
+                                   const juce::String&) override
+        {
+            loadedPresets = presets;
+            return true;
+        }
+
         int XgetDravikSamplingRate() const override                              { return 0; }
         juce::String XgetDravikNetlistHash() const override                      { return {}; }
         juce::String XgetDravikSchematicHash() const override                    { return {}; }
@@ -52,6 +58,8 @@ public:
         bool XisDravikControllerOn() const override                              { return false; }
         juce::String XgetDravikSchedulerHash() const override                    { return {}; }
         juce::String XgetDravikControllerHash() const override                   { return {}; }
+
+        XDSPDravikPreset::Ptr loadedPresets;
     };
 
     XRackProjectBuilder (int devices, int modulesPerDevice, int presets)
@@ -115,6 +123,31 @@ public:
         }
 
         return true;
+    }
+
+    /** Pushes every compiled device to its unit (Dante left out); false at
+        the first device whose push fails, with its message. */
+    bool pushAll (juce::String& message)
+    {
+        for (auto* device : getDevices())
+        {
+            juce::Array<DiscoveredDevice*> pushed;
+
+            if (! device->XpushProjectToPhysicalDevice (pushed, true, true, message))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The presets the device's unit was last loaded with; null before a push. */
+    XDSPDravikPreset* getLoadedPresets (const XDravikDSPDevice& device) const
+    {
+        for (const auto& unit : units)
+            if (unit->XgetDeviceKey() == device.getMappedDeviceKey())
+                return unit->loadedPresets.get();
+
+        return nullptr;
     }
 
     static std::unique_ptr<XProjectContainer> makeProject()
