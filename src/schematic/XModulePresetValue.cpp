@@ -44,6 +44,20 @@ void XModulePresetValue::setAddress (juce::uint8 mt, juce::uint8 c, juce::uint8 
     key = makeKey (mt, c, a, p);
 }
 
+XModulePresetValue::ExportFields& XModulePresetValue::getExportFields()
+{
+    if (exportFields == nullptr)
+        exportFields = std::make_unique<ExportFields>();
+
+    return *exportFields;
+}
+
+const XModulePresetValue::ExportFields& XModulePresetValue::getExportFields() const noexcept
+{
+    static const ExportFields none;
+    return exportFields != nullptr ? *exportFields : none;
+}
+
 void XModulePresetValue::setValue (const juce::var& newValue)
 {
     value = newValue;
