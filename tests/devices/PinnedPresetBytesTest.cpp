@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 /*
-    What a compile hands to rack units as presets, and the project file saved
-    beside it, for a small project whose presets differ from one another: full
+    What a compile hands to rack units as presets and designs (the schematic
+    text, presets included), and the project file saved beside them, for a small project whose presets differ from one another: full
     presets, presets with values changed, presets holding some values only, a
     named preset no module stores values in and the last slot. Both are pinned
     to files kept with the tests, so that a change to how presets are held or
@@ -82,7 +82,8 @@ namespace
 
         for (auto* device : built.getDevices())
         {
-            auto* presets = built.getLoadedPresets (*device);
+            const auto* unit = built.getUnit (*device);
+            auto* presets = unit != nullptr ? unit->loadedPresets.get() : nullptr;
 
             if (presets == nullptr)
             {
@@ -103,6 +104,24 @@ namespace
         }
 
         return out.getMemoryBlock();
+    }
+
+    /** The design each unit was loaded with, device after device. */
+    juce::MemoryBlock sentDesigns (XRackProjectBuilder& built)
+    {
+        juce::MemoryBlock designs;
+
+        for (auto* device : built.getDevices())
+        {
+            const auto* unit = built.getUnit (*device);
+
+            if (unit == nullptr || unit->loadedDesign == nullptr)
+                ADD_FAILURE() << "no design was loaded into the unit of " << device->XgetName();
+            else
+                designs.append (unit->loadedDesign->getData().getData(), unit->loadedDesign->getData().getSize());
+        }
+
+        return designs;
     }
 
     /** Compares with the pinned file; on a difference writes what was made beside the test run, for a look. */
@@ -128,7 +147,7 @@ namespace
     }
 }
 
-TEST (PinnedPresetBytes, TheRecordsSentAndTheProjectSavedStayAsPinned)
+TEST (PinnedPresetBytes, TheRecordsAndDesignsSentAndTheProjectSavedStayAsPinned)
 {
     XScopedShippedDefinitions definitions;
     XFakeTextLookup texts;
@@ -145,6 +164,7 @@ TEST (PinnedPresetBytes, TheRecordsSentAndTheProjectSavedStayAsPinned)
     ASSERT_TRUE (built.compileAll (registry, message)) << message;
     ASSERT_TRUE (built.pushAll (message)) << message;
     expectPinned (sentPresetRecords (built), "PinnedPresets.bin");
+    expectPinned (sentDesigns (built), "PinnedDesigns.xml");
 
     const auto saved = folder.getFolder().getChildFile ("Pinned.pjxml");
     ASSERT_TRUE (built.project->XsaveProjectXML (saved));

@@ -32,7 +32,8 @@ public:
     static constexpr int rackDSPTypeID = 701008;
     static constexpr int projectTypeID = 130001;
 
-    /** A rack DSP unit that answers nothing, accepts every load and keeps the presets it was last loaded with. */
+    /** A rack DSP unit that answers nothing, accepts every load and keeps the
+        presets and the design it was last loaded with. */
     class Unit final : public XForwardingDiscoveredDevice,
                        public DravikDSPUnit
     {
@@ -41,11 +42,12 @@ public:
 
         bool XrecallDravikPreset (int) override                                  { return true; }
 
-        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr,
+        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
                                    XDSPTavrin3rdPartyControlConfig::Ptr, bool, const juce::String&,
                                    const juce::String&) override
         {
             loadedPresets = presets;
+            loadedDesign = design;
             return true;
         }
 
@@ -60,6 +62,7 @@ public:
         juce::String XgetDravikControllerHash() const override                   { return {}; }
 
         XDSPDravikPreset::Ptr loadedPresets;
+        XDSPTavrinSchematic::Ptr loadedDesign;
     };
 
     XRackProjectBuilder (int devices, int modulesPerDevice, int presets)
@@ -140,12 +143,12 @@ public:
         return true;
     }
 
-    /** The presets the device's unit was last loaded with; null before a push. */
-    XDSPDravikPreset* getLoadedPresets (const XDravikDSPDevice& device) const
+    /** The unit the device is mapped to; null before its first compile. */
+    const Unit* getUnit (const XDravikDSPDevice& device) const
     {
         for (const auto& unit : units)
             if (unit->XgetDeviceKey() == device.getMappedDeviceKey())
-                return unit->loadedPresets.get();
+                return unit.get();
 
         return nullptr;
     }
