@@ -16,8 +16,8 @@
 #include "model/XDefinitionLibraryManager.h"
 
 #include <ctime>
-#include <malloc.h>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -76,15 +76,6 @@ namespace
         return -1.0;
     }
 
-    /** Lets the high-water mark start again at what the process holds now,
-        once the allocator has handed back the memory it keeps free: otherwise
-        a compile reusing it would seem to cost nothing. */
-    void resetResidentPeak()
-    {
-        malloc_trim (0);
-        std::ofstream ("/proc/self/clear_refs") << "5";
-    }
-
     /** The bytes the allocator has handed out and not yet been given back. */
     double heapBytesInUse()
     {
@@ -92,16 +83,30 @@ namespace
         return (double) (info.uordblks + info.hblkhd);
     }
 
-    /** Runs the compile and answers how far the resident set rose above where it stood before. */
-    template <typename Compile>
-    double peakGrowthOf (Compile&& compile)
+    /** How far the resident set rises above where it stood at start(). */
+    class ResidentPeak
     {
-        resetResidentPeak();
-        const auto before = residentBytes();
-        compile();
-        const auto peak = residentPeakBytes();
-        return before >= 0 && peak >= 0 ? peak - before : -1.0;
-    }
+    public:
+        /** Lets the high-water mark start again at what the process holds
+            now, once the allocator has handed back the memory it keeps free:
+            otherwise a compile reusing it would seem to cost nothing. Outside
+            the time measured. */
+        void start()
+        {
+            malloc_trim (0);
+            std::ofstream ("/proc/self/clear_refs") << "5";
+            before = residentBytes();
+        }
+
+        double growth() const
+        {
+            const auto peak = residentPeakBytes();
+            return before >= 0 && peak >= 0 ? peak - before : -1.0;
+        }
+
+    private:
+        double before = -1.0;
+    };
 
     /** The processor time the process has used, in seconds. */
     double processorSeconds()
@@ -136,13 +141,17 @@ namespace
 
         for (auto _ : state)
         {
-            timing.baseline ([&] { baselinePeak = juce::jmax (baselinePeak, peakGrowthOf ([&] { compiled = baseline.compileAll (registry, message) && compiled; })); });
-            timing.measure ([&]
-            {
-                const auto started = processorSeconds();
-                measuredPeak = juce::jmax (measuredPeak, peakGrowthOf ([&] { compiled = measured.compileAll (registry, message) && compiled; }));
-                processorTime += processorSeconds() - started;
-            });
+            ResidentPeak peak;
+
+            peak.start();
+            timing.baseline ([&] { compiled = baseline.compileAll (registry, message) && compiled; });
+            baselinePeak = juce::jmax (baselinePeak, peak.growth());
+
+            peak.start();
+            const auto started = processorSeconds();
+            timing.measure ([&] { compiled = measured.compileAll (registry, message) && compiled; });
+            processorTime += processorSeconds() - started;
+            measuredPeak = juce::jmax (measuredPeak, peak.growth());
 
             if (! compiled)
                 break;
