@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupNetworkScreen.h"
+#include "gui/dialogs/DialogAddressText.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -450,10 +451,7 @@ juce::String XDanteDeviceSetupNetworkScreen::formatStatisticLine (juce::uint32 k
 
 juce::String XDanteDeviceSetupNetworkScreen::addressText (const Address& address)
 {
-    // XipToString prints the byte at the highest address first, so it gets
-    // the text-order bytes reversed.
-    const juce::uint8 reversed[4] = { address[3], address[2], address[1], address[0] };
-    return XUtility::XipToString (reversed);
+    return DialogAddressText::toText (address);
 }
 
 //==============================================================================

@@ -7,6 +7,9 @@
 #include "gui/dialogs/XConsoleProjectPasswordDialog.h"
 #include "gui/dialogs/XDeviceCardConfigDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
+#include "gui/dialogs/XDeviceForceDanteSetupDialog.h"
+#include "gui/dialogs/XDeviceSetupDialog.h"
+#include "gui/dialogs/XDeviceWithDanteSetupDialog.h"
 #include "gui/widgets/XDialogRegistry.h"
 
 #include "XScopedTextTables.h"
@@ -57,9 +60,13 @@ TEST (DialogRanks, TheProjectAndDeviceDialogsGoAtTheirRanksAtShutdown)
     watch (XConsolePresetManagerDialog::XgetInstance(), "preset manager");
     watch (XConsoleNewPresetDialog::XgetInstance(), "new preset");
     watch (XConsoleDeviceUSBUpgradeDialog::XgetInstance(), "USB upgrade");
+    watch (XDeviceWithDanteSetupDialog::XgetInstance(), "device with Dante setup");
+    watch (XDeviceSetupDialog::XgetInstance(), "device setup");
+    watch (XDeviceForceDanteSetupDialog::XgetInstance(), "forced Dante setup");
 
     XDialogRegistry::XdestroyAllDialogs();
 
-    EXPECT_EQ (trace, (Trace { "USB upgrade", "document data", "new preset", "preset manager", "password",
+    EXPECT_EQ (trace, (Trace { "device setup", "forced Dante setup", "device with Dante setup",
+                               "USB upgrade", "document data", "new preset", "preset manager", "password",
                                "preset detail", "bill of material", "card config", "card config warning" }));
 }
