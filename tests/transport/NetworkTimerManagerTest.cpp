@@ -176,6 +176,20 @@ TEST (NetworkTimerRestartDeathTest, TheWatchdogLeavesTheRestartToTheMessageThrea
             juce::MessageManager::getInstance();
             auto* timer = XNetworkTimerManager::XgetInstance();
 
+            // The watchdog restarts nothing before its thread has started: ticks reach listeners from then on.
+            std::vector<std::string> probeCalls;
+            NamedListener probe ("probe", probeCalls);
+            timer->XaddListener (&probe);
+            const bool started = XTransportTest::waitUntil ([&]
+            {
+                timer->timerCallback();
+                return ! probeCalls.empty();
+            });
+            timer->XremoveListener (&probe);
+
+            if (! started)
+                std::_Exit (3);
+
             // Five seconds without a tick, found on a thread other than the message thread.
             std::thread watchdog ([timer]
             {
