@@ -1,4 +1,5 @@
 #include "gui/dialogs/DeviceSetupTabbedDialog.h"
+#include "gui/dialogs/TabbedSetupDialogLayout.h"
 #include "foundation/XTextLookup.h"
 #include "gui/dialogs/XDanteDeviceSetupScreen.h"
 #include "gui/dialogs/XDeviceSetupCardConfigScreen.h"
@@ -10,7 +11,6 @@
 namespace
 {
     constexpr int doneTextRow = 219;
-    const juce::Colour outlineColour { 0xff808080 };
 }
 
 DeviceSetupTabbedDialog::DeviceSetupTabbedDialog()
@@ -158,24 +158,14 @@ void DeviceSetupTabbedDialog::buttonClicked (juce::Button* button)
 void DeviceSetupTabbedDialog::paint (juce::Graphics& g)
 {
     juce::TabbedComponent::paint (g);
-    g.setColour (outlineColour);
-    g.drawRect (getLocalBounds(), 1);
+    TabbedSetupDialogLayout::paintOutline (g, getLocalBounds());
 }
 
 void DeviceSetupTabbedDialog::resized()
 {
     juce::TabbedComponent::resized();
+    TabbedSetupDialogLayout::placeDoneButton (doneButton, getWidth(), getHeight());
 
-    const int width = getWidth();
-    const int height = getHeight();
-    const int screenWidth = width - 4 < minimumScreenWidth + 20 ? minimumScreenWidth : width - 24;
-
-    doneButton.setBounds ((width - 4 - buttonWidth) / 2, height - 44, buttonWidth, buttonHeight);
-    doneButton.toFront (false);
-
-    for (auto& window : scrollWindows)
-        window->setSize (width - 4, height - 79);
-
-    for (auto& screen : screens)
-        screen->setSize (screenWidth, screen->getHeight());
+    for (size_t tab = 0; tab < screens.size(); ++tab)
+        TabbedSetupDialogLayout::layOutTab (scrollWindows[tab].get(), screens[tab].get(), getWidth(), getHeight());
 }

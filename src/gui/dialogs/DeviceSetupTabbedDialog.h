@@ -56,7 +56,6 @@ public:
 
     static constexpr int initialWidth = 600, initialHeight = 460;
     static constexpr int tabDepth = 25;
-    static constexpr int minimumScreenWidth = 480;
 
 protected:
     DeviceSetupTabbedDialog();

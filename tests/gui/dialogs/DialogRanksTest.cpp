@@ -10,6 +10,7 @@
 #include "gui/dialogs/XDeviceForceDanteSetupDialog.h"
 #include "gui/dialogs/XDeviceSetupDialog.h"
 #include "gui/dialogs/XDeviceWithDanteSetupDialog.h"
+#include "gui/dialogs/XIP232DeviceSetupDialog.h"
 #include "gui/widgets/XDialogRegistry.h"
 
 #include "XScopedTextTables.h"
@@ -63,10 +64,11 @@ TEST (DialogRanks, TheProjectAndDeviceDialogsGoAtTheirRanksAtShutdown)
     watch (XDeviceWithDanteSetupDialog::XgetInstance(), "device with Dante setup");
     watch (XDeviceSetupDialog::XgetInstance(), "device setup");
     watch (XDeviceForceDanteSetupDialog::XgetInstance(), "forced Dante setup");
+    watch (XIP232DeviceSetupDialog::XgetInstance(), "serial bridge");
 
     XDialogRegistry::XdestroyAllDialogs();
 
-    EXPECT_EQ (trace, (Trace { "device setup", "forced Dante setup", "device with Dante setup",
+    EXPECT_EQ (trace, (Trace { "device setup", "forced Dante setup", "device with Dante setup", "serial bridge",
                                "USB upgrade", "document data", "new preset", "preset manager", "password",
                                "preset detail", "bill of material", "card config", "card config warning" }));
 }
