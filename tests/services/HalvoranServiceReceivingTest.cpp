@@ -159,8 +159,10 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
         { "still answering where it is known", "127.0.0.1", { 127, 66, 0, 1 }, "127.66.0.1",
           "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 still answers at 127.0.0.1. Report ignored",
           false },
-        { "answering nowhere", "127.0.0.2", { 127, 66, 0, 1 }, "127.66.0.1",
-          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 answers neither there nor at 127.0.0.2. Report ignored",
+        // Another claimed address than the case before: the pool drops a job
+        // whose endpoint the last one may still hold.
+        { "answering nowhere", "127.0.0.2", { 127, 66, 0, 2 }, "127.66.0.2",
+          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.2 answers neither there nor at 127.0.0.2. Report ignored",
           false },
         { "moved", "127.0.0.2", { 127, 0, 0, 1 }, "127.0.0.1",
           "XHalvoranService::confirmMove: Device 001122334455 moved from 127.0.0.2 to 127.0.0.1", true },
@@ -189,6 +191,11 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
 
         EXPECT_TRUE (waitUntil ([&] { return capture.hasMessage (c.line); }, 5000))
             << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+
+        // A move is logged just before it is reported.
+        if (c.reported)
+            EXPECT_TRUE (waitUntil ([&] { return ! log.get().empty(); }, 5000)) << c.name;
+
         EXPECT_EQ (log.get().size(), c.reported ? 1u : 0u) << c.name;
     }
 
