@@ -413,8 +413,11 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyByAHeartbeatFromItsNewAddress)
         << capture.getMessages().joinIntoString ("\n");
     EXPECT_TRUE (framesWithWord ("DevInfo").empty()) << "a forged heartbeat made the service ask";
 
-    // The same heartbeat from the address it names moves the device.
+    // The same heartbeat from the address it names moves the device (the
+    // forged one's status, reported after its fetch was queued, in first).
+    ASSERT_TRUE (log.waitForCount (2));
     ASSERT_TRUE (waitUntil ([&] { return service().getNumFirstContactsPending() == 0; }));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() }));
     log.clear();
     ASSERT_TRUE (own.send (service().getServerPort(), heartBeat (deviceHeartBeat())));
     ASSERT_TRUE (log.waitForCount (3));
