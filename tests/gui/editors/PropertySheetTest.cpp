@@ -272,3 +272,35 @@ TEST_F (PropertySheet, BasicViewHidesAdvancedRowsWithoutRefillingAndColoursTheBu
     EXPECT_TRUE (sheet.isRowShown (0));
     EXPECT_EQ (sheet.getAdvancedButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffbfc6cd));
 }
+
+TEST_F (PropertySheet, RefusedValueSpringsBackAfterTheRefill)
+{
+    XSheetTestObject object (Values { { 1, "kept" } });
+    object.refused = { "bad name" };
+    show (object);
+
+    sheet.getWidget (1).XnotifyPropertyDataChanged ("bad name");
+
+    EXPECT_EQ (object.edits, juce::StringArray { "1=bad name" });
+    auto* name = dynamic_cast<juce::TextEditor*> (sheet.getWidget (1).XgetComponent());
+    ASSERT_NE (name, nullptr);
+    EXPECT_EQ (name->getText(), "kept");
+}
+
+TEST_F (PropertySheet, PasswordRowsMaskWhatTheyShowAndPassTheTextOn)
+{
+    XSheetTestObject object (Values { { 69, "secret" }, { 70, "a" }, { 172, "b" }, { 1, "name" } });
+    show (object);
+
+    for (int p : { 69, 70, 172 })
+    {
+        auto* box = dynamic_cast<juce::TextEditor*> (sheet.getWidget (p).XgetComponent());
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getPasswordCharacter(), (juce::juce_wchar) 0x2022) << p;
+    }
+
+    EXPECT_EQ (dynamic_cast<juce::TextEditor*> (sheet.getWidget (1).XgetComponent())->getPasswordCharacter(), 0);
+
+    sheet.getWidget (69).XnotifyPropertyDataChanged ("new secret");
+    EXPECT_EQ (object.values[69].toString(), "new secret");
+}
