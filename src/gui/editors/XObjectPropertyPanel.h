@@ -61,7 +61,6 @@ public:
     juce::Component& getCollapseButton() noexcept     { return collapseButton; }
     juce::Component& getRotatedTitle() noexcept       { return rotatedTitle; }
     juce::Component& getCollapsedStrip() noexcept     { return collapsedStrip; }
-    juce::ComponentBoundsConstrainer& getConstrainer() noexcept  { return constrainer; }
 
     void resized() override;
 
