@@ -40,6 +40,9 @@ inline const juce::String widgetModuleLibrary =
     " DUPLICATE_POLICY=\"CHANNEL\" NO_PRESET=\"TRUE\"/>"
     "</DEFINITION>";
 
+/** The type identifier of a dial control. */
+constexpr int dialTypeID = 112000;
+
 enum WidgetParameter { levelParameter = 1, meterParameter = 2, fixedParameter = 3 };
 
 /** The module key of a parameter of the test module on channel 0. */
@@ -220,7 +223,9 @@ struct ControlWidgetBench
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", widgetModuleLibrary };
+    XScopedDefinitionLibraries libraries { std::map<juce::String, juce::String> {
+        { "TavrinDSPComponentConf_xml", widgetModuleLibrary },
+        { "TavrinControlComponentConf_xml", "<DEFINITION ID=\"" + juce::String (dialTypeID) + "\" NAME=\"Dial\" DESC=\"Dial\"></DEFINITION>" } } };
     XFakeMessageBoxPresenter boxes;
     XFakeCanvasDialogLauncher dialogs;
     XFakeDSPProxyManager proxies;
