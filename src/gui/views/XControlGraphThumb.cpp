@@ -4,6 +4,8 @@
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/ControlGraphThumbOwner.h"
 
+#include <utility>
+
 namespace
 {
     enum ThumbAction { pressAction = 0, releaseAction = 1, dragAction = 2 };
@@ -39,11 +41,15 @@ XControlGraphThumb::XControlGraphThumb (int type, ControlGraphThumbOwner* ownerT
     setInterceptsMouseClicks (true, false);
     setPaintingIsUnclipped (false);
 
-    if (thumbType < 0 || thumbType > 5)
+    updateBounds();
+
+    if (! isValidType())
+    {
         XUtility::XlogMessage (XUtility::XlogError, "XControlGraphThumb->XControlGraphThumb: Invalid thumb type!");
+        return;
+    }
 
     updateCursor();
-    updateBounds();
 }
 
 void XControlGraphThumb::updateCursor()
@@ -87,12 +93,13 @@ void XControlGraphThumb::setEnlarged (bool shouldBeEnlarged)
 
 void XControlGraphThumb::setBandwidthValue (double value)
 {
-    if (! hasHandles() || value == bandwidthValue)
+    if (! hasHandles())
         return;
 
     bandwidthValue = value;
-    handleOffset = handleOffsetFor (value);
-    repaint();
+
+    if (std::exchange (handleOffset, handleOffsetFor (value)) != handleOffset)
+        repaint();
 }
 
 void XControlGraphThumb::updateBounds()
@@ -159,7 +166,7 @@ void XControlGraphThumb::paint (juce::Graphics& g)
 //==============================================================================
 void XControlGraphThumb::mouseDown (const juce::MouseEvent& event)
 {
-    if (owner == nullptr || readOnly)
+    if (owner == nullptr || readOnly || ! isValidType())
         return;
 
     dragScale = ControlThumbDrag::getScaleForClicks (event.getNumberOfClicks());

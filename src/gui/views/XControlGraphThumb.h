@@ -26,7 +26,8 @@ class ControlGraphThumbOwner;
     the stop cursor and takes no action.
 
     A child of the graph widget, which places and deletes it, possibly while
-    it is pressed. A type outside 0 to 5 is logged. Message thread only.
+    it is pressed. A type outside 0 to 5 is logged and the thumb ignores the
+    mouse. Message thread only.
 */
 class XControlGraphThumb final : public XMouseFilterEventListener,
                                  public juce::DrawableRectangle
@@ -61,6 +62,7 @@ public:
     void XfilteredMouseEvent (int eventKind, int dx, int dy, int unused1, int unused2) override;
 
 private:
+    bool isValidType() const noexcept            { return thumbType >= 0 && thumbType <= 5; }
     bool hasHandles() const noexcept             { return thumbType >= 3 && thumbType <= 5; }
     juce::Point<float> getLocalCentre() const;
     juce::Point<float> getHandleCentre (bool left) const;

@@ -267,7 +267,7 @@ void XControlSliderThumb::paintPressed (juce::Graphics& g) const
 //==============================================================================
 void XControlSliderThumb::mouseDown (const juce::MouseEvent& event)
 {
-    if (owner == nullptr)
+    if (owner == nullptr || ! isValidKind())
         return;
 
     if (! readOnly)
@@ -331,7 +331,7 @@ void XControlSliderThumb::mouseUp (const juce::MouseEvent& event)
         return;
     }
 
-    if (readOnly || ! event.mods.isLeftButtonDown())
+    if (readOnly || ! event.mods.isLeftButtonDown() || ! pressed)
         return;
 
     const SafePointer<XControlSliderThumb> self (this);
