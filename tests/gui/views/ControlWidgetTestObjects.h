@@ -28,7 +28,8 @@
 
 /** Module GAIN___0 (one channel): 1 "Level" 0..100 in steps of 1, module
     type 3, kept in presets; 2 "Meter" of module type 1; 3 "Fixed" 0..100,
-    module type 3, kept in no preset. */
+    module type 3, kept in no preset; 4 "Wide" 0..1000; 5 "Gain" -20.0..10.0
+    dB in tenths. */
 inline const juce::String widgetModuleLibrary =
     "<DEFINITION ID=\"70\" NAME=\"GAIN___0\" DESC=\"Gain\">"
     "<IO G_1_T_0_IN=\"1\" G_1_T_0_IN_0=\"In\" IN_1=\"TRUE\"/>"
@@ -38,12 +39,16 @@ inline const juce::String widgetModuleLibrary =
     " DUPLICATE_POLICY=\"CHANNEL\"/>"
     "<DSP_PARAMETER ID=\"3\" NAME=\"Fixed\" VT=\"0\" D_MIN=\"0\" D_MAX=\"100\" D_STEP=\"1\" MODTYPE=\"3\""
     " DUPLICATE_POLICY=\"CHANNEL\" NO_PRESET=\"TRUE\"/>"
+    "<DSP_PARAMETER ID=\"4\" NAME=\"Wide\" VT=\"0\" D_MIN=\"0\" D_MAX=\"1000\" D_STEP=\"1\" MODTYPE=\"3\""
+    " DUPLICATE_POLICY=\"CHANNEL\"/>"
+    "<DSP_PARAMETER ID=\"5\" NAME=\"Gain\" VT=\"0\" D_MIN=\"-200\" D_MAX=\"100\" D_STEP=\"1\" PRECISION=\"1\""
+    " UNIT=\"dB\" MODTYPE=\"3\" DUPLICATE_POLICY=\"CHANNEL\"/>"
     "</DEFINITION>";
 
 /** The type identifier of a dial control. */
 constexpr int dialTypeID = 112000;
 
-enum WidgetParameter { levelParameter = 1, meterParameter = 2, fixedParameter = 3 };
+enum WidgetParameter { levelParameter = 1, meterParameter = 2, fixedParameter = 3, wideParameter = 4, gainParameter = 5 };
 
 /** The module key of a parameter of the test module on channel 0. */
 inline juce::uint32 widgetParameterKey (int parameter)
