@@ -4,6 +4,7 @@
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/views/DetailConfigRow.h"
 #include "panels/XControlButtonComponent.h"
 
 namespace
@@ -19,6 +20,13 @@ namespace
     bool isRoundType (int type)         { return type == roundPushButton || type == roundToggleButton || type == roundMomentaryButton; }
     bool isFlatType (int type)          { return type == customPushButton || type == customToggleButton || type == customMomentaryButton; }
     bool isMomentaryType (int type)     { return type >= roundMomentaryButton && type <= customMomentaryButton; }
+
+    /** The types that switch between two values: toggle and momentary. */
+    bool isToggling (int type)
+    {
+        return (type >= toggleButton && type <= roundToggleButton) || type == imageToggleButton
+            || (type >= customToggleButton && type <= customMomentaryButton);
+    }
 
     bool isPushType (int type)
     {
@@ -395,4 +403,25 @@ void XGUIControlButtonComponent::paint (juce::Graphics& g)
         else
             g.fillRoundedRectangle (area, 5.0f);
     }
+}
+
+//==============================================================================
+bool XGUIControlButtonComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
+{
+    const bool filled = XGUIControlComponent::XfillPropertyList (table, permission1, permission2);
+
+    if (auto* model = getButton(); filled && model != nullptr)
+        DetailConfigRow::fill (table, *model);
+
+    return filled;
+}
+
+bool XGUIControlButtonComponent::XsetPropertyValue (int propertyNumber, const juce::var& value)
+{
+    const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
+
+    if (auto* model = getButton(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
+        return DetailConfigRow::open (*model, *this, isToggling (buttonType)) || handled;
+
+    return handled;
 }

@@ -47,6 +47,13 @@ public:
         the look's fill. */
     void XobtainDataFromModel() override;
 
+    /** The model's rows, then the "Detail Config" row (DetailConfigRow)
+        when its parameter calls for one. */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** The model first; the "Detail Config" row opens its dialog. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
     void xcontrolMouseDown (const juce::MouseEvent& event) override;
     void xcontrolMouseUp (const juce::MouseEvent& event) override;
 

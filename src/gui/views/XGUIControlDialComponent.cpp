@@ -1,6 +1,7 @@
 #include "gui/views/XGUIControlDialComponent.h"
 
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/views/DetailConfigRow.h"
 #include "panels/XControlDialComponent.h"
 
 namespace
@@ -287,4 +288,25 @@ void XGUIControlDialComponent::fillOptionBox()
 
     optionBox->addListener (this);
     addAndMakeVisible (*optionBox);
+}
+
+//==============================================================================
+bool XGUIControlDialComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
+{
+    const bool filled = XGUIControlComponent::XfillPropertyList (table, permission1, permission2);
+
+    if (auto* model = getDial(); filled && model != nullptr)
+        DetailConfigRow::fill (table, *model);
+
+    return filled;
+}
+
+bool XGUIControlDialComponent::XsetPropertyValue (int propertyNumber, const juce::var& value)
+{
+    const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
+
+    if (auto* model = getDial(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
+        return DetailConfigRow::open (*model, *this, false) || handled;
+
+    return handled;
 }

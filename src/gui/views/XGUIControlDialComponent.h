@@ -53,6 +53,13 @@ public:
         comment); other thumbs resize as every sizable component does. */
     void XperformThumbAction (int thumbType, int action, double dx, double dy, int tag) override;
 
+    /** The model's rows, then the "Detail Config" row (DetailConfigRow)
+        when its parameter calls for one. */
+    bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** The model first; the "Detail Config" row opens its dialog. */
+    bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
     /** A press and release on the radio button sends VALUE. */
     void xcontrolMouseDown (const juce::MouseEvent& event) override;
     void xcontrolMouseUp (const juce::MouseEvent& event) override;
