@@ -381,3 +381,20 @@ TEST (ControlDialWidget, AChangedTypeRebuildsTheChildren)
     EXPECT_NE (dial.getOptionBox(), nullptr);
     EXPECT_EQ (dial.getDialType(), 7);
 }
+
+TEST (ControlDialWidget, AnUnsetRangeIsCountedWithoutOverflow)
+{
+    ControlWidgetBench bench;
+    bench.model.XsetPropertyValue (kindRow, 7);
+    bench.model.XsetStepValue (0);
+    XGUIControlDialComponent dial (&bench.model);
+    dial.XobjectInitialize();
+    dial.XrefreshFromDataModel();
+
+    ASSERT_NE (dial.getOptionBox(), nullptr);
+    auto& box = *dial.getOptionBox();
+    ASSERT_EQ (box.getNumItems(), 502);
+    EXPECT_EQ (box.getItemId (0), XGUIControlDialComponent::tooManyItemsID);
+    EXPECT_EQ (box.getItemId (501), 501) << "a step below 1 counts as 1";
+    EXPECT_EQ (box.getItemText (1), juce::String (XControlBaseComponent::unsetMinimum));
+}
