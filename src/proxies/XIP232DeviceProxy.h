@@ -20,7 +20,7 @@ class XIP232DeviceID;
     serial-bridge record or when the service cannot send; other commands are
     refused by the base with its log line.
 */
-class XIP232DeviceProxy final : public XDeviceProxy
+class XIP232DeviceProxy : public XDeviceProxy
 {
 public:
     /** The remote command that sends a bridge configuration. */

@@ -4,6 +4,7 @@
 #include "dante/XDanteDeviceProxy.h"
 #include "dante_api/DrChannelFormat.h"
 #include "proxies/XPhysicalDevice.h"
+#include "transport/XNetworkTimerManager.h"
 
 #include "XMessageLoop.h"
 
@@ -76,4 +77,9 @@ TEST (DanteProxyRequests, APhysicalDeviceReadsWhatItsDanteProxyHolds)
     EXPECT_FALSE (proxy.isIfstatPollingEnabled());
 
     dispatchPendingMessages();
+
+    // The proxy started the process's network timer: it goes at the end, as in
+    // the application, or its watchdog thread outlives the message manager.
+    XNetworkTimerManager::XshutdownInstance();
 }
+

@@ -2,6 +2,7 @@
 
 #include "devices/XDanteConnectionDetailDevice.h"
 #include "foundation/XTextLookup.h"
+#include "gui/dialogs/TabbedSetupDialogLayout.h"
 #include "gui/dialogs/XDanteDeviceSetupChannelScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupConfigScreen.h"
 #include "gui/dialogs/XDanteDeviceSetupGeneralScreen.h"
@@ -13,8 +14,6 @@ namespace
     constexpr int detailDeviceTypeID = 702000;
     constexpr int doneTextRow = 219;
     constexpr int tabCaptionRows[] = { 186, 187, 354, 190 };
-
-    const juce::Colour dialogOutlineColour { 0xff808080 };
 }
 
 XDanteDeviceSetupDialog::XDanteDeviceSetupDialog()
@@ -199,28 +198,14 @@ void XDanteDeviceSetupDialog::buttonClicked (juce::Button* button)
 void XDanteDeviceSetupDialog::paint (juce::Graphics& g)
 {
     juce::TabbedComponent::paint (g);
-    g.setColour (dialogOutlineColour);
-    g.drawRect (getLocalBounds(), 1);
+    TabbedSetupDialogLayout::paintOutline (g, getLocalBounds());
 }
 
 void XDanteDeviceSetupDialog::resized()
 {
     juce::TabbedComponent::resized();
+    TabbedSetupDialogLayout::placeDoneButton (doneButton, getWidth(), getHeight());
 
-    const int width = getWidth();
-    const int height = getHeight();
-    const int screenWidth = width - 4 < 500 ? 480 : width - 24;
-
-    doneButton.setBounds ((width - 4 - buttonWidth) / 2, height - 44, buttonWidth, buttonHeight);
-    doneButton.toFront (false);
-
-    // The tabbed component lays out before the constructor has made the tabs.
-    for (int tab = 0; tab < numTabs; ++tab)
-    {
-        if (scrollWindows[(size_t) tab] != nullptr)
-            scrollWindows[(size_t) tab]->setSize (width - 4, height - 79);
-
-        if (screens[(size_t) tab] != nullptr)
-            screens[(size_t) tab]->setSize (screenWidth, screens[(size_t) tab]->getHeight());
-    }
+    for (size_t tab = 0; tab < numTabs; ++tab)
+        TabbedSetupDialogLayout::layOutTab (scrollWindows[tab].get(), screens[tab].get(), getWidth(), getHeight());
 }

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupNetworkScreen.h"
+#include "gui/dialogs/DialogAddressText.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -230,7 +231,7 @@ void XDanteDeviceSetupNetworkScreen::XfillNetworkFields()
         values = readDeviceValues (i);
 
         for (int slot = 0; slot < numSlots; ++slot)
-            fieldOf (column, slot).setText (addressText (addressOf (values, slot)), juce::dontSendNotification);
+            fieldOf (column, slot).setText (DialogAddressText::toText (addressOf (values, slot)), juce::dontSendNotification);
 
         column.dhcpToggle.setToggleState (values.dhcp, juce::dontSendNotification);
     }
@@ -260,7 +261,7 @@ bool XDanteDeviceSetupNetworkScreen::readField (int i, int slot)
 
     auto deviceValues = readDeviceValues (i);
     addressOf (held[(size_t) i], slot) = addressOf (deviceValues, slot);
-    field.setText (addressText (addressOf (deviceValues, slot)), juce::dontSendNotification);
+    field.setText (DialogAddressText::toText (addressOf (deviceValues, slot)), juce::dontSendNotification);
     return false;
 }
 
@@ -446,14 +447,6 @@ juce::String XDanteDeviceSetupNetworkScreen::formatStatisticLine (juce::uint32 k
     const auto rate = kilobitsPerSecond < 1000 ? juce::String (kilobitsPerSecond) + "Kbps"
                                                : juce::String (kilobitsPerSecond / 1000) + "Mbps";
     return rate + (receive ? "  Error : " : "  Error: ") + juce::String (errors);
-}
-
-juce::String XDanteDeviceSetupNetworkScreen::addressText (const Address& address)
-{
-    // XipToString prints the byte at the highest address first, so it gets
-    // the text-order bytes reversed.
-    const juce::uint8 reversed[4] = { address[3], address[2], address[1], address[0] };
-    return XUtility::XipToString (reversed);
 }
 
 //==============================================================================

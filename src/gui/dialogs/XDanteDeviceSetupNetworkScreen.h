@@ -78,9 +78,6 @@ public:
         "  Error: " (transmit) or "  Error : " (receive) and the count. */
     static juce::String formatStatisticLine (juce::uint32 kilobitsPerSecond, juce::uint32 errors, bool receive);
 
-    /** The dotted text of four address bytes held in text order. */
-    static juce::String addressText (const Address& address);
-
     static constexpr int interfacesTop = 10, interfacesBoxHeight = 205, interfacesAdvance = 215;
     static constexpr int statisticsBoxHeight = 105, statisticsAdvance = 115;
 

@@ -22,6 +22,13 @@ void XDialogScreenLook::paintRowLabel (juce::Graphics& g, const juce::String& te
     paintText (g, text, { labelX, y, labelWidth, rowHeight }, colour);
 }
 
+void XDialogScreenLook::paintFittedRowLabel (juce::Graphics& g, const juce::String& text, int y)
+{
+    g.setColour (labelText);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.drawFittedText (text, labelX, y, labelWidth, rowHeight, juce::Justification::centredLeft, 1, 0.7f);
+}
+
 void XDialogScreenLook::paintText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
                                    juce::Colour colour)
 {

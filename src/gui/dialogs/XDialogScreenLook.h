@@ -38,6 +38,9 @@ struct XDialogScreenLook
     static void paintRowLabel (juce::Graphics& g, const juce::String& text, int y,
                                juce::Colour colour = labelText);
 
+    /** A row label squeezed, not cut, when it is wider than its box. */
+    static void paintFittedRowLabel (juce::Graphics& g, const juce::String& text, int y);
+
     /** A text in the label font and colour in any box (column headers). */
     static void paintText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
                            juce::Colour colour = labelText);

@@ -120,3 +120,27 @@ juce::Font XLookAndFeel::getComboBoxFont (juce::ComboBox& comboBox)
 {
     return juce::Font ((float) comboBox.getHeight() * comboBoxShare * fontSizeScale);
 }
+
+int XLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int tabDepth)
+{
+    const auto& bar = button.getTabbedButtonBar();
+    const int room = bar.isVertical() ? bar.getHeight() : bar.getWidth();
+    int oneLineTotal = 0;
+
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+        if (auto* tab = bar.getTabButton (i))
+            oneLineTotal += LookAndFeel_V3::getTabButtonBestWidth (*tab, tabDepth);
+
+    if (oneLineTotal <= room)
+        return LookAndFeel_V3::getTabButtonBestWidth (button, tabDepth);
+
+    // The caption is laid out in half the depth's font (see drawTabButton).
+    const juce::Font captionFont ((float) tabDepth * 0.5f);
+    float longestWord = 0.0f;
+
+    for (const auto& word : juce::StringArray::fromTokens (button.getButtonText().trim(), false))
+        longestWord = juce::jmax (longestWord, captionFont.getStringWidthFloat (word));
+
+    const int margins = tabDepth / 2 + getTabButtonOverlap (tabDepth) * 2;
+    return juce::jmax (tabDepth * 2, juce::roundToInt (std::ceil (longestWord)) + margins);
+}

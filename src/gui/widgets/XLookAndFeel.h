@@ -60,6 +60,10 @@ public:
     /** Never narrower than 40, so a one-letter menu still makes a target. */
     int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    /** A caption on one line while the bar has room for all of them; on a bar
+        too narrow for that, the width of the caption's longest word, so the
+        captions wrap at their blanks instead of losing letters. */
+    int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
 
     //==============================================================================
     /** Shared by the whole process: the scale and the six heights it gives. */

@@ -7,6 +7,10 @@
 #include "gui/dialogs/XConsoleProjectPasswordDialog.h"
 #include "gui/dialogs/XDeviceCardConfigDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
+#include "gui/dialogs/XDeviceForceDanteSetupDialog.h"
+#include "gui/dialogs/XDeviceSetupDialog.h"
+#include "gui/dialogs/XDeviceWithDanteSetupDialog.h"
+#include "gui/dialogs/XIP232DeviceSetupDialog.h"
 #include "gui/widgets/XDialogRegistry.h"
 
 #include "XScopedTextTables.h"
@@ -57,9 +61,14 @@ TEST (DialogRanks, TheProjectAndDeviceDialogsGoAtTheirRanksAtShutdown)
     watch (XConsolePresetManagerDialog::XgetInstance(), "preset manager");
     watch (XConsoleNewPresetDialog::XgetInstance(), "new preset");
     watch (XConsoleDeviceUSBUpgradeDialog::XgetInstance(), "USB upgrade");
+    watch (XDeviceWithDanteSetupDialog::XgetInstance(), "device with Dante setup");
+    watch (XDeviceSetupDialog::XgetInstance(), "device setup");
+    watch (XDeviceForceDanteSetupDialog::XgetInstance(), "forced Dante setup");
+    watch (XIP232DeviceSetupDialog::XgetInstance(), "serial bridge");
 
     XDialogRegistry::XdestroyAllDialogs();
 
-    EXPECT_EQ (trace, (Trace { "USB upgrade", "document data", "new preset", "preset manager", "password",
+    EXPECT_EQ (trace, (Trace { "device setup", "forced Dante setup", "device with Dante setup", "serial bridge",
+                               "USB upgrade", "document data", "new preset", "preset manager", "password",
                                "preset detail", "bill of material", "card config", "card config warning" }));
 }

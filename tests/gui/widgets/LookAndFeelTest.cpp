@@ -138,3 +138,37 @@ TEST_F (LookAndFeel, MenuComboAndButtonFontsFollowTheScale)
     EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 17 * 1.3f);
     EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (comboBox).getHeight(), 16 * 1.3f);
 }
+
+TEST_F (LookAndFeel, TabCaptionsWrapAtBlanksOnABarTooNarrowForThemOnOneLine)
+{
+    XLookAndFeel lookAndFeel (juce::StringArray {});
+    juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
+    tabs.setLookAndFeel (&lookAndFeel);
+    tabs.setTabBarDepth (25);
+
+    for (const auto* caption : { "General", "Network", "Device Option Configuration", "Resource Usage", "Dante",
+                                 "Dante Network Setup", "Dante Config", "Dante Channel Setup" })
+        tabs.addTab (caption, juce::Colours::lightgrey, nullptr, false);
+
+    const juce::Font captionFont (12.5f);
+    auto& bar = tabs.getTabbedButtonBar();
+
+    // Wide: every caption on one line, as the base look has it.
+    tabs.setSize (1400, 300);
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+        EXPECT_GE (bar.getTabButton (i)->getWidth(), captionFont.getStringWidth (bar.getTabNames()[i]))
+            << bar.getTabNames()[i].toStdString();
+
+    // 600 wide: no tab goes to the overflow menu and no word is wider than its tab.
+    tabs.setSize (600, 300);
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+    {
+        auto* tab = bar.getTabButton (i);
+        ASSERT_TRUE (tab->isVisible()) << i;
+
+        for (const auto& word : juce::StringArray::fromTokens (bar.getTabNames()[i], false))
+            EXPECT_GT (tab->getTextArea().getWidth(), captionFont.getStringWidth (word)) << word.toStdString();
+    }
+
+    tabs.setLookAndFeel (nullptr);
+}

@@ -1,0 +1,6 @@
+#include "gui/dialogs/XDeviceSetupDialog.h"
+
+XDeviceSetupDialog::XDeviceSetupDialog()
+{
+    addDeviceScreenTabs();
+}
