@@ -6,9 +6,12 @@
 #include "gui/views/XGUIControlButtonComponent.h"
 #include "gui/views/XGUIControlComponent.h"
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/views/XGUIControlLedComponent.h"
+#include "gui/views/XGUIControlMeterComponent.h"
 #include "gui/widgets/XDragAndDropData.h"
 #include "panels/XControlButtonComponent.h"
 #include "panels/XControlDialComponent.h"
+#include "panels/XControlMeterComponent.h"
 #include "model/XDSPTavrinParameterID.h"
 
 #include "XScopedDefinitionLibraries.h"
@@ -288,4 +291,81 @@ namespace
 
     const ScreenshotRegistration dialTypes ("views_dial_types", [] { return std::make_unique<DialTypeSheet>(); });
     const ScreenshotRegistration buttonTypes ("views_button_types", [] { return std::make_unique<ButtonTypeSheet>(); });
+
+    /** The four meter types at 70 % of 0..100, and LEDs below and above
+        their threshold. */
+    class MeterAndLedSheet final : public juce::Component
+    {
+    public:
+        MeterAndLedSheet()
+        {
+            XGUIStyle::XbuildSharedResources();
+            setSize (540, 230);
+
+            struct Place { int type, x, y, w, h; };
+
+            for (const auto& p : { Place { 1, 20, 10, 50, 150 }, Place { 3, 90, 10, 50, 150 },
+                                   Place { 2, 160, 10, 180, 60 }, Place { 4, 160, 100, 180, 60 } })
+            {
+                auto& model = *meters.add (std::make_unique<XControlMeterComponent>());
+                model.XobjectInitialize();
+                model.XsetPropertyValue (87, p.type);
+                model.XsetPropertyValue (7, "lightsteelblue");
+                model.XsetPropertyValue (9, "black");
+                model.setPosition (p.x, p.y);
+                model.setSize (p.w, p.h);
+                bindToPictureModule (model, 1);
+
+                placeWidget (*this, display, meterWidgets, model);
+                model.XsetControlValue (70);
+                captions.push_back ({ "Type " + juce::String (p.type), juce::Rectangle<int> (p.x, p.y + p.h + 2, p.w, 14) });
+            }
+
+            for (int i = 0; i < 2; ++i)
+            {
+                auto& model = *leds.add (std::make_unique<XControlLedComponent>());
+                model.XobjectInitialize();
+                model.XsetPropertyValue (7, "lightsteelblue");
+                model.XsetPropertyValue (9, "black");
+                model.XsetPropertyValue (29, 50);
+                model.XsetPropertyValue (30, i == 0 ? "red" : "lime");
+                model.setPosition (370, 20 + i * 50);
+                model.setSize (110, 30);
+                bindToPictureModule (model, 1);
+
+                placeWidget (*this, display, ledWidgets, model);
+                model.XsetControlValue (i == 0 ? 30 : 60);
+                captions.push_back ({ i == 0 ? "LED off (30 %)" : "LED on (60 %)",
+                                      juce::Rectangle<int> (370, 52 + i * 50, 130, 14) });
+            }
+        }
+
+        ~MeterAndLedSheet() override
+        {
+            meterWidgets.clear();
+            ledWidgets.clear();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xffd8dde2));
+            g.setColour (juce::Colours::black);
+            g.setFont (12.0f);
+
+            for (const auto& [text, area] : captions)
+                g.drawText (text, area, juce::Justification::centred);
+        }
+
+    private:
+        XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", pictureModule };
+        OperatingDisplay display { *this };
+        juce::OwnedArray<XControlMeterComponent> meters;
+        juce::OwnedArray<XControlLedComponent> leds;
+        juce::OwnedArray<XGUIControlMeterComponent> meterWidgets;
+        juce::OwnedArray<XGUIControlLedComponent> ledWidgets;
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
+    };
+
+    const ScreenshotRegistration meterTypes ("views_meters_and_leds", [] { return std::make_unique<MeterAndLedSheet>(); });
 }
