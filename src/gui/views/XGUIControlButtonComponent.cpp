@@ -323,7 +323,7 @@ juce::Rectangle<float> XGUIControlButtonComponent::getBorderArea() const
     return getBorderColour().isTransparent() ? bounds : bounds.reduced (1.0f);
 }
 
-void XGUIControlButtonComponent::applyLookFill (XControlButtonComponent&)
+void XGUIControlButtonComponent::applyLookFill()
 {
     const bool on = isOn();
     const auto state = on ? getComponentColour() : offColour;
@@ -355,7 +355,7 @@ void XGUIControlButtonComponent::paint (juce::Graphics& g)
         return;
     }
 
-    applyLookFill (*button);
+    applyLookFill();
     XGUIControlComponent::paint (g);
 
     const auto area = getBorderArea();

@@ -83,7 +83,7 @@ private:
     void pressMomentary();
     void releaseMomentary();
     void readImages (XControlButtonComponent& button);
-    void applyLookFill (XControlButtonComponent& button);
+    void applyLookFill();
     juce::Rectangle<float> getBorderArea() const;
 
     Clock clock;
