@@ -8,6 +8,7 @@
 #include "dante/XDanteClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/canvas/XCanvasClasses.h"
 #include "gui/widgets/XLookAndFeel.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
@@ -40,6 +41,7 @@ void HarborlineApplication::initialise (const juce::String&)
     // The factory builds only the classes their libraries have registered.
     XregisterModelClasses();
     XregisterContainerClasses();
+    XregisterCanvasClasses();
     XregisterSchematicClasses();
     XregisterCompileClasses();
     XregisterControlLogicClasses();

@@ -120,6 +120,7 @@ void XIO::XobjectInitialize()
     baseLabel = {};
     typeIndex = 0;
     cardSlotNumber = -1;
+    selectionOffset = 0;
 
     // Initialisation follows construction: nothing is attached yet, and
     // whatever might be belongs to someone else.

@@ -326,6 +326,11 @@ public:
         Set by the device's rebuild; not saved. */
     int getCardSlotNumber() const noexcept                { return cardSlotNumber; }
     void setCardSlotNumber (int newSlot) noexcept         { cardSlotNumber = newSlot; }
+    /** Where the point stands in a group of selected points that a pin drag
+        carries: its number minus that of the first point of the group. Set by
+        the drag; not saved, not copied. */
+    int getSelectionOffset() const noexcept               { return selectionOffset; }
+    void setSelectionOffset (int newOffset) noexcept      { selectionOffset = newOffset; }
     int getGroupType() const noexcept                     { return groupType; }
     void setGroupType (int newGroupType) noexcept         { groupType = newGroupType; }
     int getGroupIndex() const noexcept                    { return groupIndex; }
@@ -393,6 +398,7 @@ private:
     juce::String baseLabel;
     int typeIndex = 0;
     int cardSlotNumber = -1;
+    int selectionOffset = 0;
     int groupType = 0;
     int groupIndex = 0;
     bool connected = false;

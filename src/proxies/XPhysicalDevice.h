@@ -371,6 +371,12 @@ public:
     /** Takes the proxy offline (true) without waiting for its heartbeat to run out. */
     bool XsetDeviceOffline();
 
+    /** Asks the compact devices to report their device information anew (the
+        compact service's request), so that a device back from a firmware
+        recovery is read again; false without a compact-family proxy or when
+        the request was not sent. */
+    bool XrequestDeviceInfoRefresh();
+
     /** The proxy's check of the login password; "Devices.xml" is rewritten
         in every case, so the stored LOCAL_PASS follows. */
     bool XsetLocalPassword (const juce::String& password, bool skipCheck);

@@ -17,6 +17,7 @@
 #include "proxies/XRackPanelProxies.h"
 #include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
 
 namespace
 {
@@ -220,6 +221,11 @@ bool XHalvoranPhysicalDevice::XsetDeviceOffline()
 
     proxy->XsetOnlineFlag (false);
     return true;
+}
+
+bool XHalvoranPhysicalDevice::XrequestDeviceInfoRefresh()
+{
+    return getFamilyProxy() != nullptr && XHalvoranService::getInstance().XsendDeviceInfoRequest();
 }
 
 bool XHalvoranPhysicalDevice::XsetLocalPassword (const juce::String& password, bool skipCheck)

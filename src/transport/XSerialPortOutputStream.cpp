@@ -11,6 +11,8 @@ namespace
     constexpr int waitMilliseconds = 100;
     constexpr int stopMilliseconds = 1000;
     constexpr int secondStopMilliseconds = 500;
+    constexpr int drainMilliseconds = 500;
+    constexpr int drainStallMilliseconds = 100;
 }
 
 XSerialPortOutputStream::XSerialPortOutputStream (XSerialPort& serialPort)
@@ -22,6 +24,7 @@ XSerialPortOutputStream::XSerialPortOutputStream (XSerialPort& serialPort)
 
 XSerialPortOutputStream::~XSerialPortOutputStream()
 {
+    sendWhatIsQueued();
     signalThreadShouldExit();
     wakeUp.signal();
     stopThread (stopMilliseconds);
@@ -58,6 +61,32 @@ juce::int64 XSerialPortOutputStream::getPosition()
 bool XSerialPortOutputStream::setPosition (juce::int64)
 {
     return false;
+}
+
+void XSerialPortOutputStream::sendWhatIsQueued()
+{
+    // A proxy closes or reopens the port right after its last command: that
+    // command must reach the line, or the device never hears it.
+    const auto start = juce::Time::getMillisecondCounter();
+    auto lastProgress = start;
+    int left = pending.size();
+
+    while (left > 0 && isThreadRunning() && port.hasHandle())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - start >= (juce::uint32) drainMilliseconds || now - lastProgress >= (juce::uint32) drainStallMilliseconds)
+            return;
+
+        wakeUp.signal();
+        juce::Thread::sleep (1);
+
+        if (const int nowLeft = pending.size(); nowLeft < left)
+        {
+            left = nowLeft;
+            lastProgress = juce::Time::getMillisecondCounter();
+        }
+    }
 }
 
 //==============================================================================

@@ -11,8 +11,9 @@
 
     A line held back (by CTS or an XOFF, or a peer that reads nothing) keeps
     the bytes queued; the thread waits for it in 100 ms steps and notices a
-    stop between them. Bytes still queued when the stream is deleted are
-    dropped.
+    stop between them. Deleting the stream first lets the thread send what
+    is queued while the line takes it (at most 500 ms, and no longer than
+    100 ms without progress); what is left then is dropped.
 
     Ownership: the caller owns the stream and the port, and deletes the stream
     first. The thread starts with the stream and ends when the stream is
@@ -30,7 +31,8 @@ public:
     /** Starts the writer thread on the port, which it does not own. */
     explicit XSerialPortOutputStream (XSerialPort& port);
 
-    /** Stops the thread (1000 ms, then 500 ms more) and drops unsent bytes. */
+    /** Sends what the line takes of the queue, then stops the thread (1000 ms,
+        then 500 ms more) and drops the rest. */
     ~XSerialPortOutputStream() override;
 
     //==============================================================================
@@ -55,6 +57,9 @@ private:
         within 100 ms; false when it said it was ready but took none (a
         hung-up line). */
     bool sendOnce (int descriptor);
+
+    /** Waits while the thread sends the queue, within the bounds above. */
+    void sendWhatIsQueued();
 
     XSerialPort& port;
     SerialByteQueue pending;

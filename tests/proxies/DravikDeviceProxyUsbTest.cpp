@@ -509,8 +509,7 @@ TEST_F (DravikDeviceProxyUsb, TheCpuBoardGetsItsProgramItsFlashAndTheRecoveryBoo
             speeds.push_back (B57600);
 
         pty.send ("U-Boot 2020\r\nHit any key to stop autoboot: ");
-        // Generous: a loaded two-core machine has starved the proxy's thread for seconds.
-        afterPrompt = pty.receive (5 + 12, 20000);
+        afterPrompt = pty.receive (5 + 12);
     });
 
     EXPECT_TRUE (proxy->xprocessDravikUSBDSPFirmwareUpgrade (portDescription,

@@ -12,6 +12,7 @@
 #include "identity/XDravikDeviceID.h"
 #include "identity/XDanteDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "services/XHalvoranService.h"
 
 #include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"
@@ -280,6 +281,23 @@ namespace
               [] (auto& d) { return d.XloadPelmaConfig (panel, "Lobby"); }, 19, 2 },
         };
     }
+}
+
+TEST (PhysicalDeviceCommands, AnInformationRefreshIsTheCompactServicesRequest)
+{
+    XIP232DeviceProxy bridge (std::make_unique<XIP232DeviceID>());
+    XHalvoranPhysicalDevice bridgeDevice (&bridge);
+    XLogCapture log (1);
+    EXPECT_FALSE (bridgeDevice.XrequestDeviceInfoRefresh());
+    EXPECT_FALSE (log.hasMessage ("XHalvoranService->XsendDeviceInfoRequest: UDP Client not available. Send Aborted!"))
+        << "a device of another family asks nothing";
+
+    // The service's clients are not running here: the request reaches it and is refused.
+    CompactProxy proxy (compactIdentity());
+    XHalvoranPhysicalDevice device (&proxy);
+    EXPECT_FALSE (device.XrequestDeviceInfoRefresh());
+    EXPECT_TRUE (log.hasMessage ("XHalvoranService->XsendDeviceInfoRequest: UDP Client not available. Send Aborted!"));
+    XHalvoranService::deleteInstance();
 }
 
 TEST (PhysicalDeviceCommands, PanelLoadsQueueTheirProxysCommandThenMarkTheDeviceBusy)

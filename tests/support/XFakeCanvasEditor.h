@@ -7,8 +7,8 @@
 
 /**
     An editor as canvas objects see it, for tests of canvas objects: a plain
-    canvas component, children kept in a list (it registers as their
-    listener through the given one), the model children a test names by
+    canvas component, children kept in a list and shown on the canvas (it
+    registers as their listener through the given one), the model children a test names by
     component identifier, and an editing mode and selection count the test
     sets. It is an object of the model, so a canvas object can hold it as its
     owning container. Header only: the test program links the canvas library.
@@ -25,12 +25,20 @@ public:
     void addCanvasChild (XGUIComponent* object) override
     {
         children.addIfNotAlreadyThere (object);
+
+        if (auto* shown = dynamic_cast<juce::Component*> (object); shown != nullptr && shown->getParentComponent() != &canvas)
+            canvas.addAndMakeVisible (shown);
+
         object->XaddGUIComponentListener (listener);
     }
 
     void removeCanvasChild (XGUIComponent* object) override
     {
         children.removeFirstMatchingValue (object);
+
+        if (auto* shown = dynamic_cast<juce::Component*> (object); shown != nullptr && shown->getParentComponent() == &canvas)
+            canvas.removeChildComponent (shown);
+
         object->XremoveGUIComponentListener (listener);
     }
 

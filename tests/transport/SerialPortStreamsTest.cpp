@@ -235,6 +235,20 @@ TEST_F (SerialStreams, WritesReturnAtOnceAndLeaveInOrderInPiecesOfAtMost128)
     EXPECT_FALSE (output.setPosition (0));
 }
 
+TEST_F (SerialStreams, DeletingTheOutputRightAfterAWriteStillSendsIt)
+{
+    // A proxy's last command goes out just before it closes or reopens the port.
+    for (int round = 0; round < 20; ++round)
+    {
+        auto output = std::make_unique<XSerialPortOutputStream> (*port);
+        const auto sent = patternBytes (300, (unsigned) round);
+        EXPECT_TRUE (output->write (sent.data(), sent.size()));
+        output.reset();
+
+        EXPECT_TRUE (pty.receive (sent.size(), 2000) == sent) << "round " << round;
+    }
+}
+
 TEST_F (SerialStreams, DeletingTheOutputDropsPendingBytesAtOnceWhileTheDeviceReadsNothing)
 {
     XLogCapture log (XUtility::XlogDebug);

@@ -165,6 +165,9 @@ protected:
     int textTop = 0;
 
     void setFillColour (juce::Colour colour) noexcept       { fillColour = colour; }
+
+    /** A transparent colour draws no border. */
+    void setBorderColour (juce::Colour colour) noexcept     { borderColour = colour; }
     void setRadialFill (bool radial, juce::Colour outerColour) noexcept
     {
         radialFill = radial;

@@ -61,6 +61,7 @@ namespace
         colours.danteCrosspointActive = C::lime;
         colours.danteCrosspointRemoved = C::red.withAlpha (0.4f);
         colours.systemModuleFill = juce::Colour (0xFF808080);
+        colours.networkTile = juce::Colour (0xFF57578E);
         return colours;
     }
 

@@ -67,6 +67,7 @@ public:
         juce::Colour systemCable, networkCable, selectedCable;
         juce::Colour danteCrosspointActive, danteCrosspointRemoved;
         juce::Colour systemModuleFill;
+        juce::Colour networkTile;
     };
 
     /** Finds an embedded resource: its bytes and size, or null and size 0. */

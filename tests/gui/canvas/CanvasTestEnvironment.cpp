@@ -1,11 +1,12 @@
 #include "containers/XContainerClasses.h"
+#include "gui/canvas/XCanvasClasses.h"
 #include "model/XModelClasses.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    /** The model and container classes that the canvas tests make through the factory. */
+    /** The model, container and canvas classes that the canvas tests make through the factory. */
     class CanvasTestEnvironment final : public ::testing::Environment
     {
     public:
@@ -13,6 +14,7 @@ namespace
         {
             XregisterModelClasses();
             XregisterContainerClasses();
+            XregisterCanvasClasses();
         }
     };
 
