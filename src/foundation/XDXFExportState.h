@@ -38,6 +38,12 @@ struct XDXFExportState
         mirrored about it (drawing y = origin y - model y). */
     static constexpr int pageOriginY = 50;
 
+    /** The folder of the drawing being written and its file name without the
+        extension: its pictures go to <folder>/<base name>_images. Set by the
+        export driver for each drawing. */
+    juce::File targetFolder;
+    juce::String baseName;
+
     /** The pictures of the drawing being written; see XUtility::XfindOrAddDXFImageDef. */
     juce::OwnedArray<XDXFImageDef> imageDefinitions;
 };

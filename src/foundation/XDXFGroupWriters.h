@@ -18,7 +18,9 @@ namespace XUtility
         write no true-colour group. */
     constexpr juce::uint32 XdxfNoColour = 0xFF000000;
 
-    /** CR LF, then the text as UTF-8 (a line feed inside it becomes CR LF). */
+    /** CR LF, then the text as UTF-8 on one line: carriage return, line
+        feed and tab inside it are written as "^M", "^J" and "^I", and "^"
+        itself as "^ ", the caret notation DXF readers turn back. */
     bool XwriteDXFString (juce::OutputStream& stream, const juce::String& text);
 
     /** CR LF, then the value in decimal ("-" in front of negatives). */
@@ -30,7 +32,9 @@ namespace XUtility
     bool XwriteDXFFloat (juce::OutputStream& stream, float value);
 
     /** CR LF, then for every character "\U+" and the low 16 bits of its code as
-        four upper-case hexadecimal digits ("Ab" gives "\U+0041\U+0062"). Used
+        four upper-case hexadecimal digits ("Ab" gives "\U+0041\U+0062"); a
+        character beyond U+FFFF, which four digits cannot hold, is written as
+        U+FFFD, the replacement character. Used
         for the text of MTEXT entities, which never carries a raw character. */
     bool XwriteDXFUnicodeText (juce::OutputStream& stream, const juce::String& text);
 }

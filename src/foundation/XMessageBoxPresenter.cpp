@@ -107,3 +107,8 @@ juce::File chooseFileToSave (const juce::String& title, const juce::File& folder
 {
     return chooseThroughPresenter ("chooseFileToSave", XMessageBoxPresenter::FileMode::save, title, folder, pattern);
 }
+
+juce::File chooseDirectory (const juce::String& title, const juce::File& folder)
+{
+    return chooseThroughPresenter ("chooseDirectory", XMessageBoxPresenter::FileMode::directory, title, folder, {});
+}

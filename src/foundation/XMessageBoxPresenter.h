@@ -50,7 +50,8 @@ public:
     enum class FileMode
     {
         open,   // one existing file
-        save    // a new or existing file; choosing an existing one asks before overwriting
+        save,       // a new or existing file; choosing an existing one asks before overwriting
+        directory   // an existing folder; the pattern is not used
     };
 
     virtual ~XMessageBoxPresenter() = default;
@@ -71,7 +72,7 @@ public:
     virtual bool showTextInputBox (const juce::String& title, const juce::String& message,
                                    juce::String& text, bool isPassword) = 0;
 
-    /** Asks for a file, starting in folder and listing the files that match
+    /** Asks for a file (or, in directory mode, a folder), starting in folder and listing the files that match
         pattern ("*.pjxml"); returns it, or a default File when nothing was chosen. */
     virtual juce::File chooseFile (FileMode mode, const juce::String& title,
                                    const juce::File& folder, const juce::String& pattern) = 0;
@@ -118,3 +119,6 @@ juce::File chooseFileToOpen (const juce::String& title, const juce::File& folder
 /** A file to write chosen by the user (an existing one only after the user
     agreed to overwrite it), or a default File when none was. */
 juce::File chooseFileToSave (const juce::String& title, const juce::File& folder, const juce::String& pattern);
+
+/** An existing folder chosen by the user, or a default File when none was. */
+juce::File chooseDirectory (const juce::String& title, const juce::File& folder);

@@ -3,7 +3,12 @@
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionKeyTables.h"
 #include "model/XDefinitionXMLNames.h"
+#include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
+
+#include <array>
+#include <bitset>
+#include <map>
 
 namespace A = XDefinitionXMLNames::Attributes;
 namespace E = XDefinitionXMLNames::Elements;
@@ -13,21 +18,74 @@ namespace
 {
     constexpr int keysPerGroup = XDefinitionKeys::XnumConnectivityTypes * XDefinitionKeys::XnumConnectivityDirections;
 
+    // Counts run from 1 to the number of count flags.
     void appendRange (juce::Array<int>& choices, juce::StringArray& texts, int first, int last)
     {
+        // Shared texts: most definitions list the same 64 counts.
+        static const auto countTexts = []
+        {
+            std::array<juce::String, XDefinitionKeys::XnumCountFlags + 1> made;
+
+            for (size_t count = 0; count < made.size(); ++count)
+                made[count] = juce::String ((int) count);
+
+            return made;
+        }();
+
         for (int count = first; count <= last; ++count)
         {
             choices.add (count);
-            texts.add (juce::String (count));
+            texts.add (countTexts[(size_t) count]);
         }
     }
 
-    template <size_t size>
-    void appendFlaggedCounts (const juce::XmlElement& io, const std::array<juce::String, size>& flagKeys,
+    /** What an IO element says in attributes named from the key tables, read
+        in one pass over its attributes: asking for each of the 240 count names
+        and 256 count flags by name walked all of them every time. As a lookup
+        by name would, the first attribute of a name counts. */
+    struct IOAttributes
+    {
+        std::map<int, juce::String> counts;                 // by connectivity key
+        std::bitset<XDefinitionKeys::XnumCountFlags> inputFlags, outputFlags;
+    };
+
+    IOAttributes readIOAttributes (const juce::XmlElement& io)
+    {
+        using Key = XDefinitionKeys::XIOAttributeKey;
+        IOAttributes read;
+        std::bitset<XDefinitionKeys::XnumCountFlags> inputSeen, outputSeen;
+
+        const auto readFlag = [] (const juce::String& value, std::bitset<XDefinitionKeys::XnumCountFlags>& seen,
+                                  std::bitset<XDefinitionKeys::XnumCountFlags>& flags, int index)
+        {
+            if (! seen[(size_t) index])
+                flags[(size_t) index] = value == XObjectXMLNames::Values::trueText;
+
+            seen[(size_t) index] = true;
+        };
+
+        for (int i = 0; i < io.getNumAttributes(); ++i)
+        {
+            const auto key = XDefinitionKeys::XfindIOAttributeKey (io.getAttributeName (i));
+
+            switch (key.kind)
+            {
+                case Key::connectivityCount:    read.counts.emplace (key.index, io.getAttributeValue (i)); break;
+                case Key::inputFlag:            readFlag (io.getAttributeValue (i), inputSeen, read.inputFlags, key.index); break;
+                case Key::outputFlag:           readFlag (io.getAttributeValue (i), outputSeen, read.outputFlags, key.index); break;
+                case Key::none:
+                default:                        break;
+            }
+        }
+
+        return read;
+    }
+
+    void appendFlaggedCounts (const std::bitset<XDefinitionKeys::XnumCountFlags>& flags,
                               juce::Array<int>& choices, juce::StringArray& texts)
     {
-        for (size_t i = 0; i < size; ++i)
-            if (XreadFlag (io, flagKeys[i]))
+        for (size_t i = 0; i < flags.size(); ++i)
+            if (flags[i])
                 appendRange (choices, texts, (int) i + 1, (int) i + 1);
     }
 }
@@ -52,15 +110,12 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
     inputOutputOffset = XreadInteger (io, A::inputOutputOffset);
 
     const auto& countNames = XDefinitionKeys::XgetConnectivityKeys();
+    const auto read = readIOAttributes (io);
 
-    for (int key = 0; key < XDefinitionKeys::XnumConnectivityKeys; ++key)
+    for (const auto& [key, countText] : read.counts)
     {
         const auto& countName = countNames[(size_t) key];
-
-        if (! io.hasAttribute (countName))
-            continue;
-
-        const auto count = XreadInteger (io, countName);
+        const auto count = XUtility::XreadLeadingInteger (countText);
 
         if (count <= 0)
             continue;
@@ -102,12 +157,12 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
     else if (XreadFlag (io, A::inputs2To64))
         appendRange (inputChoices, inputTexts, 2, 64);
     else
-        appendFlaggedCounts (io, XDefinitionKeys::XgetInputFlagKeys(), inputChoices, inputTexts);
+        appendFlaggedCounts (read.inputFlags, inputChoices, inputTexts);
 
     if (XreadFlag (io, A::outputs1To64))
         appendRange (outputChoices, outputTexts, 1, 64);
     else
-        appendFlaggedCounts (io, XDefinitionKeys::XgetOutputFlagKeys(), outputChoices, outputTexts);
+        appendFlaggedCounts (read.outputFlags, outputChoices, outputTexts);
 }
 
 // A kind's points get keys of their own however many points it has, so that

@@ -20,10 +20,15 @@ juce::String XDefinitionAttributes::XreadText (const juce::XmlElement& element, 
 
 int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
 {
-    if (! element.hasAttribute (name))
-        return defaultValue;
+    const auto& value = element.getStringAttribute (name);
 
-    return XUtility::XreadLeadingInteger (element.getStringAttribute (name));
+    // An absent attribute and an empty one both read as an empty text; only
+    // a default other than 0 (the number of an empty text) needs a second
+    // walk over the attributes to tell them apart.
+    if (value.isNotEmpty() || defaultValue == 0)
+        return XUtility::XreadLeadingInteger (value);
+
+    return element.hasAttribute (name) ? XUtility::XreadLeadingInteger (value) : defaultValue;
 }
 
 int XDefinitionAttributes::XreadInteger (const juce::XmlElement& element, const XObjectXMLKey& key, int defaultValue)

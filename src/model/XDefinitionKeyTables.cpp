@@ -2,6 +2,8 @@
 
 #include "model/XObjectXMLNames.h"
 
+#include <unordered_map>
+
 namespace
 {
     // A table of prefix + n, for n from the first number on.
@@ -56,6 +58,28 @@ const std::array<juce::String, XDefinitionKeys::XnumCountFlags>& XDefinitionKeys
 {
     static const auto keys = makeNumberedKeys<XnumCountFlags> ("OUT_", 1);
     return keys;
+}
+
+XDefinitionKeys::XIOAttributeKey XDefinitionKeys::XfindIOAttributeKey (const juce::String& name)
+{
+    static const auto entries = []
+    {
+        std::unordered_map<juce::String, XIOAttributeKey> table;
+
+        const auto addAll = [&table] (const auto& keys, XIOAttributeKey::Kind kind)
+        {
+            for (size_t i = 0; i < keys.size(); ++i)
+                table.emplace (keys[i], XIOAttributeKey { kind, (int) i });
+        };
+
+        addAll (XgetConnectivityKeys(), XIOAttributeKey::connectivityCount);
+        addAll (XgetInputFlagKeys(), XIOAttributeKey::inputFlag);
+        addAll (XgetOutputFlagKeys(), XIOAttributeKey::outputFlag);
+        return table;
+    }();
+
+    const auto found = entries.find (name);
+    return found != entries.end() ? found->second : XIOAttributeKey {};
 }
 
 const std::array<juce::String, XDefinitionKeys::XnumFrequencyFlags>& XDefinitionKeys::XgetFrequencyFlagKeys()

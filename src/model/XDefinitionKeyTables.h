@@ -38,6 +38,20 @@ namespace XDefinitionKeys
     const std::array<juce::String, XnumCountFlags>& XgetInputFlagKeys();
     const std::array<juce::String, XnumCountFlags>& XgetOutputFlagKeys();
 
+    /** What an attribute name of an IO element stands for among the tables
+        above: a connectivity count (index as in XgetConnectivityKeys), an input
+        or output count flag (entry n - 1 flags count n), or none of them. */
+    struct XIOAttributeKey
+    {
+        enum Kind { none, connectivityCount, inputFlag, outputFlag };
+
+        Kind kind = none;
+        int index = -1;
+    };
+
+    /** The table entry an attribute name is, found by the whole name at once. */
+    XIOAttributeKey XfindIOAttributeKey (const juce::String& name);
+
     /** "FRQ_1" to "FRQ_32" and "DELAY_1" to "DELAY_8": entry n - 1 is choice n. */
     const std::array<juce::String, XnumFrequencyFlags>& XgetFrequencyFlagKeys();
     const std::array<juce::String, XnumDelayFlags>& XgetDelayFlagKeys();

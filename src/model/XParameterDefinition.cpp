@@ -148,7 +148,10 @@ void XParameterDefinition::xderiveDisplayFormat()
     }
 
     displayDecimals = (decimals >= 1 && decimals <= 3) ? decimals : 0;
-    displayFormat = "%." + juce::String (displayDecimals) + "f";
+
+    // Shared texts: every parameter of the libraries derives its format, twice.
+    static const juce::String formats[] = { "%.0f", "%.1f", "%.2f", "%.3f" };
+    displayFormat = formats[displayDecimals];
 }
 
 double XParameterDefinition::xgetPowerOfPrecision() const noexcept

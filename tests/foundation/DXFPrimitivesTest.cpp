@@ -120,10 +120,29 @@ TEST (DXFValues, EveryLineIsPrecededByCarriageReturnLineFeed)
     EXPECT_TRUE (XUtility::XwriteDXFInt (out, 0));
     EXPECT_TRUE (XUtility::XwriteDXFString (out, "LINE"));
     EXPECT_TRUE (XUtility::XwriteDXFInt (out, -42));
-    EXPECT_TRUE (XUtility::XwriteDXFString (out, "two\nlines"));
     EXPECT_TRUE (XUtility::XwriteDXFString (out, ""));
 
-    EXPECT_EQ (out.toString(), "\r\n0\r\nLINE\r\n-42\r\ntwo\r\nlines\r\n");
+    EXPECT_EQ (out.toString(), "\r\n0\r\nLINE\r\n-42\r\n");
+}
+
+TEST (DXFValues, BreaksAndTabsInsideAValueStayOnItsLine)
+{
+    struct Case { const char* text; const char* written; };
+    const Case cases[] = {
+        { "two\nlines",      "two^Jlines" },
+        { "dos\r\nbreak",    "dos^M^Jbreak" },
+        { "a\tb",            "a^Ib" },
+        { "x^2",             "x^ 2" },
+        { "^J",              "^ J" },      // a caret already in the text stays a caret
+        { "plain",           "plain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (XUtility::XwriteDXFString (out, c.text));
+        EXPECT_EQ (out.toString(), juce::String ("\r\n") + c.written) << c.text;
+    }
 }
 
 TEST (DXFValues, FloatsUseTheShortestGeneralForm)
@@ -150,7 +169,7 @@ TEST (DXFValues, UnicodeTextEscapesEveryCharacterInSixteenBits)
         { "",                                                    "" },
         { "a b\n",                                               "\\U+0061\\U+0020\\U+0062\\U+000A" },
         { juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")),    "\\U+00E9" },
-        { juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x98\x80")), "\\U+F600" },   // U+1F600 cut to 16 bits
+        { juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x98\x80")), "\\U+FFFD" },   // beyond four digits
     };
 
     for (const auto& c : cases)

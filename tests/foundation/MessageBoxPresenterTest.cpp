@@ -82,7 +82,10 @@ TEST (MessageBoxPresenter, TheThreeWayQuestionTextInputAndFileChoiceReachThePres
     const juce::File home ("/home/someone");
     EXPECT_EQ (chooseFileToSave ("Save to", home, "*.pjxml"), juce::File ("/tmp/chosen.pjxml"));
     EXPECT_EQ (chooseFileToOpen ("Open", home, "*.img"), juce::File());
-    ASSERT_EQ (presenter.fileChoices.size(), 2u);
+    EXPECT_EQ (chooseDirectory ("Folder", home), juce::File());
+    ASSERT_EQ (presenter.fileChoices.size(), 3u);
+    EXPECT_EQ (presenter.fileChoices[2].mode, XMessageBoxPresenter::FileMode::directory);
+    EXPECT_EQ (presenter.fileChoices[2].title, "Folder");
     EXPECT_EQ (presenter.fileChoices[0].mode, XMessageBoxPresenter::FileMode::save);
     EXPECT_EQ (presenter.fileChoices[1].mode, XMessageBoxPresenter::FileMode::open);
     EXPECT_EQ (presenter.fileChoices[1].folder, home);

@@ -147,6 +147,22 @@ TEST (ConnectivityDefinition, AKindGivenTwiceKeepsTheFirstAndLogsTheName)
     EXPECT_EQ (definition->XgetInputOutputOffset(), 0) << "the later element overwrites the offset";
 }
 
+TEST (ConnectivityDefinition, ARepeatedAttributeCountsByItsFirstValueAndCountsAreTakenInKeyOrder)
+{
+    XLogCapture log (1);
+    const auto definition = load ("<IO G_2_T_0_OUT=\"5000\" G_1_T_0_IN=\"9000\" G_1_T_0_IN=\"2\" G_0_T_1_IN=\"3\" "
+                                  "G_0_T_1_IN=\"1\" IN_3=\"TRUE\" IN_3=\"no\" OUT_5=\"no\" OUT_5=\"TRUE\"/>");
+    ASSERT_NE (definition, nullptr);
+
+    EXPECT_EQ (log.getMessages(), juce::StringArray ({
+        "XConnectivityObjectDefinition->XloadXML: IO dimension count out of range for :G_1_T_0_IN. Skipping!",
+        "XConnectivityObjectDefinition->XloadXML: IO dimension count out of range for :G_2_T_0_OUT. Skipping!" }));
+    EXPECT_EQ (definition->XgetIOCount (1, 0, IN), 0) << "the later, valid value is never read";
+    EXPECT_EQ (definition->XgetIOCount (0, 1, IN), 3);
+    EXPECT_EQ (definition->XgetInputChannelChoices(), juce::Array<int> ({ 3 }));
+    EXPECT_TRUE (definition->XgetOutputChannelChoices().isEmpty());
+}
+
 TEST (ConnectivityDefinition, ACountAboveTheBoundIsLeftOutWithItsLabels)
 {
     ASSERT_EQ (XDefinitionAttributes::maxPointCount, 4096);

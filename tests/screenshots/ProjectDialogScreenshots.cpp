@@ -7,6 +7,7 @@
 #include "gui/dialogs/XConsolePresetDetailDialog.h"
 #include "gui/dialogs/XConsolePresetManagerDialog.h"
 #include "gui/dialogs/XConsoleProjectPasswordDialog.h"
+#include "gui/dialogs/XConsoleProjectPrintDialog.h"
 #include "model/XModelClasses.h"
 
 #include "XFakeDSPProjectDevice.h"
@@ -120,6 +121,33 @@ namespace
         picture->document.XsetDocumentNumber ("HH-002");
         picture->document.XsetDocumentDate ("2026-12-13");
         picture->dialog.XsetDocument (&project, &picture->document);
+        picture->fitDialog();
+        return picture;
+    });
+
+    /** A device's DSP schematic for the drawing list: a document with the schematic's kind bit. */
+    class SchematicPicture : public XDocumentContainer
+    {
+    public:
+        bool XisContainerKindInMask (int kindMask) const override  { return (kindMask & 2) != 0; }
+    };
+
+    const ScreenshotRegistration drawingExport ("dialogs_project_drawing_export", []
+    {
+        auto picture = std::make_unique<ProjectDialogPicture<XConsoleProjectPrintDialog>>();
+
+        for (const auto* name : { "Stage Rack", "Lobby Unit" })
+        {
+            auto& device = picture->addDevice (name);
+            auto schematic = std::make_unique<SchematicPicture>();
+            schematic->XsetParentObject (&device);
+            device.XaddChild (std::move (schematic));
+        }
+
+        picture->dialog.XsetProject (picture->project.get());
+        picture->dialog.getScreen().getDrawingToggles()[2]->setToggleState (false, juce::dontSendNotification);
+        auto& format = picture->dialog.getScreen().getFormatChoice();
+        format.setSelectedId (XConsoleProjectPrintScreen::dxfFormat, juce::sendNotificationSync);
         picture->fitDialog();
         return picture;
     });

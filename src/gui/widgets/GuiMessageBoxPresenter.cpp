@@ -37,7 +37,8 @@ juce::File GuiMessageBoxPresenter::chooseFile (FileMode mode, const juce::String
 {
     juce::FileChooser chooser (title, folder, pattern);
 
-    const bool chosen = mode == FileMode::save ? chooser.browseForFileToSave (true)
-                                               : chooser.browseForFileToOpen();
+    const bool chosen = mode == FileMode::save      ? chooser.browseForFileToSave (true)
+                      : mode == FileMode::directory ? chooser.browseForDirectory()
+                                                    : chooser.browseForFileToOpen();
     return chosen ? chooser.getResult() : juce::File();
 }

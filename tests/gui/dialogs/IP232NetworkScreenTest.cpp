@@ -4,29 +4,9 @@
 
 namespace
 {
-    using Screen = XIP232DeviceSetupNetworkScreen;
-
-    class IP232NetworkScreen : public IP232SetupTest
+    class IP232NetworkScreen : public IP232ScreenTest<XIP232DeviceSetupNetworkScreen>
     {
     protected:
-        IP232NetworkScreen() { screen.setSize (600, 10); }
-
-        void attach (XBridgeSetupDevice& bridge, bool online = true)
-        {
-            bridge.setOnline (online);
-            screen.XsetPhysicalDevice (bridge.device.get());
-            boxes.shown.clear();
-        }
-
-        void click (juce::Button& button)   { screen.buttonClicked (&button); }
-
-        /** The field tells its listeners of Return through the message loop. */
-        static void pressReturn (juce::TextEditor& field)
-        {
-            field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpFor (20);
-        }
-
         juce::String text (Screen::Field field)     { return screen.getField (field).getText(); }
 
         /** Starts editing, types the four fields and presses "Apply". */
@@ -64,8 +44,6 @@ namespace
                            juce::Colour (0xffaaaaaa)) << name << ", field " << field;
             }
         }
-
-        Screen screen;
     };
 }
 

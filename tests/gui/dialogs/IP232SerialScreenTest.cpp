@@ -4,29 +4,9 @@
 
 namespace
 {
-    using Screen = XIP232DeviceSetupSerialScreen;
-
-    class IP232SerialScreen : public IP232SetupTest
+    class IP232SerialScreen : public IP232ScreenTest<XIP232DeviceSetupSerialScreen>
     {
     protected:
-        IP232SerialScreen() { screen.setSize (600, 10); }
-
-        void attach (XBridgeSetupDevice& bridge, bool online = true)
-        {
-            bridge.setOnline (online);
-            screen.XsetPhysicalDevice (bridge.device.get());
-            boxes.shown.clear();
-        }
-
-        void click (juce::Button& button)   { screen.buttonClicked (&button); }
-
-        /** The field tells its listeners of Return through the message loop. */
-        static void pressReturn (juce::TextEditor& field)
-        {
-            field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpFor (20);
-        }
-
         /** Chooses an item as the user does, telling the screen. */
         static void choose (juce::ComboBox& box, int id)
         {
@@ -48,8 +28,6 @@ namespace
             return { screen.getDataSizeBox().getSelectedId(), screen.getStopBitsBox().getSelectedId(),
                      screen.getParityBox().getSelectedId() };
         }
-
-        Screen screen;
     };
 }
 

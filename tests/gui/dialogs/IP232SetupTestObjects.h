@@ -7,6 +7,7 @@
 #include "XFakeMessageBoxPresenter.h"
 #include "XFakeTextLookup.h"
 #include "XQueueRecordingProxy.h"
+#include "../widgets/WidgetTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,32 @@ protected:
     juce::ScopedJuceInitialiser_GUI gui;
     XFakeTextLookup texts;
     XFakeMessageBoxPresenter boxes;
+};
+
+/** A bridge screen of one kind, 600 wide, and the user's gestures on it. */
+template <class ScreenType>
+class IP232ScreenTest : public IP232SetupTest
+{
+protected:
+    using Screen = ScreenType;
+
+    IP232ScreenTest() { screen.setSize (600, 10); }
+
+    void attach (XBridgeSetupDevice& bridge, bool online = true)
+    {
+        bridge.setOnline (online);
+        screen.XsetPhysicalDevice (bridge.device.get());
+        boxes.shown.clear();
+    }
+
+    void click (juce::Button& button)   { screen.buttonClicked (&button); }
+
+    /** The field tells its listeners of Return through the message loop. */
+    static void pressReturn (juce::TextEditor& field)
+    {
+        field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpFor (20);
+    }
+
+    Screen screen;
 };
