@@ -1,8 +1,11 @@
 // The compile of a project of 20 rack DSP devices with 50 modules each, by
-// the number of project presets its modules store values in (2, 50 and 200,
-// the rack maximum), beside the compile of the same project without presets.
-// Reports the time of both and the peak memory each compile reached above
-// what the process held before it.
+// the number of project presets its modules store values in (2, 50, 100 and
+// 200, the rack maximum), beside the compile of the same project without
+// presets. Reports the time of both, the processor time of the compile
+// measured, the memory its project holds, the peak each compile reached above
+// what the process held before it, and so the peak of a session that holds
+// this project alone: the process before any project, its project and its
+// compile's peak.
 
 #include "support/PairedTiming.h"
 
@@ -12,7 +15,9 @@
 #include "foundation/XSystemSettings.h"
 #include "model/XDefinitionLibraryManager.h"
 
+#include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -71,21 +76,42 @@ namespace
         return -1.0;
     }
 
-    /** Lets the high-water mark start again at what the process holds now. */
-    void resetResidentPeak()
+    /** The bytes the allocator has handed out and not yet been given back. */
+    double heapBytesInUse()
     {
-        std::ofstream ("/proc/self/clear_refs") << "5";
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd);
     }
 
-    /** Runs the compile and answers how far the resident set rose above where it stood before. */
-    template <typename Compile>
-    double peakGrowthOf (Compile&& compile)
+    /** How far the resident set rises above where it stood at start(). */
+    class ResidentPeak
     {
-        resetResidentPeak();
-        const auto before = residentBytes();
-        compile();
-        const auto peak = residentPeakBytes();
-        return before >= 0 && peak >= 0 ? peak - before : -1.0;
+    public:
+        /** Lets the high-water mark start again at what the process holds
+            now, once the allocator has handed back the memory it keeps free:
+            otherwise a compile reusing it would seem to cost nothing. Outside
+            the time measured. */
+        void start()
+        {
+            malloc_trim (0);
+            std::ofstream ("/proc/self/clear_refs") << "5";
+            before = residentBytes();
+        }
+
+        double growth() const
+        {
+            const auto peak = residentPeakBytes();
+            return before >= 0 && peak >= 0 ? peak - before : -1.0;
+        }
+
+    private:
+        double before = -1.0;
+    };
+
+    /** The processor time the process has used, in seconds. */
+    double processorSeconds()
+    {
+        return (double) std::clock() / CLOCKS_PER_SEC;
     }
 
     void presetCompile (benchmark::State& state)
@@ -94,7 +120,11 @@ namespace
         XFakeDiscoveredDeviceRegistry registry;
         const auto presets = (int) state.range (0);
 
+        malloc_trim (0);
+        const auto before = residentBytes();
+        const auto heapBefore = heapBytesInUse();
         XRackProjectBuilder measured (devices, modulesPerDevice, presets);
+        const auto projectBytes = heapBytesInUse() - heapBefore;
         XRackProjectBuilder baseline (devices, modulesPerDevice, 0);
 
         if (measured.getDevices().size() != devices)
@@ -105,14 +135,23 @@ namespace
         XUtility::XcurrentLogLevel = XUtility::XlogNone;
 
         PairedTiming timing (state);
-        double measuredPeak = 0, baselinePeak = 0;
+        double measuredPeak = 0, baselinePeak = 0, processorTime = 0;
         bool compiled = true;
         juce::String message;
 
         for (auto _ : state)
         {
-            timing.baseline ([&] { baselinePeak = juce::jmax (baselinePeak, peakGrowthOf ([&] { compiled = baseline.compileAll (registry, message) && compiled; })); });
-            timing.measure ([&] { measuredPeak = juce::jmax (measuredPeak, peakGrowthOf ([&] { compiled = measured.compileAll (registry, message) && compiled; })); });
+            ResidentPeak peak;
+
+            peak.start();
+            timing.baseline ([&] { compiled = baseline.compileAll (registry, message) && compiled; });
+            baselinePeak = juce::jmax (baselinePeak, peak.growth());
+
+            peak.start();
+            const auto started = processorSeconds();
+            timing.measure ([&] { compiled = measured.compileAll (registry, message) && compiled; });
+            processorTime += processorSeconds() - started;
+            measuredPeak = juce::jmax (measuredPeak, peak.growth());
 
             if (! compiled)
                 break;
@@ -126,9 +165,12 @@ namespace
         state.counters["presets"] = presets;
         state.counters["peak_MB"] = measuredPeak / 1.0e6;
         state.counters["baseline_peak_MB"] = baselinePeak / 1.0e6;
+        state.counters["project_MB"] = projectBytes / 1.0e6;
+        state.counters["session_peak_MB"] = (before + projectBytes + measuredPeak) / 1.0e6;
+        state.counters["compile_cpu_ms"] = 1000.0 * processorTime / (double) state.iterations();
         timing.reportTime();
     }
 }
 
-BENCHMARK (presetCompile)->Arg (2)->Arg (50)->Arg (200)->UseManualTime()->Unit (benchmark::kMillisecond)
+BENCHMARK (presetCompile)->Arg (2)->Arg (50)->Arg (100)->Arg (200)->UseManualTime()->Unit (benchmark::kMillisecond)
     ->Iterations (1);

@@ -365,29 +365,37 @@ bool XSchematicContainer::XsaveSchematicXML (const juce::String& filePath, bool 
         return false;
     }
 
-    juce::MemoryOutputStream content;
+    // The text goes straight into the work file, never whole into memory: with
+    // its modules' presets a design runs to megabytes.
+    bool composed = true;
 
-    if (! writeSchematicFile (content, withValues))
-        return false;
-
-    // The work file stays beside the other work files; the target is replaced whole or not at all.
-    const auto writeContent = [&content] (juce::OutputStream& stream)
+    const auto writeText = [&] (juce::OutputStream& stream)
     {
-        return stream.write (content.getData(), content.getDataSize());
+        composed = writeSchematicFile (stream, withValues);
+        return composed;
     };
 
     workFile.deleteFile();
 
-    if (! XUtility::XsaveFileAtomically (workFile, writeContent))
+    if (! XUtility::XsaveFileAtomically (workFile, writeText))
     {
-        logError ("XSchematicContainer::XsaveSchematicXML: Error creating temp file");
+        if (composed)
+            logError ("XSchematicContainer::XsaveSchematicXML: Error creating temp file");
+
         return false;
     }
+
+    // The work file stays beside the other work files; the target is replaced whole or not at all.
+    const auto copyWorkFile = [&workFile] (juce::OutputStream& stream)
+    {
+        juce::FileInputStream work (workFile);
+        return work.openedOk() && stream.writeFromInputStream (work, -1) == work.getTotalLength();
+    };
 
     const auto target = filePath.isNotEmpty() && juce::File::isAbsolutePath (filePath) ? juce::File (filePath)
                                                                                          : juce::File();
 
-    if (target == juce::File() || target.isDirectory() || ! XUtility::XsaveFileAtomically (target, writeContent))
+    if (target == juce::File() || target.isDirectory() || ! XUtility::XsaveFileAtomically (target, copyWorkFile))
     {
         logError ("XSchematicContainer::XsaveSchematicXML: Error copying temp file");
         return false;

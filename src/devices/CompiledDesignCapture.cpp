@@ -6,7 +6,7 @@
 #include "foundation/XTextLookup.h"
 #include "model/XDSPTavrinSchematic.h"
 
-#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -16,6 +16,24 @@ namespace
         designNotSavedRow = 70,
         internalErrorRow = 71
     };
+
+    // Straight into the design's own buffer: a design whose modules hold many
+    // presets runs to megabytes, which are then read once and copied never.
+    bool readInto (XDSPTavrinSchematic& design, const juce::File& file)
+    {
+        juce::FileInputStream input (file);
+
+        if (input.failedToOpen())
+            return false;
+
+        const auto length = input.getTotalLength();
+
+        if (length < 0 || length > std::numeric_limits<int>::max())
+            return false;
+
+        auto* target = design.XallocateDataBuffer ((size_t) length);
+        return length == 0 || (target != nullptr && input.read (target, (int) length) == (int) length);
+    }
 }
 
 bool CompiledDesignCapture::capture (XSchematicContainer& schematic, const juce::File& designFile, bool withValues,
@@ -40,8 +58,7 @@ bool CompiledDesignCapture::capture (XSchematicContainer& schematic, const juce:
         return false;
     }
 
-    juce::MemoryBlock bytes;
-    const bool read = PanelDeviceSupport::readWholeFile (designFile, bytes);
+    const bool read = readInto (design, designFile);
     designFile.deleteFile();
 
     if (! read)
@@ -50,9 +67,6 @@ bool CompiledDesignCapture::capture (XSchematicContainer& schematic, const juce:
         errorCode = 2;
         return false;
     }
-
-    if (auto* target = design.XallocateDataBuffer (bytes.getSize()))
-        std::memcpy (target, bytes.getData(), bytes.getSize());
 
     design.XgenerateHash();
     return true;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 class XDSPTavrin3rdPartyControlConfig;
 class XDSPTavrinNetlist;
@@ -177,6 +178,30 @@ private:
     template <typename Visitor>
     bool forEachParameterValue (bool forPresets, const char* operation, Visitor&& visit) const;
     int getParameterChannelCount() const;
+
+    /** A value a preset of the module may hold: its key and its rack target path. */
+    struct PresetPosition
+    {
+        juce::uint32 key;
+        juce::String targetPath;
+    };
+
+    /** The positions in the order presets are written, and what they were
+        worked out from: one walk of the parameters per compile serves every
+        preset, so a preset costs the values it holds. */
+    struct PresetLayout
+    {
+        const XDSPModuleDefinition* definition = nullptr;
+        juce::uint16 moduleID = 0;
+        int family = -1, channels = -1, auxes = -1;
+        std::vector<PresetPosition> positions;
+    };
+
+    /** The layout for the module as it stands, worked out again when it changed. */
+    const std::vector<PresetPosition>& getPresetPositions();
+    int getAuxCount() const;
+
+    PresetLayout presetLayout;
     std::array<juce::uint16, 2> compilePair {};
     int core = 0;
     std::array<int, numCompileValues> compileValues {};

@@ -183,6 +183,7 @@ void XDSPCompilableComponent::XcalculateModuleResource (juce::uint32 mipsPerCore
 bool XDSPCompilableComponent::XcompileInitialization (juce::uint16& moduleCount, juce::uint16& ioPointCount)
 {
     cacheDefinition();
+    presetLayout = {};
 
     if (cachedDefinition == nullptr)
     {

@@ -14,6 +14,7 @@
 #include "schematic/ParameterScopes.h"
 #include "schematic/XCompilableIO.h"
 #include "schematic/XDSP3rdPartyControlList.h"
+#include "schematic/XModulePreset.h"
 
 namespace
 {
@@ -287,12 +288,17 @@ int XDSPCompilableComponent::getParameterChannelCount() const
     return juce::jmax (getInputChannels(), 1);
 }
 
+int XDSPCompilableComponent::getAuxCount() const
+{
+    return getOutputChannels() > 0 ? getOutputChannels() : juce::jmax (getFrequencyCount(), 1);
+}
+
 template <typename Visitor>
 bool XDSPCompilableComponent::forEachParameterValue (bool forPresets, const char* operation, Visitor&& visit) const
 {
     const auto& moduleDefinition = *cachedDefinition;
     const int channels = getParameterChannelCount();
-    const int auxes = getOutputChannels() > 0 ? getOutputChannels() : juce::jmax (getFrequencyCount(), 1);
+    const int auxes = getAuxCount();
 
     for (int n = 0; n <= channels; ++n)
     {
@@ -425,6 +431,40 @@ bool XDSPCompilableComponent::XwriteNetlistParam (juce::uint32& parameterCounter
 }
 
 //==============================================================================
+const std::vector<XDSPCompilableComponent::PresetPosition>& XDSPCompilableComponent::getPresetPositions()
+{
+    auto& layout = presetLayout;
+    const int family = XgetDSPType();
+    const int channels = getParameterChannelCount();
+    const int auxes = getAuxCount();
+
+    if (layout.definition == cachedDefinition && layout.moduleID == XgetComponentID() && layout.family == family
+        && layout.channels == channels && layout.auxes == auxes)
+        return layout.positions;
+
+    layout = { cachedDefinition, XgetComponentID(), family, channels, auxes, {} };
+
+    XDSPTavrinParameterID identifier;
+    setRackModule (identifier, XgetComponentID(), cachedDefinition->XgetName());
+
+    forEachParameterValue (true, "XDSPCompilableComponent::XwritePresetData: ", [&] (const ParameterEntry& entry)
+    {
+        juce::String targetPath;
+
+        if (family == rackFamily)
+        {
+            setAddress (identifier, entry.mt, entry.channel, entry.aux, entry.p);
+            targetPath = identifier.getTargetPath();
+        }
+
+        layout.positions.push_back ({ XModulePresetValue::makeKey (entry.mt, entry.channel, entry.aux, entry.p),
+                                      targetPath });
+        return true;
+    });
+
+    return layout.positions;
+}
+
 bool XDSPCompilableComponent::XwritePresetData (int presetIndex, XDSPTavrinPreset* presetData)
 {
     if (cachedDefinition == nullptr)
@@ -439,32 +479,36 @@ bool XDSPCompilableComponent::XwritePresetData (int presetIndex, XDSPTavrinPrese
     const int family = XgetDSPType();
     auto* compactData = family == compactFamily ? dynamic_cast<XDSPHalvoranPreset*> (presetData) : nullptr;
     auto* rackData = family == rackFamily ? dynamic_cast<XDSPDravikPreset*> (presetData) : nullptr;
-    auto* preset = getPreset (presetIndex);
+    const auto* preset = getPreset (presetIndex);
     const auto index = (juce::uint16) presetIndex;
-    XDSPTavrinParameterID identifier;
-    setRackModule (identifier, XgetComponentID(), cachedDefinition->XgetName());
 
-    return forEachParameterValue (true, "XDSPCompilableComponent::XwritePresetData: ", [&] (const ParameterEntry& entry)
+    // A rack preset writes only the values it holds: without values there is nothing to visit.
+    if (compactData == nullptr && (preset == nullptr || preset->XisEmpty()))
+        return true;
+
+    for (const auto& position : getPresetPositions())
     {
-        juce::var value;
+        const auto* value = preset != nullptr ? preset->findValue (position.key) : nullptr;
 
-        if (preset != nullptr && preset->XgetValue (entry.mt, entry.channel, entry.aux, entry.p, value))
+        if (value == nullptr)
         {
-            if (compactData != nullptr)
-                return compactData->XwriteNextPresetValue (index, (juce::int32) (int) value);
+            // Compact presets hold an entry for every parameter, in netlist order.
+            if (compactData != nullptr && ! compactData->XwriteNextDisabledPresetValue (index))
+                return false;
 
-            if (rackData != nullptr)
-            {
-                setAddress (identifier, entry.mt, entry.channel, entry.aux, entry.p);
-                return rackData->XwriteNextPresetValue (index, identifier.getTargetPath(), (juce::int32) (int) value);
-            }
-
-            return true;
+            continue;
         }
 
-        // Compact presets hold an entry for every parameter, in netlist order.
-        return compactData == nullptr || compactData->XwriteNextDisabledPresetValue (index);
-    });
+        const auto number = (juce::int32) (int) value->getValue();
+
+        if (compactData != nullptr && ! compactData->XwriteNextPresetValue (index, number))
+            return false;
+
+        if (rackData != nullptr && ! rackData->XwriteNextPresetValue (index, position.targetPath, number))
+            return false;
+    }
+
+    return true;
 }
 
 //==============================================================================

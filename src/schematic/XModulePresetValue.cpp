@@ -7,9 +7,30 @@
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 
+#include <charconv>
+
 namespace Attributes = XObjectXMLNames::Attributes;
 namespace Elements = XObjectXMLNames::Elements;
 namespace Framing = XObjectXMLNames::Framing;
+
+namespace
+{
+    /** A number in decimal, made on the stack. */
+    class Decimal
+    {
+    public:
+        explicit Decimal (int number) noexcept
+            : size ((size_t) (std::to_chars (digits, digits + sizeof (digits), number).ptr - digits))
+        {
+        }
+
+        XUtility::TextPiece piece() const noexcept      { return { digits, size }; }
+
+    private:
+        char digits[12];
+        size_t size;
+    };
+}
 
 XModulePresetValue::XModulePresetValue()
 {
@@ -44,6 +65,20 @@ void XModulePresetValue::setAddress (juce::uint8 mt, juce::uint8 c, juce::uint8 
     key = makeKey (mt, c, a, p);
 }
 
+XModulePresetValue::ExportFields& XModulePresetValue::getExportFields()
+{
+    if (exportFields == nullptr)
+        exportFields = std::make_unique<ExportFields>();
+
+    return *exportFields;
+}
+
+const XModulePresetValue::ExportFields& XModulePresetValue::getExportFields() const noexcept
+{
+    static const ExportFields none;
+    return exportFields != nullptr ? *exportFields : none;
+}
+
 void XModulePresetValue::setValue (const juce::var& newValue)
 {
     value = newValue;
@@ -70,15 +105,31 @@ void XModulePresetValue::loadFromElement (const juce::XmlElement& element)
 
 bool XModulePresetValue::writeElement (juce::OutputStream& stream) const
 {
-    XDSPParamAddress address;
-    address.setModuleType (moduleType);
-    address.setChannel (channel);
-    address.setAux (aux);
-    address.setParameter (parameter);
+    // A design holds one element per stored preset value, hundreds of thousands
+    // in a large project: each goes in a few writes, its numbers made on the stack.
+    using XUtility::writeToStream;
+    using Framing::closingQuote;
 
-    return XUtility::writeToStream (stream, Framing::elementStart, Elements::presetValue)
-        && address.XsaveXMLAttribute (stream)
-        && (valueType == 0 || XObjectXML::XwriteAttribute (stream, Attributes::valueType, valueType))
-        && XObjectXML::writeEncodedAttribute (stream, Attributes::v, XUtility::XvariantToString (value, valueType))
-        && XUtility::writeToStream (stream, Framing::leafCloseTight, Elements::presetValue, Framing::endTagEnd);
+    const Decimal mt (moduleType), c (channel), a (aux), p (parameter), type (valueType);
+
+    const bool head = valueType == 0
+        ? writeToStream (stream, Framing::elementStart, Elements::presetValue, Attributes::mt.key, mt.piece(), closingQuote,
+                         Attributes::c.key, c.piece(), closingQuote, Attributes::a.key, a.piece(), closingQuote,
+                         Attributes::p.key, p.piece(), closingQuote)
+        : writeToStream (stream, Framing::elementStart, Elements::presetValue, Attributes::mt.key, mt.piece(), closingQuote,
+                         Attributes::c.key, c.piece(), closingQuote, Attributes::a.key, a.piece(), closingQuote,
+                         Attributes::p.key, p.piece(), closingQuote, Attributes::valueType.key, type.piece(), closingQuote);
+
+    if (! head)
+        return false;
+
+    if (valueType == 0)
+    {
+        const Decimal number (static_cast<int> (value));
+        return writeToStream (stream, Attributes::v.key, number.piece(), closingQuote,
+                              Framing::leafCloseTight, Elements::presetValue, Framing::endTagEnd);
+    }
+
+    return XObjectXML::writeEncodedAttribute (stream, Attributes::v, XUtility::XvariantToString (value, valueType))
+        && writeToStream (stream, Framing::leafCloseTight, Elements::presetValue, Framing::endTagEnd);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /**
     One stored value of a DSP parameter inside a module's value set
     (XModulePreset): the value, its value-type code (0 integer, 1 boolean, 2
@@ -69,13 +71,16 @@ public:
         juce::String displayText;
     };
 
-    ExportFields& getExportFields() noexcept              { return exportFields; }
-    const ExportFields& getExportFields() const noexcept  { return exportFields; }
+    /** The list fields, made on first use: a module's presets hold many
+        values and the list shows few of them, so a value carries them only
+        once they are asked for. The const form answers empty fields until then. */
+    ExportFields& getExportFields();
+    const ExportFields& getExportFields() const noexcept;
 
 private:
     void setAddress (juce::uint8 mt, juce::uint8 c, juce::uint8 a, juce::uint8 p) noexcept;
 
-    ExportFields exportFields;
+    std::unique_ptr<ExportFields> exportFields;
     juce::var value { 0 };
     int valueType = 0;
     juce::uint8 moduleType = 0;

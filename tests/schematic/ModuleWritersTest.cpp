@@ -469,6 +469,56 @@ TEST (ModuleWriters, RackParametersWriteNumbersAndTexts)
 }
 
 //==============================================================================
+TEST (ModuleWriters, APresetWrittenAfterTheModuleChangedFollowsTheModuleAsItIsNow)
+{
+    // The positions of a module's preset values are worked out once and kept:
+    // a change to its channels or its identifier must not leave them stale.
+    WriterFixture fixture;
+
+    auto* compact = fixture.make (parametersType, 0, 4);
+    ASSERT_NE (compact, nullptr);
+    XDSPHalvoranPreset::Ptr compactPresets (new XDSPHalvoranPreset());
+    compactPresets->XinitializePresets (deviceKey);
+    ASSERT_TRUE (compactPresets->XenablePreset (1, "Before", false));
+    ASSERT_TRUE (compactPresets->XenablePreset (2, "After", false));
+
+    ASSERT_TRUE (compact->XwritePresetData (1, compactPresets.get()));
+    compact->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 6);
+    ASSERT_TRUE (compact->XwritePresetData (2, compactPresets.get()));
+
+    // Level once, Gain and Pre on every channel.
+    EXPECT_EQ (compactPresets->getDataCount (1), 1 + 4 + 4);
+    EXPECT_EQ (compactPresets->getDataCount (2), 1 + 6 + 6);
+
+    auto* rack = fixture.make (parametersType, 1, 4);
+    ASSERT_NE (rack, nullptr);
+    ASSERT_TRUE (rack->XsetPresetValue (1, 2, 1, 0, 1, 42));
+    ASSERT_TRUE (rack->XsetPresetValue (2, 2, 1, 0, 1, 42));
+    XDSPDravikPreset::Ptr rackPresets (new XDSPDravikPreset());
+    rackPresets->XinitializePresets (deviceKey);
+    ASSERT_TRUE (rackPresets->XenablePreset (1, "Before", false));
+    ASSERT_TRUE (rackPresets->XenablePreset (2, "After", false));
+
+    rack->XsetComponentID (71);
+    ASSERT_TRUE (rack->XwritePresetData (1, rackPresets.get()));
+    rack->XsetComponentID (72);
+    ASSERT_TRUE (rack->XwritePresetData (2, rackPresets.get()));
+
+    const auto recordText = [&] (juce::uint16 index)
+    {
+        int size = 0;
+        const auto* record = rackPresets->XgetFilledPresetBuffer (index, size);
+        return record != nullptr ? juce::String::fromUTF8 ((const char*) record + XDSPDravikPreset::headerSize,
+                                                           size - XDSPDravikPreset::headerSize)
+                                 : juce::String();
+    };
+
+    EXPECT_TRUE (recordText (1).contains ("/71/")) << recordText (1);
+    EXPECT_TRUE (recordText (2).contains ("/72/")) << recordText (2);
+    EXPECT_FALSE (recordText (2).contains ("/71/")) << recordText (2);
+}
+
+//==============================================================================
 TEST (ModuleWriters, MissingPresetSlotsGivePlaceholdersOnCompactDevicesAndNothingOnRacks)
 {
     struct Case { const char* name; int family; bool withPreset; int expectedCount; };

@@ -32,7 +32,8 @@ public:
     static constexpr int rackDSPTypeID = 701008;
     static constexpr int projectTypeID = 130001;
 
-    /** A rack DSP unit that answers nothing and accepts every load. */
+    /** A rack DSP unit that answers nothing, accepts every load and keeps the
+        presets and the design it was last loaded with. */
     class Unit final : public XForwardingDiscoveredDevice,
                        public DravikDSPUnit
     {
@@ -40,9 +41,16 @@ public:
         explicit Unit (juce::uint64 key) : XForwardingDiscoveredDevice (key, 0) {}
 
         bool XrecallDravikPreset (int) override                                  { return true; }
-        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr, XDSPTavrinSchematic::Ptr,
+
+        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
                                    XDSPTavrin3rdPartyControlConfig::Ptr, bool, const juce::String&,
-                                   const juce::String&) override                 { return true; }
+                                   const juce::String&) override
+        {
+            loadedPresets = presets;
+            loadedDesign = design;
+            return true;
+        }
+
         int XgetDravikSamplingRate() const override                              { return 0; }
         juce::String XgetDravikNetlistHash() const override                      { return {}; }
         juce::String XgetDravikSchematicHash() const override                    { return {}; }
@@ -52,6 +60,9 @@ public:
         bool XisDravikControllerOn() const override                              { return false; }
         juce::String XgetDravikSchedulerHash() const override                    { return {}; }
         juce::String XgetDravikControllerHash() const override                   { return {}; }
+
+        XDSPDravikPreset::Ptr loadedPresets;
+        XDSPTavrinSchematic::Ptr loadedDesign;
     };
 
     XRackProjectBuilder (int devices, int modulesPerDevice, int presets)
@@ -115,6 +126,31 @@ public:
         }
 
         return true;
+    }
+
+    /** Pushes every compiled device to its unit (Dante left out); false at
+        the first device whose push fails, with its message. */
+    bool pushAll (juce::String& message)
+    {
+        for (auto* device : getDevices())
+        {
+            juce::Array<DiscoveredDevice*> pushed;
+
+            if (! device->XpushProjectToPhysicalDevice (pushed, true, true, message))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The unit the device is mapped to; null before its first compile. */
+    const Unit* getUnit (const XDravikDSPDevice& device) const
+    {
+        for (const auto& unit : units)
+            if (unit->XgetDeviceKey() == device.getMappedDeviceKey())
+                return unit.get();
+
+        return nullptr;
     }
 
     static std::unique_ptr<XProjectContainer> makeProject()
