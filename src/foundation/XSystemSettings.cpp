@@ -49,6 +49,7 @@ namespace
         constexpr const char* ctlTree          = "CTL_TREE";
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
         constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
+        constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -167,6 +168,7 @@ void XSystemSettings::XsetDefaultSettings()
     advancedProperties = false;
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
     controlServerAddress = {};
+    firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -244,6 +246,12 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     ctlTree = e.getStringAttribute (Names::ctlTree);
     controlServerAddress = e.getStringAttribute (Names::controlServerAddress);
 
+    // No wait at all, or one of minutes, would make first contact useless.
+    firstContactTimeoutSeconds = readInt (e, Names::firstContactTimeout, defaultFirstContactTimeoutSeconds);
+
+    if (firstContactTimeoutSeconds < 1 || firstContactTimeoutSeconds > maximumFirstContactTimeoutSeconds)
+        firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -299,6 +307,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
     for (const auto& [name, value] : trees)
         if (ok && value->isNotEmpty())
             ok = writeAttribute (s, name, *value);
+
+    if (ok && firstContactTimeoutSeconds != defaultFirstContactTimeoutSeconds)
+        ok = writeAttribute (s, Names::firstContactTimeout, juce::String (firstContactTimeoutSeconds));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

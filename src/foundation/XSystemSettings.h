@@ -155,6 +155,14 @@ public:
     /** Where the control-logic TCP server blocks listen: one local address,
         or all local addresses when empty (the default). */
     juce::String controlServerAddress;
+
+    /** How long, in seconds, a device met for the first time (or asked at
+        its old address) may take to accept a connection and answer. Stored
+        only once it differs from the default; a stored value outside 1-60
+        reads as the default. */
+    int firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
+    static constexpr int defaultFirstContactTimeoutSeconds = 5;
+    static constexpr int maximumFirstContactTimeoutSeconds = 60;
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

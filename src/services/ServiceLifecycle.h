@@ -77,8 +77,10 @@ public:
 
     //==============================================================================
     /** The shell must outlive this object. The settings replace the fixed
-        ports and the broadcast address of the services (tests use loopback). */
-    explicit ServiceLifecycle (Shell& shell, const ServiceNetworkSettings& settings = {});
+        ports and the broadcast address of the services (tests use loopback);
+        by default they are the fixed ones with what Settings.xml keeps. */
+    explicit ServiceLifecycle (Shell& shell,
+                               const ServiceNetworkSettings& settings = ServiceNetworkSettings::fromSystemSettings());
     ~ServiceLifecycle();
 
     /** Starts every service with the system identity (not owned; it must

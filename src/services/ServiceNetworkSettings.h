@@ -2,6 +2,8 @@
 
 #include "services/ServiceConstants.h"
 
+#include "foundation/XSystemSettings.h"
+
 /**
     Where the device services send and listen. The application keeps the
     defaults, the fixed addresses and ports the devices use; tests point them
@@ -10,6 +12,10 @@
 */
 struct ServiceNetworkSettings
 {
+    /** The defaults, with what the user's settings record (Settings.xml)
+        keeps for the services: the first-contact time-out. Message thread. */
+    static ServiceNetworkSettings fromSystemSettings();
+
     /** The destination of every broadcast. */
     juce::String broadcastAddress { ServiceConstants::broadcastAddress };
 
@@ -48,5 +54,5 @@ struct ServiceNetworkSettings
 
     /** How long a device met for the first time (or asked at its old
         address) may stay silent before its answer is given up. */
-    int firstContactTimeoutMilliseconds = 5000;
+    int firstContactTimeoutMilliseconds = 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds;
 };

@@ -32,8 +32,9 @@ class XDravikDeviceID;
     thread that received the heartbeat, with a short silence limit
     (firstContactTimeoutMilliseconds); its reply must name the device the
     heartbeat named. A heartbeat that puts a known device at another address
-    is believed only when the device no longer answers at the address the
-    listeners know, and the move is logged with both addresses. A device that reports an update port gets an update
+    is believed only when it came from that address (DatagramSource) and the
+    device no longer answers at the address the listeners know; the move is
+    logged with both addresses. A device that reports an update port gets an update
     connection: an asynchronous TCP connection opened with a "Subscribe" of
     every target the DSP service listeners have subscribed (or a keep-alive),
     on which the device pushes its values. Keep-alive frames from the devices'
@@ -480,6 +481,7 @@ private:
         juce::String ipText, gatewayText, subnetText;
         int controlPort = 0;
         bool dhcp = false;
+        juce::String sourceText;   // where the heartbeat came from; "" when unknown
     };
 
     /** The fetch of a first contact, on a pool worker: the known address

@@ -4,6 +4,7 @@
 #include "services/ServiceConstants.h"
 
 #include "identity/XDravikDeviceID.h"
+#include "transport/DatagramSource.h"
 #include "transport/XThreadCancellation.h"
 
 #include "foundation/XAddressConversions.h"
@@ -26,7 +27,7 @@ namespace
         XUtility::XlogMessage (XUtility::XlogError, text);
     }
 
-    // Datagrams come without their sender here: their lines share one source.
+    // The lines of every sender share one source: a flood from many addresses still writes few.
     constexpr const char* datagramSource = "rack UDP";
 
     /** A line about what a peer sent: rate-limited per source and line. */
@@ -449,7 +450,9 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     if (fetch && controlClient != nullptr && ! controlClient->XhasConnection (deviceId, ipText, controlPort))
     {
-        const FirstContact contact { deviceId, ipText, gatewayText, subnetText, controlPort, dhcp };
+        const auto source = DatagramSource::current();
+        const FirstContact contact { deviceId, ipText, gatewayText, subnetText, controlPort, dhcp,
+                                     source.isNull() ? juce::String() : source.toString() };
 
         // One fetch per endpoint at a time; a full pool drops the heartbeat's
         // fetch, and the device's next heartbeat asks again.
@@ -477,6 +480,20 @@ void XDravikService::fetchFirstContact (const FirstContact& contact)
 
     if (moving)
     {
+        // Anyone can name any address: only the device's own new address may move it.
+        if (contact.sourceText != contact.ipText)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "address claim",
+                                        "XDravikService::fetchFirstContact: Device " + deviceText + " known at "
+                                            + knownIp + ":" + juce::String (knownPort) + " reported at "
+                                            + contact.ipText + ":" + juce::String (contact.controlPort)
+                                            + " by a datagram from "
+                                            + (contact.sourceText.isEmpty() ? juce::String ("an unknown sender")
+                                                                            : contact.sourceText)
+                                            + ". Report ignored");
+            return;
+        }
+
         // One datagram must not move a device: it is asked where it is known first.
         XDravikDeviceID there;
 

@@ -33,9 +33,9 @@ class XHalvoranCPUPCDataLoadMessage;
     the polled-device set, and drops the others before a processor sees them.
     Frames the computer broadcast itself and that come back are dropped first.
     Anyone on the network can send device information: information that puts
-    a known device at another address is taken only when the device no
-    longer answers a TCP test at its known address and does answer one at
-    the new address (asked on a small pool of workers, FirstContactPool); the
+    a known device at another address is taken only when it came from that
+    address (DatagramSource), the device no longer answers a TCP test at its
+    known address and does answer one at the new address (asked on a small pool of workers, FirstContactPool); the
     move is logged with both addresses.
 
     Answering: a device-information request (command 14) from another party

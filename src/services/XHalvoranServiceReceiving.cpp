@@ -1,6 +1,7 @@
 #include "services/XHalvoranService.h"
 
 #include "identity/XHalvoranDeviceID.h"
+#include "transport/DatagramSource.h"
 #include "transport/XThreadCancellation.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
@@ -33,7 +34,7 @@ namespace
     // The TCP test request: its reply carries the answering device's MAC.
     constexpr juce::uint16 tcpTestCommand = 54;
 
-    // Datagrams come without their sender here: their lines share one source.
+    // The lines of every sender share one source: a flood from many addresses still writes few.
     constexpr const char* datagramSource = "compact UDP";
 
     // The shortest length fields of the frames read in full: one write record;
@@ -231,6 +232,19 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
 
     if (known && knownAddress.isNotEmpty() && knownAddress != claimed)
     {
+        // Anyone can name any address: only the device's own new address may move it.
+        if (! DatagramSource::isFrom (claimed))
+        {
+            const auto source = DatagramSource::current();
+            const auto sourceText = source.isNull() ? juce::String ("an unknown sender") : source.toString();
+            XUtility::XlogNetworkError (XUtility::XlogError, sourceText, "address claim",
+                                        "XHalvoranService::handleDeviceInfo: Device "
+                                            + juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase()
+                                            + " known at " + knownAddress + " reported at " + claimed
+                                            + " by a datagram from " + sourceText + ". Report ignored");
+            return handled;
+        }
+
         // One datagram must not move a known device: it is asked where it is
         // known, and where it is said to be now, away from this thread.
         auto report = std::make_shared<XHalvoranDeviceID>();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void UDPMessageBatch::add (const void* message, int length)
+void UDPMessageBatch::add (const void* message, int length, const juce::IPAddress& source)
 {
     const auto size = message != nullptr && length > 0 ? (size_t) length : 0;
 
@@ -14,6 +14,7 @@ void UDPMessageBatch::add (const void* message, int length)
 
     offsets.push_back (used);
     lengths.push_back ((int) size);
+    sources.push_back (source);
     used += size;
 }
 
@@ -23,6 +24,7 @@ void UDPMessageBatch::swapWith (UDPMessageBatch& other) noexcept
     std::swap (used, other.used);
     offsets.swap (other.offsets);
     lengths.swap (other.lengths);
+    sources.swap (other.sources);
 }
 
 void UDPMessageBatch::clear() noexcept
@@ -30,6 +32,7 @@ void UDPMessageBatch::clear() noexcept
     used = 0;
     offsets.clear();
     lengths.clear();
+    sources.clear();
 }
 
 void UDPMessageBatch::copyMessage (int index, juce::MemoryBlock& destination) const
@@ -46,12 +49,13 @@ void UDPMessageBatch::copyMessage (int index, juce::MemoryBlock& destination) co
 void UDPMessageBatch::moveTailTo (int first, UDPMessageBatch& destination)
 {
     for (int i = first; i < size(); ++i)
-        destination.add (getData (i), getLength (i));
+        destination.add (getData (i), getLength (i), getSource (i));
 
     if (first < size())
     {
         used = first > 0 ? offsets[(size_t) first] : 0;
         offsets.resize ((size_t) first);
         lengths.resize ((size_t) first);
+        sources.resize ((size_t) first);
     }
 }

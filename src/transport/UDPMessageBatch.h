@@ -17,8 +17,9 @@
 class UDPMessageBatch
 {
 public:
-    /** Appends a copy of the message (a null or negative one as empty). */
-    void add (const void* bytes, int length);
+    /** Appends a copy of the message (a null or negative one as empty) and
+        the address it came from (null: unknown). */
+    void add (const void* bytes, int length, const juce::IPAddress& source);
 
     /** Exchanges the contents (and the room) of two batches. */
     void swapWith (UDPMessageBatch& other) noexcept;
@@ -32,6 +33,7 @@ public:
     int size() const noexcept                { return (int) lengths.size(); }
     bool isEmpty() const noexcept            { return lengths.empty(); }
     int getLength (int index) const noexcept { return lengths[(size_t) index]; }
+    const juce::IPAddress& getSource (int index) const noexcept { return sources[(size_t) index]; }
 
     /** The bytes of message index; valid until the batch changes. */
     const juce::uint8* getData (int index) const noexcept
@@ -47,4 +49,5 @@ private:
     size_t used = 0;
     std::vector<size_t> offsets;
     std::vector<int> lengths;
+    std::vector<juce::IPAddress> sources;
 };

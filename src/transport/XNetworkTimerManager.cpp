@@ -106,9 +106,19 @@ void XNetworkTimerManager::xrestartTimer()
     XUtility::XlogMessage (XUtility::XlogError, line);
     std::cout << line << std::endl;
 
-    stopTimer();
-    startTimer (tickPeriodMilliseconds);
+    // Counted from the request: while the message thread stays away, the
+    // line comes again every five seconds, and the request waits once.
     countdown = countdownStartMilliseconds;
+    restart.triggerAsyncUpdate();
+}
+
+void XNetworkTimerManager::TimerRestart::handleAsyncUpdate()
+{
+    if (manager.exiting)
+        return;
+
+    manager.stopTimer();
+    manager.startTimer (tickPeriodMilliseconds);
 }
 
 void XNetworkTimerManager::run()

@@ -14,7 +14,9 @@
     processor threads, expiring connections, heartbeat deadlines). Ticks come
     from a juce::Timer on the message thread. A watchdog thread
     ("XNetworkTimerThrad") restarts the timer when no tick has arrived for
-    about five seconds.
+    about five seconds: it logs the failure at once and posts the restart to
+    the message thread, as JUCE's timers may only be started and stopped
+    there. Restarts asked for while one still waits make no second one.
 
     Ownership: XgetInstance creates the one instance on first use;
     XshutdownInstance deletes it at application shut-down, after the services
@@ -52,11 +54,15 @@ public:
         test may call it directly. */
     void timerCallback() override;
 
-    /** One second of the watchdog: lowers the countdown by 1000 ms and
-        restarts the timer, with an error line, once it has gone below 0. The
+    /** One second of the watchdog: lowers the countdown by 1000 ms and, once
+        it has gone below 0, logs the error line, sets the countdown back to
+        4000 and posts the timer's restart to the message thread. The
         watchdog thread calls it once a second; a test may call it in place of
         waiting. */
     void XwatchdogStep();
+
+    /** Whether a restart has been posted and the message thread has not made it yet. */
+    bool XisRestartPending() const      { return restart.isUpdatePending(); }
 
 private:
     XNetworkTimerManager();
@@ -65,6 +71,17 @@ private:
     void run() override;
     void xrestartTimer();
 
+    /** Restarts the timer when the message thread handles the posted request. */
+    struct TimerRestart final : public juce::AsyncUpdater
+    {
+        explicit TimerRestart (XNetworkTimerManager& managerToRestart) : manager (managerToRestart) {}
+        ~TimerRestart() override { cancelPendingUpdate(); }
+
+        void handleAsyncUpdate() override;
+
+        XNetworkTimerManager& manager;
+    };
+
     static constexpr int tickPeriodMilliseconds = 1000;
     static constexpr int countdownStartMilliseconds = 4000;
 
@@ -72,6 +89,7 @@ private:
     juce::Array<XNetworkTimerListener*> listeners;
     std::atomic<bool> exiting { true };
     std::atomic<int> countdown { countdownStartMilliseconds };
+    TimerRestart restart { *this };
 
     JUCE_DECLARE_NON_COPYABLE (XNetworkTimerManager)
 };

@@ -20,7 +20,7 @@ void XUDPControllerServer::run()
 {
     xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
     {
-        if (! xassignProcessor (datagram, size))
+        if (! xassignProcessor (datagram, size, xgetLastSource()))
             xlogSkipped (className);
     });
 }

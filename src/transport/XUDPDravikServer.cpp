@@ -76,6 +76,9 @@ void XUDPDravikServer::xhandleNextFrame (juce::uint8* buffer, int& count)
             }
             else
             {
+                // A frame never spans datagrams (an escape without its end is
+                // dropped), so the frame found next is the newest datagram's.
+                heldSource = xgetLastSource();
                 count += received;
                 idle = 0;
             }
@@ -106,7 +109,7 @@ void XUDPDravikServer::xhandleNextFrame (juce::uint8* buffer, int& count)
         return;
     }
 
-    if (! xassignProcessor (buffer + start, end - start + 1))
+    if (! xassignProcessor (buffer + start, end - start + 1, heldSource))
         xlogSkipped (className);
 
     const int rest = count - (end + 1);

@@ -13,6 +13,7 @@
     are dropped with the frame; a buffer without ESC is kept while datagrams
     keep arriving within 20 ms of each other and dropped otherwise; an ESC
     without CR is dropped together with whatever arrives in the next 20 ms.
+    A frame's source (DatagramSource) is the sender of the datagram it came in.
 
     Ownership, threads and failures as XUDPServer; the rack-device service
     owns the server.
@@ -34,4 +35,6 @@ private:
     static constexpr int bufferSize = 2048;
 
     void xhandleNextFrame (juce::uint8* buffer, int& count);
+
+    juce::IPAddress heldSource;   // the sender of the newest datagram in the buffer
 };

@@ -58,6 +58,6 @@ void XUDPHalvoranServer::xhandleDatagram (const juce::uint8* datagram, int size)
     if (xisFilterEnabled() && xfilterMessage (datagram, frameLength))
         return;
 
-    if (! xassignProcessor (datagram, frameLength))
+    if (! xassignProcessor (datagram, frameLength, xgetLastSource()))
         xlogSkipped (className);
 }

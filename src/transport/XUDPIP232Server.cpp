@@ -20,7 +20,7 @@ void XUDPIP232Server::run()
 {
     xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
     {
-        if (size == XmessageSize && ! xassignProcessor (datagram, size))
+        if (size == XmessageSize && ! xassignProcessor (datagram, size, xgetLastSource()))
             xlogSkipped (className);
     });
 }

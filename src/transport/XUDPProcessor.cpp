@@ -1,5 +1,7 @@
 #include "transport/XUDPProcessor.h"
 
+#include "transport/DatagramSource.h"
+
 #include "foundation/XLog.h"
 #include "transport/XThreadCancellation.h"
 
@@ -28,7 +30,7 @@ bool XUDPProcessor::XassignMessage (const void* bytes, int length)
         return false;
 
     UDPMessageBatch one;
-    one.add (bytes, length);
+    one.add (bytes, length, {});
     return assignMessages (one, false);
 }
 
@@ -128,6 +130,7 @@ void XUDPProcessor::deliverAll()
     for (;;)
     {
         int length = 0;
+        juce::IPAddress source;
 
         {
             // Messages may be queued behind, or taken away, while one is delivered.
@@ -144,6 +147,7 @@ void XUDPProcessor::deliverAll()
             }
 
             length = messages.getLength (nextMessage);
+            source = messages.getSource (nextMessage);
             messages.copyMessage (nextMessage, buffer);
             ++nextMessage;
             deliveringSince = juce::Time::getMillisecondCounterHiRes();
@@ -155,6 +159,7 @@ void XUDPProcessor::deliverAll()
         try
         {
             juce::uint8 result = 0;
+            const DatagramSource::ScopedDelivery delivery (source);
             link->deliverUDPMessage (buffer, length, result);
         }
         catch (...)

@@ -12,8 +12,9 @@
     The server hands it one message (XassignMessage) or the messages of one
     read of the socket (assignMessages) at a time; the thread passes each, in
     order, to the server's XincomingUDPMessageHandler, which calls the
-    server's listeners, and then waits until it is handed more: one wake-up
-    serves every message of a batch. While it is idle the
+    server's listeners, with the message's source readable through
+    DatagramSource meanwhile, and then waits until it is handed more: one
+    wake-up serves every message of a batch. While it is idle the
     server's network-timer tick counts its quiet time (XcheckIdle); after more
     than ten quiet seconds it is marked unavailable, accepts nothing more, and
     the server hands it to XNetworkThreadCleanupManager.
@@ -33,8 +34,8 @@ public:
     explicit XUDPProcessor (std::shared_ptr<ProcessListenerLink> link);
     ~XUDPProcessor() override;
 
-    /** Takes a copy of a message and wakes the thread; false, taking nothing,
-        when the processor is busy or retiring. The buffer grows to the largest
+    /** Takes a copy of a message (of unknown source) and wakes the thread;
+        false, taking nothing, when the processor is busy or retiring. The buffer grows to the largest
         message and never shrinks. */
     bool XassignMessage (const void* bytes, int length);
 

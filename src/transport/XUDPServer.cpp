@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ public:
     Inbox()
         : storage ((size_t) (XdatagramsPerRead * slotBytes)),
           vectors ((size_t) XdatagramsPerRead),
+          senders ((size_t) XdatagramsPerRead),
           headers ((size_t) XdatagramsPerRead)
     {
         for (size_t i = 0; i < vectors.size(); ++i)
@@ -86,6 +88,8 @@ public:
             headers[i] = {};
             headers[i].msg_hdr.msg_iov = &vectors[i];
             headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_name = &senders[i];
+            headers[i].msg_hdr.msg_namelen = sizeof (sockaddr_in);
         }
 
         const int got = ::recvmmsg (handle, headers.data(), (unsigned int) headers.size(), MSG_DONTWAIT, nullptr);
@@ -95,12 +99,18 @@ public:
     }
 
     /** Copies the next datagram to destination when it fits; its size, or 0
-        when it does not (it is then dropped). */
-    int take (void* destination, int space)
+        when it does not (it is then dropped). Its sender's IPv4 address goes
+        to source (null when it came otherwise). */
+    int take (void* destination, int space, juce::IPAddress& source)
     {
         const auto& header = headers[(size_t) next];
+        const auto& sender = senders[(size_t) next];
         const auto* bytes = static_cast<const juce::uint8*> (vectors[(size_t) next].iov_base);
         ++next;
+
+        source = header.msg_hdr.msg_namelen == sizeof (sockaddr_in) && sender.sin_family == AF_INET
+                     ? juce::IPAddress (reinterpret_cast<const juce::uint8*> (&sender.sin_addr.s_addr))
+                     : juce::IPAddress();
 
         const int size = (int) header.msg_len;
 
@@ -118,6 +128,7 @@ public:
 private:
     juce::HeapBlock<juce::uint8> storage;
     std::vector<iovec> vectors;
+    std::vector<sockaddr_in> senders;
     std::vector<mmsghdr> headers;
     int count = 0;
     int next = 0;
@@ -317,19 +328,19 @@ void XUDPServer::XnetworkTimerCallback()
 }
 
 //==============================================================================
-bool XUDPServer::xassignProcessor (const void* bytes, int length)
+bool XUDPServer::xassignProcessor (const void* bytes, int length, const juce::IPAddress& source)
 {
     if (length < 0 || (bytes == nullptr && length > 0))
         return false;
 
     if (gathering)
     {
-        queued.add (bytes, length);
+        queued.add (bytes, length, source);
         return true;
     }
 
     UDPMessageBatch one;
-    one.add (bytes, length);
+    one.add (bytes, length, source);
     return assignBatch (one, false);
 }
 
@@ -372,7 +383,7 @@ void XUDPServer::rebalance()
     for (int i = 0; i < moved.size(); ++i)
     {
         UDPMessageBatch one;
-        one.add (moved.getData (i), moved.getLength (i));
+        one.add (moved.getData (i), moved.getLength (i), moved.getSource (i));
 
         if (! assignBatch (one, false))
             xlogSkipped (runningClass);
@@ -413,7 +424,7 @@ bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
     for (int i = 0; i < batch.size(); ++i)
     {
         UDPMessageBatch one;
-        one.add (batch.getData (i), batch.getLength (i));
+        one.add (batch.getData (i), batch.getLength (i), batch.getSource (i));
 
         if (! startProcessor (one))
         {
@@ -525,10 +536,12 @@ void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
 
 int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* sender, int waitMilliseconds)
 {
+    lastSource = {};
+
     if (sender == nullptr && inbox->hasDatagram())
     {
         gathering = true;
-        return inbox->take (destination, space);
+        return inbox->take (destination, space, lastSource);
     }
 
     const bool gatherAllowed = waitMilliseconds >= idleWaitMilliseconds;
@@ -587,7 +600,7 @@ int XUDPServer::xreceiveDatagram (void* destination, int space, juce::String* se
 
     countDatagrams (inbox->size());
     gathering = true;
-    return inbox->take (destination, space);
+    return inbox->take (destination, space, lastSource);
 }
 
 int XUDPServer::waitForData (int waitMilliseconds)
@@ -686,6 +699,7 @@ int XUDPServer::receiveOne (void* destination, int space, juce::String* sender, 
 
     std::memcpy (destination, receiveScratch, (size_t) received);
     *sender = senderAddress;
+    lastSource = juce::IPAddress (senderAddress);
     return received;
 }
 

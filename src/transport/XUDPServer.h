@@ -132,8 +132,10 @@ protected:
         datagrams of one read, the message is kept with the others of that
         read instead (true), and they are handed over together before the loop
         waits on the network again; one that then finds no processor is
-        dropped with xlogSkipped's line. Called on the server's thread. */
-    virtual bool xassignProcessor (const void* bytes, int length);
+        dropped with xlogSkipped's line. source is the address the message
+        came from (null: unknown), which its listeners can read through
+        DatagramSource. Called on the server's thread. */
+    virtual bool xassignProcessor (const void* bytes, int length, const juce::IPAddress& source);
 
     /** Hands the messages kept from the last read over now. Server thread. */
     void xhandOverQueued();
@@ -150,9 +152,10 @@ protected:
     void xendRun();
 
     /** The run loop of the servers that take one datagram per read: reads
-        datagrams of at most bufferSize bytes and passes each to the handler,
-        until the thread is asked to exit or the stop flag is set. An exception
-        is logged with the class name and the loop goes on. */
+        datagrams of at most bufferSize bytes and passes each to the handler
+        (xgetLastSource tells its sender), until the thread is asked to exit
+        or the stop flag is set. An exception is logged with the class name
+        and the loop goes on. */
     void xrunDatagramLoop (const char* className, int bufferSize,
                            const std::function<void (const juce::uint8*, int)>& handleDatagram);
 
@@ -163,9 +166,14 @@ protected:
         nothing arrived, the stop flag was set, or the datagram is larger than
         space (it is then dropped, as it would not fit). With sender given, the
         socket is read one datagram at a time and the sender's address is
-        stored there. Server thread only. */
+        stored there. Either way the sender is kept (xgetLastSource). Server
+        thread only. */
     int xreceiveDatagram (void* destination, int space, juce::String* sender = nullptr,
                           int waitMilliseconds = 20);
+
+    /** The IPv4 address of the sender of the datagram xreceiveDatagram
+        returned last (null when it returned nothing). Server thread only. */
+    const juce::IPAddress& xgetLastSource() const noexcept { return lastSource; }
 
     /** Offers a complete message to the filters, last registered first;
         true when one of them asked to skip it. */
@@ -209,6 +217,7 @@ private:
 
     juce::CriticalSection sendLock;
     juce::HeapBlock<juce::uint8> receiveScratch;
+    juce::IPAddress lastSource;
 
     class Inbox;
     std::unique_ptr<Inbox> inbox;

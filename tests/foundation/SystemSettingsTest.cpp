@@ -57,6 +57,7 @@ TEST_F (SystemSettings, ResetGivesTheDocumentedDefaults)
     EXPECT_EQ (settings.dspPeriodicRead, 0);
     EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
     EXPECT_FALSE (settings.advancedProperties);
+    EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
     EXPECT_FALSE (settings.offline);
     EXPECT_EQ (settings.versionText, "4_0_0");
 
@@ -108,12 +109,13 @@ TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
     settings.dspTree = "(a->b)";
     settings.ctlTree = "(c)";
     settings.controlServerAddress = "192.168.5.2";
+    settings.firstContactTimeoutSeconds = 2;
     ASSERT_TRUE (settings.XsaveSettings());
 
     const auto text = fileText (settings.XgetSettingsFile());
     EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
                                 " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\""
-                                " CONTROL_SERVER_ADDRESS=\"192.168.5.2\">")) << text;
+                                " CONTROL_SERVER_ADDRESS=\"192.168.5.2\" FIRST_CONTACT_TIMEOUT=\"2\">")) << text;
     EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
     EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
 }
@@ -143,6 +145,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.ctlTree = "(CTL)";
     settings.controlTree = "(Control)";
     settings.controlServerAddress = "10.1.1.4";
+    settings.firstContactTimeoutSeconds = 9;
 
     for (int n = 0; n < 7; ++n)
     {
@@ -179,6 +182,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_TRUE (settings.advancedProperties);
     EXPECT_EQ (settings.systemHalvoranBrandTree, "(Brand->\"A&B\" <x>)");
     EXPECT_EQ (settings.controlServerAddress, "10.1.1.4");
+    EXPECT_EQ (settings.firstContactTimeoutSeconds, 9);
     EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
     EXPECT_EQ (settings.dspTree, "(DSP 'q')");
     EXPECT_EQ (settings.ctlTree, "(CTL)");
@@ -197,6 +201,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
 {
     settings.region = 5;
     settings.lastUsedIP = "1.2.3.4";
+    settings.firstContactTimeoutSeconds = 9;
     ASSERT_TRUE (settings.XreadSettingsXML (juce::XmlElement ("SYSTEM_SETTINGS")));
 
     EXPECT_EQ (settings.region, 0);
@@ -205,6 +210,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     EXPECT_EQ (settings.offlineTolerance, 3);
     EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
     EXPECT_EQ (settings.lastUsedIP, "");
+    EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
 
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
@@ -224,6 +230,11 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         { "LANGUAGE", "6",            [&] { return settings.language == 6; } },
         { "LANGUAGE", "7",            [&] { return settings.language == 0; } },
         { "LANGUAGE", "-1",           [&] { return settings.language == 0; } },
+        { "FIRST_CONTACT_TIMEOUT", "1",  [&] { return settings.firstContactTimeoutSeconds == 1; } },
+        { "FIRST_CONTACT_TIMEOUT", "60", [&] { return settings.firstContactTimeoutSeconds == 60; } },
+        { "FIRST_CONTACT_TIMEOUT", "0",  [&] { return settings.firstContactTimeoutSeconds == 5; } },
+        { "FIRST_CONTACT_TIMEOUT", "61", [&] { return settings.firstContactTimeoutSeconds == 5; } },
+        { "FIRST_CONTACT_TIMEOUT", "-3", [&] { return settings.firstContactTimeoutSeconds == 5; } },
     };
 
     for (const auto& c : cases)

@@ -4,6 +4,8 @@
 
 #include "foundation/XNetworkErrorLog.h"
 
+#include "XLoopbackUdpPeer.h"
+
 #include <algorithm>
 
 using namespace DravikServiceTest;
@@ -388,6 +390,38 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
                                    + std::to_string (device.getPort()), 0), 0u) << log.get()[2];
     EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A moved from 127.0.0.1:"
                                      + juce::String (gone.getPort()) + " to 127.0.0.1:" + juce::String (device.getPort())));
+}
+
+TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyByAHeartbeatFromItsNewAddress)
+{
+    // Known at a place that no longer answers; the fake device would confirm the new one.
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    XRefusingTcpPort gone;
+    deviceListener.knownIp = "127.0.0.1";
+    deviceListener.knownPort = gone.getPort();
+    deviceListener.setFetch = true;
+    XLogCapture capture (1);
+
+    // Through the service's own UDP server, from another host of the network.
+    XLoopbackUdpPeer forger ("127.0.0.9"), own;
+    ASSERT_TRUE (forger.isReady() && own.isReady());
+    ASSERT_TRUE (forger.send (service().getServerPort(), heartBeat (deviceHeartBeat())));
+    const auto ignored = "XDravikService::fetchFirstContact: Device 001DC100002A known at 127.0.0.1:"
+                         + juce::String (gone.getPort()) + " reported at 127.0.0.1:" + juce::String (device.getPort())
+                         + " by a datagram from 127.0.0.9. Report ignored";
+    ASSERT_TRUE (waitUntil ([&] { return capture.hasMessage (ignored); }, 5000))
+        << capture.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (framesWithWord ("DevInfo").empty()) << "a forged heartbeat made the service ask";
+
+    // The same heartbeat from the address it names moves the device (the
+    // forged one's status, reported after its fetch was queued, in first).
+    ASSERT_TRUE (log.waitForCount (2));
+    ASSERT_TRUE (waitUntil ([&] { return service().getNumFirstContactsPending() == 0; }));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() }));
+    log.clear();
+    ASSERT_TRUE (own.send (service().getServerPort(), heartBeat (deviceHeartBeat())));
+    ASSERT_TRUE (log.waitForCount (3));
+    EXPECT_EQ (log.get()[2].rfind ("InfoReceived " + DeviceListener::hex (deviceId), 0), 0u) << log.get()[2];
 }
 
 TEST_F (DravikDiscovery, AReplyNamingAnotherDeviceIsNotTaken)

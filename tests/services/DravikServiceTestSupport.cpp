@@ -1,6 +1,7 @@
 #include "DravikServiceTestSupport.h"
 
 #include "foundation/XAddressConversions.h"
+#include "transport/DatagramSource.h"
 
 namespace DravikServiceTest
 {
@@ -93,10 +94,11 @@ namespace DravikServiceTest
         identity.XsetUpdatePort ((juce::uint32) device.getPort());
     }
 
-    void ServiceFixture::deliverDatagram (const Bytes& datagram)
+    void ServiceFixture::deliverDatagram (const Bytes& datagram, const juce::String& source)
     {
         juce::MemoryBlock block (datagram.data(), datagram.size());
         juce::uint8 result = 0;
+        const DatagramSource::ScopedDelivery delivery { juce::IPAddress (source) };
         service().XudpMessageHandler (block, (int) datagram.size(), result);
     }
 

@@ -342,8 +342,8 @@ namespace DravikServiceTest
         /** A rack identity of the fake device: deviceId, 127.0.0.1, its TCP port as both ports. */
         void fillDevice (XDravikDeviceID& identity) const;
 
-        /** Hands a datagram to the service as its UDP server would. */
-        void deliverDatagram (const Bytes& datagram);
+        /** Hands a datagram to the service as its UDP server would, as sent from source. */
+        void deliverDatagram (const Bytes& datagram, const juce::String& source = "127.0.0.1");
 
         /** Hands a frame to the service as a client connection to port would. */
         void deliverFrame (const Bytes& frame, int port, juce::uint64 fromDevice = deviceId);

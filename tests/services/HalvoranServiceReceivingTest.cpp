@@ -149,20 +149,30 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
         const char* name;
         juce::String known;
         std::array<juce::uint8, 4> claimed;
+        juce::String source;    // where the datagram came from
         juce::String line;
         bool reported;
     };
 
     const auto key = hex (deviceKey);
     const Case cases[] = {
-        { "still answering where it is known", "127.0.0.1", { 127, 66, 0, 1 },
+        { "still answering where it is known", "127.0.0.1", { 127, 66, 0, 1 }, "127.66.0.1",
           "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 still answers at 127.0.0.1. Report ignored",
           false },
-        { "answering nowhere", "127.0.0.2", { 127, 66, 0, 1 },
-          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 answers neither there nor at 127.0.0.2. Report ignored",
+        // Another claimed address than the case before: the pool drops a job
+        // whose endpoint the last one may still hold.
+        { "answering nowhere", "127.0.0.2", { 127, 66, 0, 2 }, "127.66.0.2",
+          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.2 answers neither there nor at 127.0.0.2. Report ignored",
           false },
-        { "moved", "127.0.0.2", { 127, 0, 0, 1 },
+        { "moved", "127.0.0.2", { 127, 0, 0, 1 }, "127.0.0.1",
           "XHalvoranService::confirmMove: Device 001122334455 moved from 127.0.0.2 to 127.0.0.1", true },
+        // The device would confirm the move, but someone else announced it.
+        { "sent by another host", "127.0.0.2", { 127, 0, 0, 1 }, "127.66.0.9",
+          "XHalvoranService::handleDeviceInfo: Device 001122334455 known at 127.0.0.2 reported at 127.0.0.1 "
+          "by a datagram from 127.66.0.9. Report ignored", false },
+        { "of unknown origin", "127.0.0.2", { 127, 0, 0, 1 }, "0.0.0.0",
+          "XHalvoranService::handleDeviceInfo: Device 001122334455 known at 127.0.0.2 reported at 127.0.0.1 "
+          "by a datagram from an unknown sender. Report ignored", false },
     };
 
     for (const auto& c : cases)
@@ -176,11 +186,16 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
         info.mac = deviceMac;
         info.name = "Stage left";
         info.ip = c.claimed;
-        EXPECT_EQ (deliver (device.deviceInfoFrame (info)), handled) << c.name;
+        EXPECT_EQ (deliver (device.deviceInfoFrame (info), c.source), handled) << c.name;
         EXPECT_TRUE (log.get().empty()) << c.name << ": taken before the device confirmed it";
 
         EXPECT_TRUE (waitUntil ([&] { return capture.hasMessage (c.line); }, 5000))
             << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+
+        // A move is logged just before it is reported.
+        if (c.reported)
+            EXPECT_TRUE (waitUntil ([&] { return ! log.get().empty(); }, 5000)) << c.name;
+
         EXPECT_EQ (log.get().size(), c.reported ? 1u : 0u) << c.name;
     }
 

@@ -1,6 +1,7 @@
 #include "HalvoranServiceTestSupport.h"
 
 #include "foundation/XSystemSettings.h"
+#include "transport/DatagramSource.h"
 
 #include "LoopbackServiceSetup.h"
 #include "XFreePort.h"
@@ -198,10 +199,11 @@ namespace HalvoranServiceTest
         return service().XstartService (&ownIdentity, failedPorts) && failedPorts.isEmpty();
     }
 
-    juce::uint8 ServiceFixture::deliver (const Bytes& frame)
+    juce::uint8 ServiceFixture::deliver (const Bytes& frame, const juce::String& source)
     {
         const juce::MemoryBlock block (frame.data(), frame.size());
         juce::uint8 result = 0xEE;
+        const DatagramSource::ScopedDelivery delivery { juce::IPAddress (source) };
         service().XudpMessageHandler (block, (int) frame.size(), result);
         return result;
     }

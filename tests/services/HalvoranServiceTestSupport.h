@@ -139,8 +139,9 @@ namespace HalvoranServiceTest
         static constexpr int busyPause = 150;
         static constexpr int replyWait = 600;
 
-        /** Hands bytes to the service as a UDP server would and gives the result. */
-        juce::uint8 deliver (const Bytes& frame);
+        /** Hands bytes to the service as a UDP server would, as sent from
+            source, and gives the result. */
+        juce::uint8 deliver (const Bytes& frame, const juce::String& source = "127.0.0.1");
 
         /** A single DSP value frame of the device: GainA 3 0102 4 5 6 with the value. */
         Bytes gainValueFrame (juce::uint32 value) const;

@@ -553,3 +553,19 @@ TEST_F (ServiceStartUp, CreatesTheSixServicesInDependencyOrderAndDeletesThemInRe
 
     ServiceLifecycle::createServices();
 }
+
+TEST (ServiceNetworkSettings, TheStoredFirstContactTimeOutReachesTheServicesSettings)
+{
+    auto& system = XSystemSettings::XgetSystemSettings();
+    const auto previous = system.firstContactTimeoutSeconds;
+    const ServiceNetworkSettings fixed;
+
+    system.firstContactTimeoutSeconds = 2;
+    const auto stored = ServiceNetworkSettings::fromSystemSettings();
+    system.firstContactTimeoutSeconds = previous;
+
+    EXPECT_EQ (stored.firstContactTimeoutMilliseconds, 2000);
+    EXPECT_EQ (fixed.firstContactTimeoutMilliseconds, 5000) << "today's value is the default";
+    EXPECT_EQ (stored.rackServiceLocalPort, fixed.rackServiceLocalPort) << "the rest stays fixed";
+    EXPECT_EQ (stored.broadcastAddress, fixed.broadcastAddress);
+}

@@ -1,11 +1,13 @@
 #include "transport/XNetworkTimerManager.h"
 
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
 #include "XTransportTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -162,6 +164,49 @@ TEST_F (NetworkTimer, WatchdogRestartsTheTimerWhenTicksStopForFiveSeconds)
         timer->XwatchdogStep();
 
     EXPECT_EQ (countOf (capture.getMessages(), restartLine), 2) << "a tick did not reset the countdown";
+}
+
+TEST (NetworkTimerRestartDeathTest, TheWatchdogLeavesTheRestartToTheMessageThread)
+{
+    // The child's main thread is its message thread; the parent has none.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            juce::MessageManager::getInstance();
+            auto* timer = XNetworkTimerManager::XgetInstance();
+
+            // The watchdog restarts nothing before its thread has started: ticks reach listeners from then on.
+            std::vector<std::string> probeCalls;
+            NamedListener probe ("probe", probeCalls);
+            timer->XaddListener (&probe);
+            const bool started = XTransportTest::waitUntil ([&]
+            {
+                timer->timerCallback();
+                return ! probeCalls.empty();
+            });
+            timer->XremoveListener (&probe);
+
+            if (! started)
+                std::_Exit (3);
+
+            // Five seconds without a tick, found on a thread other than the message thread.
+            std::thread watchdog ([timer]
+            {
+                for (int second = 0; second < 5; ++second)
+                    timer->XwatchdogStep();
+            });
+            watchdog.join();
+
+            const bool waitsForTheMessageThread = timer->XisRestartPending();
+
+            for (int pass = 0; pass < 100 && timer->XisRestartPending(); ++pass)
+                dispatchPendingMessages();
+
+            const bool madeThere = ! timer->XisRestartPending();
+            std::_Exit (waitsForTheMessageThread ? (madeThere ? 0 : 2) : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST (NetworkTimerShutdownDeathTest, GetInstanceReturnsNullForGoodAfterShutdown)

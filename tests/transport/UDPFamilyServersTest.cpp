@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -26,14 +28,36 @@ namespace
         ~FrameRecorder() override { this->xstopServerThread(); }
 
         MessageLog frames;
+        MessageLog sources;    // "<frame> from <source>", a null source as ""
 
     protected:
-        bool xassignProcessor (const void* bytes, int length) override
+        bool xassignProcessor (const void* bytes, int length, const juce::IPAddress& source) override
         {
             frames.add (toHex (bytes, length));
+            sources.add (toHex (bytes, length) + " from " + (source.isNull() ? std::string() : source.toString().toStdString()));
             return true;
         }
     };
+
+    /** Sends each datagram from the peer at its address before the server runs. */
+    template <typename Server>
+    void sendFromThenRun (Server& server, int port, const std::vector<std::pair<std::string, std::string>>& datagrams)
+    {
+        std::map<std::string, std::unique_ptr<XLoopbackUdpPeer>> peers;
+
+        for (const auto& [address, datagram] : datagrams)
+        {
+            auto& peer = peers[address];
+
+            if (peer == nullptr)
+                peer = std::make_unique<XLoopbackUdpPeer> (address);
+
+            ASSERT_TRUE (peer->isReady()) << address;
+            ASSERT_TRUE (peer->send (port, bytes (datagram)));
+        }
+
+        ASSERT_TRUE (server.startThread());
+    }
 
     /** Sends the datagrams before the server runs, so that each one follows the last at once. */
     template <typename Server>
@@ -99,6 +123,42 @@ TEST (RackServer, CutsFramesFromEscapeToCarriageReturn)
 
         server.XstopServer();
     }
+}
+
+TEST (RackServer, AFrameCarriesTheAddressOfTheDatagramItCameIn)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    FrameRecorder<XUDPDravikServer> server (bound, port);
+    ASSERT_TRUE (bound);
+
+    // Bytes held from another sender do not lend it the frame that follows them.
+    sendFromThenRun (server, port, { { "127.0.0.2", "78 79" },
+                                     { "127.0.0.3", "1B 41 0D 1B 42 0D" },
+                                     { "127.0.0.2", "1B 43 0D" } });
+
+    const std::vector<std::string> expected { "1B 41 0D from 127.0.0.3", "1B 42 0D from 127.0.0.3",
+                                              "1B 43 0D from 127.0.0.2" };
+    server.frames.waitForCount (expected.size());
+    EXPECT_EQ (server.sources.get(), expected);
+
+    server.XstopServer();
+}
+
+TEST (CompactServer, AFrameCarriesItsSendersAddress)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    FrameRecorder<XUDPHalvoranServer> server (port, bound);
+    ASSERT_TRUE (bound);
+
+    sendFromThenRun (server, port, { { "127.0.0.4", "04 00 03 AA 05" }, { "127.0.0.5", "04 00 03 BB 05" } });
+
+    const std::vector<std::string> expected { "04 00 03 AA 05 from 127.0.0.4", "04 00 03 BB 05 from 127.0.0.5" };
+    server.frames.waitForCount (expected.size());
+    EXPECT_EQ (server.sources.get(), expected);
+
+    server.XstopServer();
 }
 
 TEST (CompactServer, DeliversTheFrameAndDropsMalformedDatagramsWithALine)
@@ -192,6 +252,32 @@ TEST (SerialBridgeServer, DeliversOnlyDatagramsOfExactly35Bytes)
     EXPECT_EQ (framesAfter (server.frames, 1), std::vector<std::string> { ofLength (35, "03") });
 
     server.XstopServer();
+}
+
+TEST (ControllerServer, ListenersReadEachDatagramsSenderWhileItIsDelivered)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.startThread());
+
+    XLoopbackUdpPeer first ("127.0.0.6"), second ("127.0.0.7");
+    ASSERT_TRUE (first.send (port, { 0x01 }));
+    ASSERT_TRUE (second.send (port, { 0x02 }));
+    ASSERT_TRUE (first.send (port, { 0x03 }));
+
+    ASSERT_TRUE (listener.log.waitForCount (3));
+    auto seen = listener.sources.get();
+    std::sort (seen.begin(), seen.end());
+    EXPECT_EQ (seen, (std::vector<std::string> { "01 from 127.0.0.6", "02 from 127.0.0.7", "03 from 127.0.0.6" }));
+    EXPECT_TRUE (DatagramSource::current().isNull()) << "a source outside a delivery";
+
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
 }
 
 TEST (ControllerServer, DeliversEveryDatagramThatFitsWholeToTheListeners)

@@ -89,6 +89,38 @@ TEST (UDPProcessor, DeliversEachMessageAndAcceptsTheNextAfterwards)
     EXPECT_TRUE (f.processor.stopThread (2000));
 }
 
+TEST (UDPProcessor, EachMessagesSourceIsReadableOnlyWhileItIsDelivered)
+{
+    struct SourceListener final : public XServerProcessListener
+    {
+        void XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+        void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8&) override
+        {
+            log.add (toHex (message.getData(), length) + " from " + DatagramSource::current().toString().toStdString());
+        }
+
+        MessageLog log;
+    } listener;
+
+    auto link = std::make_shared<ProcessListenerLink> (listener);
+    XUDPProcessor processor (link);
+    UDPMessageBatch batch;
+    const juce::uint8 first = 0x01, second = 0x02, third = 0x03;
+    batch.add (&first, 1, juce::IPAddress ("127.0.0.2"));
+    batch.add (&second, 1, {});
+    batch.add (&third, 1, juce::IPAddress ("127.0.0.3"));
+
+    ASSERT_TRUE (processor.assignMessages (batch));
+    ASSERT_TRUE (processor.startThread());
+    ASSERT_TRUE (listener.log.waitForCount (3));
+    EXPECT_EQ (listener.log.get(), (std::vector<std::string> { "01 from 127.0.0.2", "02 from 0.0.0.0", "03 from 127.0.0.3" }));
+
+    processor.XsignalStop();
+    EXPECT_TRUE (processor.stopThread (2000));
+    link->cut();
+}
+
 TEST (ProcessListenerLink, CallsNothingOnceCut)
 {
     RecordingProcessListener listener;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/DatagramSource.h"
 #include "transport/XGenericProtocolFraming.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XUDPServer.h"
@@ -145,6 +146,7 @@ namespace XTransportTest
 
             gate.wait (10000);
             log.add (name.empty() ? toHex (message.getData(), length) : name);
+            sources.add (toHex (message.getData(), length) + " from " + DatagramSource::current().toString().toStdString());
 
             if (sharedLog != nullptr)
                 sharedLog->add (name);
@@ -153,6 +155,7 @@ namespace XTransportTest
         }
 
         MessageLog log;
+        MessageLog sources;    // "<message> from <source>", as DatagramSource told it
         MessageLog* sharedLog = nullptr;
         std::atomic<int> inFlight { 0 };
         std::atomic<int> maxInFlight { 0 };
@@ -178,7 +181,7 @@ namespace XTransportTest
         bool assign (const std::string& hex)
         {
             const auto data = bytes (hex);
-            return xassignProcessor (data.data(), (int) data.size());
+            return xassignProcessor (data.data(), (int) data.size(), {});
         }
 
         void run() override

@@ -58,6 +58,7 @@ namespace
         colours.systemCable = localPin;
         colours.networkCable = networkPin;
         colours.selectedCable = C::orange;
+        colours.cableLabelBackground = C::yellow;   // as the drawing's cable label
         colours.danteCrosspointActive = C::lime;
         colours.danteCrosspointRemoved = C::red.withAlpha (0.4f);
         colours.systemModuleFill = juce::Colour (0xFF808080);

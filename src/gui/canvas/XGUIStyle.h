@@ -64,7 +64,7 @@ public:
         juce::Colour connectedLocalPin, unconnectedLocalPin;
         juce::Colour connectedNetworkPin, unconnectedNetworkPin;
         juce::Colour connectedSerialPin, unconnectedSerialPin;
-        juce::Colour systemCable, networkCable, selectedCable;
+        juce::Colour systemCable, networkCable, selectedCable, cableLabelBackground;
         juce::Colour danteCrosspointActive, danteCrosspointRemoved;
         juce::Colour systemModuleFill;
         juce::Colour networkTile;

@@ -1,0 +1,261 @@
+#include "ScreenshotRegistry.h"
+#include "XFakeDiscoveredDevice.h"
+#include "XLinkTestObjects.h"
+#include "XScopedClassRegistration.h"
+
+#include "containers/XBaseDevice.h"
+#include "containers/XContainerClasses.h"
+#include "containers/XDanteConnectionListener.h"
+#include "containers/XSystemIO.h"
+#include "containers/XSystemLink.h"
+#include "gui/canvas/XCanvasClasses.h"
+#include "gui/canvas/XCanvasEditor.h"
+#include "gui/canvas/XGUIConnectivityComponent.h"
+#include "gui/canvas/XGUIIO.h"
+#include "gui/canvas/XGUIStyle.h"
+#include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
+#include "gui/canvas/XGUISystemLink.h"
+#include "model/XModelClasses.h"
+
+#include <map>
+
+namespace
+{
+    /** A canvas that is its own editor, with system components made of real
+        system-view points, their views and the cables the pins make. */
+    class SystemSheet : public juce::Component,
+                        public XBaseObject,
+                        public XCanvasEditor
+    {
+    public:
+        SystemSheet (int width, int height)
+        {
+            static const bool classesRegistered = []
+            {
+                XregisterModelClasses();
+                XregisterContainerClasses();
+                XregisterCanvasClasses();
+                return true;
+            }();
+            juce::ignoreUnused (classesRegistered);
+
+            XGUIStyle::XbuildSharedResources();
+            setSize (width, height);
+        }
+
+        ~SystemSheet() override
+        {
+            for (auto* view : views)
+                view->XhideThumbs();
+
+            views.clear();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+        void paint (juce::Graphics& g) override                          { g.fillAll (juce::Colour (0xffd8dde2)); }
+
+        juce::Component& getCanvasComponent() override                 { return *this; }
+        void addCanvasChild (XGUIComponent* object) override
+        {
+            if (auto* shown = dynamic_cast<juce::Component*> (object))
+                addAndMakeVisible (shown);
+        }
+        void removeCanvasChild (XGUIComponent* object) override
+        {
+            if (auto* shown = dynamic_cast<juce::Component*> (object))
+                removeChildComponent (shown);
+        }
+        XBaseObject* findChildByComponentID (juce::uint16 id) override
+        {
+            const auto found = byID.find (id);
+            return found != byID.end() ? found->second : nullptr;
+        }
+        int getEditingMode() override                                  { return 1; }
+        int getNumSelectedComponents() override                        { return 0; }
+        void moveToDisplayPosition (XGUIComponent*, int) override {}
+
+    protected:
+        XTestConnectable& addComponent (const juce::String& name, juce::Rectangle<int> bounds, int pointType,
+                                        int inputs, int outputs)
+        {
+            auto* model = container.add (createObjectAs<XTestConnectable> (XLinkFixture::componentTypeID, &container));
+
+            for (int i = 0; i < inputs; ++i)
+                model->addPoint (pointType, XIO::input);
+
+            for (int i = 0; i < outputs; ++i)
+                model->addPoint (pointType, XIO::output);
+
+            place (*model, name, bounds);
+            return *model;
+        }
+
+        static void place (XTestConnectable& model, const juce::String& name, juce::Rectangle<int> bounds)
+        {
+            model.XsetName (name);
+            model.XsetPropertyValue (7, "steelblue");
+            model.setPosition (bounds.getX(), bounds.getY());
+            model.setSize (bounds.getWidth(), bounds.getHeight());
+        }
+
+        template <typename ViewType = XGUIModuleConnectivityComponent>
+        XGUIConnectivityComponent& show (XConnectivityComponent& model)
+        {
+            auto& view = *views.add (std::make_unique<ViewType> (&model));
+            view.XsetParentObject (this);
+            view.XobjectInitialize();
+            addAndMakeVisible (view);
+            byID[model.XgetComponentID()] = &view;
+            view.XrefreshFromDataModel();
+            return view;
+        }
+
+        static XGUILink* connect (XConnectivityComponent& from, int out, XConnectivityComponent& to, int in,
+                                  XGUIConnectivityComponent& fromView)
+        {
+            from.XgetOutputPoint (out)->XcreateNewOutputLink (from.XgetComponentID(), out, to.XgetComponentID(), in);
+            return fromView.XgetOutputIO (out)->getOutputLinks().getLast();
+        }
+
+        XScopedClassRegistration modules { "XSystemComponent", makePlainCreator<XTestConnectable>() };
+        XFakeLinkedContainer container;
+        std::map<juce::uint16, XBaseObject*> byID;
+        // The views go before the models.
+        juce::OwnedArray<XGUIConnectivityComponent> views;
+    };
+
+    //==============================================================================
+    /** Every system pin kind in four states: unconnected, connected, selected
+        and drop target. */
+    class SystemPinSheet final : public SystemSheet
+    {
+    public:
+        SystemPinSheet() : SystemSheet (620, 700)
+        {
+            const std::pair<const char*, int> kinds[] = {
+                { "Audio", XSystemAudioIO::typeID }, { "Logic", XSystemLogicIO::typeID },
+                { "Control", XSystemControlIO::typeID }, { "Net audio", XSystemNetworkAudioIO::typeID },
+                { "Net logic", XSystemNetworkLogicIO::typeID }, { "Net control", XSystemNetworkControlIO::typeID },
+                { "RS232", XSystemRS232IO::typeID }, { "RS485", XSystemRS485IO::typeID },
+                { "Pot", XSystemPotIO::typeID }, { "Ethernet", XSystemEthernetIO::typeID },
+            };
+
+            for (int i = 0; i < 10; ++i)
+            {
+                const int x = 20 + (i % 2) * 300, y = 20 + (i / 2) * 135;
+                auto& model = addComponent (kinds[i].first, { x, y, 110, 110 }, kinds[i].second, 0, 4);
+                auto& partner = addComponent ("", { x + 200, y, 60, 110 }, kinds[i].second, 4, 0);
+                auto& view = show (model);
+                show (partner);
+                connect (model, 1, partner, 1, view);
+                view.XgetOutputIO (2)->XsetSelected (true);
+                view.XgetOutputIO (3)->XsetDropHighlight (true);
+            }
+        }
+    };
+
+    //==============================================================================
+    /** System cables: labels, a named colour, a network cable, a selected
+        one and a label left of its start. */
+    class SystemCableSheet final : public SystemSheet
+    {
+    public:
+        SystemCableSheet() : SystemSheet (640, 520)
+        {
+            cable ("ID only", 20, XSystemAudioIO::typeID, "12", "", "");
+            cable ("Type and ID", 90, XSystemAudioIO::typeID, "12", "CAT5", "");
+            cable ("Yellow", 160, XSystemAudioIO::typeID, "", "XLR", "yellow");
+            cable ("Network", 230, XSystemNetworkAudioIO::typeID, "3", "CAT6", "");
+            cable ("Selected", 300, XSystemControlIO::typeID, "7", "", "")->XsetSelected (true);
+
+            // Leaving to the left, then down and across: the label moves left of the start.
+            auto* left = cable ("Bent left", 380, XSystemAudioIO::typeID, "9", "", "", 60);
+            auto& link = *dynamic_cast<XSystemLink*> (left->XgetDataModel());
+            const auto start = left->getSourceAnchor(), end = left->getDestAnchor();
+            link.XsetPathStyle (2);
+            link.setBendPoint (0, { 120, start.y });
+            link.setBendPoint (1, { 120, end.y });
+            left->XrefreshFromDataModel();
+        }
+
+    private:
+        XGUISystemLink* cable (const juce::String& name, int y, int pointType, const juce::String& id,
+                               const juce::String& type, const juce::String& colour, int drop = 0)
+        {
+            auto& from = addComponent (name, { 160, y, 110, 60 }, pointType, 0, 1);
+            auto& to = addComponent ("", { 470, y + drop, 80, 60 }, pointType, 1, 0);
+            auto& fromView = show (from);
+            show (to);
+            auto* made = dynamic_cast<XGUISystemLink*> (connect (from, 0, to, 0, fromView));
+            auto& link = *dynamic_cast<XSystemLink*> (made->XgetDataModel());
+            link.XsetPropertyValue (XSystemLink::cableIDRow, id);
+            link.XsetPropertyValue (XSystemLink::cableTypeRow, type);
+            link.XsetPropertyValue (XSystemLink::cableColourRow, colour);
+            made->XrefreshFromDataModel();
+            return made;
+        }
+    };
+
+    //==============================================================================
+    /** A Dante device as the routing view shows it. */
+    class DanteDevice final : public XTestConnectable,
+                              public XBaseDevice,
+                              public DanteConnectionDetailDevice
+    {
+    public:
+        juce::uint16 XgetComponentID() const override      { return XBaseObject::XgetComponentID(); }
+        void addConnectionListener (XDanteConnectionListener*) override {}
+        void removeConnectionListener (XDanteConnectionListener*) override {}
+    };
+
+    class MatrixView final : public XGUIConnectivityComponent
+    {
+    public:
+        explicit MatrixView (XComponent* model) : XGUIConnectivityComponent (model)
+        {
+            setPinSides (ConnectivityPinLayout::matrix, ConnectivityPinLayout::matrix);
+            setPinStyle (XGUISystemDanteConnectionDetailIO::matrixStyle);
+            setMargins (100, 35);
+        }
+    };
+
+    /** A Dante routing matrix of two devices: two routes, one of them
+        removed, and the devices' channel pins outside the matrix. */
+    class DanteMatrixSheet final : public SystemSheet
+    {
+    public:
+        DanteMatrixSheet() : SystemSheet (260, 360)
+        {
+            auto& stage = device ("Stage", { 20, 20, 200, 150 });
+            auto& foh = device ("FOH", { 20, 190, 200, 150 });
+            auto& stageView = show<MatrixView> (stage);
+            show<MatrixView> (foh);
+
+            connect (stage, 0, foh, 1, stageView)->XrefreshFromDataModel();
+            auto* removed = connect (stage, 2, foh, 3, stageView);
+            dynamic_cast<XSystemDanteConnectionDetailLink*> (removed->XgetDataModel())->XrequestRemove();
+            removed->XrefreshDisplay();
+        }
+
+    private:
+        DanteDevice& device (const juce::String& name, juce::Rectangle<int> bounds)
+        {
+            auto* model = container.add (createObjectAs<DanteDevice> (702000, &container));
+
+            for (int i = 0; i < 4; ++i)
+                model->addPoint (XSystemDanteConnectionDetailIO::typeID, XIO::input);
+
+            for (int i = 0; i < 4; ++i)
+                model->addPoint (XSystemDanteConnectionDetailIO::typeID, XIO::output);
+
+            place (*model, name, bounds);
+            return *model;
+        }
+
+        XScopedClassRegistration devices { "XDanteConnectionDetailDevice", makePlainCreator<DanteDevice>() };
+    };
+
+    const ScreenshotRegistration pinSheet ("canvas_system_pins", [] { return std::make_unique<SystemPinSheet>(); });
+    const ScreenshotRegistration cableSheet ("canvas_system_cables", [] { return std::make_unique<SystemCableSheet>(); });
+    const ScreenshotRegistration matrixSheet ("canvas_dante_matrix", [] { return std::make_unique<DanteMatrixSheet>(); });
+}
