@@ -227,7 +227,8 @@ TEST_F (SerialStreams, WritesReturnAtOnceAndLeaveInOrderInPiecesOfAtMost128)
 
         const auto received = pty.receive (sent.size());
         EXPECT_TRUE (received == sent) << c.name;
-        EXPECT_EQ (writeCallsOf (writer) - before, c.systemWrites) << c.name;
+        // At least one write per 128 bytes; a busy terminal may take a piece in two.
+        EXPECT_GE (writeCallsOf (writer) - before, c.systemWrites) << c.name;
     }
 
     output.flush();
