@@ -134,13 +134,20 @@ int XLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int tabDept
     if (oneLineTotal <= room)
         return LookAndFeel_V3::getTabButtonBestWidth (button, tabDepth);
 
-    // The caption is laid out in half the depth's font (see drawTabButton).
+    // The caption is laid out in half the depth's font (see drawTabButton),
+    // and the depth holds two lines: the narrowest split into two lines wins.
     const juce::Font captionFont ((float) tabDepth * 0.5f);
-    float longestWord = 0.0f;
+    const auto words = juce::StringArray::fromTokens (button.getButtonText().trim(), false);
+    const auto widthOf = [&] (int start, int end)
+    {
+        return captionFont.getStringWidthFloat (words.joinIntoString (" ", start, end - start));
+    };
 
-    for (const auto& word : juce::StringArray::fromTokens (button.getButtonText().trim(), false))
-        longestWord = juce::jmax (longestWord, captionFont.getStringWidthFloat (word));
+    float twoLines = widthOf (0, words.size());
 
-    const int margins = tabDepth / 2 + getTabButtonOverlap (tabDepth) * 2;
-    return juce::jmax (tabDepth * 2, juce::roundToInt (std::ceil (longestWord)) + margins);
+    for (int split = 1; split < words.size(); ++split)
+        twoLines = juce::jmin (twoLines, juce::jmax (widthOf (0, split), widthOf (split, words.size())));
+
+    const int margins = 6 + getTabButtonOverlap (tabDepth) * 2;
+    return juce::jmax (tabDepth * 2, juce::roundToInt (std::ceil (twoLines)) + margins);
 }

@@ -61,8 +61,8 @@ public:
     int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     /** A caption on one line while the bar has room for all of them; on a bar
-        too narrow for that, the width of the caption's longest word, so the
-        captions wrap at their blanks instead of losing letters. */
+        too narrow for that, the narrowest width that holds the caption in two
+        lines broken at blanks, so no caption loses letters. */
     int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
 
     //==============================================================================

@@ -139,7 +139,7 @@ TEST_F (LookAndFeel, MenuComboAndButtonFontsFollowTheScale)
     EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (comboBox).getHeight(), 16 * 1.3f);
 }
 
-TEST_F (LookAndFeel, TabCaptionsWrapAtBlanksOnABarTooNarrowForThemOnOneLine)
+TEST_F (LookAndFeel, TabCaptionsTakeTwoLinesOnABarTooNarrowForThemOnOneLine)
 {
     XLookAndFeel lookAndFeel (juce::StringArray {});
     juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
@@ -166,8 +166,16 @@ TEST_F (LookAndFeel, TabCaptionsWrapAtBlanksOnABarTooNarrowForThemOnOneLine)
         auto* tab = bar.getTabButton (i);
         ASSERT_TRUE (tab->isVisible()) << i;
 
-        for (const auto& word : juce::StringArray::fromTokens (bar.getTabNames()[i], false))
-            EXPECT_GT (tab->getTextArea().getWidth(), captionFont.getStringWidth (word)) << word.toStdString();
+        // The 25-pixel depth holds two lines: some break leaves both halves narrower than the tab.
+        const auto words = juce::StringArray::fromTokens (bar.getTabNames()[i], false);
+        bool fitsTwoLines = words.size() == 1 && captionFont.getStringWidth (words[0]) < tab->getTextArea().getWidth();
+
+        for (int split = 1; split < words.size(); ++split)
+            fitsTwoLines = fitsTwoLines
+                        || (captionFont.getStringWidth (words.joinIntoString (" ", 0, split)) < tab->getTextArea().getWidth()
+                            && captionFont.getStringWidth (words.joinIntoString (" ", split)) < tab->getTextArea().getWidth());
+
+        EXPECT_TRUE (fitsTwoLines) << bar.getTabNames()[i].toStdString();
     }
 
     tabs.setLookAndFeel (nullptr);
