@@ -83,9 +83,9 @@ bool XDeviceID::XloadXML (const juce::XmlElement& element)
     namespace Xml = XDeviceIDXml;
 
     id = readUnsignedNumber (element.getStringAttribute (Xml::id));
-    name = element.getStringAttribute (Xml::name);
-    modelName = element.getStringAttribute (Xml::modelName);
-    version = element.getStringAttribute (Xml::version);
+    setText (name, element.getStringAttribute (Xml::name));
+    setText (modelName, element.getStringAttribute (Xml::modelName));
+    setText (version, element.getStringAttribute (Xml::version));
 
     XUtility::XparseMACAddress (element.getStringAttribute (Xml::mac), mac);   // zero bytes when malformed
     readAddressAttribute (element, Xml::ip, ip);
@@ -94,16 +94,21 @@ bool XDeviceID::XloadXML (const juce::XmlElement& element)
 
     // Unlike a fresh record, a stored one without the attribute has a static address.
     dhcp = (juce::uint8) readNumberAttribute (element, Xml::dhcp);
-    ipText = formatAddress (ip);
+    setText (ipText, formatAddress (ip));
+
+    std::map<int, juce::String> loadedHashes;
 
     for (int n = 0; n < XnumPresetHashes; ++n)
     {
         const auto hash = element.getStringAttribute (presetHashAttributeName (n));
 
         if (hash.isNotEmpty())
-            presetHashes[n] = hash;
-        else
-            presetHashes.erase (n);
+            loadedHashes[n] = hash;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType guard (textLock);
+        presetHashes.swap (loadedHashes);
     }
 
     xupdateBroadcastAddress();
@@ -122,13 +127,17 @@ bool XDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
     if (! writeAttribute (stream, Xml::id, juce::String (id)))
         return false;
 
-    if (name.isNotEmpty() && ! writeTextAttribute (stream, Xml::name, name))
+    const auto nameText = getText (name);
+    const auto modelText = getText (modelName);
+    const auto versionText = getText (version);
+
+    if (nameText.isNotEmpty() && ! writeTextAttribute (stream, Xml::name, nameText))
         return false;
 
-    if (modelName.isNotEmpty() && ! writeTextAttribute (stream, Xml::modelName, modelName))
+    if (modelText.isNotEmpty() && ! writeTextAttribute (stream, Xml::modelName, modelText))
         return false;
 
-    if (version.isNotEmpty() && ! writeTextAttribute (stream, Xml::version, version))
+    if (versionText.isNotEmpty() && ! writeTextAttribute (stream, Xml::version, versionText))
         return false;
 
     if (! (writeAttribute (stream, Xml::mac, XUtility::XmacToString (mac))
@@ -141,7 +150,14 @@ bool XDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
     // Hashes are encoded like every other free text: one holding a quote or
     // '<' would otherwise break the whole known-device file. Digest texts
     // have nothing to encode, so their attributes stay as they always were.
-    for (const auto& [presetNumber, hash] : presetHashes)
+    std::map<int, juce::String> hashes;
+
+    {
+        const juce::SpinLock::ScopedLockType guard (textLock);
+        hashes = presetHashes;
+    }
+
+    for (const auto& [presetNumber, hash] : hashes)
         if (! writeTextAttribute (stream, presetHashAttributeName (presetNumber), hash))
             return false;
 
@@ -151,9 +167,9 @@ bool XDeviceID::XwriteXMLAttributes (juce::OutputStream& stream) const
 bool XDeviceID::XisEqual (const XDeviceID& other) const
 {
     return id == other.id
-        && name == other.name
-        && modelName == other.modelName
-        && version == other.version
+        && XgetName() == other.XgetName()
+        && XgetModelName() == other.XgetModelName()
+        && getText (version) == other.getText (other.version)
         && sameArrays (mac, other.mac)
         && sameArrays (ip, other.ip)
         && sameArrays (gateway, other.gateway)
@@ -167,26 +183,46 @@ void XDeviceID::XcopyFrom (const XDeviceID& other, bool keepPresetHashes)
     if (&other == this)
         return;
 
+    juce::String otherName, otherModel, otherVersion, otherIP, otherBroadcast;
+    std::map<int, juce::String> otherHashes;
+
+    {
+        const juce::SpinLock::ScopedLockType guard (other.textLock);
+        otherName = other.name;
+        otherModel = other.modelName;
+        otherVersion = other.version;
+        otherIP = other.ipText;
+        otherBroadcast = other.broadcastText;
+
+        if (! keepPresetHashes)
+            otherHashes = other.presetHashes;
+    }
+
     id = other.id;
-    name = other.name;
-    modelName = other.modelName;
-    version = other.version;
-    ipText = other.ipText;
-    broadcastText = other.broadcastText;
+
+    {
+        const juce::SpinLock::ScopedLockType guard (textLock);
+        name.swapWith (otherName);
+        modelName.swapWith (otherModel);
+        version.swapWith (otherVersion);
+        ipText.swapWith (otherIP);
+        broadcastText.swapWith (otherBroadcast);
+
+        if (! keepPresetHashes)
+            presetHashes.swap (otherHashes);
+    }
+
     std::copy (std::begin (other.mac), std::end (other.mac), mac);
     std::copy (std::begin (other.ip), std::end (other.ip), ip);
     std::copy (std::begin (other.gateway), std::end (other.gateway), gateway);
     std::copy (std::begin (other.subnetMask), std::end (other.subnetMask), subnetMask);
     std::copy (std::begin (other.broadcast), std::end (other.broadcast), broadcast);
     dhcp = other.dhcp;
-
-    if (! keepPresetHashes)
-        presetHashes = other.presetHashes;
 }
 
 juce::String XDeviceID::XgetVersion() const
 {
-    return version;
+    return getText (version);
 }
 
 //==============================================================================
@@ -206,7 +242,7 @@ void XDeviceID::XsetIPAddress (const juce::uint8* addressBytes)
         return;
 
     std::copy (addressBytes, addressBytes + 4, ip);
-    ipText = formatAddress (ip);
+    setText (ipText, formatAddress (ip));
     xupdateBroadcastAddress();
 }
 
@@ -234,17 +270,27 @@ void XDeviceID::xupdateBroadcastAddress()
     for (int i = 0; i < 4; ++i)
         broadcast[i] = (juce::uint8) ((ip[i] & subnetMask[i]) | (~subnetMask[i] & 0xFF));
 
-    broadcastText = formatAddress (broadcast);
+    setText (broadcastText, formatAddress (broadcast));
 }
 
 void XDeviceID::XsetPresetHash (int presetNumber, const juce::String& hashText)
 {
-    if (isValidPresetNumber (presetNumber))
-        presetHashes[presetNumber] = hashText;
+    if (! isValidPresetNumber (presetNumber))
+        return;
+
+    const juce::SpinLock::ScopedLockType guard (textLock);
+    presetHashes[presetNumber] = hashText;
+}
+
+void XDeviceID::XclearPresetHashes()
+{
+    const juce::SpinLock::ScopedLockType guard (textLock);
+    presetHashes.clear();
 }
 
 juce::String XDeviceID::XgetPresetHash (int presetNumber) const
 {
+    const juce::SpinLock::ScopedLockType guard (textLock);
     const auto entry = presetHashes.find (presetNumber);
     return entry != presetHashes.end() ? entry->second : juce::String();
 }
@@ -252,7 +298,7 @@ juce::String XDeviceID::XgetPresetHash (int presetNumber) const
 void XDeviceID::XsetProgress (double fraction, const juce::String& text)
 {
     localFlags |= XlocalOperationFlag;
-    progressText = text;
+    setText (progressText, text);
     progress = fraction;
 }
 
@@ -260,7 +306,7 @@ void XDeviceID::XclearProgress()
 {
     localFlags &= ~XlocalOperationFlag;
     progress = 0.0;
-    progressText = {};
+    setText (progressText, {});
 }
 
 bool XDeviceID::XisStatusBitSet (int bitIndex) const noexcept
@@ -271,7 +317,7 @@ bool XDeviceID::XisStatusBitSet (int bitIndex) const noexcept
 bool XDeviceID::XisNetworkConfigEqual (const juce::String& ipAddressText, const juce::String& gatewayText,
                                        const juce::String& maskText, bool useDHCP) const
 {
-    return ipText == ipAddressText
+    return XgetIPAddressText() == ipAddressText
         && formatAddress (gateway) == gatewayText
         && formatAddress (subnetMask) == maskText
         && XisDHCP() == useDHCP;

@@ -26,8 +26,10 @@
     Ownership: a device proxy owns its record; the reader of the known-device
     list fills temporary ones. Records are not copyable; use XcopyFrom.
 
-    Thread: the record has no lock. It is used on the thread of its owner, under
-    the owner's locks.
+    Thread: the texts and the preset hashes sit behind a small lock of the
+    record's own, and their getters return copies: a proxy hands its record to
+    a service thread while a discovery report may merge into it. The numbers
+    and address bytes have no lock; their owner serialises changes to them.
 
     Failure: the writers return false at the first write the stream refuses;
     loading never fails (malformed numbers read as 0 or their leading digits,
@@ -83,9 +85,9 @@ public:
 
     //==============================================================================
     void XsetID (juce::uint64 newID) noexcept                 { id = newID; }
-    void XsetName (const juce::String& newName)               { name = newName; }
-    void XsetModelName (const juce::String& newModelName)     { modelName = newModelName; }
-    void XsetVersion (const juce::String& newVersion)         { version = newVersion; }
+    void XsetName (const juce::String& newName)               { setText (name, newName); }
+    void XsetModelName (const juce::String& newModelName)     { setText (modelName, newModelName); }
+    void XsetVersion (const juce::String& newVersion)         { setText (version, newVersion); }
     void XsetDHCP (bool useDHCP) noexcept                     { dhcp = useDHCP ? 1 : 0; }
 
     /** Copies six MAC bytes, first byte first. */
@@ -114,7 +116,7 @@ public:
     juce::String XgetPresetHash (int presetNumber) const;
 
     /** Forgets every preset hash. */
-    void XclearPresetHashes() noexcept                        { presetHashes.clear(); }
+    void XclearPresetHashes();
 
     //==============================================================================
     /** Marks a local operation as running and stores its progress (0.0-1.0) and text. */
@@ -124,7 +126,7 @@ public:
     void XclearProgress();
 
     double XgetProgress() const noexcept                      { return progress; }
-    const juce::String& XgetProgressText() const noexcept     { return progressText; }
+    juce::String XgetProgressText() const                     { return getText (progressText); }
 
     //==============================================================================
     /** The status word as the device last reported it; its bits belong to the
@@ -148,10 +150,10 @@ public:
 
     //==============================================================================
     juce::uint64 XgetID() const noexcept                      { return id; }
-    const juce::String& XgetName() const noexcept             { return name; }
-    const juce::String& XgetModelName() const noexcept        { return modelName; }
-    const juce::String& XgetIPAddressText() const noexcept    { return ipText; }
-    const juce::String& XgetBroadcastAddressText() const noexcept { return broadcastText; }
+    juce::String XgetName() const                             { return getText (name); }
+    juce::String XgetModelName() const                        { return getText (modelName); }
+    juce::String XgetIPAddressText() const                    { return getText (ipText); }
+    juce::String XgetBroadcastAddressText() const             { return getText (broadcastText); }
     const juce::uint8* XgetMACAddress() const noexcept        { return mac; }
     const juce::uint8* XgetIPAddress() const noexcept         { return ip; }
     const juce::uint8* XgetGateway() const noexcept           { return gateway; }
@@ -223,7 +225,20 @@ protected:
     }
 
 private:
+    juce::String getText (const juce::String& field) const
+    {
+        const juce::SpinLock::ScopedLockType guard (textLock);
+        return field;
+    }
+
+    void setText (juce::String& field, const juce::String& newText)
+    {
+        const juce::SpinLock::ScopedLockType guard (textLock);
+        field = newText;
+    }
+
     //==============================================================================
+    mutable juce::SpinLock textLock;            // guards the texts and presetHashes
     juce::uint64 id = 0;
     juce::String name, modelName, version;
     juce::String ipText;                        // transient, follows ip

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
+#include <thread>
 
 using namespace XDeviceIDTestSupport;
 
@@ -462,3 +464,44 @@ TEST (DeviceID, WritersStopAtTheFirstRefusedWrite)
     }
 }
 
+
+//==============================================================================
+// A proxy's worker reads its record while a discovery report merges into it.
+TEST (DeviceID, TextsReadWhileAnotherThreadCopiesIntoTheRecordStayWhole)
+{
+    XDeviceID first, second, shared;
+    const juce::uint8 firstIP[] = { 10, 0, 0, 1 };
+    const juce::uint8 secondIP[] = { 192, 168, 100, 200 };
+    first.XsetName ("Rack in the first room, left");
+    first.XsetIPAddress (firstIP);
+    first.XsetPresetHash (3, "0123456789abcdef0123456789abcdef");
+    second.XsetName ("Rack in the second room, right");
+    second.XsetIPAddress (secondIP);
+    shared.XcopyFrom (first, false);
+
+    std::atomic<bool> stop { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+            shared.XcopyFrom ((i & 1) != 0 ? first : second, false);
+    });
+
+    int mixed = 0;
+    const auto until = juce::Time::getMillisecondCounter() + 200;
+
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        const auto ip = shared.XgetIPAddressText();
+        const auto name = shared.XgetName();
+        const auto hash = shared.XgetPresetHash (3);
+
+        if ((ip != "10.0.0.1" && ip != "192.168.100.200")
+            || (name != first.XgetName() && name != second.XgetName())
+            || (hash.isNotEmpty() && hash != first.XgetPresetHash (3)))
+            ++mixed;
+    }
+
+    stop = true;
+    writer.join();
+    EXPECT_EQ (mixed, 0);
+}
