@@ -1,5 +1,13 @@
 #include "gui/canvas/XCanvasClasses.h"
 
+#include "gui/canvas/XGUICTLIO.h"
+#include "gui/canvas/XGUICTLLink.h"
+#include "gui/canvas/XGUICTLModuleComponent.h"
+#include "gui/canvas/XGUIDSPIO.h"
+#include "gui/canvas/XGUIDSPIOModuleComponent.h"
+#include "gui/canvas/XGUIDSPLink.h"
+#include "gui/canvas/XGUIDSPModuleComponent.h"
+#include "gui/canvas/XGUIDSPPhysicalIOCardComponent.h"
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
@@ -39,4 +47,29 @@ void XregisterCanvasClasses()
     registerCanvasClass<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
     registerCanvasClass<XGUISystemDanteConnectionDetailIO> ("XGUISystemDanteConnectionDetailIO");
     registerCanvasClass<XGUISystemDanteConnectionDetailLink> ("XGUISystemDanteConnectionDetailLink");
+    registerCanvasClass<XGUIDSPModuleComponent> ("XGUIDSPModuleComponent");
+    registerCanvasClass<XGUIDSPIOModuleComponent> ("XGUIDSPIOModuleComponent");
+    registerCanvasClass<XGUIDSPPhysicalIOCardComponent> ("XGUIDSPPhysicalIOCardComponent");
+    registerCanvasClass<XGUIDSPIO> ("XGUIDSPIO");
+    registerCanvasClass<XGUIDSPLocalAudioIO> ("XGUIDSPLocalAudioIO");
+    registerCanvasClass<XGUIDSPLocalLogicIO> ("XGUIDSPLocalLogicIO");
+    registerCanvasClass<XGUIDSPLocalControlIO> ("XGUIDSPLocalControlIO");
+    registerCanvasClass<XGUIDSPPhysicalAudioIO> ("XGUIDSPPhysicalAudioIO");
+    registerCanvasClass<XGUIDSPPhysicalLogicIO> ("XGUIDSPPhysicalLogicIO");
+    registerCanvasClass<XGUIDSPPhysicalControlIO> ("XGUIDSPPhysicalControlIO");
+    registerCanvasClass<XGUIDSPLink> ("XGUIDSPLink");
+    registerCanvasClass<XGUIDSPLocalAudioLink> ("XGUIDSPLocalAudioLink");
+    registerCanvasClass<XGUIDSPLocalLogicLink> ("XGUIDSPLocalLogicLink");
+    registerCanvasClass<XGUIDSPLocalControlLink> ("XGUIDSPLocalControlLink");
+    registerCanvasClass<XGUICTLModuleComponent> ("XGUICTLModuleComponent");
+    registerCanvasClass<XGUICTLIOModuleComponent> ("XGUICTLIOModuleComponent");
+    registerCanvasClass<XGUICTLFeedbackModuleComponent> ("XGUICTLFeedbackModuleComponent");
+    registerCanvasClass<XGUICTLIO> ("XGUICTLIO");
+    registerCanvasClass<XGUICTLLogicIO> ("XGUICTLLogicIO");
+    registerCanvasClass<XGUICTLNumericIO> ("XGUICTLNumericIO");
+    registerCanvasClass<XGUICTLByteStreamIO> ("XGUICTLByteStreamIO");
+    registerCanvasClass<XGUICTLLink> ("XGUICTLLink");
+    registerCanvasClass<XGUICTLLogicLink> ("XGUICTLLogicLink");
+    registerCanvasClass<XGUICTLNumericLink> ("XGUICTLNumericLink");
+    registerCanvasClass<XGUICTLByteStreamLink> ("XGUICTLByteStreamLink");
 }

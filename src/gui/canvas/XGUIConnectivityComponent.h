@@ -180,6 +180,9 @@ protected:
     void setLabelledPins (int inputs, int outputs) noexcept     { labelledInputs = inputs; labelledOutputs = outputs; }
     void setLabelColour (juce::Colour colour) noexcept          { labelColour = colour; }
 
+    /** The least size before the pins ask for more (10 x 10 unless set). */
+    void setBaseMinimumSize (int width, int height) noexcept    { baseMinimum = { width, height }; }
+
     /** Added to the computed minimum height (device blocks set it). */
     int extraHeight = 0;
 
@@ -211,6 +214,7 @@ private:
     juce::Array<XGUIIO*> outputPins;
     juce::Colour labelColour { juce::Colours::white };
     juce::int64 walkStamp = 0;
+    juce::Point<int> baseMinimum { 10, 10 };
 };
 
 /** The base of schematic modules: the connectivity component with its label
