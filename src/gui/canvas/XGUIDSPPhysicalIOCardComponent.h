@@ -36,7 +36,7 @@ public:
     /** The body colour for the model (see the class note). */
     juce::Colour getCardColour() const;
 
-    const juce::Label& getCardLabel() const noexcept    { return cardLabel; }
+    juce::Label& getCardLabel() noexcept    { return cardLabel; }
 
 private:
     bool isSlotCard() const;
