@@ -171,8 +171,8 @@ protected:
         EXPECT_NE (created, nullptr) << "type " << typeID;
         auto* model = created.get();
         project->XaddChild (std::move (created));
-        model->XsetDSPType (dspType);
         model->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+        model->XsetDSPType (dspType);
         model->setPosition (bounds.getX(), bounds.getY());
         model->setSize (bounds.getWidth(), bounds.getHeight());
         model->xreGenerateCurrentValueList (true, false, 0);
