@@ -1,7 +1,7 @@
 #include "SchematicBlockTestObjects.h"
 
+#include "XFakeDSPProjectDevice.h"
 #include "XLogCapture.h"
-#include "XTemporaryFolder.h"
 
 #include "gui/canvas/XGUICTLModuleComponent.h"
 #include "gui/widgets/XModalDialogResultListener.h"
@@ -25,6 +25,18 @@ namespace
                 EXPECT_TRUE (module.XaddModule3rdPartyControl ((2 << 24) | parameter, "N" + juce::String (parameter),
                                                                registry, entries));
         }
+
+        /** A DSP device of the project that notes the third-party removals it is asked for. */
+        struct RecordingDevice final : public XFakeDSPProjectDevice
+        {
+            bool XremoveModule3rdPartyControl (int key, juce::uint16 moduleID) override
+            {
+                removals.add (juce::String (key) + " of " + juce::String (moduleID));
+                return true;
+            }
+
+            juce::StringArray removals;
+        };
 
         juce::StringArray takeCalls()
         {
@@ -272,6 +284,24 @@ TEST_F (DSPModuleMenu, PasteAndResetAreOneUndoStepEach)
     project->XperformUndoAction();
     EXPECT_EQ (levelNow(), 42) << "the reset undone";
     EXPECT_TRUE (project->XisUndoBufferEmpty());
+}
+
+TEST_F (DSPModuleMenu, RemovingTheThirdPartyEntriesGoesThroughTheProjectToTheDevice)
+{
+    auto created = std::make_unique<RecordingDevice>();
+    auto& device = *created;
+    device.XsetComponentID (9);
+    device.XsetParentObject (project.get());
+    project->XaddChild (std::move (created));
+
+    auto module = createObjectAs<XDSPModuleComponent> (gain, &device);
+    ASSERT_NE (module, nullptr);
+    module->XsetComponentID (12);
+    XGUIDSPModuleComponent view (module.get());
+    view.XobjectInitialize();
+
+    view.XperformPopupAction (81);
+    EXPECT_EQ (device.removals, juce::StringArray { "-1 of 12" });
 }
 
 //==============================================================================
