@@ -14,7 +14,6 @@
 namespace
 {
     constexpr int noCurrentPreset = 1000;
-    constexpr int allThirdPartyEntries = -1;
 
     enum GUIRow
     {
@@ -239,7 +238,7 @@ void XGUIDSPModuleComponent::removeThirdPartyEntries (XDSPModuleComponent& modul
     auto* device = dynamic_cast<XBaseObject*> (findDevice (module));
 
     if (project == nullptr || device == nullptr
-        || ! project->XremoveModulePreset (allThirdPartyEntries, device->XgetComponentID(), module.XgetComponentID()))
+        || ! project->XremoveModulePreset (XDSP3rdPartyControlList::allEntriesKey, device->XgetComponentID(), module.XgetComponentID()))
         XUtility::XlogMessage (XUtility::XlogError,
                                "XGUIDSPModuleComponent->XperformPopupAction : Cannot remove 3rd party control entries");
 }
