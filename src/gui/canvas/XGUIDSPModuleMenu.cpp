@@ -238,7 +238,8 @@ void XGUIDSPModuleComponent::removeThirdPartyEntries (XDSPModuleComponent& modul
     auto* device = dynamic_cast<XBaseObject*> (findDevice (module));
 
     if (project == nullptr || device == nullptr
-        || ! project->XremoveModulePreset (XDSP3rdPartyControlList::allEntriesKey, device->XgetComponentID(), module.XgetComponentID()))
+        || ! project->XremoveModulePreset (XDSP3rdPartyControlList::allEntriesKey, device->XgetComponentID(),
+                                           module.XgetComponentID()))
         XUtility::XlogMessage (XUtility::XlogError,
                                "XGUIDSPModuleComponent->XperformPopupAction : Cannot remove 3rd party control entries");
 }
