@@ -91,7 +91,8 @@ void XGUIDSPPhysicalIOCardComponent::updateCardLabel()
     cardLabel.setFont (juce::Font (label.height));
 
     const int hintRow = hintRowFor (*card);
-    cardLabel.setTooltip (hintRow != 0 ? XUtility::XgetHintText (hintRow) : juce::String());
+    // On the block: the label lets the mouse through to it.
+    setTooltip (hintRow != 0 ? XUtility::XgetHintText (hintRow) : juce::String());
 }
 
 bool XGUIDSPPhysicalIOCardComponent::isSlotCard() const

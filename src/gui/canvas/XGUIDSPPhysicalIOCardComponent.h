@@ -8,7 +8,7 @@
     and GPIO cards, by whether it is a slot card or built in) with a big
     label in the middle: the card's own name when it has one, else its kind
     ("Dante", "Action Trigger", "Network Logic", "Network Voltage") or its
-    slot ("S5"), with the kind's hint as tooltip.
+    slot ("S5"). The block's tooltip is the kind's hint.
 
     The schematic places and removes cards: they cannot be copied or
     deleted. Message thread only.
@@ -36,7 +36,7 @@ public:
     /** The body colour for the model (see the class note). */
     juce::Colour getCardColour() const;
 
-    juce::Label& getCardLabel() noexcept    { return cardLabel; }
+    const juce::Label& getCardLabel() const noexcept    { return cardLabel; }
 
 private:
     bool isSlotCard() const;

@@ -148,7 +148,7 @@ TEST_F (DSPBlockLook, TheCardLabelShowsTheOwnNameTheKindOrTheSlot)
         EXPECT_EQ (view.getCardLabel().getFont().getHeight(), c.height) << c.text;
     }
 
-    EXPECT_EQ (view.getCardLabel().getTooltip(), XUtility::XgetHintText (182));
+    EXPECT_EQ (view.getTooltip(), XUtility::XgetHintText (182));
     EXPECT_FALSE (view.XcanCopy() || view.XcanDelete());
 }
 
