@@ -5,6 +5,7 @@
 #include "XRecordingGUIComponentListener.h"
 #include "XScopedTextTables.h"
 
+#include "containers/XSystemComponent.h"
 #include "devices/XDeviceClasses.h"
 #include "gui/canvas/NamedPicture.h"
 #include "gui/canvas/XCanvasClasses.h"
@@ -396,4 +397,35 @@ TEST_F (SystemDeviceBlock, WithoutCandidatesTheSubmenuSaysSoAndWithoutAConfigMap
     juce::PopupMenu controlMenu;
     control.XbuildPopupMenu (controlMenu);
     EXPECT_EQ (describe (controlMenu), "41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
+}
+
+TEST_F (SystemDeviceBlock, ABlockOfNoDeviceShowsNoMappingStateYetOffersTheBaseItems)
+{
+    XSystemComponent notADevice;
+    notADevice.setSize (10, 10);
+    auto& block = show<XTestFamilyBlock> (notADevice);
+    block.candidates = { 0x11 };
+
+    EXPECT_TRUE (block.getMappingLines().empty());
+    EXPECT_FALSE (block.isShownMapped());
+    EXPECT_FALSE (block.getPicture().isValid());
+    EXPECT_TRUE (snapshotOf (block).isValid());
+
+    juce::PopupMenu menu;
+    EXPECT_TRUE (block.XbuildPopupMenu (menu));
+    EXPECT_EQ (describe (menu), "41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
+
+    XLogCapture log;
+    block.XperformPopupAction (1000001);
+    EXPECT_TRUE (log.hasMessage ("XTestFamilyBlock->XperformPopupAction Unable to map device : "));
+
+    // Without any model it paints nothing of its own and keeps the same menu.
+    XDeviceGUIComponent orphan (nullptr);
+    orphan.XobjectInitialize();
+    orphan.setSize (100, 70);
+    EXPECT_TRUE (orphan.getMappingLines().empty());
+    EXPECT_TRUE (snapshotOf (orphan).isValid());
+    juce::PopupMenu orphanMenu;
+    EXPECT_TRUE (orphan.XbuildPopupMenu (orphanMenu));
+    EXPECT_EQ (describe (orphanMenu), "41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
 }
