@@ -34,16 +34,37 @@ namespace
         return fallback;
     }
 
+    /** Toggles whose captions fit their 70-pixel column: a small tick and
+        caption font. */
+    class CompactToggleLook final : public juce::LookAndFeel_V3
+    {
+    public:
+        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override
+        {
+            constexpr float tick = 12.0f;
+            drawTickBox (g, button, 2.0f, ((float) button.getHeight() - tick) * 0.5f, tick, tick,
+                         button.getToggleState(), button.isEnabled(), highlighted, down);
+
+            g.setColour (button.findColour (juce::ToggleButton::textColourId));
+            g.setFont (12.0f);
+            g.drawFittedText (button.getButtonText(), button.getLocalBounds().withTrimmedLeft ((int) tick + 6),
+                              juce::Justification::centredLeft, 1, 0.9f);
+        }
+    };
+
     bool drawsGain (int thumbType)          { return thumbType == 0 || thumbType == 2 || thumbType == 3; }
     bool drawsFrequency (int thumbType)     { return thumbType >= 1 && thumbType <= 5; }
     bool standsOnZeroLine (int thumbType)   { return thumbType == 1 || thumbType == 4 || thumbType == 5; }
 }
 
 //==============================================================================
-XGUIControlGraphComponent::XGUIControlGraphComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
+XGUIControlGraphComponent::XGUIControlGraphComponent (XComponent* dataModel)
+    : XGUIControlComponent (dataModel), toggleLook (std::make_unique<CompactToggleLook>())
 {
     minimumWidth = 200;
     minimumHeight = 150;
+    magnitudeToggle.setLookAndFeel (toggleLook.get());
+    phaseToggle.setLookAndFeel (toggleLook.get());
 
     if (auto* graph = getGraph())
         graph->XaddGraphListener (this);
@@ -51,6 +72,9 @@ XGUIControlGraphComponent::XGUIControlGraphComponent (XComponent* dataModel) : X
 
 XGUIControlGraphComponent::~XGUIControlGraphComponent()
 {
+    magnitudeToggle.setLookAndFeel (nullptr);
+    phaseToggle.setLookAndFeel (nullptr);
+
     if (auto* graph = getGraph())
         graph->XremoveGraphListener (this);
 

@@ -116,6 +116,7 @@ private:
     double dragOriginX = 0.0, dragOriginY = 0.0;
     std::array<std::array<std::unique_ptr<XControlGraphThumb>, maxBands>, numItems> thumbs;
 
+    std::unique_ptr<juce::LookAndFeel> toggleLook;    // outlives the toggles
     juce::ComboBox maximumList, minimumList;
     juce::ToggleButton magnitudeToggle, phaseToggle;
     bool childrenListening = false;

@@ -17,6 +17,8 @@ namespace
 
 void XGUIControlGraphComponent::paint (juce::Graphics& g)
 {
+    // The plot stands on the widget's own colour, as every panel widget does.
+    setFillColour (getComponentColour());
     XGUIControlComponent::paint (g);
 
     if (getGraph() == nullptr)
