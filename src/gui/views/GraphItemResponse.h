@@ -19,8 +19,8 @@ class XControlGraphComponent;
     centres, which are written back into the control as the bands'
     frequencies.
 
-    Message thread (it writes into the control); no allocation beyond the
-    section and tap lists of one call.
+    Message thread: it writes into the control. Stateless; the caller owns
+    the arrays.
 */
 class GraphItemResponse
 {

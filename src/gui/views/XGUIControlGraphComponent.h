@@ -86,6 +86,9 @@ public:
     juce::ToggleButton& getPhaseToggle() noexcept               { return phaseToggle; }
 
 private:
+    // The view modes kept in the module: shown, hidden (anything else: automatic).
+    static constexpr int viewShown = 2, viewHidden = 1;
+
     XControlGraphComponent* getGraph() const;
 
     void readItems (XControlGraphComponent& graph);
