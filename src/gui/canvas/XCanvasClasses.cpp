@@ -10,6 +10,7 @@
 #include "gui/canvas/XGUIDSPPhysicalIOCardComponent.h"
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
+#include "gui/canvas/XGUISystemComponent.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailLink.h"
 #include "gui/canvas/XGUISystemIO.h"
@@ -47,6 +48,7 @@ void XregisterCanvasClasses()
     registerCanvasClass<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
     registerCanvasClass<XGUISystemDanteConnectionDetailIO> ("XGUISystemDanteConnectionDetailIO");
     registerCanvasClass<XGUISystemDanteConnectionDetailLink> ("XGUISystemDanteConnectionDetailLink");
+    registerCanvasClass<XGUISystemComponent> ("XGUISystemComponent");
     registerCanvasClass<XGUIDSPModuleComponent> ("XGUIDSPModuleComponent");
     registerCanvasClass<XGUIDSPIOModuleComponent> ("XGUIDSPIOModuleComponent");
     registerCanvasClass<XGUIDSPPhysicalIOCardComponent> ("XGUIDSPPhysicalIOCardComponent");

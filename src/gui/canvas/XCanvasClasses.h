@@ -5,8 +5,8 @@
     (XObjectClassRegistry), each under its class name of the type identifier
     table, so that a model object can build the canvas object that shows it:
     the pins (XGUIIO and the system-view kinds), the cables (XGUILink and the
-    system-view kinds), and the blocks, pins and cables of DSP and
-    control-logic schematics.
+    system-view kinds), the system-view module, and the blocks, pins and cables
+    of DSP and control-logic schematics.
     The factory hands each the model object it shows. Called once at start-up.
 */
 void XregisterCanvasClasses();

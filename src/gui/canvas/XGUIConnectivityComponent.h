@@ -180,7 +180,7 @@ protected:
     void setLabelledPins (int inputs, int outputs) noexcept     { labelledInputs = inputs; labelledOutputs = outputs; }
     void setLabelColour (juce::Colour colour) noexcept          { labelColour = colour; }
 
-    /** The least size before the pins ask for more (10 x 10 unless set). */
+    /** The floor of the computed minimum size (10 x 10 unless a subclass sets it). */
     void setBaseMinimumSize (int width, int height) noexcept    { baseMinimum = { width, height }; }
 
     /** Added to the computed minimum height (device blocks set it). */
@@ -213,8 +213,8 @@ private:
     juce::Array<XGUIIO*> inputPins;
     juce::Array<XGUIIO*> outputPins;
     juce::Colour labelColour { juce::Colours::white };
-    juce::int64 walkStamp = 0;
     juce::Point<int> baseMinimum { 10, 10 };
+    juce::int64 walkStamp = 0;
 };
 
 /** The base of schematic modules: the connectivity component with its label
