@@ -42,10 +42,11 @@ CTLTextConversion::Reading CTLTextConversion::read (int type, bool hexConversion
 
         case percentage:
         {
-            const double x = typed.getDoubleValue();
+            // Cut to one decimal first: 100.05 is taken as 100.0.
+            const double x = (double) (juce::int64) (typed.getDoubleValue() * 10.0) / 10.0;
 
             if (x >= 0.0 && x <= 100.0)
-                reading.value = (double) (int) (x * 10.0) / 10.0;
+                reading.value = x;
             else
                 reading.refusalRow = percentageRefusedRow;
 

@@ -45,7 +45,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::Label& getLabel() noexcept                { return label; }
+    XClickableLabel& getLabel() noexcept            { return label; }
     juce::TextButton& getViewSwitch() noexcept      { return viewSwitch; }
     bool isHexView() const noexcept                 { return hexView; }
 

@@ -67,8 +67,12 @@ void XGUIControlCTLTextEditorComponent::XrefreshFromDataModel()
 
 void XGUIControlCTLTextEditorComponent::XobtainDataFromModel()
 {
-    XGUIControlComponent::XobtainDataFromModel();
     auto* script = getScriptModel();
+
+    if (script != nullptr)
+        buttonsShown = script->isLoadFile();
+
+    XGUIControlComponent::XobtainDataFromModel();
 
     if (script == nullptr)
         return;
@@ -77,7 +81,6 @@ void XGUIControlCTLTextEditorComponent::XobtainDataFromModel()
         editor->setEnabled (! isReadOnly());
 
     showModelText();
-    buttonsShown = script->isLoadFile();
     loadButton.setVisible (buttonsShown && ! isReadOnly());
     saveButton.setVisible (buttonsShown && ! isReadOnly());
     submitButton.setVisible (! isReadOnly());
@@ -149,6 +152,11 @@ void XGUIControlCTLTextEditorComponent::resized()
         submitButton.setBounds (5, buttonTop, buttonWidth, buttonHeight);
         loadButton.setBounds (140, buttonTop, buttonWidth, buttonHeight);
         saveButton.setBounds (275, buttonTop, buttonWidth, buttonHeight);
+    }
+    else
+    {
+        for (auto* button : { &submitButton, &loadButton, &saveButton })
+            button->setBounds ({});
     }
 }
 

@@ -42,7 +42,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::Label& getLabel() noexcept                { return label; }
+    XClickableLabel& getLabel() noexcept            { return label; }
 
 private:
     XControlTextBoxComponent* getTextBox() const;
