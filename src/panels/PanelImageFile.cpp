@@ -18,6 +18,11 @@ PanelImageFile::Outcome PanelImageFile::readFile (const juce::File& file, juce::
     if (! std::filesystem::is_regular_file (path, error))
         return Outcome::unreadable;
 
+    const auto size = file.getSize();
+
+    if (size > maxBytes)
+        return Outcome::tooLarge;
+
     juce::FileInputStream input (file);
 
     if (input.failedToOpen())
@@ -29,7 +34,9 @@ PanelImageFile::Outcome PanelImageFile::readFile (const juce::File& file, juce::
     if ((juce::int64) count > maxBytes)
         return Outcome::tooLarge;
 
-    if (input.getStatus().failed())
+    // A file that reads shorter or longer than its size changed under us (or
+    // is no plain file after all): never a shorter or longer picture.
+    if ((juce::int64) count != size || input.getStatus().failed())
         return Outcome::unreadable;
 
     bytes = std::move (read);

@@ -27,7 +27,8 @@ namespace PanelImageFile
     bool isPlainFileName (const juce::String& name);
 
     /** Reads the file whole into bytes when it is a regular file of at most
-        maxBytes; bytes are left as they were otherwise. */
+        maxBytes that reads exactly as long as its size; bytes are left as
+        they were otherwise. */
     Outcome readFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
     /** readFile of the plain name in the folder; refusedName otherwise. */
