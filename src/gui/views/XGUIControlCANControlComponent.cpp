@@ -44,6 +44,7 @@ void XGUIControlCANControlComponent::XperformPopupAction (int itemID)
 
 void XGUIControlCANControlComponent::paint (juce::Graphics& g)
 {
+    setFillColour (getComponentColour());
     XGUIControlComponent::paint (g);
 
     if (auto* control = getControlModel())

@@ -50,6 +50,7 @@ void XGUIControlMiniControlComponent::XperformPopupAction (int itemID)
 
 void XGUIControlMiniControlComponent::paint (juce::Graphics& g)
 {
+    setFillColour (getComponentColour());
     XGUIControlComponent::paint (g);
 
     auto* mini = getMiniControl();

@@ -217,10 +217,10 @@ void XGUIControlPelmaComponent::paintItemSketch (juce::Graphics& g, int kind, ju
 
         case Item::sliderItem:
         {
-            const auto track = area.withSizeKeepingCentre (area.getWidth() * 0.5f, 4.0f).withX (area.getX());
+            const auto track = area.withSizeKeepingCentre (area.getWidth() * 0.3f, 4.0f).withX (area.getX());
             g.fillRoundedRectangle (track, 2.0f);
             g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (track.getCentre()));
-            g.drawText (getCaption (kind), area.withTrimmedLeft (area.getWidth() * 0.55f), juce::Justification::centredLeft, true);
+            g.drawText (getCaption (kind), area.withTrimmedLeft (area.getWidth() * 0.35f), juce::Justification::centredLeft, true);
             break;
         }
 

@@ -318,28 +318,27 @@ TEST (HardwarePanelWidgets, TheFirstDroppedWidgetDecidesTheKindOfAnUnboundItem)
 }
 
 //==============================================================================
-TEST (HardwarePanelWidgets, BoundControlsAreGreenAndUnboundPink)
+TEST (HardwarePanelWidgets, BoundControlsAreGreenAndUnboundPinkOverTheirColour)
 {
     PanelWidgetBench bench;
     CANDial unbound (bench);
     CANDial bound (bench, dialKindParameter, 1);
     MiniDial mini (bench);
 
-    // The same widget without its model's binding state: the base drawing alone.
-    XControlCANDialComponent other;
-    other.XobjectInitialize();
-    other.setSize (80, 40);
-    XGUIControlComponent base (&other);
-    bench.place (base, 0);
-    const auto background = pixelOf (base, 40, 5);
+    for (auto* model : std::initializer_list<XControlBaseComponent*> { &unbound.model, &bound.model, &mini.model })
+        model->XsetPropertyValue (7, "white");
 
-    EXPECT_TRUE (closeColours (pixelOf (bound.widget, 40, 5), under (background, HardwareControlBinding::boundColour)))
-        << pixelOf (bound.widget, 40, 5).toString() << " over " << background.toString();
-    EXPECT_TRUE (closeColours (pixelOf (unbound.widget, 40, 5), under (background, HardwareControlBinding::unboundColour)))
+    for (auto* widget : std::initializer_list<XGUIControlComponent*> { &unbound.widget, &bound.widget, &mini.widget })
+        widget->XobtainDataFromModel();
+
+    const auto green = juce::Colour (0xFF008000).withAlpha (0.5f);
+    const auto pink = juce::Colour (0xFFFFC0CB).withAlpha (0.3f);
+
+    EXPECT_TRUE (closeColours (pixelOf (bound.widget, 40, 5), under (juce::Colours::white, green)))
+        << pixelOf (bound.widget, 40, 5).toString();
+    EXPECT_TRUE (closeColours (pixelOf (unbound.widget, 40, 5), under (juce::Colours::white, pink)))
         << pixelOf (unbound.widget, 40, 5).toString();
-    EXPECT_TRUE (closeColours (pixelOf (mini.widget, 40, 5), pixelOf (unbound.widget, 40, 5))) << "an unbound mini dial too";
-    EXPECT_EQ (HardwareControlBinding::boundColour, juce::Colour (0xFF008000).withAlpha (0.5f));
-    EXPECT_EQ (HardwareControlBinding::unboundColour, juce::Colour (0xFFFFC0CB).withAlpha (0.3f));
+    EXPECT_TRUE (closeColours (pixelOf (mini.widget, 40, 5), under (juce::Colours::white, pink))) << "an unbound mini dial too";
 }
 
 TEST (HardwarePanelWidgets, ClearControlIsOfferedInDesignWhileBoundAndUnbinds)
