@@ -389,3 +389,17 @@ TEST (HardwarePanelWidgets, AClearedWallItemIsUnconfiguredAndNamedByItsIndex)
     EXPECT_EQ (item.model.getMinimumOverride(), 0);
     EXPECT_TRUE (closeColours (pixelOf (item.widget, 40, 4), XGUIControlPelmaComponent::unconfiguredColour));
 }
+
+TEST (HardwarePanelWidgets, ACANControlTakesOnlyParametersOfItsOwnDevice)
+{
+    PanelWidgetBench bench;
+    juce::OwnedArray<DraggedControl> own, foreign;
+    own.add (draggedDial (dialKindParameter, 1));
+    foreign.add (draggedDial (dialKindParameter, 1));
+    foreign.getFirst()->model->XsetDSPParameterDeviceComponentID (5);
+
+    CANDial target (bench);
+    ASSERT_EQ (target.model.XgetDeviceComponentID(), 0);
+    EXPECT_TRUE (target.widget.XisInterestedInControlDrop (Drag (own).description));
+    EXPECT_FALSE (target.widget.XisInterestedInControlDrop (Drag (foreign).description));
+}
