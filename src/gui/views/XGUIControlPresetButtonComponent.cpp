@@ -30,12 +30,18 @@ juce::String XGUIControlPresetButtonComponent::getNumberText() const
 //==============================================================================
 void XGUIControlPresetButtonComponent::xcontrolMouseDown (const juce::MouseEvent&)
 {
+    if (isReadOnly())
+        return;
+
     pressed = true;
     repaint();
 }
 
 void XGUIControlPresetButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
 {
+    if (isReadOnly())
+        return;
+
     pressed = false;
 
     if (auto* button = getPresetButton())

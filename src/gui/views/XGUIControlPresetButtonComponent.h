@@ -9,7 +9,8 @@ class XControlPresetButtonComponent;
     shows the preset's number (PRESET_ID + 1) in its corner and its name in
     the middle, wears a red outline while its preset is the project's
     current one, and turns red while pressed. On release it sends PRESET_ID
-    as the control's value, which recalls the preset.
+    as the control's value, which recalls the preset. A read-only button
+    takes no press.
 
     A model of another class leaves only the background and sends nothing.
     Message thread only.

@@ -58,6 +58,20 @@ TEST (ControlPresetButton, WithoutAPresetItShows1001AndSends1000OnRelease)
     EXPECT_EQ (bench.model.XgetValue(), 1000);
 }
 
+TEST (ControlPresetButton, AReadOnlyButtonRecallsNothing)
+{
+    PresetBench bench;
+    bench.model.setPresetNumber (3);
+    bench.model.XsetNonControllable (true);
+    auto& widget = bench.place (bench.widget);
+    ASSERT_TRUE (widget.isReadOnly());
+
+    widget.mouseDown (PanelWidgetBench::mouseEvent (widget, { 40.0f, 20.0f }));
+    EXPECT_FALSE (widget.isPressed());
+    widget.mouseUp (PanelWidgetBench::mouseEvent (widget, { 40.0f, 20.0f }));
+    EXPECT_NE (bench.model.XgetValue(), 3);
+}
+
 TEST (ControlPresetButton, TheCurrentPresetWearsARedOutlineAndAPressTurnsItRed)
 {
     PresetBench bench;
