@@ -1,11 +1,14 @@
 #include "PanelWidgetTestBench.h"
 
+#include "foundation/XSystemSettings.h"
 #include "foundation/XXmlText.h"
+#include "gui/views/DetailConfigRow.h"
 #include "gui/views/CTLTextConversion.h"
 #include "gui/views/LuaScriptFile.h"
 #include "gui/views/XGUIControlCTLTextBoxComponent.h"
 #include "gui/views/XGUIControlCTLTextEditorComponent.h"
 #include "gui/views/XGUIControlTextBoxComponent.h"
+#include "model/XObjectPropertyTable.h"
 #include "panels/XControlTextBoxComponent.h"
 #include "text/XTextTables.h"
 
@@ -423,4 +426,51 @@ TEST (ControlCTLTextEditor, AScriptFileAbove1MiBIsRefusedAndTheTextStays)
     EXPECT_TRUE (LuaScriptFile::load (limit.getFile(), script).wasOk());
     EXPECT_EQ (script.length(), (int) LuaScriptFile::maxBytes);
     EXPECT_TRUE (LuaScriptFile::load (juce::File ("/dev/zero"), script).failed()) << "a device is no script file";
+}
+
+TEST (ControlTextBox, OnlyAGenericBindingForTheSuperUserGetsTheDetailConfigRowAndItsDialog)
+{
+    struct Case
+    {
+        const char* name;
+        int binding;    // 2 third party, 3 generic
+        bool superUser;
+        bool shown;
+    };
+
+    const Case cases[] {
+        { "generic for the super user", 3, true, true },
+        { "generic", 3, false, false },
+        { "third party", 2, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        PanelWidgetBench bench;
+        const juce::ScopedValueSetter<bool> superUser (XSystemSettings::XgetSystemSettings().superUser, c.superUser);
+        XControlTextBoxComponent model;
+        model.XobjectInitialize();
+
+        if (c.binding == 2)
+            model.XaddThirdPartyParameterID();
+        else
+            model.XaddGenericParameterID();
+
+        XGUIControlTextBoxComponent widget (&model);
+        widget.XobjectInitialize();
+
+        XObjectPropertyTable table;
+        widget.XfillPropertyList (table, true, true);
+        const auto* entry = table.XgetEntry (DetailConfigRow::propertyNumber);
+        EXPECT_EQ (entry != nullptr && entry->XhasValue(), c.shown) << c.name;
+
+        widget.XsetPropertyValue (DetailConfigRow::propertyNumber, 1);
+        ASSERT_EQ (bench.dialogs.requests.size(), c.binding == 3 ? 1u : 0u) << c.name;
+
+        if (c.binding == 3)
+        {
+            EXPECT_EQ (bench.dialogs.requests.front().dialog, XCanvasDialogLauncher::Dialog::genericControl) << c.name;
+            EXPECT_EQ (bench.dialogs.requests.front().resultID, 5) << c.name;
+        }
+    }
 }
