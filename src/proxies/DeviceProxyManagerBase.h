@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -29,9 +30,11 @@ class XProxyListener;
     until the manager is deleted, as listeners may still know it.
 
     Owner: each family's manager derives from it; the managers are process-wide
-    singletons, deleted on the message thread. Thread: the table work runs
-    under one recursive lock, which is never held while listeners or proxy
-    operations run. Listeners are told on the message thread only, from the
+    singletons, deleted on the message thread. Thread: the tables and the
+    listener lists sit behind a reader-writer lock that only the table work
+    holds, so look-ups (the message thread's among them) wait neither for
+    each other nor for a family's heartbeat bookkeeping, which has a lock of
+    its own. Neither lock is held while listeners or proxy operations run. Listeners are told on the message thread only, from the
     last to the first, skipping one that leaves during the walk: a report
     handled on a service thread posts its announcement there and never waits
     for the message thread. Failures are logged with the manager's class name
@@ -131,25 +134,29 @@ protected:
     /** Logs at XlogError and answers true for a key negative as a signed number. */
     bool refuseNegativeKey (juce::uint64 key, const char* operation) const;
 
-    /** Called under the lock when the key's proxy leaves the tables. */
+    /** Called under lock when the key's proxy leaves the tables. */
     virtual void keyRemoved (juce::uint64 key);
 
     enum class Announcement { added, updated, removed };
 
     /** Tells the listeners of the announcement's list, last to first: at once
-        on the message thread, else queued and told there, a few per message
-        and in order (the proxy is kept alive until then). A posted announcement is dropped when the manager is gone
-        by then, and an added or updated one also when the proxy no longer
-        stands under the key. Any thread; never waits. */
+        on the message thread, else queued and told there in order, a few
+        milliseconds' worth per message (the proxy is kept alive until then).
+        A posted announcement is dropped when the manager is gone by then, and
+        an added or updated one also when the proxy no longer stands under the
+        key. Any thread; never waits. */
     void announce (Announcement kind, juce::uint64 key, ProxyPointer proxy);
 
-    /** Holds the proxy until the manager goes. Under the lock. */
+    /** Holds the proxy until the manager goes. Under the table lock. */
     void keepUntilShutdown (ProxyPointer proxy);
 
     /** The wall clock's milliseconds, or the test's. */
     juce::int64 now() const;
 
     const Texts texts;
+
+    /** Guards the families' own bookkeeping and the clock; taken before the
+        table lock when both are needed. */
     juce::CriticalSection lock;
 
 private:
@@ -157,20 +164,30 @@ private:
 
     void tellListeners (Announcement kind, XDeviceProxy& proxy);
 
-    /** On the message thread: tells a few of the pending announcements, and
-        posts itself again while more are left. */
+    /** On the message thread: tells pending announcements for a few
+        milliseconds, and posts itself again while more are left. */
     void drainAnnouncements();
     void postDrain();
 
     struct PendingAnnouncement
     {
-        Announcement kind;
-        juce::uint64 key;
+        Announcement kind = Announcement::added;
+        juce::uint64 key = 0;
         ProxyPointer proxy;
     };
 
-    static constexpr int announcementsPerMessage = 8;
+    static constexpr double drainMillisecondsPerMessage = 5.0;
+
+    /** Under the table lock. */
     ProxyPointer findLocked (juce::uint64 key) const;
+
+    /** xaddDeviceProxy under the table lock, held exclusively; the lines to
+        log once it is released go to logLines. */
+    void addLocked (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added,
+                    juce::StringArray& logLines);
+    void logDuplicates (const juce::StringArray& lines) const;
+
+    mutable std::shared_mutex tableLock;
 
     std::unordered_map<juce::uint64, ProxyPointer> proxiesByKey;
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
