@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -60,6 +61,7 @@ DeviceProxyManagerBase::~DeviceProxyManagerBase()
         const std::unique_lock<std::shared_mutex> tl (tableLock);
         byName.swap (proxiesByNameHash);
         byKey.swap (proxiesByKey);
+        publishKeyTableLocked();
         detached.swap (detachedProxies);
     }
 
@@ -84,17 +86,23 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findLocked (juce::u
 
 DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findDeviceProxy (juce::uint64 key) const
 {
-    const std::shared_lock<std::shared_mutex> tl (tableLock);
-    return findLocked (key);
+    const auto table = std::atomic_load (&publishedKeyTable);
+    const auto found = table->find (key);
+    return found != table->end() ? found->second : nullptr;
+}
+
+void DeviceProxyManagerBase::publishKeyTableLocked()
+{
+    std::atomic_store (&publishedKeyTable, std::shared_ptr<const KeyTable> (std::make_shared<KeyTable> (proxiesByKey)));
 }
 
 std::vector<DeviceProxyManagerBase::ProxyPointer> DeviceProxyManagerBase::getProxySnapshot() const
 {
-    const std::shared_lock<std::shared_mutex> tl (tableLock);
+    const auto table = std::atomic_load (&publishedKeyTable);
     std::vector<ProxyPointer> proxies;
-    proxies.reserve (proxiesByKey.size());
+    proxies.reserve (table->size());
 
-    for (const auto& entry : proxiesByKey)
+    for (const auto& entry : *table)
         proxies.push_back (entry.second);
 
     return proxies;
@@ -165,7 +173,11 @@ void DeviceProxyManagerBase::addLocked (juce::uint64 key, const juce::String& na
             keepUntilShutdown (entry);
         }
 
-        entry = proxy;
+        if (entry != proxy)
+        {
+            entry = proxy;
+            publishKeyTableLocked();
+        }
     }
 
     if (! texts.keepsNameTable || name.isEmpty())
@@ -197,6 +209,7 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
             if (proxy != nullptr)
             {
                 proxiesByKey.erase (key);
+                publishKeyTableLocked();
 
                 for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
                     it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
@@ -285,7 +298,7 @@ bool DeviceProxyManagerBase::refuseNegativeKey (juce::uint64 key, const char* op
 //==============================================================================
 void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
 {
-    const std::unique_lock<std::shared_mutex> tl (tableLock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
 
     if (listener != nullptr)
         proxyListeners.addIfNotAlreadyThere (listener);
@@ -293,13 +306,13 @@ void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
 
 void DeviceProxyManagerBase::XremoveProxyListener (XProxyListener* listener)
 {
-    const std::unique_lock<std::shared_mutex> tl (tableLock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
     proxyListeners.removeFirstMatchingValue (listener);
 }
 
 void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
 {
-    const std::unique_lock<std::shared_mutex> tl (tableLock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
 
     if (listener != nullptr)
         proxyRemovedListeners.addIfNotAlreadyThere (listener);
@@ -307,7 +320,7 @@ void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
 
 void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listener)
 {
-    const std::unique_lock<std::shared_mutex> tl (tableLock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
     proxyRemovedListeners.removeFirstMatchingValue (listener);
 }
 
@@ -326,16 +339,7 @@ void DeviceProxyManagerBase::announce (Announcement kind, juce::uint64 key, Prox
 
     // Never wait for the message thread here: it may be waiting for a lock
     // that the caller's thread holds (a service's listener list at shut-down).
-    bool post = false;
-
-    {
-        const std::lock_guard<std::mutex> guard (announcementLock);
-        pendingAnnouncements.push_back ({ kind, key, std::move (proxy) });
-        post = ! drainPosted;
-        drainPosted = true;
-    }
-
-    if (post)
+    if (announcements.push ({ kind, key, std::move (proxy) }))
         postDrain();
 }
 
@@ -353,34 +357,15 @@ void DeviceProxyManagerBase::drainAnnouncements()
     // Hundreds of devices may come at once: what is left when the time is up
     // waits for a later message, so that the message thread attends to others
     // in between.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-
-    for (;;)
+    const bool more = announcements.drain (drainMillisecondsPerMessage, [this] (PendingAnnouncement& pending)
     {
-        PendingAnnouncement pending;
-
-        {
-            const std::lock_guard<std::mutex> guard (announcementLock);
-
-            if (pendingAnnouncements.empty())
-            {
-                drainPosted = false;
-                return;
-            }
-
-            if (juce::Time::getMillisecondCounterHiRes() - start >= drainMillisecondsPerMessage)
-                break;
-
-            pending = std::move (pendingAnnouncements.front());
-            pendingAnnouncements.pop_front();
-        }
-
         // A proxy removed or replaced meanwhile is not announced as added any more.
         if (pending.kind == Announcement::removed || findDeviceProxy (pending.key) == pending.proxy)
             tellListeners (pending.kind, *pending.proxy);
-    }
+    });
 
-    postDrain();
+    if (more)
+        postDrain();
 }
 
 void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& proxy)
@@ -389,7 +374,7 @@ void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& pro
     ListenerList snapshot;
 
     {
-        const std::shared_lock<std::shared_mutex> tl (tableLock);
+        const std::lock_guard<std::mutex> guard (listenerLock);
         snapshot = list;
     }
 
@@ -398,7 +383,7 @@ void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& pro
         auto* listener = snapshot.getUnchecked (i);
 
         {
-            const std::shared_lock<std::shared_mutex> tl (tableLock);
+            const std::lock_guard<std::mutex> guard (listenerLock);
 
             if (! list.contains (listener))
                 continue;

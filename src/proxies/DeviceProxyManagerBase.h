@@ -1,10 +1,10 @@
 #pragma once
 
+#include "proxies/MessageThreadHandOver.h"
 #include "proxies/XDeviceProxy.h"
 
 #include <juce_core/juce_core.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,11 +30,13 @@ class XProxyListener;
     until the manager is deleted, as listeners may still know it.
 
     Owner: each family's manager derives from it; the managers are process-wide
-    singletons, deleted on the message thread. Thread: the tables and the
-    listener lists sit behind a reader-writer lock that only the table work
-    holds, so look-ups (the message thread's among them) wait neither for
-    each other nor for a family's heartbeat bookkeeping, which has a lock of
-    its own. Neither lock is held while listeners or proxy operations run. Listeners are told on the message thread only, from the
+    singletons, deleted on the message thread. Thread: the tables sit behind
+    a reader-writer lock that only the table work holds; the listener lists
+    and a family's heartbeat bookkeeping have locks of their own. Look-ups by
+    key take neither: they read a copy of the key table that each change
+    replaces whole, so the message thread never waits for a thread that is
+    changing the tables. No lock is held while listeners or proxy operations
+    run. Listeners are told on the message thread only, from the
     last to the first, skipping one that leaves during the walk: a report
     handled on a service thread posts its announcement there and never waits
     for the message thread. Failures are logged with the manager's class name
@@ -178,8 +180,14 @@ private:
 
     static constexpr double drainMillisecondsPerMessage = 5.0;
 
+    using KeyTable = std::unordered_map<juce::uint64, ProxyPointer>;
+
     /** Under the table lock. */
     ProxyPointer findLocked (juce::uint64 key) const;
+
+    /** Publishes a copy of the key table for the look-ups. Under the table
+        lock, held exclusively. */
+    void publishKeyTableLocked();
 
     /** xaddDeviceProxy under the table lock, held exclusively; the lines to
         log once it is released go to logLines. */
@@ -188,16 +196,19 @@ private:
     void logDuplicates (const juce::StringArray& lines) const;
 
     mutable std::shared_mutex tableLock;
+    std::mutex listenerLock;
 
-    std::unordered_map<juce::uint64, ProxyPointer> proxiesByKey;
+    KeyTable proxiesByKey;
+
+    // What the look-ups read: a copy of proxiesByKey, replaced whole after
+    // each change, so that they take no lock a changing thread holds.
+    std::shared_ptr<const KeyTable> publishedKeyTable { std::make_shared<const KeyTable>() };
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
     std::vector<ProxyPointer> detachedProxies;
     MillisecondClock clock;
     ListenerList proxyListeners, proxyRemovedListeners;
 
-    std::mutex announcementLock;     // the pending announcements and the posted flag
-    std::deque<PendingAnnouncement> pendingAnnouncements;
-    bool drainPosted = false;
+    MessageThreadHandOver<PendingAnnouncement> announcements;
 
     // Posted announcements hold a weak reference: the manager is deleted on
     // the message thread, where they run, so a live token means a live manager.
