@@ -11,7 +11,9 @@
     Items that other threads hand to the message thread, in the order they
     were handed over, without a lock: a thread that hands one over never
     makes the message thread wait, even when it is itself kept from running
-    in the middle of it.
+    in the middle of it. (The atomics keep their default, sequentially
+    consistent order: the drain's last look for items pushed while its flag
+    was still set depends on it.)
 
     push tells its caller when a drain must be posted (the first item since
     the last drain finished); drain, on the message thread, hands the items on
@@ -35,17 +37,17 @@ public:
     /** Any thread. True when the caller must post a drain. */
     bool push (Item item)
     {
-        auto* node = new Node { std::move (item), pushed.load (std::memory_order_relaxed) };
+        auto* node = new Node { std::move (item), pushed.load() };
 
-        while (! pushed.compare_exchange_weak (node->next, node, std::memory_order_release, std::memory_order_relaxed)) {}
+        while (! pushed.compare_exchange_weak (node->next, node)) {}
 
-        return ! drainPosted.exchange (true, std::memory_order_acq_rel);
+        return ! drainPosted.exchange (true);
     }
 
     /** Consuming thread: true when no item is waiting. */
     bool isEmpty() const
     {
-        return taken.empty() && pushed.load (std::memory_order_acquire) == nullptr;
+        return taken.empty() && pushed.load() == nullptr;
     }
 
     /** Consuming thread: hands the items, oldest first, to handle until the
@@ -63,11 +65,10 @@ public:
 
             if (taken.empty())
             {
-                drainPosted.store (false, std::memory_order_release);
+                drainPosted.store (false);
 
                 // An item pushed while the flag was still set posted nothing.
-                if (pushed.load (std::memory_order_acquire) == nullptr
-                     || drainPosted.exchange (true, std::memory_order_acq_rel))
+                if (pushed.load() == nullptr || drainPosted.exchange (true))
                     return false;
 
                 continue;
@@ -94,7 +95,7 @@ private:
     {
         std::vector<Node*> newestFirst;
 
-        for (auto* node = pushed.exchange (nullptr, std::memory_order_acquire); node != nullptr; node = node->next)
+        for (auto* node = pushed.exchange (nullptr); node != nullptr; node = node->next)
             newestFirst.push_back (node);
 
         for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)

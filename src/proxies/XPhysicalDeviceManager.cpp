@@ -80,12 +80,16 @@ XPhysicalDeviceManager* XPhysicalDeviceManager::getInstanceIfExists() noexcept  
 
 void XPhysicalDeviceManager::XdeleteInstance()
 {
-    // The last list is written after the registry is gone; the next registry waits for it.
+    delete instance;
+    instance = nullptr;
+}
+
+void XPhysicalDeviceManager::deleteInstanceLeavingLastWrite()
+{
     if (instance != nullptr)
         DeviceListWriter::retire (std::move (instance->listWriter));
 
-    delete instance;
-    instance = nullptr;
+    XdeleteInstance();
 }
 
 void XPhysicalDeviceManager::waitForDeletedRegistriesListWrites()

@@ -35,8 +35,8 @@ public:
     shared records over when it next runs its loop; a thread of its own reads,
     formats and writes them, so the message thread waits neither for a
     record's lock nor for the disk (XupdateDeviceListXML alone waits for its
-    write). Deleting the registry does not wait for its last write either:
-    the next registry waits for it before it reads the list.
+    write); at shut-down it need not wait for the last write either
+    (deleteInstanceLeavingLastWrite).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
     handlers, views and the action listener run on the message thread; the
@@ -52,7 +52,14 @@ class XPhysicalDeviceManager final : public XProxyListener,
 public:
     static XPhysicalDeviceManager* XgetInstance();
     static XPhysicalDeviceManager* getInstanceIfExists() noexcept;
+
+    /** Deletes the registry once the last list handed over is written. */
     static void XdeleteInstance();
+
+    /** Deletes the registry at once; its last list is written on the
+        writer's thread, and the next registry waits for it before reading
+        the list (as does waitForDeletedRegistriesListWrites). */
+    static void deleteInstanceLeavingLastWrite();
 
     XPhysicalDeviceManager();
     ~XPhysicalDeviceManager() override;

@@ -250,6 +250,9 @@ namespace
             lastDeleteOwnMilliseconds = ownMilliseconds ([] { ProxyManagerRegistration::deleteManagers(); });
             lastDeleteMilliseconds = now() - deleteStart;
 
+            // The list is written after the managers are gone; the next start must not find it.
+            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
+
             XProxyProcessorPool::XdeleteInstance();
             ServiceLifecycle::deleteServices();
             XDanteBase::XdeleteInstance();
