@@ -88,6 +88,6 @@ namespace ProxyManagerRegistration
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
         XDanteDeviceProxyManager::XdeleteInstance();
-        XPhysicalDeviceManager::XdeleteInstance();
+        XPhysicalDeviceManager::deleteInstanceLeavingLastWrite();
     }
 }

@@ -32,6 +32,8 @@ namespace ProxyManagerRegistration
 
     /** Deletes the DSP proxy manager, then the serial-bridge, compact, rack and
         Dante managers, in this order, with every proxy they own; then the
-        physical-device registry, without rewriting the known-device list. */
+        physical-device registry, without rewriting the known-device list and
+        without waiting for the write its unregistering queued (see
+        XPhysicalDeviceManager::deleteInstanceLeavingLastWrite). */
     void deleteManagers();
 }

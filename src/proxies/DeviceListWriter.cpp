@@ -1,5 +1,16 @@
 #include "proxies/DeviceListWriter.h"
 
+namespace
+{
+    std::mutex retiredLock;
+
+    std::vector<std::unique_ptr<DeviceListWriter>>& retiredWriters()
+    {
+        static std::vector<std::unique_ptr<DeviceListWriter>> writers;
+        return writers;
+    }
+}
+
 DeviceListWriter::DeviceListWriter (Save saveToUse)
     : save (std::move (saveToUse)),
       thread ([this] { run(); })
@@ -8,30 +19,58 @@ DeviceListWriter::DeviceListWriter (Save saveToUse)
 
 DeviceListWriter::~DeviceListWriter()
 {
+    stop();
+    thread.join();
+}
+
+void DeviceListWriter::stop()
+{
     {
         const std::lock_guard<std::mutex> guard (mutex);
         stopping = true;
     }
 
     changed.notify_all();
-    thread.join();
 }
 
-void DeviceListWriter::write (Records records)
+void DeviceListWriter::retire (std::unique_ptr<DeviceListWriter> writer)
+{
+    if (writer == nullptr)
+        return;
+
+    writer->stop();
+    const std::lock_guard<std::mutex> guard (retiredLock);
+    retiredWriters().push_back (std::move (writer));
+}
+
+void DeviceListWriter::finishRetired()
+{
+    std::vector<std::unique_ptr<DeviceListWriter>> writers;
+
+    {
+        const std::lock_guard<std::mutex> guard (retiredLock);
+        writers.swap (retiredWriters());
+    }
+
+    // Each destructor waits for its thread, which ends after its last list.
+    writers.clear();
+}
+
+void DeviceListWriter::write (List list)
 {
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        pending = std::move (records);
+        pending = std::move (list);
         ++queued;
     }
 
     changed.notify_all();
 }
 
-bool DeviceListWriter::writeAndWait (Records records)
+bool DeviceListWriter::writeAndWait (List list)
 {
     std::unique_lock<std::mutex> guard (mutex);
-    pending = std::move (records);
+    pending = std::move (list);
     const auto ticket = ++queued;
     changed.notify_all();
     changed.wait (guard, [&] { return finished >= ticket; });
@@ -57,13 +96,13 @@ void DeviceListWriter::run()
             return;
 
         // Everything queued up to here is covered by this list.
-        auto records = std::move (*pending);
+        auto list = std::move (*pending);
         pending.reset();
         const auto ticket = queued;
 
         guard.unlock();
-        const bool result = save (records);
-        records.clear();
+        const bool result = save (list);
+        list.devices.clear();
         guard.lock();
 
         lastResult = result;

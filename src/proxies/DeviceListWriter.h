@@ -1,6 +1,6 @@
 #pragma once
 
-#include "identity/XDeviceID.h"
+#include "proxies/XDeviceProxy.h"
 
 #include <condition_variable>
 #include <functional>
@@ -12,15 +12,20 @@
 
 /**
     Writes the known-device list on a thread of its own, so that the message
-    thread, which takes copies of the device records, neither formats them
-    nor waits for the disk.
+    thread neither formats the device records, nor waits for the locks that
+    guard them, nor waits for the disk.
 
-    Each write hands over copies of every record of the list, in list order.
+    Each write hands over the file and the shared records of every device of
+    the list, in list order; the save reads each record under its own lock.
     Lists that arrive while one is being written replace each other: only the
     latest is written next, so a burst of changes costs one or two writes.
     The save itself (formatting, atomic owner-only file) is the function
     given at construction; it runs on the writer's thread and logs its own
     failures.
+
+    A writer whose owner goes may be retired instead of deleted: it writes
+    what is still pending and ends by itself, and finishRetired waits for
+    that (before the list is read again, and before the process ends).
 
     Thread: every function may be called from any thread. The destructor
     writes what is still pending, then ends the thread.
@@ -28,30 +33,47 @@
 class DeviceListWriter
 {
 public:
-    using Records = std::vector<std::unique_ptr<XDeviceID>>;
+    struct Device
+    {
+        juce::uint64 key;
+        std::shared_ptr<const XDeviceProxy::GuardedIdentity> identity;
+    };
+
+    struct List
+    {
+        juce::File file;
+        std::vector<Device> devices;
+    };
 
     /** Saves one list; false when the save failed. */
-    using Save = std::function<bool (const Records& records)>;
+    using Save = std::function<bool (const List& list)>;
 
     explicit DeviceListWriter (Save save);
     ~DeviceListWriter();
 
     /** Queues the list, replacing one not yet written. Never waits. */
-    void write (Records records);
+    void write (List list);
 
     /** Queues the list and waits until it is written; the save's result. */
-    bool writeAndWait (Records records);
+    bool writeAndWait (List list);
 
     /** Waits until no list is pending or being written. */
     void waitUntilWritten();
 
+    /** Lets the writer finish what is pending without waiting for it. */
+    static void retire (std::unique_ptr<DeviceListWriter> writer);
+
+    /** Waits until every retired writer has finished. */
+    static void finishRetired();
+
 private:
     void run();
+    void stop();
 
     const Save save;
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<Records> pending;
+    std::optional<List> pending;
     juce::uint64 queued = 0, finished = 0;
     bool lastResult = true;
     bool stopping = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -57,9 +58,10 @@ DeviceProxyManagerBase::~DeviceProxyManagerBase()
     std::vector<ProxyPointer> detached;
 
     {
-        const juce::ScopedLock sl (lock);
+        const std::unique_lock<std::shared_mutex> tl (tableLock);
         byName.swap (proxiesByNameHash);
         byKey.swap (proxiesByKey);
+        publishKeyTableLocked();
         detached.swap (detachedProxies);
     }
 
@@ -84,17 +86,23 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findLocked (juce::u
 
 DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findDeviceProxy (juce::uint64 key) const
 {
-    const juce::ScopedLock sl (lock);
-    return findLocked (key);
+    const auto table = std::atomic_load (&publishedKeyTable);
+    const auto found = table->find (key);
+    return found != table->end() ? found->second : nullptr;
+}
+
+void DeviceProxyManagerBase::publishKeyTableLocked()
+{
+    std::atomic_store (&publishedKeyTable, std::shared_ptr<const KeyTable> (std::make_shared<KeyTable> (proxiesByKey)));
 }
 
 std::vector<DeviceProxyManagerBase::ProxyPointer> DeviceProxyManagerBase::getProxySnapshot() const
 {
-    const juce::ScopedLock sl (lock);
+    const auto table = std::atomic_load (&publishedKeyTable);
     std::vector<ProxyPointer> proxies;
-    proxies.reserve (proxiesByKey.size());
+    proxies.reserve (table->size());
 
-    for (const auto& entry : proxiesByKey)
+    for (const auto& entry : *table)
         proxies.push_back (entry.second);
 
     return proxies;
@@ -113,7 +121,7 @@ XDeviceID* DeviceProxyManagerBase::XgetDeviceID (juce::uint64 key) const
 
 DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findProxyByName (const juce::String& name) const
 {
-    const juce::ScopedLock sl (lock);
+    const std::shared_lock<std::shared_mutex> tl (tableLock);
     const auto found = proxiesByNameHash.find (name.hashCode());
     return found != proxiesByNameHash.end() ? found->second : nullptr;
 }
@@ -121,12 +129,29 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::findProxyByName (co
 //==============================================================================
 void DeviceProxyManagerBase::xaddDeviceProxy (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added)
 {
+    juce::StringArray logLines;
+
+    {
+        const std::unique_lock<std::shared_mutex> tl (tableLock);
+        addLocked (key, name, std::move (proxy), added, logLines);
+    }
+
+    logDuplicates (logLines);
+}
+
+void DeviceProxyManagerBase::logDuplicates (const juce::StringArray& lines) const
+{
+    for (auto& line : lines)
+        XUtility::XlogMessageString (texts.keepsNameTable ? XUtility::XlogError : XUtility::XlogWarning, line);
+}
+
+void DeviceProxyManagerBase::addLocked (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added,
+                                        juce::StringArray& logLines)
+{
     added = false;
 
     if (proxy == nullptr)
         return;
-
-    const juce::ScopedLock sl (lock);
 
     if ((juce::int64) key >= 0)
     {
@@ -139,17 +164,20 @@ void DeviceProxyManagerBase::xaddDeviceProxy (juce::uint64 key, const juce::Stri
         else if (entry != proxy)
         {
             if (texts.keepsNameTable)
-                XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID "
-                                                                      + quoted (juce::String ((juce::int64) key))
-                                                                      + " device Name " + quoted (name));
+                logLines.add (texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID "
+                                  + quoted (juce::String ((juce::int64) key)) + " device Name " + quoted (name));
             else
-                XUtility::XlogMessageString (XUtility::XlogWarning, texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID \""
-                                                                        + juce::String ((juce::int64) key));
+                logLines.add (texts.owner + "::xaddDeviceProxy: try to add in duplicate device ID \""
+                                  + juce::String ((juce::int64) key));
 
             keepUntilShutdown (entry);
         }
 
-        entry = proxy;
+        if (entry != proxy)
+        {
+            entry = proxy;
+            publishKeyTableLocked();
+        }
     }
 
     if (! texts.keepsNameTable || name.isEmpty())
@@ -159,9 +187,8 @@ void DeviceProxyManagerBase::xaddDeviceProxy (juce::uint64 key, const juce::Stri
 
     if (named != nullptr && named != proxy)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xaddDeviceProxy: try to add in duplicate device Name for ID "
-                                                              + quoted (juce::String ((juce::int64) key))
-                                                              + " device Name " + quoted (name));
+        logLines.add (texts.owner + "::xaddDeviceProxy: try to add in duplicate device Name for ID "
+                          + quoted (juce::String ((juce::int64) key)) + " device Name " + quoted (name));
         keepUntilShutdown (named);
     }
 
@@ -174,21 +201,30 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
 
     {
         const juce::ScopedLock sl (lock);
-        proxy = findLocked (key);
 
-        if (proxy == nullptr)
         {
-            XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xremoveDeviceProxy: Cannot find "
-                                                                  + texts.familyName + " Device Proxy to delete");
-            return;
+            const std::unique_lock<std::shared_mutex> tl (tableLock);
+            proxy = findLocked (key);
+
+            if (proxy != nullptr)
+            {
+                proxiesByKey.erase (key);
+                publishKeyTableLocked();
+
+                for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
+                    it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
+            }
         }
 
-        proxiesByKey.erase (key);
+        if (proxy != nullptr)
+            keyRemoved (key);
+    }
 
-        for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
-            it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
-
-        keyRemoved (key);
+    if (proxy == nullptr)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::xremoveDeviceProxy: Cannot find "
+                                                              + texts.familyName + " Device Proxy to delete");
+        return;
     }
 
     proxy->retire();
@@ -262,7 +298,7 @@ bool DeviceProxyManagerBase::refuseNegativeKey (juce::uint64 key, const char* op
 //==============================================================================
 void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
 
     if (listener != nullptr)
         proxyListeners.addIfNotAlreadyThere (listener);
@@ -270,13 +306,13 @@ void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
 
 void DeviceProxyManagerBase::XremoveProxyListener (XProxyListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
     proxyListeners.removeFirstMatchingValue (listener);
 }
 
 void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
 
     if (listener != nullptr)
         proxyRemovedListeners.addIfNotAlreadyThere (listener);
@@ -284,7 +320,7 @@ void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
 
 void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> guard (listenerLock);
     proxyRemovedListeners.removeFirstMatchingValue (listener);
 }
 
@@ -303,16 +339,7 @@ void DeviceProxyManagerBase::announce (Announcement kind, juce::uint64 key, Prox
 
     // Never wait for the message thread here: it may be waiting for a lock
     // that the caller's thread holds (a service's listener list at shut-down).
-    bool post = false;
-
-    {
-        const std::lock_guard<std::mutex> guard (announcementLock);
-        pendingAnnouncements.push_back ({ kind, key, std::move (proxy) });
-        post = ! drainPosted;
-        drainPosted = true;
-    }
-
-    if (post)
+    if (announcements.push ({ kind, key, std::move (proxy) }))
         postDrain();
 }
 
@@ -327,32 +354,18 @@ void DeviceProxyManagerBase::postDrain()
 
 void DeviceProxyManagerBase::drainAnnouncements()
 {
-    std::vector<PendingAnnouncement> batch;
-    bool more = false;
-
-    {
-        const std::lock_guard<std::mutex> guard (announcementLock);
-        const auto count = std::min (pendingAnnouncements.size(), (size_t) announcementsPerMessage);
-        batch.assign (std::make_move_iterator (pendingAnnouncements.begin()),
-                      std::make_move_iterator (pendingAnnouncements.begin() + (std::ptrdiff_t) count));
-        pendingAnnouncements.erase (pendingAnnouncements.begin(), pendingAnnouncements.begin() + (std::ptrdiff_t) count);
-        more = ! pendingAnnouncements.empty();
-        drainPosted = more;
-    }
-
-    // Hundreds of devices may come at once: the rest waits for a later
-    // message, so that the message thread attends to others in between.
-    if (more)
-        postDrain();
-
-    for (auto& pending : batch)
+    // Hundreds of devices may come at once: what is left when the time is up
+    // waits for a later message, so that the message thread attends to others
+    // in between.
+    const bool more = announcements.drain (drainMillisecondsPerMessage, [this] (PendingAnnouncement& pending)
     {
         // A proxy removed or replaced meanwhile is not announced as added any more.
-        if (pending.kind != Announcement::removed && findDeviceProxy (pending.key) != pending.proxy)
-            continue;
+        if (pending.kind == Announcement::removed || findDeviceProxy (pending.key) == pending.proxy)
+            tellListeners (pending.kind, *pending.proxy);
+    });
 
-        tellListeners (pending.kind, *pending.proxy);
-    }
+    if (more)
+        postDrain();
 }
 
 void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& proxy)
@@ -361,7 +374,7 @@ void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& pro
     ListenerList snapshot;
 
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> guard (listenerLock);
         snapshot = list;
     }
 
@@ -370,7 +383,7 @@ void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& pro
         auto* listener = snapshot.getUnchecked (i);
 
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::mutex> guard (listenerLock);
 
             if (! list.contains (listener))
                 continue;
@@ -445,19 +458,25 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
     if (auto* withDefinition = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
         withDefinition->XsetDeviceDefinitionCache (definition);
 
-    const juce::ScopedLock sl (lock);
-    auto current = findLocked (key);
+    juce::StringArray logLines;
 
-    // Another report of the key may have made its proxy meanwhile; the one
-    // made here was never announced and goes again.
-    if (serves (current))
     {
-        outcome.proxy = current;
-        outcome.existing = true;
-        return true;
+        const std::unique_lock<std::shared_mutex> tl (tableLock);
+        auto current = findLocked (key);
+
+        // Another report of the key may have made its proxy meanwhile; the one
+        // made here was never announced and goes again.
+        if (serves (current))
+        {
+            outcome.proxy = current;
+            outcome.existing = true;
+            return true;
+        }
+
+        addLocked (key, report.XgetName(), proxy, outcome.added, logLines);
     }
 
-    xaddDeviceProxy (key, report.XgetName(), proxy, outcome.added);
+    logDuplicates (logLines);
     outcome.proxy = proxy;
     return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "proxies/MessageThreadHandOver.h"
 #include "proxies/XDeviceProxy.h"
 
 #include <juce_core/juce_core.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -29,9 +30,13 @@ class XProxyListener;
     until the manager is deleted, as listeners may still know it.
 
     Owner: each family's manager derives from it; the managers are process-wide
-    singletons, deleted on the message thread. Thread: the table work runs
-    under one recursive lock, which is never held while listeners or proxy
-    operations run. Listeners are told on the message thread only, from the
+    singletons, deleted on the message thread. Thread: the tables sit behind
+    a reader-writer lock that only the table work holds; the listener lists
+    and a family's heartbeat bookkeeping have locks of their own. Look-ups by
+    key take neither: they read a copy of the key table that each change
+    replaces whole, so the message thread never waits for a thread that is
+    changing the tables. No lock is held while listeners or proxy operations
+    run. Listeners are told on the message thread only, from the
     last to the first, skipping one that leaves during the walk: a report
     handled on a service thread posts its announcement there and never waits
     for the message thread. Failures are logged with the manager's class name
@@ -131,25 +136,29 @@ protected:
     /** Logs at XlogError and answers true for a key negative as a signed number. */
     bool refuseNegativeKey (juce::uint64 key, const char* operation) const;
 
-    /** Called under the lock when the key's proxy leaves the tables. */
+    /** Called under lock when the key's proxy leaves the tables. */
     virtual void keyRemoved (juce::uint64 key);
 
     enum class Announcement { added, updated, removed };
 
     /** Tells the listeners of the announcement's list, last to first: at once
-        on the message thread, else queued and told there, a few per message
-        and in order (the proxy is kept alive until then). A posted announcement is dropped when the manager is gone
-        by then, and an added or updated one also when the proxy no longer
-        stands under the key. Any thread; never waits. */
+        on the message thread, else queued and told there in order, a few
+        milliseconds' worth per message (the proxy is kept alive until then).
+        A posted announcement is dropped when the manager is gone by then, and
+        an added or updated one also when the proxy no longer stands under the
+        key. Any thread; never waits. */
     void announce (Announcement kind, juce::uint64 key, ProxyPointer proxy);
 
-    /** Holds the proxy until the manager goes. Under the lock. */
+    /** Holds the proxy until the manager goes. Under the table lock. */
     void keepUntilShutdown (ProxyPointer proxy);
 
     /** The wall clock's milliseconds, or the test's. */
     juce::int64 now() const;
 
     const Texts texts;
+
+    /** Guards the families' own bookkeeping and the clock; taken before the
+        table lock when both are needed. */
     juce::CriticalSection lock;
 
 private:
@@ -157,30 +166,49 @@ private:
 
     void tellListeners (Announcement kind, XDeviceProxy& proxy);
 
-    /** On the message thread: tells a few of the pending announcements, and
-        posts itself again while more are left. */
+    /** On the message thread: tells pending announcements for a few
+        milliseconds, and posts itself again while more are left. */
     void drainAnnouncements();
     void postDrain();
 
     struct PendingAnnouncement
     {
-        Announcement kind;
-        juce::uint64 key;
+        Announcement kind = Announcement::added;
+        juce::uint64 key = 0;
         ProxyPointer proxy;
     };
 
-    static constexpr int announcementsPerMessage = 8;
+    static constexpr double drainMillisecondsPerMessage = 5.0;
+
+    using KeyTable = std::unordered_map<juce::uint64, ProxyPointer>;
+
+    /** Under the table lock. */
     ProxyPointer findLocked (juce::uint64 key) const;
 
-    std::unordered_map<juce::uint64, ProxyPointer> proxiesByKey;
+    /** Publishes a copy of the key table for the look-ups. Under the table
+        lock, held exclusively. */
+    void publishKeyTableLocked();
+
+    /** xaddDeviceProxy under the table lock, held exclusively; the lines to
+        log once it is released go to logLines. */
+    void addLocked (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added,
+                    juce::StringArray& logLines);
+    void logDuplicates (const juce::StringArray& lines) const;
+
+    mutable std::shared_mutex tableLock;
+    std::mutex listenerLock;
+
+    KeyTable proxiesByKey;
+
+    // What the look-ups read: a copy of proxiesByKey, replaced whole after
+    // each change, so that they take no lock a changing thread holds.
+    std::shared_ptr<const KeyTable> publishedKeyTable { std::make_shared<const KeyTable>() };
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
     std::vector<ProxyPointer> detachedProxies;
     MillisecondClock clock;
     ListenerList proxyListeners, proxyRemovedListeners;
 
-    std::mutex announcementLock;     // the pending announcements and the posted flag
-    std::deque<PendingAnnouncement> pendingAnnouncements;
-    bool drainPosted = false;
+    MessageThreadHandOver<PendingAnnouncement> announcements;
 
     // Posted announcements hold a weak reference: the manager is deleted on
     // the message thread, where they run, so a live token means a live manager.

@@ -15,7 +15,11 @@ namespace
 
 XBaseProxy::XBaseProxy() = default;
 
-XBaseProxy::~XBaseProxy() = default;
+XBaseProxy::~XBaseProxy()
+{
+    // Action messages may still wait in the relay; a proxy may go on any thread.
+    actionSender->detach();
+}
 
 //==============================================================================
 void XBaseProxy::XobjectInitialize()
@@ -225,7 +229,7 @@ void XBaseProxy::XsendProxyActionCode (int index)
     jassert (code.isNotEmpty());
 
     if (code.isNotEmpty())
-        sendActionMessage (code);
+        ProxyActionRelay::send (actionSender, code);
 }
 
 void XBaseProxy::XsendProxyActionMessage (int index, int value)
@@ -234,5 +238,5 @@ void XBaseProxy::XsendProxyActionMessage (int index, int value)
     jassert (code.isNotEmpty());
 
     if (code.isNotEmpty())
-        sendActionMessage (code + "@" + juce::String (value));
+        ProxyActionRelay::send (actionSender, code + "@" + juce::String (value));
 }

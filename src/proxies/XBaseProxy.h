@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/XBaseObject.h"
+#include "proxies/ProxyActionRelay.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 /**
     The root of every online representative: the device proxies of every
@@ -21,7 +23,8 @@
     A proxy announces changes of its device in two ways: change messages
     (coalesced) and action messages, a code letter from a table of 40 ("a" to
     "z", then "A" to "N"), optionally followed by "@" and a number. Both are
-    delivered later on the message thread; both may be sent from any thread.
+    delivered later on the message thread; both may be sent from any thread
+    (action messages from other threads travel through ProxyActionRelay).
 
     Ownership: proxies are made by the object factory and owned by their
     manager; they are never cloned. A proxy must not be deleted while a worker
@@ -129,6 +132,7 @@ private:
     bool refuseUnknownCommand (int command, int count);
 
     std::atomic<bool> onlineFlag { false };
+    const std::shared_ptr<ProxyActionRelay::Sender> actionSender { std::make_shared<ProxyActionRelay::Sender> (*this) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XBaseProxy)
 };

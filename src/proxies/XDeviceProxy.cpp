@@ -21,7 +21,7 @@ namespace
 }
 
 XDeviceProxy::XDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)
-    : identity (std::move (identityToOwn))
+    : guarded (std::make_shared<GuardedIdentity> (std::move (identityToOwn)))
 {
 }
 
@@ -95,15 +95,20 @@ bool XDeviceProxy::pauseUnlessRetired (int milliseconds)
 //==============================================================================
 bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr || identity->XisEqual (other))
-        return false;
+    bool idChanged = false, nameChanged = false;
 
-    const bool idChanged = identity->XgetID() != other.XgetID();
-    const bool nameChanged = identity->XgetName() != other.XgetName();
+    {
+        const juce::ScopedLock sl (guarded->lock);
 
-    identity->XcopyFrom (other, true);
+        if (guarded->record == nullptr || guarded->record->XisEqual (other))
+            return false;
 
+        idChanged = guarded->record->XgetID() != other.XgetID();
+        nameChanged = guarded->record->XgetName() != other.XgetName();
+        guarded->record->XcopyFrom (other, true);
+    }
+
+    // Told after the lock is left: listeners may read the record at once.
     if (idChanged)
         XsendProxyActionCode (XProxyAction::identityChanged);
 
@@ -115,44 +120,44 @@ bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 
 juce::String XDeviceProxy::XgetDeviceModelName() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? identity->XgetModelName() : juce::String();
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? guarded->record->XgetModelName() : juce::String();
 }
 
 std::array<juce::uint8, 6> XDeviceProxy::XgetDeviceMac() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? bytesOf<6> (identity->XgetMACAddress()) : std::array<juce::uint8, 6> {};
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? bytesOf<6> (guarded->record->XgetMACAddress()) : std::array<juce::uint8, 6> {};
 }
 
 juce::String XDeviceProxy::XgetDeviceIPString() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? identity->XgetIPAddressText() : juce::String();
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? guarded->record->XgetIPAddressText() : juce::String();
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceIP() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? bytesOf<4> (identity->XgetIPAddress()) : std::array<juce::uint8, 4> {};
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? bytesOf<4> (guarded->record->XgetIPAddress()) : std::array<juce::uint8, 4> {};
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceSubnetMask() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? bytesOf<4> (identity->XgetSubnetMask()) : std::array<juce::uint8, 4> {};
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? bytesOf<4> (guarded->record->XgetSubnetMask()) : std::array<juce::uint8, 4> {};
 }
 
 std::array<juce::uint8, 4> XDeviceProxy::XgetDeviceGateway() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? bytesOf<4> (identity->XgetGateway()) : std::array<juce::uint8, 4> {};
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? bytesOf<4> (guarded->record->XgetGateway()) : std::array<juce::uint8, 4> {};
 }
 
 bool XDeviceProxy::XisDeviceDHCP() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr && identity->XisDHCP();
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr && guarded->record->XisDHCP();
 }
 
 int XDeviceProxy::XgetNetworkViewObjectID() const
@@ -167,8 +172,8 @@ juce::String XDeviceProxy::XgetDeviceTypeName() const
 
 juce::String XDeviceProxy::XgetFirmwareVersion() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? identity->XgetVersion() : juce::String();
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr ? guarded->record->XgetVersion() : juce::String();
 }
 
 juce::String XDeviceProxy::XgetFullVersionText() const
@@ -258,11 +263,15 @@ void XDeviceProxy::stopListeningToTimer()
 
 bool XDeviceProxy::XsetDeviceStatusFlags (juce::uint32 word)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr || identity->XgetStatusWord() == word)
-        return false;
+    {
+        const juce::ScopedLock sl (guarded->lock);
 
-    identity->XsetStatusWord (word);
+        if (guarded->record == nullptr || guarded->record->XgetStatusWord() == word)
+            return false;
+
+        guarded->record->XsetStatusWord (word);
+    }
+
     XsendProxyActionCode (XProxyAction::statusWordChanged);
     return true;
 }
@@ -270,35 +279,39 @@ bool XDeviceProxy::XsetDeviceStatusFlags (juce::uint32 word)
 //==============================================================================
 void XDeviceProxy::XsetDeviceID (juce::uint64 identifier)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr)
+    const juce::ScopedLock sl (guarded->lock);
+    if (guarded->record == nullptr)
         return;
 
-    const auto previous = identity->XgetID();
+    const auto previous = guarded->record->XgetID();
 
     if (previous != 0 && previous != identifier)
         XUtility::XlogMessageString (XUtility::XlogWarning,
                                      "XDeviceProxy->XsetDeviceID: Overriding Deivce ID Old " + juce::String (previous)
                                          + ", New " + juce::String (identifier) + " for device \""
-                                         + identity->XgetName() + "\"");
+                                         + guarded->record->XgetName() + "\"");
 
-    identity->XsetID (identifier);
+    guarded->record->XsetID (identifier);
 }
 
 void XDeviceProxy::XsetDeviceName (const juce::String& name)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr)
-        return;
+    {
+        const juce::ScopedLock sl (guarded->lock);
 
-    identity->XsetName (name);
+        if (guarded->record == nullptr)
+            return;
+
+        guarded->record->XsetName (name);
+    }
+
     XsendProxyActionCode (XProxyAction::nameChanged);
 }
 
 void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& text, double fraction)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr)
+    const juce::ScopedLock sl (guarded->lock);
+    if (guarded->record == nullptr)
         return;
 
     const int total = stepTotal.load();
@@ -306,16 +319,16 @@ void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& 
     if (! stepFinished)
     {
         const double progress = total > 0 ? ((double) stepsDone.load() + fraction) / (double) total : fraction;
-        identity->XsetProgress (progress, text);
+        guarded->record->XsetProgress (progress, text);
     }
     else
     {
         const int done = total > 0 ? ++stepsDone : 0;
 
         if (total > 0 && done < total)
-            identity->XsetProgress ((double) done / (double) total, text);
+            guarded->record->XsetProgress ((double) done / (double) total, text);
         else
-            identity->XclearProgress();
+            guarded->record->XclearProgress();
     }
 
     XsendProxyActionCode (XProxyAction::localStateChanged);
@@ -323,16 +336,16 @@ void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& 
 
 bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
 {
-    const juce::ScopedLock sl (identityLock);
-    if (identity == nullptr)
+    const juce::ScopedLock sl (guarded->lock);
+    if (guarded->record == nullptr)
         return false;
 
-    const auto flags = identity->XgetLocalFlags();
+    const auto flags = guarded->record->XgetLocalFlags();
 
     if (set && (flags & mask) == 0)
-        identity->XsetLocalFlags (flags | mask);
+        guarded->record->XsetLocalFlags (flags | mask);
     else if (! set && (flags & mask) != 0)
-        identity->XsetLocalFlags (flags & ~mask);
+        guarded->record->XsetLocalFlags (flags & ~mask);
 
     XsendProxyActionCode (XProxyAction::localStateChanged);
     return true;
@@ -340,8 +353,8 @@ bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
 
 bool XDeviceProxy::XisSameDeviceModel (const XDeviceID& other) const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr && identity->XgetModelName() == other.XgetModelName();
+    const juce::ScopedLock sl (guarded->lock);
+    return guarded->record != nullptr && guarded->record->XgetModelName() == other.XgetModelName();
 }
 
 //==============================================================================

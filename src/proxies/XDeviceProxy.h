@@ -32,8 +32,8 @@
     inside the network timer's lock; the countdown, the flags and the counts
     are atomic. The identity changes and is read under the identity lock:
     the operations here take it, and so does family code that reaches the
-    record itself, and the known-device list while it takes the record's
-    text. Remote commands run on pooled workers, which count
+    record itself, and the known-device list's writer while it formats the
+    record on its own thread. Remote commands run on pooled workers, which count
     themselves in and out (XaddProxyReference, XreleaseProxyReference); the
     owner calls waitForRunningCommands before deleting the proxy, and the
     destructor waits again.
@@ -141,10 +141,23 @@ public:
 
     /** The identity record, owned by the proxy; may be null. Off the thread
         that changes it, hold getIdentityLock while reading it. */
-    XDeviceID* getDeviceIdentity() const noexcept           { return identity.get(); }
+    XDeviceID* getDeviceIdentity() const noexcept           { return guarded->record.get(); }
 
     /** Guards the identity record; recursive. */
-    juce::CriticalSection& getIdentityLock() const noexcept { return identityLock; }
+    juce::CriticalSection& getIdentityLock() const noexcept { return guarded->lock; }
+
+    /** The identity record with the lock that guards it, shared so that a
+        reader on a thread of its own (the known-device list's writer) may
+        finish with it after the proxy is gone. */
+    struct GuardedIdentity
+    {
+        explicit GuardedIdentity (std::unique_ptr<XDeviceID> recordToOwn) : record (std::move (recordToOwn)) {}
+
+        mutable juce::CriticalSection lock;
+        const std::unique_ptr<XDeviceID> record;
+    };
+
+    std::shared_ptr<const GuardedIdentity> shareIdentity() const    { return guarded; }
 
     /** Ticks left before the device is declared offline; -1 while it is offline. */
     int getHeartbeatCountdown() const noexcept              { return heartbeatCountdown.load(); }
@@ -195,8 +208,7 @@ private:
     void startListeningToTimer();
     void stopListeningToTimer();
 
-    mutable juce::CriticalSection identityLock;
-    std::unique_ptr<XDeviceID> identity;
+    const std::shared_ptr<GuardedIdentity> guarded;
     std::atomic<int> heartbeatCountdown { -1 };
     std::atomic<int> heartbeatGrace { 0 };
     std::atomic<int> loadState { 0 };

@@ -20,14 +20,14 @@ namespace
 //==============================================================================
 juce::String XDeviceProxy::XgetDeviceName() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? identity->XgetName() : juce::String();
+    const juce::ScopedLock sl (getIdentityLock());
+    return getDeviceIdentity() != nullptr ? getDeviceIdentity()->XgetName() : juce::String();
 }
 
 juce::uint64 XDeviceProxy::XgetDeviceKey() const
 {
-    const juce::ScopedLock sl (identityLock);
-    return identity != nullptr ? identity->XgetID() : 0;
+    const juce::ScopedLock sl (getIdentityLock());
+    return getDeviceIdentity() != nullptr ? getDeviceIdentity()->XgetID() : 0;
 }
 
 //==============================================================================

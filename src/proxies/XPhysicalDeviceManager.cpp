@@ -84,8 +84,24 @@ void XPhysicalDeviceManager::XdeleteInstance()
     instance = nullptr;
 }
 
+void XPhysicalDeviceManager::deleteInstanceLeavingLastWrite()
+{
+    if (instance != nullptr)
+        DeviceListWriter::retire (std::move (instance->listWriter));
+
+    XdeleteInstance();
+}
+
+void XPhysicalDeviceManager::waitForDeletedRegistriesListWrites()
+{
+    DeviceListWriter::finishRetired();
+}
+
 XPhysicalDeviceManager::XPhysicalDeviceManager()
-    : listWriter (std::make_unique<DeviceListWriter> (saveDeviceList))
+    : listWriter (std::make_unique<DeviceListWriter> ([unlistedKeys = unlisted] (const DeviceListWriter::List& list)
+                                                      {
+                                                          return saveDeviceList (list, *unlistedKeys);
+                                                      }))
 {
     DiscoveredDeviceRegistry::setInstance (this);
 }
@@ -100,7 +116,8 @@ XPhysicalDeviceManager::~XPhysicalDeviceManager()
 
     releaseDevices();
 
-    // The last list handed over is written before the writer ends.
+    // The last list handed over is written before the writer ends (unless
+    // XdeleteInstance let the writer finish on its own).
     listWriter.reset();
 }
 
@@ -148,6 +165,8 @@ bool XPhysicalDeviceManager::XregisterProxyListeners()
     registerWith (*XDravikDeviceProxyManager::XgetInstance());
     registerWith (*XIP232DeviceProxyManager::XgetInstance());
 
+    // A registry deleted before this one may still be writing the list.
+    waitForDeletedRegistriesListWrites();
     return xloadDeviceListXML();
 }
 
@@ -174,7 +193,7 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
     if (isUpdatePending())
     {
         cancelPendingUpdate();
-        listWriter->write (takeListRecords());
+        listWriter->write (takeList());
     }
 
     // The proxy managers delete their proxies next; the devices must not outlive them.
@@ -373,7 +392,14 @@ void XPhysicalDeviceManager::XproxyUpdatedHandler (XBaseProxy* baseProxy)
 
     // A device left out of the list for want of an answer may have answered
     // before the registry heard of it; its update is then the only news.
-    if (unlistedKeys.count (device->XgetDeviceKey()) > 0)
+    bool wasUnlisted = false;
+
+    {
+        const std::lock_guard<std::mutex> guard (unlisted->lock);
+        wasUnlisted = unlisted->keys.count (device->XgetDeviceKey()) > 0;
+    }
+
+    if (wasUnlisted)
         requestListWrite();
 }
 
@@ -431,6 +457,11 @@ bool XPhysicalDeviceManager::xattachPendingDanteProxy (XDeviceProxy& boxProxy, X
         return false;
 
     const juce::ScopedLock pl (pendingLock);
+
+    // Most networks have no Dante interfaces waiting: spare the message thread the texts.
+    if (danteWaitingByName.empty() && danteWaitingByCardMac.empty())
+        return false;
+
     std::map<juce::uint64, XDeviceProxy*>* waiting = nullptr;
     juce::uint64 waitingKey = 0;
 
@@ -644,7 +675,7 @@ juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcep
 bool XPhysicalDeviceManager::XupdateDeviceListXML()
 {
     cancelPendingUpdate();
-    return listWriter->writeAndWait (takeListRecords());
+    return listWriter->writeAndWait (takeList());
 }
 
 void XPhysicalDeviceManager::waitForListWrites()
@@ -662,72 +693,60 @@ void XPhysicalDeviceManager::requestListWrite()
 
 void XPhysicalDeviceManager::handleAsyncUpdate()
 {
-    // The records change on service threads: each is copied under its
-    // proxy's identity lock, here; formatting and the disk are the writer
-    // thread's business.
-    listWriter->write (takeListRecords());
+    listWriter->write (takeList());
 }
 
-DeviceListWriter::Records XPhysicalDeviceManager::takeListRecords()
+DeviceListWriter::List XPhysicalDeviceManager::takeList() const
 {
-    DeviceListWriter::Records records;
+    // Only the records' shared pointers: service threads change the records
+    // under their locks, which the writer's thread takes while it formats them.
+    DeviceListWriter::List list { getDeviceListFile(), {} };
     const juce::ScopedLock sl (registryLock);
-    unlistedKeys.clear();
 
     for (auto* device : devicesInOrder())
-    {
-        auto* proxy = device->getDeviceProxy();
+        if (auto* proxy = device->getDeviceProxy())
+            list.devices.push_back ({ device->XgetDeviceKey(), proxy->shareIdentity() });
 
-        if (proxy == nullptr)
-            continue;
-
-        const juce::ScopedLock il (proxy->getIdentityLock());
-
-        if (auto copy = copyOfListedRecord (proxy->getDeviceIdentity()))
-            records.push_back (std::move (copy));
-        else
-            unlistedKeys.insert (device->XgetDeviceKey());
-    }
-
-    return records;
+    return list;
 }
 
-std::unique_ptr<XDeviceID> XPhysicalDeviceManager::copyOfListedRecord (const XDeviceID* record)
+bool XPhysicalDeviceManager::isListed (const XDeviceID* record)
 {
-    std::unique_ptr<XDeviceID> copy;
-
+    // A rack device known only from its heartbeats never answered: anyone may have sent them.
     if (auto* rack = dynamic_cast<const XDravikDeviceID*> (record))
-    {
-        // A rack device known only from its heartbeats never answered: anyone may have sent them.
-        if (rack->XgetControlPort() == 0)
-            return {};
+        return rack->XgetControlPort() != 0;
 
-        copy = std::make_unique<XDravikDeviceID>();
-    }
-    else if (dynamic_cast<const XHalvoranDeviceID*> (record) != nullptr)
-    {
-        copy = std::make_unique<XHalvoranDeviceID>();
-    }
-    else if (dynamic_cast<const XDanteDeviceID*> (record) != nullptr)
-    {
-        copy = std::make_unique<XDanteDeviceID>();
-    }
-    else if (dynamic_cast<const XIP232DeviceID*> (record) != nullptr)
-    {
-        copy = std::make_unique<XIP232DeviceID>();
-    }
-    else
-    {
-        return {};
-    }
-
-    copy->XcopyFrom (*record, false);
-    return copy;
+    return dynamic_cast<const XHalvoranDeviceID*> (record) != nullptr
+        || dynamic_cast<const XDanteDeviceID*> (record) != nullptr
+        || dynamic_cast<const XIP232DeviceID*> (record) != nullptr;
 }
 
-bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::Records& records)
+bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted)
 {
-    const auto target = getDeviceListFile();
+    juce::MemoryOutputStream elements;
+
+    for (auto& device : list.devices)
+    {
+        // Noted under the record's lock: an update that lists the device
+        // afterwards finds the note and asks for another write.
+        const juce::ScopedLock il (device.identity->lock);
+        const auto* record = device.identity->record.get();
+        const bool listed = isListed (record);
+
+        {
+            const std::lock_guard<std::mutex> guard (unlisted.lock);
+
+            if (listed)
+                unlisted.keys.erase (device.key);
+            else
+                unlisted.keys.insert (device.key);
+        }
+
+        if (listed)
+            record->XwriteXMLElement (elements);
+    }
+
+    const auto& target = list.file;
 
     if (target == juce::File() || target.isDirectory())
     {
@@ -737,7 +756,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::Records& re
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
-    const bool saved = XUtility::XsaveFileAtomically (target, [&records, &failure] (juce::OutputStream& out)
+    const bool saved = XUtility::XsaveFileAtomically (target, [&elements, &failure] (juce::OutputStream& out)
     {
         failure = Failure::none;
 
@@ -747,8 +766,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::Records& re
             return false;
         }
 
-        for (auto& record : records)
-            record->XwriteXMLElement (out);
+        out.write (elements.getData(), elements.getDataSize());
 
         if (! out.writeText (juce::String ("\n</") + listElement + ">", false, false, nullptr) || ! XUtility::XwriteXMLFileFooter (out))
         {

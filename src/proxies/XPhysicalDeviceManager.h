@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -30,10 +31,12 @@ public:
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
-    the changes of one burst share one write. The message thread copies the
-    records when it next runs its loop; a thread of its own formats and
-    writes them, so the message thread never waits for the disk
-    (XupdateDeviceListXML alone waits for its write).
+    the changes of one burst share one write. The message thread hands the
+    shared records over when it next runs its loop; a thread of its own reads,
+    formats and writes them, so the message thread waits neither for a
+    record's lock nor for the disk (XupdateDeviceListXML alone waits for its
+    write); at shut-down it need not wait for the last write either
+    (deleteInstanceLeavingLastWrite).
 
     Owner: the application (XgetInstance, XdeleteInstance). Thread: proxy
     handlers, views and the action listener run on the message thread; the
@@ -49,7 +52,14 @@ class XPhysicalDeviceManager final : public XProxyListener,
 public:
     static XPhysicalDeviceManager* XgetInstance();
     static XPhysicalDeviceManager* getInstanceIfExists() noexcept;
+
+    /** Deletes the registry once the last list handed over is written. */
     static void XdeleteInstance();
+
+    /** Deletes the registry at once; its last list is written on the
+        writer's thread, and the next registry waits for it before reading
+        the list (as does waitForDeletedRegistriesListWrites). */
+    static void deleteInstanceLeavingLastWrite();
 
     XPhysicalDeviceManager();
     ~XPhysicalDeviceManager() override;
@@ -79,8 +89,11 @@ public:
     /** Writes the list now, waiting for the write (a pending write is then dropped). */
     bool XupdateDeviceListXML();
 
-    /** Waits until every list text taken so far is written. */
+    /** Waits until every list taken so far is written. */
     void waitForListWrites();
+
+    /** Waits until the last lists of deleted registries are written. */
+    static void waitForDeletedRegistriesListWrites();
     bool XisDeviceNameInUse (const juce::String& name, juce::Array<juce::uint64>& keys) const;
     bool XisDeviceNameUnique (const juce::String& name) const;
     bool XremoveOfflineDevice (juce::uint64 key);
@@ -100,13 +113,22 @@ private:
     void xremoveDevice (juce::uint64 key);
     void releaseDevices();
 
-    /** Copies of the list's records, in registry order; a rack device that
-        never answered an information fetch is left out. */
-    DeviceListWriter::Records takeListRecords();
-    static std::unique_ptr<XDeviceID> copyOfListedRecord (const XDeviceID* record);
+    /** The list file and the shared records of the devices, in registry order. */
+    DeviceListWriter::List takeList() const;
 
-    /** Writes the list file of the records; logs its failures. */
-    static bool saveDeviceList (const DeviceListWriter::Records& records);
+    /** Keys of the devices the last write left out; shared with the writer's thread. */
+    struct UnlistedKeys
+    {
+        std::mutex lock;
+        std::set<juce::uint64> keys;
+    };
+
+    /** Writes the list file; a rack device that never answered an
+        information fetch is left out and noted as unlisted. Logs its failures. */
+    static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted);
+
+    /** Whether the record goes into the list. */
+    static bool isListed (const XDeviceID* record);
     bool xloadDeviceListXML();
     XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
     static XPhysicalDevice* makeDevice (int typeID, XDeviceProxy& proxy);
@@ -126,8 +148,8 @@ private:
     struct Entry { juce::uint64 key; XPhysicalDevice* device; };
     std::vector<Entry> buckets[101];
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
+    const std::shared_ptr<UnlistedKeys> unlisted = std::make_shared<UnlistedKeys>();
     std::unique_ptr<DeviceListWriter> listWriter;
-    std::set<juce::uint64> unlistedKeys;    // left out of the last list taken; message thread
 
     JUCE_DECLARE_NON_COPYABLE (XPhysicalDeviceManager)
 };

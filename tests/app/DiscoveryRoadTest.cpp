@@ -154,6 +154,7 @@ namespace
             lifecycle.reset();
             ProxyManagerRegistration::unregisterFromServices();
             ProxyManagerRegistration::deleteManagers();
+            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
             XProxyProcessorPool::XdeleteInstance();
             ServiceLifecycle::deleteServices();
             XDanteBase::XdeleteInstance();

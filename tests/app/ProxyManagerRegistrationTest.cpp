@@ -39,6 +39,7 @@ namespace
         {
             ProxyManagerRegistration::unregisterFromServices();
             ProxyManagerRegistration::deleteManagers();
+            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
             XIP232Service::deleteInstance();
             XHalvoranService::deleteInstance();
             XDravikService::deleteInstance();
@@ -161,5 +162,6 @@ TEST_F (ProxyManagerRegistrationTest, ThePhysicalDeviceRegistryFollowsTheManager
     ProxyManagerRegistration::deleteManagers();
     EXPECT_EQ (XPhysicalDeviceManager::getInstanceIfExists(), nullptr);
     EXPECT_EQ (DiscoveredDeviceRegistry::getInstance(), nullptr);
+    XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
     EXPECT_TRUE (list.loadFileAsString().contains ("<DEVICE_IP232")) << "shut-down keeps the last list";
 }

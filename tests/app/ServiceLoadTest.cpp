@@ -37,12 +37,26 @@
 #include <memory>
 #include <thread>
 #include <functional>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
     const juce::String ownMac ("02-00-00-00-00-01");
 
     constexpr int heartbeatPeriodMilliseconds = 500;
+
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr bool runsUnderSanitizer = true;
+   #elif defined (__has_feature)
+    constexpr bool runsUnderSanitizer = __has_feature (address_sanitizer) || __has_feature (thread_sanitizer);
+   #else
+    constexpr bool runsUnderSanitizer = false;
+   #endif
 
     class ProxyManagerShell final : public ServiceLifecycle::Shell
     {
@@ -62,27 +76,89 @@ namespace
         return juce::Time::getMillisecondCounterHiRes();
     }
 
+    void keepLarger (std::atomic<double>& longest, double value)
+    {
+        auto current = longest.load();
 
+        while (value > current && ! longest.compare_exchange_weak (current, value)) {}
+    }
+
+    /** Milliseconds the thread has spent ready to run but waiting for a
+        processor (the kernel's scheduler statistics). */
+    double runQueueMilliseconds (pid_t thread)
+    {
+        // Read without allocating: the probe must not wait on the allocator's locks itself.
+        char path[64], text[128] = {};
+        std::snprintf (path, sizeof (path), "/proc/self/task/%d/schedstat", (int) thread);
+        const int file = ::open (path, O_RDONLY);
+
+        if (file < 0)
+            return 0.0;
+
+        const auto length = ::read (file, text, sizeof (text) - 1);
+        ::close (file);
+
+        unsigned long long onProcessor = 0, waiting = 0;
+
+        if (length <= 0 || std::sscanf (text, "%llu %llu", &onProcessor, &waiting) != 2)
+            return 0.0;
+
+        return (double) waiting / 1.0e6;
+    }
+
+    pid_t currentThreadID()
+    {
+        return (pid_t) ::syscall (SYS_gettid);
+    }
+
+    /** How long a call keeps the calling thread, less the time the machine
+        kept it waiting for a processor: what the call itself costs, working
+        or blocked. */
+    double ownMilliseconds (const std::function<void()>& call)
+    {
+        const auto thread = currentThreadID();
+        const auto start = now();
+        const auto queuedBefore = runQueueMilliseconds (thread);
+        call();
+        return (now() - start) - (runQueueMilliseconds (thread) - queuedBefore);
+    }
 
     /** How long the message thread keeps a message waiting: a probe is
         posted every 5 ms from a thread of its own, and the longest time from
         posting to delivery is kept. What the message thread does for devices
-        comes between two probes, so a long wait shows it busy or blocked. */
+        comes between two probes, so a long wait shows it busy or blocked.
+
+        On a busy machine much of a wait may be the message thread waiting
+        for a processor, which is no fault of the code it runs. The probe
+        also keeps the longest time the message thread spent away from a
+        waiting probe less that time: how long the code it ran between two
+        probes (one message or several) kept it, working or blocked. */
     class MessageThreadProbe
     {
     public:
         MessageThreadProbe()
-            : thread ([this]
+            : thread ([this, messageThread = currentThreadID()]
               {
                   while (! stopping)
                   {
                       const auto posted = now();
-                      juce::MessageManager::callAsync ([state = state, posted]
-                      {
-                          const auto waited = now() - posted;
-                          auto longest = state->longest.load();
+                      const auto queuedAtPost = runQueueMilliseconds (messageThread);
 
-                          while (waited > longest && ! state->longest.compare_exchange_weak (longest, waited)) {}
+                      juce::MessageManager::callAsync ([state = state, posted, queuedAtPost, messageThread]
+                      {
+                          const auto delivered = now();
+                          const auto queued = runQueueMilliseconds (messageThread);
+                          keepLarger (state->longest, delivered - posted);
+
+                          // Away from this probe since it was posted, or since
+                          // the message thread last came back to its queue.
+                          const bool postedLater = posted > state->lastDelivered;
+                          const auto from = postedLater ? posted : state->lastDelivered;
+                          const auto queuedFrom = postedLater ? queuedAtPost : state->queuedAtLastDelivery;
+                          keepLarger (state->longestOwn, (delivered - from) - (queued - queuedFrom));
+
+                          state->lastDelivered = delivered;
+                          state->queuedAtLastDelivery = queued;
                       });
 
                       juce::Thread::sleep (5);
@@ -100,10 +176,15 @@ namespace
         /** The longest wait since the last call, in milliseconds. */
         double takeLongest()       { return state->longest.exchange (0.0); }
 
+        /** The longest time the message thread's own work kept a probe
+            waiting since the last call, in milliseconds. */
+        double takeLongestOwn()    { return state->longestOwn.exchange (0.0); }
+
     private:
         struct State
         {
-            std::atomic<double> longest { 0.0 };
+            std::atomic<double> longest { 0.0 }, longestOwn { 0.0 };
+            double lastDelivered = 0.0, queuedAtLastDelivery = 0.0;     // message thread only
         };
 
         std::shared_ptr<State> state = std::make_shared<State>();
@@ -166,8 +247,11 @@ namespace
             lifecycle.reset();
 
             const auto deleteStart = now();
-            ProxyManagerRegistration::deleteManagers();
+            lastDeleteOwnMilliseconds = ownMilliseconds ([] { ProxyManagerRegistration::deleteManagers(); });
             lastDeleteMilliseconds = now() - deleteStart;
+
+            // The list is written after the managers are gone; the next start must not find it.
+            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
 
             XProxyProcessorPool::XdeleteInstance();
             ServiceLifecycle::deleteServices();
@@ -226,7 +310,7 @@ namespace
         XFakeMessageBoxPresenter presenter;
         ProxyManagerShell shell;
         std::unique_ptr<ServiceLifecycle> lifecycle;
-        double lastStopMilliseconds = 0.0, lastDeleteMilliseconds = 0.0;
+        double lastStopMilliseconds = 0.0, lastDeleteMilliseconds = 0.0, lastDeleteOwnMilliseconds = 0.0;
 
     private:
         const XDeviceID* previousOwnIdentity = nullptr;
@@ -298,10 +382,12 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     MessageThreadProbe probe;
     farm.start (settings.rackServiceLocalPort, settings.compactServicePort, heartbeatPeriodMilliseconds);
     probe.takeLongest();
+    probe.takeLongestOwn();
 
     const auto discoveryStart = now();
     runMessageLoop (30000, [] { return countOnline (racks, compacts) == racks + compacts; });
     const auto duringDiscovery = probe.takeLongest();
+    const auto ownDuringDiscovery = probe.takeLongestOwn();
     ASSERT_EQ (countOnline (racks, compacts), racks + compacts)
         << "after " << (now() - discoveryStart) << " ms: racks " << countOnline (racks, 0) << ", compacts "
         << countOnline (0, compacts);
@@ -309,6 +395,7 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     // The steady state that follows: heartbeats and the information fetched again now and then.
     runMessageLoop (1000);
     const auto steady = probe.takeLongest();
+    const auto ownWhileSteady = probe.takeLongestOwn();
 
     // The shut-down's steps on the message thread, each timed.
     const auto unregisterStart = now();
@@ -317,6 +404,11 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     runMessageLoop (200);
     const auto whileStopping = probe.takeLongest();
     stopEverything();
+    RecordProperty ("discovery_longest_wait_ms", juce::String (duringDiscovery, 1).toStdString());
+    RecordProperty ("discovery_longest_own_ms", juce::String (ownDuringDiscovery, 1).toStdString());
+    RecordProperty ("steady_longest_own_ms", juce::String (ownWhileSteady, 1).toStdString());
+    RecordProperty ("delete_managers_ms", juce::String (lastDeleteMilliseconds, 1).toStdString());
+    RecordProperty ("delete_managers_own_ms", juce::String (lastDeleteOwnMilliseconds, 1).toStdString());
 
     // Discovery and the steady state keep the message thread busy for longer
     // than 50 ms at times (Debug with sanitizers, on a shared machine), but
@@ -327,4 +419,17 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     EXPECT_LT (whileStopping, 50.0);
     EXPECT_LT (unregistering, 50.0);
     EXPECT_LT (lastDeleteMilliseconds, 3000.0) << "deleting the managers waited for the devices' workers";
+
+    // What the message thread's own code costs, less the time the machine
+    // kept it from a processor: never more than 50 ms at a time. Under a
+    // sanitizer every allocation also takes the sanitizer's shared locks, and
+    // on a busy machine the thread holding one is often kept from running:
+    // the message thread then waits for a service thread's allocation. Freeing
+    // the rack proxies' large netlist buffers costs the sanitizer hundreds of
+    // milliseconds too. There the limit catches stalls of the old kind, which
+    // lasted seconds.
+    constexpr double ownLimit = runsUnderSanitizer ? 2000.0 : 50.0;
+    EXPECT_LT (ownDuringDiscovery, ownLimit);
+    EXPECT_LT (ownWhileSteady, ownLimit);
+    EXPECT_LT (lastDeleteOwnMilliseconds, ownLimit);
 }

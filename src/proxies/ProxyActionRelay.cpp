@@ -1,0 +1,63 @@
+#include "proxies/ProxyActionRelay.h"
+
+#include "proxies/MessageThreadHandOver.h"
+
+namespace ProxyActionRelay
+{
+    namespace
+    {
+        constexpr double millisecondsPerMessage = 5.0;
+
+        struct Waiting
+        {
+            std::shared_ptr<Sender> sender;
+            juce::String message;
+        };
+
+        MessageThreadHandOver<Waiting>& waiting()
+        {
+            static MessageThreadHandOver<Waiting> instance;
+            return instance;
+        }
+
+        void sendWaiting()
+        {
+            const bool more = waiting().drain (millisecondsPerMessage, [] (Waiting& next)
+            {
+                next.sender->sendNow (next.message);
+            });
+
+            // The rest waits for a later message, so that others come in between.
+            if (more)
+                juce::MessageManager::callAsync (sendWaiting);
+        }
+    }
+
+    void Sender::detach()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        broadcaster = nullptr;
+    }
+
+    void Sender::sendNow (const juce::String& message)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (broadcaster != nullptr)
+            broadcaster->sendActionMessage (message);
+    }
+
+    void send (const std::shared_ptr<Sender>& sender, const juce::String& message)
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || (messageManager->isThisTheMessageThread() && waiting().isEmpty()))
+        {
+            sender->sendNow (message);
+            return;
+        }
+
+        if (waiting().push ({ sender, message }))
+            juce::MessageManager::callAsync (sendWaiting);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <mutex>
+
+/**
+    Carries the action messages that proxies send from other threads to the
+    message thread, where they are sent on in the order they came.
+
+    Hundreds of devices reporting at once send thousands of action messages
+    from service threads and workers; each sent directly would post one
+    message per listener, every one taking the framework's message-queue lock
+    that the message thread takes for each message it handles. Here they wait
+    in a queue of their own, which takes no lock, and one posted message at a
+    time sends a few milliseconds' worth of them on.
+
+    A message sent on the message thread goes out at once unless others are
+    still waiting, so the order stays that of sending.
+
+    Thread: send from any thread; the relay is process-wide.
+*/
+namespace ProxyActionRelay
+{
+    /** A broadcaster as the relay holds it: a proxy may be deleted on another
+        thread while its messages wait, so it detaches itself first. */
+    class Sender
+    {
+    public:
+        explicit Sender (juce::ActionBroadcaster& broadcaster) : broadcaster (&broadcaster) {}
+
+        /** Waits for a send in progress; later messages are dropped. Call it
+            from the broadcaster's destructor. */
+        void detach();
+
+        /** Sends the message through the broadcaster unless it is detached. */
+        void sendNow (const juce::String& message);
+
+    private:
+        std::mutex lock;
+        juce::ActionBroadcaster* broadcaster;
+    };
+
+    void send (const std::shared_ptr<Sender>& sender, const juce::String& message);
+}
