@@ -168,8 +168,10 @@ TEST_F (CopyPaste, LinksAmongThePastedModulesAreRebuiltAndNoOthers)
 
     editor->XpasteClipboard();
 
-    auto* pastedSource = pastedModuleAt ({ 60, 60 });
-    auto* pastedDestination = pastedModuleAt ({ 260, 60 });
+    // One row: the copy goes below it (the pins made the source taller).
+    const int rowStep = juce::jmax (source->getHeight(), destination->getHeight()) + 10;
+    auto* pastedSource = pastedModuleAt ({ 40, 40 + rowStep });
+    auto* pastedDestination = pastedModuleAt ({ 240, 40 + rowStep });
     ASSERT_NE (pastedSource, nullptr);
     ASSERT_NE (pastedDestination, nullptr);
 
@@ -205,7 +207,7 @@ TEST_F (CopyPaste, APasteAfterTheSourceIsClosedStillWorks)
     editor->XpasteClipboard();
 
     ASSERT_EQ (container->XgetChildCount(), 2);
-    auto* pastedSource = pastedModuleAt ({ 60, 60 });
+    auto* pastedSource = pastedModuleAt ({ 40, 110 });
     ASSERT_NE (pastedSource, nullptr);
     EXPECT_EQ (pastedSource->XgetOutputPoint (0)->getOutputLinks().size(), 1);
     EXPECT_EQ (editor->getSelectedComponents().size(), 2);

@@ -52,6 +52,20 @@ class XTestEditorModule : public XTestConnectable
 public:
     bool XisRemovable() override    { return ! kept; }
 
+    /** A copy gets plain points by the counts it copied, as a module gets them from its definition. */
+    bool XreConstructIOPointsFromDefinition() override
+    {
+        const int inputs = getInputCount(), outputs = getOutputCount();
+
+        while (getInputPoints().size() < inputs)
+            addPoint (XIO::plainPointTypeID, XIO::input);
+
+        while (getOutputPoints().size() < outputs)
+            addPoint (XIO::plainPointTypeID, XIO::output);
+
+        return true;
+    }
+
     /** An input made outside the factory, so it has no canvas pin. */
     XIO* addInputWithoutPin()
     {

@@ -97,7 +97,7 @@ TEST_F (SelectableDisplay, CablesAreJoinedAndAFailedJoinIsLoggedAndReported)
 
     // A cable into a point that has no pin on the canvas cannot be joined.
     unpinned->addInputWithoutPin();
-    unpinned->XsetName ("Mixer");
+    from->XsetName ("Source");
     ASSERT_NE (connect (*from, 0, *unpinned, 0), nullptr);
     editor.reset();
     XLogCapture joinLog (XUtility::XlogWarning);
@@ -105,7 +105,7 @@ TEST_F (SelectableDisplay, CablesAreJoinedAndAFailedJoinIsLoggedAndReported)
     editor = std::make_unique<XBaseEditor> (container.get());
     EXPECT_FALSE (editor->XinstantiateContainerGUIComponent());
     EXPECT_TRUE (joinLog.hasMessage ("XSelectableDisplay::XreConnectGUIChildComponentLinks: Error connecting component ID:"
-                                 + juce::String (from->XgetComponentID()) + " Component Name:"))
+                                 + juce::String (from->XgetComponentID()) + " Component Name:Source"))
         << joinLog.getMessages().joinIntoString ("\n");
     EXPECT_TRUE (joinLog.hasMessage ("XSelectableDisplay::XinstantiateContainerGUIComponent: Cannot re-connect some links!"));
     EXPECT_EQ (editor->getCanvasChildren().size(), 3) << "the canvas stays usable";
