@@ -158,7 +158,10 @@ bool XSelectableDisplay::XinstantiateContainerGUIComponent()
             sizable->XobtainSizePositionFromDataModel();
     }
 
-    if (XreConnectGUIChildComponentLinks())
+    const bool joined = XreConnectGUIChildComponentLinks();
+    routeJoinedCables();
+
+    if (joined)
         return true;
 
     XUtility::XlogMessage (XUtility::XlogWarning,
@@ -185,6 +188,33 @@ bool XSelectableDisplay::XreConnectGUIChildComponentLinks()
     }
 
     return allJoined;
+}
+
+void XSelectableDisplay::routeJoinedCables()
+{
+    // A cable placed with its source pin had no destination to route to yet.
+    for (auto* child : canvasChildren)
+    {
+        auto* connectivity = dynamic_cast<XGUIConnectivityComponent*> (child);
+
+        if (connectivity == nullptr)
+            continue;
+
+        const auto refresh = [] (const juce::Array<XGUILink*>& cables)
+        {
+            for (auto* cable : cables)
+                if (cable != nullptr && cable->getDestOwner() != nullptr)
+                    cable->XrefreshFromDataModel();
+        };
+
+        for (int i = 0; i < connectivity->getOutputCount(); ++i)
+            if (auto* pin = connectivity->XgetOutputIO (i))
+                refresh (pin->getOutputLinks());
+
+        for (int i = 0; i < connectivity->getInputCount(); ++i)
+            if (auto* pin = connectivity->XgetInputIO (i))
+                refresh (pin->getInOutSourceLinks());
+    }
 }
 
 void XSelectableDisplay::placeChild (XGUIComponent& object)

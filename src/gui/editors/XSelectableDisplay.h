@@ -263,6 +263,7 @@ protected:
 private:
     bool showCanvasObjectFor (XBaseObject& child);
     void placeChild (XGUIComponent& object);
+    void routeJoinedCables();
     void applyRubberBand (int dx, int dy);
     void reportSwipe (int dx, int dy);
 

@@ -190,6 +190,8 @@ TEST_F (CopyPaste, LinksAmongThePastedModulesAreRebuiltAndNoOthers)
     ASSERT_EQ (pin->getOutputLinks().size(), 1);
     EXPECT_EQ (pin->getOutputLinks()[0]->getParentComponent(), editor.get()) << "the new cable is on the canvas";
     EXPECT_EQ (pin->getOutputLinks()[0]->getDestOwner(), viewOf (pastedDestination));
+    EXPECT_EQ (editor->getSelectedLinks(), juce::Array<XGUILink*> { pin->getOutputLinks()[0] }) << "the new cable is selected";
+    EXPECT_EQ (editor->getSelectedComponents().size(), 2);
     EXPECT_TRUE (presenter.shown.empty());
 }
 

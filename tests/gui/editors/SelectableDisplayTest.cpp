@@ -94,6 +94,8 @@ TEST_F (SelectableDisplay, CablesAreJoinedAndAFailedJoinIsLoggedAndReported)
     ASSERT_NE (cable, nullptr);
     EXPECT_EQ (cable->getDestOwner(), viewOf (to));
     EXPECT_EQ (cable->getParentComponent(), editor.get());
+    EXPECT_FALSE (cable->getPath().isEmpty()) << "the cable is routed once both ends are on the canvas";
+    EXPECT_GT (cable->getWidth(), 150);
 
     // A cable into a point that has no pin on the canvas cannot be joined.
     unpinned->addInputWithoutPin();
