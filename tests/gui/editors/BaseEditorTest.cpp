@@ -438,3 +438,106 @@ TEST_F (BaseEditor, PaintsItsBackgroundAndTheGridWhileItMayChangeTheDesign)
         << "no grid online";
     XGUIStyle::XreleaseSharedResources();
 }
+
+//==============================================================================
+TEST_F (BaseEditor, RestackingChangesTheCanvasAndTheModelsOrders)
+{
+    auto* a = addModule ({ 100, 100, 60, 60 });
+    auto* b = addModule ({ 120, 120, 60, 60 });
+    auto* c = addModule ({ 140, 140, 60, 60 });
+    openEditor();
+    const auto orders = [&] { return juce::Array<int> { a->XgetDisplayOrder(), b->XgetDisplayOrder(), c->XgetDisplayOrder() }; };
+    ASSERT_EQ (orders(), (juce::Array<int> { 0, 1, 2 }));
+
+    select ({ a });
+    editor->XguiBringToFrontRequestHandler();
+    EXPECT_EQ (orders(), (juce::Array<int> { 2, 0, 1 }));
+    EXPECT_EQ (editor->getIndexOfChildComponent (viewOf (a)), editor->getNumChildComponents() - 1);
+    EXPECT_TRUE (container->XisModified());
+
+    editor->XclearSelection();
+    select ({ c });
+    editor->XguiSendToBackRequestHandler();
+    EXPECT_EQ (orders(), (juce::Array<int> { 2, 1, 0 }));
+    EXPECT_EQ (editor->getIndexOfChildComponent (viewOf (c)), 0);
+
+    editor->XsetEditable (false);
+    select ({ c });
+    editor->XguiBringToFrontRequestHandler();
+    EXPECT_EQ (orders(), (juce::Array<int> { 2, 1, 0 })) << "nothing while not editable";
+}
+
+TEST_F (BaseEditor, DisplayOrdersOfTheChildrenMoveCanvasAndModelTogether)
+{
+    auto* a = addModule ({ 100, 100, 60, 60 });
+    auto* b = addModule ({ 120, 120, 60, 60 });
+    auto* c = addModule ({ 140, 140, 60, 60 });
+    openEditor();
+
+    EXPECT_EQ (editor->XsetChildDisplayOrder (viewOf (c), 0), viewOf (c));
+    EXPECT_EQ ((juce::Array<int> { a->XgetDisplayOrder(), b->XgetDisplayOrder(), c->XgetDisplayOrder() }),
+               (juce::Array<int> { 1, 2, 0 }));
+    EXPECT_EQ (viewOf (a)->XgetDisplayOrder(), 1);
+    EXPECT_EQ (editor->XsetChildDisplayOrder (nullptr, 0), nullptr);
+
+    b->XsetDisplayOrder (7);
+    EXPECT_EQ (editor->XcompactDisplayOrder(), 2);
+    EXPECT_EQ (viewOf (b)->XgetDisplayOrder(), 2);
+
+    int order = 0;
+    EXPECT_EQ (editor->XgetChildByDisplayOrder (order), viewOf (c));
+    EXPECT_EQ (editor->XgetChildByDisplayOrder (order), viewOf (a));
+    EXPECT_EQ (order, 2);
+    order = 5;
+    EXPECT_EQ (editor->XgetChildByDisplayOrder (order), nullptr);
+    EXPECT_EQ (order, 6);
+}
+
+TEST_F (BaseEditor, OpenRequestsGoToTheEditorListeners)
+{
+    auto nested = std::make_unique<XTestCanvasContainer>();
+    auto* inner = nested.get();
+    container->XaddChild (std::move (nested));
+    auto* module = addModule ({ 100, 100, 60, 60 });
+    openEditor();
+
+    XGUISizableComponent innerView (inner);
+    innerView.XobjectInitialize();
+    editor->XguiComponentOpenRequestHandler (&innerView);
+    editor->XguiComponentOpenRequestHandler (viewOf (module));
+    EXPECT_EQ (editorListener.calls, juce::StringArray { "edit container " + juce::String (inner->XgetComponentID()) })
+        << "a plain module opens nothing";
+
+    editorListener.calls.clear();
+    juce::DragAndDropTarget::SourceDetails drag ({}, nullptr, { 30, 40 });
+    EXPECT_FALSE (editor->isInterestedInDragSource (drag));
+    editor->itemDragMove (drag);
+    EXPECT_EQ (editorListener.calls, juce::StringArray { "drag 30,40" });
+}
+
+TEST_F (BaseEditor, TheSchedulerPageOfADeviceOpensTheProjectsSchedule)
+{
+    auto project = createObjectAs<XProjectContainer> (130001);
+    auto created = createObjectAs<XTestEditorModule> (moduleTypeID, project.get());
+    created->setSize (60, 60);
+    project->XaddChild (std::move (created));
+    XBaseEditor projectEditor (project.get());
+    projectEditor.XaddEditorListener (&editorListener);
+    projectEditor.XinstantiateContainerGUIComponent();
+    ASSERT_EQ (projectEditor.getCanvasChildren().size(), 1);
+
+    projectEditor.XguiComponentPageRequestHandler (projectEditor.getCanvasChildren()[0], 1);
+    projectEditor.XguiComponentPageRequestHandler (projectEditor.getCanvasChildren()[0], 0);
+    EXPECT_EQ (editorListener.calls, juce::StringArray { "edit container 65535" });
+}
+
+TEST_F (BaseEditor, PresetRequestsAreReportedToTheDisplayListeners)
+{
+    auto* model = addModule ({ 100, 100, 60, 60 });
+    openEditor();
+    select ({ model });
+
+    editor->XguiCopyValueToPresetRequestHandler (5);
+    editor->XguiRemovePresetRequestHandler (7);
+    EXPECT_EQ (displayListener.presets, (juce::Array<int> { 5, 7 }));
+}
