@@ -397,6 +397,22 @@ bool XControlGraphComponent::XsetGraphPointValue (int curve, int kind, int band,
     return true;
 }
 
+bool XControlGraphComponent::XsetGraphPointRealValue (int curve, int kind, int band, double real)
+{
+    if (! isCell (curve, kind, band))
+        return false;
+
+    storeCellForms (curve, kind, band, XconvertRealToParameterValue (real, curve, kind));
+
+    const auto index = (size_t) cellIndex (curve, kind, band);
+    cells->realValues[index] = real;
+
+    if (cells->definitions[(size_t) curve][(size_t) kind] == nullptr)
+        cells->scaledValues[index] = real;
+
+    return true;
+}
+
 bool XControlGraphComponent::XsetGraphPointBlock (int curve, int kind, int band, const juce::var& newValue)
 {
     const auto* block = newValue.getBinaryData();

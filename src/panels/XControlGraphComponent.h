@@ -100,6 +100,11 @@ public:
     /** Stores a cell value; false when it is unchanged or outside the grid. */
     bool XsetGraphPointValue (int curve, int kind, int band, int v);
 
+    /** Stores a value the widget derives (a graphic equaliser's centres) as
+        the cell's real value, with its raw value converted as
+        XconvertRealToParameterValue does. False outside the grid. */
+    bool XsetGraphPointRealValue (int curve, int kind, int band, double real);
+
     /** Stores a byte-block cell value; false when the value holds no block,
         the block is unchanged or the cell is outside the grid. */
     bool XsetGraphPointBlock (int curve, int kind, int band, const juce::var& deviceValue);

@@ -341,3 +341,24 @@ TEST (ControlGraphComponent, OfflineTheCellsFollowTheModulesCurrentValues)
     f.graph.changeListenerCallback (f.manager.find (11, cellKey (0, 1)));
     EXPECT_TRUE (log.hasMessage ("XControlGraphComponent::changeListenerCallback: Received DSP proxy update while NOT in online mode!"));
 }
+
+TEST (ControlGraphComponent, ADerivedRealValueIsKeptAsItIsBesideItsRawValue)
+{
+    GraphFixture f;
+    f.bind();
+    f.addCurve (parametricCurve);
+    f.graph.xexpandDSPParameterBasedOnBand();
+
+    // With a definition: the raw value scaled and clamped, the real kept.
+    EXPECT_TRUE (f.graph.XsetGraphPointRealValue (0, gainKind, 1, 2.54));
+    EXPECT_EQ (f.graph.getCellValue (0, gainKind, 1), 25);
+    EXPECT_DOUBLE_EQ (f.graph.getCellRealValue (0, gainKind, 1), 2.54);
+
+    // Without one (a graphic equaliser's centre): rounded raw, real and scaled as given.
+    EXPECT_TRUE (f.graph.XsetGraphPointRealValue (7, 1, 2, 31.5));
+    EXPECT_EQ (f.graph.getCellValue (7, 1, 2), 32);
+    EXPECT_DOUBLE_EQ (f.graph.getCellRealValue (7, 1, 2), 31.5);
+    EXPECT_DOUBLE_EQ (f.graph.getCellScaledValue (7, 1, 2), 31.5);
+
+    EXPECT_FALSE (f.graph.XsetGraphPointRealValue (7, 1, 32, 20.0));
+}
