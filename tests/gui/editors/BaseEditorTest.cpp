@@ -308,6 +308,7 @@ TEST_F (BaseEditor, DeleteKeepsWhatMayNotBeRemovedAndReportsEachRemoval)
     EXPECT_EQ (container->XgetChildCount(), 3) << "the deletion is one undo step";
     EXPECT_EQ (editor->getCanvasChildren().size(), 3);
     EXPECT_FALSE (viewOf (card)->XgetOutputIO (0)->getOutputLinks().isEmpty()) << "the link comes back too";
+    EXPECT_TRUE (sheet().isShowing (viewOf (first))) << "the sheet shows the restored, selected components";
 }
 
 TEST_F (BaseEditor, ThePopupOffersPasteAndUndoWhenEditable)
