@@ -71,6 +71,9 @@ public:
     /** Its IO points of a kind (0 to 19) and direction (0 in, 1 out); 0 by default. */
     virtual int getIOCount (int pointType, int direction) const = 0;
 
+    /** The MAC address of its proxy's identity; nothing without proxy or identity. */
+    virtual std::optional<std::array<juce::uint8, 6>> XgetProxyMac() const     { return {}; }
+
     /** The proxy state word of its identity; nothing without proxy or identity.
         Bit value 8: firmware not supported; bit value 4: firmware supported
         with restrictions. */

@@ -8,6 +8,7 @@
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectXMLWriting.h"
+#include "panels/PanelImageFile.h"
 
 namespace Attributes = XObjectXMLNames::Attributes;
 namespace Values = XObjectXMLNames::Values;
@@ -100,40 +101,31 @@ bool PanelImage::loadImageData (const juce::File& projectFolder, juce::String& e
 
 bool PanelImage::loadImageFile (const juce::String& path, juce::String& errorText)
 {
-    if (path.isEmpty())
-    {
-        errorText = message (fileNotFoundRow) + path;
-        return false;
-    }
-
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    juce::MemoryBlock bytes;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    switch (PanelImageFile::readFile (file, maxImageFileBytes, bytes))
     {
-        errorText = message (fileNotFoundRow) + path;
-        return false;
+        case PanelImageFile::Outcome::read:
+            data = std::move (bytes);
+            return true;
+
+        case PanelImageFile::Outcome::tooLarge:
+            errorText = message (fileTooLargeRow) + juce::String (file.getSize());
+            return false;
+
+        case PanelImageFile::Outcome::unreadable:
+            // A folder is not found; a device or a pipe is not opened.
+            errorText = message (file.isDirectory() ? fileNotFoundRow : fileNotOpenedRow) + path;
+            return false;
+
+        case PanelImageFile::Outcome::missing:
+        case PanelImageFile::Outcome::refusedName:
+            break;
     }
 
-    const juce::int64 size = juce::jmax ((juce::int64) 0, file.getSize());
-
-    if (size > maxImageFileBytes)
-    {
-        errorText = message (fileTooLargeRow) + juce::String (size);
-        return false;
-    }
-
-    juce::FileInputStream input (file);
-    juce::MemoryBlock bytes ((size_t) size);
-
-    // A file cut short after its size was taken must not load as a shorter picture.
-    if (input.failedToOpen() || (size > 0 && input.read (bytes.getData(), (int) size) != (int) size))
-    {
-        errorText = message (fileNotOpenedRow) + path;
-        return false;
-    }
-
-    data = std::move (bytes);
-    return true;
+    errorText = message (fileNotFoundRow) + path;
+    return false;
 }
 
 bool PanelImage::assignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText)

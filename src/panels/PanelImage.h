@@ -13,8 +13,9 @@
 
     Loading looks for the name as a file in the project's own folders
     (ProjectImageFiles: never any other file of this computer), then as an
-    embedded resource (with "-" and "." read as "_"). Files above 2 MiB are
-    refused. The bytes change only when a file was read whole or a resource
+    embedded resource (with "-" and "." read as "_"). Only regular files are
+    read (PanelImageFile), never more than 2 MiB and one byte of them: files
+    above 2 MiB are refused. The bytes change only when a file was read whole or a resource
     found.
 
     Saved: IMAGE when not empty (entity-encoded); IMAGE_DATA in the memory
@@ -59,8 +60,9 @@ public:
 
     /** Reads one file, named by its full path, into the bytes. Missing, or a
         folder: "Image File Not Found:" and the path as given; above 2 MiB: "Image File larger than 2M image size
-        limit, size =" and the size; not opened or not read whole: "Error
-        opening image file :" and the path as given. */
+        limit, size =" and the size; not a regular file (a device, a pipe),
+        not opened or not read whole: "Error opening image file :" and the
+        path as given. */
     bool loadImageFile (const juce::String& path, juce::String& errorText);
 
     /** Registers the bytes with the panel image list and takes the key it

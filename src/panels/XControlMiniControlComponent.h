@@ -89,6 +89,10 @@ public:
 
     bool isAction() const noexcept                          { return asAction; }
 
+    /** Sets the action switch as a dropped binding decides, leaving the
+        value field to the caller; does not mark the control modified. */
+    void setAction (bool shouldAct) noexcept                { asAction = shouldAct; }
+
 private:
     bool asAction = false;
 

@@ -56,9 +56,11 @@ public:
     juce::String XgetDisplayValueText (int v) override;
 
     //==============================================================================
-    /** The panel editors' setters: neither marks the control modified. */
+    /** The panel editors' setters: none marks the control modified. The
+        item kind is taken as it is (a binding cleared or dropped sets it). */
     void XsetControlLabel (const juce::String& text)        { label = text; }
     void XsetOptionText (const juce::String& text);
+    void setItemKind (int kind) noexcept                    { itemKind = kind; }
 
     /** Splits at commas outside single quotes; the quotes stay in the option. */
     static juce::StringArray splitOptions (const juce::String& text);

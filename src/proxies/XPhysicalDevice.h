@@ -217,7 +217,7 @@ public:
         600 and 3. Message thread. */
     juce::String XgetDeviceModelName() const                    { return getModelName(); }
     XDeviceID* XgetDeviceID() const;
-    std::optional<std::array<juce::uint8, 6>> XgetProxyMac() const;
+    std::optional<std::array<juce::uint8, 6>> XgetProxyMac() const override;
     std::optional<std::array<juce::uint8, 4>> XgetProxyGateway() const;
     std::optional<std::array<juce::uint8, 4>> XgetProxySubnetMask() const;
 

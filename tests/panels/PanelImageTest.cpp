@@ -3,12 +3,15 @@
 #include "panels/XDrawingPageButtonComponent.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XSystemSettings.h"
+#include "panels/PanelImageFile.h"
 
 #include "XPanelsTestObjects.h"
 #include "XSettingsSandbox.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -262,4 +265,45 @@ TEST (PanelImage, AnImageWithANameButNoBytesIsReportedAndNotRegistered)
     int otherFlag = 2;
     EXPECT_TRUE (empty->XassignPanelImageID (panelImages, otherFlag, errorText));
     EXPECT_EQ (otherFlag, 2);
+}
+
+TEST (PanelImage, APipeOrADeviceIsNeverOpenedAsAPicture)
+{
+    ImageLoadingFixture fixture;
+    const auto pipe = fixture.pictures.getFolder().getChildFile ("pipe.png");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Opening a pipe without a writer would wait for ever.
+    for (const auto& path : { pipe.getFullPathName(), juce::String ("/dev/zero") })
+    {
+        EXPECT_FALSE (fixture.image->xloadImageFile (path, fixture.error)) << path;
+        EXPECT_EQ (fixture.error, "Error opening image file :" + path);
+        EXPECT_TRUE (fixture.image->getImageData().isEmpty()) << path;
+    }
+}
+
+TEST (PanelImageFile, OnlyAPlainNameIsLookedUpInAFolder)
+{
+    XTemporaryFolder folder;
+    folder.getFolder().getChildFile ("a.png").replaceWithText ("a");
+
+    struct Case { const char* name; PanelImageFile::Outcome outcome; };
+
+    const Case cases[] = {
+        { "a.png",        PanelImageFile::Outcome::read },
+        { "missing.png",  PanelImageFile::Outcome::missing },
+        { "../a.png",     PanelImageFile::Outcome::refusedName },
+        { "sub/a.png",    PanelImageFile::Outcome::refusedName },
+        { "sub\\a.png",   PanelImageFile::Outcome::refusedName },
+        { "..",           PanelImageFile::Outcome::refusedName },
+        { ".",            PanelImageFile::Outcome::refusedName },
+        { "",             PanelImageFile::Outcome::refusedName },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (PanelImageFile::readNamedFile (folder.getFolder(), c.name, 10, bytes), c.outcome) << c.name;
+        EXPECT_EQ (bytes.getSize(), c.outcome == PanelImageFile::Outcome::read ? 1u : 0u) << c.name;
+    }
 }

@@ -2,20 +2,28 @@
 #include "XFakeDiscoveredDevice.h"
 #include "XLinkTestObjects.h"
 #include "XScopedClassRegistration.h"
+#include "XScopedDefinitionLibraries.h"
 
 #include "containers/XBaseDevice.h"
 #include "containers/XContainerClasses.h"
 #include "containers/XDanteConnectionListener.h"
+#include "containers/XSystemComponent.h"
 #include "containers/XSystemIO.h"
 #include "containers/XSystemLink.h"
+#include "devices/XDeviceClasses.h"
+#include "devices/XGenericDevice.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "gui/canvas/XGUIConnectivityComponent.h"
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
+#include "gui/canvas/XGUISystemComponent.h"
 #include "gui/canvas/XGUISystemLink.h"
+#include "gui/views/XDeviceGUIComponent.h"
+#include "gui/views/XSystemViewClasses.h"
 #include "model/XModelClasses.h"
+#include "model/XModuleConnectivityComponent.h"
 
 #include <map>
 
@@ -255,7 +263,95 @@ namespace
         XScopedClassRegistration devices { "XDanteConnectionDetailDevice", makePlainCreator<DanteDevice>() };
     };
 
+    //==============================================================================
+    /** Device blocks in their mapping states beside a system module: a rack
+        not yet mapped, one mapped to a discovered unit, one with both maps,
+        mapped and with its control address, one whose control address is
+        missing; and an amplifier with its icon. */
+    class DeviceBlockSheet final : public SystemSheet
+    {
+    public:
+        DeviceBlockSheet() : SystemSheet (660, 280)
+        {
+            static const bool registered = []
+            {
+                XregisterDeviceClasses();
+                XregisterSystemViewClasses();
+                return true;
+            }();
+            juce::ignoreUnused (registered);
+
+            foh.name = "FOH-01";
+            foh.imageName = "device_dravik_png";
+            foh.proxyOnline = 1;
+            foh.mac = std::array<juce::uint8, 6> { 0x00, 0x1D, 0xC1, 0x22, 0x33, 0x44 };
+            amps.name = "AMP-02";
+            amps.imageName = "device_generic_png";
+            amps.proxyOnline = 1;
+            amps.mac = std::array<juce::uint8, 6> { 0x00, 0x1D, 0xC1, 0x22, 0x33, 0x45 };
+            registry.add (foh);
+            registry.add (amps);
+
+            auto& stage = device (configBox, "Stage rack", 20);
+            auto& front = device (configBox, "FOH rack", 180);
+            auto& amp = device (bothBox, "Amp control", 340);
+            device (controlBox, "Projector", 500);
+            front.XmapPhysicalDevice (foh.deviceKey);
+            amp.XmapPhysicalDevice (amps.deviceKey);
+            amp.XsetMappedIPAddress ("10.0.0.5");
+
+            auto& stageView = show<XDeviceGUIComponent> (stage);
+            show<XDeviceGUIComponent> (front);
+            show<XDeviceGUIComponent> (amp);
+            show<XDeviceGUIComponent> (*devices.getLast());
+            connect (stage, 0, front, 0, stageView);
+
+            auto* amplifier = container.add (createObjectAs<XSystemComponent> (70000, &container));
+            amplifier->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 2);
+            amplifier->XsetPropertyValue (XModuleConnectivityComponent::outputChannelsRow, 2);
+            amplifier->XsetName ("Amplifier");
+            amplifier->setPosition (20, 170);
+            amplifier->setSize (10, 10);
+            show<XGUISystemComponent> (*amplifier);
+        }
+
+    private:
+        static constexpr int bothBox = 701004, configBox = 701006, controlBox = 701007;
+
+        XGenericDevice& device (int typeID, const juce::String& name, int x)
+        {
+            auto* made = container.add (createObjectAs<XGenericDevice> (typeID, &container));
+            made->XreConstructIOPointsFromDefinition();
+            made->XsetName (name);
+            made->setPosition (x, 20);
+            made->setSize (140, 10);
+            devices.add (made);
+            return *made;
+        }
+
+        XScopedDefinitionLibraries libraries { std::map<juce::String, juce::String> {
+            { "TavrinIOBoardConf_xml",
+              "<DEFINITION ID=\"600010\" NAME=\"MASTER_D\" DESC=\"Dante Master\" MASTER=\"TRUE\" IOFIX=\"TRUE\">"
+              "<IO G_3_T_2_IN=\"3\" G_3_T_2_OUT=\"3\" G_3_T_3_IN=\"1\" G_3_T_3_OUT=\"1\"/></DEFINITION>" },
+            { "TavrinDravikDeviceComponentConf_xml",
+              "<DEFINITION ID=\"701004\" NAME=\"Both\" DESC=\"Both\" IMAGE=\"device_generic_png\" MASTER_IO_CARD=\"MASTER_D\""
+              " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>"
+              "<DEFINITION ID=\"701006\" NAME=\"Config\" DESC=\"Config\" IMAGE=\"device_dravik_png\" MASTER_IO_CARD=\"MASTER_D\""
+              " CONF_MAP=\"TRUE\"/>"
+              "<DEFINITION ID=\"701007\" NAME=\"Control\" DESC=\"Control\" IMAGE=\"device_generic_png\" MASTER_IO_CARD=\"MASTER_D\""
+              " CTL_MAP=\"TRUE\"/>" },
+            { "TavrinSystemComponentConf_xml",
+              "<DEFINITION ID=\"70000\" NAME=\"Amplifier\" DESC=\"Amplifier\" IMAGE=\"Amplifier_Symbol_png\">"
+              "<IO G_1_T_4_IN=\"1\" G_1_T_4_IN_0=\"In\" G_2_T_4_OUT=\"1\" G_2_T_4_OUT_0=\"Out\""
+              " IN_1=\"TRUE\" IN_2=\"TRUE\" OUT_1=\"TRUE\" OUT_2=\"TRUE\"/></DEFINITION>" } } };
+        XScopedClassRegistration realModules { "XSystemComponent", makePlainCreator<XSystemComponent>() };
+        XFakeDiscoveredDeviceRegistry registry;
+        XFakeDiscoveredDevice foh { 0x44 }, amps { 0x45 };
+        juce::Array<XGenericDevice*> devices;
+    };
+
     const ScreenshotRegistration pinSheet ("canvas_system_pins", [] { return std::make_unique<SystemPinSheet>(); });
     const ScreenshotRegistration cableSheet ("canvas_system_cables", [] { return std::make_unique<SystemCableSheet>(); });
     const ScreenshotRegistration matrixSheet ("canvas_dante_matrix", [] { return std::make_unique<DanteMatrixSheet>(); });
+    const ScreenshotRegistration deviceSheet ("views_system_device_blocks", [] { return std::make_unique<DeviceBlockSheet>(); });
 }

@@ -10,7 +10,7 @@
 
 /**
     A discovered device as a test scripts it: key, names, family, proxy and
-    online state, picture, IO counts, firmware and password state, Dante
+    online state, MAC, picture, IO counts, firmware and password state, Dante
     counts, sampling rate and channel tables. It keeps real listener lists
     and records every Dante configuration request as a line ("label 0 Out A", "name 1 In B",
     "connect 0 Ch@Dev", "clear 2", "mute 1 on"). It may be scripted as a
@@ -51,6 +51,7 @@ public:
         return found != ioCounts.end() ? found->second : 0;
     }
 
+    std::optional<std::array<juce::uint8, 6>> XgetProxyMac() const override { return proxy ? mac : std::nullopt; }
     std::optional<juce::uint32> getProxyStateWord() const override  { return proxy ? proxyStateWord : std::nullopt; }
     juce::String getDevicePassword() const override             { return devicePassword; }
     juce::String getLoginPassword() const override              { return loginPassword; }
@@ -182,6 +183,7 @@ public:
     juce::uint8 storedOnline = 0;
     std::map<std::pair<int, int>, int> ioCounts;
     std::optional<juce::uint32> proxyStateWord = 0u;
+    std::optional<std::array<juce::uint8, 6>> mac;
 
     bool danteCapable = false;
     int danteInputs = 0;

@@ -2,6 +2,7 @@
 
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
+#include "gui/canvas/XGUISystemComponent.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
 #include "gui/canvas/XGUISystemDanteConnectionDetailLink.h"
 #include "gui/canvas/XGUISystemIO.h"
@@ -39,4 +40,5 @@ void XregisterCanvasClasses()
     registerCanvasClass<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
     registerCanvasClass<XGUISystemDanteConnectionDetailIO> ("XGUISystemDanteConnectionDetailIO");
     registerCanvasClass<XGUISystemDanteConnectionDetailLink> ("XGUISystemDanteConnectionDetailLink");
+    registerCanvasClass<XGUISystemComponent> ("XGUISystemComponent");
 }

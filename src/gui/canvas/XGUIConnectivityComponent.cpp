@@ -90,7 +90,7 @@ XGUIIO* XGUIConnectivityComponent::createPin (XIO& point)
 void XGUIConnectivityComponent::computeMinimumSize()
 {
     const auto minimum = ConnectivityPinLayout::getMinimumSize (frame(), inputSide, inputCount, outputSide, outputCount,
-                                                                { 10, 10 }, extraHeight);
+                                                                baseMinimum, extraHeight);
     minimumWidth = minimum.x;
     minimumHeight = minimum.y;
 }

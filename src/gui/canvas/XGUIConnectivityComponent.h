@@ -180,6 +180,9 @@ protected:
     void setLabelledPins (int inputs, int outputs) noexcept     { labelledInputs = inputs; labelledOutputs = outputs; }
     void setLabelColour (juce::Colour colour) noexcept          { labelColour = colour; }
 
+    /** The floor of the computed minimum size (10 x 10 unless a subclass sets it). */
+    void setBaseMinimumSize (int width, int height) noexcept    { baseMinimum = { width, height }; }
+
     /** Added to the computed minimum height (device blocks set it). */
     int extraHeight = 0;
 
@@ -210,6 +213,7 @@ private:
     juce::Array<XGUIIO*> inputPins;
     juce::Array<XGUIIO*> outputPins;
     juce::Colour labelColour { juce::Colours::white };
+    juce::Point<int> baseMinimum { 10, 10 };
     juce::int64 walkStamp = 0;
 };
 

@@ -164,6 +164,7 @@ protected:
     /** Where painting has got to: each layer adds what it drew. */
     int textTop = 0;
 
+    juce::Colour getFillColour() const noexcept             { return fillColour; }
     void setFillColour (juce::Colour colour) noexcept       { fillColour = colour; }
 
     /** A transparent colour draws no border. */

@@ -1,10 +1,10 @@
 #include "gui/views/XGUIControlButtonComponent.h"
 
 #include "containers/XProjectContainer.h"
-#include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/DetailConfigRow.h"
+#include "gui/views/PanelPicture.h"
 #include "panels/XControlButtonComponent.h"
 
 namespace
@@ -44,25 +44,13 @@ namespace
         return (juce::int64) juce::Time::getMillisecondCounterHiRes();
     }
 
-    juce::Image decode (const juce::MemoryBlock& bytes)
-    {
-        return bytes.isEmpty() ? juce::Image() : juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-    }
-
-    juce::Image blankImage()
-    {
-        std::int32_t size = 0;
-        const auto* bytes = XEmbeddedResources::XgetNamedResource ("BlankImage_png", size);
-        return bytes != nullptr ? juce::ImageFileFormat::loadFrom (bytes, (size_t) size) : juce::Image();
-    }
-
     /** The model's bytes unless they are a system image; else the bytes of
         its name (a project image file or an embedded resource); else the
         blank image. */
     juce::Image imageOf (const PanelImage& image, const juce::File& projectFolder)
     {
         if (! image.sysMark)
-            if (auto decoded = decode (image.data); decoded.isValid())
+            if (auto decoded = PanelPicture::decode (image.data); decoded.isValid())
                 return decoded;
 
         PanelImage named;
@@ -70,10 +58,10 @@ namespace
         juce::String ignored;
 
         if (image.name.isNotEmpty() && named.loadImageData (projectFolder, ignored))
-            if (auto decoded = decode (named.data); decoded.isValid())
+            if (auto decoded = PanelPicture::decode (named.data); decoded.isValid())
                 return decoded;
 
-        return blankImage();
+        return PanelPicture::blank();
     }
 }
 
