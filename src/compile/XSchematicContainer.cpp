@@ -61,6 +61,7 @@ XSchematicContainer::XSchematicContainer()
 {
     setAllowedChildElements ({ Elements::component });
     setAllowedChildFamilies ({ XObjectFamily::dspModule });
+    XsetComponentLibraryKind (2);
 }
 
 XSchematicContainer::~XSchematicContainer()

@@ -225,6 +225,13 @@ public:
     /** Whether the editors enlarge the container when they paste into it. */
     bool isEnlargedOnPaste() const noexcept                 { return enlargeOnPaste; }
 
+    /** The tree the component library offers while the container is edited:
+        0 none, 1 the system tree (project), 2 DSP (schematic), 3 control
+        logic, 4 panel controls, 5 the schedule and wall-panel kind. An editor
+        may set 0 to offer nothing. Not saved. */
+    int XgetComponentLibraryKind() const noexcept           { return componentLibraryKind; }
+    void XsetComponentLibraryKind (int kind) noexcept       { componentLibraryKind = kind; }
+
 protected:
     /** The element names the container loads as children. */
     void setAllowedChildElements (const juce::StringArray& elementNames)   { allowedChildElements = elementNames; }
@@ -260,6 +267,7 @@ private:
     juce::ListenerList<XContainerListener> containerListeners;
     bool childrenInDXF = false;
     bool enlargeOnPaste = false;
+    int componentLibraryKind = 0;
     std::unordered_map<juce::uint16, XBaseObject*> identifierMap;
     XUnique16BitID identifiers;
     std::unique_ptr<XUniqueName> uniqueNames;

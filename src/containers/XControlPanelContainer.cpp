@@ -60,6 +60,7 @@ XControlPanelContainer::XControlPanelContainer (int kindBitToUse, const juce::St
     setAllowedChildElements ({ XObjectXMLNames::Elements::component });
     setAllowedChildFamilies ({ XObjectFamily::panelControl, XObjectFamily::drawingItem });
     XsetContainerSize (defaultWidth, defaultHeight);
+    XsetComponentLibraryKind (4);
 }
 
 XControlPanelContainer::~XControlPanelContainer() = default;

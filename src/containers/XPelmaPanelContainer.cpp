@@ -3,6 +3,7 @@
 XPelmaPanelContainer::XPelmaPanelContainer()
     : XControlPanelContainer (kindBit, getDefaultSizeChoices(), defaultCanvasWidth, defaultCanvasHeight)
 {
+    XsetComponentLibraryKind (5);
 }
 
 bool XPelmaPanelContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const

@@ -114,6 +114,7 @@ XProjectContainer::XProjectContainer()
     setAllowedChildFamilies ({ XObjectFamily::projectDevice, XObjectFamily::systemComponent,
                                XObjectFamily::drawingItem });
     setChildrenInDXF (true);
+    XsetComponentLibraryKind (1);
 
     presetContainer = createOwned<XProjectPresetContainer> (presetContainerTypeID, this);
     scheduleContainer = createOwned<XProjectScheduleContainer> (scheduleContainerTypeID, this);

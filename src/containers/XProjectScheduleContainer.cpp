@@ -24,6 +24,7 @@ XProjectScheduleContainer::XProjectScheduleContainer()
 {
     setAllowedChildElements ({ XObjectXMLNames::Elements::scheduleObject });
     setAllowedChildFamilies ({ XObjectFamily::projectRecord });
+    XsetComponentLibraryKind (5);
 }
 
 XProjectScheduleContainer::~XProjectScheduleContainer() = default;

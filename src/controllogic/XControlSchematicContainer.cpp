@@ -79,6 +79,7 @@ XControlSchematicContainer::XControlSchematicContainer()
     setAllowedChildElements ({ XObjectXMLNames::Elements::component });
     setAllowedChildFamilies ({ XObjectFamily::controlLogicBlock });
     setEnlargedOnPaste (true);
+    XsetComponentLibraryKind (3);
 }
 
 XControlSchematicContainer::~XControlSchematicContainer() = default;

@@ -7,7 +7,8 @@ class XGUIComponent;
 
 /**
     The editor as the canvas objects see it: what a pin, a cable or a thumb
-    needs of the display that shows it. The editors implement it; a canvas
+    needs of the display that shows it. The displays and editors
+    (XSelectableDisplay) implement it; a canvas
     object finds it by casting XGUIComponent::XgetOwningContainer and treats a
     failed cast as no editor.
 
@@ -28,10 +29,11 @@ public:
     /** Takes the object off the canvas without deleting it. */
     virtual void removeCanvasChild (XGUIComponent* object) = 0;
 
-    /** The edited container's child with that component identifier, or null. */
+    /** The canvas object shown for the edited container's child with that
+        component identifier, or null. */
     virtual XBaseObject* findChildByComponentID (juce::uint16 componentID) = 0;
 
-    /** The editing mode; 1 is design mode. */
+    /** 1 while the editor may change the design (design mode), else 0. */
     virtual int getEditingMode() = 0;
 
     /** How many components are selected. */

@@ -198,6 +198,15 @@ void XObjectPropertyDisplay::XshowObjectProperties (XUndoableContainer* undo, XC
     xfillProperties();
 }
 
+bool XObjectPropertyDisplay::isShowing (const XGUIComponent* object) const
+{
+    for (const auto& shown : shownObjects)
+        if (shown.get() == object)
+            return true;
+
+    return false;
+}
+
 void XObjectPropertyDisplay::xfillProperties()
 {
     table.Xreset();

@@ -61,6 +61,12 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** The single object shown, or null. */
+    XComponent* getShownObject() const noexcept                 { return singleObject; }
+
+    /** Whether the canvas object is among the shown components, cables or pins. */
+    bool isShowing (const XGUIComponent* object) const;
+
     //==============================================================================
     // What tests and the screenshots read.
     const XObjectPropertyTable& getTable() const noexcept      { return table; }

@@ -25,6 +25,9 @@ public:
     /** Deletes the panel; nothing when there is none. */
     static void XdeleteInstance();
 
+    /** The panel, or null when none has been made; makes none. */
+    static XObjectPropertyPanel* findInstance()       { return instance().get(); }
+
     ~XObjectPropertyPanel() override;
 
     /** The sheet the editors show their selections in. */
