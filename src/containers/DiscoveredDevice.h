@@ -236,6 +236,9 @@ public:
     /** The discovered device of that key, or null. */
     virtual DiscoveredDevice* XgetPhysicalDevice (juce::uint64 deviceKey) = 0;
 
+    /** The keys of every registered device, in the registry's order. */
+    virtual juce::Array<juce::uint64> XgetPhysicalDeviceKeys() = 0;
+
     /** Makes the registry the one devices ask (null: none) and returns the one
         registered before. The registry must outlive its use. */
     static DiscoveredDeviceRegistry* setInstance (DiscoveredDeviceRegistry* registry) noexcept;

@@ -562,6 +562,18 @@ DiscoveredDevice* XPhysicalDeviceManager::XgetPhysicalDevice (juce::uint64 key)
     return findDevice (key);
 }
 
+juce::Array<juce::uint64> XPhysicalDeviceManager::XgetPhysicalDeviceKeys()
+{
+    const juce::ScopedLock sl (registryLock);
+    juce::Array<juce::uint64> keys;
+
+    for (auto& bucket : buckets)
+        for (auto& entry : bucket)
+            keys.add (entry.key);
+
+    return keys;
+}
+
 XPhysicalDevice* XPhysicalDeviceManager::findDevice (juce::uint64 key) const
 {
     const juce::ScopedLock sl (registryLock);

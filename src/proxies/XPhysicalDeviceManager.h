@@ -83,6 +83,7 @@ public:
 
     bool XaddDevice (juce::uint64 key, XPhysicalDevice* device);
     DiscoveredDevice* XgetPhysicalDevice (juce::uint64 key) override;
+    juce::Array<juce::uint64> XgetPhysicalDeviceKeys() override;
     XPhysicalDevice* findDevice (juce::uint64 key) const;
     int getNumDevices() const;
 

@@ -253,6 +253,16 @@ public:
         return found != devices.end() ? found->second : nullptr;
     }
 
+    juce::Array<juce::uint64> XgetPhysicalDeviceKeys() override
+    {
+        juce::Array<juce::uint64> keys;
+
+        for (const auto& entry : devices)
+            keys.add (entry.first);
+
+        return keys;
+    }
+
 private:
     DiscoveredDeviceRegistry* previous;
     std::map<juce::uint64, DiscoveredDevice*> devices;

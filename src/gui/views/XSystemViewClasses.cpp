@@ -1,12 +1,28 @@
 #include "gui/views/XSystemViewClasses.h"
 
 #include "gui/views/XDeviceGUIComponent.h"
+#include "gui/views/XHalvoranFamilyBlocks.h"
 #include "model/XObjectClassRegistry.h"
+
+namespace
+{
+    template <typename BlockType>
+    void registerBlock (const char* className)
+    {
+        XObjectClassRegistry::XregisterClass (className, [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<BlockType> (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (context)));
+        });
+    }
+}
 
 void XregisterSystemViewClasses()
 {
-    XObjectClassRegistry::XregisterClass ("XDeviceGUIComponent", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
-    {
-        return std::make_unique<XDeviceGUIComponent> (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (context)));
-    });
+    registerBlock<XDeviceGUIComponent> ("XDeviceGUIComponent");
+    registerBlock<XHalvoranDeviceGUIComponent> ("XHalvoranDeviceGUIComponent");
+    registerBlock<XHalvoranDSPDeviceGUIComponent> ("XHalvoranDSPDeviceGUIComponent");
+    registerBlock<XHalvoranMiniDeviceGUIComponent> ("XHalvoranMiniDeviceGUIComponent");
+    registerBlock<XHalvoranTouchDeviceGUIComponent> ("XHalvoranTouchDeviceGUIComponent");
+    registerBlock<XHalvoranPCDeviceGUIComponent> ("XHalvoranPCDeviceGUIComponent");
+    registerBlock<XHalvoranSMDeviceGUIComponent> ("XHalvoranSMDeviceGUIComponent");
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 /**
-    Registers the system-view device block (XDeviceGUIComponent) with the
-    object factory under its class name, so that a project device builds the
-    block that shows it. Called once at start-up.
+    Registers the system-view device blocks (XDeviceGUIComponent and its
+    family blocks) with the object factory under their class names, so that a
+    project device builds the block that shows it. Called once at start-up.
 */
 void XregisterSystemViewClasses();

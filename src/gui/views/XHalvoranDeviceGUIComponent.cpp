@@ -1,0 +1,344 @@
+#include "gui/views/XHalvoranDeviceGUIComponent.h"
+
+#include "containers/DiscoveredDevice.h"
+#include "containers/XBaseDevice.h"
+#include "containers/XDSPBaseDevice.h"
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "devices/XHalvoranDevice.h"
+#include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
+#include "gui/canvas/XCanvasDialogLauncher.h"
+#include "text/XTextTables.h"
+
+namespace
+{
+    constexpr int operatingModeValue = 1;
+    constexpr int noCurrentPreset = 1000;
+    constexpr int lastPresetItem = 399;
+
+    enum GUIRow
+    {
+        removeFromCurrentPresetRow = 242,
+        importFromFileRow = 248,
+        importFromPhysicalDeviceRow = 249,
+        exportToFileRow = 250,
+        createNewPresetRow = 299,
+        newPresetTitleRow = 307,
+        newPresetPromptRow = 309,
+        copyToPresetMenuRow = 311,
+        removeThirdPartyRow = 505,
+        itemsRow = 506
+    };
+
+    enum MessageRow
+    {
+        chooseSaveFileRow = 135,
+        exportFailedRow = 136,
+        exportedRow = 137,
+        importWarningRow = 138,
+        chooseDesignFileRow = 139,
+        importedRow = 141,
+        unsignedDesignRow = 142,
+        unreadableFileRow = 395
+    };
+
+    const char* const designFilePattern = "*.sxml";
+
+    juce::String guiText (int row)      { return XUtility::XgetGUIText (row); }
+    juce::String message (int row)      { return XUtility::XgetMessageText (row); }
+
+    juce::File homeFolder()             { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+    /** The design-file signature is defined nowhere, so no file carries it. */
+    bool hasDesignSignature (const juce::File&)  { return false; }
+}
+
+XHalvoranDeviceGUIComponent::XHalvoranDeviceGUIComponent (XComponent* dataModel)
+    : XDeviceGUIComponent (dataModel)
+{
+}
+
+XHalvoranDeviceGUIComponent::~XHalvoranDeviceGUIComponent()
+{
+    XModalDialogResultListener::XremoveListener (this);
+}
+
+XDSPBaseDevice* XHalvoranDeviceGUIComponent::getDSPModel() const
+{
+    auto* device = getDeviceModel();
+    return device != nullptr && device->XisDSPDevice() ? dynamic_cast<XDSPBaseDevice*> (device) : nullptr;
+}
+
+XProjectContainer* XHalvoranDeviceGUIComponent::findProject() const
+{
+    auto* model = XgetDataModel();
+    return model != nullptr ? dynamic_cast<XProjectContainer*> (model->XfindProjectContainer()) : nullptr;
+}
+
+int XHalvoranDeviceGUIComponent::presetSlotCount() const
+{
+    auto* device = getDeviceModel();
+    return device != nullptr && device->XgetDSPType() == 0 ? 70 : XProjectPresetContainer::numPresets;
+}
+
+int XHalvoranDeviceGUIComponent::currentPreset() const
+{
+    auto* project = findProject();
+    auto* presets = project != nullptr ? project->XgetPresetContainer() : nullptr;
+    return presets != nullptr ? presets->XgetLastOfflinePreset() : noCurrentPreset;
+}
+
+//==============================================================================
+bool XHalvoranDeviceGUIComponent::XbuildPopupMenu (juce::PopupMenu& menu)
+{
+    if (XgetOperatingMode() == operatingModeValue)
+        return false;
+
+    auto* device = getDeviceModel();
+
+    if (device == nullptr)
+        return XDeviceGUIComponent::XbuildPopupMenu (menu);
+
+    if (auto* dsp = getDSPModel())
+    {
+        menu.addSeparator();
+        addPresetItems (menu, *dsp);
+
+        if (dynamic_cast<XHalvoranDevice*> (device) != nullptr && device->XgetDSPType() == 0)
+            addThirdPartyItem (menu, *dsp);
+    }
+
+    addDesignItems (menu, *device);
+
+    if (device->XhasConfigMap())
+    {
+        addMappingSubmenu (menu, devicesOfModel (*device), false, false);
+        menu.addSeparator();
+    }
+
+    return XDeviceGUIComponent::XbuildPopupMenu (menu);
+}
+
+void XHalvoranDeviceGUIComponent::addPresetItems (juce::PopupMenu& menu, XDSPBaseDevice& dsp)
+{
+    auto* project = findProject();
+    auto* presets = project != nullptr ? project->XgetPresetContainer() : nullptr;
+
+    if (presets != nullptr)
+    {
+        juce::PopupMenu slots;
+        bool anySlotFree = false;
+
+        for (int n = 0; n < presetSlotCount(); ++n)
+        {
+            const auto name = presets->getTableName (n);
+
+            if (name.isEmpty())
+                anySlotFree = true;
+            else
+                slots.addItem (firstPresetItem + n, "(" + juce::String (n + 1) + ") - " + name, true, dsp.XhasModulePreset (n));
+        }
+
+        if (anySlotFree)
+        {
+            slots.addSeparator();
+            slots.addItem (newPresetItem, guiText (createNewPresetRow));
+        }
+
+        menu.addSubMenu (guiText (copyToPresetMenuRow), slots);
+    }
+
+    const int current = currentPreset();
+    menu.addItem (removeFromCurrentPresetItem, guiText (removeFromCurrentPresetRow),
+                  current != noCurrentPreset && dsp.XhasModulePreset (current));
+}
+
+void XHalvoranDeviceGUIComponent::addThirdPartyItem (juce::PopupMenu& menu, XDSPBaseDevice& dsp)
+{
+    auto text = guiText (removeThirdPartyRow);
+    const bool hasEntries = dsp.XhasModule3rdPartyControls();
+
+    if (hasEntries)
+        text << " - (" << dsp.XgetModule3rdPartyControlCount() << " " << guiText (itemsRow) << ")";
+
+    menu.addSeparator();
+    menu.addItem (removeThirdPartyControlsItem, text, hasEntries);
+}
+
+void XHalvoranDeviceGUIComponent::addDesignItems (juce::PopupMenu& menu, XBaseDevice& device)
+{
+    menu.addSeparator();
+    bool added = false;
+
+    if (device.XcanExportDesign())
+    {
+        menu.addItem (importDesignFromFileItem, guiText (importFromFileRow));
+        importCandidates = devicesOfModel (device);
+
+        if (auto* registry = DiscoveredDeviceRegistry::getInstance(); registry != nullptr && ! registry->XgetPhysicalDeviceKeys().isEmpty())
+            menu.addItem (importFromPhysicalDeviceItem, guiText (importFromPhysicalDeviceRow), ! importCandidates.isEmpty());
+
+        added = true;
+    }
+
+    if (device.XcanImportDesign())
+    {
+        menu.addItem (exportDesignToFileItem, guiText (exportToFileRow));
+        added = true;
+    }
+
+    if (added)
+        menu.addSeparator();
+}
+
+juce::Array<juce::uint64> XHalvoranDeviceGUIComponent::devicesOfModel (const XBaseDevice& device) const
+{
+    juce::Array<juce::uint64> keys;
+    auto* registry = DiscoveredDeviceRegistry::getInstance();
+
+    if (registry == nullptr)
+        return keys;
+
+    const auto model = device.XgetPhysicalModel();
+
+    for (auto key : registry->XgetPhysicalDeviceKeys())
+        if (auto* physical = registry->XgetPhysicalDevice (key); physical != nullptr && physical->getModelName() == model)
+            keys.add (key);
+
+    return keys;
+}
+
+//==============================================================================
+void XHalvoranDeviceGUIComponent::XperformPopupAction (int itemID)
+{
+    switch (itemID)
+    {
+        case newPresetItem:                 openNewPresetDialog(); return;
+        case removeFromCurrentPresetItem:   removeFromCurrentPreset(); return;
+        case removeThirdPartyControlsItem:  removeThirdPartyControls(); return;
+        case importDesignFromFileItem:      importDesignFromFile(); return;
+        case exportDesignToFileItem:        exportDesignToFile(); return;
+        default:                            break;
+    }
+
+    if (itemID >= firstPresetItem && itemID <= lastPresetItem)
+    {
+        const int preset = itemID - firstPresetItem;
+        callListeners ([preset] (XGUIComponentListener& l) { l.XguiCopyValueToPresetRequestHandler (preset); });
+        return;
+    }
+
+    if (! performMappingItem (itemID, familyName(), false))
+        XDeviceGUIComponent::XperformPopupAction (itemID);
+}
+
+void XHalvoranDeviceGUIComponent::openNewPresetDialog()
+{
+    auto* project = findProject();
+
+    if (getDSPModel() == nullptr || project == nullptr || project->XgetPresetContainer() == nullptr)
+        return;
+
+    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset, guiText (newPresetTitleRow),
+                                            newPresetResult);
+    request.subjects.add (project->XgetPresetContainer());
+    request.values.set ("slotCount", presetSlotCount());
+    request.values.set ("prompt", guiText (newPresetPromptRow));
+
+    XModalDialogResultListener::XaddListener (this);
+
+    if (! XCanvasDialogLauncher::launch (request))
+        XModalDialogResultListener::XremoveListener (this);
+}
+
+void XHalvoranDeviceGUIComponent::removeFromCurrentPreset()
+{
+    const int current = currentPreset();
+
+    if (current != noCurrentPreset)
+        callListeners ([current] (XGUIComponentListener& l) { l.XguiRemovePresetRequestHandler (current); });
+}
+
+void XHalvoranDeviceGUIComponent::removeThirdPartyControls()
+{
+    if (auto* model = XgetDataModel())
+        model->XremoveModulePreset (-1, model->XgetComponentID(), 0);
+}
+
+void XHalvoranDeviceGUIComponent::importDesignFromFile()
+{
+    auto* device = getDeviceModel();
+    auto* dsp = getDSPModel();
+
+    if (device == nullptr || dsp == nullptr || ! XshowQuestionYesNoBox (message (importWarningRow)))
+        return;
+
+    const auto source = chooseFileToOpen (message (chooseDesignFileRow), homeFolder(), designFilePattern);
+
+    if (source == juce::File())
+        return;
+
+    if (device->XisFixedArchitecture() && ! hasDesignSignature (source))
+    {
+        XshowWarningOkCancelBox (message (source.existsAsFile() ? unsignedDesignRow : unreadableFileRow));
+        return;
+    }
+
+    callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
+    juce::String errorText;
+
+    if (dsp->XimportSchematic (source, errorText))
+        XshowInformationBox (message (importedRow));
+    else
+        XshowWarningOkCancelBox (errorText);
+}
+
+void XHalvoranDeviceGUIComponent::exportDesignToFile()
+{
+    auto* dsp = getDSPModel();
+
+    if (dsp == nullptr)
+        return;
+
+    const auto target = chooseFileToSave (message (chooseSaveFileRow), homeFolder(), designFilePattern);
+
+    if (target == juce::File())
+        return;
+
+    if (dsp->XexportSchematic (target))
+        XshowInformationBox (message (exportedRow));
+    else
+        XshowWarningOkCancelBox (message (exportFailedRow));
+}
+
+//==============================================================================
+void XHalvoranDeviceGUIComponent::XmodalDialogResultCallback (int resultID, int value)
+{
+    XModalDialogResultListener::XremoveListener (this);
+
+    // The dialog answers -1 when it made no preset.
+    if (resultID == newPresetResult && juce::isPositiveAndBelow (value, XProjectPresetContainer::numPresets))
+        callListeners ([value] (XGUIComponentListener& l) { l.XguiCopyValueToPresetRequestHandler (value); });
+    else if (resultID == designImportedResult)
+        XshowInformationBox (message (importedRow));
+}
+
+//==============================================================================
+bool XHalvoranDeviceGUIComponent::XcopyValueToPreset (int preset)
+{
+    if (auto* dsp = getDSPModel())
+        return dsp->XsetCurrentValueToPreset (preset);
+
+    XUtility::XlogMessageString (XUtility::XlogDebug, "XHalvoranDeviceGUIComponent::XcopyValueToPreset: Invalid data model");
+    return false;
+}
+
+bool XHalvoranDeviceGUIComponent::XremovePreset (int preset)
+{
+    if (auto* dsp = getDSPModel())
+        return dsp->XremoveModulePresets (preset);
+
+    XUtility::XlogMessageString (XUtility::XlogDebug, "XHalvoranDeviceGUIComponent::XremovePreset: Invalid data model");
+    return false;
+}

@@ -1,0 +1,414 @@
+#include "../../devices/XDeviceTestObjects.h"
+#include "../../compile/XSchematicCompileTestObjects.h"
+
+#include "XFakeCanvasDialogLauncher.h"
+#include "XFakeCanvasEditor.h"
+#include "XLogCapture.h"
+#include "XRecordingGUIComponentListener.h"
+#include "XTemporaryFolder.h"
+
+#include "compile/XCompileClasses.h"
+#include "devices/XDeviceClasses.h"
+#include "devices/XHalvoranDSPDevice.h"
+#include "gui/canvas/XCanvasClasses.h"
+#include "gui/canvas/XGUIStyle.h"
+#include "gui/views/XHalvoranFamilyBlocks.h"
+#include "gui/views/XSystemViewClasses.h"
+#include "gui/widgets/XModalDialogResultListener.h"
+
+namespace
+{
+    namespace C = CompileTestModules;
+
+    constexpr int compactDSP = 700001;        // DSP type 0, config map, design export and import
+    constexpr int rackTypedDSP = 700002;      // DSP type 1
+    constexpr int fixedDSP = 700003;          // DSP type 0, fixed architecture
+    constexpr int projectTypeID = 130001;
+
+    const juce::String definitions =
+        "<DEFINITION ID=\"700001\" NAME=\"Compact DSP\" DESC=\"Compact DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"0\""
+        " PHYSICAL_MODEL=\"Compact DSP\" CONF_MAP=\"TRUE\" EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\"/>"
+        "<DEFINITION ID=\"700002\" NAME=\"Rack-typed DSP\" DESC=\"Rack-typed DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\"/>"
+        "<DEFINITION ID=\"700003\" NAME=\"Fixed DSP\" DESC=\"Fixed DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"0\""
+        " EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\" FIXED_ARCHI=\"TRUE\"/>"
+        + juce::String (DeviceTestDefinitions::rackDevices);
+
+    /** A menu as one line: "id text", " (off)" when disabled, " (ticked)"
+        when ticked; "---" for a separator; "[text] {...}" for a submenu. */
+    juce::String describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray lines;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+                lines.add ("---");
+            else if (item.subMenu != nullptr)
+                lines.add ("[" + item.text + "] {" + describe (*item.subMenu) + "}");
+            else
+                lines.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)")
+                           + (item.isTicked ? " (ticked)" : ""));
+        }
+
+        return lines.joinIntoString (" | ");
+    }
+
+    /** The submenu with that title, described; empty when there is none. */
+    juce::String describeSubmenu (const juce::PopupMenu& menu, const juce::String& title)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text == title)
+                return describe (*it.getItem().subMenu);
+
+        return {};
+    }
+
+    /** A project with compact DSP devices in it (a chain of three modules
+        each) and their blocks on a canvas. */
+    class SystemFamilyBlocks : public ::testing::Test
+    {
+    protected:
+        SystemFamilyBlocks()
+        {
+            static const bool registered = []
+            {
+                XregisterCompileClasses();
+                XregisterDeviceClasses();
+                XregisterCanvasClasses();
+                XregisterSystemViewClasses();
+                return true;
+            }();
+            juce::ignoreUnused (registered);
+
+            XGUIStyle::XbuildSharedResources();
+            editor.canvas.setBounds (0, 0, 600, 400);
+            project = createObjectAs<XProjectContainer> (projectTypeID);
+        }
+
+        ~SystemFamilyBlocks() override
+        {
+            for (auto* block : blocks)
+                editor.canvas.removeChildComponent (block);
+
+            blocks.clear();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+        XHalvoranDSPDevice* addDevice (int typeID, const juce::String& name = "Compact")
+        {
+            auto created = XBaseObject::XcreateObject (typeID, project.get());
+            auto* device = dynamic_cast<XHalvoranDSPDevice*> (created.get());
+
+            if (device == nullptr)
+                return nullptr;
+
+            device->XsetName (name);
+            auto schematic = XSchematicFixture::loadSchematic (C::compactDocument());
+            device->XaddChild (std::move (schematic));
+            device->XreConstructIOPointsFromDefinition();
+            device->setPosition (20, 20);
+            device->setSize (10, 10);
+            project->XaddChild (std::move (created));
+            return device;
+        }
+
+        /** The block the factory makes for the model, on the canvas. */
+        template <typename BlockType>
+        BlockType& show (XComponent& model)
+        {
+            auto created = XBaseObject::XcreateObject (BlockType::typeID, nullptr, static_cast<XBaseObject*> (&model));
+            auto* block = dynamic_cast<BlockType*> (created.get());
+            EXPECT_NE (block, nullptr) << "the factory makes the block " << BlockType::typeID;
+            created.release();
+            blocks.add (block);
+            block->XsetParentObject (&editor);
+            block->XobjectInitialize();
+            block->XaddGUIComponentListener (&listener);
+            editor.canvas.addAndMakeVisible (block);
+            block->XrefreshFromDataModel();
+            return *block;
+        }
+
+        static juce::String menuOf (XGUIComponent& block)
+        {
+            juce::PopupMenu menu;
+            block.XbuildPopupMenu (menu);
+            return describe (menu);
+        }
+
+        static juce::PopupMenu popupOf (XGUIComponent& block)
+        {
+            juce::PopupMenu menu;
+            block.XbuildPopupMenu (menu);
+            return menu;
+        }
+
+        void namePresets (std::initializer_list<std::pair<int, const char*>> presets)
+        {
+            for (auto [number, name] : presets)
+                ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) number, name, true));
+        }
+
+        XFakeDiscoveredDevice& addPhysical (juce::uint64 key, const juce::String& name, const juce::String& model)
+        {
+            auto& physical = *physicalDevices.add (new XFakeDiscoveredDevice (key));
+            physical.name = name;
+            physical.modelName = model;
+            physical.proxyOnline = 1;
+            physical.mac = std::array<juce::uint8, 6> { 0x00, 0x1D, 0xC1, 0x22, 0x33, (juce::uint8) key };
+            devices.registry.add (physical);
+            return physical;
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+        XScopedTextTables texts;
+        XSettingsSandbox sandbox;
+        XFakeMessageBoxPresenter boxes;
+        XFakeCanvasDialogLauncher dialogs;
+        XScopedDefinitionLibraries modules { "TavrinDSPComponentConf_xml", C::compileDefinitions() };
+        juce::OwnedArray<XFakeDiscoveredDevice> physicalDevices;
+        DeviceFixture devices { definitions };
+        std::unique_ptr<XProjectContainer> project;
+        juce::StringArray journal;
+        XRecordingGUIComponentListener listener { "editor", journal };
+        XFakeCanvasEditor editor;
+        // The blocks go before the devices.
+        juce::OwnedArray<XDeviceGUIComponent> blocks;
+    };
+}
+
+//==============================================================================
+TEST_F (SystemFamilyBlocks, TheCopyToPresetSubmenuListsTheNamedSlotsBelowTheDSPTypesCount)
+{
+    namePresets ({ { 0, "A" }, { 3, "D" }, { 75, "E" } });
+    auto* compact = addDevice (compactDSP);
+    auto* rackTyped = addDevice (rackTypedDSP, "Rack typed");
+    ASSERT_TRUE (compact != nullptr && rackTyped != nullptr);
+    ASSERT_TRUE (compact->XsetCurrentValueToPreset (3));
+
+    auto& compactBlock = show<XHalvoranDSPDeviceGUIComponent> (*compact);
+    auto& rackTypedBlock = show<XHalvoranDeviceGUIComponent> (*rackTyped);
+
+    EXPECT_EQ (compactBlock.presetSlotCount(), 70);
+    EXPECT_EQ (rackTypedBlock.presetSlotCount(), 200);
+
+    EXPECT_EQ (describeSubmenu (popupOf (compactBlock), "Copy Device Values to Preset ..."),
+               "200 (1) - A | 203 (4) - D (ticked) | --- | 401 Create New Preset ...")
+        << "slot 75 lies past the 70 slots of DSP type 0";
+    EXPECT_EQ (describeSubmenu (popupOf (rackTypedBlock), "Copy Device Values to Preset ..."),
+               "200 (1) - A | 203 (4) - D | 275 (76) - E | --- | 401 Create New Preset ...");
+
+    // With every slot of DSP type 0 named, there is nothing to create.
+    for (int n = 0; n < 70; ++n)
+        if (n != 0 && n != 3)
+            ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) n, "P" + juce::String (n), true));
+
+    EXPECT_FALSE (describeSubmenu (popupOf (compactBlock), "Copy Device Values to Preset ...").contains ("401"));
+
+    // A slot item asks the listeners to copy into it.
+    compactBlock.XperformPopupAction (203);
+    EXPECT_EQ (journal, juce::StringArray ("editor to preset 3"));
+}
+
+TEST_F (SystemFamilyBlocks, TheWholeMenuOfACompactDSPDeviceAndNothingInOperatingMode)
+{
+    namePresets ({ { 0, "A" } });
+    addPhysical (0x11, "Foyer", "Compact DSP");
+    addPhysical (0x12, "Other", "Another Model");
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->XgetPhysicalModel(), "Compact DSP");
+    auto& block = show<XHalvoranDSPDeviceGUIComponent> (*device);
+
+    EXPECT_EQ (menuOf (block),
+               "[Copy Device Values to Preset ...] {200 (1) - A | --- | 401 Create New Preset ...}"
+               " | 50 Remove from Current Preset (off)"
+               " | --- | 51 Remove All 3rd Party Control Configuration (off)"
+               " | --- | 53 Import Device Design from File ... | 54 Import from Physical Device ..."
+               " | 55 Export Device Design to File ... | ---"
+               " | [Map Physical Device ...] {1000001 Foyer <00-1D-C1-22-33-11>} | ---"
+               " | 41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
+
+    block.XperformPopupAction (1000001);
+    EXPECT_EQ (device->getMappedDeviceKey(), 0x11u) << "the mapping submenu maps";
+
+    block.XsetOperatingMode (1, true);
+    juce::PopupMenu menu;
+    EXPECT_FALSE (block.XbuildPopupMenu (menu));
+    EXPECT_EQ (describe (menu), "");
+}
+
+TEST_F (SystemFamilyBlocks, RemoveFromCurrentPresetIsOfferedOnlyWhileTheCurrentPresetHoldsTheDevicesValues)
+{
+    namePresets ({ { 0, "A" }, { 1, "B" } });
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (device->XsetCurrentValueToPreset (1));
+    auto& block = show<XHalvoranDeviceGUIComponent> (*device);
+    auto* presets = project->XgetPresetContainer();
+
+    struct Case { int current; bool enabled; const char* journal; };
+
+    for (const auto& c : { Case { 1000, false, "" }, Case { 0, false, "editor remove preset 0" }, Case { 1, true, "editor remove preset 1" } })
+    {
+        presets->XsetLastOfflinePreset ((juce::uint16) c.current);
+        EXPECT_EQ (menuOf (block).contains ("50 Remove from Current Preset (off)"), ! c.enabled) << c.current;
+
+        journal.clear();
+        block.XperformPopupAction (50);
+        EXPECT_EQ (journal.joinIntoString (","), c.journal) << c.current;
+    }
+
+    // The display carries the request out on the block.
+    EXPECT_TRUE (block.XremovePreset (1));
+    EXPECT_FALSE (device->XhasModulePreset (1));
+    EXPECT_TRUE (block.XcopyValueToPreset (0));
+    EXPECT_TRUE (device->XhasModulePreset (0));
+}
+
+TEST_F (SystemFamilyBlocks, TheThirdPartyItemCountsTheEntriesAndRemovesThemAll)
+{
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    auto& block = show<XHalvoranDeviceGUIComponent> (*device);
+
+    for (auto [key, module, name] : { std::tuple<int, int, const char*> { 0x01020304, 10, "Gain" },
+                                      { 0x01020305, 10, "Mute" }, { 0x01020304, 11, "Level" } })
+        ASSERT_TRUE (device->XaddModule3rdPartyControl (key, (juce::uint16) module, name));
+
+    EXPECT_TRUE (menuOf (block).contains (" | 51 Remove All 3rd Party Control Configuration - (3 Items) | "));
+
+    block.XperformPopupAction (51);
+    EXPECT_EQ (device->XgetModule3rdPartyControlCount(), 0);
+    EXPECT_TRUE (menuOf (block).contains (" | 51 Remove All 3rd Party Control Configuration (off) | "));
+}
+
+TEST_F (SystemFamilyBlocks, ANewPresetOpensTheDialogAndItsSlotTakesTheDevicesValues)
+{
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    auto& block = show<XHalvoranDeviceGUIComponent> (*device);
+
+    block.XperformPopupAction (401);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    const auto& request = dialogs.requests[0];
+    EXPECT_EQ (request.dialog, XCanvasDialogLauncher::Dialog::newPreset);
+    EXPECT_EQ (request.title, "Create New Preset");
+    EXPECT_EQ (request.resultID, 1);
+    EXPECT_EQ ((int) request.values["slotCount"], 70);
+    EXPECT_EQ (request.values["prompt"].toString(), "Create a New Preset for the Project");
+    ASSERT_EQ (request.subjects.size(), 1);
+    EXPECT_EQ (request.subjects[0], project->XgetPresetContainer());
+
+    block.XmodalDialogResultCallback (1, 5);
+    EXPECT_EQ (journal, juce::StringArray ("editor to preset 5"));
+
+    journal.clear();
+    block.XmodalDialogResultCallback (1, -1);
+    EXPECT_TRUE (journal.isEmpty()) << "no preset was made";
+}
+
+TEST_F (SystemFamilyBlocks, TheDesignExportWritesTheChosenFileAndSaysHowItWent)
+{
+    XTemporaryFolder folder;
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    auto& block = show<XHalvoranDeviceGUIComponent> (*device);
+    const auto target = folder.getFolder().getChildFile ("design.sxml");
+
+    boxes.fileAnswers.push_back (target);
+    block.XperformPopupAction (55);
+    ASSERT_EQ (boxes.fileChoices.size(), 1u);
+    EXPECT_EQ (boxes.fileChoices[0].mode, XMessageBoxPresenter::FileMode::save);
+    EXPECT_EQ (boxes.fileChoices[0].pattern, "*.sxml");
+    EXPECT_EQ (boxes.fileChoices[0].title, "Please select the file to save design to.");
+    EXPECT_TRUE (target.existsAsFile());
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "Successfully saved device design to file");
+
+    // A plain file where the folder should be.
+    const auto blocker = folder.writeFile ("blocker", "x");
+    boxes.fileAnswers.push_back (blocker.getChildFile ("design.sxml"));
+    block.XperformPopupAction (55);
+    ASSERT_EQ (boxes.shown.size(), 2u);
+    EXPECT_EQ (boxes.shown[1].icon, XMessageBoxPresenter::Icon::warning);
+    EXPECT_EQ (boxes.shown[1].message, "Error saving device design to file! Please retry!");
+}
+
+TEST_F (SystemFamilyBlocks, TheDesignImportAsksFirstAndAFixedArchitectureDeviceRefusesEveryFile)
+{
+    XTemporaryFolder folder;
+    auto* source = addDevice (compactDSP, "Source");
+    auto* fixed = addDevice (fixedDSP, "Fixed");
+    ASSERT_TRUE (source != nullptr && fixed != nullptr);
+    const auto file = folder.getFolder().getChildFile ("design.sxml");
+    ASSERT_TRUE (source->XexportSchematic (file));
+    auto& fixedBlock = show<XHalvoranDeviceGUIComponent> (*fixed);
+
+    struct Case { const char* name; juce::File chosen; const char* message; };
+
+    for (const auto& c : { Case { "unsigned", file, "Selected application design does not have proper signature!" },
+                           Case { "missing", folder.getFolder().getChildFile ("none.sxml"), "Cannot access the selected file! Please retry!" } })
+    {
+        boxes.shown.clear();
+        boxes.fileAnswers.push_back (c.chosen);
+        journal.clear();
+        fixedBlock.XperformPopupAction (53);
+        ASSERT_EQ (boxes.shown.size(), 2u) << c.name;
+        EXPECT_TRUE (boxes.shown[0].message.startsWith ("Import device design from file will overwrite")) << c.name;
+        EXPECT_EQ (boxes.shown[0].buttons, XMessageBoxPresenter::Buttons::yesNo) << c.name;
+        EXPECT_TRUE (boxes.shown[1].message.startsWith (c.message)) << c.name;
+        EXPECT_TRUE (journal.isEmpty()) << c.name << ": the design is left as it was";
+    }
+
+    // A device of open architecture takes the file after one edit request.
+    auto* open = addDevice (compactDSP, "Open");
+    ASSERT_NE (open, nullptr);
+    auto& openBlock = show<XHalvoranDeviceGUIComponent> (*open);
+    boxes.shown.clear();
+    boxes.fileAnswers.push_back (file);
+    journal.clear();
+    openBlock.XperformPopupAction (53);
+    EXPECT_EQ (journal, juce::StringArray ("editor edit"));
+    ASSERT_EQ (boxes.shown.size(), 2u);
+    EXPECT_TRUE (boxes.shown[1].message.startsWith ("Successfully imported design to device.")) << boxes.shown[1].message;
+
+    // Answering No chooses no file.
+    boxes.shown.clear();
+    boxes.fileChoices.clear();
+    boxes.answers.push_back (false);
+    openBlock.XperformPopupAction (53);
+    EXPECT_TRUE (boxes.fileChoices.empty());
+}
+
+TEST_F (SystemFamilyBlocks, TheDSPBlockShowsItsMarkOnlyWhileMarkedInDesignMode)
+{
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    auto& block = show<XHalvoranDSPDeviceGUIComponent> (*device);
+    const auto red = [&block]
+    {
+        return block.createComponentSnapshot (block.getLocalBounds(), true, 1.0f).getPixelAt (6, 6);
+    };
+
+    EXPECT_NE (red(), juce::Colour (0xFFFF0000));
+    block.XsetMarked (true);
+    EXPECT_EQ (red(), juce::Colour (0xFFFF0000));
+    block.XsetOperatingMode (1, true);
+    EXPECT_NE (red(), juce::Colour (0xFFFF0000));
+}
+
+TEST_F (SystemFamilyBlocks, TheFactoryMakesEveryCompactFamilyBlock)
+{
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    show<XHalvoranDeviceGUIComponent> (*device);
+    show<XHalvoranDSPDeviceGUIComponent> (*device);
+    show<XHalvoranMiniDeviceGUIComponent> (*device);
+    show<XHalvoranTouchDeviceGUIComponent> (*device);
+    show<XHalvoranPCDeviceGUIComponent> (*device);
+    show<XHalvoranSMDeviceGUIComponent> (*device);
+    EXPECT_EQ (blocks.size(), 6);
+}
