@@ -1,6 +1,7 @@
 #include "gui/views/XSystemViewClasses.h"
 
 #include "gui/views/XDeviceGUIComponent.h"
+#include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
 #include "model/XObjectClassRegistry.h"
 
@@ -25,4 +26,5 @@ void XregisterSystemViewClasses()
     registerBlock<XHalvoranTouchDeviceGUIComponent> ("XHalvoranTouchDeviceGUIComponent");
     registerBlock<XHalvoranPCDeviceGUIComponent> ("XHalvoranPCDeviceGUIComponent");
     registerBlock<XHalvoranSMDeviceGUIComponent> ("XHalvoranSMDeviceGUIComponent");
+    registerBlock<XDravikDSPDeviceGUIComponent> ("XDravikDSPDeviceGUIComponent");
 }

@@ -9,9 +9,12 @@
 
 #include "compile/XCompileClasses.h"
 #include "devices/XDeviceClasses.h"
+#include "devices/XDravikControlDevice.h"
+#include "devices/XDravikDSPDevice.h"
 #include "devices/XHalvoranDSPDevice.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
 #include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XModalDialogResultListener.h"
@@ -31,7 +34,13 @@ namespace
         "<DEFINITION ID=\"700002\" NAME=\"Rack-typed DSP\" DESC=\"Rack-typed DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"1\"/>"
         "<DEFINITION ID=\"700003\" NAME=\"Fixed DSP\" DESC=\"Fixed DSP\" MANUFACTURER=\"Tavrin\" DSP_D_TYPE=\"0\""
         " EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\" FIXED_ARCHI=\"TRUE\"/>"
-        + juce::String (DeviceTestDefinitions::rackDevices);
+        + juce::String (DeviceTestDefinitions::rackDevices)
+        + "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" DSP_D_TYPE=\"1\" CAN=\"TRUE\""
+          " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
+          "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\"/>";
+
+    constexpr int rackDSP = 701001;
+    constexpr int rackControl = 700165;
 
     /** A menu as one line: "id text", " (off)" when disabled, " (ticked)"
         when ticked; "---" for a separator; "[text] {...}" for a submenu. */
@@ -411,4 +420,75 @@ TEST_F (SystemFamilyBlocks, TheFactoryMakesEveryCompactFamilyBlock)
     show<XHalvoranPCDeviceGUIComponent> (*device);
     show<XHalvoranSMDeviceGUIComponent> (*device);
     EXPECT_EQ (blocks.size(), 6);
+}
+
+TEST_F (SystemFamilyBlocks, ARackDSPBlockStacksAButtonPerOptionAndOpensItsPages)
+{
+    auto created = XBaseObject::XcreateObject (rackDSP, project.get());
+    auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+    ASSERT_NE (device, nullptr);
+    device->setPosition (20, 20);
+    device->setSize (10, 10);
+    project->XaddChild (std::move (created));
+    auto created2 = XBaseObject::XcreateObject (rackControl, project.get());
+    auto* panel = dynamic_cast<XDravikControlDevice*> (created2.get());
+    ASSERT_NE (panel, nullptr);
+    panel->XsetName ("Lobby");
+    project->XaddChild (std::move (created2));
+
+    device->setProjectRole (XBaseDevice::schedulerRole, false);
+    device->setProjectRole (XBaseDevice::controllerRole, false);
+    auto& plain = show<XDravikDSPDeviceGUIComponent> (*device);
+    EXPECT_EQ (plain.getHeight(), 90) << "70, and the CAN bus controller button its definition offers";
+    EXPECT_TRUE (plain.getButton (XDravikDSPDeviceGUIComponent::canButton).isVisible());
+    EXPECT_EQ (plain.getButton (XDravikDSPDeviceGUIComponent::webButton).getParentComponent(), nullptr);
+
+    device->setWebOption (true);
+    device->setProjectRole (XBaseDevice::schedulerRole, true);
+    device->setProjectRole (XBaseDevice::controllerRole, true);
+    ASSERT_TRUE (device->XaddControlDevice (panel));
+    device->setSize (10, 10);
+    auto& block = show<XDravikDSPDeviceGUIComponent> (*device);
+    EXPECT_EQ (block.getHeight(), 170) << "100 more for five buttons";
+
+    const int w = block.getWidth(), h = block.getHeight();
+    struct Case { XDravikDSPDeviceGUIComponent::ButtonIndex index; int y; const char* text; const char* journal; };
+
+    for (const auto& c : { Case { XDravikDSPDeviceGUIComponent::controllerButton, h - 32, "Project Controller", "editor page 2" },
+                           Case { XDravikDSPDeviceGUIComponent::schedulerButton, h - 52, "Project Scheduler", "editor page 1" },
+                           Case { XDravikDSPDeviceGUIComponent::canButton, h - 72, "CAN Bus Controller", "editor page 5" },
+                           Case { XDravikDSPDeviceGUIComponent::webButton, h - 92, "Project Web Interface", "editor page 0" },
+                           Case { XDravikDSPDeviceGUIComponent::associatedPanelsButton, h - 112, "Associated Lumora(s)", "" } })
+    {
+        auto& button = block.getButton (c.index);
+        EXPECT_TRUE (button.isVisible()) << c.text;
+        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> ((w - 90) / 2, c.y, 90, 20)) << c.text;
+        EXPECT_EQ (button.getButtonText(), c.text);
+
+        journal.clear();
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (journal.joinIntoString (","), c.journal) << c.text;
+    }
+
+    // The page items come first, in operating mode too.
+    const juce::String pages = "56 Edit Project Web Interface Configuration | 57 Edit Project Scheduler Configuration"
+                               " | 58 Edit Project Universal Controller Configuration | ---";
+    EXPECT_TRUE (menuOf (block).startsWith (pages + " | [Copy Device Values to Preset ...]")) << menuOf (block);
+    block.XsetOperatingMode (1, true);
+    juce::PopupMenu menu;
+    EXPECT_TRUE (block.XbuildPopupMenu (menu));
+    EXPECT_EQ (describe (menu), pages);
+
+    journal.clear();
+    for (int item : { 56, 57, 58 })
+        block.XperformPopupAction (item);
+
+    EXPECT_EQ (journal, juce::StringArray ({ "editor page 0", "editor page 1", "editor page 2" }));
+
+    // A lost option takes its button away and the block shrinks.
+    device->setWebOption (false);
+    block.XobtainDataFromModel();
+    EXPECT_EQ (block.getButton (XDravikDSPDeviceGUIComponent::webButton).getParentComponent(), nullptr);
+    EXPECT_EQ (block.getButton (XDravikDSPDeviceGUIComponent::associatedPanelsButton).getY(), h - 92);
 }
