@@ -91,14 +91,22 @@ void XDeviceGUIComponent::XperformPopupAction (int itemID)
 void XDeviceGUIComponent::addMappingSubmenu (juce::PopupMenu& menu, const juce::Array<juce::uint64>& candidateKeys,
                                              bool showModel, bool onlyWhileResolved)
 {
+    juce::PopupMenu submenu;
+
+    if (fillMappingSubmenu (submenu, candidateKeys, showModel, onlyWhileResolved))
+        menu.addSubMenu (XTextLookup::XgetInstance().XgetGUIText (mapPhysicalDeviceRow), submenu);
+}
+
+bool XDeviceGUIComponent::fillMappingSubmenu (juce::PopupMenu& submenu, const juce::Array<juce::uint64>& candidateKeys,
+                                              bool showModel, bool onlyWhileResolved)
+{
     auto* device = getDeviceModel();
 
     if (device == nullptr || ! device->XhasConfigMap())
-        return;
+        return false;
 
     mappingCandidates = candidateKeys;
     auto* registry = DiscoveredDeviceRegistry::getInstance();
-    juce::PopupMenu submenu;
 
     for (int i = 0; i < mappingCandidates.size(); ++i)
     {
@@ -124,7 +132,7 @@ void XDeviceGUIComponent::addMappingSubmenu (juce::PopupMenu& menu, const juce::
     if (mappingCandidates.isEmpty())
         submenu.addItem (noDeviceItem, XTextLookup::XgetInstance().XgetGUIText (noDeviceAvailableRow), false);
 
-    menu.addSubMenu (XTextLookup::XgetInstance().XgetGUIText (mapPhysicalDeviceRow), submenu);
+    return true;
 }
 
 bool XDeviceGUIComponent::performMappingItem (int itemID, const juce::String& familyName, bool onlyWhileResolved)

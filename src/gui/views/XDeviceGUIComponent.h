@@ -102,6 +102,12 @@ protected:
     void addMappingSubmenu (juce::PopupMenu& menu, const juce::Array<juce::uint64>& candidateKeys,
                             bool showModel, bool onlyWhileResolved);
 
+    /** The entries of that submenu put into the one given (a family that
+        nests it under another title); false, nothing added, without a
+        config map. */
+    bool fillMappingSubmenu (juce::PopupMenu& submenu, const juce::Array<juce::uint64>& candidateKeys,
+                             bool showModel, bool onlyWhileResolved);
+
     /** Carries out a mapping item of the last submenu built: the mapped
         candidate unmaps, another maps, then a repaint; an index past the
         candidates logs the family's "<family>->XperformPopupAction Unable to

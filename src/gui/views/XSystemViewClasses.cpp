@@ -1,5 +1,6 @@
 #include "gui/views/XSystemViewClasses.h"
 
+#include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
@@ -26,5 +27,6 @@ void XregisterSystemViewClasses()
     registerBlock<XHalvoranTouchDeviceGUIComponent> ("XHalvoranTouchDeviceGUIComponent");
     registerBlock<XHalvoranPCDeviceGUIComponent> ("XHalvoranPCDeviceGUIComponent");
     registerBlock<XHalvoranSMDeviceGUIComponent> ("XHalvoranSMDeviceGUIComponent");
+    registerBlock<XDanteDeviceGUIComponent> ("XDanteDeviceGUIComponent");
     registerBlock<XDravikDSPDeviceGUIComponent> ("XDravikDSPDeviceGUIComponent");
 }

@@ -14,6 +14,7 @@
 #include "devices/XHalvoranDSPDevice.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
 #include "gui/views/XSystemViewClasses.h"
@@ -37,7 +38,11 @@ namespace
         + juce::String (DeviceTestDefinitions::rackDevices)
         + "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" DSP_D_TYPE=\"1\" CAN=\"TRUE\""
           " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
-          "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\"/>";
+          "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\"/>"
+          "<DEFINITION ID=\"701007\" NAME=\"Dante Box\" DESC=\"Dante Box\" MASTER_IO_CARD=\"MASTER_D\""
+          " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>";
+
+    constexpr int danteBox = 701007;     // 3 network inputs and outputs, both maps
 
     constexpr int rackDSP = 701001;
     constexpr int rackControl = 700165;
@@ -491,4 +496,129 @@ TEST_F (SystemFamilyBlocks, ARackDSPBlockStacksAButtonPerOptionAndOpensItsPages)
     block.XobtainDataFromModel();
     EXPECT_EQ (block.getButton (XDravikDSPDeviceGUIComponent::webButton).getParentComponent(), nullptr);
     EXPECT_EQ (block.getButton (XDravikDSPDeviceGUIComponent::associatedPanelsButton).getY(), h - 92);
+}
+
+//==============================================================================
+class DanteFamilyBlock : public SystemFamilyBlocks
+{
+protected:
+    XGenericDevice* addBox (const juce::String& name, const juce::String& controlIP = {})
+    {
+        auto created = XBaseObject::XcreateObject (danteBox, project.get());
+        auto* device = dynamic_cast<XGenericDevice*> (created.get());
+
+        if (device == nullptr)
+            return nullptr;
+
+        device->XreConstructIOPointsFromDefinition();
+        device->XsetName (name);
+        device->setPosition (20, 20);
+        device->setSize (10, 10);
+
+        if (controlIP.isNotEmpty())
+            device->XsetMappedIPAddress (controlIP);
+
+        project->XaddChild (std::move (created));
+        return device;
+    }
+
+    XFakeDiscoveredDevice& addDante (juce::uint64 key, const juce::String& name, int inputs, int outputs)
+    {
+        auto& physical = addPhysical (key, name, "Dante");
+        physical.family = DiscoveredDevice::Family::dante;
+        physical.danteInputs = inputs;
+        physical.danteOutputs = outputs;
+        return physical;
+    }
+
+    /** Answers the IP dialog with the address, as the dialog leaves it. */
+    void answer (XDanteDeviceGUIComponent& block, const juce::String& address, int value = 0)
+    {
+        dialogs.results[XCanvasDialogLauncher::Dialog::deviceIPMapping].set ("ipAddress", address);
+        block.XmodalDialogResultCallback (XDanteDeviceGUIComponent::controlIPResult, value);
+    }
+};
+
+TEST_F (DanteFamilyBlock, OnlyDanteDevicesOfTheSameChannelCountsAreOffered)
+{
+    addDante (0x21, "Stage", 3, 3);
+    addDante (0x22, "Wider", 4, 3);
+    addDante (0x23, "Taller", 3, 2);
+    addPhysical (0x24, "Rack", "Dante Box");
+    auto* device = addBox ("Box");
+    ASSERT_NE (device, nullptr);
+    auto& block = show<XDanteDeviceGUIComponent> (*device);
+
+    EXPECT_EQ (menuOf (block), "[Map Physical Device ...] {[Dante Device Mapping] {1000001 Stage <00-1D-C1-22-33-21>}"
+                               " | [Universal Control IP setting] {999 Setup IP Address ...}} | ---"
+                               " | 41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
+
+    block.XperformPopupAction (1000001);
+    EXPECT_EQ (device->getMappedDeviceKey(), 0x21u);
+
+    device->XsetMappedIPAddress ("10.0.0.9");
+    EXPECT_TRUE (menuOf (block).contains ("{999 (10.0.0.9) - Change IP setting ...}"));
+
+    block.XsetOperatingMode (1, true);
+    juce::PopupMenu menu;
+    EXPECT_FALSE (block.XbuildPopupMenu (menu));
+}
+
+TEST_F (DanteFamilyBlock, TheControlIPDialogIsSizedByTheProtocolAndItsAnswerCheckedBeforeItIsSet)
+{
+    auto* other = addBox ("Other", "10.0.0.7");
+    auto* device = addBox ("Box", "10.0.0.5");
+    ASSERT_TRUE (other != nullptr && device != nullptr);
+    auto* model = device;
+    auto& block = show<XDanteDeviceGUIComponent> (*model);
+
+    block.XperformPopupAction (999);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].dialog, XCanvasDialogLauncher::Dialog::deviceIPMapping);
+    EXPECT_EQ (dialogs.requests[0].title, "Device Control IP Setup");
+    EXPECT_EQ (dialogs.requests[0].resultID, 100);
+    EXPECT_EQ ((int) dialogs.requests[0].values["width"], 640);
+    EXPECT_EQ ((int) dialogs.requests[0].values["height"], 130) << "no protocol entries";
+    EXPECT_EQ (dialogs.requests[0].values["ipAddress"].toString(), "10.0.0.5");
+
+    struct Case { const char* address; const char* warning; const char* after; bool modified; };
+
+    for (const auto& c : { Case { "10.0.0.5", nullptr, "10.0.0.5", true },
+                           Case { "1.2.3", "Invalid IP address format. Please retry!", "10.0.0.5", false },
+                           Case { "10.0.0.7", "", "10.0.0.5", false },
+                           Case { "10.0.0.8", nullptr, "10.0.0.8", true },
+                           Case { "", nullptr, "", true } })
+    {
+        model->XsetModifiedState (false);
+        boxes.shown.clear();
+        dialogs.requests.clear();
+        block.XperformPopupAction (999);
+        answer (block, c.address);
+
+        EXPECT_EQ (device->getMappedControlIP(), c.after) << c.address;
+        EXPECT_EQ (model->XisModified(), c.modified) << c.address;
+
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE (boxes.shown.empty()) << c.address;
+            EXPECT_EQ (dialogs.requests.size(), 1u) << c.address;
+            continue;
+        }
+
+        ASSERT_EQ (boxes.shown.size(), 1u) << c.address;
+
+        if (juce::String (c.warning).isNotEmpty())
+            EXPECT_EQ (boxes.shown[0].message, c.warning);
+        else
+            EXPECT_TRUE (boxes.shown[0].message.contains ("Other")) << "the duplicate check names the other device: "
+                                                                      << boxes.shown[0].message;
+
+        ASSERT_EQ (dialogs.requests.size(), 2u) << c.address << ": the dialog opens again";
+        EXPECT_EQ (dialogs.requests[1].values["ipAddress"].toString(), "10.0.0.5");
+    }
+
+    // The dialog's cancel changes nothing.
+    device->XsetMappedIPAddress ("10.0.0.5");
+    answer (block, "10.0.0.6", 1);
+    EXPECT_EQ (device->getMappedControlIP(), "10.0.0.5");
 }
