@@ -3,7 +3,9 @@
 #include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
+#include "gui/views/XDravikControlDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
+#include "gui/views/XPlainDeviceGUIComponents.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -29,4 +31,9 @@ void XregisterSystemViewClasses()
     registerBlock<XHalvoranSMDeviceGUIComponent> ("XHalvoranSMDeviceGUIComponent");
     registerBlock<XDanteDeviceGUIComponent> ("XDanteDeviceGUIComponent");
     registerBlock<XDravikDSPDeviceGUIComponent> ("XDravikDSPDeviceGUIComponent");
+    registerBlock<XDravikControlDeviceGUIComponent> ("XDravikControlDeviceGUIComponent");
+    registerBlock<X3rdPartyDeviceGUIComponent> ("X3rdPartyDeviceGUIComponent");
+    registerBlock<XIP232DeviceGUIComponent> ("XIP232DeviceGUIComponent");
+    registerBlock<XGenericDeviceGUIComponent> ("XGenericDeviceGUIComponent");
+    registerBlock<XPelmaDeviceGUIComponent> ("XPelmaDeviceGUIComponent");
 }

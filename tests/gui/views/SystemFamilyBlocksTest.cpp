@@ -9,14 +9,17 @@
 
 #include "compile/XCompileClasses.h"
 #include "devices/XDeviceClasses.h"
+#include "foundation/XSystemSettings.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "devices/XHalvoranDSPDevice.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/XDanteDeviceGUIComponent.h"
+#include "gui/views/XDravikControlDeviceGUIComponent.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XHalvoranFamilyBlocks.h"
+#include "gui/views/XPlainDeviceGUIComponents.h"
 #include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
@@ -38,7 +41,7 @@ namespace
         + juce::String (DeviceTestDefinitions::rackDevices)
         + "<DEFINITION ID=\"701001\" NAME=\"Rack DSP\" DESC=\"Rack DSP\" DSP_D_TYPE=\"1\" CAN=\"TRUE\""
           " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
-          "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\"/>"
+          "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\" CONF_MAP=\"TRUE\" SERIES_MODEL=\"LX-10 LX-7\"/>"
           "<DEFINITION ID=\"701007\" NAME=\"Dante Box\" DESC=\"Dante Box\" MASTER_IO_CARD=\"MASTER_D\""
           " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>";
 
@@ -621,4 +624,70 @@ TEST_F (DanteFamilyBlock, TheControlIPDialogIsSizedByTheProtocolAndItsAnswerChec
     device->XsetMappedIPAddress ("10.0.0.5");
     answer (block, "10.0.0.6", 1);
     EXPECT_EQ (device->getMappedControlIP(), "10.0.0.5");
+}
+
+//==============================================================================
+TEST_F (SystemFamilyBlocks, ARackControlBlockOffersItsSeriesAndTheRackDSPDevicesToAssociate)
+{
+    auto created = XBaseObject::XcreateObject (rackControl, project.get());
+    auto* control = dynamic_cast<XDravikControlDevice*> (created.get());
+    ASSERT_NE (control, nullptr);
+    control->XsetName ("Lobby");
+    project->XaddChild (std::move (created));
+    auto& block = show<XDravikControlDeviceGUIComponent> (*control);
+    const juce::String baseItems = " | 41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back";
+
+    EXPECT_EQ (menuOf (block), "[Map Physical Device ...] {1000 No Device Available! (off)} | ---" + baseItems);
+
+    addPhysical (0x31, "Panel A", "LX-7");
+    addPhysical (0x32, "Panel B", "LX-10");
+    addPhysical (0x33, "Other", "LX-3");
+    EXPECT_EQ (menuOf (block), "[Map Physical Device ...] {1000001 Panel B (LX-10) <00-1D-C1-22-33-32>"
+                               " | 1000002 Panel A (LX-7) <00-1D-C1-22-33-31>} | ---" + baseItems)
+        << "the series' order, then the registry's";
+
+    auto dspCreated = XBaseObject::XcreateObject (rackDSP, project.get());
+    auto* rack = dynamic_cast<XDravikDSPDevice*> (dspCreated.get());
+    ASSERT_NE (rack, nullptr);
+    rack->XsetName ("Main");
+    project->XaddChild (std::move (dspCreated));
+
+    const auto withRack = [&] (bool ticked)
+    {
+        return "[Map Physical Device ...] {[Physical Devices ...] {1000001 Panel B (LX-10) <00-1D-C1-22-33-32>"
+               " | 1000002 Panel A (LX-7) <00-1D-C1-22-33-31>}"
+               " | [Associate Lumora design with Dravik DSP Devices ...] {2000001 Main (Rack DSP)"
+               + juce::String (ticked ? " (ticked)" : "") + "}} | ---" + baseItems;
+    };
+
+    EXPECT_EQ (menuOf (block), withRack (false));
+    block.XperformPopupAction (2000001);
+    EXPECT_TRUE (rack->XhasControlDevice (control));
+    EXPECT_EQ (menuOf (block), withRack (true));
+    block.XperformPopupAction (2000001);
+    EXPECT_FALSE (rack->XhasControlDevice (control));
+
+    block.XperformPopupAction (1000002);
+    EXPECT_EQ (control->getMappedDeviceKey(), 0x31u);
+
+    XLogCapture log;
+    block.XperformPopupAction (2000002);
+    EXPECT_TRUE (log.hasMessage ("XDravikControlDeviceGUIComponent->XperformPopupAction Unable to map device : "));
+
+    // The universal panel export only for the super user.
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    settings.superUser = true;
+    EXPECT_TRUE (menuOf (block).endsWith ("| --- | 61 Export Universal Control Panel | ---" + baseItems)) << menuOf (block);
+    settings.superUser = false;
+    EXPECT_FALSE (menuOf (block).contains ("61 Export"));
+}
+
+TEST_F (SystemFamilyBlocks, TheFactoryMakesThePlainFamilyBlocksWithTheBaseItemsOnly)
+{
+    auto* device = addDevice (compactDSP);
+    ASSERT_NE (device, nullptr);
+    const juce::String baseItems = "41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back";
+    EXPECT_EQ (menuOf (show<X3rdPartyDeviceGUIComponent> (*device)), baseItems);
+    EXPECT_EQ (menuOf (show<XIP232DeviceGUIComponent> (*device)), baseItems);
+    EXPECT_EQ (menuOf (show<XGenericDeviceGUIComponent> (*device)), baseItems);
 }
