@@ -43,8 +43,10 @@ namespace
           " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"/>"
           "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\" CONF_MAP=\"TRUE\" SERIES_MODEL=\"LX-10 LX-7\"/>"
           "<DEFINITION ID=\"701007\" NAME=\"Dante Box\" DESC=\"Dante Box\" MASTER_IO_CARD=\"MASTER_D\""
-          " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>";
+          " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>"
+          "<DEFINITION ID=\"701021\" NAME=\"Pelma\" DESC=\"Pelma\" CONF_MAP=\"TRUE\" PHYSICAL_MODEL=\"PW-4\"/>";
 
+    constexpr int wallPanel = 701021;    // no series: its physical model
     constexpr int danteBox = 701007;     // 3 network inputs and outputs, both maps
 
     constexpr int rackDSP = 701001;
@@ -690,4 +692,24 @@ TEST_F (SystemFamilyBlocks, TheFactoryMakesThePlainFamilyBlocksWithTheBaseItemsO
     EXPECT_EQ (menuOf (show<X3rdPartyDeviceGUIComponent> (*device)), baseItems);
     EXPECT_EQ (menuOf (show<XIP232DeviceGUIComponent> (*device)), baseItems);
     EXPECT_EQ (menuOf (show<XGenericDeviceGUIComponent> (*device)), baseItems);
+}
+
+TEST_F (SystemFamilyBlocks, AWallPanelBlockOffersTheDevicesOfItsModel)
+{
+    auto created = XBaseObject::XcreateObject (wallPanel, project.get());
+    auto* wall = dynamic_cast<XDravikBaseDevice*> (created.get());
+    ASSERT_NE (wall, nullptr);
+    project->XaddChild (std::move (created));
+    addPhysical (0x41, "Wall", "PW-4");
+    addPhysical (0x42, "Other", "PW-8");
+    auto& block = show<XPelmaDeviceGUIComponent> (*wall);
+
+    EXPECT_EQ (menuOf (block), "[Map Physical Device ...] {1000001 Wall (PW-4) <00-1D-C1-22-33-41>} | ---"
+                               " | 41 Copy | 40 Delete | --- | 42 Move to Top | 43 Move to Back");
+    block.XperformPopupAction (1000001);
+    EXPECT_EQ (wall->getMappedDeviceKey(), 0x41u);
+
+    XLogCapture log;
+    block.XperformPopupAction (1000);
+    EXPECT_TRUE (log.hasMessage ("XPelmaDeviceGUIComponent->XperformPopupAction ID pressed : 1000"));
 }
