@@ -179,6 +179,21 @@ namespace
     };
 }
 
+TEST (PhysicalDeviceCommands, TheRegistryListsItsKeysInItsOwnOrder)
+{
+    XSettingsSandbox sandbox;
+    CompactProxy first (compactIdentity (0x45)), second (compactIdentity (0x44)), third (compactIdentity (0x44 + 101));
+    ScopedRegistry scoped;
+    EXPECT_TRUE (scoped.registry->XgetPhysicalDeviceKeys().isEmpty());
+
+    ASSERT_TRUE (scoped.registry->XaddDevice (0x45, new XHalvoranPhysicalDevice (&first)));
+    ASSERT_TRUE (scoped.registry->XaddDevice (0x44, new XHalvoranPhysicalDevice (&second)));
+    ASSERT_TRUE (scoped.registry->XaddDevice (0x44 + 101, new XHalvoranPhysicalDevice (&third)));
+
+    // By key modulo 101, the newest first among equal ones.
+    EXPECT_EQ (scoped.registry->XgetPhysicalDeviceKeys(), (juce::Array<juce::uint64> { 0x44 + 101, 0x44, 0x45 }));
+}
+
 TEST (PhysicalDeviceCommands, GoingOfflineAndTheLocalPasswordWorkOnTheProxy)
 {
     XSettingsSandbox sandbox;
