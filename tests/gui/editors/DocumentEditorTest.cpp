@@ -8,6 +8,7 @@
 #include "devices/XDravikDevice.h"
 #include "gui/dialogs/XConsoleDocumentDataDialog.h"
 #include "gui/dialogs/XDeviceCardConfigDialog.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XDragAndDropData.h"
@@ -98,6 +99,7 @@ namespace
                 XregisterPanelClasses();
                 XregisterDeviceClasses();
                 XregisterSystemViewClasses();
+                XregisterEditorClasses();
                 return true;
             }();
             return registered;
@@ -375,4 +377,17 @@ TEST_F (DocumentEditorTest, ProjectPassesReachTheProject)
     EXPECT_TRUE (projectEditor.XcollectDeviceData (false, level, message));
     EXPECT_EQ (projectEditor.XgetPresetContainer(), project->XgetPresetContainer());
     XGenericDSPService::deleteInstance();
+}
+
+TEST_F (DocumentEditorTest, ProjectAsksTheFactoryForItsEditor)
+{
+    auto device = createObjectAs<XTestEditorModule> (moduleTypeID, project.get());
+    auto* child = device.get();
+    project->XaddChild (std::move (device));
+
+    auto created = project->XcreateObjectEditorForChild (nullptr, child);
+    auto* projectEditor = dynamic_cast<XProjectEditor*> (created.get());
+    ASSERT_NE (projectEditor, nullptr);
+    EXPECT_EQ (projectEditor->getShownContainer(), project.get());
+    EXPECT_TRUE (projectEditor->isZoomable());
 }
