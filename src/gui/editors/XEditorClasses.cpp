@@ -2,6 +2,7 @@
 
 #include "containers/XBaseContainer.h"
 #include "gui/editors/XProjectEditor.h"
+#include "gui/editors/XSchematicEditor.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -20,4 +21,5 @@ namespace
 void XregisterEditorClasses()
 {
     registerEditorClass<XProjectEditor> ("XProjectEditor");
+    registerEditorClass<XSchematicEditor> ("XSchematicEditor");
 }
