@@ -1,5 +1,12 @@
 #include "EditorFixture.h"
 #include "XScopedDefinitionLibraries.h"
+#include "XScopedShippedDefinitions.h"
+
+#include "containers/XProjectContainer.h"
+#include "controllogic/XControlLogicClasses.h"
+#include "devices/XDeviceClasses.h"
+#include "devices/XDravikDSPDevice.h"
+#include "panels/XPanelClasses.h"
 
 #include "compile/XCompileClasses.h"
 #include "compile/XSchematicContainer.h"
@@ -226,4 +233,83 @@ TEST_F (SchematicEditorTest, SchematicWithoutAStoredSizeIsFittedBeforeItsChildre
 
     EXPECT_GE (schematic->XgetContainerWidth(), 1200);
     EXPECT_GE (schematic->XgetContainerHeight(), 800);
+}
+
+//==============================================================================
+namespace
+{
+    /** A 2U rack DSP device of the shipped definitions in a project, with its default schematic. */
+    class RackSchematicEditorTest : public EditorFixture
+    {
+    protected:
+        static constexpr int rack2U = 701008;
+        static constexpr int usbInputCard = 600104;     // 48 kHz only
+
+        RackSchematicEditorTest()
+        {
+            static const bool registered = []
+            {
+                XregisterSchematicClasses();
+                XregisterCompileClasses();
+                XregisterControlLogicClasses();
+                XregisterPanelClasses();
+                XregisterDeviceClasses();
+                return true;
+            }();
+            juce::ignoreUnused (registered);
+
+            auto created = createObjectAs<XDravikDSPDevice> (rack2U, project.get());
+            device = created.get();
+            project->XaddChild (std::move (created));
+            device->XcreateDefaultChild();
+
+            int index = 0;
+
+            while (auto* child = device->XgetNextChild (index))
+                if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
+                    break;
+        }
+
+        ~RackSchematicEditorTest() override  { editor.reset(); }
+
+        XSchematicEditor& openSchematicEditor()
+        {
+            auto* created = new XSchematicEditor (schematic);
+            editor.reset (created);
+            created->setBounds (0, 0, 800, 600);
+            parent.addAndMakeVisible (*created);
+            created->XinstantiateContainerGUIComponent();
+            return *created;
+        }
+
+        XScopedShippedDefinitions definitions;
+        std::unique_ptr<XProjectContainer> project = std::make_unique<XProjectContainer>();
+        XDravikDSPDevice* device = nullptr;
+        XSchematicContainer* schematic = nullptr;
+    };
+}
+
+TEST_F (RackSchematicEditorTest, RateThatTheCardsCannotRunAsksFirstAndNoKeepsTheRate)
+{
+    ASSERT_NE (schematic, nullptr);
+    ASSERT_EQ (schematic->getDSPType(), 1);
+    ASSERT_TRUE (device->XsetSlotCardByID (0, usbInputCard));
+    ASSERT_EQ (schematic->getSamplingRate(), 0);
+
+    juce::String question;
+    ASSERT_FALSE (device->XcheckOptionCardsCompatible (1, question));
+    auto& open = openSchematicEditor();
+
+    presenter.answers = { false };
+    EXPECT_FALSE (open.XsetPropertyValue (43, 2));
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].message, question);
+    EXPECT_EQ (presenter.shown[0].buttons, XMessageBoxPresenter::Buttons::yesNo);
+    EXPECT_EQ (schematic->getSamplingRate(), 0);
+    EXPECT_EQ (device->XgetSlotCardTypeID (0), usbInputCard);
+
+    presenter.answers = { true };
+    EXPECT_TRUE (open.XsetPropertyValue (43, 2));
+    EXPECT_EQ (schematic->getSamplingRate(), 1);
+    EXPECT_NE (device->XgetSlotCardTypeID (0), usbInputCard) << "the card that cannot run at 96 kHz went";
 }
