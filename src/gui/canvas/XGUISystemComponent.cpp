@@ -9,6 +9,12 @@
 namespace
 {
     constexpr int operatingModeValue = 1;
+
+    // Where the named component draws icons: up to this height above the
+    // plate, taller ones from tallIconTop with a gap below.
+    constexpr int smallIconHeight = 15;
+    constexpr int tallIconTop = 18;
+    constexpr int iconGap = 3;
 }
 
 XGUISystemComponent::XGUISystemComponent (XComponent* dataModel)
@@ -23,8 +29,10 @@ XGUISystemComponent::XGUISystemComponent (XComponent* dataModel)
 
 void XGUISystemComponent::XobjectInitialize()
 {
-    XGUIModuleConnectivityComponent::XobjectInitialize();
+    // The icon first: a tall one pushes the pins down, so the minimum size
+    // the base computes leaves it room.
     loadDefinitionIcon();
+    XGUIModuleConnectivityComponent::XobjectInitialize();
     setBorderColour (juce::Colours::black);
     setFillColour (XGUIStyle::getColours().systemModuleFill);
 }
@@ -35,8 +43,17 @@ void XGUISystemComponent::loadDefinitionIcon()
     auto* definition = component != nullptr ? dynamic_cast<XSystemComponentDefinition*> (component->XgetDefinition())
                                             : nullptr;
 
-    if (definition != nullptr)
-        setPicture (NamedPicture::load (definition->XgetImage()));
+    if (definition == nullptr)
+        return;
+
+    setPicture (NamedPicture::load (definition->XgetImage()));
+
+    // A tall icon is drawn from y 18 below the name plate; the pins start
+    // under it rather than across it.
+    const int iconHeight = getPicture().isValid() ? getPicture().getHeight() : 0;
+
+    if (iconHeight > smallIconHeight)
+        setMargins (getHorizontalMargin(), juce::jmax (getVerticalMargin(), tallIconTop + iconHeight + iconGap));
 }
 
 bool XGUISystemComponent::XbuildPopupMenu (juce::PopupMenu& menu)

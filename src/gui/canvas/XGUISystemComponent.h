@@ -6,7 +6,8 @@
     A piece of equipment on the system view that is no networked device (an
     amplifier, a loudspeaker, a player, a switch): a grey named box with its
     definition's icon and its connector pins, between 80 x 60 (more when its
-    pins need it) and 300 x 500.
+    pins need it) and 300 x 500. A tall icon sits between the name plate and
+    the pins, which start below it.
 
     Its popup menu in design mode offers copy, delete and the two stacking
     moves, each passed to the listeners as a request; in operating mode, or
@@ -22,8 +23,9 @@ public:
 
     explicit XGUISystemComponent (XComponent* dataModel);
 
-    /** The module initialisation; then the icon of the model's system
-        component definition, a black border and the grey fill. */
+    /** The icon of the model's system component definition (with the pins'
+        margin below a tall one), the module initialisation, a black border
+        and the grey fill. */
     void XobjectInitialize() override;
 
     /** "Copy", "Delete", a separator, "Move to Top", "Move to Back"; none in

@@ -5,8 +5,6 @@
 
 namespace
 {
-    constexpr int operatingModeValue = 1;
-
     bool acceptsRackParameters (XControlBaseComponent* target, const juce::var& dragDescription, int kind, int otherKind)
     {
         if (target == nullptr)
@@ -20,32 +18,10 @@ namespace
     }
 }
 
-bool XGUIControlCANControlComponent::XbuildPopupMenu (juce::PopupMenu& menu)
-{
-    if (auto* control = getControlModel(); control != nullptr && XgetOperatingMode() != operatingModeValue)
-        HardwareControlBinding::addClearItem (menu, *control);
-
-    return XGUIControlComponent::XbuildPopupMenu (menu) || menu.getNumItems() > 0;
-}
-
-void XGUIControlCANControlComponent::XperformPopupAction (int itemID)
-{
-    auto* control = getControlModel();
-
-    if (itemID != HardwareControlBinding::clearControlItem || control == nullptr)
-    {
-        XGUIControlComponent::XperformPopupAction (itemID);
-        return;
-    }
-
-    if (control->XremoveAllParameterIDs())
-        repaint();
-}
-
 void XGUIControlCANControlComponent::paint (juce::Graphics& g)
 {
     setFillColour (getComponentColour());
-    XGUIControlComponent::paint (g);
+    XGUIHardwareControlComponent::paint (g);
 
     if (auto* control = getControlModel())
         HardwareControlBinding::paintBindingState (g, *control);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/views/XGUIControlComponent.h"
+#include "gui/views/XGUIHardwareControlComponent.h"
 
 /**
     The placeholder of a CAN panel control (XControlCANControlComponent): it
@@ -11,16 +11,10 @@
     A model of another class leaves the base widget's behaviour. Message
     thread only.
 */
-class XGUIControlCANControlComponent : public XGUIControlComponent
+class XGUIControlCANControlComponent : public XGUIHardwareControlComponent
 {
 public:
-    explicit XGUIControlCANControlComponent (XComponent* dataModel) : XGUIControlComponent (dataModel) {}
-
-    /** In design mode "Clear Control" before the base items. */
-    bool XbuildPopupMenu (juce::PopupMenu& menu) override;
-
-    /** "Clear Control" unbinds every parameter; other ids go to the base. */
-    void XperformPopupAction (int itemID) override;
+    explicit XGUIControlCANControlComponent (XComponent* dataModel) : XGUIHardwareControlComponent (dataModel) {}
 
     void paint (juce::Graphics& g) override;
 };

@@ -71,9 +71,9 @@ void XGUIControlComponent::XrefreshFromDataModel()
     if (auto* control = getControlModel())
     {
         if (XgetOperatingMode() == operatingModeValue && ! control->XisOperable())
-            showOverlay (XControlSelectThumb::blocking);
+            overlays.show (XControlSelectThumb::blocking);
         else if (XgetOperatingMode() == designModeValue)
-            showOverlay (XControlSelectThumb::design);
+            overlays.show (XControlSelectThumb::design);
     }
 
     XGUIDragableComponent::XrefreshFromDataModel();
@@ -85,11 +85,7 @@ void XGUIControlComponent::XsetOperatingMode (int mode, int isEditable)
         return;
 
     XGUIDragableComponent::XsetOperatingMode (mode, isEditable);
-
-    if (mode == operatingModeValue)
-        removeOverlay (XControlSelectThumb::design);
-    else if (mode == designModeValue)
-        showOverlay (XControlSelectThumb::design);
+    overlays.followOperatingMode (mode);
 }
 
 void XGUIControlComponent::XsetSelected (bool shouldBeSelected)
@@ -97,13 +93,8 @@ void XGUIControlComponent::XsetSelected (bool shouldBeSelected)
     const bool changed = shouldBeSelected != XisSelected();
     XGUIDragableComponent::XsetSelected (shouldBeSelected);
 
-    if (! changed)
-        return;
-
-    if (shouldBeSelected)
-        showOverlay (XControlSelectThumb::selection);
-    else
-        removeOverlay (XControlSelectThumb::selection);
+    if (changed)
+        overlays.followSelection (shouldBeSelected);
 }
 
 void XGUIControlComponent::XsetHighlighted (bool shouldBeHighlighted)
@@ -113,57 +104,21 @@ void XGUIControlComponent::XsetHighlighted (bool shouldBeHighlighted)
 }
 
 //==============================================================================
-std::unique_ptr<XControlSelectThumb>& XGUIControlComponent::overlayOf (int kind)
-{
-    switch (kind)
-    {
-        case XControlSelectThumb::blocking:  return blockingOverlay;
-        case XControlSelectThumb::selection: return selectionOverlay;
-        default:                             return designOverlay;
-    }
-}
-
-void XGUIControlComponent::showOverlay (int kind)
-{
-    auto& overlay = overlayOf (kind);
-
-    if (overlay == nullptr)
-        overlay = std::make_unique<XControlSelectThumb> (kind, *this);
-
-    overlay->XsetOverlaySize (getWidth(), getHeight());
-
-    if (overlay->getParentComponent() != this)
-        addChildComponent (*overlay);
-
-    overlay->setVisible (true);
-    overlay->toFront (false);
-}
-
-void XGUIControlComponent::removeOverlay (int kind)
-{
-    if (auto& overlay = overlayOf (kind); overlay != nullptr && overlay->getParentComponent() == this)
-        removeChildComponent (overlay.get());
-}
-
 XControlSelectThumb* XGUIControlComponent::getShownOverlay (int kind) const
 {
-    for (auto* overlay : { blockingOverlay.get(), selectionOverlay.get(), designOverlay.get() })
-        if (overlay != nullptr && overlay->getKind() == kind && overlay->getParentComponent() == this && overlay->isVisible())
-            return overlay;
-
-    return nullptr;
+    return overlays.getShown (kind);
 }
 
 void XGUIControlComponent::XrebuildControlChildren()
 {
-    if (blockingOverlay != nullptr && XgetOperatingMode() == operatingModeValue)
-        blockingOverlay->toFront (false);
+    if (XgetOperatingMode() == operatingModeValue)
+        overlays.bringToFront (XControlSelectThumb::blocking);
 
-    if (designOverlay != nullptr && XgetOperatingMode() == designModeValue)
-        designOverlay->toFront (false);
+    if (XgetOperatingMode() == designModeValue)
+        overlays.bringToFront (XControlSelectThumb::design);
 
-    if (selectionOverlay != nullptr && XisSelected())
-        selectionOverlay->toFront (false);
+    if (XisSelected())
+        overlays.bringToFront (XControlSelectThumb::selection);
 }
 
 //==============================================================================
@@ -191,9 +146,7 @@ void XGUIControlComponent::paint (juce::Graphics& g)
 
 void XGUIControlComponent::resized()
 {
-    for (auto* overlay : { blockingOverlay.get(), selectionOverlay.get(), designOverlay.get() })
-        if (overlay != nullptr)
-            overlay->XsetOverlaySize (getWidth(), getHeight());
+    overlays.fitToOwner();
 
     if (auto* sizable = dynamic_cast<XSizableComponent*> (XgetDataModel()))
         labelHeight = (int) (sizable->getFontSize() * 1.5);
@@ -205,9 +158,9 @@ void XGUIControlComponent::XcontrolStatusChanged (XControlBaseComponent*, bool a
     cacheFromModel();
 
     if (available)
-        removeOverlay (XControlSelectThumb::blocking);
+        overlays.remove (XControlSelectThumb::blocking);
     else
-        showOverlay (XControlSelectThumb::blocking);
+        overlays.show (XControlSelectThumb::blocking);
 }
 
 void XGUIControlComponent::XcontrolValueChanged (XControlBaseComponent*)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/canvas/XGUIDragableComponent.h"
-#include "gui/views/XControlSelectThumb.h"
+#include "gui/views/ControlOverlays.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 #include "panels/XControlComponentListener.h"
 
@@ -169,9 +169,6 @@ protected:
 
 private:
     void cacheFromModel();
-    std::unique_ptr<XControlSelectThumb>& overlayOf (int kind);
-    void showOverlay (int kind);
-    void removeOverlay (int kind);
 
     // The popup, by mode and item.
     void addOperatingItems (juce::PopupMenu& menu, XControlBaseComponent& control);
@@ -194,7 +191,7 @@ private:
     int effectiveMinimum = 0;
     int step = 0;
     int configuredValue = 0;
-    std::unique_ptr<XControlSelectThumb> blockingOverlay, selectionOverlay, designOverlay;
+    ControlOverlays overlays { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XGUIControlComponent)
 };

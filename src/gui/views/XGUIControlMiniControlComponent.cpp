@@ -7,8 +7,6 @@
 
 namespace
 {
-    constexpr int operatingModeValue = 1;
-
     bool acceptsCompactParameters (XControlBaseComponent* target, const juce::var& dragDescription, int kind, int otherKind)
     {
         return target != nullptr
@@ -26,32 +24,10 @@ XControlMiniControlComponent* XGUIControlMiniControlComponent::getMiniControl() 
     return dynamic_cast<XControlMiniControlComponent*> (XgetDataModel());
 }
 
-bool XGUIControlMiniControlComponent::XbuildPopupMenu (juce::PopupMenu& menu)
-{
-    if (auto* control = getControlModel(); control != nullptr && XgetOperatingMode() != operatingModeValue)
-        HardwareControlBinding::addClearItem (menu, *control);
-
-    return XGUIControlComponent::XbuildPopupMenu (menu) || menu.getNumItems() > 0;
-}
-
-void XGUIControlMiniControlComponent::XperformPopupAction (int itemID)
-{
-    auto* control = getControlModel();
-
-    if (itemID != HardwareControlBinding::clearControlItem || control == nullptr)
-    {
-        XGUIControlComponent::XperformPopupAction (itemID);
-        return;
-    }
-
-    if (control->XremoveAllParameterIDs())
-        repaint();
-}
-
 void XGUIControlMiniControlComponent::paint (juce::Graphics& g)
 {
     setFillColour (getComponentColour());
-    XGUIControlComponent::paint (g);
+    XGUIHardwareControlComponent::paint (g);
 
     auto* mini = getMiniControl();
 

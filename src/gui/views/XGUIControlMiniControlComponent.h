@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/views/XGUIControlComponent.h"
+#include "gui/views/XGUIHardwareControlComponent.h"
 
 class XControlMiniControlComponent;
 
@@ -14,18 +14,12 @@ class XControlMiniControlComponent;
     A model of another class leaves the base widget's behaviour. Message
     thread only.
 */
-class XGUIControlMiniControlComponent : public XGUIControlComponent
+class XGUIControlMiniControlComponent : public XGUIHardwareControlComponent
 {
 public:
     static const juce::Colour labelColour;
 
-    explicit XGUIControlMiniControlComponent (XComponent* dataModel) : XGUIControlComponent (dataModel) {}
-
-    /** In design mode "Clear Control" before the base items. */
-    bool XbuildPopupMenu (juce::PopupMenu& menu) override;
-
-    /** "Clear Control" unbinds every parameter; other ids go to the base. */
-    void XperformPopupAction (int itemID) override;
+    explicit XGUIControlMiniControlComponent (XComponent* dataModel) : XGUIHardwareControlComponent (dataModel) {}
 
     void paint (juce::Graphics& g) override;
 

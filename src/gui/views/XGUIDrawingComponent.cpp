@@ -33,7 +33,7 @@ XDrawingComponent* XGUIDrawingComponent::getDrawingModel() const
 void XGUIDrawingComponent::XrefreshFromDataModel()
 {
     if (getDrawingModel() != nullptr && XgetOperatingMode() == designModeValue)
-        showOverlay (XControlSelectThumb::design);
+        overlays.show (XControlSelectThumb::design);
 
     XGUIDragableComponent::XrefreshFromDataModel();
 }
@@ -44,11 +44,7 @@ void XGUIDrawingComponent::XsetOperatingMode (int mode, int isEditable)
         return;
 
     XGUIDragableComponent::XsetOperatingMode (mode, isEditable);
-
-    if (mode == operatingModeValue)
-        removeOverlay (XControlSelectThumb::design);
-    else if (mode == designModeValue)
-        showOverlay (XControlSelectThumb::design);
+    overlays.followOperatingMode (mode);
 }
 
 void XGUIDrawingComponent::XsetSelected (bool shouldBeSelected)
@@ -56,57 +52,20 @@ void XGUIDrawingComponent::XsetSelected (bool shouldBeSelected)
     const bool changed = shouldBeSelected != XisSelected();
     XGUIDragableComponent::XsetSelected (shouldBeSelected);
 
-    if (! changed)
-        return;
-
-    if (shouldBeSelected)
-        showOverlay (XControlSelectThumb::selection);
-    else
-        removeOverlay (XControlSelectThumb::selection);
+    if (changed)
+        overlays.followSelection (shouldBeSelected);
 }
 
 //==============================================================================
-std::unique_ptr<XControlSelectThumb>& XGUIDrawingComponent::overlayOf (int kind)
-{
-    return kind == XControlSelectThumb::selection ? selectionOverlay : designOverlay;
-}
-
-void XGUIDrawingComponent::showOverlay (int kind)
-{
-    auto& overlay = overlayOf (kind);
-
-    if (overlay == nullptr)
-        overlay = std::make_unique<XControlSelectThumb> (kind, *this);
-
-    overlay->XsetOverlaySize (getWidth(), getHeight());
-
-    if (overlay->getParentComponent() != this)
-        addChildComponent (*overlay);
-
-    overlay->setVisible (true);
-    overlay->toFront (false);
-}
-
-void XGUIDrawingComponent::removeOverlay (int kind)
-{
-    if (auto& overlay = overlayOf (kind); overlay != nullptr && overlay->getParentComponent() == this)
-        removeChildComponent (overlay.get());
-}
-
 void XGUIDrawingComponent::keepOverlaysInFront()
 {
-    for (auto* overlay : { designOverlay.get(), selectionOverlay.get() })
-        if (overlay != nullptr && overlay->getParentComponent() == this)
-            overlay->toFront (false);
+    overlays.bringToFront (XControlSelectThumb::design);
+    overlays.bringToFront (XControlSelectThumb::selection);
 }
 
 XControlSelectThumb* XGUIDrawingComponent::getShownOverlay (int kind) const
 {
-    for (auto* overlay : { selectionOverlay.get(), designOverlay.get() })
-        if (overlay != nullptr && overlay->getKind() == kind && overlay->getParentComponent() == this && overlay->isVisible())
-            return overlay;
-
-    return nullptr;
+    return overlays.getShown (kind);
 }
 
 //==============================================================================
@@ -152,7 +111,5 @@ void XGUIDrawingComponent::paint (juce::Graphics& g)
 
 void XGUIDrawingComponent::resized()
 {
-    for (auto* overlay : { selectionOverlay.get(), designOverlay.get() })
-        if (overlay != nullptr)
-            overlay->XsetOverlaySize (getWidth(), getHeight());
+    overlays.fitToOwner();
 }

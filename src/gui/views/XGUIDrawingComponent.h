@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/canvas/XGUIDragableComponent.h"
-#include "gui/views/XControlSelectThumb.h"
+#include "gui/views/ControlOverlays.h"
 
 #include <memory>
 
@@ -63,11 +63,7 @@ protected:
     void keepOverlaysInFront();
 
 private:
-    std::unique_ptr<XControlSelectThumb>& overlayOf (int kind);
-    void showOverlay (int kind);
-    void removeOverlay (int kind);
-
-    std::unique_ptr<XControlSelectThumb> selectionOverlay, designOverlay;
+    ControlOverlays overlays { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XGUIDrawingComponent)
 };

@@ -7,6 +7,7 @@
 
 #include "containers/XSystemComponent.h"
 #include "gui/canvas/NamedPicture.h"
+#include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/canvas/XGUISystemComponent.h"
 #include "model/XModuleConnectivityComponent.h"
@@ -90,7 +91,7 @@ namespace
 //==============================================================================
 TEST_F (GUISystemComponent, IsAGreyBoxOfAtLeast80By60ThatItsPinsMayEnlargeUpTo300By500)
 {
-    auto& small = show (amplifierType, 1);
+    auto& small = show (playerType, 1);
 
     EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (20, 20, 80, 60)) << "a 10 x 10 model is raised to the floor";
     EXPECT_EQ (model->getWidth(), 80);
@@ -99,9 +100,12 @@ TEST_F (GUISystemComponent, IsAGreyBoxOfAtLeast80By60ThatItsPinsMayEnlargeUpTo30
     const auto body = small.createComponentSnapshot (small.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (body.getPixelAt (40, 55), juce::Colour (0xFF808080));
 
-    // Eight channels: 8 pins of pitch 10 and the 35-pixel margin need 130 pixels.
+    EXPECT_EQ (show (amplifierType, 1).getHeight(), 70) << "one pin below the tall icon: 45 + 10 + 15";
+
+    // Eight channels: 8 pins of pitch 10 below the 24-pixel icon (drawn from
+    // y 18, then a 3-pixel gap) need 45 + 8 x 10 + 15 pixels.
     auto& tall = show (amplifierType, 8);
-    EXPECT_EQ (tall.getHeight(), 130);
+    EXPECT_EQ (tall.getHeight(), 140);
     EXPECT_EQ (tall.getWidth(), 80);
 
     tall.XsetComponentSize (1000, 1000);
@@ -111,7 +115,7 @@ TEST_F (GUISystemComponent, IsAGreyBoxOfAtLeast80By60ThatItsPinsMayEnlargeUpTo30
     EXPECT_EQ (widthRoom, 300 - 1000);
     EXPECT_EQ (heightRoom, 500 - 1000);
     EXPECT_EQ (widthShrink, 80 - 1000);
-    EXPECT_EQ (heightShrink, 130 - 1000);
+    EXPECT_EQ (heightShrink, 140 - 1000);
 }
 
 TEST_F (GUISystemComponent, ShowsTheIconOfItsDefinitionWhenTheResourceExists)
@@ -124,6 +128,28 @@ TEST_F (GUISystemComponent, ShowsTheIconOfItsDefinitionWhenTheResourceExists)
     EXPECT_EQ (amplifier.getPicture().getHeight(), expected.getHeight());
 
     EXPECT_FALSE (show (playerType, 1).getPicture().isValid());
+}
+
+TEST_F (GUISystemComponent, PinsStartBelowATallIconAndAtTheUsualMarginWithoutOne)
+{
+    const auto firstPinTop = [] (XGUISystemComponent& view)
+    {
+        int top = 10000;
+
+        for (auto* child : view.getChildren())
+            if (dynamic_cast<XGUIIO*> (child) != nullptr)
+                top = juce::jmin (top, child->getY());
+
+        return top;
+    };
+
+    auto& amplifier = show (amplifierType, 2);
+    const int iconBottom = 18 + amplifier.getPicture().getHeight();
+    ASSERT_GT (amplifier.getPicture().getHeight(), 15);
+    EXPECT_GE (firstPinTop (amplifier), iconBottom);
+
+    auto& player = show (playerType, 2);
+    EXPECT_EQ (firstPinTop (player), 35) << "no icon: the plate's margin";
 }
 
 TEST_F (GUISystemComponent, OffersCopyDeleteAndTheStackingMovesOnlyInDesignModeWhileEditable)
