@@ -1,6 +1,7 @@
 #include "gui/editors/XEditorClasses.h"
 
 #include "containers/XBaseContainer.h"
+#include "gui/editors/XControlSchematicEditor.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "model/XObjectClassRegistry.h"
@@ -22,4 +23,5 @@ void XregisterEditorClasses()
 {
     registerEditorClass<XProjectEditor> ("XProjectEditor");
     registerEditorClass<XSchematicEditor> ("XSchematicEditor");
+    registerEditorClass<XControlSchematicEditor> ("XControlSchematicEditor");
 }
