@@ -1,4 +1,5 @@
 #include "ScreenshotRegistry.h"
+#include "XComponentTestObjects.h"
 #include "XScopedShippedDefinitions.h"
 
 #include "compile/XCompileClasses.h"
@@ -14,17 +15,18 @@
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/views/XSystemViewClasses.h"
+#include "model/XNamedComponent.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
 #include "schematic/XSchematicClasses.h"
 
 namespace
 {
-    /** A project with one 2U rack DSP device (and its default schematic), shown in a document editor. */
+    /** A project, with one 2U rack DSP device (and its default schematic) when asked, shown in a document editor. */
     class DocumentSheet final : public juce::Component
     {
     public:
-        DocumentSheet()
+        explicit DocumentSheet (bool withRackDevice)
         {
             registerClassesOnce();
             XGUIStyle::XbuildSharedResources();
@@ -35,6 +37,9 @@ namespace
             project->XsetDocumentTitle ("System view");
             project->XsetDocumentNumber ("HH-001");
             project->XsetDocumentDate ("14/12/2026");
+
+            if (! withRackDevice)
+                return;
 
             if (auto created = createObjectAs<XDravikDSPDevice> (701008, project.get()))
             {
@@ -63,6 +68,22 @@ namespace
             editor->setBounds (bounds);
             addAndMakeVisible (*editor);
             editor->XinstantiateContainerGUIComponent();
+        }
+
+        /** The sheet takes the editor's size, which follows the document's. */
+        void fitToEditor()      { setSize (editor->getWidth(), editor->getHeight()); }
+
+        /** A system component of the shipped library, placed by the project editor as a drop would. */
+        void dropSystemComponent (XProjectEditor& projectEditor, int typeID, const juce::String& name, juce::Point<int> at)
+        {
+            auto created = XBaseObject::XcreateObject (typeID, project.get());
+
+            if (auto* component = dynamic_cast<XNamedComponent*> (created.get()))
+            {
+                component->XsetName (name);
+                component->setPosition (at.x, at.y);
+                projectEditor.XdropOrPasteComponentToContainer (created);
+            }
         }
 
         XSchematicContainer* findSchematic() const
@@ -105,15 +126,21 @@ namespace
     /** The system view of a project with one device, the title block in the bottom right corner. */
     const ScreenshotRegistration projectEditor ("editors_project_editor", []
     {
-        auto sheet = std::make_unique<DocumentSheet>();
-        sheet->show (std::make_unique<XProjectEditor> (sheet->project.get()), { 0, 0, 800, 520 });
+        auto sheet = std::make_unique<DocumentSheet> (false);
+        auto editor = std::make_unique<XProjectEditor> (sheet->project.get());
+        auto& projectEditor = *editor;
+        sheet->show (std::move (editor), { 0, 0, 800, 520 });
+        sheet->dropSystemComponent (projectEditor, 70002, "Microphone", { 40, 60 });
+        sheet->dropSystemComponent (projectEditor, 70001, "Amplifier", { 260, 60 });
+        sheet->dropSystemComponent (projectEditor, 70000, "Speaker", { 480, 60 });
+        sheet->fitToEditor();
         return sheet;
     });
 
     /** The default schematic of a 2U rack DSP device, with its cards, and its title block. */
     const ScreenshotRegistration schematicEditor ("editors_schematic_editor", []
     {
-        auto sheet = std::make_unique<DocumentSheet>();
+        auto sheet = std::make_unique<DocumentSheet> (true);
 
         if (auto* schematic = sheet->findSchematic())
         {
