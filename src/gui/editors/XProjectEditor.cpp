@@ -178,7 +178,7 @@ void XProjectEditor::itemDropped (const SourceDetails& details)
     auto* placed = placeDroppedObject (std::move (object), *definition, details.localPosition);
     auto* rackDefinition = dynamic_cast<XDravikDeviceDefinition*> (definition);
 
-    if (dynamic_cast<XDravikDevice*> (placed) != nullptr && rackDefinition->XareCardSlotsConfigurable())
+    if (dynamic_cast<XDravikDevice*> (placed) != nullptr && rackDefinition != nullptr && rackDefinition->XareCardSlotsConfigurable())
         openCardConfiguration (*placed);
 }
 
