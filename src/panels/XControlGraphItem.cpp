@@ -9,7 +9,7 @@ namespace Attributes = XObjectXMLNames::Attributes;
 namespace
 {
     // Which parameters each graph type has, and which fixed indexes it sets.
-    constexpr bool hasParameter[XControlGraphItem::numGraphTypes][XControlGraphItem::numParameters] =
+    constexpr bool parameterTable[XControlGraphItem::numGraphTypes][XControlGraphItem::numParameters] =
     {
         // gain freq  band   slope  angle  bypass type
         { true,  true,  true,  false, false, true,  false },
@@ -60,6 +60,12 @@ void XControlGraphItem::readParameter (const juce::XmlElement& element, Paramete
     parameters[(size_t) parameter] = (juce::int16) XDefinitionAttributes::XreadInteger (element, key, -1);
 }
 
+bool XControlGraphItem::hasParameter (int type, Parameter parameter) noexcept
+{
+    return type >= 0 && type < numGraphTypes && parameter >= 0 && parameter < numParameters
+        && parameterTable[type][parameter];
+}
+
 bool XControlGraphItem::XloadGraphItem (const juce::XmlElement& element)
 {
     using XDefinitionAttributes::XreadInteger;
@@ -77,7 +83,7 @@ bool XControlGraphItem::XloadGraphItem (const juce::XmlElement& element)
     graphType = type;
 
     for (int p = 0; p < numParameters; ++p)
-        if (hasParameter[type][p])
+        if (parameterTable[type][p])
             readParameter (element, (Parameter) p, *parameterKeys[p]);
 
     for (int f = 0; f < numFixedIndexes; ++f)

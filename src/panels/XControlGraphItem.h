@@ -59,6 +59,9 @@ public:
 
     static constexpr int numFixedIndexes = 5;
 
+    /** Whether items of a graph type (0 to 9) have a parameter; false for other types. */
+    static bool hasParameter (int type, Parameter parameter) noexcept;
+
     int graphType = 0;
     juce::uint16 moduleComponentID = 0;
     juce::String moduleDefinitionName;

@@ -1,3 +1,4 @@
+#include "ScreenshotOperatingDisplay.h"
 #include "ScreenshotRegistry.h"
 #include "gui/canvas/CanvasDragState.h"
 #include "gui/canvas/XCanvasEditor.h"
@@ -111,27 +112,6 @@ namespace
 
     const ScreenshotRegistration controlWidgets ("views_control_widget_overlays",
                                                  [] { return std::make_unique<ControlWidgetSheet>(); });
-
-    /** The panel display the widgets of a sheet sit on: it operates them. */
-    class OperatingDisplay : public XBaseObject,
-                             public XCanvasEditor,
-                             public ControlDisplay
-    {
-    public:
-        explicit OperatingDisplay (juce::Component& canvasToUse) : canvas (canvasToUse) {}
-
-        juce::Component& getCanvasComponent() override                  { return canvas; }
-        void addCanvasChild (XGUIComponent*) override {}
-        void removeCanvasChild (XGUIComponent*) override {}
-        XBaseObject* findChildByComponentID (juce::uint16) override     { return nullptr; }
-        int getEditingMode() override                                   { return 0; }
-        int getNumSelectedComponents() override                         { return 0; }
-        void moveToDisplayPosition (XGUIComponent*, int) override {}
-        int getDisplayOperatingMode() override                          { return 1; }
-
-    private:
-        juce::Component& canvas;
-    };
 
     /** Places a widget over its model on the sheet in operating mode, with
         the control available. */

@@ -1,3 +1,4 @@
+#include "ScreenshotOperatingDisplay.h"
 #include "ScreenshotRegistry.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "gui/canvas/XGUIStyle.h"
@@ -12,27 +13,6 @@
 
 namespace
 {
-    /** The panel page the graphs sit on, operating. */
-    class GraphDisplay final : public XBaseObject,
-                               public XCanvasEditor,
-                               public ControlDisplay
-    {
-    public:
-        explicit GraphDisplay (juce::Component& canvasToUse) : canvas (canvasToUse) {}
-
-        juce::Component& getCanvasComponent() override                  { return canvas; }
-        void addCanvasChild (XGUIComponent*) override {}
-        void removeCanvasChild (XGUIComponent*) override {}
-        XBaseObject* findChildByComponentID (juce::uint16) override     { return nullptr; }
-        int getEditingMode() override                                   { return 0; }
-        int getNumSelectedComponents() override                         { return 0; }
-        void moveToDisplayPosition (XGUIComponent*, int) override {}
-        int getDisplayOperatingMode() override                          { return 1; }
-
-    private:
-        juce::Component& canvas;
-    };
-
     /** PEQ____0: gain in tenths of a dB, frequency, width in hundredths of an
         octave; XOV____0: frequency, slope, type; FIR____0: the filter's
         switches and frequencies. */
@@ -152,7 +132,7 @@ namespace
         }
 
         XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", graphModules };
-        GraphDisplay display { *this };
+        OperatingDisplay display { *this };
         juce::OwnedArray<XControlGraphComponent> models;
         juce::OwnedArray<XGUIControlGraphComponent> widgets;
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;

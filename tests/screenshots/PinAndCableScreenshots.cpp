@@ -1,3 +1,4 @@
+#include "ScreenshotCanvas.h"
 #include "ScreenshotRegistry.h"
 #include "XLinkTestObjects.h"
 #include "XScopedClassRegistration.h"
@@ -74,12 +75,11 @@ namespace
         container the links join through), their views, found by component
         identifier, and the cables the pins make on it.
     */
-    class CanvasSheet : public juce::Component,
-                        public XBaseObject,
-                        public XCanvasEditor
+    class CanvasSheet : public ScreenshotCanvas
     {
     public:
         CanvasSheet (int width, int height)
+            : ScreenshotCanvas (width, height)
         {
             static const bool classesRegistered = []
             {
@@ -88,41 +88,9 @@ namespace
                 return true;
             }();
             juce::ignoreUnused (classesRegistered);
-
-            XGUIStyle::XbuildSharedResources();
-            setSize (width, height);
         }
 
-        ~CanvasSheet() override
-        {
-            for (auto* view : views)
-                view->XhideThumbs();
-
-            views.clear();
-            XGUIStyle::XreleaseSharedResources();
-        }
-
-        void paint (juce::Graphics& g) override                          { g.fillAll (juce::Colour (0xffd8dde2)); }
-
-        juce::Component& getCanvasComponent() override                 { return *this; }
-        void addCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                addAndMakeVisible (shown);
-        }
-        void removeCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                removeChildComponent (shown);
-        }
-        XBaseObject* findChildByComponentID (juce::uint16 id) override
-        {
-            const auto found = byID.find (id);
-            return found != byID.end() ? found->second : nullptr;
-        }
-        int getEditingMode() override                                  { return 1; }
-        int getNumSelectedComponents() override                        { return 0; }
-        void moveToDisplayPosition (XGUIComponent*, int) override {}
+        ~CanvasSheet() override         { deleteViews(); }
 
     protected:
         /** A module with plain points, its labels, and its view. */
@@ -148,19 +116,7 @@ namespace
         {
             view.XsetParentObject (this);
             view.XobjectInitialize();
-            addAndMakeVisible (view);
-            byID[model.XgetComponentID()] = &view;
-            view.XrefreshFromDataModel();
-            return view;
-        }
-
-        static XGUILink* connect (XGUIConnectivityComponent& from, int out, XGUIConnectivityComponent& to, int in)
-        {
-            auto* source = dynamic_cast<XConnectivityComponent*> (from.XgetDataModel());
-            auto* destination = dynamic_cast<XConnectivityComponent*> (to.XgetDataModel());
-            source->XgetOutputPoint (out)->XcreateNewOutputLink (source->XgetComponentID(), out,
-                                                                 destination->XgetComponentID(), in);
-            return from.XgetOutputIO (out)->getOutputLinks().getLast();
+            return addView (view, model);
         }
 
         XScopedClassRegistration points { "XIO", makePlainCreator<XIO>() };
@@ -168,9 +124,6 @@ namespace
         XScopedClassRegistration modules { "XSystemComponent", makePlainCreator<XTestConnectable>() };
         XScopedClassRegistration pins { "XGUIIO", pinCreator() };
         XFakeLinkedContainer container;
-        std::map<juce::uint16, XBaseObject*> byID;
-        // The views go before the models.
-        juce::OwnedArray<XGUIConnectivityComponent> views;
     };
 
     //==============================================================================

@@ -1,3 +1,4 @@
+#include "ScreenshotCanvas.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
 #include "XLinkTestObjects.h"
@@ -62,55 +63,16 @@ namespace
 
     /** A canvas that is its own editor: the views of a schematic's modules,
         found by component identifier, and the cables their pins put on it. */
-    class SchematicSheet : public juce::Component,
-                           public XBaseObject,
-                           public XCanvasEditor
+    class SchematicSheet : public ScreenshotCanvas
     {
     public:
         SchematicSheet (int width, int height)
+            : ScreenshotCanvas (width, height, 1)
         {
             registerClasses();
-            XGUIStyle::XbuildSharedResources();
-            setSize (width, height);
         }
-
-        ~SchematicSheet() override
-        {
-            XGUIStyle::XreleaseSharedResources();
-        }
-
-        void paint (juce::Graphics& g) override                          { g.fillAll (juce::Colour (0xffd8dde2)); }
-
-        juce::Component& getCanvasComponent() override                 { return *this; }
-        void addCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                addAndMakeVisible (shown);
-        }
-        void removeCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                removeChildComponent (shown);
-        }
-        XBaseObject* findChildByComponentID (juce::uint16 id) override
-        {
-            const auto found = byID.find (id);
-            return found != byID.end() ? found->second : nullptr;
-        }
-        int getEditingMode() override                                  { return 1; }
-        int getNumSelectedComponents() override                        { return 1; }
-        void moveToDisplayPosition (XGUIComponent*, int) override {}
 
     protected:
-        /** The subclasses hold the models: their views go first. */
-        void deleteViews()
-        {
-            for (auto* view : views)
-                view->XhideThumbs();
-
-            views.clear();
-        }
-
         /** The canvas object the factory makes for the model, placed on the sheet. */
         XGUIConnectivityComponent& show (XConnectivityComponent& model, juce::Rectangle<int> bounds,
                                          const juce::String& name)
@@ -118,24 +80,8 @@ namespace
             model.XsetName (name);
             model.setPosition (bounds.getX(), bounds.getY());
             model.setSize (bounds.getWidth(), bounds.getHeight());
-            auto* view = views.add (model.xcreateGUIComponentFromTypeID<XGUIConnectivityComponent> (this));
-            addAndMakeVisible (view);
-            byID[model.XgetComponentID()] = view;
-            view->XrefreshFromDataModel();
-            return *view;
+            return addView (*views.add (model.xcreateGUIComponentFromTypeID<XGUIConnectivityComponent> (this)), model);
         }
-
-        static XGUILink* connect (XGUIConnectivityComponent& from, int out, XGUIConnectivityComponent& to, int in)
-        {
-            auto* source = dynamic_cast<XConnectivityComponent*> (from.XgetDataModel());
-            auto* destination = dynamic_cast<XConnectivityComponent*> (to.XgetDataModel());
-            source->XgetOutputPoint (out)->XcreateNewOutputLink (source->XgetComponentID(), out,
-                                                                 destination->XgetComponentID(), in);
-            return from.XgetOutputIO (out)->getOutputLinks().getLast();
-        }
-
-        std::map<juce::uint16, XBaseObject*> byID;
-        juce::OwnedArray<XGUIConnectivityComponent> views;
     };
 
     //==============================================================================

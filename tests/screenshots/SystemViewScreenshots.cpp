@@ -1,3 +1,4 @@
+#include "ScreenshotCanvas.h"
 #include "ScreenshotRegistry.h"
 #include "XFakeDiscoveredDevice.h"
 #include "XLinkTestObjects.h"
@@ -31,12 +32,11 @@ namespace
 {
     /** A canvas that is its own editor, with system components made of real
         system-view points, their views and the cables the pins make. */
-    class SystemSheet : public juce::Component,
-                        public XBaseObject,
-                        public XCanvasEditor
+    class SystemSheet : public ScreenshotCanvas
     {
     public:
         SystemSheet (int width, int height)
+            : ScreenshotCanvas (width, height)
         {
             static const bool classesRegistered = []
             {
@@ -46,41 +46,9 @@ namespace
                 return true;
             }();
             juce::ignoreUnused (classesRegistered);
-
-            XGUIStyle::XbuildSharedResources();
-            setSize (width, height);
         }
 
-        ~SystemSheet() override
-        {
-            for (auto* view : views)
-                view->XhideThumbs();
-
-            views.clear();
-            XGUIStyle::XreleaseSharedResources();
-        }
-
-        void paint (juce::Graphics& g) override                          { g.fillAll (juce::Colour (0xffd8dde2)); }
-
-        juce::Component& getCanvasComponent() override                 { return *this; }
-        void addCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                addAndMakeVisible (shown);
-        }
-        void removeCanvasChild (XGUIComponent* object) override
-        {
-            if (auto* shown = dynamic_cast<juce::Component*> (object))
-                removeChildComponent (shown);
-        }
-        XBaseObject* findChildByComponentID (juce::uint16 id) override
-        {
-            const auto found = byID.find (id);
-            return found != byID.end() ? found->second : nullptr;
-        }
-        int getEditingMode() override                                  { return 1; }
-        int getNumSelectedComponents() override                        { return 0; }
-        void moveToDisplayPosition (XGUIComponent*, int) override {}
+        ~SystemSheet() override         { deleteViews(); }
 
     protected:
         XTestConnectable& addComponent (const juce::String& name, juce::Rectangle<int> bounds, int pointType,
@@ -112,24 +80,11 @@ namespace
             auto& view = *views.add (std::make_unique<ViewType> (&model));
             view.XsetParentObject (this);
             view.XobjectInitialize();
-            addAndMakeVisible (view);
-            byID[model.XgetComponentID()] = &view;
-            view.XrefreshFromDataModel();
-            return view;
-        }
-
-        static XGUILink* connect (XConnectivityComponent& from, int out, XConnectivityComponent& to, int in,
-                                  XGUIConnectivityComponent& fromView)
-        {
-            from.XgetOutputPoint (out)->XcreateNewOutputLink (from.XgetComponentID(), out, to.XgetComponentID(), in);
-            return fromView.XgetOutputIO (out)->getOutputLinks().getLast();
+            return addView (view, model);
         }
 
         XScopedClassRegistration modules { "XSystemComponent", makePlainCreator<XTestConnectable>() };
         XFakeLinkedContainer container;
-        std::map<juce::uint16, XBaseObject*> byID;
-        // The views go before the models.
-        juce::OwnedArray<XGUIConnectivityComponent> views;
     };
 
     //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "gui/views/GraphFirDesign.h"
 #include "panels/XControlGraphComponent.h"
+#include "panels/XControlGraphItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,20 +15,14 @@ namespace
 
     constexpr int numKinds = GraphItemResponse::numKinds;
 
-    // Which cells each kind reads: gain, frequency, bandwidth, slope, angle, bypass, type.
-    constexpr bool hasCell[numKinds][7] =
+    // The first seven cells are the item's parameters, in the same order.
+    static_assert ((int) gainCell == XControlGraphItem::gain && (int) typeCell == XControlGraphItem::filterType);
+    static_assert (numKinds == XControlGraphItem::numGraphTypes);
+
+    bool hasCell (int item, Cell cell)
     {
-        { true,  true,  true,  false, false, true,  false },
-        { true,  true,  true,  false, false, true,  false },
-        { true,  true,  true,  false, false, true,  false },
-        { false, true,  false, false, true,  true,  false },
-        { false, true,  true,  false, false, true,  false },
-        { false, true,  false, true,  false, true,  true  },
-        { false, true,  false, true,  false, true,  true  },
-        { true,  false, false, false, false, true,  false },
-        { false, false, false, false, false, false, false },
-        { false, false, false, false, false, false, false },
-    };
+        return XControlGraphItem::hasParameter (item, (XControlGraphItem::Parameter) cell);
+    }
 
     constexpr int minimumBands[numKinds] = { 1, 1, 1, 1, 1, 1, 1, 10, 1, 1 };
     constexpr int maximumBands[numKinds] = { 8, 1, 1, 1, 1, 1, 1, 31, 10, 10 };
@@ -60,7 +55,7 @@ namespace
 
     bool isBypassed (const XControlGraphComponent& control, int item, int band)
     {
-        return hasCell[item][bypassCell] && control.getCellValue (item, bypassCell, band) == 1;
+        return hasCell (item, bypassCell) && control.getCellValue (item, bypassCell, band) == 1;
     }
 
     GraphFilterSection sectionOf (int item, const GraphItemResponse::Band& b)
@@ -122,18 +117,16 @@ GraphItemResponse::Band GraphItemResponse::readBand (const XControlGraphComponen
     if (item < 0 || item >= numKinds)
         return b;
 
-    const auto& has = hasCell[item];
-
-    if (has[gainCell])
+    if (hasCell (item, gainCell))
         b.gain = control.getCellRealValue (item, gainCell, band);
 
-    if (has[frequencyCell])
+    if (hasCell (item, frequencyCell))
         b.frequency = limitedFrequency (control.getCellRealValue (item, frequencyCell, band));
 
-    if (has[bandwidthCell])
+    if (hasCell (item, bandwidthCell))
         b.bandwidth = std::clamp (control.getCellRealValue (item, bandwidthCell, band), 0.01, 4.0);
 
-    if (has[angleCell])
+    if (hasCell (item, angleCell))
     {
         b.angle = std::clamp (control.getCellRealValue (item, angleCell, band), -180.0, 180.0);
         b.frequency = limitedFrequency (b.frequency / std::tan (b.angle * 3.1416 / 360.0));

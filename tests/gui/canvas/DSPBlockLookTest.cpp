@@ -1,4 +1,5 @@
 #include "SchematicBlockTestObjects.h"
+#include "XPathInterior.h"
 
 #include "gui/canvas/XGUIDSPIO.h"
 #include "gui/canvas/XGUIDSPIOModuleComponent.h"
@@ -12,25 +13,6 @@ using namespace SchematicTestModules;
 
 namespace
 {
-    /** A point well inside the pin's outline (its neighbours 1.5 pixels away are inside too). */
-    juce::Point<int> interiorOf (const juce::Path& path)
-    {
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 15; ++x)
-            {
-                bool inside = true;
-
-                for (float dx : { -1.5f, 0.0f, 1.5f })
-                    for (float dy : { -1.5f, 0.0f, 1.5f })
-                        inside = inside && path.contains (x + 0.5f + dx, y + 0.5f + dy);
-
-                if (inside)
-                    return { x, y };
-            }
-
-        return { -1, -1 };
-    }
-
     class DSPBlockLook : public DSPBlockFixture
     {
     protected:

@@ -1,4 +1,5 @@
 #include "PinTestObjects.h"
+#include "XPathInterior.h"
 
 #include "containers/XSystemIO.h"
 #include "foundation/XEmbeddedResources.h"
@@ -14,25 +15,6 @@ namespace
         auto close = [] (int x, int y) { return std::abs (x - y) <= 3; };
         return close (a.getAlpha(), b.getAlpha()) && (a.getAlpha() == 0 || (close (a.getRed(), b.getRed())
                    && close (a.getGreen(), b.getGreen()) && close (a.getBlue(), b.getBlue())));
-    }
-
-    /** A point well inside the path (its neighbours 1.5 pixels away are inside too). */
-    juce::Point<int> interiorOf (const juce::Path& path)
-    {
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 15; ++x)
-            {
-                bool inside = true;
-
-                for (float dx : { -1.5f, 0.0f, 1.5f })
-                    for (float dy : { -1.5f, 0.0f, 1.5f })
-                        inside = inside && path.contains (x + 0.5f + dx, y + 0.5f + dy);
-
-                if (inside)
-                    return { x, y };
-            }
-
-        return { -1, -1 };
     }
 
     class GUISystemPins : public XPinFixture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XMenuLines.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "gui/canvas/XCanvasEditor.h"
@@ -248,41 +249,3 @@ inline bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3)
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
-/** A menu as lines: "id text", with " (off)" when disabled and " (ticked)"
-    when ticked; "---" for a separator; "[text]" for a submenu, whose lines
-    follow indented by two blanks. */
-inline juce::StringArray describeMenu (const juce::PopupMenu& menu, const juce::String& indent = {})
-{
-    juce::StringArray lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-        {
-            lines.add (indent + "---");
-        }
-        else if (item.subMenu != nullptr)
-        {
-            lines.add (indent + "[" + item.text + "]");
-            lines.addArray (describeMenu (*item.subMenu, indent + "  "));
-        }
-        else
-        {
-            lines.add (indent + juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)")
-                       + (item.isTicked ? " (ticked)" : ""));
-        }
-    }
-
-    return lines;
-}
-
-namespace juce
-{
-    /** Failure messages show a journal as its lines. */
-    inline void PrintTo (const StringArray& lines, std::ostream* os)
-    {
-        *os << "{ " << lines.joinIntoString (" | ") << " }";
-    }
-}
