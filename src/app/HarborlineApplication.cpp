@@ -9,6 +9,7 @@
 #include "devices/XDeviceClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/canvas/XCanvasClasses.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/widgets/XLookAndFeel.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
@@ -49,6 +50,7 @@ void HarborlineApplication::initialise (const juce::String&)
     XregisterDeviceClasses();
     XregisterProxyClasses();
     XregisterDanteClasses();
+    XregisterEditorClasses();
 
     // The generic DSP service builds and reads its messages through the third-party engine.
     registerGenericMessageEngine();

@@ -291,6 +291,25 @@ TEST (SchematicContainer, AddingAModuleGivesItTheFamilyAndWidensTheCanvas)
     EXPECT_TRUE (schematic->isResourceDirty()) << "the schematic listens to its modules";
 }
 
+TEST (SchematicContainer, ModuleBroughtBackByUndoIsHeardAgain)
+{
+    XSchematicFixture fixture;
+    auto schematic = fixture.loadSchematic (M::rackSchematic());
+    ASSERT_NE (schematic, nullptr);
+    auto module = createObjectAs<XDSPCompilableComponent> (mixer, schematic.get());
+    ASSERT_NE (module, nullptr);
+    auto* added = module.get();
+    schematic->XaddChild (std::move (module));
+
+    schematic->XremoveChild (added);
+    schematic->XperformUndoAction();
+    ASSERT_EQ (schematic->XgetChildCount(), 1);
+
+    schematic->setResourceDirty (false);
+    added->XreConstructIOPointsFromDefinition();
+    EXPECT_TRUE (schematic->isResourceDirty()) << "the restored module still tells the schematic";
+}
+
 TEST (SchematicContainer, RemovingAModuleFirstRemovesItsPresets)
 {
     XSchematicFixture fixture;

@@ -145,6 +145,7 @@ public:
     const XGUIRectangle& getRubberBand() const noexcept         { return rubberBand; }
 
     void setPageFrame (bool shouldDraw)                         { pageFrame = shouldDraw; repaint(); }
+    bool isPageFrameShown() const noexcept                      { return pageFrame; }
     void setSwipeMode (bool shouldSwipe) noexcept               { swipeMode = shouldSwipe; }
     void setLinksShown (bool shouldShow) noexcept               { linksShown = shouldShow; }
     void setTransparentGrid (bool transparent)                  { transparentGrid = transparent; repaint(); }

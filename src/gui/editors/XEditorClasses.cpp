@@ -1,0 +1,27 @@
+#include "gui/editors/XEditorClasses.h"
+
+#include "containers/XBaseContainer.h"
+#include "gui/editors/XControlSchematicEditor.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/editors/XSchematicEditor.h"
+#include "model/XObjectClassRegistry.h"
+
+namespace
+{
+    template <typename EditorClass>
+    void registerEditorClass (const char* className)
+    {
+        XObjectClassRegistry::XregisterClass (className, [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+        {
+            auto* container = dynamic_cast<XBaseContainer*> (static_cast<XBaseObject*> (context));
+            return container != nullptr ? std::make_unique<EditorClass> (container) : nullptr;
+        });
+    }
+}
+
+void XregisterEditorClasses()
+{
+    registerEditorClass<XProjectEditor> ("XProjectEditor");
+    registerEditorClass<XSchematicEditor> ("XSchematicEditor");
+    registerEditorClass<XControlSchematicEditor> ("XControlSchematicEditor");
+}
