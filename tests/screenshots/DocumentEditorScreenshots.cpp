@@ -11,7 +11,9 @@
 #include "devices/XDravikDSPDevice.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XEditorClipboard.h"
+#include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/views/XSystemViewClasses.h"
@@ -58,6 +60,9 @@ namespace
             project.reset();
             XMouseMoveEventFilter::XdeleteInstance();
             XEditorClipboard::getInstance().XclearClipboard();
+            // The editor made the side panels; they must go before the GUI shuts down.
+            XObjectPropertyPanel::XdeleteInstance();
+            XComponentSelectionPanel::XdeleteInstance();
             XGUIStyle::XreleaseSharedResources();
         }
 
