@@ -130,6 +130,14 @@ namespace XTransportTest
                 gate.signal();
         }
 
+        /** A test may end as soon as the log shows a message, while its
+            delivery is still recording: wait for deliveries to leave. */
+        ~RecordingServerListener() override
+        {
+            gate.signal();
+            waitUntil ([this] { return inFlight.load() == 0; }, 10000);
+        }
+
         void openGate() { gate.signal(); }
 
         void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override { tcpCalls++; }
