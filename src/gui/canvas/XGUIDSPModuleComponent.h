@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/canvas/PresetSlotMenu.h"
 #include "gui/canvas/XGUIConnectivityComponent.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
@@ -46,9 +47,9 @@ public:
         resetParametersItem = 84,
         exportParametersItem = 85,
         importParametersItem = 86,
-        firstPresetItem = 200,
+        firstPresetItem = PresetSlotMenu::firstSlotItem,
         lastPresetItem = 399,
-        newPresetItem = 401
+        newPresetItem = PresetSlotMenu::newPresetItem
     };
 
     /** The result identifier of the new-preset dialog. */

@@ -5,6 +5,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
+#include "gui/canvas/PresetSlotMenu.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "schematic/XDSP3rdPartyControlList.h"
@@ -24,7 +25,6 @@ namespace
         copyParametersRow = 243,
         pasteParametersRow = 244,
         resetParametersRow = 245,
-        createNewPresetRow = 299,
         newPresetTitleRow = 307,
         newPresetPromptRow = 309,
         moveToTopRow = 438,
@@ -108,28 +108,8 @@ void XGUIDSPModuleComponent::addPresetItems (juce::PopupMenu& menu, XDSPModuleCo
     auto* presets = project != nullptr ? project->XgetPresetContainer() : nullptr;
 
     if (presets != nullptr && module.XisPresetSupported())
-    {
-        juce::PopupMenu slots;
-        bool anySlotFree = false;
-
-        for (int n = 0; n < presetSlotCount(); ++n)
-        {
-            const auto name = presets->getTableName (n);
-
-            if (name.isEmpty())
-                anySlotFree = true;
-            else
-                slots.addItem (firstPresetItem + n, "(" + juce::String (n + 1) + ") - " + name, true, module.XhasPreset (n));
-        }
-
-        if (anySlotFree)
-        {
-            slots.addSeparator();
-            slots.addItem (newPresetItem, guiText (createNewPresetRow));
-        }
-
-        menu.addSubMenu (guiText (savePresetMenuRow), slots);
-    }
+        menu.addSubMenu (guiText (savePresetMenuRow),
+                         PresetSlotMenu::build (presets, presetSlotCount(), [&] (int n) { return module.XhasPreset (n); }));
 
     const int current = project != nullptr ? currentPresetOf (*project) : noCurrentPreset;
     menu.addItem (removeFromCurrentPresetItem, guiText (removeFromCurrentPresetRow),

@@ -32,30 +32,10 @@ bool XControlSchematicEditor::XdropOrPasteComponentToContainer (std::unique_ptr<
 
 bool XControlSchematicEditor::isInterestedInDragSource (const SourceDetails& details)
 {
-    int kind = 0;
-    draggedDefinition (details, kind);
-
-    return isEditable() && isModifiable()
-        && (kind == systemComponentKind || kind == blockKind || kind == presetDropKind);
+    return acceptsSchematicDrop (details, blockKind);
 }
 
 void XControlSchematicEditor::itemDropped (const SourceDetails& details)
 {
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
-
-    if (! isEditable() || ! isModifiable() || container == nullptr)
-        return;
-
-    int kind = 0;
-    auto* definition = draggedDefinition (details, kind);
-    std::unique_ptr<XBaseObject> object;
-
-    // Control-logic blocks are described by the DSP module definition class too.
-    if (kind == blockKind && dynamic_cast<XDSPModuleDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
-    else if (kind == systemComponentKind && dynamic_cast<XSystemComponentDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
-
-    if (object != nullptr)
-        placeDroppedObject (std::move (object), *definition, details.localPosition);
+    dropSchematicObject (details, blockKind);
 }

@@ -7,6 +7,8 @@
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XDragAndDropData.h"
 #include "foundation/XGridSnapping.h"
+#include "model/XConnectivityObjectDefinition.h"
+#include "model/XDSPModuleDefinition.h"
 #include "model/XNamedComponent.h"
 #include "model/XSizableComponent.h"
 #include "model/XObjectDefinition.h"
@@ -22,6 +24,10 @@ namespace
     constexpr int firstRowOffset = 120;
     constexpr int rowStep = 20;
     constexpr int rowHeight = 15;
+
+    // Library drag kinds every schematic editor takes.
+    constexpr int systemComponentDragKind = 2;
+    constexpr int presetDragKind = 8;
 
     const juce::String& guiText (int row)   { return XTextLookup::XgetInstance().XgetGUIText (row); }
 }
@@ -102,6 +108,35 @@ XObjectDefinition* XDocumentEditor::draggedDefinition (const SourceDetails& deta
     auto* data = XDragAndDropData::fromDescription (details.description);
     kind = data != nullptr ? data->XgetKind() : XDragAndDropData::notDroppable;
     return data != nullptr ? static_cast<XObjectDefinition*> (data->XgetObject()) : nullptr;
+}
+
+bool XDocumentEditor::acceptsSchematicDrop (const SourceDetails& details, int blockDragKind) const
+{
+    int kind = 0;
+    draggedDefinition (details, kind);
+
+    return isEditable() && isModifiable()
+        && (kind == systemComponentDragKind || kind == blockDragKind || kind == presetDragKind);
+}
+
+void XDocumentEditor::dropSchematicObject (const SourceDetails& details, int blockDragKind)
+{
+    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+
+    if (! isEditable() || ! isModifiable() || container == nullptr)
+        return;
+
+    int kind = 0;
+    auto* definition = draggedDefinition (details, kind);
+    std::unique_ptr<XBaseObject> object;
+
+    if (kind == blockDragKind && dynamic_cast<XDSPModuleDefinition*> (definition) != nullptr)
+        object = XBaseObject::XcreateObject (definition->XgetID(), container);
+    else if (kind == systemComponentDragKind && dynamic_cast<XSystemComponentDefinition*> (definition) != nullptr)
+        object = XBaseObject::XcreateObject (definition->XgetID(), container);
+
+    if (object != nullptr)
+        placeDroppedObject (std::move (object), *definition, details.localPosition);
 }
 
 XBaseObject* XDocumentEditor::placeDroppedObject (std::unique_ptr<XBaseObject> object, const XObjectDefinition& definition,

@@ -90,6 +90,16 @@ protected:
     XBaseObject* placeDroppedObject (std::unique_ptr<XBaseObject> object, const XObjectDefinition& definition,
                                      juce::Point<int> at);
 
+    /** What the schematic editors take from the library while editable and
+        modifiable: blocks of their own drag kind, system components (2) and
+        presets (8). */
+    bool acceptsSchematicDrop (const SourceDetails& details, int blockDragKind) const;
+
+    /** Makes and places the block (a DSP module definition, which describes
+        control-logic blocks too) or the system component a schematic drop
+        carries; other drops place nothing. */
+    void dropSchematicObject (const SourceDetails& details, int blockDragKind);
+
 private:
     juce::Rectangle<int> getSheetArea() const;
     void paintTitleBlock (juce::Graphics& g, juce::Rectangle<int> block) const;

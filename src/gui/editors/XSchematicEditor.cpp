@@ -237,29 +237,10 @@ bool XSchematicEditor::acceptsCardSlot (int slot, const juce::var& value)
 //==============================================================================
 bool XSchematicEditor::isInterestedInDragSource (const SourceDetails& details)
 {
-    int kind = 0;
-    draggedDefinition (details, kind);
-
-    return isEditable() && isModifiable()
-        && (kind == systemComponentKind || kind == moduleKind || kind == presetDropKind);
+    return acceptsSchematicDrop (details, moduleKind);
 }
 
 void XSchematicEditor::itemDropped (const SourceDetails& details)
 {
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
-
-    if (! isEditable() || ! isModifiable() || container == nullptr)
-        return;
-
-    int kind = 0;
-    auto* definition = draggedDefinition (details, kind);
-    std::unique_ptr<XBaseObject> object;
-
-    if (kind == moduleKind && dynamic_cast<XDSPModuleDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
-    else if (kind == systemComponentKind && dynamic_cast<XSystemComponentDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
-
-    if (object != nullptr)
-        placeDroppedObject (std::move (object), *definition, details.localPosition);
+    dropSchematicObject (details, moduleKind);
 }

@@ -3,6 +3,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XMessageBoxPresenter.h"
+#include "gui/canvas/PresetSlotMenu.h"
 #include "text/XTextTables.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
 #include "gui/views/ControlDisplay.h"
@@ -25,9 +26,9 @@ namespace
         removeNameItem = 98,
         targetStringItem = 100,
         precisionItem = 101,
-        firstPresetItem = 200,
+        firstPresetItem = PresetSlotMenu::firstSlotItem,
         lastPresetItem = 399,
-        newPresetItem = 401
+        newPresetItem = PresetSlotMenu::newPresetItem
     };
 
     enum ResultID
@@ -45,7 +46,6 @@ namespace
         deleteRow = 89,
         removeFromCurrentPresetRow = 242,
         savePresetMenuRow = 247,
-        createNewPresetRow = 299,
         newPresetTitleRow = 307,
         newPresetPromptRow = 309,
         moveToTopRow = 438,
@@ -115,28 +115,9 @@ void XGUIControlComponent::addOperatingItems (juce::PopupMenu& menu, XControlBas
 
 void XGUIControlComponent::addPresetItems (juce::PopupMenu& menu, XControlBaseComponent& control, XProjectContainer& project)
 {
-    auto* presets = project.XgetPresetContainer();
-    juce::PopupMenu slots;
-    bool anySlotFree = false;
-
-    for (int i = 0; i < presetSlotCount (control); ++i)
-    {
-        const auto name = presets != nullptr ? presets->getTableName (i) : juce::String();
-
-        if (name.isEmpty())
-            anySlotFree = true;
-        else
-            slots.addItem (firstPresetItem + i, "(" + juce::String (i + 1) + ") - " + name, true,
-                           control.XisParameterInPreset (i));
-    }
-
-    if (anySlotFree)
-    {
-        slots.addSeparator();
-        slots.addItem (newPresetItem, guiText (createNewPresetRow));
-    }
-
-    menu.addSubMenu (guiText (savePresetMenuRow), slots);
+    menu.addSubMenu (guiText (savePresetMenuRow),
+                     PresetSlotMenu::build (project.XgetPresetContainer(), presetSlotCount (control),
+                                            [&] (int n) { return control.XisParameterInPreset (n); }));
 
     const auto current = currentPresetOf (project);
     menu.addItem (removeFromCurrentPresetItem, guiText (removeFromCurrentPresetRow),

@@ -8,6 +8,7 @@
 #include "devices/XHalvoranDevice.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
+#include "gui/canvas/PresetSlotMenu.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
 #include "text/XTextTables.h"
 
@@ -23,7 +24,6 @@ namespace
         importFromFileRow = 248,
         importFromPhysicalDeviceRow = 249,
         exportToFileRow = 250,
-        createNewPresetRow = 299,
         newPresetTitleRow = 307,
         newPresetPromptRow = 309,
         copyToPresetMenuRow = 311,
@@ -126,28 +126,8 @@ void XHalvoranDeviceGUIComponent::addPresetItems (juce::PopupMenu& menu, XDSPBas
     auto* presets = project != nullptr ? project->XgetPresetContainer() : nullptr;
 
     if (presets != nullptr)
-    {
-        juce::PopupMenu slots;
-        bool anySlotFree = false;
-
-        for (int n = 0; n < presetSlotCount(); ++n)
-        {
-            const auto name = presets->getTableName (n);
-
-            if (name.isEmpty())
-                anySlotFree = true;
-            else
-                slots.addItem (firstPresetItem + n, "(" + juce::String (n + 1) + ") - " + name, true, dsp.XhasModulePreset (n));
-        }
-
-        if (anySlotFree)
-        {
-            slots.addSeparator();
-            slots.addItem (newPresetItem, guiText (createNewPresetRow));
-        }
-
-        menu.addSubMenu (guiText (copyToPresetMenuRow), slots);
-    }
+        menu.addSubMenu (guiText (copyToPresetMenuRow),
+                         PresetSlotMenu::build (presets, presetSlotCount(), [&] (int n) { return dsp.XhasModulePreset (n); }));
 
     const int current = currentPreset();
     menu.addItem (removeFromCurrentPresetItem, guiText (removeFromCurrentPresetRow),

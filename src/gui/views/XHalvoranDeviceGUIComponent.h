@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/canvas/PresetSlotMenu.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
@@ -44,8 +45,8 @@ public:
         importDesignFromFileItem = 53,
         importFromPhysicalDeviceItem = 54,
         exportDesignToFileItem = 55,
-        firstPresetItem = 200,
-        newPresetItem = 401
+        firstPresetItem = PresetSlotMenu::firstSlotItem,
+        newPresetItem = PresetSlotMenu::newPresetItem
     };
 
     /** The result ids of the dialogs it launches. */
