@@ -1,11 +1,15 @@
 #include "gui/canvas/PresetSlotMenu.h"
 
 #include "containers/XProjectPresetContainer.h"
+#include "gui/canvas/XCanvasDialogLauncher.h"
+#include "gui/widgets/XModalDialogResultListener.h"
 #include "text/XTextTables.h"
 
 namespace
 {
     constexpr int createNewPresetRow = 299;
+    constexpr int newPresetTitleRow = 307;
+    constexpr int newPresetPromptRow = 309;
 }
 
 juce::PopupMenu PresetSlotMenu::build (const XProjectPresetContainer* presets, int slotCount,
@@ -31,4 +35,19 @@ juce::PopupMenu PresetSlotMenu::build (const XProjectPresetContainer* presets, i
     }
 
     return slots;
+}
+
+void PresetSlotMenu::openNewPresetDialog (XModalDialogResultListener& listener, XProjectPresetContainer& presets,
+                                          int slotCount, int resultID)
+{
+    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset,
+                                            XUtility::XgetGUIText (newPresetTitleRow), resultID);
+    request.subjects.add (&presets);
+    request.values.set ("slotCount", slotCount);
+    request.values.set ("prompt", XUtility::XgetGUIText (newPresetPromptRow));
+
+    XModalDialogResultListener::XaddListener (&listener);
+
+    if (! XCanvasDialogLauncher::launch (request))
+        XModalDialogResultListener::XremoveListener (&listener);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class XModalDialogResultListener;
 class XProjectPresetContainer;
 
 /**
@@ -22,4 +23,10 @@ struct PresetSlotMenu
     /** Without a preset container every slot counts as free. */
     static juce::PopupMenu build (const XProjectPresetContainer* presets, int slotCount,
                                   const std::function<bool (int slot)>& holdsValues);
+
+    /** Asks for a new preset of the slots (the item newPresetItem opens):
+        the listener is registered for the dialog's answer, which carries
+        resultID, and unregistered again when no dialog could be opened. */
+    static void openNewPresetDialog (XModalDialogResultListener& listener, XProjectPresetContainer& presets,
+                                     int slotCount, int resultID);
 };

@@ -25,8 +25,6 @@ namespace
         copyParametersRow = 243,
         pasteParametersRow = 244,
         resetParametersRow = 245,
-        newPresetTitleRow = 307,
-        newPresetPromptRow = 309,
         moveToTopRow = 438,
         moveToBackRow = 439,
         removeThirdPartyRow = 505,
@@ -283,14 +281,5 @@ void XGUIDSPModuleComponent::openNewPresetDialog()
     if (project == nullptr || project->XgetPresetContainer() == nullptr)
         return;
 
-    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset, guiText (newPresetTitleRow),
-                                            newPresetResult);
-    request.subjects.add (project->XgetPresetContainer());
-    request.values.set ("slotCount", presetSlotCount());
-    request.values.set ("prompt", guiText (newPresetPromptRow));
-
-    XModalDialogResultListener::XaddListener (this);
-
-    if (! XCanvasDialogLauncher::launch (request))
-        XModalDialogResultListener::XremoveListener (this);
+    PresetSlotMenu::openNewPresetDialog (*this, *project->XgetPresetContainer(), presetSlotCount(), newPresetResult);
 }

@@ -46,8 +46,6 @@ namespace
         deleteRow = 89,
         removeFromCurrentPresetRow = 242,
         savePresetMenuRow = 247,
-        newPresetTitleRow = 307,
-        newPresetPromptRow = 309,
         moveToTopRow = 438,
         moveToBackRow = 439,
         thirdPartyConfigTitleRow = 477,
@@ -223,16 +221,7 @@ void XGUIControlComponent::openNewPresetDialog()
     if (project == nullptr || project->XgetPresetContainer() == nullptr)
         return;
 
-    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset, guiText (newPresetTitleRow),
-                                            newPresetResult);
-    request.subjects.add (project->XgetPresetContainer());
-    request.values.set ("slotCount", presetSlotCount (control));
-    request.values.set ("prompt", guiText (newPresetPromptRow));
-
-    XModalDialogResultListener::XaddListener (this);
-
-    if (! XCanvasDialogLauncher::launch (request))
-        XModalDialogResultListener::XremoveListener (this);
+    PresetSlotMenu::openNewPresetDialog (*this, *project->XgetPresetContainer(), presetSlotCount (control), newPresetResult);
 }
 
 void XGUIControlComponent::openThirdPartyNameDialog (int resultID)

@@ -24,8 +24,6 @@ namespace
         importFromFileRow = 248,
         importFromPhysicalDeviceRow = 249,
         exportToFileRow = 250,
-        newPresetTitleRow = 307,
-        newPresetPromptRow = 309,
         copyToPresetMenuRow = 311,
         removeThirdPartyRow = 505,
         itemsRow = 506
@@ -220,16 +218,7 @@ void XHalvoranDeviceGUIComponent::openNewPresetDialog()
     if (getDSPModel() == nullptr || project == nullptr || project->XgetPresetContainer() == nullptr)
         return;
 
-    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::newPreset, guiText (newPresetTitleRow),
-                                            newPresetResult);
-    request.subjects.add (project->XgetPresetContainer());
-    request.values.set ("slotCount", presetSlotCount());
-    request.values.set ("prompt", guiText (newPresetPromptRow));
-
-    XModalDialogResultListener::XaddListener (this);
-
-    if (! XCanvasDialogLauncher::launch (request))
-        XModalDialogResultListener::XremoveListener (this);
+    PresetSlotMenu::openNewPresetDialog (*this, *project->XgetPresetContainer(), presetSlotCount(), newPresetResult);
 }
 
 void XHalvoranDeviceGUIComponent::removeFromCurrentPreset()
