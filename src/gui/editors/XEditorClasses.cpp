@@ -3,7 +3,9 @@
 #include "containers/XBaseContainer.h"
 #include "gui/editors/XControlSchematicEditor.h"
 #include "gui/editors/XProjectEditor.h"
+#include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSchematicEditor.h"
+#include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -24,4 +26,6 @@ void XregisterEditorClasses()
     registerEditorClass<XProjectEditor> ("XProjectEditor");
     registerEditorClass<XSchematicEditor> ("XSchematicEditor");
     registerEditorClass<XControlSchematicEditor> ("XControlSchematicEditor");
+    registerEditorClass<XSchedulerEditor> ("XSchedulerEditor");
+    registerEditorClass<XSM3rdPartyControlEditor> ("XSM3rdPartyControlEditor");
 }
