@@ -67,6 +67,7 @@ namespace
         XSchedulerEditor& open()
         {
             editor = std::make_unique<XSchedulerEditor> (&schedule());
+            editor->setVisible (true);
             return *editor;
         }
 
@@ -312,17 +313,19 @@ TEST_F (SchedulerEditor, SortedByDateAChangedRowMovesSortedByNameItIsOnlyRepaint
     pumpFor (20);
     EXPECT_EQ (names(), juce::StringArray ({ "Late", "Early" }));
 
-    pick (1, Table::yearColumn, 2020);
+    // Row 1's cell is reused for the entry that moves into that row: it shows that
+    // entry's year, and a pick there changes that entry, also a pick of the year
+    // just chosen for the other one.
+    auto& year = boxOf (combo (1, Table::yearColumn));
+    year.setSelectedId (2020, juce::sendNotificationSync);
     EXPECT_EQ (names(), juce::StringArray ({ "Early", "Late" })) << "the changed row moved up";
     EXPECT_EQ (early->XgetStartDateTime(), utcTime (2020, 3, 1, 9, 0));
+    EXPECT_EQ (year.getSelectedId(), 2026);
 
-    // The cell of row 1 shows the entry now in that row, and a pick there changes that
-    // entry, also a pick of the year just chosen for the other one.
-    EXPECT_EQ (boxOf (combo (1, Table::yearColumn)).getSelectedId(), 2026);
-    pick (1, Table::yearColumn, 2020);
+    year.setSelectedId (2020, juce::sendNotificationSync);
     EXPECT_EQ (late->XgetStartDateTime(), utcTime (2020, 9, 1, 9, 0));
     EXPECT_EQ (early->XgetStartDateTime(), utcTime (2020, 3, 1, 9, 0));
-    EXPECT_EQ (boxOf (combo (1, Table::yearColumn)).getSelectedId(), 2020);
+    EXPECT_EQ (year.getSelectedId(), 2020);
 }
 
 TEST_F (SchedulerEditor, RenamesAreCheckedBeforeTheContainerIsAsked)
