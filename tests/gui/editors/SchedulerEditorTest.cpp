@@ -130,8 +130,11 @@ TEST_F (SchedulerEditor, TheTableHasSixteenColumnsNoneSortable)
         EXPECT_EQ (header.getColumnWidth (id), column.minimum) << "column " << id;
     }
 
+    // A heading hears a click only on the screen.
+    editor->addToDesktop (0);
     header.mouseUp (mouseEventAt (header, { 60.0f, 5.0f }));
     EXPECT_EQ (header.getSortColumnId(), 0) << "a click on a heading sorts nothing";
+    editor->removeFromDesktop();
     header.setColumnWidth (Table::deleteColumn, 90);
     EXPECT_EQ (header.getColumnWidth (Table::deleteColumn), 40);
 
