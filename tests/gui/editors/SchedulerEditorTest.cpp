@@ -6,6 +6,7 @@
 #include "containers/XProjectScheduleComponent.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "gui/editors/ScheduleCalendar.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/widgets/XComboBoxTableComponent.h"
 
@@ -416,4 +417,19 @@ TEST (ScheduleCalendar, ReadsThePartsOfALocalTimeAsItemIDs)
     EXPECT_EQ (ScheduleCalendar::getItemId (time, ScheduleCalendar::Part::hour), 1);
     EXPECT_EQ (ScheduleCalendar::getItemId (time, ScheduleCalendar::Part::minute), 60);
     EXPECT_EQ (ScheduleCalendar::getItemId (-1, ScheduleCalendar::Part::year), 1969) << "the last second before 1970";
+}
+
+TEST_F (SchedulerEditor, TheScheduleAsksTheFactoryForThisEditor)
+{
+    XregisterEditorClasses();
+    int kind = -1;
+    juce::OwnedArray<XBaseObject> editors;
+
+    ASSERT_TRUE (schedule().XcreateObjectEditor (nullptr, kind, editors));
+    ASSERT_EQ (editors.size(), 1);
+    EXPECT_EQ (kind, XProjectScheduleContainer::editorKind);
+    EXPECT_EQ (editors[0]->XgetObjectTypeID(), XProjectScheduleContainer::schedulerEditorTypeID);
+    auto* made = dynamic_cast<XSchedulerEditor*> (editors[0]);
+    ASSERT_NE (made, nullptr);
+    EXPECT_TRUE (made->getTable().isVisible());
 }

@@ -7,6 +7,7 @@
 #include "containers/XProjectThirdPartyControlContainer.h"
 #include "gui/canvas/XGUIDragableComponent.h"
 #include "gui/editors/ThirdPartyEntryTexts.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "gui/widgets/XButtonTableComponent.h"
 #include "panels/XControlBaseComponent.h"
@@ -555,4 +556,19 @@ TEST_F (ThirdPartyControlDrops, APastedControlThatCannotBePublishedIsRefusedWith
     EXPECT_FALSE (editor->XdropOrPasteComponentToContainer (nothing));
     EXPECT_TRUE (log.hasMessage ("XSM3rdPartyControlEditor::XdropOrPasteComponentToContainer: Null object or container"));
     EXPECT_EQ (list->XgetChildCount(), 0);
+}
+
+TEST_F (ThirdPartyControlEditor, TheListAsksTheFactoryForThisEditor)
+{
+    XregisterEditorClasses();
+    add ("Gain", eqModule, 2);
+    int kind = -1;
+    juce::OwnedArray<XBaseObject> editors;
+
+    ASSERT_TRUE (list->XcreateObjectEditor (nullptr, kind, editors));
+    ASSERT_EQ (editors.size(), 1);
+    EXPECT_EQ (editors[0]->XgetObjectTypeID(), XProjectThirdPartyControlContainer::listEditorTypeID);
+    auto* made = dynamic_cast<XSM3rdPartyControlEditor*> (editors[0]);
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (made->getTable().getEntries().size(), 1);
 }
