@@ -109,14 +109,12 @@ void ListTableScreen::refreshList (bool quietly)
 }
 
 //==============================================================================
-void ListTableScreen::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool rowIsSelected)
+void ListTableScreen::paintRowBackground (juce::Graphics& g, int row, int, int, bool rowIsSelected)
 {
     if (rowIsSelected)
         g.fillAll (juce::Colour (selectedRowColour));
     else if (row % 2 == 1)
         g.fillAll (juce::Colour (oddRowColour));
-
-    juce::ignoreUnused (width, height);
 }
 
 void ListTableScreen::paintGridLines (juce::Graphics& g, int width, int height)

@@ -89,6 +89,7 @@ juce::String XSM3rdPartyControlTable::getCellText (int row, int column) const
     switch (column)
     {
         case itemColumn:            return juce::String (row + 1);
+        case nameColumn:            return entry->XgetName();
         case deviceColumn:          return project != nullptr ? project->XgetChildName (device) : juce::String();
         case moduleColumn:          return project != nullptr ? project->XgetDSPDeviceModuleName (device, module) : juce::String();
         case inputChannelColumn:
@@ -134,7 +135,7 @@ void XSM3rdPartyControlTable::paintCell (juce::Graphics& g, int row, int column,
         return;
     }
 
-    if (column == nameColumn || column == deleteColumn || column < itemColumn || column > deleteColumn)
+    if (column < itemColumn || column > dataRangeColumn)
     {
         XUtility::XlogMessage (XUtility::XlogError, "XSM3rdPartyControlTable::paintCell: Invalid Column ID");
         return;

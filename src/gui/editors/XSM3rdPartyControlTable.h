@@ -54,8 +54,8 @@ public:
 
     const juce::Array<XProjectThirdPartyControlComponent*>& getEntries() const noexcept   { return entries; }
 
-    /** The text a painted cell of a listed row shows; empty for the cells
-        that are components and for rows that are not listed. */
+    /** The text of a cell of a listed row (the name cell's is its name);
+        empty for the delete cell and for rows that are not listed. */
     juce::String getCellText (int row, int column) const;
 
     //==============================================================================

@@ -72,8 +72,9 @@ public:
 
     const juce::Array<XProjectScheduleComponent*>& getEntries() const noexcept   { return entries; }
 
-    /** The text a painted cell of a listed row shows; empty for the cells
-        that are components and for rows that are not listed. */
+    /** The text of a cell of the first four columns of a listed row (the
+        name cell's is its name); empty for the others, for rows that are not
+        listed and without a project or its presets. */
     juce::String getCellText (int row, int column) const;
 
     //==============================================================================

@@ -173,10 +173,10 @@ TEST_F (ThirdPartyControlEditor, ARowShowsWhereItsParameterLivesAndItsRanges)
     add ("Master", mixerModule, 1, noInputChannel, 0);
     open();
 
-    EXPECT_EQ (row (0), juce::StringArray ({ "1", "", "Stage Rack", "Main Mixer", "GUI row 551", "1", "Level",
+    EXPECT_EQ (row (0), juce::StringArray ({ "1", "Master", "Stage Rack", "Main Mixer", "GUI row 551", "1", "Level",
                                               "-60dB : 0dB", "-600 : 0", "" }))
         << "no input channel reads N/A";
-    EXPECT_EQ (row (1), juce::StringArray ({ "2", "", "Stage Rack", "Input EQ", "3", "2", "Gain",
+    EXPECT_EQ (row (1), juce::StringArray ({ "2", "Stage Gain", "Stage Rack", "Input EQ", "3", "2", "Gain",
                                               "-80dB : 10.5dB", "0 : 905", "" }));
     EXPECT_EQ (row (2), juce::StringArray ({ "", "", "", "", "", "", "", "", "", "" }));
 
@@ -348,6 +348,21 @@ TEST_F (ThirdPartyControlEditor, DeleteAsksWithTheQuotedNameAndOnlyYesRemoves)
     table().XremoveListResizedListener (&listener);
 }
 
+TEST_F (ThirdPartyControlEditor, TheDeleteButtonOfTheLastRowRemovesItsEntry)
+{
+    add ("Gain", eqModule, 2);
+    add ("Level", mixerModule, 1);
+    open();
+
+    auto* cell = cellOf<XButtonTableComponent> (table(), 1, Table::deleteColumn);
+    ASSERT_NE (cell, nullptr);
+    dynamic_cast<juce::Button*> (cell->XgetCellComponent())->triggerClick();
+    pumpFor (50);
+
+    EXPECT_EQ (shownMessages(), juce::StringArray ("message row 185\"Level\".\n\nmessage row 36"));
+    EXPECT_EQ (names(), juce::StringArray ("Gain"));
+}
+
 TEST_F (ThirdPartyControlEditor, ThePaintOfAMissingRowIsLoggedAndDrawsOnlyTheGrid)
 {
     add ("Gain", eqModule, 2);
@@ -361,6 +376,9 @@ TEST_F (ThirdPartyControlEditor, ThePaintOfAMissingRowIsLoggedAndDrawsOnlyTheGri
     EXPECT_TRUE (log.hasMessage ("XSM3rdPartyControlTable::paintCell: Invalid row number"));
     EXPECT_EQ (image.getPixelAt (59, 5), juce::Colour (0xFF808080));
     EXPECT_EQ (image.getPixelAt (20, 10).getAlpha(), 0);
+
+    table().paintCell (g, 0, Table::deleteColumn, 60, 22, false);
+    EXPECT_TRUE (log.hasMessage ("XSM3rdPartyControlTable::paintCell: Invalid Column ID"));
 }
 
 TEST_F (ThirdPartyControlEditor, AnEditorOfAnotherContainerShowsNoTable)
