@@ -216,6 +216,11 @@ TEST_F (ThirdPartyControlEditor, TheTableAndTheCanvasGrowWithTheEntriesButNotBel
     EXPECT_EQ (list->XgetContainerHeight(), 400) << "two entries: the canvas stays 400 high";
     EXPECT_EQ (shown.getCanvasHeight(), 400);
 
+    // Below the table the editor is plain light grey, also once it is made editable again.
+    shown.XsetEditable (true);
+    shown.XsetModifiable (true);
+    EXPECT_EQ (shown.createComponentSnapshot ({ 500, 300, 1, 1 }).getPixelAt (0, 0), juce::Colour (0xFFEAEAEA));
+
     for (int i = 3; i <= 10; ++i)
         add ("Entry " + juce::String (i), eqModule, (juce::uint8) (10 + i));
 
