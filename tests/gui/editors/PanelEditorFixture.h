@@ -74,20 +74,7 @@ using PanelOwner = XWholeElement<XNamedComponent>;
 class PanelEditorFixture : public EditorFixture
 {
 protected:
-    PanelEditorFixture()
-    {
-        static const bool registered = []
-        {
-            XregisterSchematicClasses();
-            XregisterCompileClasses();
-            XregisterControlLogicClasses();
-            XregisterPanelClasses();
-            XregisterEditorClasses();
-            return true;
-        }();
-        juce::ignoreUnused (registered);
-        XGUIStyle::XbuildSharedResources();
-    }
+    PanelEditorFixture()                { XGUIStyle::XbuildSharedResources(); }
 
     ~PanelEditorFixture() override
     {
@@ -195,6 +182,22 @@ protected:
     static juce::String message (int row)      { return XTextLookup::XgetInstance().XgetMessageText (row); }
 
 
+    /** Before the project, which makes its control schematic through the factory. */
+    static bool registerPanelClassesOnce()
+    {
+        static const bool registered = []
+        {
+            XregisterSchematicClasses();
+            XregisterCompileClasses();
+            XregisterControlLogicClasses();
+            XregisterPanelClasses();
+            XregisterEditorClasses();
+            return true;
+        }();
+        return registered;
+    }
+
+    bool panelClassesRegistered = registerPanelClassesOnce();
     XScopedDefinitionLibraries libraries { panelEditorLibraries };
     XFakeDSPProxyManager proxies;
     XScopedClassRegistration owningDevices { "XDravikDSPDevice", makePlainCreator<PanelOwner>() };
