@@ -216,6 +216,40 @@ TEST_F (ControlPanelEditorTest, LibraryControlsMeantForRackDevicesOnlyNeedATouch
     }
 }
 
+TEST_F (ControlPanelEditorTest, ThirdPartyAndGenericControlsAreSetUpForTheirKindOnTouchCapablePanelsOnly)
+{
+    struct Case { const char* name; int kind; int sourceKind; };
+    const Case cases[] { { "3rd-party control", XControlPanelEditor::thirdPartyKind, XControlBaseComponent::thirdParty },
+                         { "generic control", XControlPanelEditor::genericKind, XControlBaseComponent::generic } };
+
+    for (const auto& c : cases)
+    {
+        for (const bool capable : { false, true })
+        {
+            presenter.shown.clear();
+            auto& panel = makePanel (capable);
+            auto& open = openPanelEditor (panel);
+            const auto drag = libraryDrag (c.kind, definitionOf (dial), { 30, 30 });
+            ASSERT_TRUE (open.isInterestedInDragSource (drag)) << c.name;
+            open.itemDropped (drag);
+
+            if (! capable)
+            {
+                EXPECT_EQ (panel.XgetChildCount(), 0) << c.name;
+                EXPECT_EQ (shownMessages(), juce::StringArray (message (226) + "\n\n    - Dial")) << c.name;
+                continue;
+            }
+
+            ASSERT_EQ (panel.XgetChildCount(), 1) << c.name;
+            int index = 0;
+            auto* control = dynamic_cast<XControlBaseComponent*> (panel.XgetNextChild (index));
+            ASSERT_NE (control, nullptr) << c.name;
+            EXPECT_EQ (control->XgetSourceKind(), c.sourceKind) << c.name;
+            EXPECT_EQ (control->getBoundParameterCount(), 1) << c.name << ": an empty identifier of its kind";
+        }
+    }
+}
+
 TEST_F (ControlPanelEditorTest, PastedRackItemsAreRefusedSilentlyByAPanelThatIsNotTouchCapable)
 {
     auto& panel = makePanel (false);
