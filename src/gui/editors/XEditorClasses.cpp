@@ -1,7 +1,11 @@
 #include "gui/editors/XEditorClasses.h"
 
 #include "containers/XBaseContainer.h"
+#include "gui/editors/XControlDisplay.h"
+#include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XControlSchematicEditor.h"
+#include "gui/editors/XMiniControlPanelEditor.h"
+#include "gui/editors/XPelmaControlPanelEditor.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSchematicEditor.h"
@@ -26,6 +30,10 @@ void XregisterEditorClasses()
     registerEditorClass<XProjectEditor> ("XProjectEditor");
     registerEditorClass<XSchematicEditor> ("XSchematicEditor");
     registerEditorClass<XControlSchematicEditor> ("XControlSchematicEditor");
+    registerEditorClass<XControlPanelEditor> ("XControlPanelEditor");
+    registerEditorClass<XMiniControlPanelEditor> ("XMiniControlPanelEditor");
+    registerEditorClass<XPelmaControlPanelEditor> ("XPelmaControlPanelEditor");
+    registerEditorClass<XControlDisplay> ("XControlDisplay");
     registerEditorClass<XSchedulerEditor> ("XSchedulerEditor");
     registerEditorClass<XSM3rdPartyControlEditor> ("XSM3rdPartyControlEditor");
 }

@@ -5,6 +5,7 @@
 #include "containers/XProjectThirdPartyControlContainer.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
+#include "gui/canvas/CanvasDragState.h"
 #include "gui/canvas/XGUIDragableComponent.h"
 #include "gui/editors/ControlPublishing.h"
 #include "gui/editors/ThirdPartyEntryTexts.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-    constexpr int controlElementsDragKind = 7;
     constexpr int entryTypeID = 78105;
     constexpr int unsupportedObjectsRow = 226;
     constexpr int notAddedRow = 227;
@@ -22,7 +22,7 @@ namespace
 }
 
 XSM3rdPartyControlEditor::XSM3rdPartyControlEditor (XBaseContainer* containerToEdit)
-    : ListTableEditor (containerToEdit, std::make_unique<XSM3rdPartyControlTable>(), controlElementsDragKind,
+    : ListTableEditor (containerToEdit, std::make_unique<XSM3rdPartyControlTable>(), CanvasDragState::componentsDragKind,
                        "XSM3rdPartyControlEditor"),
       table (static_cast<XSM3rdPartyControlTable&> (getListTable()))
 {
@@ -45,9 +45,9 @@ bool XSM3rdPartyControlEditor::isListContainer() const
 //==============================================================================
 void XSM3rdPartyControlEditor::itemDropped (const SourceDetails& details)
 {
-    auto* dragged = static_cast<juce::Array<XGUIComponent*>*> (acceptedDropObject (details));
+    const auto* dragged = CanvasDragState::findDraggedComponents (details.description);
 
-    if (dragged == nullptr)
+    if (dragged == nullptr || acceptedDropObject (details) == nullptr)
         return;
 
     beginDrop();
