@@ -100,7 +100,7 @@ bool ListTableEditor::isInterestedInDragSource (const SourceDetails& details)
     return isEditable() && isModifiable() && data != nullptr && data->XgetKind() == acceptedDragKind;
 }
 
-void* ListTableEditor::acceptedDropObject (const SourceDetails& details) const
+const XDragAndDropData* ListTableEditor::acceptedDrop (const SourceDetails& details) const
 {
     const auto* data = XDragAndDropData::fromDescription (details.description);
 
@@ -108,7 +108,7 @@ void* ListTableEditor::acceptedDropObject (const SourceDetails& details) const
         || data == nullptr || data->XgetKind() != acceptedDragKind)
         return nullptr;
 
-    return data->XgetObject();
+    return data;
 }
 
 void ListTableEditor::beginDrop()

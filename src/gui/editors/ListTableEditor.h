@@ -4,6 +4,8 @@
 #include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XEditorListResizedListener.h"
 
+class XDragAndDropData;
+
 /**
     An editor that shows its container as a list table instead of a canvas
     (the site manager's 3rd party control elements, the scheduler): the
@@ -73,8 +75,10 @@ protected:
     void beginDrop();
     void endDrop();
 
-    /** The payload's object when the drop is one the editor takes now. */
-    void* acceptedDropObject (const SourceDetails& details) const;
+    /** The drop's payload when it is one the editor takes now (editable,
+        modifiable, its container listed, a project above it, the drag kind
+        it accepts); null otherwise. */
+    const XDragAndDropData* acceptedDrop (const SourceDetails& details) const;
 
 private:
     void sizeCanvasAndTable (int width, int height);

@@ -45,9 +45,10 @@ bool XSM3rdPartyControlEditor::isListContainer() const
 //==============================================================================
 void XSM3rdPartyControlEditor::itemDropped (const SourceDetails& details)
 {
-    const auto* dragged = CanvasDragState::findDraggedComponents (details.description);
+    const auto* dragged = acceptedDrop (details) != nullptr ? CanvasDragState::findDraggedComponents (details.description)
+                                                            : nullptr;
 
-    if (dragged == nullptr || acceptedDropObject (details) == nullptr)
+    if (dragged == nullptr)
         return;
 
     beginDrop();

@@ -4,6 +4,7 @@
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectScheduleComponent.h"
 #include "containers/XProjectScheduleContainer.h"
+#include "gui/widgets/XDragAndDropData.h"
 
 namespace
 {
@@ -34,7 +35,8 @@ bool XSchedulerEditor::isListContainer() const
 
 void XSchedulerEditor::itemDropped (const SourceDetails& details)
 {
-    auto* preset = static_cast<XProjectPreset*> (acceptedDropObject (details));
+    const auto* data = acceptedDrop (details);
+    auto* preset = data != nullptr ? static_cast<XProjectPreset*> (data->XgetObject()) : nullptr;
 
     if (preset == nullptr)
         return;
