@@ -1,28 +1,15 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
 #include "app/DnsSdRegistration.h"
-#include "compile/XCompileClasses.h"
-#include "containers/XContainerClasses.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "dante/DanteControl.h"
-#include "dante/XDanteClasses.h"
-#include "devices/XDeviceClasses.h"
-#include "foundation/XSystemSettings.h"
-#include "gui/canvas/XCanvasClasses.h"
-#include "gui/editors/XEditorClasses.h"
-#include "gui/widgets/XLookAndFeel.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "proxies/XProxyClasses.h"
-#include "schematic/XSchematicClasses.h"
-#include "text/XTextTableLookup.h"
-#include "thirdparty/GenericMessageEngine.h"
+#include "app/StartUpRegistrations.h"
+#include "services/ServiceLifecycle.h"
 
 HarborlineApplication::HarborlineApplication() = default;
 
 HarborlineApplication::~HarborlineApplication()
 {
     mainWindow.reset();
+    registrations.reset();
     dnsSd.reset();
 }
 
@@ -32,31 +19,7 @@ bool HarborlineApplication::moreThanOneInstanceAllowed()          { return true;
 
 void HarborlineApplication::initialise (const juce::String&)
 {
-    // The foundation reaches the text tables and the look-and-feel only through what is registered here.
-    XTextTableLookup::XregisterWithFoundation();
-    XSystemSettings::XsetLookAndFeelFactory ([] { return std::make_unique<XLookAndFeel>(); });
-
-    // Every message box of the lower libraries goes through this one.
-    XMessageBoxPresenter::setInstance (&messageBoxPresenter);
-
-    // The factory builds only the classes their libraries have registered.
-    XregisterModelClasses();
-    XregisterContainerClasses();
-    XregisterCanvasClasses();
-    XregisterSchematicClasses();
-    XregisterCompileClasses();
-    XregisterControlLogicClasses();
-    XregisterPanelClasses();
-    XregisterDeviceClasses();
-    XregisterProxyClasses();
-    XregisterDanteClasses();
-    XregisterEditorClasses();
-
-    // The generic DSP service builds and reads its messages through the third-party engine.
-    registerGenericMessageEngine();
-
-    // The service start-up and shut-down start and stop the Dante processing through this.
-    registerDanteControl();
+    registrations = std::make_unique<StartUpRegistrations>();
 
     mainWindow = std::make_unique<ConsoleWindow>();
 
@@ -68,7 +31,11 @@ void HarborlineApplication::initialise (const juce::String&)
 void HarborlineApplication::shutdown()
 {
     mainWindow.reset();
-    XMessageBoxPresenter::setInstance (nullptr);
+
+    // At the very end, once nothing uses them: the start-up registration
+    // already made the compact service to hand it its parameter maker.
+    ServiceLifecycle::deleteServices();
+    registrations.reset();
     dnsSd.reset();
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "gui/widgets/GuiMessageBoxPresenter.h"
-
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class ConsoleWindow;
 class DnsSdRegistration;
+class StartUpRegistrations;
 
 /**
     The application object: creates the main window when the message loop
@@ -31,7 +30,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    GuiMessageBoxPresenter messageBoxPresenter;
+    std::unique_ptr<StartUpRegistrations> registrations;  // outlives the window, which uses what it registers
     std::unique_ptr<DnsSdRegistration> dnsSd;      // outlives the window, whose end stops the Dante processing
     std::unique_ptr<ConsoleWindow> mainWindow;
 
