@@ -8,7 +8,9 @@ class StartUpRegistrations;
 
 /**
     The application object: creates the main window when the message loop
-    starts and deletes it when the loop ends.
+    starts and deletes it when the loop ends. Before the window it makes the
+    start-up registrations; after the window it deletes the device services,
+    then takes the registrations back.
 
     A quit request from the platform first goes through the window's close
     path, so the Console can refuse it; only once the window is ready to quit
