@@ -367,14 +367,21 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
 
     first.release();
     const auto at = childPosition (x, y);
+    juce::Rectangle<int> bounds { at.x, at.y, juce::jmin (container->XgetContainerWidth() + 20, defaultChildSize),
+                                  juce::jmin (container->XgetContainerHeight(), defaultChildSize) };
+    double zoom = 1.0;
     auto* record = container->XgetEditingAttributesObject();
 
-    if (record == nullptr && (record = container->XgetEditingAttributes()) != nullptr)
+    if (record != nullptr)
     {
-        record->XsetPosition (at.x, at.y);
-        record->XsetSize (juce::jmin (container->XgetContainerWidth() + 20, defaultChildSize),
-                          juce::jmin (container->XgetContainerHeight(), defaultChildSize));
-        record->XsetScale (1.0);
+        bounds = { record->getX(), record->getY(), record->getWidth(), record->getHeight() };
+        zoom = record->getScale();
+    }
+    else if ((record = container->XgetEditingAttributes()) != nullptr)
+    {
+        record->XsetPosition (bounds.getX(), bounds.getY());
+        record->XsetSize (bounds.getWidth(), bounds.getHeight());
+        record->XsetScale (zoom);
     }
 
     auto child = std::make_unique<XEditorPanel> (this);
@@ -395,13 +402,9 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
     childContainers[key] = container;
     addAndMakeVisible (*panel);
 
-    if (record != nullptr)
-    {
-        panel->XsetPanelBounds (record->getX(), record->getY(), record->getWidth(), record->getHeight());
-        panel->XsetZoom ((float) record->getScale());
-        panel->XsetLayoutRecord (record);
-    }
-
+    panel->XsetPanelBounds (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    panel->XsetZoom ((float) zoom);
+    panel->XsetLayoutRecord (record);
     panel->XaddPanelListener (this);
 
     const auto context = PanelDeviceContext::forNewChild (container, editor, { getDeviceKey(), getProtocolDevice() });

@@ -12,6 +12,7 @@
 #include "gui/editors/XEditorPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
+#include "model/XModelClasses.h"
 #include "model/XNamedComponent.h"
 
 /** A container that opens a plain editor in the panel type the test gives. */
@@ -58,6 +59,7 @@ class EditorPanelFixture : public ::testing::Test
 protected:
     EditorPanelFixture()
     {
+        XregisterModelClasses();
         XEditorClipboard::getInstance().XclearClipboard();
         host.addAndMakeVisible (root);
         root.setBounds (0, 0, 904, 619);
@@ -84,6 +86,11 @@ protected:
     XFakeMessageBoxPresenter boxes;
     XPanelHost host;
     XOpenableContainer edited { 0, 2000, 1500 };
+
+    // Opened in child panels; they outlive the panels.
+    XOpenableContainer child, other;
+    XOpenableDevice device;
+
     XEditorPanel root { nullptr };
     XRecordingPanelListener climbed;
 };

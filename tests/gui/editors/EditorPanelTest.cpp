@@ -3,6 +3,7 @@
 #include "XScopedClassRegistration.h"
 #include "XSettingsSandbox.h"
 
+#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "controllogic/XControlSchematicContainer.h"
 #include "gui/editors/PanelDeviceContext.h"
@@ -13,7 +14,6 @@ using EditorPanel = EditorPanelFixture;
 
 TEST_F (EditorPanel, EditingOneContainerTwiceReshowsOneChildAndCountsTwice)
 {
-    XOpenableContainer child;
     place (child, 100, 80, "Mixer Room");
 
     root.XeditContainerRequest (5, 0, &child, 0);
@@ -33,7 +33,6 @@ TEST_F (EditorPanel, EditingOneContainerTwiceReshowsOneChildAndCountsTwice)
 
 TEST_F (EditorPanel, CloseOnlyMinimisesAndTheCountStopsAtZero)
 {
-    XOpenableContainer child;
     place (child, 100, 80, "Room");
     root.XeditContainerRequest (5, 0, &child, 0);
     auto* panel = root.getChildEditorPanel (5);
@@ -57,16 +56,15 @@ TEST_F (EditorPanel, CloseOnlyMinimisesAndTheCountStopsAtZero)
 
 TEST_F (EditorPanel, TheDiscriminatorKeepsTwoPanelsApartAndCloseRemovesBoth)
 {
-    XOpenableContainer first, second;
-    place (first, 10, 10, "A");
-    place (second, 20, 20, "B");
+    place (child, 10, 10, "A");
+    place (other, 20, 20, "B");
 
-    root.XeditContainerRequest (5, 0, &first, 0);
-    root.XeditContainerRequest (5, 1, &second, 0);
+    root.XeditContainerRequest (5, 0, &child, 0);
+    root.XeditContainerRequest (5, 1, &other, 0);
     EXPECT_NE (root.getChildEditorPanel (5), nullptr);
     EXPECT_NE (root.getChildEditorPanel (0x10005), nullptr);
 
-    root.XcloseContainerEditorRequest (5, &first);
+    root.XcloseContainerEditorRequest (5, &child);
     EXPECT_EQ (root.getChildEditorPanel (5), nullptr);
     EXPECT_EQ (root.getChildEditorPanel (0x10005), nullptr);
     EXPECT_EQ (root.getNumChildComponents(), 2);
@@ -83,10 +81,10 @@ TEST_F (EditorPanel, UnknownPanelTypesAndMissingContainersOpenNothing)
     for (const auto& c : cases)
     {
         XLogCapture log (1);
-        XOpenableContainer child (c.panelType);
-        place (child, 10, 10, "C");
+        XOpenableContainer refused (c.panelType);
+        place (refused, 10, 10, "C");
 
-        root.XeditContainerRequest (7, 0, &child, 0);
+        root.XeditContainerRequest (7, 0, &refused, 0);
         EXPECT_EQ (root.getChildEditorPanel (7), nullptr) << c.name;
         EXPECT_EQ (root.XgetOpenChildCount(), 0) << c.name;
         EXPECT_TRUE (log.hasMessage (c.logged)) << c.name;
@@ -100,7 +98,6 @@ TEST_F (EditorPanel, UnknownPanelTypesAndMissingContainersOpenNothing)
 
 TEST_F (EditorPanel, RemovingAComponentClosesItsPanelsAndAnUnknownOneIsLoggedAtLevelFour)
 {
-    XOpenableContainer child;
     place (child, 10, 10, "C");
     root.XeditContainerRequest (9, 1, &child, 0);
     ASSERT_NE (root.getChildEditorPanel (0x10009), nullptr);
@@ -167,10 +164,9 @@ TEST_F (EditorPanel, MovesInDesignModeMarkTheEditedContainerModifiedButNotOnline
 
 TEST_F (EditorPanel, OnlineADevicesChildGetsItsKeyAndEveryChildFollowsTheMode)
 {
-    XOpenableDevice device;
     place (device, 10, 10, "Dravik 1");
     device.setMappedDeviceKey (0xABCD);
-    XOpenableContainer plain;
+    auto& plain = child;
     place (plain, 50, 50, "Plain");
 
     root.XsetOnlineMode (1, 0x77, nullptr);
@@ -196,7 +192,6 @@ TEST_F (EditorPanel, OnlineADevicesChildGetsItsKeyAndEveryChildFollowsTheMode)
 
 TEST_F (EditorPanel, ActivationAndPresetChangesClimbToTheTopPanelsListeners)
 {
-    XOpenableContainer child;
     place (child, 10, 10, "C");
     root.XeditContainerRequest (3, 0, &child, 0);
     auto* panel = root.getChildEditorPanel (3);
@@ -216,11 +211,10 @@ TEST_F (EditorPanel, ActivationAndPresetChangesClimbToTheTopPanelsListeners)
 
 TEST_F (EditorPanel, TilingArrangesTheVisibleChildrenInReadingOrder)
 {
-    XOpenableContainer a, b;
-    place (a, 10, 10, "A");
-    place (b, 20, 20, "B");
-    root.XeditContainerRequest (1, 0, &a, 0);
-    root.XeditContainerRequest (2, 0, &b, 0);
+    place (child, 10, 10, "A");
+    place (other, 20, 20, "B");
+    root.XeditContainerRequest (1, 0, &child, 0);
+    root.XeditContainerRequest (2, 0, &other, 0);
     auto* first = root.getChildEditorPanel (1);
     auto* second = root.getChildEditorPanel (2);
     first->XsetPanelBounds (300, 100, 200, 100);
@@ -282,6 +276,8 @@ TEST (PanelDeviceContext, AControlSchematicTakesTheFirstRackDSPDeviceWithInforma
 {
     XSettingsSandbox sandbox;
     XFakeMessageBoxPresenter boxes;
+    XregisterModelClasses();
+    XregisterContainerClasses();
     XScopedClassRegistration rack { "XDravikDSPDevice", makePlainCreator<XRackDeviceDouble>() };
     auto project = createObjectAs<XProjectContainer> (projectTypeID);
     ASSERT_NE (project, nullptr);
