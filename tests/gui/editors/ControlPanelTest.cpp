@@ -370,3 +370,21 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
     root.XcloseDeviceControlContainerRequest (id, device);
     EXPECT_EQ (root.getDeviceControlPanel ((juce::int16) id), nullptr);
 }
+
+TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
+{
+    const auto layouts = juce::File (HARBORLINE_RESOURCES_DIR).getChildFile ("layouts")
+                             .findChildFiles (juce::File::findFiles, false, "Tavrin_*.xml");
+    ASSERT_EQ (layouts.size(), 119);
+
+    for (const auto& layout : layouts)
+    {
+        const auto resource = layout.getFileNameWithoutExtension() + "_xml";
+        XExpandableControlPanelContainer panel;
+        XLogCapture log (1);
+
+        ASSERT_TRUE (panel.XloadContainerXMLFromResource (resource)) << resource;
+        EXPECT_FALSE (controlsOf (panel).isEmpty()) << resource;
+        EXPECT_TRUE (log.getMessages().isEmpty()) << resource << ": " << log.getMessages().joinIntoString (" | ");
+    }
+}
