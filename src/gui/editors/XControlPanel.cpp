@@ -65,6 +65,8 @@ void XControlPanel::XsetEditor (XSelectableDisplay* newDisplay)
             bar->XshowZoomSlider();
         else
             bar->XhideZoomSlider();
+
+        bar->XupdateLayout();
     }
 
     getContentComponent().addAndMakeVisible (*display);

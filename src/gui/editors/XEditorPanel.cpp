@@ -97,6 +97,8 @@ void XEditorPanel::xattachEditor (XBaseEditor* newEditor)
             bar->XshowZoomSlider();
         else
             bar->XhideZoomSlider();
+
+        bar->XupdateLayout();
     }
 
     getContentComponent().addAndMakeVisible (*editor);
