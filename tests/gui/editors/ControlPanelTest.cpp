@@ -5,6 +5,8 @@
 #include "XScopedTextTables.h"
 
 #include "containers/XContainerClasses.h"
+#include "gui/canvas/XCanvasClasses.h"
+#include "gui/canvas/XGUISizableComponent.h"
 #include "containers/XExpandableControlPanelContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "gui/editors/ModuleExpansion.h"
@@ -387,4 +389,37 @@ TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
         EXPECT_FALSE (controlsOf (panel).isEmpty()) << resource;
         EXPECT_TRUE (log.getMessages().isEmpty()) << resource << ": " << log.getMessages().joinIntoString (" | ");
     }
+}
+
+TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)
+{
+    XregisterCanvasClasses();
+    auto* holding = dynamic_cast<XCompilableComponent*> (addModule (trim, 100, 100));
+    auto* other = dynamic_cast<XCompilableComponent*> (addModule (peq, 300, 100));
+    ASSERT_NE (holding, nullptr);
+    ASSERT_NE (other, nullptr);
+    ASSERT_TRUE (holding->XsetPresetValue (5, 0, 0, 0, 0, 3));
+
+    const auto viewOf = [this] (const XComponent* model) -> XGUIComponent*
+    {
+        for (auto* object : root.XgetEditor()->getCanvasChildren())
+            if (object->XgetDataModel() == model)
+                return object;
+
+        return nullptr;
+    };
+
+    ASSERT_NE (viewOf (holding), nullptr);
+    ASSERT_NE (viewOf (other), nullptr);
+
+    root.XsetPresetIndex (5);
+    EXPECT_TRUE (viewOf (holding)->isMarked());
+    EXPECT_FALSE (viewOf (other)->isMarked());
+
+    root.XsetPresetIndex (6);
+    EXPECT_FALSE (viewOf (holding)->isMarked());
+
+    root.XsetPresetIndex (5);
+    root.XsetPresetIndex (1000);
+    EXPECT_FALSE (viewOf (holding)->isMarked()) << "1000 clears";
 }
