@@ -511,7 +511,7 @@ void XBaseTitleBarPanel::resized()
     const int barHeight = XgetTitleBarHeight();
     const int width = getWidth(), height = getHeight();
 
-    scrollWindow->setBounds (insetLeft + 2, insetTop + barHeight, width - insetLeft - 4, height - insetTop - barHeight - 2);
+    scrollWindow->setBounds (2, barHeight, width - 4, height - barHeight - 2);
 
     if (titleBar != nullptr)
         titleBar->setBounds (2, 2, width - 4, barHeight);

@@ -171,9 +171,6 @@ public:
     void paint (juce::Graphics&) override;
 
 protected:
-    /** Space kept free left of and above the scroll window. */
-    void setContentInsets (int left, int top)           { insetLeft = left; insetTop = top; }
-
     /** Calls every panel listener, the last added first, re-reading the list after each call. */
     template <typename Call>
     void callPanelListeners (Call&& call)
@@ -205,7 +202,6 @@ private:
     int mode = 0;
     juce::uint64 deviceKey = 0;
     XBaseDevice* protocolDevice = nullptr;
-    int insetLeft = 0, insetTop = 0;
     bool minimised = false, active = false, maximised = false, tiled = false;
     juce::Array<XPanelListener*> panelListeners;
     XComponentEditingAttributes* layoutRecord = nullptr;
