@@ -5,6 +5,7 @@
 #include "gui/canvas/XGUISizableComponent.h"
 #include "gui/editors/PanelContentScaling.h"
 #include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XControlDisplay.h"
 #include "gui/widgets/XScrollWindow.h"
 #include "gui/widgets/XTitleBar.h"
 #include "model/XComponentEditingAttributes.h"
@@ -81,7 +82,23 @@ void XControlPanel::XsetEditor (XSelectableDisplay* newDisplay)
 //==============================================================================
 void XControlPanel::setLive (bool shouldBeLive)
 {
+    if (live == shouldBeLive)
+        return;
+
     live = shouldBeLive;
+
+    if (auto* controlDisplay = dynamic_cast<XControlDisplay*> (display))
+    {
+        controlDisplay->setActive (live);
+        controlDisplay->XapplyDSPSubscription();
+    }
+}
+
+void XControlPanel::setControlsOnline (XSelectableDisplay& page, juce::uint64 deviceKey, XBaseDevice* protocolDevice)
+{
+    if (auto* controlDisplay = dynamic_cast<XControlDisplay*> (&page))
+        controlDisplay->XsetControlsOnline ((juce::uint32) (deviceKey & 0xffffffffu), (juce::uint32) (deviceKey >> 32),
+                                            protocolDevice);
 }
 
 void XControlPanel::XupdateLiveState()
@@ -113,8 +130,24 @@ void XControlPanel::XactivatePanel (XBaseTitleBarPanel* panel)
 
 void XControlPanel::XsetOnlineMode (int newMode, juce::uint64 newKey, XBaseDevice* newDevice)
 {
+    const bool online = newMode == 1 && newKey != 0;
+
+    if (! online)
+        setLive (false);
+
     storeOnlineMode (newMode, newKey, newDevice);
-    XupdateLiveState();
+
+    if (display != nullptr)
+        setControlsOnline (*display, newMode == 1 ? newKey : 0, newDevice);
+
+    if (online)
+        XupdateLiveState();
+}
+
+void XControlPanel::XsetPresetIndex (int presetIndex)
+{
+    if (auto* controlDisplay = dynamic_cast<XControlDisplay*> (display))
+        controlDisplay->XshowPresetMembership (presetIndex);
 }
 
 void XControlPanel::XlayoutChanged()
@@ -172,6 +205,9 @@ void XMultiPageControlPanel::XsetPages (juce::Component* owner, juce::OwnedArray
         pageNames.add (names[pages.size() - 1]);
         sizePage (*page, 2, XgetTitleBarHeight() + 2);
         page->XinstantiateContainerGUIComponent();
+
+        if (auto* controlDisplay = dynamic_cast<XControlDisplay*> (page))
+            controlDisplay->XaddPageChangeListener (this);
     }
 
     ownerEditor = owner;
@@ -199,6 +235,14 @@ void XMultiPageControlPanel::XshowPageNamed (const juce::String& pageName)
             xchangePage (i);
             return;
         }
+}
+
+void XMultiPageControlPanel::XsetOnlineMode (int newMode, juce::uint64 newKey, XBaseDevice* newDevice)
+{
+    XControlPanel::XsetOnlineMode (newMode, newKey, newDevice);
+
+    for (auto* page : pages)
+        setControlsOnline (*page, newMode == 1 ? newKey : 0, newDevice);
 }
 
 void XMultiPageControlPanel::XactivatePanel (XBaseTitleBarPanel* panel)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "gui/editors/XBaseTitleBarPanel.h"
+#include "gui/editors/XControlPanelPageChangeListener.h"
 #include "gui/editors/XTopLevelPanelResizeListener.h"
 
 class XBaseObject;
+class XControlDisplay;
 class XSelectableDisplay;
 
 /**
@@ -12,8 +14,11 @@ class XSelectableDisplay;
     DSP device's resource panel. It shows one control display, which it owns
     unless told otherwise, and is opened and owned by an editor panel.
 
-    The display is live (its controls show device values) only while the
-    panel is visible up the hierarchy and online (mode 1) with a device key.
+    The display is live (its controls subscribe to device values) only while
+    the panel is visible up the hierarchy and online (mode 1) with a device
+    key; online, the controls of a control display talk to the panel's device,
+    otherwise to their design modules. The display marks the controls that
+    hold a value in the panel's preset.
     In design mode zoom and moves reach the bound layout record; a layout
     change marks the modules the panel is bound to modified, so that it is
     saved with the project. Message thread only.
@@ -44,11 +49,20 @@ public:
     void XshowPanel() override;
     void XminimisePanel() override;
     void XactivatePanel (XBaseTitleBarPanel* panel) override;
+
+    /** The control display highlights the controls kept in the preset (200: none). */
+    void XsetPresetIndex (int presetIndex) override;
+
+    /** Online with a key the controls go online for the device; otherwise offline. */
     void XsetOnlineMode (int mode, juce::uint64 deviceKey, XBaseDevice* protocolDevice) override;
 
     /** Marks the objects the expandable layout is bound to modified. */
     void XlayoutChanged() override;
     void XsetZoom (float zoom) override;
+
+protected:
+    /** The controls of a control display go online for the key (offline for 0). */
+    static void setControlsOnline (XSelectableDisplay& page, juce::uint64 deviceKey, XBaseDevice* protocolDevice);
 
 private:
     void detachDisplay();
@@ -69,6 +83,7 @@ private:
     An invalid page number is logged and changes nothing. Message thread only.
 */
 class XMultiPageControlPanel : public XControlPanel,
+                               public XControlPanelPageChangeListener,
                                public XTopLevelPanelResizeListener
 {
 public:
@@ -93,6 +108,12 @@ public:
 
     //==============================================================================
     void XactivatePanel (XBaseTitleBarPanel* panel) override;
+
+    /** The control panel's behaviour, then every page's controls follow. */
+    void XsetOnlineMode (int mode, juce::uint64 deviceKey, XBaseDevice* protocolDevice) override;
+
+    /** A page button asks for the page of its name. */
+    void XcontrolPanelPageChangeRequest (const juce::String& pageName) override   { XshowPageNamed (pageName); }
 
     /** Every page whose container is a control panel asks its protocol controls for a read. */
     void XrequestDeviceValues() override;

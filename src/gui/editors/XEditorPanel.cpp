@@ -15,6 +15,7 @@
 #include "gui/editors/PanelDeviceContext.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XControlPanel.h"
+#include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/widgets/XScrollWindow.h"
 #include "gui/widgets/XTitleBar.h"
@@ -103,12 +104,19 @@ void XEditorPanel::xattachEditor (XBaseEditor* newEditor)
 
     getContentComponent().addAndMakeVisible (*editor);
     layoutEditor (false);
+    updateEditorLive();
 }
 
 void XEditorPanel::xdetachEditor()
 {
     if (editor->getParentComponent() == &getContentComponent())
         getContentComponent().removeChildComponent (editor);
+
+    if (auto* panelEditor = dynamic_cast<XControlPanelEditor*> (editor); panelEditor != nullptr && panelEditor->isActive())
+    {
+        panelEditor->setActive (false);
+        panelEditor->XapplyDSPSubscription();
+    }
 
     editor->XclearSelection();
     editor->XremoveEditorListener (this);
@@ -166,13 +174,32 @@ void XEditorPanel::forEachChild (const std::function<void (XBaseTitleBarPanel&)>
 void XEditorPanel::XshowPanel()
 {
     XBaseTitleBarPanel::XshowPanel();
+    updateEditorLive();
     xupdateLiveChildren();
 }
 
 void XEditorPanel::XminimisePanel()
 {
     XBaseTitleBarPanel::XminimisePanel();
+    updateEditorLive();
     xupdateLiveChildren();
+}
+
+void XEditorPanel::updateEditorLive()
+{
+    auto* panelEditor = dynamic_cast<XControlPanelEditor*> (editor);
+
+    if (panelEditor == nullptr)
+        return;
+
+    auto* parent = getParentPanel();
+    const bool live = ! XisMinimised() && (parent == nullptr || parent->XisShownInHierarchy()) && getMode() == 1;
+
+    if (live != panelEditor->isActive())
+    {
+        panelEditor->setActive (live);
+        panelEditor->XapplyDSPSubscription();
+    }
 }
 
 void XEditorPanel::xupdateLiveChildren()
@@ -248,6 +275,8 @@ void XEditorPanel::XsetOnlineMode (int newMode, juce::uint64 newKey, XBaseDevice
         editor->XsetOnlineMode (newMode);
         editor->XsetEditable (newMode == 0);
     }
+
+    updateEditorLive();
 
     for (auto& entry : childEditorPanels)
     {
@@ -490,6 +519,12 @@ void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 componentID)
     XUtility::XlogMessageString (XUtility::XlogDebug,
                                  "XEditorPanel::XeditComponentRemoveRequest: component editing panel not found. ID:"
                                      + juce::String (componentID));
+}
+
+void XEditorPanel::XcontrolPanelPageChangeRequest (const juce::String& pageName)
+{
+    if (pageName == "Tavrin_MicPrePanel")
+        requestMicPrePanel();
 }
 
 void XEditorPanel::XeditorSizeChanged (int width, int height)

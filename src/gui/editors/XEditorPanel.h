@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/editors/XBaseTitleBarPanel.h"
+#include "gui/editors/XControlPanelPageChangeListener.h"
 #include "gui/editors/XEditorListener.h"
 #include "gui/editors/XPanelListener.h"
 
@@ -37,7 +38,8 @@ class XMultiPageControlPanel;
 */
 class XEditorPanel : public XBaseTitleBarPanel,
                      public XPanelListener,
-                     public XEditorListener
+                     public XEditorListener,
+                     public XControlPanelPageChangeListener
 {
 public:
     explicit XEditorPanel (XBaseTitleBarPanel* parent, int titleBarKind = plainTitleBar);
@@ -128,6 +130,10 @@ public:
     void XeditorSizeChanged (int width, int height) override;
     void XeditorDragPosition (int x, int y) override;
 
+    /** A schematic's mic/line pre page ("Tavrin_MicPrePanel") is asked for
+        again; other pages are not this panel's. */
+    void XcontrolPanelPageChangeRequest (const juce::String& pageName) override;
+
     void resized() override;
 
 protected:
@@ -139,6 +145,7 @@ private:
     void xdetachEditor();
     void layoutEditor (bool applyZoom);
     void xupdateLiveChildren();
+    void updateEditorLive();
     void applyPresetOfProject (XBaseTitleBarPanel& child);
     void markPresetMembers (int presetIndex);
 

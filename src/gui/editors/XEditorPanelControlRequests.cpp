@@ -11,6 +11,7 @@
 #include "foundation/XTextLookup.h"
 #include "gui/editors/ModuleExpansion.h"
 #include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XControlDisplay.h"
 #include "gui/editors/XControlPanel.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/widgets/XScrollWindow.h"
@@ -85,6 +86,9 @@ XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x
                 record->XsetScale (1.0);
                 record->XsetSize ((int) (canvasWidth + 4.0), (int) (canvasHeight + (double) panelChromeHeight));
             }
+
+    if (auto* controlDisplay = dynamic_cast<XControlDisplay*> (display))
+        controlDisplay->XaddPageChangeListener (this);
 
     auto panel = std::make_unique<XControlPanel> (this);
     auto* shown = panel.get();

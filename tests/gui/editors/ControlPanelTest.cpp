@@ -10,6 +10,8 @@
 #include "containers/XExpandableControlPanelContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "gui/editors/ModuleExpansion.h"
+#include "gui/editors/XControlDisplay.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XControlPanel.h"
 #include "model/XDSPParameterID.h"
 #include "panels/XControlBaseComponent.h"
@@ -90,6 +92,7 @@ protected:
         XregisterSchematicClasses();
         XregisterControlLogicClasses();
         XregisterPanelClasses();
+        XregisterEditorClasses();
     }
 
     /** A module of the definition, added to the edited schematic at (x, y). */
@@ -114,10 +117,6 @@ protected:
 
     XScopedTextTables texts;
     XScopedShippedDefinitions definitions;
-
-    // The control display of the panels is stood in for by a plain display of the container.
-    XScopedClassRegistration displays { "XControlDisplay", [] (XBaseObject*, void* subject) -> std::unique_ptr<XBaseObject>
-        { return std::make_unique<XSelectableDisplay> (dynamic_cast<XBaseContainer*> (static_cast<XBaseObject*> (subject))); } };
 };
 
 TEST_F (ControlPanels, EveryModuleOfTheSchematicOpensItsParameterPanel)
@@ -301,21 +300,30 @@ TEST_F (ControlPanels, OnlineTheDisplayIsLiveOnlyWithADeviceKeyAndWhileShown)
     auto* panel = root.getControlPanel ((juce::int16) module->XgetComponentID());
     ASSERT_NE (panel, nullptr);
 
+    auto* display = dynamic_cast<XControlDisplay*> (panel->getDisplay());
+    ASSERT_NE (display, nullptr) << "a control display";
+
     root.XsetOnlineMode (1, 0, nullptr);
     EXPECT_EQ (panel->getMode(), 1);
     EXPECT_FALSE (panel->isLive()) << "key 0, 0";
+    EXPECT_FALSE (display->isActive());
 
     root.XsetOnlineMode (1, 0x42, nullptr);
     EXPECT_EQ (panel->getDeviceKey(), 0x42u) << "a control panel takes its opener's context";
     EXPECT_TRUE (panel->isLive());
+    EXPECT_TRUE (display->isActive());
 
     root.XminimisePanel();
-    EXPECT_FALSE (panel->isLive()) << "hidden up the hierarchy";
+    EXPECT_FALSE (display->isActive()) << "hidden up the hierarchy";
     root.XshowPanel();
-    EXPECT_TRUE (panel->isLive());
+    EXPECT_TRUE (display->isActive());
 
     panel->XminimisePanel();
-    EXPECT_FALSE (panel->isLive());
+    EXPECT_FALSE (display->isActive());
+    panel->XshowPanel();
+
+    root.XsetOnlineMode (0, 0x42, nullptr);
+    EXPECT_FALSE (display->isActive()) << "design mode";
 }
 
 TEST_F (ControlPanels, MovingAModulesPanelInDesignMarksTheModuleModified)
@@ -357,8 +365,12 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
     EXPECT_EQ (panel->getDeviceKey(), 0x9999u) << "the device's context goes to its own panel";
     EXPECT_EQ (root.getDeviceKey(), 0x11u) << "and not to the panel that opened it";
 
-    panel->XshowPageNamed ("meters");
-    EXPECT_EQ (panel->getCurrentPage(), 1) << "letter case does not matter";
+    auto* firstPage = dynamic_cast<XControlDisplay*> (panel->getPage (0));
+    ASSERT_NE (firstPage, nullptr);
+    firstPage->XpageButtonClicked ("meters");
+    EXPECT_EQ (panel->getCurrentPage(), 1) << "a page button's request, letter case aside";
+    firstPage->XpageButtonClicked ("Lobby");
+    EXPECT_EQ (panel->getCurrentPage(), 1) << "an unknown page changes nothing";
     EXPECT_EQ (panel->getDisplay(), panel->getPage (1));
 
     for (const int page : { -1, 2 })
@@ -423,3 +435,4 @@ TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)
     root.XsetPresetIndex (1000);
     EXPECT_FALSE (viewOf (holding)->isMarked()) << "1000 clears";
 }
+
