@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
+#include "XScopedClassRegistration.h"
 #include "XScopedShippedDefinitions.h"
 
 #include "compile/XCompileClasses.h"
@@ -18,6 +19,10 @@
 #include "gui/editors/XEditorPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
+#include "gui/views/XGUIControlButtonComponent.h"
+#include "gui/views/XGUIControlDialComponent.h"
+#include "gui/views/XGUIControlMeterComponent.h"
+#include "gui/views/XGUIDrawingLabelComponent.h"
 #include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "gui/widgets/XTitleBar.h"
@@ -28,6 +33,15 @@
 
 namespace
 {
+    template <typename Widget>
+    XObjectClassRegistry::XCreator makeWidgetCreator()
+    {
+        return [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+        {
+            return std::make_unique<Widget> (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (context)));
+        };
+    }
+
     constexpr int rack2U = 701008, rack1U = 701001, parametricEqualiser = 1;
 
     /** A project with rack DSP devices, shown in a top-level editor panel as the main window shows it. */
@@ -111,6 +125,12 @@ namespace
         }
 
         XScopedShippedDefinitions definitions;
+
+        // The widgets of the parameter panels.
+        XScopedClassRegistration dials { "XGUIControlDialComponent", makeWidgetCreator<XGUIControlDialComponent>() };
+        XScopedClassRegistration buttons { "XGUIControlButtonComponent", makeWidgetCreator<XGUIControlButtonComponent>() };
+        XScopedClassRegistration meters { "XGUIControlMeterComponent", makeWidgetCreator<XGUIControlMeterComponent>() };
+        XScopedClassRegistration labels { "XGUIDrawingLabelComponent", makeWidgetCreator<XGUIDrawingLabelComponent>() };
     };
 
     /** The first module of the definition on the schematic, or null. */

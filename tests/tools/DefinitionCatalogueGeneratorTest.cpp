@@ -434,12 +434,13 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
         EXPECT_EQ (fileNames (layouts), (std::set<std::string> { "Tavrin_Both.xml", "Tavrin_InAnlg_0.xml", "Tavrin_Trim___0.xml" }));
 
         const auto input = XTemporaryFolder::readFile (layouts / "Tavrin_InAnlg_0.xml");
-        EXPECT_NE (input.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"InAnlg_0\" WIDTH=\"220\" HEIGHT=\"150\">"), std::string::npos) << input;
-        EXPECT_NE (input.find ("<COMPONENT DEF_ID=\"112000\" NAME=\"Gain\" X=\"150\" Y=\"10\" WIDTH=\"60\" HEIGHT=\"60\" "
-                               "MOD_DEF_NAME=\"InAnlg_0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" "
+        EXPECT_NE (input.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"InAnlg_0\" WIDTH=\"280\" HEIGHT=\"90\">"), std::string::npos) << input;
+        EXPECT_NE (input.find ("<COMPONENT DEF_ID=\"112002\" DEF_NAME=\"HorizontalSlider\" NAME=\"Gain\" X=\"150\" Y=\"10\" "
+                               "WIDTH=\"120\" HEIGHT=\"30\" COMP_COLOR=\"lightgrey\" BORDER_COLOR=\"grey\" TEXT_COLOR=\"black\" MOD_DEF_NAME=\"InAnlg_0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" "
                                "PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Horizontal\""), std::string::npos)
             << "a source's channel parameter repeats per output: " << input;
-        EXPECT_NE (input.find ("DEF_ID=\"112004\" NAME=\"Level\" X=\"150\" Y=\"80\""), std::string::npos) << "a level is a meter";
+        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\""), std::string::npos)
+            << "a level is a meter";
         EXPECT_NE (input.find ("LABEL_TEXT=\"Level\""), std::string::npos);
 
         const auto both = XTemporaryFolder::readFile (layouts / "Tavrin_Both.xml");
@@ -447,7 +448,7 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
         EXPECT_EQ (both.find ("NAME=\"Gain\""), std::string::npos) << "only the flagged parameters";
 
         const auto trim = XTemporaryFolder::readFile (layouts / "Tavrin_Trim___0.xml");
-        EXPECT_NE (trim.find ("DEF_ID=\"112005\" NAME=\"Mute\""), std::string::npos) << "on/off is a toggle: " << trim;
+        EXPECT_NE (trim.find ("DEF_ID=\"112005\" DEF_NAME=\"ToggleButton\" NAME=\"Mute\""), std::string::npos) << "on/off is a toggle: " << trim;
         EXPECT_EQ (trim.find ("PER_INPUT"), std::string::npos) << "a module parameter is not repeated";
         EXPECT_EQ (trim.find ("Block"), std::string::npos) << "byte blocks have no control";
     }

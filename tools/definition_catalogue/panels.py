@@ -15,7 +15,7 @@ empty PARAMETERS shows every parameter, a column name of the parameter tables
 only the rows that have it set; DIRECTION is the way the per-channel copies run.
 
 Each shown parameter gets its name and its control (a toggle for on/off
-values, a meter for read-only levels, else a dial), bound to the module by its
+values, a meter for read-only levels, else a slider), bound to the module by its
 definition name; a parameter repeated per channel is marked to be repeated per
 input (per output for a signal source) when the panel is expanded for a
 module. Horizontal panels give each parameter a row, its name on the left and
@@ -31,18 +31,23 @@ catalogue = None
 PANEL_LIST = "ModulePanels.list"
 PANEL_PREFIX = "Tavrin_"
 
-DIAL, TOGGLE, METER, LABEL = "112000", "112005", "112004", "112100"
+SLIDER, TOGGLE, METER, LABEL = "112002", "112005", "112004", "112100"
 COLUMNS = ["PANEL", "MODULES", "PARAMETERS", "DIRECTION"]
 DIRECTIONS = ("Horizontal", "Vertical")
 PARAMETER_TAGS = ("DSP_PARAMETER", "CTL_PARAMETER")
 
 MARGIN = 10
 LABEL_WIDTH = 140
-ROW_HEIGHT = 70
-COLUMN_WIDTH = 100
+ROW_HEIGHT = 40
+COLUMN_WIDTH = 130
 GAP = 10
-SIZES = {DIAL: (60, 60), TOGGLE: (60, 24), METER: (60, 20)}
-SLOT = 60
+DEFINITION_NAMES = {SLIDER: "HorizontalSlider", TOGGLE: "ToggleButton", METER: "HorizontalMeter"}
+SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 20)}
+SLOT = 120
+
+# Light controls with dark text, and names written straight on the panel.
+CONTROL_LOOK = [("COMP_COLOR", "lightgrey"), ("BORDER_COLOR", "grey"), ("TEXT_COLOR", "black")]
+LABEL_LOOK = [("COMP_COLOR", "transparentBlack"), ("BORDER_COLOR", "transparentBlack"), ("TEXT_COLOR", "black")]
 
 ON_OFF, BYTE_BLOCK, LEVEL = "1", "4", "1"
 
@@ -57,7 +62,7 @@ class Parameter:
         if self.values.get("VT") == ON_OFF:
             return TOGGLE
 
-        return METER if self.values.get("MODTYPE") == LEVEL and self.values.get("NO_PRESET") == "TRUE" else DIAL
+        return METER if self.values.get("MODTYPE") == LEVEL and self.values.get("NO_PRESET") == "TRUE" else SLIDER
 
     def per_channel(self):
         return self.values.get("DUPLICATE_POLICY") == "CHANNEL"
@@ -98,8 +103,9 @@ def parameters_of(definition, name, flag):
 
 def control_element(parameter, x, y, direction, source_module):
     width, height = SIZES[parameter.control()]
-    attributes = [("DEF_ID", parameter.control()), ("NAME", parameter.values.get("NAME", "")),
-                  ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height)),
+    attributes = [("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
+                  ("NAME", parameter.values.get("NAME", "")),
+                  ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height))] + CONTROL_LOOK + [
                   ("MOD_DEF_NAME", parameter.module), ("MOD_TYPE", parameter.values.get("MODTYPE", "0")),
                   ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))]
 
@@ -112,8 +118,8 @@ def control_element(parameter, x, y, direction, source_module):
 
 def label_element(parameter, x, y, width):
     return catalogue.Element("COMPONENT", [("DEF_ID", LABEL), ("X", str(x)), ("Y", str(y)),
-                                           ("WIDTH", str(width)), ("HEIGHT", "20"),
-                                           ("LABEL_TEXT", parameter.values.get("NAME", ""))])
+                                           ("WIDTH", str(width)), ("HEIGHT", "20")] + LABEL_LOOK
+                                          + [("LABEL_TEXT", parameter.values.get("NAME", ""))])
 
 
 def panel_layout(path, number, cells, modules, undrawn):
@@ -149,7 +155,7 @@ def panel_layout(path, number, cells, modules, undrawn):
 
         if direction == "Horizontal":
             y = MARGIN + i * ROW_HEIGHT
-            element.children.append(label_element(parameter, MARGIN, y + 20, LABEL_WIDTH - GAP))
+            element.children.append(label_element(parameter, MARGIN, y + 5, LABEL_WIDTH - GAP))
             element.children.append(control_element(parameter, MARGIN + LABEL_WIDTH, y, direction, source))
         else:
             x = MARGIN + i * COLUMN_WIDTH
