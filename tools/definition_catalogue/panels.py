@@ -45,8 +45,9 @@ DEFINITION_NAMES = {SLIDER: "HorizontalSlider", TOGGLE: "ToggleButton", METER: "
 SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 20)}
 SLOT = 120
 
-# Light controls with dark text, and names written straight on the panel.
-CONTROL_LOOK = [("COMP_COLOR", "lightgrey"), ("BORDER_COLOR", "grey"), ("TEXT_COLOR", "black")]
+# Light controls with dark text (toggles, drawn dark, with light text), and
+# names written straight on the panel.
+CONTROL_LOOK = [("COMP_COLOR", "lightgrey"), ("BORDER_COLOR", "grey")]
 LABEL_LOOK = [("COMP_COLOR", "transparentBlack"), ("BORDER_COLOR", "transparentBlack"), ("TEXT_COLOR", "black")]
 
 ON_OFF, BYTE_BLOCK, LEVEL = "1", "4", "1"
@@ -103,11 +104,13 @@ def parameters_of(definition, name, flag):
 
 def control_element(parameter, x, y, direction, source_module):
     width, height = SIZES[parameter.control()]
-    attributes = [("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
-                  ("NAME", parameter.values.get("NAME", "")),
-                  ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height))] + CONTROL_LOOK + [
-                  ("MOD_DEF_NAME", parameter.module), ("MOD_TYPE", parameter.values.get("MODTYPE", "0")),
-                  ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))]
+    text = "white" if parameter.control() == TOGGLE else "black"
+    attributes = ([("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
+                   ("NAME", parameter.values.get("NAME", "")),
+                   ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+                  + CONTROL_LOOK + [("TEXT_COLOR", text),
+                                    ("MOD_DEF_NAME", parameter.module), ("MOD_TYPE", parameter.values.get("MODTYPE", "0")),
+                                    ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))])
 
     if parameter.per_channel():
         attributes += [("PER_OUTPUT" if source_module else "PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", direction),
