@@ -48,7 +48,6 @@ public:
 
     static constexpr juce::uint32 designTitleColour = 0xff606060;
     static constexpr juce::uint32 onlineTitleColour = 0xffd06060;
-    static constexpr juce::uint32 contentBackground = 0xffcdcdcd;
     static constexpr int minimumWidth = 120;
     static constexpr int minimumHeight = 50;
     static constexpr int gridStep = 10;
@@ -145,8 +144,6 @@ public:
     int XgetTitleBarHeight() const noexcept             { return titleBarHeightOf (titleBarKind); }
     int getTileCount() const noexcept                   { return tileCount; }
     int getTilePosition() const noexcept                { return tilePosition; }
-    int getAvailableWidth() const noexcept              { return availableWidth; }
-    int getAvailableHeight() const noexcept             { return availableHeight; }
 
     int getMode() const noexcept                        { return mode; }
     juce::uint64 getDeviceKey() const noexcept          { return deviceKey; }

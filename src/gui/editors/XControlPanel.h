@@ -5,7 +5,6 @@
 #include "gui/editors/XTopLevelPanelResizeListener.h"
 
 class XBaseObject;
-class XControlDisplay;
 class XSelectableDisplay;
 
 /**
@@ -103,7 +102,6 @@ public:
     int getCurrentPage() const noexcept                 { return currentPage; }
     int getNumPages() const noexcept                    { return pages.size(); }
     XSelectableDisplay* getPage (int page) const noexcept  { return pages[page]; }
-    const juce::StringArray& getPageNames() const noexcept { return pageNames; }
     juce::Component* getOwnerEditor() const noexcept    { return ownerEditor; }
 
     //==============================================================================

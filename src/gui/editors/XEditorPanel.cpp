@@ -85,9 +85,7 @@ void XEditorPanel::xattachEditor (XBaseEditor* newEditor)
     }
 
     editor = newEditor;
-
-    if (ownsEditor)
-        ownedEditor.reset (newEditor);
+    ownedEditor.reset (newEditor);
 
     editor->XaddEditorListener (this);
     editor->XaddDisplayListener (this);

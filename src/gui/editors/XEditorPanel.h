@@ -45,16 +45,13 @@ public:
     explicit XEditorPanel (XBaseTitleBarPanel* parent, int titleBarKind = plainTitleBar);
 
     /** Deletes every child panel and the containers of the control panels,
-        then the editor when owned; the registered containers and devices stay. */
+        then the editor; the registered containers and devices stay. */
     ~XEditorPanel() override;
 
     //==============================================================================
-    /** Shows the editor (the panel owns it unless told otherwise): builds its
-        canvas and listens to it. Null changes nothing. */
+    /** Shows the editor, which the panel owns from here on (a replaced one is
+        deleted): builds its canvas and listens to it. Null changes nothing. */
     virtual void XsetEditor (XBaseEditor* editor);
-
-    /** Whether the panel deletes its editor; multi-page panels keep theirs. */
-    void setOwnsEditor (bool shouldOwn) noexcept                { ownsEditor = shouldOwn; }
 
     XBaseEditor* XgetEditor() const noexcept                    { return editor; }
     int XgetOpenChildCount() const noexcept                     { return openChildCount; }
@@ -161,7 +158,6 @@ private:
 
     XBaseEditor* editor = nullptr;
     std::unique_ptr<XBaseEditor> ownedEditor;
-    bool ownsEditor = true;
     int openChildCount = 0;
 
     std::map<juce::uint32, std::unique_ptr<XEditorPanel>> childEditorPanels;
