@@ -291,8 +291,8 @@ TEST (DefinitionAttributes, TagNamesMatchIgnoringLetterCaseOnly)
     }
 
     // Beyond ASCII the framework's own comparison decides.
-    const auto accented = parseElement (juce::String (juce::CharPointer_UTF8 ("<\xc3\xa9TAPE/>")));
-    ASSERT_NE (accented, nullptr);
+    // Made in code: the framework's parser takes ASCII tag names only.
+    const auto accented = std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9TAPE")));
 
     for (const auto* name : { "\xc3\x89TAPE", "\xc3\xa9tape", "ETAPE" })
         EXPECT_EQ (XDefinitionAttributes::XhasTagName (*accented, name),
