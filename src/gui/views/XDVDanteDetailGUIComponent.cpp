@@ -42,14 +42,14 @@ void XDVDanteDetailGUIComponent::XrefreshFromDataModel()
         sameDeviceLabel->setJustificationType (juce::Justification::centred);
         sameDeviceLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0xFF555555));
         sameDeviceLabel->setColour (juce::Label::textColourId, juce::Colour (0xFF808080));
-        sameDeviceLabel->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*sameDeviceLabel);
     }
 
     XDanteConnectionDetailDeviceGUIComponent::XrefreshFromDataModel();
 
-    // Behind the pins the refresh has just made children.
-    sameDeviceLabel->toBack();
+    // Over the pins the refresh has just made children, so that none of the
+    // device's own crossing points can be pressed.
+    sameDeviceLabel->toFront (false);
 }
 
 void XDVDanteDetailGUIComponent::deleteLabel()

@@ -7,8 +7,8 @@
     points of its receive rows and transmit columns (13 pixels apart, 10 in
     from its corner). The square where the device's own transmit channels
     meet its own receive channels is covered by the grey "Cannot connect to
-    same device." label, behind the pins. It cannot be dragged and draws
-    nothing itself.
+    same device." label, which keeps those pins from being pressed. It
+    cannot be dragged and draws nothing itself.
 
     The label is made on the first refresh and deleted when the thumbs go;
     it is placed only while the model is a Dante connection-detail device.

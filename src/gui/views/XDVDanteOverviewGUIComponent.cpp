@@ -1,6 +1,7 @@
 #include "gui/views/XDVDanteOverviewGUIComponent.h"
 
 #include "containers/DiscoveredDevice.h"
+#include "gui/canvas/ConnectivityPinLayout.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
 #include "gui/canvas/XCanvasEditor.h"
 #include "gui/canvas/XGUIStyle.h"
@@ -14,6 +15,8 @@ namespace
     constexpr int columnsLeft = 68;
     constexpr int columnsRoom = 71;
     constexpr int rowHeight = 15;
+    constexpr float labelFontHeight = 15.0f;
+    constexpr float valueFontHeight = 12.0f;
 
     enum GUIRow
     {
@@ -58,6 +61,9 @@ namespace
 XDVDanteOverviewGUIComponent::XDVDanteOverviewGUIComponent (XComponent* dataModel)
     : XDanteConnectionDetailDeviceGUIComponent (dataModel)
 {
+    // The tile shows no channels: the matrix does.
+    setPinSides (ConnectivityPinLayout::none, ConnectivityPinLayout::none);
+
     if (auto* model = getDetailModel())
         model->addDetailListener (this);
 }
@@ -223,7 +229,7 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     y += 32;
 
     g.setColour (lightGrey);
-    g.setFont (15.0f);
+    g.setFont (labelFontHeight);
     int row = y + rowHeight;
 
     for (int textRow : { linkRow, ipAddressRow, clockRow })
@@ -232,6 +238,8 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
         row += rowHeight;
     }
 
+    // The values in a smaller font, so that speeds and clock texts fit their columns.
+    g.setFont (valueFontHeight);
     const auto interfaces = getInterfaceStates();
     const int columnWidth = (w - columnsRoom) / juce::jmax (1, interfaces.size());
     int x = columnsLeft;

@@ -337,7 +337,7 @@ TEST_F (DanteViewComponents, TheMatrixBlockCoversTheSquareWhereTheDeviceMeetsIts
     EXPECT_EQ (label->getText(), "Cannot connect to same device.");
     snapshotOf (block);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (10, 10, 13 * 5, 13 * 3));
-    EXPECT_EQ (block.getIndexOfChildComponent (label), 0) << "behind the pins";
+    EXPECT_EQ (block.getComponentAt (label->getBounds().getCentre()), label) << "over the device's own crossing points";
     EXPECT_EQ (block.getInputSide(), 5);
     EXPECT_EQ (block.getOutputSide(), 5);
 
