@@ -275,8 +275,6 @@ void XHalvoranDeviceGUIComponent::performMapping (int itemID)
         request.subjects.add (rack);
         XCanvasDialogLauncher::launch (request);
     }
-
-    repaint();
 }
 
 bool XHalvoranDeviceGUIComponent::candidateCardsMatch (const DiscoveredDevice& candidate) const
