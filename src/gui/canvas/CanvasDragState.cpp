@@ -1,9 +1,28 @@
 #include "gui/canvas/CanvasDragState.h"
 
+#include "gui/widgets/XDragAndDropData.h"
+
 juce::Array<XGUIComponent*>& CanvasDragState::getDraggedComponents()
 {
     static juce::Array<XGUIComponent*> components;
     return components;
+}
+
+juce::var CanvasDragState::describeDraggedComponents()
+{
+    auto* payload = new XDragAndDropData (componentsDragKind);
+    payload->XsetObject (&getDraggedComponents());
+    return juce::var (payload);
+}
+
+const juce::Array<XGUIComponent*>* CanvasDragState::findDraggedComponents (const juce::var& dragDescription)
+{
+    auto* data = XDragAndDropData::fromDescription (dragDescription);
+
+    if (data == nullptr || data->XgetKind() != componentsDragKind)
+        return nullptr;
+
+    return static_cast<const juce::Array<XGUIComponent*>*> (data->XgetObject());
 }
 
 bool& CanvasDragState::componentDragInProgress()

@@ -18,6 +18,16 @@ namespace CanvasDragState
     /** The kind of drag payload that holds the dragged components. */
     constexpr int componentsDragKind = 7;
 
+    /** The payload of a drag of canvas components (controls and drawing items
+        dragged off a panel or display, to another panel, a control schematic
+        or a control): an XDragAndDropData of componentsDragKind whose object
+        is the list getDraggedComponents, the pressed component first. */
+    juce::var describeDraggedComponents();
+
+    /** The components such a payload carries; null for any other drag. The
+        list stays valid while the drag lasts. */
+    const juce::Array<XGUIComponent*>* findDraggedComponents (const juce::var& dragDescription);
+
     /** The kind of drag payload that holds the dragged pins. */
     constexpr int pinsDragKind = 8;
 

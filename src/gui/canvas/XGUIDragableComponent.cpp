@@ -1,7 +1,6 @@
 #include "gui/canvas/XGUIDragableComponent.h"
 
 #include "gui/canvas/CanvasDragState.h"
-#include "gui/widgets/XDragAndDropData.h"
 
 namespace
 {
@@ -121,7 +120,5 @@ void XGUIDragableComponent::XstartSelectionDrag()
 
     juce::Desktop::getInstance().beginDragAutoRepeat (50);
 
-    auto* payload = new XDragAndDropData (CanvasDragState::componentsDragKind);
-    payload->XsetObject (&dragged);
-    startDragging (juce::var (payload), this, juce::ScaledImage(), true);
+    startDragging (CanvasDragState::describeDraggedComponents(), this, juce::ScaledImage(), true);
 }

@@ -1,7 +1,11 @@
 #include "gui/editors/XEditorClasses.h"
 
 #include "containers/XBaseContainer.h"
+#include "gui/editors/XControlDisplay.h"
+#include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XControlSchematicEditor.h"
+#include "gui/editors/XMiniControlPanelEditor.h"
+#include "gui/editors/XPelmaControlPanelEditor.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "model/XObjectClassRegistry.h"
@@ -24,4 +28,8 @@ void XregisterEditorClasses()
     registerEditorClass<XProjectEditor> ("XProjectEditor");
     registerEditorClass<XSchematicEditor> ("XSchematicEditor");
     registerEditorClass<XControlSchematicEditor> ("XControlSchematicEditor");
+    registerEditorClass<XControlPanelEditor> ("XControlPanelEditor");
+    registerEditorClass<XMiniControlPanelEditor> ("XMiniControlPanelEditor");
+    registerEditorClass<XPelmaControlPanelEditor> ("XPelmaControlPanelEditor");
+    registerEditorClass<XControlDisplay> ("XControlDisplay");
 }

@@ -92,11 +92,13 @@ public:
     //==============================================================================
     /** Takes a canvas object made for a model child: a sizable component is
         owned, shown and listened to (and selected while auto-select is on).
-        Anything else is logged and deleted. Returns the object, or null. */
-    XGUIComponent* XaddChild (std::unique_ptr<XGUIComponent> object);
+        Anything else is logged and deleted. Returns the object, or null.
+        Panel displays also set the object's mode here. */
+    virtual XGUIComponent* XaddChild (std::unique_ptr<XGUIComponent> object);
 
-    /** Takes a canvas object off the display; an owned component is deleted. */
-    void XremoveChild (XGUIComponent* object);
+    /** Takes a canvas object off the display; an owned component is deleted.
+        The destructor uses this class's own. */
+    virtual void XremoveChild (XGUIComponent* object);
 
     /** Joins the cables of every connectivity component; false, logged per
         component, when any failed. */
@@ -150,6 +152,9 @@ public:
     void setLinksShown (bool shouldShow) noexcept               { linksShown = shouldShow; }
     void setTransparentGrid (bool transparent)                  { transparentGrid = transparent; repaint(); }
     void setBackgroundColour (juce::Colour colour);
+
+    /** No fill behind the children (the parent shows through) unless the grid is drawn. */
+    void clearBackgroundColour()                                { backgroundColourSet = false; repaint(); }
 
     /** Off: every rubber band selects enclosed components only. */
     void setRubberBandDirectionRule (bool upwardAlsoCrossed) noexcept   { rubberBandDirectionRule = upwardAlsoCrossed; }

@@ -2,7 +2,6 @@
 
 #include "foundation/XMessageBoxPresenter.h"
 #include "gui/canvas/CanvasDragState.h"
-#include "gui/widgets/XDragAndDropData.h"
 #include "panels/XControlBaseComponent.h"
 #include "text/XTextTables.h"
 
@@ -15,14 +14,14 @@ namespace
 bool XGUIControlComponent::findDraggedControls (const juce::var& dragDescription,
                                                 juce::Array<XGUIControlComponent*>& controls)
 {
-    auto* data = XDragAndDropData::fromDescription (dragDescription);
+    const auto* dragged = CanvasDragState::findDraggedComponents (dragDescription);
 
-    if (data == nullptr || data->XgetKind() != CanvasDragState::componentsDragKind || data->XgetObject() == nullptr)
+    if (dragged == nullptr)
         return false;
 
     controls.clearQuick();
 
-    for (auto* item : *static_cast<juce::Array<XGUIComponent*>*> (data->XgetObject()))
+    for (auto* item : *dragged)
     {
         auto* control = dynamic_cast<XGUIControlComponent*> (item);
 

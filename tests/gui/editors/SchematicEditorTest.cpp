@@ -12,6 +12,7 @@
 #include "compile/XSchematicContainer.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/widgets/XDragAndDropData.h"
+#include "model/XCardConnectivityComponent.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "schematic/XDSPModuleComponent.h"
@@ -312,4 +313,72 @@ TEST_F (RackSchematicEditorTest, RateThatTheCardsCannotRunAsksFirstAndNoKeepsThe
     EXPECT_TRUE (open.XsetPropertyValue (43, 2));
     EXPECT_EQ (schematic->getSamplingRate(), 1);
     EXPECT_NE (device->XgetSlotCardTypeID (0), usbInputCard) << "the card that cannot run at 96 kHz went";
+}
+
+//==============================================================================
+namespace
+{
+    /** A schematic of a card device that takes at most 4 analog inputs, in 24 slots of AIN4 or AIN8 cards. */
+    class CardSlotSchematicEditorTest : public EditorFixture
+    {
+    protected:
+        static constexpr int limitedRack = 701009;
+        using CardOwner = XWholeElement<XCardConnectivityComponent>;
+
+        CardSlotSchematicEditorTest()
+        {
+            static const bool registered = []
+            {
+                XregisterSchematicClasses();
+                XregisterCompileClasses();
+                return true;
+            }();
+            juce::ignoreUnused (registered);
+
+            owner = createObjectAs<CardOwner> (limitedRack);
+            schematic = createObjectAs<XSchematicContainer> (XSchematicContainer::typeID, owner.get());
+        }
+
+        ~CardSlotSchematicEditorTest() override  { editor.reset(); }
+
+        XScopedDefinitionLibraries libraries { std::map<juce::String, juce::String> {
+            { "TavrinIOBoardConf_xml",
+              "<DEFINITION ID=\"600100\" NAME=\"AIN8\" DESC=\"Audio In 8\" IOFIX=\"TRUE\"><IO G_3_T_4_IN=\"8\"/></DEFINITION>"
+              "<DEFINITION ID=\"600101\" NAME=\"AIN4\" DESC=\"Audio In 4\" IOFIX=\"TRUE\"><IO G_3_T_4_IN=\"4\"/></DEFINITION>" },
+            { "TavrinDravikDeviceComponentConf_xml",
+              "<DEFINITION ID=\"701009\" NAME=\"Limited Rack\" DESC=\"Limited Rack\" IOCARD_CONFIGURABLE=\"TRUE\""
+              " IOCARD_MAX=\"24\" SLOT_TYPE=\"AIN4 AIN8\" MAX_ANALOG_IN=\"4\" MAX_ANALOG_OUT=\"4\"/>" } } };
+        XScopedClassRegistration devices { "XDravikDSPDevice", makePlainCreator<CardOwner>() };
+        std::unique_ptr<CardOwner> owner;
+        std::unique_ptr<XSchematicContainer> schematic;
+    };
+}
+
+TEST_F (CardSlotSchematicEditorTest, SlotCardOverTheAnalogLimitIsRefusedWithAWarning)
+{
+    ASSERT_NE (owner, nullptr);
+    ASSERT_NE (schematic, nullptr);
+    juce::String expected;
+    ASSERT_FALSE (owner->XcheckSlotCardAnalogLimit (1, "Audio In 8", expected));
+
+    auto* created = new XSchematicEditor (schematic.get());
+    editor.reset (created);
+    const int before = owner->XgetSlotCardTypeID (1);
+
+    for (const int property : { 113 + 1, 136 })
+    {
+        presenter.shown.clear();
+        const int slot = property - 113;
+        ASSERT_FALSE (owner->XcheckSlotCardAnalogLimit (slot, "Audio In 8", expected));
+        EXPECT_FALSE (created->XsetPropertyValue (property, "Audio In 8")) << property;
+        ASSERT_EQ (presenter.shown.size(), 1u) << property;
+        EXPECT_EQ (presenter.shown[0].message, expected) << property;
+        EXPECT_EQ (presenter.shown[0].buttons, XMessageBoxPresenter::Buttons::okCancel) << property;
+    }
+
+    EXPECT_EQ (owner->XgetSlotCardTypeID (1), before) << "not applied";
+
+    presenter.shown.clear();
+    created->XsetPropertyValue (114, "Audio In 4");
+    EXPECT_TRUE (presenter.shown.empty()) << "a card within the limit passes the check";
 }
