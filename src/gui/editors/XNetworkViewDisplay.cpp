@@ -25,7 +25,7 @@ namespace
 
     // Layout of the rows of tiles.
     constexpr int leftMargin = 20, firstRowTop = 35, firstRowBottom = 20;
-    constexpr int columnGap = 15, rowGap = 10, rightRoom = 25, scrollBarRoom = 25, canvasInset = 5;
+    constexpr int columnGap = 15, rowGap = 10, scrollBarRoom = 25, canvasInset = 5;
 }
 
 XNetworkViewDisplay::XNetworkViewDisplay()
@@ -92,7 +92,8 @@ void XNetworkViewDisplay::XarrangeComponents()
         const int w = tile->XgetComponentWidth();
         const int h = tile->XgetComponentHeight();
 
-        if (x + w + leftMargin > viewWidth - rightRoom)
+        // A tile must fit the canvas even when the scroll bar narrows it.
+        if (x + w > viewWidth - scrollBarRoom)
         {
             x = leftMargin;
             y = rowBottom;
@@ -198,6 +199,7 @@ void XNetworkViewDisplay::XremoveChild (XBaseObject* child)
     if (tile == nullptr || found == tiles.end())
         return;
 
+    const bool wasSelected = tile->XisSelected();
     tile->XsetSelected (false);
     removeFromSelection (tile);
     tile->XremoveGUIComponentListener (this);
@@ -206,6 +208,10 @@ void XNetworkViewDisplay::XremoveChild (XBaseObject* child)
     tiles.erase (found);
     XarrangeComponents();
     repaint();
+
+    // The new-project button follows a selection that lost a tile.
+    if (wasSelected)
+        announceSelection();
 }
 
 //==============================================================================

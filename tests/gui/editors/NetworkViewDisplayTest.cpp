@@ -255,18 +255,22 @@ TEST_F (NetworkView, AnOpenRequestOfATileGoesToTheListenersWithItsPosition)
     EXPECT_EQ (recorder.opened[0].y, 35);
 }
 
-TEST_F (NetworkView, AnAttachedDantePartLaysTheTilesOutAgainFromTheMessageLoop)
+TEST_F (NetworkView, AnAttachedDantePartPutsTheTilesBackInPlaceFromTheMessageLoop)
 {
     auto& view = makeDisplay();
     auto* device = addPlainDevice (1, "One", true);
-    device->setPosition (200, 35);
+    view.getTile (0)->setTopLeftPosition (200, 300);
 
     view.XphysicalDeviceUpdated (device);
-    EXPECT_EQ (view.getTile (0)->getX(), 20) << "not before the message loop runs";
-    dispatchPendingMessages();
-    juce::Thread::sleep (5);
-    dispatchPendingMessages();
-    EXPECT_EQ (view.getTile (0)->getX(), 200);
+    EXPECT_EQ (view.getTile (0)->getPosition(), juce::Point<int> (200, 300)) << "not before the message loop runs";
+
+    for (int tries = 0; tries < 100 && view.getTile (0)->getX() != 20; ++tries)
+    {
+        juce::Thread::sleep (2);
+        dispatchPendingMessages();
+    }
+
+    EXPECT_EQ (view.getTile (0)->getPosition(), juce::Point<int> (20, 35));
 }
 
 TEST_F (NetworkView, ADeletedDisplayHearsNothingMoreFromTheRegistry)

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "compile/XCompileClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XNetworkViewDisplay.h"
 #include "gui/editors/XNetworkViewDisplayListener.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
 #include "gui/views/XNetworkViewClasses.h"
+#include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "model/XDSPTavrinSchematic.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
@@ -16,18 +21,23 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyProcessorPool.h"
 #include "services/XHalvoranService.h"
+#include "schematic/XSchematicClasses.h"
 #include "services/XIP232Service.h"
+
+#include "../../compile/XSchematicTestFixture.h"
 
 #include "XFakeCanvasDialogLauncher.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XMessageLoop.h"
 #include "XQueueRecordingProxy.h"
+#include "XScopedDefinitionLibraries.h"
 #include "XScopedTextTables.h"
 #include "XScriptedDeviceProxy.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,7 +46,8 @@
     folder, and the real device registry listening to the real proxy managers.
     Devices come into the registry as the discovery road brings them: a proxy
     entered in the compact manager (unless a test wants a removal to fail)
-    and its physical device added under its key.
+    and its physical device added under its key. DSP devices may come with
+    the schematic text their proxy read, drawn from the schematic test modules.
 */
 class NetworkViewFixture : public ::testing::Test
 {
@@ -86,20 +97,51 @@ protected:
         return addDevice (key, name, proxy, known, std::make_unique<XPhysicalDevice> (proxy.get()));
     }
 
-    /** A compact DSP device of the definition the attributes give. */
+    /** A compact DSP device of the definition the attributes give, whose
+        proxy found the schematic text in its cache. */
     XHalvoranDSPPhysicalDevice* addCompactDSP (juce::uint64 key, const juce::String& name, const juce::String& attributes,
-                                               bool online = true)
+                                               const juce::String& schematicText = {}, bool online = true)
     {
         definitions.push_back (makeDeviceDefinition (attributes));
         auto identity = std::make_unique<XHalvoranDeviceID>();
         identity->XsetID (key);
         identity->XsetName (name);
         auto proxy = std::make_shared<XQueueRecordingProxy<XHalvoranDSPDeviceProxy>> (std::move (identity));
+        cacheSchematic (key, schematicText);
         proxy->XsetDeviceDefinitionCache (definitions.back().get());
         proxy->XsetOnlineFlag (online);
         compactProxies.push_back (proxy);
         return static_cast<XHalvoranDSPPhysicalDevice*> (
             addDevice (key, name, proxy, true, std::make_unique<XHalvoranDSPPhysicalDevice> (proxy.get())));
+    }
+
+    /** A rack DSP device of the definition the attributes give, whose proxy read the schematic text. */
+    XDravikDSPPhysicalDevice* addRackDSP (juce::uint64 key, const juce::String& name, const juce::String& attributes,
+                                          const juce::String& schematicText)
+    {
+        definitions.push_back (makeDeviceDefinition (attributes));
+        auto identity = std::make_unique<XDravikDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName (name);
+        auto proxy = std::make_shared<XQueueRecordingProxy<XDravikDSPDeviceProxy>> (std::move (identity));
+        proxy->XsetDeviceDefinitionCache (definitions.back().get());
+        proxy->XsetOnlineFlag (true);
+        const auto text = schematicText.toStdString();
+
+        if (auto* bytes = proxy->getSchematic().XallocateDataBuffer (text.size()))
+            std::memcpy (bytes, text.data(), text.size());
+
+        return static_cast<XDravikDSPPhysicalDevice*> (
+            addDevice (key, name, proxy, true, std::make_unique<XDravikDSPPhysicalDevice> (proxy.get())));
+    }
+
+    /** A rack schematic with an analog input (kind 4), a Dante output (kind 2) and a logic output (kind 5). */
+    static juce::String ioSchematic()
+    {
+        namespace M = SchematicTestModules;
+        return M::rackSchematic (M::moduleElement (DSPTestModules::analogInputModule, 10, "Input")
+                                 + M::moduleElement (DSPTestModules::danteOutputModule, 11, "DanteOut", 200)
+                                 + M::moduleElement (DSPTestModules::logicOutputModule, 12, "LogicOut", 400));
     }
 
     /** Records what the display tells its panel. */
@@ -117,8 +159,22 @@ protected:
         std::vector<Open> opened;
     };
 
+    static bool registerClassesOnce()
+    {
+        static const bool registered = []
+        {
+            XregisterSchematicClasses();
+            XregisterCompileClasses();
+            XregisterEditorClasses();
+            return true;
+        }();
+        return registered;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     XSettingsSandbox sandbox;
+    bool classesRegistered = registerClassesOnce();
+    XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", SchematicTestModules::definitions() };
     XScopedTextTables texts;
     XFakeMessageBoxPresenter boxes;
     XFakeCanvasDialogLauncher dialogs;
@@ -130,6 +186,19 @@ protected:
     std::unique_ptr<XNetworkViewDisplay> display;
 
 private:
+    /** Where a compact DSP proxy finds the schematic it read last. */
+    static void cacheSchematic (juce::uint64 key, const juce::String& text)
+    {
+        if (text.isEmpty())
+            return;
+
+        XDSPTavrinSchematic cached;
+        cached.XsetHeader (key, {}, 1000);
+        const auto bytes = text.toStdString();
+        std::memcpy (cached.XallocateDataBuffer (bytes.size()), bytes.data(), bytes.size());
+        EXPECT_TRUE (cached.XwriteToCacheFile());
+    }
+
     XPhysicalDevice* addDevice (juce::uint64 key, const juce::String& name, std::shared_ptr<XDeviceProxy> proxy,
                                 bool known, std::unique_ptr<XPhysicalDevice> device)
     {
