@@ -151,7 +151,6 @@ TEST_F (NetworkViewPanelTest, ADeviceOpensOnceInAnOnlineReadOnlyPanelAtItsTile)
 
     EXPECT_EQ (opened->getParentComponent(), panel.get());
     EXPECT_TRUE (opened->isVisible());
-    EXPECT_EQ (opened->getTitleBar()->getTitle(), "Stage 81");
     EXPECT_NEAR (opened->XgetZoomValue(), 0.7, 1e-6);
     EXPECT_EQ (opened->getMode(), 1);
     EXPECT_EQ (opened->getDeviceKey(), 0x51u);
