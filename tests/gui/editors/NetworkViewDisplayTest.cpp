@@ -203,8 +203,9 @@ TEST_F (NetworkView, ATileAsksToForgetItsOfflineDevice)
     addPlainDevice (2, "Stray", false, false);
     addPlainDevice (3, "Gone", false);
 
+    // From the tiles' own menus.
     for (int index : { 2, 1, 0 })
-        view.XnvDeviceRemoveRequestHandler (view.getTile (index));
+        view.getTile (index)->XperformPopupAction (XNVDeviceGUIComponent::removeDeviceItem);
 
     ASSERT_EQ (boxes.shown.size(), 1u);
     EXPECT_EQ (boxes.shown[0].message, "Error removing device : Stray");
