@@ -74,8 +74,9 @@ namespace
             panel = std::make_unique<XNetworkViewPanel>();
             panel->XsetNetworkViewDisplay (display.get());
             addAndMakeVisible (*panel);
-            setSize (1100, 720);
-            panel->setBounds (getLocalBounds());
+            // A top-level panel takes its room from its parent: 4 narrower.
+            setSize (1104, 720);
+            panel->setBounds (0, 0, 1100, 720);
 
             auto* rack = addRackDevice();
             addCompactDevice ("Foyer DSP", 21);

@@ -1,10 +1,16 @@
 #include "NetworkViewFixture.h"
 
+#include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XEditorPanel.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XNetworkViewPanelListener.h"
+#include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XSchematicEditor.h"
+#include "gui/widgets/XMouseMoveEventFilter.h"
 #include "gui/widgets/XTitleBar.h"
+
+#include "text/XTextTables.h"
 
 #include "XLogCapture.h"
 #include "XScopedClassRegistration.h"
@@ -12,7 +18,8 @@
 
 namespace
 {
-    /** The view in a panel of 700 x 700 whose listener records the project requests. */
+    /** The view in a panel of 700 x 700, inside a window area as the application
+        holds it, whose listener records the project requests. */
     class NetworkViewPanelTest : public NetworkViewFixture,
                                  public XNetworkViewPanelListener
     {
@@ -22,13 +29,26 @@ namespace
             panel = std::make_unique<XNetworkViewPanel>();
             panel->XaddListener (this);
             panel->XsetNetworkViewDisplay (&makeDisplay());
-            panel->setBounds (0, 0, 700, 700);
+            host.addAndMakeVisible (*panel);
+            setPanelSize (700, 700);
         }
 
         ~NetworkViewPanelTest() override
         {
             panel.reset();
             dispatchPendingMessages();
+            // The schematic editors made the side panels.
+            XObjectPropertyPanel::XdeleteInstance();
+            XComponentSelectionPanel::XdeleteInstance();
+            XEditorClipboard::getInstance().XclearClipboard();
+            XMouseMoveEventFilter::XdeleteInstance();
+        }
+
+        /** A top-level panel takes its room from its parent: 4 narrower. */
+        void setPanelSize (int width, int height)
+        {
+            host.setSize (width + 4, height);
+            panel->setBounds (0, 0, width, height);
         }
 
         void XnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& keys) override  { requests.push_back (keys); }
@@ -47,6 +67,7 @@ namespace
             return device;
         }
 
+        juce::Component host;
         std::unique_ptr<XNetworkViewPanel> panel;
         std::vector<juce::Array<juce::uint64>> requests;
     };
@@ -65,7 +86,7 @@ TEST_F (NetworkViewPanelTest, FourButtonsSitAlongTheTopRight)
 {
     for (int width : { 700, 1000 })
     {
-        panel->setSize (width, 500);
+        setPanelSize (width, 500);
         EXPECT_EQ (panel->getNewProjectButton().getBounds(), juce::Rectangle<int> (width - 362, 2, 130, 30));
         EXPECT_EQ (panel->getClockButton().getBounds(), juce::Rectangle<int> (width - 232, 2, 100, 30));
         EXPECT_EQ (panel->getRemoveOfflineButton().getBounds(), juce::Rectangle<int> (width - 132, 2, 100, 30));
@@ -172,13 +193,13 @@ TEST_F (NetworkViewPanelTest, APanelNearTheRightEdgeMovesLeftAndResizingKeepsItI
     ASSERT_NE (opened, nullptr);
     EXPECT_EQ (opened->getBounds(), juce::Rectangle<int> (696 - 500, 205, 500, 400));
 
-    panel->setSize (1200, 700);
+    setPanelSize (1200, 700);
     openCompact (0x52, 600, 35);
     auto* second = panel->getDeviceControlPanel (0x52);
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getX(), 600);
 
-    panel->setSize (800, 700);
+    setPanelSize (800, 700);
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (796 - 500, 35, 500, 400));
 }
 
@@ -213,12 +234,19 @@ TEST_F (NetworkViewPanelTest, ClosingThePanelFreesTheDeviceForAFreshCopy)
     ASSERT_NE (opened, nullptr);
     const auto before = panel->getNumChildComponents();
 
-    // Close from the panel's own title bar: it is deleted only after this returns.
-    opened->XtitleButtonActionHandler (XTitleBar::closeButton);
+    // The Close button of the panel's own title bar.
+    juce::Button* close = nullptr;
+
+    for (auto* child : opened->getTitleBar()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getTooltip() == XUtility::XgetHintText (37))
+            close = button;
+
+    ASSERT_NE (close, nullptr);
+    close->triggerClick();
+    dispatchPendingMessages();
     EXPECT_EQ (panel->getNumDeviceControlPanels(), 0);
     EXPECT_EQ (panel->getDeviceControlSchematic (0x51), nullptr);
     EXPECT_EQ (panel->getNumChildComponents(), before - 1);
-    dispatchPendingMessages();
 
     panel->XpanelCloseHandler (panel.get());
     EXPECT_EQ (panel->getNumChildComponents(), before - 1) << "panels not its own are ignored";
