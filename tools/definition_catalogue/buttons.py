@@ -66,7 +66,9 @@ def refresh_arrow(cx, cy, radius):
     tx, ty = -math.sin(end), math.cos(end)          # the way the ring turns
     nx, ny = math.cos(end), math.sin(end)           # outward
     head = [(px + tx * 3.5, py + ty * 3.5), (px + nx * 3.2, py + ny * 3.2), (px - nx * 3.2, py - ny * 3.2)]
-    return [(arc(cx, cy, radius, 2.2, 20, 300), DARK_INK), (polygon(head), DARK_INK)]
+    # Angles run from -180 to 180, so the ring is drawn in two parts.
+    return [(arc(cx, cy, radius, 2.2, 20, 180), DARK_INK), (arc(cx, cy, radius, 2.2, -180, -60), DARK_INK),
+            (polygon(head), DARK_INK)]
 
 
 BUTTONS = {
