@@ -116,7 +116,7 @@ TEST_F (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheT
             << name << " differs from its table: run tools/definition_catalogue/generate_catalogue.py";
 
     // Compressed bytes may differ between zlib versions; the pixels may not.
-    for (const auto& [kind, count] : { std::pair<std::string, size_t> { "symbols", 7 }, { "icons", 18 }, { "pictures", 2 }, { "buttons", 14 } })
+    for (const auto& [kind, count] : { std::pair<std::string, size_t> { "symbols", 7 }, { "icons", 18 }, { "pictures", 2 }, { "buttons", 15 } })
     {
         const auto drawn = folder.path() / kind;
         EXPECT_EQ (fileNames (drawn), fileNames (resources / kind)) << kind;

@@ -59,6 +59,18 @@ def pin(angle):
             (line(hx, hy, hx + dx * 9.5, hy + dy * 9.5, STROKE), INK)]
 
 
+def refresh_arrow(cx, cy, radius):
+    """A ring that turns clockwise from the right round to the top right, with its arrow head."""
+    end = math.radians(300)
+    px, py = cx + radius * math.cos(end), cy + radius * math.sin(end)
+    tx, ty = -math.sin(end), math.cos(end)          # the way the ring turns
+    nx, ny = math.cos(end), math.sin(end)           # outward
+    head = [(px + tx * 3.5, py + ty * 3.5), (px + nx * 3.2, py + ny * 3.2), (px - nx * 3.2, py - ny * 3.2)]
+    # Angles run from -180 to 180, so the ring is drawn in two parts.
+    return [(arc(cx, cy, radius, 2.2, 20, 180), DARK_INK), (arc(cx, cy, radius, 2.2, -180, -60), DARK_INK),
+            (polygon(head), DARK_INK)]
+
+
 BUTTONS = {
     "CloseButton": (20, 20, cross(10, 10, 5.5, 2.4, INK)),
     "SaveButton": (20, 20, frame(3.5, 3.5, 16.5, 16.5) + [(rect(6.5, 3.5, 13.5, 8), INK), (rect(6.5, 11.5, 13.5, 13.5), INK)]),
@@ -76,6 +88,8 @@ BUTTONS = {
     "ResumeButton": (20, 20, [(line(7.5, 7.5, 7.5, 3.5, STROKE), INK), (line(7.5, 3.5, 16.5, 3.5, STROKE), INK),
                               (line(16.5, 3.5, 16.5, 12.5, STROKE), INK), (line(16.5, 12.5, 12.5, 12.5, STROKE), INK)]
                      + window(3.5, 7.5, 12.5, 16.5)),
+    # The network view's refresh button, on the light panel.
+    "RefreshButton": (20, 20, refresh_arrow(10, 10.5, 6)),
     # The side panels' collapse and expand arrows, on the grey panel titles.
     "LeftArrowIcon": (20, 20, [(polygon([(12.5, 4.5), (12.5, 15.5), (6, 10)]), INK)]),
     "RightArrowIcon": (20, 20, [(polygon([(7.5, 4.5), (7.5, 15.5), (14, 10)]), INK)]),
