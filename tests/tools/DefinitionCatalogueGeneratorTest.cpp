@@ -109,7 +109,7 @@ TEST_F (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheT
 
     const auto layouts = folder.path() / "layouts";
     EXPECT_EQ (fileNames (layouts), fileNames (resources / "layouts")) << "run tools/definition_catalogue/generate_catalogue.py";
-    EXPECT_EQ (fileNames (layouts).size(), 12u);
+    EXPECT_EQ (fileNames (layouts).size(), 131u) << "12 default layouts and 119 parameter panels";
 
     for (const auto& name : fileNames (layouts))
         EXPECT_EQ (XTemporaryFolder::readFile (layouts / name), XTemporaryFolder::readFile (resources / "layouts" / name))
@@ -400,6 +400,79 @@ TEST_F (DefinitionCatalogueGenerator, ChecksTheListOfPanelsToDrawAgainstTheModul
         XTemporaryFolder folder;
         folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
         folder.addFile ("tables/NewModulePanels.list", c.list);
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused list must not leave output";
+    }
+}
+
+TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModuleParameters)
+{
+    const std::string modules = "document TavrinDSPComponentConf\nmodified now\n"
+                                "definitions\n| ID | NAME | IS_SIGNAL_SOURCE |\n|--|--|--|\n"
+                                "| 3 | InAnlg_0 | TRUE |\n| 125 | Trim___0 | |\n| 65 | FIR____0 | |\n| 200 | Summer_0 | |\n\n"
+                                "children DSP_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY | NO_PRESET |\n|--|--|--|--|--|--|--|\n"
+                                "| 3 | 0 | Gain | 0 | 0 | CHANNEL | |\n| 3 | 2 | Level | 0 | 1 | CHANNEL | TRUE |\n"
+                                "| 125 | 0 | Mute | 1 | 0 | MODULE | |\n| 125 | 1 | Block | 4 | 0 | MODULE | |\n"
+                                "| 65 | 0 | Taps | 0 | 0 | MODULE | |\n";
+    const std::string header = "| PANEL | MODULES | PARAMETERS | DIRECTION |\n|--|--|--|--|\n";
+    const std::string undrawn = "| ID | NAME |\n|--|--|\n| 65 | FIR____0 |\n";
+
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/NewModulePanels.list", undrawn);
+        folder.addFile ("tables/ModulePanels.list", header + "| InAnlg_0 | InAnlg_0 | | Horizontal |\n"
+                                                             "| Both | InAnlg_0;Trim___0 | NO_PRESET | Vertical |\n"
+                                                             "| Trim___0 | Trim___0 | | Horizontal |\n");
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto layouts = folder.path() / "out" / "layouts";
+        EXPECT_EQ (fileNames (layouts), (std::set<std::string> { "Tavrin_Both.xml", "Tavrin_InAnlg_0.xml", "Tavrin_Trim___0.xml" }));
+
+        const auto input = XTemporaryFolder::readFile (layouts / "Tavrin_InAnlg_0.xml");
+        EXPECT_NE (input.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"InAnlg_0\" WIDTH=\"280\" HEIGHT=\"90\">"), std::string::npos) << input;
+        EXPECT_NE (input.find ("<COMPONENT DEF_ID=\"112002\" DEF_NAME=\"HorizontalSlider\" NAME=\"Gain\" X=\"150\" Y=\"10\" "
+                               "WIDTH=\"120\" HEIGHT=\"30\" COMP_COLOR=\"lightgrey\" BORDER_COLOR=\"grey\" TEXT_COLOR=\"black\" MOD_DEF_NAME=\"InAnlg_0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" "
+                               "PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Horizontal\""), std::string::npos)
+            << "a source's channel parameter repeats per output: " << input;
+        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\""), std::string::npos)
+            << "a level is a meter";
+        EXPECT_NE (input.find ("LABEL_TEXT=\"Level\""), std::string::npos);
+
+        const auto both = XTemporaryFolder::readFile (layouts / "Tavrin_Both.xml");
+        EXPECT_NE (both.find ("NAME=\"Level\" X=\"10\" Y=\"40\""), std::string::npos) << "vertical: a column per parameter: " << both;
+        EXPECT_EQ (both.find ("NAME=\"Gain\""), std::string::npos) << "only the flagged parameters";
+
+        const auto trim = XTemporaryFolder::readFile (layouts / "Tavrin_Trim___0.xml");
+        EXPECT_NE (trim.find ("DEF_ID=\"112005\" DEF_NAME=\"ToggleButton\" NAME=\"Mute\""), std::string::npos) << "on/off is a toggle: " << trim;
+        EXPECT_EQ (trim.find ("PER_INPUT"), std::string::npos) << "a module parameter is not repeated";
+        EXPECT_EQ (trim.find ("Block"), std::string::npos) << "byte blocks have no control";
+    }
+
+    struct Case { const char* name; std::string list; const char* message; };
+    const Case cases[] = {
+        { "a module no table holds", header + "| X | Gate___0 | | Horizontal |\n", "ModulePanels.list:3: no module Gate___0 in the module tables" },
+        { "a module still to be drawn", header + "| FIR____0 | FIR____0 | | Horizontal |\n",
+          "ModulePanels.list:3: FIR____0 is still to be drawn (NewModulePanels.list)" },
+        { "nothing to show", header + "| Summer_0 | Summer_0 | | Horizontal |\n", "ModulePanels.list:3: panel Summer_0 shows no parameter" },
+        { "an unknown direction", header + "| Trim___0 | Trim___0 | | Diagonal |\n",
+          "ModulePanels.list:3: the direction is Horizontal or Vertical, not 'Diagonal'" },
+        { "a panel twice", header + "| Trim___0 | Trim___0 | | Vertical |\n| Trim___0 | InAnlg_0 | | Vertical |\n",
+          "ModulePanels.list:4: panel Trim___0 is listed twice" },
+        { "other columns", "| PANEL | MODULES |\n|--|--|\n| Trim___0 | Trim___0 |\n",
+          "ModulePanels.list:1: the panel list has the columns PANEL, MODULES, PARAMETERS, DIRECTION" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/NewModulePanels.list", undrawn);
+        folder.addFile ("tables/ModulePanels.list", c.list);
         const auto run = generate (folder.path() / "out", folder.path() / "tables");
 
         EXPECT_NE (run.exitCode, 0) << c.name;

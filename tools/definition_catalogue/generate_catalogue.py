@@ -84,6 +84,10 @@ panel, "Tavrin_" + NAME + "_xml", is still to be drawn. It is checked against
 the module documents (the module exists and carries that NAME) and writes
 nothing.
 
+ModulePanels.list, beside it, names the parameter panels that are drawn
+(panels.py): each goes to FOLDER/layouts/Tavrin_<panel>.xml. A panel may show
+only modules of the module tables, and none of NewModulePanels.list.
+
 Any slip stops the script with the file and line, and then nothing is written.
 """
 
@@ -96,6 +100,7 @@ import sys
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 
 import buttons  # noqa: E402
+import panels  # noqa: E402
 import pictures  # noqa: E402
 import symbols  # noqa: E402
 
@@ -582,6 +587,8 @@ def check_panel_list(path, documents):
 
         listed.add(name)
 
+    return listed
+
 
 def generated_files(tables):
     """Every output file as (path below the output folder, bytes)."""
@@ -595,8 +602,10 @@ def generated_files(tables):
             files.append((os.path.join("definitions", document.name + ".xml"),
                            document_text(document).encode("ascii")))
 
+    undrawn = set()
+
     if os.path.exists(os.path.join(tables, PANEL_LIST)):
-        check_panel_list(os.path.join(tables, PANEL_LIST), documents)
+        undrawn = check_panel_list(os.path.join(tables, PANEL_LIST), documents)
 
     layouts = os.path.join(tables, LAYOUTS)
 
@@ -606,6 +615,7 @@ def generated_files(tables):
                 layout = read_layout(os.path.join(layouts, table))
                 files.append((os.path.join("layouts", layout.name + ".xml"), layout_text(layout).encode("ascii")))
 
+    files += panels.panel_files(tables, documents, undrawn, sys.modules[__name__])
     return files + list(image_files())
 
 

@@ -7,7 +7,9 @@
 #include "gui/editors/XMiniControlPanelEditor.h"
 #include "gui/editors/XPelmaControlPanelEditor.h"
 #include "gui/editors/XProjectEditor.h"
+#include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSchematicEditor.h"
+#include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "model/XObjectClassRegistry.h"
 
 namespace
@@ -32,4 +34,6 @@ void XregisterEditorClasses()
     registerEditorClass<XMiniControlPanelEditor> ("XMiniControlPanelEditor");
     registerEditorClass<XPelmaControlPanelEditor> ("XPelmaControlPanelEditor");
     registerEditorClass<XControlDisplay> ("XControlDisplay");
+    registerEditorClass<XSchedulerEditor> ("XSchedulerEditor");
+    registerEditorClass<XSM3rdPartyControlEditor> ("XSM3rdPartyControlEditor");
 }

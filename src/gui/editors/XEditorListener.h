@@ -31,6 +31,9 @@ public:
     virtual void XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& name, XComponent* card,
                                                  XComponent* firstReference, XComponent* secondReference) = 0;
 
+    /** Open a DSP device's resource panel for two of its fixed modules. */
+    virtual void XeditDeviceResourceRequest (juce::uint16 componentID, XComponent* firstObject, XComponent* secondObject) = 0;
+
     virtual void XcloseDSPParameterRequest (juce::uint16 componentID, XComponent* module) = 0;
 
     /** Open a control-logic block's parameter panel. */

@@ -37,8 +37,10 @@ void XComboBoxTableComponent::comboBoxChanged (juce::ComboBox*)
     if (id != unselectableId)
         keep = owner == nullptr || id == storedId || owner->XcellComboChanged (row, column, id);
 
+    // The owner may have shown another value in the cell meanwhile (a list
+    // that sorts anew puts another entry in this row): that one is stored.
     if (keep)
-        storedId = id;
+        storedId = comboBox.getSelectedId();
     else
         comboBox.setSelectedId (storedId, juce::sendNotificationAsync);
 }

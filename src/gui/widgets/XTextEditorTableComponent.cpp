@@ -44,8 +44,9 @@ void XTextEditorTableComponent::commit()
     const juce::ScopedValueSetter<bool> duringCommit (committing, true);
     const auto text = editor.getText();
 
+    // An owner that lists anew may have put another entry's name in this row meanwhile: that one is kept.
     if (owner == nullptr || owner->XcellTextChanged (row, column, text))
-        cellText = text;
+        cellText = editor.getText();
     else
         editor.setText (cellText, true);
 }

@@ -108,6 +108,7 @@ struct XRecordingEditorListener final : public XEditorListener
     void XeditDSPParameterRequest (juce::uint16 id, XComponent*) override               { add ("edit DSP", id); }
     void XeditDSPMicPreParameterRequest (juce::uint16 id, const juce::String&, XComponent*, XComponent*,
                                          XComponent*) override                          { add ("edit mic pre", id); }
+    void XeditDeviceResourceRequest (juce::uint16 id, XComponent*, XComponent*) override { add ("edit resource", id); }
     void XcloseDSPParameterRequest (juce::uint16 id, XComponent*) override              { add ("close DSP", id); }
     void XeditCTLParameterRequest (juce::uint16 id, XComponent*) override               { add ("edit CTL", id); }
     void XeditDeviceControlContainerRequest (juce::uint16 id, XComponent*) override     { add ("edit device", id); }

@@ -1,0 +1,221 @@
+"""The parameter panels that the editors open for a module, a mic/line pre or a
+device's resources: one expandable layout per row of tables/ModulePanels.list,
+drawn from the parameters of the modules the row names.
+
+The list is one pipe table:
+
+    | PANEL    | MODULES            | PARAMETERS    | DIRECTION  |
+    |----------|--------------------|---------------|------------|
+    | PEQ____0 | PEQ____0           |               | Horizontal |
+    | Halvoran_8HW | HW_____0       | MIC_PRE_PARAM | Vertical   |
+
+PANEL names the resource "Tavrin_" + PANEL + "_xml"; MODULES the module
+definitions (NAME, ';' between several) whose parameters the panel shows; an
+empty PARAMETERS shows every parameter, a column name of the parameter tables
+only the rows that have it set; DIRECTION is the way the per-channel copies run.
+
+Each shown parameter gets its name and its control (a toggle for on/off
+values, a meter for read-only levels, else a slider), bound to the module by its
+definition name; a parameter repeated per channel is marked to be repeated per
+input (per output for a signal source) when the panel is expanded for a
+module. Horizontal panels give each parameter a row, its name on the left and
+its copies running right; vertical panels a column, its name on top and its
+copies running down. Byte-block values have no control.
+"""
+
+import os
+
+# The catalogue generator's table reader, set by panel_files.
+catalogue = None
+
+PANEL_LIST = "ModulePanels.list"
+PANEL_PREFIX = "Tavrin_"
+
+SLIDER, TOGGLE, METER, LABEL = "112002", "112005", "112004", "112100"
+COLUMNS = ["PANEL", "MODULES", "PARAMETERS", "DIRECTION"]
+DIRECTIONS = ("Horizontal", "Vertical")
+PARAMETER_TAGS = ("DSP_PARAMETER", "CTL_PARAMETER")
+
+MARGIN = 10
+LABEL_WIDTH = 140
+ROW_HEIGHT = 40
+COLUMN_WIDTH = 130
+GAP = 10
+DEFINITION_NAMES = {SLIDER: "HorizontalSlider", TOGGLE: "ToggleButton", METER: "HorizontalMeter"}
+SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 20)}
+SLOT = 120
+
+# Light controls with dark text (toggles, drawn dark, with light text), and
+# names written straight on the panel.
+CONTROL_LOOK = [("COMP_COLOR", "lightgrey"), ("BORDER_COLOR", "grey")]
+LABEL_LOOK = [("COMP_COLOR", "transparentBlack"), ("BORDER_COLOR", "transparentBlack"), ("TEXT_COLOR", "black")]
+
+ON_OFF, BYTE_BLOCK, LEVEL = "1", "4", "1"
+
+
+class Parameter:
+    def __init__(self, module, attributes, source):
+        self.module = module
+        self.values = dict(attributes)
+        self.source = source
+
+    def control(self):
+        if self.values.get("VT") == ON_OFF:
+            return TOGGLE
+
+        return METER if self.values.get("MODTYPE") == LEVEL and self.values.get("NO_PRESET") == "TRUE" else SLIDER
+
+    def per_channel(self):
+        return self.values.get("DUPLICATE_POLICY") == "CHANNEL"
+
+
+def module_table(documents):
+    """Every module of the module documents by NAME: (definition, is a signal source)."""
+    modules = {}
+
+    for document in documents:
+        if document.name in catalogue.MODULE_DOCUMENTS:
+            for definition in document.definitions:
+                values = dict(definition.attributes)
+                modules[values.get("NAME")] = definition
+
+    return modules
+
+
+def parameters_of(definition, name, flag):
+    shown = []
+
+    for child in definition.children:
+        if child.tag not in PARAMETER_TAGS:
+            continue
+
+        parameter = Parameter(name, child.attributes, definition)
+
+        if parameter.values.get("VT") == BYTE_BLOCK:
+            continue
+
+        if flag and parameter.values.get(flag) != "TRUE":
+            continue
+
+        shown.append(parameter)
+
+    return shown
+
+
+def control_element(parameter, x, y, direction, source_module):
+    width, height = SIZES[parameter.control()]
+    text = "white" if parameter.control() == TOGGLE else "black"
+    attributes = ([("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
+                   ("NAME", parameter.values.get("NAME", "")),
+                   ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+                  + CONTROL_LOOK + [("TEXT_COLOR", text),
+                                    ("MOD_DEF_NAME", parameter.module), ("MOD_TYPE", parameter.values.get("MODTYPE", "0")),
+                                    ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))])
+
+    if parameter.per_channel():
+        attributes += [("PER_OUTPUT" if source_module else "PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", direction),
+                       ("MULTI_X_OFFSET", str(GAP)), ("MULTI_Y_OFFSET", str(GAP))]
+
+    return catalogue.Element("COMPONENT", attributes)
+
+
+def label_element(parameter, x, y, width):
+    return catalogue.Element("COMPONENT", [("DEF_ID", LABEL), ("X", str(x)), ("Y", str(y)),
+                                           ("WIDTH", str(width)), ("HEIGHT", "20")] + LABEL_LOOK
+                                          + [("LABEL_TEXT", parameter.values.get("NAME", ""))])
+
+
+def panel_layout(path, number, cells, modules, undrawn):
+    panel, names, flag, direction = cells
+
+    if not catalogue.NAME_PATTERN.match(panel):
+        catalogue.fail(path, number, "a panel name is a resource name, not %r" % panel)
+
+    if direction not in DIRECTIONS:
+        catalogue.fail(path, number, "the direction is Horizontal or Vertical, not %r" % direction)
+
+    parameters = []
+    sources = {}
+
+    for name in [n.strip() for n in names.split(";")]:
+        if name not in modules:
+            catalogue.fail(path, number, "no module %s in the module tables" % name)
+
+        if name in undrawn:
+            catalogue.fail(path, number, "%s is still to be drawn (NewModulePanels.list)" % name)
+
+        definition = modules[name]
+        sources[name] = dict(definition.attributes).get("IS_SIGNAL_SOURCE") == "TRUE"
+        parameters += parameters_of(definition, name, flag)
+
+    if not parameters:
+        catalogue.fail(path, number, "panel %s shows no parameter" % panel)
+
+    element = catalogue.Element("EXPANABLE_PANEL", [])
+
+    for i, parameter in enumerate(parameters):
+        source = sources[parameter.module]
+
+        if direction == "Horizontal":
+            y = MARGIN + i * ROW_HEIGHT
+            element.children.append(label_element(parameter, MARGIN, y + 5, LABEL_WIDTH - GAP))
+            element.children.append(control_element(parameter, MARGIN + LABEL_WIDTH, y, direction, source))
+        else:
+            x = MARGIN + i * COLUMN_WIDTH
+            element.children.append(label_element(parameter, x, MARGIN, COLUMN_WIDTH - GAP))
+            element.children.append(control_element(parameter, x, MARGIN + 30, direction, source))
+
+    if direction == "Horizontal":
+        width, height = MARGIN + LABEL_WIDTH + SLOT + MARGIN, MARGIN + len(parameters) * ROW_HEIGHT
+    else:
+        width, height = MARGIN + len(parameters) * COLUMN_WIDTH, MARGIN + 30 + ROW_HEIGHT
+
+    element.attributes = [("DEF_ID", "130021"), ("NAME", panel), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+    return element
+
+
+def read_panel_list(path, documents, undrawn):
+    """The layouts of the panel list as (resource file name, layout text); any slip fails."""
+    lines = catalogue.read_lines(path)
+
+    if not lines or not lines[0][1].startswith("|"):
+        catalogue.fail(path, lines[0][0] if lines else 1, "the panel list is one table")
+
+    header, rows, end = catalogue.read_table(path, lines, 0)
+
+    if header != COLUMNS:
+        catalogue.fail(path, lines[0][0], "the panel list has the columns %s" % ", ".join(COLUMNS))
+
+    if end != len(lines):
+        catalogue.fail(path, lines[end][0], "the panel list is one table")
+
+    modules = module_table(documents)
+    layouts = []
+    seen = set()
+
+    for number, cells in rows:
+        if cells[0] in seen:
+            catalogue.fail(path, number, "panel %s is listed twice" % cells[0])
+
+        seen.add(cells[0])
+        layout = catalogue.Layout(path)
+        layout.name = PANEL_PREFIX + cells[0]
+        layout.xml_type = "6"
+        layout.element = panel_layout(path, number, cells, modules, undrawn)
+        layouts.append(layout)
+
+    return layouts
+
+
+def panel_files(tables, documents, undrawn, generator):
+    """The panel layouts as (path below the output folder, bytes); generator is
+    the catalogue script, whose table reader and layout writer they share."""
+    global catalogue
+    catalogue = generator
+    path = os.path.join(tables, PANEL_LIST)
+
+    if not os.path.exists(path):
+        return []
+
+    return [(os.path.join(catalogue.LAYOUTS, layout.name + ".xml"), catalogue.layout_text(layout).encode("ascii"))
+            for layout in read_panel_list(path, documents, undrawn)]
