@@ -218,6 +218,15 @@ public:
     }
 
     //==============================================================================
+    /** The proxy's load state (1: ready); nothing without a proxy. */
+    virtual std::optional<int> getProxyLoadState() const       { return {}; }
+
+    /** How far loading the device has come, 0 to 1: the identity record's
+        progress while a local operation runs on a loading proxy, else 1;
+        nothing without a proxy or without an identity record. */
+    virtual std::optional<double> getLoadProgress() const       { return {}; }
+
+    //==============================================================================
     /** Its status listeners and its two Dante listener lists: adding ignores
         null and a listener already there; removing takes the first equal entry. */
     virtual void XaddStatusListener (XPhysicalDeviceStatusListener* listener) = 0;

@@ -172,6 +172,27 @@ std::optional<juce::uint32> XPhysicalDevice::getProxyStateWord() const
     return {};
 }
 
+std::optional<int> XPhysicalDevice::getProxyLoadState() const
+{
+    if (deviceProxy == nullptr)
+        return {};
+
+    return deviceProxy->getLoadState();
+}
+
+std::optional<double> XPhysicalDevice::getLoadProgress() const
+{
+    auto* record = deviceProxy != nullptr ? deviceProxy->getDeviceIdentity() : nullptr;
+
+    if (record == nullptr)
+        return {};
+
+    if ((record->XgetLocalFlags() & XDeviceID::XlocalOperationFlag) != 0 && deviceProxy->isLoading())
+        return record->XgetProgress();
+
+    return 1.0;
+}
+
 juce::String XPhysicalDevice::getDevicePassword() const
 {
     if (deviceProxy != nullptr)

@@ -189,6 +189,8 @@ public:
     juce::String getImageName() const override                  { return XgetDeviceTypeName(); }
     int getIOCount (int pointType, int direction) const override { return XgetDeviceIOCount (pointType, direction); }
     std::optional<juce::uint32> getProxyStateWord() const override;
+    std::optional<int> getProxyLoadState() const override;
+    std::optional<double> getLoadProgress() const override;
     juce::String getDevicePassword() const override;
     juce::String getLoginPassword() const override;
 

@@ -4,6 +4,7 @@
 #include "gui/widgets/XAsyncControlPageSizeDialog.h"
 #include "gui/widgets/XAsyncUserInputDialog.h"
 #include "gui/widgets/XAsyncUserSelectionDialog.h"
+#include "gui/widgets/XConsoleGoOnlineDialog.h"
 #include "gui/widgets/XNetworkInterfaceSelectionDialog.h"
 
 namespace
@@ -27,6 +28,34 @@ namespace
         auto dialog = std::make_unique<XAsyncUserInputDialog>();
         dialog->XsetPromptAndText ("Preset name", "Evening");
         dialog->XsetFontHeight (13.0f);
+        return dialog;
+    });
+
+    DeviceCompileResult goOnlineRow (const juce::String& name, bool mapped, bool online, int status, bool load)
+    {
+        DeviceCompileResult row;
+        row.name = name;
+        row.mapped = mapped;
+        row.mappedName = name + "-Hall";
+        row.onlineState = online ? 1 : 0;
+        row.syncState = status;
+        row.needsPush = load;
+        return row;
+    }
+
+    const ScreenshotRegistration goOnline ("widgets_dialog_go_online", []
+    {
+        // The dialog works on the caller's list while it shows it.
+        static juce::Array<DeviceCompileResult> rows;
+        static bool skipDante = false;
+        rows = { goOnlineRow ("Dravik 1", true, true, 0, true), goOnlineRow ("Dravik 2", true, true, 1, false),
+                 goOnlineRow ("Dravik 3", true, true, 1, true), goOnlineRow ("Halvoran 1", true, true, 2, true),
+                 goOnlineRow ("Bridge 1", true, false, 3, false), goOnlineRow ("Halvoran 2", true, true, 4, true),
+                 goOnlineRow ("Dravik 4", false, false, 0, true) };
+
+        auto dialog = std::make_unique<XConsoleGoOnlineDialog>();
+        dialog->XsetDeviceList (rows, &skipDante);
+        dialog->setSize (870, 440);
         return dialog;
     });
 

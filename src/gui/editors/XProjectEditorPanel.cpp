@@ -1,0 +1,455 @@
+#include "gui/editors/XProjectEditorPanel.h"
+
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
+#include "foundation/XTextLookup.h"
+#include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XObjectPropertyPanel.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/widgets/XProjectTitleBar.h"
+
+namespace
+{
+    namespace MessageRows
+    {
+        constexpr int offlineError = 9;
+        constexpr int alreadyGoingOnline = 85;
+        constexpr int presetAppliedOnline = 95;
+        constexpr int presetAppliedDesign = 96;
+        constexpr int presetFailedOnline = 97;
+        constexpr int presetFailedDesign = 98;
+        constexpr int offlineWhileLoading = 168;
+        constexpr int copyBack = 173;
+    }
+
+    const juce::Colour projectTitleColour { 0xffa0a0a0 };
+
+    const juce::String& messageText (int row)   { return XTextLookup::XgetInstance().XgetMessageText (row); }
+
+    void logRefusal (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+}
+
+XProjectEditorPanel::XProjectEditorPanel()
+    : XEditorPanel (nullptr, XBaseTitleBarPanel::projectTitleBar)
+{
+    if (auto* bar = getProjectTitleBar())
+    {
+        bar->XsetOnlineMode (false);
+        bar->XsetTitleBarColour (projectTitleColour);
+    }
+}
+
+XProjectEditorPanel::~XProjectEditorPanel()
+{
+    stopTimer();
+    steps.XendLoadRequest (*this);
+    listenToProject (nullptr);
+}
+
+//==============================================================================
+void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
+{
+    if (goOnline == online)
+    {
+        logRefusal ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :"
+                    + juce::String (online ? "Online" : "Offline"));
+        return;
+    }
+
+    auto* bar = getProjectTitleBar();
+
+    if (bar == nullptr)
+        return;
+
+    auto nextMode = online;
+
+    if (goOnline)
+    {
+        if (monitor.XisMonitoring())
+        {
+            XshowWarningOkCancelBox (messageText (MessageRows::alreadyGoingOnline));
+            monitor.xstopMonitorDevieList();
+            return;
+        }
+
+        startTimer (prepareDelayMilliseconds);
+        nextMode = true;
+    }
+    else
+    {
+        auto copyBack = false;
+
+        if (monitor.XisMonitoring())
+        {
+            monitor.xstopMonitorDevieList();
+        }
+        else if (askUser)
+        {
+            const auto answer = XshowQuestionYesNoCancelBox (messageText (MessageRows::copyBack));
+
+            if (answer == XMessageBoxPresenter::cancelAnswer)
+                return;
+
+            copyBack = answer == XMessageBoxPresenter::yesAnswer;
+        }
+
+        // Neither the pending delay nor a dialog still open may load the devices once design shows.
+        stopTimer();
+        steps.XendLoadRequest (*this);
+        monitor.xclearDeviceMonitorList();
+
+        int code = 0;
+        juce::String errorText;
+
+        if (steps.xgoOfflineSteps (XgetEditor(), copyBack, code, errorText))
+            nextMode = false;
+        else
+            XshowWarningOkCancelBox (messageText (MessageRows::offlineError) + errorText);
+
+        XProjectGoOnlineSteps::XstopDeviceTraffic();
+        notice.XremoveFromPanel();
+    }
+
+    onlineReady = false;
+
+    if (nextMode == online)
+        return;
+
+    online = nextMode;
+    bar->XsetOnlineMode (online);
+    XactivatePanel (nullptr);
+
+    if (! online)
+        XsetOnlineMode (0, 0, nullptr);
+
+    const auto mode = online ? 1 : 0;
+    XComponentSelectionPanel::XgetInstance().XsetOnlineMode (mode);
+    XObjectPropertyPanel::XgetInstance().XsetOnlineMode (mode);
+
+    // The project's title keeps one colour in both modes.
+    bar->XsetTitleBarColour (projectTitleColour);
+    bar->repaint();
+
+    if (online)
+        notice.XshowIn (*this);
+}
+
+void XProjectEditorPanel::timerCallback()
+{
+    stopTimer();
+
+    if (! xprepareOnline())
+        xgoOnline (false, false);
+}
+
+bool XProjectEditorPanel::xprepareOnline()
+{
+    return steps.XprepareOnline (XgetEditor(), *this, [this]
+    {
+        callPanelListeners ([this] (XPanelListener& listener) { listener.XpanelSaveRequestHandler (this); });
+    });
+}
+
+void XProjectEditorPanel::XmodalDialogResultCallback (int resultId, int modalResult)
+{
+    if (resultId != XProjectGoOnlineSteps::loadDialogResult || ! steps.XendLoadRequest (*this))
+        return;
+
+    monitor.xclearDeviceMonitorList();
+
+    if (modalResult == -1 || projectEditor() == nullptr)
+    {
+        xgoOnline (false, false);
+        return;
+    }
+
+    XsetOnlineMode (1, 0, nullptr);
+
+    juce::Array<DiscoveredDevice*> loadedDevices;
+
+    if (! steps.XloadDevices (XgetEditor(), loadedDevices))
+    {
+        xgoOnline (false, false);
+        return;
+    }
+
+    monitor.XsetDevices (loadedDevices);
+    XrequestDeviceValues();
+    monitor.xstartMonitorDevieList();
+    monitoredDevicesChanged();
+}
+
+void XProjectEditorPanel::monitoredDevicesChanged()
+{
+    if (! monitor.XisMonitoring())
+        return;
+
+    notice.XsetProgress (monitor.XgetProgress());
+
+    if (! monitor.XareAllDevicesReady())
+        return;
+
+    XProjectGoOnlineSteps::XdevicesReady (XgetEditor());
+    monitor.xstopMonitorDevieList();
+    monitor.xclearDeviceMonitorList();
+    notice.XremoveFromPanel();
+    onlineReady = true;
+
+    if (auto* bar = getProjectTitleBar())
+        bar->XclearPresetSelection();
+}
+
+//==============================================================================
+void XProjectEditorPanel::XsetEditor (XBaseEditor* newEditor)
+{
+    XEditorPanel::XsetEditor (newEditor);
+
+    auto* bar = getProjectTitleBar();
+
+    if (bar == nullptr)
+        return;
+
+    bar->XshowButton (XTitleBar::saveButton);
+    bar->XupdateLayout();
+
+    auto* edited = projectEditor() != nullptr ? dynamic_cast<XProjectContainer*> (XgetEditor()->getShownContainer())
+                                              : nullptr;
+    listenToProject (edited);
+
+    if (presets != nullptr)
+    {
+        fillPresetList (*presets);
+        XEditorPanel::XsetPresetIndex (presets->XgetLastOfflinePreset());
+    }
+
+    XrefreshThirdPartyMarks();
+}
+
+void XProjectEditorPanel::listenToProject (XProjectContainer* newProject)
+{
+    if (project != nullptr)
+    {
+        project->removeThirdPartyConfigListener (this);
+        project->removeChangeListener (this);
+    }
+
+    if (presets != nullptr)
+        presets->XremovePresetListener (this);
+
+    project = newProject;
+    presets = project != nullptr ? project->XgetPresetContainer() : nullptr;
+
+    if (project != nullptr)
+    {
+        project->XaddThirdPartyConfigListener (this);
+        project->addChangeListener (this);
+    }
+
+    if (presets != nullptr)
+        presets->XaddPresetListener (this);
+}
+
+void XProjectEditorPanel::fillPresetList (const XProjectPresetContainer& presetContainer)
+{
+    auto* bar = getProjectTitleBar();
+
+    if (bar == nullptr)
+        return;
+
+    std::array<juce::String, XProjectTitleBar::numPresets> names;
+    std::array<const juce::String*, XProjectTitleBar::numPresets> entries {};
+
+    for (int i = 0; i < XProjectTitleBar::numPresets; ++i)
+    {
+        names[(size_t) i] = presetContainer.getTableName (i + 1);
+        entries[(size_t) i] = &names[(size_t) i];
+    }
+
+    bar->XsetPresetList (entries.data(), presetContainer.XgetLastOfflinePreset());
+}
+
+void XProjectEditorPanel::XpresetsChanged (XProjectPresetContainer* container)
+{
+    if (container != nullptr && container == presets)
+        fillPresetList (*container);
+}
+
+void XProjectEditorPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (auto* bar = getProjectTitleBar())
+    {
+        bar->XshowButton (XTitleBar::saveButton);
+        bar->XupdateLayout();
+    }
+}
+
+void XProjectEditorPanel::XhideSaveButton()
+{
+    if (auto* bar = getProjectTitleBar())
+    {
+        bar->XhideButton (XTitleBar::saveButton);
+        bar->XupdateLayout();
+    }
+}
+
+//==============================================================================
+void XProjectEditorPanel::XtitleButtonActionHandler (int buttonIndex)
+{
+    switch (buttonIndex)
+    {
+        case XTitleBar::tileButton:
+            if (! tileMode)
+            {
+                tileMode = true;
+                XtileChildPanels();
+                updateTileButtons();
+            }
+            break;
+
+        case XTitleBar::tileResumeButton:
+            if (tileMode)
+            {
+                tileMode = false;
+                XuntileChildPanels();
+                updateTileButtons();
+            }
+            break;
+
+        case XProjectTitleBar::modeButton:
+            if (online && monitor.XisMonitoring()
+                && ! XshowQuestionYesNoBox (messageText (MessageRows::offlineWhileLoading)))
+                return;
+
+            xgoOnline (! online, true);
+            break;
+
+        default:
+            XEditorPanel::XtitleButtonActionHandler (buttonIndex);
+            break;
+    }
+}
+
+void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
+{
+    if (itemId <= 0)
+        return;
+
+    const auto preset = (juce::uint16) (itemId - 1);
+
+    if (preset > noPreset)
+    {
+        logRefusal ("XProjectEditorPanel::XtitleComboBoxActionHandler: Invalid presetID :" + juce::String (preset));
+        return;
+    }
+
+    if (project == nullptr || presets == nullptr)
+        return;
+
+    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (online, preset))
+    {
+        XshowWarningOkCancelBox (messageText (online ? MessageRows::presetFailedOnline : MessageRows::presetFailedDesign));
+        return;
+    }
+
+    if (online)
+        presets->XsetLastOnlinePreset (preset);
+    else if (presets->XgetLastOfflinePreset() != preset)
+        presets->XsetLastOfflinePreset (preset);
+
+    XsetPresetIndex (preset);
+
+    if (preset != noPreset)
+        XshowInformationBox (messageText (online ? MessageRows::presetAppliedOnline : MessageRows::presetAppliedDesign));
+}
+
+void XProjectEditorPanel::updateTileButtons()
+{
+    auto* bar = getProjectTitleBar();
+
+    if (bar == nullptr)
+        return;
+
+    const auto count = XgetOpenChildCount();
+
+    if (tileMode)
+    {
+        bar->XhideButton (XTitleBar::tileButton);
+        bar->XshowButton (XTitleBar::tileResumeButton);
+    }
+    else
+    {
+        bar->XhideButton (XTitleBar::tileResumeButton);
+
+        if (count >= 2 && count <= 4 && ! XisAnyChildMaximised())
+            bar->XshowButton (XTitleBar::tileButton);
+        else
+            bar->XhideButton (XTitleBar::tileButton);
+    }
+
+    bar->XupdateLayout();
+}
+
+//==============================================================================
+void XProjectEditorPanel::XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* container,
+                                                 int extra)
+{
+    XEditorPanel::XeditContainerRequest (componentID, discriminator, container, extra);
+    updateTileButtons();
+}
+
+void XProjectEditorPanel::XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module)
+{
+    XEditorPanel::XeditDSPParameterRequest (componentID, module);
+    updateTileButtons();
+}
+
+void XProjectEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName,
+                                                          XComponent* card, XComponent* secondObject,
+                                                          XComponent* thirdObject)
+{
+    XEditorPanel::XeditDSPMicPreParameterRequest (componentID, definitionName, card, secondObject, thirdObject);
+    updateTileButtons();
+}
+
+void XProjectEditorPanel::XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block)
+{
+    XEditorPanel::XeditCTLParameterRequest (componentID, block);
+    updateTileButtons();
+}
+
+void XProjectEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device)
+{
+    XEditorPanel::XeditDeviceControlContainerRequest (componentID, device);
+    updateTileButtons();
+}
+
+void XProjectEditorPanel::XpanelCloseHandler (juce::Component* panel)
+{
+    XEditorPanel::XpanelCloseHandler (panel);
+    updateTileButtons();
+}
+
+//==============================================================================
+void XProjectEditorPanel::resized()
+{
+    if (project != nullptr && projectEditor() != nullptr)
+        project->XupdateExtent (getWidth() - 4, getHeight() - 32);
+
+    XEditorPanel::resized();
+    notice.XlayOut (getWidth(), getHeight());
+}
+
+XProjectTitleBar* XProjectEditorPanel::getProjectTitleBar() const
+{
+    return dynamic_cast<XProjectTitleBar*> (getTitleBar());
+}
+
+XProjectEditor* XProjectEditorPanel::projectEditor() const
+{
+    return dynamic_cast<XProjectEditor*> (XgetEditor());
+}

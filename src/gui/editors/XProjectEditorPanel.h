@@ -1,0 +1,129 @@
+#pragma once
+
+#include "containers/XProject3rdPartyConfigListener.h"
+#include "containers/XProjectPresetContainerListener.h"
+#include "gui/editors/XDeviceLoadMonitor.h"
+#include "gui/editors/XEditorPanel.h"
+#include "gui/editors/XGoingOnlineNotice.h"
+#include "gui/editors/XProjectGoOnlineSteps.h"
+#include "gui/widgets/XModalDialogResultListener.h"
+
+class XProjectContainer;
+class XProjectEditor;
+class XProjectPresetContainer;
+class XProjectTitleBar;
+
+/**
+    The top-level panel of an open project: it shows the project editor
+    under the project title bar (design/online button, preset list, Save,
+    Tile and Tile resume) and is the root of the project's child panels.
+
+    It switches the project between design and online mode. Going online
+    waits 200 ms, compiles the project, lets the user confirm the load in the
+    go-online dialog, loads the devices and then watches them until each one
+    reports ready, with a notice and a progress bar meanwhile; a failure
+    shows its text and goes back to design. Going offline may copy the
+    devices' values back into the design first; when that fails the project
+    stays online.
+
+    The devices report on their own threads (XDeviceLoadMonitor); all the
+    rest runs on the message thread, which never waits for a device. The
+    panel leaves the project, its presets, the devices it watches and the
+    dialog results when it goes.
+*/
+class XProjectEditorPanel : public XEditorPanel,
+                            public XProjectPresetContainerListener,
+                            public XProject3rdPartyConfigListener,
+                            public XModalDialogResultListener,
+                            private juce::Timer
+{
+public:
+    /** The delay before going online prepares the devices. */
+    static constexpr int prepareDelayMilliseconds = 200;
+
+    /** The preset list's item of "no preset", and its preset number. */
+    static constexpr int noPresetItem = 201;
+    static constexpr int noPreset = 200;
+
+    XProjectEditorPanel();
+    ~XProjectEditorPanel() override;
+
+    //==============================================================================
+    /** Switches to online (true) or design mode; askUser lets going offline
+        ask whether to copy the devices' values back. */
+    void xgoOnline (bool goOnline, bool askUser);
+    void xgoOffline()                                       { xgoOnline (false, true); }
+
+    bool XisOnline() const noexcept                         { return online; }
+
+    /** Every loaded device reported ready since the last switch. */
+    bool XisOnlineReady() const noexcept                    { return onlineReady; }
+
+    /** Hides the Save button again (after the project was saved). */
+    void XhideSaveButton();
+
+    //==============================================================================
+    /** The editor-panel steps; then Save shows, and a project editor's
+        project and presets are listened to and fill the preset list. */
+    void XsetEditor (XBaseEditor* editor) override;
+
+    /** 4 tiles, 5 resumes, 12 switches the mode; others as an editor panel. */
+    void XtitleButtonActionHandler (int buttonIndex) override;
+
+    /** A preset chosen in the title bar: item id - 1 is the preset. */
+    void XtitleComboBoxActionHandler (int itemId) override;
+
+    // The requests that open or close a child also update the tile buttons.
+    void XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* container, int extra) override;
+    void XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module) override;
+    void XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName, XComponent* card,
+                                         XComponent* secondObject, XComponent* thirdObject) override;
+    void XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block) override;
+    void XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) override;
+    void XpanelCloseHandler (juce::Component* panel) override;
+
+    void XpresetsChanged (XProjectPresetContainer* container) override;
+    void XthirdPartyConfigChanged() override                { XrefreshThirdPartyMarks(); }
+
+    /** Result 1, the go-online dialog's, while its request is pending. */
+    void XmodalDialogResultCallback (int resultId, int modalResult) override;
+
+    /** The project changed: Save shows. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void resized() override;
+
+    //==============================================================================
+    XGoingOnlineNotice& getNotice() noexcept                { return notice; }
+    XDeviceLoadMonitor& getMonitor() noexcept               { return monitor; }
+    XProjectGoOnlineSteps& getSteps() noexcept              { return steps; }
+
+private:
+    void timerCallback() override;
+
+    /** Compiles and opens the go-online dialog; false when going online must stop. */
+    bool xprepareOnline();
+
+    /** The devices told something: progress, and online ready when all are. */
+    void monitoredDevicesChanged();
+
+    void updateTileButtons();
+    void fillPresetList (const XProjectPresetContainer& presets);
+    void listenToProject (XProjectContainer* project);
+
+    XProjectTitleBar* getProjectTitleBar() const;
+    XProjectEditor* projectEditor() const;
+
+    bool online = false;
+    bool onlineReady = false;
+    bool tileMode = false;
+
+    XProjectGoOnlineSteps steps;
+    XDeviceLoadMonitor monitor { [this] { monitoredDevicesChanged(); } };
+    XGoingOnlineNotice notice;
+
+    XProjectContainer* project = nullptr;
+    XProjectPresetContainer* presets = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectEditorPanel)
+};

@@ -1,0 +1,175 @@
+#include "gui/editors/XProjectGoOnlineSteps.h"
+
+#include "containers/XProjectContainer.h"
+#include "foundation/XMessageBoxPresenter.h"
+#include "foundation/XTextLookup.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/widgets/XAsyncModalDialog.h"
+#include "gui/widgets/XConsoleGoOnlineDialog.h"
+#include "gui/widgets/XModalDialogResultListener.h"
+#include "proxies/XDSPProxyManager.h"
+#include "services/XDravikService.h"
+#include "transport/XTCPDravikClient.h"
+
+namespace
+{
+    namespace MessageRows
+    {
+        constexpr int onlineError = 8;
+        constexpr int notSaved = 10;
+        constexpr int noProject = 14;
+    }
+
+    constexpr int loadDialogTitleRow = 174;
+    constexpr int errorLevel = 2;
+    constexpr int compileFailureCode = 2;
+
+    const juce::String& messageText (int row)   { return XTextLookup::XgetInstance().XgetMessageText (row); }
+
+    XProjectContainer* projectOf (XBaseEditor* editor)
+    {
+        if (dynamic_cast<XProjectEditor*> (editor) == nullptr)
+            return nullptr;
+
+        return dynamic_cast<XProjectContainer*> (editor->getShownContainer());
+    }
+
+    void showOnlineError (const juce::String& text)
+    {
+        XshowWarningOkCancelBox (messageText (MessageRows::onlineError) + text);
+    }
+}
+
+//==============================================================================
+bool XProjectGoOnlineSteps::XprepareOnline (XBaseEditor* editor, XModalDialogResultListener& listener,
+                                            const std::function<void()>& saveProject)
+{
+    auto* project = projectOf (editor);
+
+    if (project == nullptr)
+    {
+        showOnlineError (messageText (MessageRows::noProject));
+        return false;
+    }
+
+    if (project->XisModified())
+    {
+        if (! XshowQuestionYesNoBox (messageText (MessageRows::notSaved)))
+            return false;
+
+        if (saveProject != nullptr)
+            saveProject();
+    }
+
+    loadList.clearQuick();
+    juce::String errorText;
+    int level = 0, code = 0;
+
+    if (! static_cast<XProjectEditor*> (editor)->XcompileProject (loadList, errorText, level, code)
+        && code == compileFailureCode)
+    {
+        showOnlineError (errorText);
+        return false;
+    }
+
+    XModalDialogResultListener::XaddListener (&listener);
+    requestPending = true;
+
+    auto* dialog = XConsoleGoOnlineDialog::XgetInstance();
+    dialog->XsetDeviceList (loadList, &skipDante);
+    XlaunchAsyncModalDialog (dialog, XTextLookup::XgetInstance().XgetGUIText (loadDialogTitleRow),
+                             false, true, loadDialogResult);
+    return true;
+}
+
+bool XProjectGoOnlineSteps::XendLoadRequest (XModalDialogResultListener& listener)
+{
+    XModalDialogResultListener::XremoveListener (&listener);
+
+    const auto wasPending = requestPending;
+    requestPending = false;
+
+    // An open dialog must not load the devices later: close it unanswered.
+    if (wasPending)
+        if (auto* dialog = XConsoleGoOnlineDialog::XgetExistingInstance())
+        {
+            XcloseDialogWindowWithoutResult (*dialog);
+            dialog->getScreen().XclearDeviceList();
+        }
+
+    return wasPending;
+}
+
+bool XProjectGoOnlineSteps::XloadDevices (XBaseEditor* editor, juce::Array<DiscoveredDevice*>& loadedDevices)
+{
+    auto* project = projectOf (editor);
+
+    if (project == nullptr)
+    {
+        showOnlineError (messageText (MessageRows::noProject));
+        return false;
+    }
+
+    juce::String errorText;
+    int level = 0;
+
+    if (! static_cast<XProjectEditor*> (editor)->XcheckDeviceChannelFlags (level, errorText) && level >= errorLevel)
+    {
+        showOnlineError (errorText);
+        return false;
+    }
+
+    errorText.clear();
+
+    if (! project->XpushProjectToDevices (loadedDevices, loadList, skipDante, errorText))
+    {
+        showOnlineError (errorText);
+        return false;
+    }
+
+    return true;
+}
+
+bool XProjectGoOnlineSteps::xgoOfflineSteps (XBaseEditor* editor, bool copyBack, int& code, juce::String& errorText)
+{
+    auto* projectEditor = dynamic_cast<XProjectEditor*> (editor);
+
+    if (projectOf (editor) == nullptr)
+    {
+        errorText = messageText (MessageRows::noProject) + "\n" + errorText;
+        code = compileFailureCode;
+        return false;
+    }
+
+    if (! projectEditor->XclearGenericProtocolProcessing (code, errorText))
+        return false;
+
+    int level = 0;
+    return projectEditor->XcollectDeviceData (copyBack, level, errorText);
+}
+
+//==============================================================================
+void XProjectGoOnlineSteps::XdevicesReady (XBaseEditor* editor)
+{
+    if (auto* project = projectOf (editor))
+    {
+        juce::String ignored;
+        int level = 0;
+        project->XcheckAllDevices (level, ignored);
+    }
+
+    if (auto* manager = XDSPProxyManager::XgetInstance())
+        manager->XsetPeriodicRead (true);
+}
+
+void XProjectGoOnlineSteps::XstopDeviceTraffic()
+{
+    if (auto* manager = XDSPProxyManager::findInstance())
+        manager->XsetPeriodicRead (false);
+
+    auto& service = XDravikService::getInstance();
+
+    for (auto* client : { service.getControlClient(), service.getUpdateClient(), service.getSpareClient() })
+        if (client != nullptr)
+            client->XdeactivateAllConnections();
+}

@@ -1,0 +1,417 @@
+#include "../widgets/WidgetTestHelpers.h"
+#include "EditorPanelFixture.h"
+#include "XFakeLoadingDevice.h"
+#include "XLogCapture.h"
+#include "XScopedTextTables.h"
+#include "XSettingsSandbox.h"
+
+#include "compile/XCompileClasses.h"
+#include "containers/XContainerClasses.h"
+#include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "controllogic/XControlLogicClasses.h"
+#include "devices/XDeviceClasses.h"
+#include "gui/editors/XEditorClasses.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/editors/XProjectEditorPanel.h"
+#include "gui/views/XSystemViewClasses.h"
+#include "gui/widgets/XConsoleGoOnlineDialog.h"
+#include "gui/widgets/XProjectTitleBar.h"
+#include "panels/XPanelClasses.h"
+#include "proxies/XDSPProxyManager.h"
+#include "schematic/XSchematicClasses.h"
+#include "services/XDravikService.h"
+#include "services/XGenericDSPService.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    const juce::String noProject ("Cannot locate project! Please retry!");
+
+    bool registerProjectClassesOnce()
+    {
+        static const bool registered = []
+        {
+            XregisterModelClasses();
+            XregisterContainerClasses();
+            XregisterSchematicClasses();
+            XregisterCompileClasses();
+            XregisterControlLogicClasses();
+            XregisterPanelClasses();
+            XregisterDeviceClasses();
+            XregisterSystemViewClasses();
+            XregisterEditorClasses();
+            return true;
+        }();
+        return registered;
+    }
+
+    XConsoleGoOnlineDialog* shownDialog()
+    {
+        auto* dialog = XConsoleGoOnlineDialog::XgetExistingInstance();
+        return dialog != nullptr && dialog->isShowing() ? dialog : nullptr;
+    }
+
+    bool isPeriodicReadOn()
+    {
+        auto* manager = XDSPProxyManager::findInstance();
+        return manager != nullptr && manager->isPeriodicReadOn();
+    }
+
+    class ProjectEditorPanel : public ::testing::Test
+    {
+    protected:
+        ProjectEditorPanel()
+        {
+            host.addAndMakeVisible (*panel);
+            panel->setBounds (0, 0, 900, 600);
+            panel->XsetEditor (new XProjectEditor (project.get()));
+            panel->XaddPanelListener (&climbed);
+        }
+
+        ~ProjectEditorPanel() override
+        {
+            if (panel != nullptr)
+                panel->XremovePanelListener (&climbed);
+
+            panel.reset();
+            XConsoleGoOnlineDialog::XdeleteInstance();
+            XDSPProxyManager::XdeleteInstance();
+            XDravikService::deleteInstance();
+            XGenericDSPService::deleteInstance();
+            XMouseMoveEventFilter::XdeleteInstance();
+            XObjectPropertyPanel::XdeleteInstance();
+            XComponentSelectionPanel::XdeleteInstance();
+        }
+
+        XProjectTitleBar& bar() { return *dynamic_cast<XProjectTitleBar*> (panel->getTitleBar()); }
+
+        void pressModeButton()  { panel->XtitleButtonActionHandler (XProjectTitleBar::modeButton); }
+
+        /** Presses the mode button in design and waits for the go-online dialog. */
+        XConsoleGoOnlineDialog* requestOnline()
+        {
+            pressModeButton();
+            pumpUntil ([] { return shownDialog() != nullptr; }, 2000);
+            return shownDialog();
+        }
+
+        /** Goes online through the dialog's Ok with the (empty) project. */
+        void goOnline()
+        {
+            auto* dialog = requestOnline();
+            ASSERT_NE (dialog, nullptr);
+            dialog->getOkButton().triggerClick();
+            ASSERT_TRUE (pumpUntil ([this] { return panel->XisOnlineReady(); }));
+        }
+
+        /** Watches the devices as a load in progress does. */
+        void watch (const juce::Array<DiscoveredDevice*>& devices)
+        {
+            auto& monitor = panel->getMonitor();
+            monitor.XsetDevices (devices);
+            monitor.xstartMonitorDevieList();
+        }
+
+        bool classesRegistered = registerProjectClassesOnce();
+        juce::ScopedJuceInitialiser_GUI gui;
+        XSettingsSandbox sandbox;
+        XScopedTextTables texts;
+        XFakeMessageBoxPresenter boxes;
+        XLogCapture log { 1 };
+        XPanelHost host;
+        std::unique_ptr<XProjectContainer> project = createObjectAs<XProjectContainer> (130001);
+        XOpenableContainer plain;
+        XOpenableContainer children[5];   // opened in child panels, which they outlive
+        std::unique_ptr<XProjectEditorPanel> panel = std::make_unique<XProjectEditorPanel>();
+        XRecordingPanelListener climbed;
+        XFakeLoadingDevice first, second;
+    };
+}
+
+//==============================================================================
+TEST_F (ProjectEditorPanel, TheModeButtonShowsTheNoticeAndPreparesAfterTheDelay)
+{
+    ASSERT_FALSE (panel->XisOnline());
+    ReferenceTimer delay (XProjectEditorPanel::prepareDelayMilliseconds);
+    pressModeButton();
+
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_TRUE (panel->getNotice().XisShown());
+    EXPECT_DOUBLE_EQ (panel->getNotice().XgetProgress(), 0.0);
+    EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::textColourId), juce::Colour (0xff33ff33));
+    EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::backgroundColourId),
+               juce::Colours::black.withAlpha (0.4f));
+    EXPECT_EQ (shownDialog(), nullptr) << "not before the delay";
+
+    ASSERT_TRUE (pumpUntil ([] { return shownDialog() != nullptr; }));
+    EXPECT_TRUE (delay.hasFired());
+
+    panel->xgoOnline (true, true);
+    EXPECT_TRUE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Online"));
+}
+
+TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrStaysInDesign)
+{
+    project->XsetModifiedState (true);
+    boxes.answers = { false };
+    pressModeButton();
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }));
+    pumpFor (20);
+
+    EXPECT_EQ (boxes.shown[0].message, "Project Not saved yet. Do you want to save the project to proceed?");
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_EQ (shownDialog(), nullptr);
+
+    boxes.answers = { true };
+    EXPECT_NE (requestOnline(), nullptr);
+    EXPECT_TRUE (climbed.calls.contains ("save"));
+}
+
+TEST_F (ProjectEditorPanel, WithoutAProjectGoingOnlineShowsWhy)
+{
+    panel->XsetEditor (new XBaseEditor (&plain));
+    pressModeButton();
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }));
+
+    EXPECT_TRUE (boxes.shown[0].message.startsWith ("\n\nError Setting Project ONLINE:"));
+    EXPECT_TRUE (boxes.shown[0].message.endsWith (noProject));
+    EXPECT_EQ (shownDialog(), nullptr);
+}
+
+TEST_F (ProjectEditorPanel, CancelInTheDialogReturnsToDesign)
+{
+    auto* dialog = requestOnline();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisOnline(); }));
+
+    EXPECT_FALSE (panel->getMonitor().XisMonitoring());
+    EXPECT_FALSE (panel->getNotice().XisShown());
+}
+
+TEST_F (ProjectEditorPanel, OkWithNothingToLoadIsReadyAtOnce)
+{
+    goOnline();
+
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_FALSE (panel->getMonitor().XisMonitoring());
+    EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_TRUE (isPeriodicReadOn());
+    EXPECT_EQ (panel->getMode(), 1);
+    juce::ComboBox* presetList = nullptr;
+
+    for (auto* child : bar().getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            presetList = box;
+
+    ASSERT_NE (presetList, nullptr);
+    EXPECT_EQ (presetList->getSelectedId(), XProjectEditorPanel::noPresetItem);
+}
+
+TEST_F (ProjectEditorPanel, GoingOfflineBeforeTheDelayOrTheAnswerLoadsNothing)
+{
+    pressModeButton();
+    panel->xgoOnline (false, false);
+    pumpFor (400);
+    EXPECT_EQ (shownDialog(), nullptr) << "the delay was cancelled";
+    EXPECT_FALSE (panel->XisOnline());
+
+    ASSERT_NE (requestOnline(), nullptr);
+    panel->xgoOnline (false, false);
+    EXPECT_EQ (shownDialog(), nullptr);
+
+    // An answer that arrives all the same is not acted on.
+    XModalDialogResultListener::XdispatchResult (0, XProjectGoOnlineSteps::loadDialogResult);
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (panel->getMode(), 0);
+}
+
+TEST_F (ProjectEditorPanel, ASecondPressWhileLoadingAsksAndNoKeepsLoading)
+{
+    goOnline();
+    watch ({ &first });
+
+    boxes.answers = { false };
+    pressModeButton();
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_TRUE (boxes.shown[0].message.startsWith ("You are trying to switch back to OFFLINE mode while system"));
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_TRUE (panel->getMonitor().XisMonitoring());
+
+    boxes.answers = { true };
+    pressModeButton();
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_FALSE (panel->getMonitor().XisMonitoring());
+    EXPECT_TRUE (boxes.yesNoCancelShown.empty()) << "no copy-back question while loading";
+    EXPECT_EQ (first.getListenerCount(), 0);
+}
+
+TEST_F (ProjectEditorPanel, GoingOfflineAsksToCopyBackAndCancelStaysOnline)
+{
+    goOnline();
+    panel->getMonitor().XsetDevices ({ &first, &second });
+
+    boxes.yesNoCancelAnswers = { XMessageBoxPresenter::cancelAnswer };
+    pressModeButton();
+    ASSERT_EQ (boxes.yesNoCancelShown.size(), 1u);
+    EXPECT_EQ (boxes.yesNoCancelShown[0], "Do you want to copy the Online Device parameter settings back to your project?");
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_EQ (panel->getMonitor().XgetDeviceCount(), 2);
+    EXPECT_TRUE (isPeriodicReadOn());
+
+    boxes.yesNoCancelAnswers = { XMessageBoxPresenter::yesAnswer };
+    pressModeButton();
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (panel->getMonitor().XgetDeviceCount(), 0);
+    EXPECT_FALSE (isPeriodicReadOn());
+    EXPECT_EQ (panel->getMode(), 0);
+}
+
+TEST_F (ProjectEditorPanel, AFailingOfflineStepStaysOnlineAndStillStopsTheTraffic)
+{
+    goOnline();
+    panel->XsetEditor (new XBaseEditor (&plain));
+
+    panel->xgoOnline (false, false);
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_TRUE (boxes.shown[0].message.startsWith ("Error Setting Project OFFLINE:"));
+    EXPECT_TRUE (boxes.shown[0].message.contains (noProject));
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_FALSE (isPeriodicReadOn());
+}
+
+TEST_F (ProjectEditorPanel, TheProgressFollowsTheWatchedDevices)
+{
+    goOnline();
+    panel->getNotice().XshowIn (*panel);
+    watch ({ &first, &second });
+
+    std::thread ([this] { first.reportProgress (0.5); second.reportProgress (1.0); }).join();
+    ASSERT_TRUE (pumpUntil ([this] { return panel->getNotice().XgetProgress() == 0.75; }));
+
+    std::thread ([this] { second.reportProgress (std::nullopt); }).join();
+    ASSERT_TRUE (pumpUntil ([this] { return panel->getNotice().XgetProgress() == 0.25; }));
+
+    std::thread ([this] { first.reportLoadState (1); second.reportLoadState (1); }).join();
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->getMonitor().XisMonitoring(); }));
+    EXPECT_TRUE (panel->XisOnlineReady());
+    EXPECT_FALSE (panel->getNotice().XisShown());
+}
+
+TEST_F (ProjectEditorPanel, PresetChoices)
+{
+    panel->XtitleComboBoxActionHandler (XProjectEditorPanel::noPresetItem);
+    EXPECT_TRUE (boxes.shown.empty()) << "no preset: nothing applied, nothing shown";
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 200);
+
+    panel->XtitleComboBoxActionHandler (203);
+    EXPECT_TRUE (log.hasMessage ("XProjectEditorPanel::XtitleComboBoxActionHandler: Invalid presetID :202"));
+    EXPECT_TRUE (boxes.shown.empty());
+
+    panel->XtitleComboBoxActionHandler (4);
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "Successfully applied Preset to Design");
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 3);
+
+    goOnline();
+    boxes.shown.clear();
+    panel->XtitleComboBoxActionHandler (6);
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "Successfully applied Preset to Online Device");
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 5);
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 3);
+}
+
+TEST_F (ProjectEditorPanel, TheTileButtonShowsForTwoToFourOpenChildrenNoneMaximised)
+{
+    const auto tileShown = [this]
+    {
+        for (auto* child : bar().getChildren())
+            if (auto* button = dynamic_cast<juce::ImageButton*> (child))
+                if (button->getTooltip() == XUtility::XgetHintText (21))
+                    return true;
+
+        return false;
+    };
+
+    const bool expected[] = { false, true, true, true, false };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        children[i].XsetName ("Child " + juce::String (i));
+        panel->XeditContainerRequest ((juce::uint16) (10 + i), 0, &children[i], 0);
+        EXPECT_EQ (tileShown(), expected[i]) << (i + 1) << " open";
+    }
+
+    panel->XpanelCloseHandler (panel->getChildEditorPanel (14));
+    EXPECT_TRUE (tileShown()) << "4 open again";
+
+    panel->getChildEditorPanel (10)->XmaximisePanel();
+    panel->XpanelCloseHandler (panel->getChildEditorPanel (13));
+    EXPECT_FALSE (tileShown()) << "one is maximised";
+}
+
+TEST_F (ProjectEditorPanel, DeviceThreadsHoldingTheMessageLockMeetModeSwitchesAndDeletion)
+{
+    std::atomic<bool> stop { false }, finished { false };
+    std::atomic<int> reports { 0 };
+
+    std::thread worker ([&]
+    {
+        while (! stop)
+        {
+            const juce::MessageManagerLock mml;
+
+            if (! mml.lockWasGained())
+                continue;
+
+            first.reportProgress ((reports % 10) / 10.0);
+            second.reportLoadState (reports % 3 == 0 ? 1 : 2);
+            ++reports;
+        }
+
+        finished = true;
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    int rounds = 0;
+
+    while (rounds < 20 && juce::Time::getMillisecondCounter() < end)
+    {
+        if (panel == nullptr)
+        {
+            panel = std::make_unique<XProjectEditorPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->setBounds (0, 0, 900, 600);
+            panel->XsetEditor (new XProjectEditor (project.get()));
+        }
+
+        panel->xgoOnline (true, false);
+        watch ({ &first, &second });
+        pumpFor (5);
+        panel->xgoOnline (false, false);
+        watch ({ &first, &second });
+        pumpFor (5);
+
+        if (rounds % 2 == 0)
+            panel.reset();
+
+        ++rounds;
+    }
+
+    stop = true;
+    const auto workerEnded = pumpUntil ([&] { return finished.load(); }, 5000);
+    worker.join();
+
+    ASSERT_TRUE (workerEnded);
+    EXPECT_EQ (rounds, 20) << "the message thread was held up";
+    EXPECT_GT (reports.load(), 0);
+    panel.reset();
+    EXPECT_EQ (first.getListenerCount(), 0);
+    EXPECT_EQ (second.getListenerCount(), 0);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "containers/DiscoveredDevice.h"
+#include "containers/XPhysicalDeviceStatusListener.h"
+
+#include <optional>
+
+/**
+    A discovered device being loaded, as a test scripts it from any thread:
+    its proxy's load state and its load progress (either may be missing), and
+    its status listeners, which it tells of a new load state, of new load
+    data and of its deletion on the thread that calls. Its listener list is
+    locked, and the lock is held while the listeners are called, as strictly
+    as a device can behave. Header only.
+*/
+class XFakeLoadingDevice final : public DiscoveredDevice
+{
+public:
+    ~XFakeLoadingDevice() override
+    {
+        notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDeleted (this); });
+    }
+
+    /** Sets the state and tells the listeners. */
+    void reportLoadState (std::optional<int> state)
+    {
+        {
+            const juce::ScopedLock sl (valueLock);
+            loadState = state;
+        }
+
+        notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceLoadStateChanged (this, loadState.value_or (0)); });
+    }
+
+    /** Sets the progress and tells the listeners. */
+    void reportProgress (std::optional<double> fraction)
+    {
+        {
+            const juce::ScopedLock sl (valueLock);
+            progress = fraction;
+        }
+
+        notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDataStateChanged (this); });
+    }
+
+    int getListenerCount() const
+    {
+        const juce::ScopedLock sl (listenerLock);
+        return listeners.size();
+    }
+
+    //==============================================================================
+    std::optional<int> getProxyLoadState() const override       { const juce::ScopedLock sl (valueLock); return loadState; }
+    std::optional<double> getLoadProgress() const override      { const juce::ScopedLock sl (valueLock); return progress; }
+
+    void XaddStatusListener (XPhysicalDeviceStatusListener* l) override
+    {
+        const juce::ScopedLock sl (listenerLock);
+
+        if (l != nullptr)
+            listeners.addIfNotAlreadyThere (l);
+    }
+
+    void XremoveStatusListener (XPhysicalDeviceStatusListener* l) override
+    {
+        const juce::ScopedLock sl (listenerLock);
+        listeners.removeFirstMatchingValue (l);
+    }
+
+    juce::uint64 XgetDeviceKey() const override                 { return 1; }
+    juce::String XgetDeviceName() const override                { return "Loading"; }
+    juce::String getModelName() const override                  { return {}; }
+    Family getFamily() const override                           { return Family::compactOrRack; }
+    bool hasProxy() const override                              { return getProxyLoadState().has_value(); }
+    juce::uint8 getProxyOnlineState() const override            { return 1; }
+    juce::uint8 getStoredOnlineState() const override           { return 1; }
+    bool XisDeviceOnline() const override                       { return true; }
+    juce::String getImageName() const override                  { return {}; }
+    int getIOCount (int, int) const override                    { return 0; }
+    std::optional<juce::uint32> getProxyStateWord() const override { return {}; }
+    juce::String getDevicePassword() const override             { return {}; }
+    juce::String getLoginPassword() const override              { return {}; }
+    bool isDanteCapable() const override                        { return false; }
+    juce::String XgetDanteDeviceName() const override           { return {}; }
+    int getDanteInputCount() const override                     { return 0; }
+    int getDanteOutputCount() const override                    { return 0; }
+    std::optional<juce::StringArray> getDanteReceiveChannelNames() const override   { return {}; }
+    std::optional<juce::StringArray> getDanteTransmitChannelNames() const override  { return {}; }
+    std::optional<juce::StringArray> getDanteTransmitChannelLabels() const override { return {}; }
+    void XconfigSetDeviceTransmitChannelLabel (int, const juce::String&) override {}
+    void XconfigSetDeviceReceiveChannelName (int, const juce::String&) override {}
+    void XconfigConnectDeviceReceiveChannel (int, const juce::String&, const juce::String&) override {}
+    void XconfigClearDeviceReceiveChannel (int) override {}
+    void XconfigSetDeviceTransmitChannelMute (int, bool) override {}
+    void XaddDanteStatusListener (XPhysicalDanteDeviceStatusListener*) override {}
+    void XremoveDanteStatusListener (XPhysicalDanteDeviceStatusListener*) override {}
+    void XaddDanteDetailListener (XPhysicalDanteDeviceStatusListener*) override {}
+    void XremoveDanteDetailListener (XPhysicalDanteDeviceStatusListener*) override {}
+
+private:
+    template <typename Call>
+    void notify (Call&& call)
+    {
+        const juce::ScopedLock sl (listenerLock);
+
+        for (int i = listeners.size(); --i >= 0;)
+            if (i < listeners.size())
+                call (*listeners.getUnchecked (i));
+    }
+
+    juce::CriticalSection listenerLock, valueLock;
+    juce::Array<XPhysicalDeviceStatusListener*> listeners;
+    std::optional<int> loadState;
+    std::optional<double> progress;
+};
