@@ -178,9 +178,14 @@ void XMultiPageEditorPanel::xshowPage (int index)
             XsetZoom ((float) record->getScale());
 }
 
-void XMultiPageEditorPanel::XpageSelectedHandler (int index, XBaseObject*)
+void XMultiPageEditorPanel::XpageSelectedHandler (int row, XBaseObject* page)
 {
-    xshowPage (index);
+    // The list's row counts its title item too; the page itself says which one it is.
+    for (int i = 0; i < (int) pages.size(); ++i)
+        if (page != nullptr && dynamic_cast<XBaseObject*> (pages[(size_t) i]->getShownContainer()) == page)
+            return xshowPage (i);
+
+    xshowPage (page == nullptr ? row : -1);
 }
 
 void XMultiPageEditorPanel::XsetOnlineMode (int newMode, juce::uint64 newKey, XBaseDevice* newDevice)
