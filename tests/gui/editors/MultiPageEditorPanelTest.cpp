@@ -16,7 +16,9 @@
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSiteManagerEditorPanel.h"
+#include "gui/widgets/XAsyncCANPanelConfigDialog.h"
 #include "gui/widgets/XAsyncControlPageSizeDialog.h"
+#include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XAsyncUserInputDialog.h"
 #include "gui/widgets/XTextEditor.h"
 #include "panels/XPanelClasses.h"
@@ -98,8 +100,18 @@ namespace
 
         ~MultiPagePanel() override
         {
-            if (auto* dialog = XAsyncUserInputDialog::XgetExistingInstance())
+            closeDialog<XAsyncUserInputDialog>();
+            closeDialog<XAsyncControlPageSizeDialog>();
+            closeDialog<XAsyncCANPanelConfigDialog>();
+        }
+
+        template <typename Dialog>
+        static void closeDialog()
+        {
+            if (auto* dialog = Dialog::XgetExistingInstance())
                 XcloseDialogWindowWithoutResult (*dialog);
+
+            Dialog::XdeleteInstance();
         }
 
         void setPages()
