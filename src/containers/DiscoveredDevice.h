@@ -143,6 +143,16 @@ public:
     /** DANTE_NUM_INTERFACE of its Dante identity; 0 without. */
     virtual int getDanteInterfaceCount() const                                                { return 0; }
 
+    /** The clock as its Dante proxy reports it: per interface (0 or 1) the
+        clock state (6: synchronised) and its text, the device's clock status
+        (3: locked) and its text, and whether it is the preferred master.
+        Without a Dante proxy: 0, empty texts and false. */
+    virtual juce::int32 XgetDanteDeviceClockState (int interfaceIndex) const                 { juce::ignoreUnused (interfaceIndex); return 0; }
+    virtual juce::String XgetDanteDeviceClockStateName (int interfaceIndex) const            { juce::ignoreUnused (interfaceIndex); return {}; }
+    virtual juce::int32 XgetDanteClockStatus() const                                          { return 0; }
+    virtual juce::String XgetDanteClockStatusName() const                                     { return {}; }
+    virtual bool XisDantePreferredMaster() const                                              { return false; }
+
     /** Further Dante requests, forwarded to the Dante proxy; nothing without one. */
     virtual void XconfigSetDeviceName (const juce::String& name)                              { juce::ignoreUnused (name); }
     virtual void XconfigDeviceUnicastPerformance (juce::int64 latencyMicroseconds, juce::int64 framesPerPacket)

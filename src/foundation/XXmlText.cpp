@@ -47,9 +47,6 @@ bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
     return stream.write (utf8, countBytes (utf8));
 }
 
-TextPiece::TextPiece (const char* utf8) noexcept  : bytes (utf8), size (countBytes (utf8)) {}
-TextPiece::TextPiece (const juce::String& text) noexcept  : TextPiece (text.toRawUTF8()) {}
-
 bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
 {
     char gathered[512];
@@ -301,7 +298,9 @@ namespace
         ParseOutcome outcome;
         outcome.refusedUnparsed = true;
 
-        if ((juce::int64) text.getNumBytesAsUTF8() > maxXmlTextBytes)
+        // The stored bytes are counted as they are: the framework's count decodes
+        // every character, a tenth of the time of reading a definition library.
+        if ((juce::int64) countBytes (text.toRawUTF8()) > maxXmlTextBytes)
         {
             outcome.reason = tooLargeReason();
             outcome.overBound = true;

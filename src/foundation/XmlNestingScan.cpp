@@ -28,10 +28,22 @@ namespace
     // character by its lead byte alone. Only when every sequence is complete and
     // no ASCII character hides in a longer form does a byte-wise walk see the
     // same markup.
-    bool hasPlainUtf8Bytes (const char* text) noexcept
+    bool hasPlainUtf8Bytes (const char* text, const char* end) noexcept
     {
         for (auto* p = reinterpret_cast<const juce::uint8*> (text); *p != 0;)
         {
+            // Eight ASCII bytes at a time: documents are almost all ASCII.
+            for (juce::uint64 eight; p + 8 <= reinterpret_cast<const juce::uint8*> (end); p += 8)
+            {
+                std::memcpy (&eight, p, sizeof (eight));
+
+                if ((eight & 0x8080808080808080ull) != 0)
+                    break;
+            }
+
+            if (*p == 0)
+                break;
+
             const auto lead = *p++;
 
             if (lead < 0x80)
@@ -139,7 +151,7 @@ namespace
 
         Step walk()
         {
-            if (! hasPlainUtf8Bytes (p))
+            if (! hasPlainUtf8Bytes (p, end))
                 return refuse ("not plain UTF-8 text");
 
             const auto prolog = walkProlog();

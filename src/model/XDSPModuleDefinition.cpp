@@ -46,21 +46,22 @@ int XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    supportedProcessors = XreadText (*element, A::supportedProcessors);
-    excludedProcessors = XreadText (*element, A::excludedProcessors);
-    excludedSamplingRates = XreadText (*element, A::excludedSamplingRates);
+    const AttributeTable attributes (*element);
+    supportedProcessors = XreadText (attributes, A::supportedProcessors);
+    excludedProcessors = XreadText (attributes, A::excludedProcessors);
+    excludedSamplingRates = XreadText (attributes, A::excludedSamplingRates);
     exclusiveModuleIDs.addArray (XreadTokenList (*element, A::exclusiveModuleIDs));
 
-    obsolete = XreadFlag (*element, A::obsolete);
-    signalSource = XreadFlag (*element, A::signalSource);
-    signalOutput = XreadFlag (*element, A::signalOutput);
-    usesAuxiliary = XreadFlag (*element, A::usesAuxiliary);
-    multiFrequency = XreadFlag (*element, A::multiFrequency);
-    physicalIO = XreadFlag (*element, A::physicalIO);
-    networkIO = XreadFlag (*element, A::networkIO);
-    expanderNetworkIO = XreadFlag (*element, A::expanderNetworkIO);
-    noPreset = XreadFlag (*element, A::noPreset);
-    supportsConfigExport = XreadFlag (*element, A::supportExportConfig);
+    obsolete = XreadFlag (attributes, A::obsolete);
+    signalSource = XreadFlag (attributes, A::signalSource);
+    signalOutput = XreadFlag (attributes, A::signalOutput);
+    usesAuxiliary = XreadFlag (attributes, A::usesAuxiliary);
+    multiFrequency = XreadFlag (attributes, A::multiFrequency);
+    physicalIO = XreadFlag (attributes, A::physicalIO);
+    networkIO = XreadFlag (attributes, A::networkIO);
+    expanderNetworkIO = XreadFlag (attributes, A::expanderNetworkIO);
+    noPreset = XreadFlag (attributes, A::noPreset);
+    supportsConfigExport = XreadFlag (attributes, A::supportExportConfig);
 
     for (auto* child : element->getChildIterator())
     {
@@ -88,16 +89,17 @@ int XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
 
 void XDSPModuleDefinition::xloadCost (const juce::XmlElement& element, XModuleCost& cost)
 {
-    cost.perCoreLimit = XreadInteger (element, A::perCoreLimit);
-    cost.channelOnly = XreadFlag (element, A::channelOnly);
-    cost.mipsHardCoded = XreadFlag (element, A::mipsHardCoded);
-    cost.mipsBase = XreadInteger (element, A::mipsBase);
-    cost.mipsFirstChannel = XreadInteger (element, A::mipsFirstChannel);
-    cost.mipsAdditionalChannel = XreadInteger (element, A::mipsAdditionalChannel);
-    cost.dataMemoryHardCoded = XreadFlag (element, A::dataMemoryHardCoded);
-    cost.singleMips = XreadFlag (element, A::singleMips);
-    cost.singleMipsGroup = XreadInteger (element, A::singleMipsGroup);
-    cost.singleDataMemoryGroup = XreadInteger (element, A::singleDataMemoryGroup);
+    const AttributeTable attributes (element);
+    cost.perCoreLimit = XreadInteger (attributes, A::perCoreLimit);
+    cost.channelOnly = XreadFlag (attributes, A::channelOnly);
+    cost.mipsHardCoded = XreadFlag (attributes, A::mipsHardCoded);
+    cost.mipsBase = XreadInteger (attributes, A::mipsBase);
+    cost.mipsFirstChannel = XreadInteger (attributes, A::mipsFirstChannel);
+    cost.mipsAdditionalChannel = XreadInteger (attributes, A::mipsAdditionalChannel);
+    cost.dataMemoryHardCoded = XreadFlag (attributes, A::dataMemoryHardCoded);
+    cost.singleMips = XreadFlag (attributes, A::singleMips);
+    cost.singleMipsGroup = XreadInteger (attributes, A::singleMipsGroup);
+    cost.singleDataMemoryGroup = XreadInteger (attributes, A::singleDataMemoryGroup);
     readMemoryList (element, A::singleDataMemoryBase, cost.singleDataMemoryBase);
     readMemoryList (element, A::memoryBase, cost.memoryBase);
     readMemoryList (element, A::memoryFirstChannel, cost.memoryFirstChannel);

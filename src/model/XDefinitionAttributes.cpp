@@ -2,9 +2,34 @@
 
 #include "foundation/XLeadingInteger.h"
 
+#include <cstring>
+
+// ASCII names are compared by their bytes, letters folded: the framework's
+// comparison ignoring case decodes and folds every character, and loaders test
+// every child's tag against several names. Anything beyond ASCII is left to it.
 bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const char* name)
 {
-    return element.getTagName().equalsIgnoreCase (name);
+    const auto* tag = element.getTagName().toRawUTF8();
+
+    for (size_t i = 0;; ++i)
+    {
+        const auto a = (unsigned char) tag[i];
+        const auto b = (unsigned char) name[i];
+
+        if (a >= 0x80 || b >= 0x80)
+            return element.getTagName().equalsIgnoreCase (name);
+
+        if (a == b)
+        {
+            if (a == 0)
+                return true;
+
+            continue;
+        }
+
+        if ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z')
+            return false;
+    }
 }
 
 // Names are passed as they are: a String made of each name cost an allocation per lookup.
@@ -78,4 +103,47 @@ juce::Array<int> XDefinitionAttributes::XreadTokenList (const juce::XmlElement& 
         values.add (XUtility::XreadLeadingInteger (token));
 
     return values;
+}
+
+//==============================================================================
+// The framework lists attributes as a chain reached only by index, so the
+// gathering walks it once per attribute; elements hold few.
+XDefinitionAttributes::AttributeTable::AttributeTable (const juce::XmlElement& element)
+    : count (element.getNumAttributes())
+{
+    if (count > inlineEntries)
+    {
+        heapStore = std::make_unique<Entry[]> ((size_t) count);
+        entries = heapStore.get();
+    }
+
+    for (int i = 0; i < count; ++i)
+        entries[i] = { element.getAttributeName (i).toRawUTF8(), &element.getAttributeValue (i) };
+}
+
+const juce::String* XDefinitionAttributes::AttributeTable::find (const char* name) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+        if (entries[i].name[0] == name[0] && std::strcmp (entries[i].name, name) == 0)
+            return entries[i].value;
+
+    return nullptr;
+}
+
+juce::String XDefinitionAttributes::XreadText (const AttributeTable& attributes, const XObjectXMLKey& key)
+{
+    const auto* value = attributes.find (key.name);
+    return value != nullptr ? *value : juce::String();
+}
+
+int XDefinitionAttributes::XreadInteger (const AttributeTable& attributes, const XObjectXMLKey& key, int defaultValue)
+{
+    const auto* value = attributes.find (key.name);
+    return value != nullptr ? XUtility::XreadLeadingInteger (*value) : defaultValue;
+}
+
+bool XDefinitionAttributes::XreadFlag (const AttributeTable& attributes, const XObjectXMLKey& key)
+{
+    const auto* value = attributes.find (key.name);
+    return value != nullptr && *value == XObjectXMLNames::Values::trueText;
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /**
     How every definition loader reads the definition documents: element names
     without regard to letter case, attribute names exactly, and the values by
@@ -47,4 +49,48 @@ namespace XDefinitionAttributes
     /** The value split at blanks, tabs, carriage returns and line feeds, empty
         tokens dropped, each token read as an integer; absent gives none. */
     juce::Array<int> XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key);
+
+    //==============================================================================
+    /** An element's attributes gathered once, for a loader that reads many of
+        them: each lookup by name then compares UTF-8 bytes over a flat list
+        instead of walking the element's attributes with the framework's
+        character-by-character comparison, which took most of the time of
+        loading the definition libraries. Lookups find what the element's own
+        would: the first attribute of the name, matched exactly.
+
+        Refers to the element, which must outlive it and stay unchanged. */
+    class AttributeTable
+    {
+    public:
+        explicit AttributeTable (const juce::XmlElement& element);
+
+        /** The value of the first attribute of the name; null when absent. */
+        const juce::String* find (const char* name) const noexcept;
+
+        int size() const noexcept                               { return count; }
+        const char* getName (int index) const noexcept          { return entries[index].name; }
+        const juce::String& getValue (int index) const noexcept { return *entries[index].value; }
+
+    private:
+        struct Entry
+        {
+            const char* name;
+            const juce::String* value;
+        };
+
+        // Most elements have a few attributes: those fit here without an allocation.
+        static constexpr int inlineEntries = 32;
+
+        Entry inlineStore[inlineEntries];
+        std::unique_ptr<Entry[]> heapStore;
+        Entry* entries = inlineStore;
+        int count = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (AttributeTable)
+    };
+
+    /** The readers above over a gathered element, with the same answers. */
+    juce::String XreadText (const AttributeTable& attributes, const XObjectXMLKey& key);
+    int XreadInteger (const AttributeTable& attributes, const XObjectXMLKey& key, int defaultValue = 0);
+    bool XreadFlag (const AttributeTable& attributes, const XObjectXMLKey& key);
 }

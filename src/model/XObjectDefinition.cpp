@@ -24,7 +24,8 @@ int XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    identifier = XreadInteger (*element, A::id);
+    const AttributeTable attributes (*element);
+    identifier = XreadInteger (attributes, A::id);
 
     if (identifier == 0 && ! zeroIDAllowed)
     {
@@ -32,11 +33,11 @@ int XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    hidden = XreadFlag (*element, A::hidden);
-    name = XreadText (*element, A::name);
-    description = XreadText (*element, A::description);
-    category1 = XreadText (*element, A::category1);
-    category2 = XreadText (*element, A::category2);
+    hidden = XreadFlag (attributes, A::hidden);
+    name = XreadText (attributes, A::name);
+    description = XreadText (attributes, A::description);
+    category1 = XreadText (attributes, A::category1);
+    category2 = XreadText (attributes, A::category2);
     return identifier;
 }
 

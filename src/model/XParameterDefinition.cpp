@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace A = XDefinitionXMLNames::Attributes;
 namespace V = XDefinitionXMLNames::Values;
@@ -29,39 +30,44 @@ namespace
     // The number an attribute name ends in, or -1 when it ends in none or in more
     // digits than a value text's number has. JUCE's trailing-number reader is not
     // used: it overflows on a long run of digits in a name from a file.
-    int trailingValueTextNumber (const juce::String& name)
+    int trailingValueTextNumber (const char* name)
     {
-        constexpr int maxDigits = 3;
-        const int length = name.length();
-        int start = length;
+        constexpr size_t maxDigits = 3;
+        const auto length = std::strlen (name);
+        auto start = length;
 
-        while (start > 0 && length - start <= maxDigits && juce::CharacterFunctions::isDigit (name[start - 1]))
+        while (start > 0 && length - start <= maxDigits && name[start - 1] >= '0' && name[start - 1] <= '9')
             --start;
 
         if (start == length || length - start > maxDigits)
             return -1;
 
-        return name.substring (start).getIntValue();
+        int value = 0;
+
+        for (auto i = start; i < length; ++i)
+            value = value * 10 + (name[i] - '0');
+
+        return value;
     }
 
     // The value texts ("STR_n") of an element in one pass over its attributes;
     // asking for each of the 257 names walked all attributes 257 times. As a
     // lookup by name would, the first attribute of a name counts.
-    ValueTexts readValueTexts (const juce::XmlElement& element)
+    ValueTexts readValueTexts (const AttributeTable& attributes)
     {
         const auto& textKeys = XDefinitionKeys::XgetValueTextKeys();
         ValueTexts texts;
         std::array<bool, XDefinitionKeys::XnumValueTexts> found {};
 
-        for (int i = 0; i < element.getNumAttributes(); ++i)
+        for (int i = 0; i < attributes.size(); ++i)
         {
-            const auto& name = element.getAttributeName (i);
+            const auto* name = attributes.getName (i);
             const auto value = trailingValueTextNumber (name);
 
             if (juce::isPositiveAndBelow (value, XDefinitionKeys::XnumValueTexts)
-                 && ! found[(size_t) value] && name == textKeys[(size_t) value])
+                 && ! found[(size_t) value] && std::strcmp (name, textKeys[(size_t) value].toRawUTF8()) == 0)
             {
-                texts[(size_t) value] = element.getAttributeValue (i);
+                texts[(size_t) value] = attributes.getValue (i);
                 found[(size_t) value] = true;
             }
         }
@@ -84,23 +90,25 @@ int XParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return result;
 
-    valueType = XreadInteger (*element, A::valueType);
-    XUtility::XstringToVariant (defaultValue, valueType, XreadText (*element, A::defaultValue));
+    const AttributeTable attributes (*element);
 
-    maximum = XreadInteger (*element, A::maximum, 1);
-    minimum = XreadInteger (*element, A::minimum, 0);
-    step = XreadInteger (*element, A::step, 1);
-    unit = XreadText (*element, A::unit);
-    precision = (juce::uint16) juce::jmin ((int) (juce::uint16) XreadInteger (*element, A::precision), XmaxPrecision);
-    noRead = XreadFlag (*element, A::noRead);
-    valueMapped = XreadFlag (*element, A::mapStrings);
-    moduleType = (juce::uint8) XreadInteger (*element, A::moduleType);
-    notCurrentValue = XreadFlag (*element, A::nonCurrentValue);
-    noPreset = XreadFlag (*element, A::noPreset);
+    valueType = XreadInteger (attributes, A::valueType);
+    XUtility::XstringToVariant (defaultValue, valueType, XreadText (attributes, A::defaultValue));
+
+    maximum = XreadInteger (attributes, A::maximum, 1);
+    minimum = XreadInteger (attributes, A::minimum, 0);
+    step = XreadInteger (attributes, A::step, 1);
+    unit = XreadText (attributes, A::unit);
+    precision = (juce::uint16) juce::jmin ((int) (juce::uint16) XreadInteger (attributes, A::precision), XmaxPrecision);
+    noRead = XreadFlag (attributes, A::noRead);
+    valueMapped = XreadFlag (attributes, A::mapStrings);
+    moduleType = (juce::uint8) XreadInteger (attributes, A::moduleType);
+    notCurrentValue = XreadFlag (attributes, A::nonCurrentValue);
+    noPreset = XreadFlag (attributes, A::noPreset);
 
     if (valueMapped)
     {
-        const auto valueTexts = readValueTexts (*element);
+        const auto valueTexts = readValueTexts (attributes);
 
         for (int value = 0; value < XDefinitionKeys::XnumValueTexts; ++value)
         {
@@ -126,7 +134,7 @@ int XParameterDefinition::XloadXML (const juce::XmlElement* element)
         }
     }
 
-    duplicatePolicy = XDefinitionKeys::XgetDuplicatePolicyCode (XreadText (*element, A::duplicatePolicy));
+    duplicatePolicy = XDefinitionKeys::XgetDuplicatePolicyCode (XreadText (attributes, A::duplicatePolicy));
     xderiveDisplayFormat();
     return result;
 }
@@ -293,18 +301,20 @@ int XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return result;
 
-    micPreParameter = XreadFlag (*element, A::micPreParameter);
-    hardwareLogicOutParameter = XreadFlag (*element, A::hardwareLogicOutParameter);
+    const AttributeTable attributes (*element);
 
-    const auto miniControl = XreadText (*element, A::miniControlType);
+    micPreParameter = XreadFlag (attributes, A::micPreParameter);
+    hardwareLogicOutParameter = XreadFlag (attributes, A::hardwareLogicOutParameter);
+
+    const auto miniControl = XreadText (attributes, A::miniControlType);
     miniControlType = miniControl == V::miniControlDial         ? 1
                     : miniControl == V::miniControlButton       ? 2
                     : miniControl == V::miniControlDialButton   ? 3
                                                                 : 0;
 
-    thirdPartyType = (juce::uint8) XreadInteger (*element, A::thirdPartyType);
-    thirdPartyStringType = (juce::uint8) XreadInteger (*element, A::thirdPartyStringType);
-    thirdPartyToggle = XreadFlag (*element, A::thirdPartyToggle);
-    thirdPartyIncrement = XreadFlag (*element, A::thirdPartyIncrement);
+    thirdPartyType = (juce::uint8) XreadInteger (attributes, A::thirdPartyType);
+    thirdPartyStringType = (juce::uint8) XreadInteger (attributes, A::thirdPartyStringType);
+    thirdPartyToggle = XreadFlag (attributes, A::thirdPartyToggle);
+    thirdPartyIncrement = XreadFlag (attributes, A::thirdPartyIncrement);
     return result;
 }

@@ -101,11 +101,11 @@ public:
     juce::int64 XgetDanteFramesPerPacket() const;
     juce::int64 XgetDanteMinimumLatency() const;
     juce::uint32 XgetDanteCapabilityMask() const;
-    juce::int32 XgetDanteDeviceClockState (int interfaceIndex) const;
-    juce::int32 XgetDanteClockStatus() const;
-    juce::String XgetDanteDeviceClockStateName (int interfaceIndex) const;
-    juce::String XgetDanteClockStatusName() const;
-    bool XisDantePreferredMaster() const;
+    juce::int32 XgetDanteDeviceClockState (int interfaceIndex) const override;
+    juce::int32 XgetDanteClockStatus() const override;
+    juce::String XgetDanteDeviceClockStateName (int interfaceIndex) const override;
+    juce::String XgetDanteClockStatusName() const override;
+    bool XisDantePreferredMaster() const override;
     juce::uint32 XgetDanteClockDetail1() const;
     juce::uint32 XgetDanteClockDetail2() const;
     juce::int16 XgetDanteClockDetail3() const;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
     const char* const nullElementMessage = "XObjectDeifnition->XloadXML: XML element is null. Definition Skipped!";
@@ -215,4 +217,86 @@ TEST (DefinitionAttributes, AbsentIntegersTakeTheirDefault)
     EXPECT_EQ (XDefinitionAttributes::XreadInteger (*element, maximum, 1), 1);
     EXPECT_EQ (XDefinitionAttributes::XreadInteger (*element, minimum, 5), 0) << "present but empty reads 0";
     EXPECT_EQ (XDefinitionAttributes::XreadInteger (*element, step, 1), 0) << "present without digits reads 0";
+}
+
+TEST (DefinitionAttributes, GatheredAttributesReadAsTheElementReads)
+{
+    using namespace XDefinitionXMLNames::Attributes;
+
+    // The first of a repeated name counts; empty differs from absent; names
+    // match exactly; more attributes than fit without an allocation.
+    juce::String many;
+
+    for (int i = 0; i < 40; ++i)
+        many << " X" << i << "=\"" << i << "\"";
+
+    const char* const documents[] = {
+        "<E ID=\"12\" ID=\"13\" NAME=\"First\" NAME=\"Second\"/>",
+        "<E D_MIN=\"\" D_STEP=\"x\" D_MAX=\"  -7z\" NO_READ=\"TRUE\" MAP_STR=\"true\" HIDDEN=\"TRUE \"/>",
+        "<E id=\"4\" name=\"lower\" IDX=\"9\" I=\"8\" NAM=\"short\"/>",
+        "<E/>",
+    };
+
+    std::vector<std::unique_ptr<juce::XmlElement>> elements;
+
+    for (const auto* document : documents)
+        elements.push_back (parseElement (document));
+
+    elements.push_back (parseElement ("<E" + many + " ID=\"77\" NAME=\"Late\" D_MAX=\"3\" NO_READ=\"TRUE\"/>"));
+
+    const XObjectXMLKey keys[] = { id, name, minimum, maximum, step, noRead, mapStrings, hidden, unit };
+
+    for (const auto& element : elements)
+    {
+        ASSERT_NE (element, nullptr);
+        const XDefinitionAttributes::AttributeTable attributes (*element);
+        EXPECT_EQ (attributes.size(), element->getNumAttributes());
+
+        for (const auto& key : keys)
+        {
+            const auto context = element->toString() + " " + key.name;
+            EXPECT_EQ (XDefinitionAttributes::XreadText (attributes, key), XDefinitionAttributes::XreadText (*element, key)) << context;
+            EXPECT_EQ (XDefinitionAttributes::XreadFlag (attributes, key), XDefinitionAttributes::XreadFlag (*element, key)) << context;
+
+            for (const auto defaultValue : { 0, 1, -5 })
+                EXPECT_EQ (XDefinitionAttributes::XreadInteger (attributes, key, defaultValue),
+                           XDefinitionAttributes::XreadInteger (*element, key, defaultValue)) << context;
+        }
+    }
+
+    const XDefinitionAttributes::AttributeTable first (*elements[0]);
+    EXPECT_EQ (XDefinitionAttributes::XreadInteger (first, id), 12);
+    EXPECT_EQ (XDefinitionAttributes::XreadText (first, name), "First");
+}
+
+TEST (DefinitionAttributes, TagNamesMatchIgnoringLetterCaseOnly)
+{
+    struct Case { const char* tag; const char* name; bool matches; };
+    const Case cases[] = {
+        { "DEFINITION", "DEFINITION", true },
+        { "Definition", "DEFINITION", true },
+        { "dsp_param", "DSP_PARAM", true },
+        { "DSP_PARAM", "DSP_PARAMS", false },
+        { "DSP_PARAMS", "DSP_PARAM", false },
+        { "A_B", "A\x7f" "B", false },     // differ by the letter-case bit, but are no letters
+        { "A_1", "a_1", true },
+        { "IO", "I0", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto element = parseElement (juce::String ("<") + c.tag + "/>");
+        ASSERT_NE (element, nullptr) << c.tag;
+        EXPECT_EQ (XDefinitionAttributes::XhasTagName (*element, c.name), c.matches) << c.tag << " " << c.name;
+    }
+
+    // Beyond ASCII the framework's own comparison decides.
+    // Made in code: the framework's parser takes ASCII tag names only.
+    const auto accented = std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9TAPE")));
+
+    for (const auto* name : { "\xc3\x89TAPE", "\xc3\xa9tape", "ETAPE" })
+        EXPECT_EQ (XDefinitionAttributes::XhasTagName (*accented, name),
+                   accented->getTagName().equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (name)))) << name;
+
+    EXPECT_TRUE (XDefinitionAttributes::XhasTagName (*accented, "\xc3\xa9tape"));
 }

@@ -11,7 +11,7 @@
 /**
     A discovered device as a test scripts it: key, names, family, proxy and
     online state, MAC, picture, IO counts, firmware and password state, Dante
-    counts, sampling rate and channel tables. It keeps real listener lists
+    counts, sampling rate, clock state and channel tables. It keeps real listener lists
     and records every Dante configuration request as a line ("label 0 Out A", "name 1 In B",
     "connect 0 Ch@Dev", "clear 2", "mute 1 on"). It may be scripted as a
     panel unit, and then records each panel load with the remote command the
@@ -77,6 +77,14 @@ public:
     bool XgetDanteTransmitChannelMuteState (int channel) const override         { return channel == 3; }
     juce::int64 XgetDanteDeviceEncoding() const override                        { return danteEncoding; }
     int getDanteInterfaceCount() const override                                 { return danteInterfaces; }
+    juce::int32 XgetDanteDeviceClockState (int interfaceIndex) const override   { return clockStates[interfaceIndex & 1]; }
+    juce::String XgetDanteDeviceClockStateName (int interfaceIndex) const override
+    {
+        return clockStateNames[interfaceIndex & 1];
+    }
+    juce::int32 XgetDanteClockStatus() const override                           { return clockStatus; }
+    juce::String XgetDanteClockStatusName() const override                      { return clockStatusName; }
+    bool XisDantePreferredMaster() const override                               { return preferredMaster; }
 
     void XconfigSetDeviceName (const juce::String& newName) override            { requests.add ("device name " + newName); }
     void XconfigDeviceSamplingRate (juce::int64 rate) override                  { requests.add ("rate " + juce::String (rate)); }
@@ -193,6 +201,11 @@ public:
     juce::int64 danteEncoding = 0;
     int danteInterfaces = 0;
     juce::uint32 interfaceSpeeds[2] = { 1000, 100 };
+    juce::int32 clockStates[2] = { 0, 0 };
+    juce::String clockStateNames[2];
+    juce::int32 clockStatus = 0;
+    juce::String clockStatusName;
+    bool preferredMaster = false;
 
     juce::StringArray requests;
 

@@ -40,6 +40,7 @@ public:
     virtual int getNumSelectedComponents() = 0;
 
     /** Moves the child to a display position: the children at or after it move
-        one up, in the canvas and in the model's display orders alike. */
+        one up, in the canvas and in the model's display orders alike; then
+        the children are numbered again from 0 in that order. */
     virtual void moveToDisplayPosition (XGUIComponent* child, int position) = 0;
 };

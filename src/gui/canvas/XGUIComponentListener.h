@@ -64,8 +64,9 @@ public:
     virtual void XguiComponentOpenRequestHandler (XGUIComponent* object) = 0;
 
     /** Opens a page of the device's project: 0 web interface, 1 scheduler,
-        2 universal controller, 3 and 4 an attached touch panel's design,
-        5 the CAN bus controller. */
+        2 universal controller, 3 and 4 an attached touch panel's design (4
+        the built-in one; the asking block names the panel while the request
+        is handled), 5 the CAN bus controller. */
     virtual void XguiComponentPageRequestHandler (XGUIComponent* object, int kind) = 0;
 
     virtual void XguiComponentEditRequestHandler (XGUIComponent* object) = 0;

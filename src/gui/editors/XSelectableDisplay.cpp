@@ -361,7 +361,8 @@ int XSelectableDisplay::getEditingMode()
 
 void XSelectableDisplay::moveToDisplayPosition (XGUIComponent* child, int position)
 {
-    XsetChildDisplayOrder (child, position);
+    if (XsetChildDisplayOrder (child, position) != nullptr)
+        XcompactDisplayOrder();
 }
 
 //==============================================================================

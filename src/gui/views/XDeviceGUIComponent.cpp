@@ -18,7 +18,8 @@ namespace
     enum GUIRow
     {
         mapPhysicalDeviceRow = 246,
-        noDeviceAvailableRow = 255
+        noDeviceAvailableRow = 255,
+        cardMismatchRow = 675
     };
 
     const juce::Colour deviceFill { 0xFFC0C0C0 };
@@ -106,12 +107,14 @@ bool XDeviceGUIComponent::fillMappingSubmenu (juce::PopupMenu& submenu, const ju
         return false;
 
     mappingCandidates = candidateKeys;
+    cardMatchFlags.clearQuick();
     auto* registry = DiscoveredDeviceRegistry::getInstance();
 
     for (int i = 0; i < mappingCandidates.size(); ++i)
     {
         const auto key = mappingCandidates[i];
         auto* physical = registry != nullptr ? registry->XgetPhysicalDevice (key) : nullptr;
+        cardMatchFlags.add (physical != nullptr && candidateCardsMatch (*physical));
 
         if (physical == nullptr)
             continue;
@@ -123,7 +126,10 @@ bool XDeviceGUIComponent::fillMappingSubmenu (juce::PopupMenu& submenu, const ju
 
         text << " <" << macTextOf (*physical) << ">";
 
-        if (! physical->XisDeviceOnline())
+        if (! cardMatchFlags.getLast())
+            text << " " << (physical->XisDeviceOnline() ? "" : "[OFF] ")
+                 << XTextLookup::XgetInstance().XgetGUIText (cardMismatchRow);
+        else if (! physical->XisDeviceOnline())
             text << " [OFF]";
 
         submenu.addItem (firstCandidateItem + i, text, true, isCandidateMapped (*device, key, onlyWhileResolved));
@@ -133,6 +139,16 @@ bool XDeviceGUIComponent::fillMappingSubmenu (juce::PopupMenu& submenu, const ju
         submenu.addItem (noDeviceItem, XTextLookup::XgetInstance().XgetGUIText (noDeviceAvailableRow), false);
 
     return true;
+}
+
+bool XDeviceGUIComponent::candidateCardsMatch (const DiscoveredDevice&) const
+{
+    return true;
+}
+
+bool XDeviceGUIComponent::candidateMatchedCards (int index) const
+{
+    return cardMatchFlags[index];
 }
 
 bool XDeviceGUIComponent::performMappingItem (int itemID, const juce::String& familyName, bool onlyWhileResolved)

@@ -108,6 +108,15 @@ protected:
     bool fillMappingSubmenu (juce::PopupMenu& submenu, const juce::Array<juce::uint64>& candidateKeys,
                              bool showModel, bool onlyWhileResolved);
 
+    /** Whether a candidate's installed option cards can run the design; a
+        family that checks cards overrides it. A candidate that cannot reads
+        name " <" MAC "> " ("[OFF] ") and the card warning. True here. */
+    virtual bool candidateCardsMatch (const DiscoveredDevice& candidate) const;
+
+    /** Whether candidate i of the last submenu built passed the card check
+        (false for a candidate no longer registered or out of range). */
+    bool candidateMatchedCards (int index) const;
+
     /** Carries out a mapping item of the last submenu built: the mapped
         candidate unmaps, another maps, then a repaint; an index past the
         candidates logs the family's "<family>->XperformPopupAction Unable to
@@ -128,6 +137,7 @@ private:
     bool isCandidateMapped (const XBaseDevice& device, juce::uint64 key, bool onlyWhileResolved) const;
 
     juce::Array<juce::uint64> mappingCandidates;
+    juce::Array<bool> cardMatchFlags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDeviceGUIComponent)
 };

@@ -1,5 +1,6 @@
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 
+#include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XLog.h"
 #include "text/XTextTables.h"
@@ -14,6 +15,15 @@ namespace
 
     // In stacking order: controller, scheduler, CAN bus controller, web, associated panels.
     constexpr ButtonText buttonTexts[] { { 720, 36, 2 }, { 719, 35, 1 }, { 867, 206, 5 }, { 718, 34, 0 }, { 825, 36, -1 } };
+
+    constexpr int editPanelDesignRow = 826;
+    constexpr juce::uint16 builtInPanelID = 0xFFFF;
+
+    enum PanelPageKind
+    {
+        attachedPanelPage = 3,
+        builtInPanelPage = 4
+    };
 
     enum HintRow
     {
@@ -151,9 +161,64 @@ void XDravikDSPDeviceGUIComponent::XperformPopupAction (int itemID)
 
 void XDravikDSPDeviceGUIComponent::buttonClicked (juce::Button* button)
 {
+    if (button == buttons[associatedPanelsButton].get())
+    {
+        showAssociatedPanelsMenu();
+        return;
+    }
+
     for (size_t i = 0; i < buttons.size(); ++i)
         if (button == buttons[i].get() && buttonTexts[i].pageKind >= 0)
             requestPage (buttonTexts[i].pageKind);
+}
+
+juce::PopupMenu XDravikDSPDeviceGUIComponent::buildAssociatedPanelsMenu() const
+{
+    juce::PopupMenu menu;
+
+    if (auto* device = getRackModel())
+    {
+        const auto& attached = device->getAttachedControlDevices();
+
+        for (int i = 0; i < attached.size(); ++i)
+            if (auto* panel = dynamic_cast<XDravikControlDevice*> (attached[i]))
+                menu.addItem (i + 1, XUtility::XgetGUIText (editPanelDesignRow) + panel->XgetName());
+    }
+
+    return menu;
+}
+
+void XDravikDSPDeviceGUIComponent::showAssociatedPanelsMenu()
+{
+    juce::Component::SafePointer<XDravikDSPDeviceGUIComponent> self (this);
+    buildAssociatedPanelsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (buttons[associatedPanelsButton].get()),
+                                               [self] (int itemID)
+                                               {
+                                                   if (self != nullptr)
+                                                       self->openAssociatedPanel (itemID);
+                                               });
+}
+
+void XDravikDSPDeviceGUIComponent::openAssociatedPanel (int itemID)
+{
+    auto* device = getRackModel();
+    const int index = itemID - 1;
+
+    // The device's lists may have changed while the menu was open.
+    if (device == nullptr || ! juce::isPositiveAndBelow (index, device->getAttachedControlDevices().size()))
+        return;
+
+    auto* panel = dynamic_cast<XDravikControlDevice*> (device->getAttachedControlDevices()[index]);
+
+    if (panel == nullptr)
+        return;
+
+    const auto& ids = device->getAttachedControlDeviceIDs();
+    const int kind = ids[index] == builtInPanelID ? builtInPanelPage : attachedPanelPage;
+
+    requestedPanel = panel;
+    requestPage (kind);
+    requestedPanel = nullptr;
 }
 
 void XDravikDSPDeviceGUIComponent::requestPage (int kind)

@@ -13,7 +13,11 @@ class XDravikDSPDevice;
     edge upward, controller, scheduler, CAN bus controller, web interface and
     the associated touch panels. Each shown button adds 20 to the block's
     minimum height. Pages open through the listeners' page requests (0 web,
-    1 scheduler, 2 controller, 5 CAN bus controller).
+    1 scheduler, 2 controller, 5 CAN bus controller). The associated touch
+    panels button offers the attached rack control devices' designs
+    ("Edit Lumora Design : " and the name); the chosen one opens through a
+    page request of kind 3 (4 for the built-in panel) during which
+    getRequestedPanel names it.
 
     Made by the factory (GUI type 400008) with the rack DSP device as its
     model. Message thread only.
@@ -64,6 +68,17 @@ public:
     /** The button, shown or not. */
     juce::TextButton& getButton (ButtonIndex index)  { return *buttons[(size_t) index]; }
 
+    /** The menu the associated touch panels button shows: item n + 1 for
+        the n-th attached device that is a rack control device. */
+    juce::PopupMenu buildAssociatedPanelsMenu() const;
+
+    /** Asks the listeners to open the design of the menu's item (0: none). */
+    void openAssociatedPanel (int itemID);
+
+    /** The rack control device whose design a page request of kind 3 or 4
+        asks for, while the listeners handle it; null otherwise. */
+    XBaseDevice* getRequestedPanel() const noexcept  { return requestedPanel; }
+
 private:
     XDravikDSPDevice* getRackModel() const;
 
@@ -73,9 +88,11 @@ private:
     void layoutButtons();
     void buttonClicked (juce::Button* button) override;
     void requestPage (int kind);
+    void showAssociatedPanelsMenu();
 
     std::array<std::unique_ptr<juce::TextButton>, numButtons> buttons;
     std::array<bool, numButtons> shown {};
+    XBaseDevice* requestedPanel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDravikDSPDeviceGUIComponent)
 };

@@ -8,8 +8,16 @@
 #include "devices/XHalvoranDevice.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
+#include "foundation/XSystemSettings.h"
 #include "gui/canvas/PresetSlotMenu.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
+#include "gui/widgets/XAsyncModalDialog.h"
+#include "gui/widgets/XAsyncUserSelectionDialog.h"
+#include "model/XCardConnectivityComponent.h"
+#include "model/XDeviceIOCard.h"
+#include "model/XDravikDeviceDefinition.h"
+#include "devices/XDravikDevice.h"
+#include "proxies/XPhysicalDevice.h"
 #include "text/XTextTables.h"
 
 namespace
@@ -26,7 +34,9 @@ namespace
         exportToFileRow = 250,
         copyToPresetMenuRow = 311,
         removeThirdPartyRow = 505,
-        itemsRow = 506
+        itemsRow = 506,
+        deviceTitleRow = 546,
+        cardConflictTitleRow = 700
     };
 
     enum MessageRow
@@ -38,6 +48,8 @@ namespace
         chooseDesignFileRow = 139,
         importedRow = 141,
         unsignedDesignRow = 142,
+        notOnlineRow = 284,
+        loadedFromDeviceRow = 285,
         unreadableFileRow = 395
     };
 
@@ -50,6 +62,31 @@ namespace
 
     /** The design-file signature is defined nowhere, so no file carries it. */
     bool hasDesignSignature (const juce::File&)  { return false; }
+
+    /** A slot without a card counts as card type 0 when cards are compared. */
+    int cardTypeForComparison (const XDeviceIOCard* card)
+    {
+        return card != nullptr ? card->XgetObjectTypeID() : 0;
+    }
+
+    /** Writes the design an online compact or rack DSP processor holds into
+        the file; false for any other device. */
+    bool writeDesignOf (DiscoveredDevice& physical, const juce::File& file)
+    {
+        if (auto* compact = dynamic_cast<XHalvoranDSPPhysicalDevice*> (&physical))
+            return compact->XexportDeviceSchamaticAndPresetToFile (file.getFullPathName());
+
+        if (auto* rack = dynamic_cast<XDravikDSPPhysicalDevice*> (&physical))
+            return rack->XexportDeviceSchamaticAndPresetToFile (file.getFullPathName());
+
+        return false;
+    }
+
+    bool holdsDesign (DiscoveredDevice& physical)
+    {
+        return dynamic_cast<XHalvoranDSPPhysicalDevice*> (&physical) != nullptr
+            || dynamic_cast<XDravikDSPPhysicalDevice*> (&physical) != nullptr;
+    }
 }
 
 XHalvoranDeviceGUIComponent::XHalvoranDeviceGUIComponent (XComponent* dataModel)
@@ -196,6 +233,7 @@ void XHalvoranDeviceGUIComponent::XperformPopupAction (int itemID)
         case removeFromCurrentPresetItem:   removeFromCurrentPreset(); return;
         case removeThirdPartyControlsItem:  removeThirdPartyControls(); return;
         case importDesignFromFileItem:      importDesignFromFile(); return;
+        case importFromPhysicalDeviceItem:  chooseDeviceToImportFrom(); return;
         case exportDesignToFileItem:        exportDesignToFile(); return;
         default:                            break;
     }
@@ -207,8 +245,55 @@ void XHalvoranDeviceGUIComponent::XperformPopupAction (int itemID)
         return;
     }
 
+    performMapping (itemID);
+}
+
+void XHalvoranDeviceGUIComponent::performMapping (int itemID)
+{
+    auto* device = getDeviceModel();
+    const auto keyBefore = device != nullptr ? device->getMappedDeviceKey() : 0;
+
     if (! performMappingItem (itemID, familyName(), false))
+    {
         XDeviceGUIComponent::XperformPopupAction (itemID);
+        return;
+    }
+
+    const int index = itemID - firstCandidateItem;
+    auto* physical = device != nullptr ? device->getMappedPhysicalDevice() : nullptr;
+    const bool newlyMapped = physical != nullptr && device->getMappedDeviceKey() != keyBefore;
+
+    if (! newlyMapped || candidateMatchedCards (index) || dynamic_cast<XDravikDevice*> (device) == nullptr)
+        return;
+
+    if (auto* rack = dynamic_cast<XDravikPhysicalDevice*> (physical))
+    {
+        // Only a warning: the mapping stands, and the dialog answers nothing back.
+        XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::deviceCardConfigWarning,
+                                                guiText (cardConflictTitleRow), 0);
+        request.subjects.add (XgetDataModel());
+        request.subjects.add (rack);
+        XCanvasDialogLauncher::launch (request);
+    }
+}
+
+bool XHalvoranDeviceGUIComponent::candidateCardsMatch (const DiscoveredDevice& candidate) const
+{
+    auto* rack = dynamic_cast<const XDravikPhysicalDevice*> (&candidate);
+    auto* design = dynamic_cast<XCardConnectivityComponent*> (XgetDataModel());
+
+    if (rack == nullptr || design == nullptr || ! rack->XisDravikIOCardConfigurable())
+        return true;
+
+    juce::Array<int> slotCards;
+    auto* definition = dynamic_cast<const XDravikDeviceDefinition*> (design->XgetDefinition());
+
+    if (definition != nullptr && definition->XareCardSlotsConfigurable())
+        for (int slot = 0; slot < XCardConnectivityComponent::numCardSlots; ++slot)
+            slotCards.add (cardTypeForComparison (design->getSlotCard (slot)));
+
+    // The comparison's second card is the Dante card the device reports as installed.
+    return rack->XcompareInstalledCards (slotCards, cardTypeForComparison (design->getDanteCard()));
 }
 
 void XHalvoranDeviceGUIComponent::openNewPresetDialog()
@@ -263,6 +348,72 @@ void XHalvoranDeviceGUIComponent::importDesignFromFile()
         XshowWarningOkCancelBox (errorText);
 }
 
+void XHalvoranDeviceGUIComponent::chooseDeviceToImportFrom()
+{
+    auto* registry = DiscoveredDeviceRegistry::getInstance();
+    juce::StringArray choices;
+
+    for (auto key : importCandidates)
+    {
+        auto* physical = registry != nullptr ? registry->XgetPhysicalDevice (key) : nullptr;
+        choices.add (physical != nullptr ? physical->XgetDeviceName() + " <" + macTextOf (*physical) + ">"
+                                         : juce::String ("Unknown device !!!"));
+    }
+
+    auto* selection = XAsyncUserSelectionDialog::XgetInstance();
+    selection->XsetChoices (guiText (importFromPhysicalDeviceRow), choices);
+
+    XModalDialogResultListener::XaddListener (this);
+    XlaunchAsyncModalDialog (selection, guiText (deviceTitleRow), false, true, physicalDeviceChosenResult);
+}
+
+void XHalvoranDeviceGUIComponent::importDesignFromPhysicalDevice (int candidateIndex)
+{
+    auto* registry = DiscoveredDeviceRegistry::getInstance();
+    auto* physical = registry != nullptr && juce::isPositiveAndBelow (candidateIndex, importCandidates.size())
+                         ? registry->XgetPhysicalDevice (importCandidates[candidateIndex]) : nullptr;
+    auto* dsp = getDSPModel();
+
+    if (physical == nullptr || dsp == nullptr)
+        return;
+
+    if (! physical->XisDeviceOnline() || ! holdsDesign (*physical))
+    {
+        XshowWarningOkCancelBox (message (notOnlineRow));
+        return;
+    }
+
+    const juce::File folder (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+
+    if (! juce::File::isAbsolutePath (folder.getFullPathName()) || ! folder.isDirectory())
+    {
+        XshowInformationBox (message (exportFailedRow));
+        return;
+    }
+
+    const auto file = folder.getChildFile ("temp_" + juce::String (importCandidates[candidateIndex]) + "_Schematic.xml");
+    file.deleteFile();
+
+    // A file that the device said it wrote yet is not there failed like one it could not write.
+    if (writeDesignOf (*physical, file) && file.existsAsFile())
+        importFromWrittenFile (*dsp, file);
+    else
+        XshowInformationBox (message (exportFailedRow));
+
+    file.deleteFile();
+}
+
+void XHalvoranDeviceGUIComponent::importFromWrittenFile (XDSPBaseDevice& dsp, const juce::File& file)
+{
+    callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
+    juce::String errorText;
+
+    if (dsp.XimportSchematic (file, errorText))
+        XshowInformationBox (message (loadedFromDeviceRow));
+    else
+        XshowWarningOkCancelBox (errorText);
+}
+
 void XHalvoranDeviceGUIComponent::exportDesignToFile()
 {
     auto* dsp = getDSPModel();
@@ -289,6 +440,11 @@ void XHalvoranDeviceGUIComponent::XmodalDialogResultCallback (int resultID, int 
     // The dialog answers -1 when it made no preset.
     if (resultID == newPresetResult && juce::isPositiveAndBelow (value, XProjectPresetContainer::numPresets))
         callListeners ([value] (XGUIComponentListener& l) { l.XguiCopyValueToPresetRequestHandler (value); });
+    else if (resultID == physicalDeviceChosenResult && value == XAsyncUserSelectionDialog::resultOk)
+    {
+        if (auto* selection = XAsyncUserSelectionDialog::XgetExistingInstance())
+            importDesignFromPhysicalDevice (selection->XgetSelection());
+    }
     else if (resultID == designImportedResult)
         XshowInformationBox (message (importedRow));
 }

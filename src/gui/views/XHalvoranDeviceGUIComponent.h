@@ -23,7 +23,15 @@ class XProjectContainer;
       and the design export to a file, as the device's definition allows;
 
     then the "Map Physical Device ..." submenu (the physical devices of its
-    model) and the base items. Preset requests go to the listeners; the
+    model; a rack processor whose installed option cards cannot run the
+    design is marked with the card warning, and mapping to it opens the
+    card-conflict warning dialog) and the base items.
+
+    The import from a physical device asks which one in the selection
+    dialog; an online compact or rack DSP processor writes the design it
+    holds into "temp_" + key + "_Schematic.xml" in the application data
+    folder, which the device imports and which is deleted afterwards,
+    whether the import worked or not. Preset requests go to the listeners; the
     design file services are the device's own. A fixed-architecture device
     takes no design file that lacks the design signature, and since that
     signature is defined nowhere it takes none.
@@ -66,7 +74,8 @@ public:
     /** Carries out an item of the last menu built; others go to the base. */
     void XperformPopupAction (int itemID) override;
 
-    /** A new preset takes the device's values; a finished design import is reported. */
+    /** A new preset takes the device's values; a chosen physical device's
+        design is imported; a finished design import is reported. */
     void XmodalDialogResultCallback (int resultID, int value) override;
 
     /** The DSP device's current values into the preset; false, logged, without one. */
@@ -88,6 +97,11 @@ protected:
     /** The family name its log lines carry. */
     virtual juce::String familyName() const  { return "XHalvoranDeviceGUIComponent"; }
 
+    /** A rack processor with configurable cards must carry cards compatible
+        with the design's slot cards (when the design's slots are
+        configurable) and its Dante card; any other device passes. */
+    bool candidateCardsMatch (const DiscoveredDevice& candidate) const override;
+
 private:
     void addPresetItems (juce::PopupMenu& menu, XDSPBaseDevice& dsp);
     void addThirdPartyItem (juce::PopupMenu& menu, XDSPBaseDevice& dsp);
@@ -98,6 +112,10 @@ private:
     void removeFromCurrentPreset();
     void removeThirdPartyControls();
     void importDesignFromFile();
+    void chooseDeviceToImportFrom();
+    void importDesignFromPhysicalDevice (int candidateIndex);
+    void importFromWrittenFile (XDSPBaseDevice& dsp, const juce::File& file);
+    void performMapping (int itemID);
     void exportDesignToFile();
     int currentPreset() const;
 

@@ -1,5 +1,8 @@
 #include "gui/views/XSystemViewClasses.h"
 
+#include "gui/views/XDVDanteDetailGUIComponent.h"
+#include "gui/views/XDVDanteIOLabelGUIComponent.h"
+#include "gui/views/XDVDanteOverviewGUIComponent.h"
 #include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
@@ -36,4 +39,8 @@ void XregisterSystemViewClasses()
     registerBlock<XIP232DeviceGUIComponent> ("XIP232DeviceGUIComponent");
     registerBlock<XGenericDeviceGUIComponent> ("XGenericDeviceGUIComponent");
     registerBlock<XPelmaDeviceGUIComponent> ("XPelmaDeviceGUIComponent");
+    registerBlock<XDVDanteOverviewGUIComponent> ("XDVDanteOverviewGUIComponent");
+    registerBlock<XDVDanteDetailGUIComponent> ("XDVDanteDetailGUIComponent");
+    registerBlock<XDVDanteHorTransmitterGUIComponent> ("XDVDanteHorTransmitterGUIComponent");
+    registerBlock<XDVDanteVerReceiverGUIComponent> ("XDVDanteVerReceiverGUIComponent");
 }

@@ -492,6 +492,12 @@ TEST_F (BaseEditor, DisplayOrdersOfTheChildrenMoveCanvasAndModelTogether)
     order = 5;
     EXPECT_EQ (editor->XgetChildByDisplayOrder (order), nullptr);
     EXPECT_EQ (order, 6);
+
+    // A move to a display position, as a dragged tile asks, numbers the children from 0 again.
+    editor->moveToDisplayPosition (viewOf (c), 3);
+    EXPECT_EQ ((juce::Array<int> { a->XgetDisplayOrder(), b->XgetDisplayOrder(), c->XgetDisplayOrder() }),
+               (juce::Array<int> { 0, 1, 2 }));
+    EXPECT_EQ (viewOf (c)->XgetDisplayOrder(), 2);
 }
 
 TEST_F (BaseEditor, OpenRequestsGoToTheEditorListeners)

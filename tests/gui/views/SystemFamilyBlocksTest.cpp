@@ -21,7 +21,18 @@
 #include "gui/views/XHalvoranFamilyBlocks.h"
 #include "gui/views/XPlainDeviceGUIComponents.h"
 #include "gui/views/XSystemViewClasses.h"
+#include "gui/widgets/XAsyncUserSelectionDialog.h"
 #include "gui/widgets/XModalDialogResultListener.h"
+#include "identity/XDravikDeviceID.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/XHalvoranDSPDeviceProxy.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XProxyProcessorPool.h"
+#include "services/XHalvoranService.h"
+
+#include "XQueueRecordingProxy.h"
+#include "../widgets/WidgetTestHelpers.h"
 
 namespace
 {
@@ -44,7 +55,11 @@ namespace
           "<DEFINITION ID=\"700165\" NAME=\"Lumora\" DESC=\"Lumora\" CONF_MAP=\"TRUE\" SERIES_MODEL=\"LX-10 LX-7\"/>"
           "<DEFINITION ID=\"701007\" NAME=\"Dante Box\" DESC=\"Dante Box\" MASTER_IO_CARD=\"MASTER_D\""
           " CONF_MAP=\"TRUE\" CTL_MAP=\"TRUE\"/>"
-          "<DEFINITION ID=\"701021\" NAME=\"Pelma\" DESC=\"Pelma\" CONF_MAP=\"TRUE\" PHYSICAL_MODEL=\"PW-4\"/>";
+          "<DEFINITION ID=\"701021\" NAME=\"Pelma\" DESC=\"Pelma\" CONF_MAP=\"TRUE\" PHYSICAL_MODEL=\"PW-4\"/>"
+          "<DEFINITION ID=\"701008\" NAME=\"Mapped Rack DSP\" DESC=\"Mapped Rack DSP\" DSP_D_TYPE=\"1\" CONF_MAP=\"TRUE\""
+          " PHYSICAL_MODEL=\"RX-8\" EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\"/>";
+
+    constexpr int mappedRackDSP = 701008;   // config map, design export and import, model "RX-8"
 
     constexpr int wallPanel = 701021;    // no series: its physical model
     constexpr int danteBox = 701007;     // 3 network inputs and outputs, both maps
@@ -712,4 +727,297 @@ TEST_F (SystemFamilyBlocks, AWallPanelBlockOffersTheDevicesOfItsModel)
     XLogCapture log;
     block.XperformPopupAction (1000);
     EXPECT_TRUE (log.hasMessage ("XPelmaDeviceGUIComponent->XperformPopupAction ID pressed : 1000"));
+}
+
+//==============================================================================
+/** Rack DSP designs beside real rack DSP processors on recording proxies. */
+class RackProcessorBlock : public SystemFamilyBlocks
+{
+protected:
+    ~RackProcessorBlock() override
+    {
+        XAsyncUserSelectionDialog::XdeleteInstance();
+        units.clear();
+        XProxyProcessorPool::XdeleteInstance();
+        XHalvoranService::deleteInstance();
+    }
+
+    /** A processor of the design's model whose definition has configurable cards. */
+    struct Unit
+    {
+        Unit (juce::uint64 key, const juce::String& name, int installedDanteCard, bool online)
+        {
+            definition = makeDeviceDefinition ("IOCARD_CONFIGURABLE=\"TRUE\"");
+            auto identity = std::make_unique<XDravikDeviceID>();
+            identity->XsetID (key);
+            identity->XsetName (name);
+            identity->XsetModelName ("RX-8");
+            const juce::uint8 mac[] = { 0x00, 0x1D, 0xC1, 0x22, 0x33, (juce::uint8) key };
+            identity->XsetMACAddress (mac);
+            identity->XsetDanteCard (installedDanteCard);
+            proxy = std::make_unique<XQueueRecordingProxy<XDravikDSPDeviceProxy>> (std::move (identity));
+            proxy->XsetDeviceDefinitionCache (definition.get());
+            proxy->XsetOnlineFlag (online);
+            device = std::make_unique<XDravikDSPPhysicalDevice> (proxy.get());
+            device->XobjectInitialize();
+        }
+
+        /** Lets the processor hold the design of the file as the one it reports. */
+        void holdDesign (const juce::File& file)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            auto& schematic = proxy->getSchematic();
+            schematic.XsetHeader (proxy->getDeviceIdentity()->XgetID(), {}, 1000);
+            std::memcpy (schematic.XallocateDataBuffer (bytes.getSize()), bytes.getData(), bytes.getSize());
+            proxy->getPresets().XinitializePresets (proxy->getDeviceIdentity()->XgetID());
+        }
+
+        std::unique_ptr<XDravikDeviceDefinition> definition;
+        std::unique_ptr<XQueueRecordingProxy<XDravikDSPDeviceProxy>> proxy;
+        std::unique_ptr<XDravikDSPPhysicalDevice> device;
+    };
+
+    Unit& addUnit (juce::uint64 key, const juce::String& name, int installedDanteCard = 0, bool online = true)
+    {
+        auto& unit = *units.add (new Unit (key, name, installedDanteCard, online));
+        devices.registry.add (*unit.device);
+        return unit;
+    }
+
+    /** A rack DSP design with a schematic, and the schematic's file. */
+    XDravikDSPDevice* addDesign (const juce::String& name = "Main")
+    {
+        auto created = XBaseObject::XcreateObject (mappedRackDSP, project.get());
+        auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+
+        if (device == nullptr)
+            return nullptr;
+
+        device->XsetName (name);
+        auto schematic = XSchematicFixture::loadSchematic (C::rackDocument());
+        EXPECT_TRUE (schematic != nullptr && schematic->XsaveSchematicXML (designFile().getFullPathName(), true));
+        device->XaddChild (std::move (schematic));
+        device->setPosition (20, 20);
+        device->setSize (10, 10);
+        project->XaddChild (std::move (created));
+        return device;
+    }
+
+    juce::File designFile() const   { return folder.getFolder().getChildFile ("held.xml"); }
+
+    juce::File temporaryFileOf (juce::uint64 key) const
+    {
+        const juce::File applicationFolder (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+        return applicationFolder.getChildFile ("temp_" + juce::String (key) + "_Schematic.xml");
+    }
+
+    /** Chooses the candidate in the selection dialog the block opened and presses Ok. */
+    static void choose (int index)
+    {
+        auto* selection = XAsyncUserSelectionDialog::XgetExistingInstance();
+        ASSERT_NE (selection, nullptr);
+        ASSERT_TRUE (pumpUntil ([selection] { return selection->isShowing(); }));
+
+        for (auto* child : selection->getChildren())
+            if (auto* choices = dynamic_cast<juce::ComboBox*> (child))
+                choices->setSelectedItemIndex (index, juce::sendNotificationSync);
+
+        for (auto* child : selection->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Ok")
+                button->triggerClick();
+
+        ASSERT_TRUE (pumpUntil ([selection] { return ! selection->isShowing(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    XTemporaryFolder folder;
+    juce::OwnedArray<Unit> units;
+};
+
+TEST_F (RackProcessorBlock, AProcessorWhoseCardsCannotRunTheDesignIsMarkedAndMappingToItWarns)
+{
+    addUnit (0x51, "Fits");
+    addUnit (0x52, "Other cards", 601010);
+    auto* design = addDesign();
+    ASSERT_NE (design, nullptr);
+    auto& block = show<XDravikDSPDeviceGUIComponent> (*design);
+
+    EXPECT_EQ (describeSubmenu (popupOf (block), "Map Physical Device ..."),
+               "1000001 Fits <00-1D-C1-22-33-51> | 1000002 Other cards <00-1D-C1-22-33-52>     WARNING!!!!   "
+               "Device Physical card configuration does not match with Design!");
+
+    struct Case { int item; juce::uint64 mappedKey; bool warned; };
+
+    for (const auto& c : { Case { 1000001, 0x51, false }, Case { 1000002, 0x52, true },
+                           Case { 1000002, 0, false } /* unmapped */, Case { 1000002, 0x52, true } })
+    {
+        dialogs.requests.clear();
+        popupOf (block);
+        block.XperformPopupAction (c.item);
+        EXPECT_EQ (design->getMappedDeviceKey(), c.mappedKey) << c.item;
+        ASSERT_EQ (dialogs.requests.size(), c.warned ? 1u : 0u) << c.item;
+
+        if (c.warned)
+        {
+            const auto& request = dialogs.requests[0];
+            EXPECT_EQ (request.dialog, XCanvasDialogLauncher::Dialog::deviceCardConfigWarning);
+            EXPECT_EQ (request.title, "Device I/O Config Conflict Warning");
+            EXPECT_EQ (request.resultID, 0);
+            ASSERT_EQ (request.subjects.size(), 2);
+            EXPECT_EQ (request.subjects[0], design);
+            EXPECT_EQ (request.subjects[1], units[1]->device.get());
+        }
+    }
+
+    // Offline, the warning follows the offline mark.
+    units[1]->proxy->XsetOnlineFlag (false);
+    EXPECT_TRUE (describeSubmenu (popupOf (block), "Map Physical Device ...").contains ("<00-1D-C1-22-33-52> [OFF]     WARNING"));
+}
+
+TEST_F (RackProcessorBlock, TheDesignOfAChosenProcessorIsImportedThroughATemporaryFileThatIsAlwaysDeleted)
+{
+    auto& holding = addUnit (0x61, "Holding");
+    addUnit (0x62, "Empty");
+    addUnit (0x63, "Offline", 0, false);
+    auto& compact = addPhysical (0x64, "Not a processor", "RX-8");
+    juce::ignoreUnused (compact);
+    auto* design = addDesign();
+    ASSERT_NE (design, nullptr);
+    holding.holdDesign (designFile());
+    auto& block = show<XDravikDSPDeviceGUIComponent> (*design);
+
+    const auto menu = menuOf (block);
+    EXPECT_TRUE (menu.contains ("54 Import from Physical Device ... |")) << menu;
+
+    // Each a registered device of the model, in the registry's order.
+    block.XperformPopupAction (54);
+    auto* selection = XAsyncUserSelectionDialog::XgetExistingInstance();
+    ASSERT_NE (selection, nullptr);
+    ASSERT_TRUE (pumpUntil ([selection] { return selection->isShowing(); }));
+    juce::ComboBox* choices = nullptr;
+
+    for (auto* child : selection->getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            choices = box;
+
+    ASSERT_NE (choices, nullptr);
+    juce::StringArray texts;
+
+    for (int i = 0; i < choices->getNumItems(); ++i)
+        texts.add (choices->getItemText (i));
+
+    EXPECT_EQ (texts, juce::StringArray ({ "Holding <00-1D-C1-22-33-61>", "Empty <00-1D-C1-22-33-62>",
+                                           "Offline <00-1D-C1-22-33-63>", "Not a processor <00-1D-C1-22-33-64>" }));
+    choose (0);
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, "Succesfully loaded device design and preset from physical device.");
+    EXPECT_EQ (journal, juce::StringArray ("editor edit"));
+    EXPECT_FALSE (temporaryFileOf (0x61).exists());
+
+    struct Case { int index; juce::uint64 key; const char* message; };
+
+    for (const auto& c : { Case { 1, 0x62, "Error saving device design to file! Please retry!" },
+                           Case { 2, 0x63, "Device NOT online, cannot extract data from device." },
+                           Case { 3, 0x64, "Device NOT online, cannot extract data from device." } })
+    {
+        // A file left from before goes as well.
+        ASSERT_TRUE (temporaryFileOf (c.key).replaceWithText ("stale"));
+        boxes.shown.clear();
+        journal.clear();
+        block.XperformPopupAction (54);
+        choose (c.index);
+
+        ASSERT_EQ (boxes.shown.size(), 1u) << c.index;
+        EXPECT_EQ (boxes.shown[0].message, c.message);
+        EXPECT_TRUE (journal.isEmpty()) << c.index << ": the design is left as it was";
+        EXPECT_EQ (temporaryFileOf (c.key).exists(), c.index != 1) << c.index << ": a processor's file is replaced";
+        temporaryFileOf (c.key).deleteFile();
+    }
+
+    // A compact design the rack device cannot take is refused with the import's own text, and its file goes too.
+    const auto compactFile = folder.getFolder().getChildFile ("compact.xml");
+    auto compactDesign = XSchematicFixture::loadSchematic (C::compactDocument());
+    ASSERT_TRUE (compactDesign != nullptr && compactDesign->XsaveSchematicXML (compactFile.getFullPathName(), true));
+    holding.holdDesign (compactFile);
+    boxes.shown.clear();
+    journal.clear();
+    block.XperformPopupAction (54);
+    choose (0);
+    EXPECT_FALSE (temporaryFileOf (0x61).exists());
+    EXPECT_EQ (journal, juce::StringArray ("editor edit"));
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].icon, XMessageBoxPresenter::Icon::warning);
+    EXPECT_NE (boxes.shown[0].message, "") << "the import says why";
+
+    // Cancel imports nothing.
+    boxes.shown.clear();
+    block.XperformPopupAction (54);
+    XModalDialogResultListener::XdispatchResult (XAsyncUserSelectionDialog::resultCancel, 2);
+    EXPECT_TRUE (boxes.shown.empty());
+}
+
+TEST_F (SystemFamilyBlocks, TheAssociatedPanelsButtonOpensTheChosenPanelsDesignNamingIt)
+{
+    auto created = XBaseObject::XcreateObject (rackDSP, project.get());
+    auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+    ASSERT_NE (device, nullptr);
+    device->setPosition (20, 20);
+    device->setSize (10, 10);
+    project->XaddChild (std::move (created));
+
+    juce::Array<XDravikControlDevice*> panels;
+
+    for (auto* name : { "Lobby", "Hall" })
+    {
+        auto made = XBaseObject::XcreateObject (rackControl, project.get());
+        auto* panel = dynamic_cast<XDravikControlDevice*> (made.get());
+        ASSERT_NE (panel, nullptr);
+        panel->XsetName (name);
+        project->XaddChild (std::move (made));
+        ASSERT_TRUE (device->XaddControlDevice (panel));
+        panels.add (panel);
+    }
+
+    auto& block = show<XDravikDSPDeviceGUIComponent> (*device);
+    EXPECT_EQ (describe (block.buildAssociatedPanelsMenu()), "1 Edit Lumora Design : Lobby | 2 Edit Lumora Design : Hall");
+
+    /** Notes which panel each page request names. */
+    struct PanelPages final : XRecordingGUIComponentListener
+    {
+        PanelPages (juce::StringArray& j, XDravikDSPDeviceGUIComponent& b) : XRecordingGUIComponentListener ("pages", j), block (b) {}
+
+        void XguiComponentPageRequestHandler (XGUIComponent* object, int kind) override
+        {
+            auto* panel = dynamic_cast<XDravikControlDevice*> (block.getRequestedPanel());
+            pages.add (juce::String (kind) + " " + (panel != nullptr ? panel->XgetName() : juce::String ("none"))
+                       + (object == &block ? "" : " (another object)"));
+        }
+
+        XDravikDSPDeviceGUIComponent& block;
+        juce::StringArray pages;
+    } pages (journal, block);
+
+    block.XaddGUIComponentListener (&pages);
+    block.openAssociatedPanel (2);
+    block.openAssociatedPanel (1);
+    block.openAssociatedPanel (0);
+    block.openAssociatedPanel (3);
+    EXPECT_EQ (pages.pages, juce::StringArray ({ "3 Hall", "3 Lobby" }));
+    EXPECT_EQ (block.getRequestedPanel(), nullptr) << "only while the request is handled";
+
+    // The built-in panel's entry carries its own identifier and opens as kind 4.
+    device->setAttachedControlDeviceIDs ({ 0xFFFF, panels[1]->XgetComponentID() });
+    pages.pages.clear();
+    block.openAssociatedPanel (1);
+    EXPECT_EQ (pages.pages, juce::StringArray ("4 Lobby"));
+
+    // The button shows the menu instead of asking for a page itself.
+    journal.clear();
+    block.getButton (XDravikDSPDeviceGUIComponent::associatedPanelsButton).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (journal.isEmpty());
+    juce::PopupMenu::dismissAllActiveMenus();
+    block.XremoveGUIComponentListener (&pages);
 }
