@@ -71,6 +71,9 @@ namespace
             setSize (900, 500);
             panel.setBounds (getLocalBounds());
             panel.getTabBar().setCurrentTabIndex (tab);
+
+            // The page list lays its rows out on the message loop.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         }
 
     private:
