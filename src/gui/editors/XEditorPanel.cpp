@@ -16,7 +16,9 @@
 #include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XControlPanel.h"
 #include "gui/editors/XControlPanelEditor.h"
+#include "gui/editors/XMultiPageEditorPanel.h"
 #include "gui/editors/XSchematicEditor.h"
+#include "gui/editors/XSiteManagerEditorPanel.h"
 #include "gui/widgets/XScrollWindow.h"
 #include "gui/widgets/XTitleBar.h"
 #include "model/XComponentEditingAttributes.h"
@@ -85,7 +87,9 @@ void XEditorPanel::xattachEditor (XBaseEditor* newEditor)
     }
 
     editor = newEditor;
-    ownedEditor.reset (newEditor);
+
+    if (ownsEditor)
+        ownedEditor.reset (newEditor);
 
     editor->XaddEditorListener (this);
     editor->XaddDisplayListener (this);
@@ -382,19 +386,40 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
     if (! container->XcreateObjectEditor (editor, panelType, editors) || editors.isEmpty() || editors[0] == nullptr)
         return nullptr;
 
-    if (panelType != 0 && panelType != 3 && panelType != 4)
+    if (panelType < 0 || panelType > 4)
     {
         XUtility::XlogMessage (XUtility::XlogError, "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
         return nullptr;
     }
 
-    std::unique_ptr<XBaseObject> first (editors.removeAndReturn (0));
-    auto* childEditor = dynamic_cast<XBaseEditor*> (first.get());
+    std::unique_ptr<XEditorPanel> child;
+    XBaseEditor* childEditor = nullptr;
 
-    if (childEditor == nullptr)
-        return nullptr;
+    if (panelType == 1)
+    {
+        auto pagesPanel = std::make_unique<XMultiPageEditorPanel> (this);
+        pagesPanel->XsetPages (editor, editors, container);
+        child = std::move (pagesPanel);
+    }
+    else if (panelType == 2)
+    {
+        auto siteManagerPanel = std::make_unique<XSiteManagerEditorPanel> (this);
+        siteManagerPanel->XsetSiteManagerEditors (editor, editors, container);
+        child = std::move (siteManagerPanel);
+    }
+    else
+    {
+        std::unique_ptr<XBaseObject> first (editors.removeAndReturn (0));
+        childEditor = dynamic_cast<XBaseEditor*> (first.get());
 
-    first.release();
+        if (childEditor == nullptr)
+            return nullptr;
+
+        first.release();
+        child = std::make_unique<XEditorPanel> (this);
+        child->XsetEditor (childEditor);
+    }
+
     const auto at = childPosition (x, y);
     juce::Rectangle<int> bounds { at.x, at.y, juce::jmin (container->XgetContainerWidth() + 20, defaultChildSize),
                                   juce::jmin (container->XgetContainerHeight(), defaultChildSize) };
@@ -412,9 +437,6 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
         record->XsetSize (bounds.getWidth(), bounds.getHeight());
         record->XsetScale (zoom);
     }
-
-    auto child = std::make_unique<XEditorPanel> (this);
-    child->XsetEditor (childEditor);
 
     if (panelType == 0)
         if (auto* schematicEditor = dynamic_cast<XSchematicEditor*> (childEditor))

@@ -137,10 +137,18 @@ protected:
     /** Every child panel: child editor panels, then control panels, then device control panels. */
     void forEachChild (const std::function<void (XBaseTitleBarPanel&)>& call) const;
 
-private:
+    /** Shows the editor (its canvas already built) and listens to it; the
+        panel owns it unless editors are owned elsewhere (setOwnsEditor). */
     void xattachEditor (XBaseEditor* newEditor);
+
+    /** Takes the shown editor out of the panel without deleting it. */
     void xdetachEditor();
     void layoutEditor (bool applyZoom);
+
+    /** False for panels whose editors are kept by the subclass (the pages). */
+    void setOwnsEditor (bool owns) noexcept                     { ownsEditor = owns; }
+
+private:
     void xupdateLiveChildren();
     void updateEditorLive();
     void applyPresetOfProject (XBaseTitleBarPanel& child);
@@ -158,6 +166,7 @@ private:
 
     XBaseEditor* editor = nullptr;
     std::unique_ptr<XBaseEditor> ownedEditor;
+    bool ownsEditor = true;
     int openChildCount = 0;
 
     std::map<juce::uint32, std::unique_ptr<XEditorPanel>> childEditorPanels;

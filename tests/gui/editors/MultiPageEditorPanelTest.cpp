@@ -1,0 +1,417 @@
+#include "EditorPanelFixture.h"
+#include "ThirdPartyEditorsTestSupport.h"
+#include "XLogCapture.h"
+#include "XScopedTextTables.h"
+
+#include "compile/XCompileClasses.h"
+#include "containers/XCANControllerContainer.h"
+#include "containers/XControlPanelCANContainer.h"
+#include "containers/XContainerClasses.h"
+#include "controllogic/XControlLogicClasses.h"
+#include "devices/XDeviceClasses.h"
+#include "devices/XHalvoranSMDevice.h"
+#include "foundation/XTextLookup.h"
+#include "gui/editors/XEditorClasses.h"
+#include "gui/editors/XMultiPageEditorPanel.h"
+#include "gui/editors/XSM3rdPartyControlEditor.h"
+#include "gui/editors/XSchedulerEditor.h"
+#include "gui/editors/XSiteManagerEditorPanel.h"
+#include "gui/widgets/XAsyncCANPanelConfigDialog.h"
+#include "gui/widgets/XAsyncControlPageSizeDialog.h"
+#include "gui/widgets/XAsyncModalDialog.h"
+#include "gui/widgets/XAsyncUserInputDialog.h"
+#include "gui/widgets/XTextEditor.h"
+#include "panels/XPanelClasses.h"
+#include "schematic/XSchematicClasses.h"
+
+namespace
+{
+    /** Pages with unique names; each new page is a plain named container. */
+    class XPagesContainer final : public XUndoableContainer
+    {
+    public:
+        XPagesContainer()   { XsetupUniqueTables (true, false); }
+
+        XOpenableContainer* addPage (const juce::String& name, int width = 300, int height = 200)
+        {
+            auto page = std::make_unique<XOpenableContainer> (0, width, height);
+            page->XsetName (name);
+            page->XsetParentObject (this);
+            auto* added = page.get();
+            XaddChild (std::move (page));
+            XnormalizeDisplayOrder();
+            return added;
+        }
+
+        using XBaseContainer::getChildren;
+
+        XBaseObject* XcreateDefaultChild() override     { return addPage (xmakeUniqueName ("Page")); }
+
+        std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component*, XBaseObject* child) override
+        {
+            return std::make_unique<XBaseEditor> (dynamic_cast<XBaseContainer*> (child));
+        }
+
+        /** The page names in display order, joined by commas. */
+        juce::String pageNames() const
+        {
+            juce::StringArray names;
+            for (int order = 0; order < getChildren().size(); ++order)
+                for (auto* child : getChildren())
+                    if (child->XgetDisplayOrder() == order)
+                        names.add (dynamic_cast<XNamedComponent*> (child)->XgetName());
+            return names.joinIntoString (",");
+        }
+    };
+
+    template <typename T>
+    T* findIn (juce::Component& parent, const juce::String& buttonText = {})
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* found = dynamic_cast<T*> (child))
+                if (buttonText.isEmpty() || (dynamic_cast<juce::Button*> (child) != nullptr
+                                             && dynamic_cast<juce::Button*> (child)->getButtonText() == buttonText))
+                    return found;
+
+        return nullptr;
+    }
+
+    /** Ends the dialog by its button and lets its result arrive. */
+    void press (juce::Component& dialog, const juce::String& buttonText)
+    {
+        findIn<juce::TextButton> (dialog, buttonText)->triggerClick();
+        pumpUntil ([&] { return dialog.findParentComponentOfClass<juce::DialogWindow>() == nullptr; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::String message (int row)    { return XTextLookup::XgetInstance().XgetMessageText (row); }
+
+    class MultiPagePanel : public EditorPanelFixture
+    {
+    protected:
+        MultiPagePanel()
+        {
+            pages.addPage ("Page 1");
+            pages.addPage ("Lobby");
+            host.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 800, 600);
+            setPages();
+        }
+
+        ~MultiPagePanel() override
+        {
+            closeDialog<XAsyncUserInputDialog>();
+            closeDialog<XAsyncControlPageSizeDialog>();
+            closeDialog<XAsyncCANPanelConfigDialog>();
+        }
+
+        template <typename Dialog>
+        static void closeDialog()
+        {
+            if (auto* dialog = Dialog::XgetExistingInstance())
+                XcloseDialogWindowWithoutResult (*dialog);
+
+            Dialog::XdeleteInstance();
+        }
+
+        void setPages()
+        {
+            juce::OwnedArray<XBaseObject> editors;
+            for (auto* child : pages.getChildren())
+                editors.add (new XBaseEditor (dynamic_cast<XBaseContainer*> (child)));
+            panel.XsetPages (root.XgetEditor(), editors, &pages);
+        }
+
+        /** Answers the name dialog the panel launched with the text. */
+        void answerName (const juce::String& text, const juce::String& button = "Ok")
+        {
+            auto* dialog = XAsyncUserInputDialog::XgetInstance();
+            findIn<XTextEditor> (*dialog)->setText (text);
+            press (*dialog, button);
+        }
+
+        juce::String proposedName()
+        {
+            return findIn<XTextEditor> (*XAsyncUserInputDialog::XgetInstance())->getText();
+        }
+
+        XScopedTextTables texts;
+        XPagesContainer pages;
+        XMultiPageEditorPanel panel { nullptr };
+    };
+}
+
+TEST_F (MultiPagePanel, ShowsTheFirstPageBesideThePageList)
+{
+    EXPECT_EQ (panel.XgetPageCount(), 2);
+    EXPECT_EQ (panel.XgetCurrentPage(), 0);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (0));
+    EXPECT_EQ (panel.getPageList().getBounds(), juce::Rectangle<int> (2, 17, 140, 600 - 15 - 4));
+    EXPECT_EQ (panel.getScrollWindow()->getX(), 2 + 140);
+
+    panel.getPageList().XselectPage (1);
+    EXPECT_EQ (panel.XgetCurrentPage(), 1);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (1));
+    EXPECT_EQ (panel.XgetPageEditor (0)->getParentComponent(), nullptr);
+}
+
+TEST_F (MultiPagePanel, AddProposesTheUniqueFormOfPage1AndAppendsThePage)
+{
+    pages.XsetModified (false);
+    panel.XaddPageRequest();
+
+    const auto proposed = proposedName();
+    EXPECT_EQ (proposed, pages.xmakeUniqueName ("Page 1"));
+    EXPECT_NE (proposed, "Page 1");
+
+    answerName ("Stage");
+
+    ASSERT_EQ (panel.XgetPageCount(), 3);
+    EXPECT_EQ (pages.pageNames(), "Page 1,Lobby,Stage");
+    EXPECT_EQ (panel.XgetCurrentPage(), 2);
+    EXPECT_EQ (panel.XgetPageEditor (2)->getShownContainer(), dynamic_cast<XBaseContainer*> (pages.getChildren()[2]));
+    EXPECT_TRUE (pages.XisModified());
+}
+
+TEST_F (MultiPagePanel, RenameAnswersEachRefusedNameAndKeepsTheOldOne)
+{
+    // In turn: each refusal keeps "Page 1"; the last two rename it.
+    const auto uniqueLobby = pages.xmakeUniqueName ("LOBBY");
+    struct Case { const char* name; const char* typed; bool yes; juce::String expectedName; juce::String shown; };
+    const Case cases[] {
+        { "own name", "Page 1", true, "Page 1", message (119) },
+        { "empty", "", true, "Page 1", message (118) },
+        { "used name, No", "Lobby", false, "Page 1", message (121) + pages.xmakeUniqueName ("Lobby") },
+        { "used name in other case, Yes", "LOBBY", true, uniqueLobby, message (121) + uniqueLobby },
+        { "free name", "Foyer", true, "Foyer", {} },
+    };
+    auto* page = dynamic_cast<XNamedComponent*> (pages.getChildren()[0]);
+
+    for (const auto& c : cases)
+    {
+        const auto before = page->XgetName();
+        boxes.shown.clear();
+        boxes.answers = { c.yes };
+
+        panel.XrenamePageRequest();
+        EXPECT_EQ (proposedName(), before) << c.name;
+        answerName (c.typed);
+
+        EXPECT_EQ (page->XgetName(), c.expectedName) << c.name;
+        EXPECT_EQ (pages.pageNames().upToFirstOccurrenceOf (",", false, false), c.expectedName) << c.name;
+
+        if (c.shown.isEmpty())
+            EXPECT_TRUE (boxes.shown.empty()) << c.name;
+        else
+        {
+            ASSERT_EQ (boxes.shown.size(), 1u) << c.name;
+            EXPECT_EQ (boxes.shown[0].message, c.shown) << c.name;
+        }
+    }
+
+    EXPECT_NE (uniqueLobby, "LOBBY");
+}
+
+TEST_F (MultiPagePanel, CancelledDialogsChangeNothing)
+{
+    panel.XaddPageRequest();
+    answerName ("Stage", "Cancel");
+    panel.XrenamePageRequest();
+    answerName ("Foyer", "Cancel");
+
+    EXPECT_EQ (pages.pageNames(), "Page 1,Lobby");
+    EXPECT_EQ (panel.XgetPageCount(), 2);
+}
+
+TEST_F (MultiPagePanel, ResizeChangesEveryPage)
+{
+    panel.XresizePanelRequest();
+    auto* dialog = XAsyncControlPageSizeDialog::XgetInstance();
+
+    int i = 0;
+    for (auto* child : dialog->getChildren())
+        if (auto* editor = dynamic_cast<XTextEditor*> (child))
+        {
+            editor->setText (i++ == 0 ? "900" : "700");
+            editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+    press (*dialog, "Ok");
+
+    for (auto* child : pages.getChildren())
+    {
+        auto* page = dynamic_cast<XBaseContainer*> (child);
+        EXPECT_EQ (page->XgetContainerWidth(), 900);
+        EXPECT_EQ (page->XgetContainerHeight(), 700);
+    }
+}
+
+TEST_F (MultiPagePanel, DeleteAsksAndLeavesNoCurrentPageAfterTheLast)
+{
+    boxes.answers = { false };
+    panel.XdeletePageRequest();
+    EXPECT_EQ (boxes.shown.back().message, message (120) + "Page 1");
+    EXPECT_EQ (panel.XgetPageCount(), 2);
+
+    boxes.answers = { true, true };
+    panel.getPageList().XselectPage (1);
+    panel.XdeletePageRequest();
+    EXPECT_EQ (pages.pageNames(), "Page 1");
+    EXPECT_EQ (panel.XgetCurrentPage(), 0);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (0));
+
+    panel.XdeletePageRequest();
+    EXPECT_EQ (pages.XgetChildCount(), 0);
+    EXPECT_EQ (panel.XgetPageCount(), 0);
+    EXPECT_EQ (panel.XgetCurrentPage(), -1);
+    EXPECT_EQ (panel.XgetEditor(), nullptr);
+
+    panel.XdeletePageRequest();
+    panel.XrenamePageRequest();
+    EXPECT_EQ (panel.XgetPageCount(), 0);
+}
+
+TEST_F (MultiPagePanel, MovingTheShownPageKeepsEditorsInPageOrder)
+{
+    pages.addPage ("Stage");
+    setPages();
+    auto* first = panel.XgetPageEditor (0);
+
+    panel.XpageMovedHandler (2, pages.getChildren()[0]);
+
+    EXPECT_EQ (pages.pageNames(), "Lobby,Page 1,Stage");
+    EXPECT_EQ (panel.XgetPageEditor (1), first);
+    EXPECT_EQ (panel.XgetCurrentPage(), 1);
+    EXPECT_EQ (panel.XgetEditor(), first);
+}
+
+TEST_F (MultiPagePanel, APanelDeletedWithItsDialogOpenHearsNoResult)
+{
+    {
+        XMultiPageEditorPanel doomed { nullptr };
+        juce::OwnedArray<XBaseObject> none;
+        doomed.XsetPages (root.XgetEditor(), none, &pages);
+        doomed.XaddPageRequest();
+    }
+
+    answerName ("Stage");
+    EXPECT_EQ (pages.XgetChildCount(), 2);
+}
+
+TEST_F (MultiPagePanel, AFullCANControllerRefusesANewPanel)
+{
+    XCANControllerContainer controller;
+
+    for (int bus = 0; bus < 16; ++bus)
+    {
+        auto panelPage = std::make_unique<XControlPanelCANContainer>();
+        panelPage->XsetName ("P" + juce::String (bus));
+        panelPage->XsetBusID ((juce::uint8) bus);
+        controller.XaddChild (std::move (panelPage));
+    }
+
+    juce::OwnedArray<XBaseObject> none;
+    panel.XsetPages (root.XgetEditor(), none, &controller);
+    panel.XaddPageRequest();
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, message (427) + "16");
+    EXPECT_EQ (controller.XgetChildCount(), 16);
+    panel.XsetPages (root.XgetEditor(), none, &pages);
+}
+
+//==============================================================================
+namespace
+{
+    class SiteManagerPanel : public EditorPanelFixture
+    {
+    protected:
+        SiteManagerPanel()
+        {
+            static const bool registered = []
+            {
+                XregisterContainerClasses();
+                XregisterSchematicClasses();
+                XregisterCompileClasses();
+                XregisterControlLogicClasses();
+                XregisterPanelClasses();
+                XregisterDeviceClasses();
+                XregisterEditorClasses();
+                return true;
+            }();
+            juce::ignoreUnused (registered);
+
+            device.XcreateDefaultChild();
+            host.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 900, 600);
+
+            int kind = -1;
+            juce::OwnedArray<XBaseObject> editors;
+            device.XcreateObjectEditor (root.XgetEditor(), kind, editors);
+            panel.XsetSiteManagerEditors (root.XgetEditor(), editors, &device);
+        }
+
+        int libraryContext() { return XComponentSelectionPanel::XgetInstance().getDisplay().XgetLibraryContext(); }
+
+        XScopedTextTables texts;
+        XHalvoranSMDevice device;
+        XSiteManagerEditorPanel panel { nullptr };
+    };
+}
+
+TEST_F (SiteManagerPanel, ShowsThreeTabsAboveTheWebPages)
+{
+    auto& tabs = panel.getTabBar();
+    ASSERT_EQ (tabs.getNumTabs(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (tabs.getTabNames()[i], XTextLookup::XgetInstance().XgetGUIText (702 + i));
+
+    EXPECT_EQ (tabs.getBounds(), juce::Rectangle<int> (2, 17, 896, 25));
+    EXPECT_EQ (panel.getPageList().getY(), 25 + 15 + 2);
+    EXPECT_EQ (panel.getScrollWindow()->getY(), 15 + 25);
+    EXPECT_GE (panel.XgetPageCount(), 1);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (0));
+}
+
+TEST_F (SiteManagerPanel, EachTabShowsItsEditorAndLibraryCategory)
+{
+    panel.getTabBar().setCurrentTabIndex (1);
+    EXPECT_NE (dynamic_cast<XSchedulerEditor*> (panel.XgetEditor()), nullptr);
+    EXPECT_FALSE (panel.getPageList().isVisible());
+    EXPECT_EQ (panel.getScrollWindow()->getX(), 2);
+    EXPECT_EQ (libraryContext(), 5);
+
+    panel.getTabBar().setCurrentTabIndex (2);
+    EXPECT_NE (dynamic_cast<XSM3rdPartyControlEditor*> (panel.XgetEditor()), nullptr);
+    EXPECT_EQ (libraryContext(), 0);
+
+    panel.getTabBar().setCurrentTabIndex (0);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (0));
+    EXPECT_TRUE (panel.getPageList().isVisible());
+    EXPECT_EQ (panel.getScrollWindow()->getX(), 2 + 140);
+    EXPECT_EQ (libraryContext(), 4);
+}
+
+TEST_F (SiteManagerPanel, RefusesAContainerThatIsNoSiteManager)
+{
+    XLogCapture log (1);
+    XSiteManagerEditorPanel other { nullptr };
+    juce::OwnedArray<XBaseObject> none;
+    other.XsetSiteManagerEditors (root.XgetEditor(), none, &edited);
+
+    EXPECT_TRUE (log.hasMessage ("XSiteManagerEditorPanel::XsetSiteManagerEditors. Invalid container object! Abort."));
+    EXPECT_EQ (other.XgetPageCount(), 0);
+}
+
+TEST_F (SiteManagerPanel, OpensAsTheChildPanelOfItsDevice)
+{
+    XHalvoranSMDevice opened;
+    opened.XcreateDefaultChild();
+
+    root.XeditContainerRequest (9, 0, &opened, 0);
+
+    EXPECT_NE (dynamic_cast<XSiteManagerEditorPanel*> (root.getChildEditorPanel (9)), nullptr);
+    root.XremoveChildEditorPanel (9);
+}
