@@ -1,26 +1,18 @@
+#include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
 #include "XScopedShippedDefinitions.h"
 
-#include "compile/XCompileClasses.h"
 #include "compile/XSchematicContainer.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
 #include "devices/XDravikDSPDevice.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSchematicEditor.h"
-#include "gui/views/XSystemViewClasses.h"
 #include "model/XNamedComponent.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 namespace
 {
@@ -30,7 +22,7 @@ namespace
     public:
         explicit DocumentSheet (bool withRackDevice)
         {
-            registerClassesOnce();
+            registerEditorScreenshotClassesOnce();
             XGUIStyle::XbuildSharedResources();
 
             project->XsetName ("Harbour Hall");
@@ -106,24 +98,6 @@ namespace
         XDravikDSPDevice* device = nullptr;
 
     private:
-        static void registerClassesOnce()
-        {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterCanvasClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterSystemViewClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
-        }
-
         XScopedShippedDefinitions definitions;
         std::unique_ptr<XDocumentEditor> editor;
     };

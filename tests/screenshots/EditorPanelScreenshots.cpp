@@ -1,20 +1,15 @@
+#include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
 #include "XScopedClassRegistration.h"
 #include "XScopedShippedDefinitions.h"
 
-#include "compile/XCompileClasses.h"
 #include "compile/XSchematicContainer.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
 #include "devices/XDravikDSPDevice.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XControlPanel.h"
-#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XEditorPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
@@ -23,13 +18,9 @@
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/views/XGUIControlMeterComponent.h"
 #include "gui/views/XGUIDrawingLabelComponent.h"
-#include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "gui/widgets/XTitleBar.h"
-#include "model/XModelClasses.h"
 #include "model/XNamedComponent.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 namespace
 {
@@ -50,7 +41,7 @@ namespace
     public:
         PanelWindow()
         {
-            registerClassesOnce();
+            registerEditorScreenshotClassesOnce();
             XGUIStyle::XbuildSharedResources();
             project->XsetName ("Harbour Hall");
             setSize (1000, 660);
@@ -105,25 +96,6 @@ namespace
         std::unique_ptr<XEditorPanel> root = std::make_unique<XEditorPanel> (nullptr);
 
     private:
-        static void registerClassesOnce()
-        {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterCanvasClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterSystemViewClasses();
-                XregisterEditorClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
-        }
-
         XScopedShippedDefinitions definitions;
 
         // The widgets of the parameter panels.

@@ -1,38 +1,28 @@
+#include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
 #include "XScopedShippedDefinitions.h"
 
-#include "compile/XCompileClasses.h"
 #include "compile/XSchematicContainer.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
 #include "devices/XDravikDSPDevice.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XComponentSelectionPanel.h"
-#include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XNetworkViewDisplay.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
-#include "gui/views/XNetworkViewClasses.h"
-#include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
-#include "schematic/XSchematicClasses.h"
 
 #include <cstring>
 
@@ -66,7 +56,7 @@ namespace
     public:
         NetworkViewSheet()
         {
-            registerClassesOnce();
+            registerEditorScreenshotClassesOnce();
             XGUIStyle::XbuildSharedResources();
             XSystemSettings::XgetSystemSettings().localAddresses = { "10.0.0.2" };
 
@@ -184,25 +174,6 @@ namespace
             return {};
         }
 
-        static void registerClassesOnce()
-        {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterCanvasClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterSystemViewClasses();
-                XregisterNetworkViewClasses();
-                XregisterEditorClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
-        }
 
         XScopedShippedDefinitions definitions;
         std::unique_ptr<XProjectContainer> project = std::make_unique<XProjectContainer>();

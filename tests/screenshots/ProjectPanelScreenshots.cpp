@@ -1,19 +1,11 @@
+#include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
-#include "compile/XCompileClasses.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XProjectEditorPanel.h"
-#include "gui/views/XSystemViewClasses.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 namespace
 {
@@ -23,20 +15,7 @@ namespace
     public:
         GoingOnlineProject()
         {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterCanvasClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterSystemViewClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
+            registerEditorScreenshotClassesOnce();
 
             project->XsetName ("Harbour Hall");
             setSize (900, 560);

@@ -1,18 +1,13 @@
+#include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 
-#include "compile/XCompileClasses.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleComponent.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
 #include "devices/XHalvoranSMDevice.h"
-#include "gui/editors/XEditorClasses.h"
+#include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XSiteManagerEditorPanel.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 #include "XComponentTestObjects.h"
 #include "model/XNamedComponent.h"
 
@@ -24,19 +19,7 @@ namespace
     public:
         explicit SiteManagerPicture (int tab)
         {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterEditorClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
+            registerEditorScreenshotClassesOnce();
 
             auto created = std::make_unique<XHalvoranSMDevice>();
             auto& device = *created;
@@ -74,6 +57,13 @@ namespace
 
             // The page list lays its rows out on the message loop.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        ~SiteManagerPicture() override
+        {
+            // The pages tab brings up the shared library panel.
+            XObjectPropertyPanel::XdeleteInstance();
+            XComponentSelectionPanel::XdeleteInstance();
         }
 
     private:
