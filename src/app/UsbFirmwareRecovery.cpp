@@ -269,7 +269,9 @@ bool UsbFirmwareRecovery::choosePort (int result, juce::String& port) const
 //==============================================================================
 bool UsbFirmwareRecovery::refuseWhileTransferRuns (const juce::String& origin) const
 {
-    if (temporaryProxy == nullptr || ! temporaryProxy->isUsbLoadInProgress())
+    // A queued load counts as running before its worker marks the transfer.
+    if (temporaryProxy == nullptr
+        || (! temporaryProxy->isUsbLoadInProgress() && temporaryProxy->getNumRunningCommands() == 0))
         return false;
 
     XUtility::XlogMessageString (XUtility::XlogWarning, origin + ": USB firmware load still running. Abort!");
