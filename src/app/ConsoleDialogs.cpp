@@ -99,6 +99,11 @@ void showAbout()
 
 juce::String getHelpAddress()
 {
-    return XUtility::XgetHelpDocumentAddress (XUtility::XgetCurrentEdition()).replace (" ", "%20");
+    return withEncodedBlanks (XUtility::XgetHelpDocumentAddress (XUtility::XgetCurrentEdition()));
+}
+
+juce::String withEncodedBlanks (const juce::String& address)
+{
+    return address.replace (" ", "%20");
 }
 }

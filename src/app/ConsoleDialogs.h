@@ -43,6 +43,9 @@ namespace ConsoleDialogs
     void showAbout();
 
     /** The running edition's help document in the LANGUAGE setting's language,
-        every blank written as "%20". */
+        ready for the browser (withEncodedBlanks). */
     juce::String getHelpAddress();
+
+    /** The address with every blank written as "%20". */
+    juce::String withEncodedBlanks (const juce::String& address);
 }
