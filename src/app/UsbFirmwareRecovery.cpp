@@ -92,15 +92,18 @@ bool UsbFirmwareRecovery::handleResult (int resultId, int result)
 void UsbFirmwareRecovery::start (Mode runMode)
 {
     // The temporary device is replaced by the port step; not while it still loads.
-    if (refuseWhileTransferRuns (runOrigin (runMode)))
+    const auto origin = runOrigin (runMode);
+
+    if (refuseWhileTransferRuns (origin))
         return;
 
     if (! confirmWarning (runMode))
         return;
 
     const auto image = chooseImage();
+    juce::MemoryBlock imageText;
 
-    if (image == juce::File())
+    if (image == juce::File() || ! readImageText (image, imageText, origin))
         return;
 
     if (runMode == recoveryMode)
@@ -109,7 +112,7 @@ void UsbFirmwareRecovery::start (Mode runMode)
         mode = recoveryMode;
     }
 
-    if (! readDeviceCode (image))
+    if (! readModels (imageText, image, origin))
         return;
 
     if (runMode == diagnosticMode && ! chooseDiagnosticImage())
@@ -136,19 +139,16 @@ juce::File UsbFirmwareRecovery::chooseImage() const
     return chosen;
 }
 
-bool UsbFirmwareRecovery::readDeviceCode (const juce::File& image)
+bool UsbFirmwareRecovery::readImageText (const juce::File& image, juce::MemoryBlock& text, const juce::String& origin)
 {
-    const auto origin = runOrigin (mode);
     const auto size = image.getSize();
 
-    // Only the trailer is wanted: an image can never be longer than this.
+    // Only the trailer is wanted: an image is never longer than this.
     if (size <= 0 || size > (juce::int64) XUtility::XmaxFirmwareImageTextLength)
     {
         logDebug (origin + " Invalid firmware file size: " + image.getFullPathName());
         return false;
     }
-
-    juce::MemoryBlock text;
 
     if (! image.loadFileAsData (text) || text.getSize() != (size_t) size)
     {
@@ -156,6 +156,11 @@ bool UsbFirmwareRecovery::readDeviceCode (const juce::File& image)
         return false;
     }
 
+    return true;
+}
+
+bool UsbFirmwareRecovery::readModels (const juce::MemoryBlock& text, const juce::File& image, const juce::String& origin)
+{
     int numLines = 0, lineLength = 0;
     juce::uint8 high = 0, low = 0;
 

@@ -75,7 +75,8 @@ private:
     void start (Mode runMode);
     bool confirmWarning (Mode runMode) const;
     juce::File chooseImage() const;
-    bool readDeviceCode (const juce::File& image);
+    static bool readImageText (const juce::File& image, juce::MemoryBlock& text, const juce::String& origin);
+    bool readModels (const juce::MemoryBlock& text, const juce::File& image, const juce::String& origin);
     bool chooseDiagnosticImage();
     void askForModel();
     void modelChosen (int result);

@@ -237,21 +237,22 @@ TEST_F (UsbRecovery, TheTrailerNamesTheModelsOrTheChainStopsAfterTheFileChoice)
         int code;                   // -1: no code read
         const char* choices;        // null: no prompt
         const char* logged;
+        bool read;                  // false: refused before its path is kept
     };
 
     const Case cases[] = {
-        { "first byte high, second low", imageWithCode (0x20, 0x21), 0x2021, "Alpha|Beta|Gamma|Delta", nullptr },
-        { "bytes the other way round",  imageWithCode (0x01, 0x20), 0x0120, "Omega", nullptr },
+        { "first byte high, second low", imageWithCode (0x20, 0x21), 0x2021, "Alpha|Beta|Gamma|Delta", nullptr, true },
+        { "bytes the other way round",  imageWithCode (0x01, 0x20), 0x0120, "Omega", nullptr, true },
         { "code without models",        imageWithCode (0x30, 0x31), 0x3031, nullptr,
-          "Console->XusbFirmwareRecovery No device model for code : 0x3031" },
+          "Console->XusbFirmwareRecovery No device model for code : 0x3031", true },
         { "code without definition",    imageWithCode (0x77, 0x66), 0x7766, nullptr,
-          "Console->XusbFirmwareRecovery No device model for code : 0x7766" },
+          "Console->XusbFirmwareRecovery No device model for code : 0x7766", true },
         { "trailer longer than the text", "0060" "00020004202100", -1, nullptr,
-          "Console->XusbFirmwareRecovery Invalid firmware image trailer: " },
-        { "shorter than a trailer",     "202100", -1, nullptr, "Console->XusbFirmwareRecovery Invalid firmware image trailer: " },
-        { "empty",                      "", -1, nullptr, "Console->XusbFirmwareRecovery Invalid firmware file size: " },
+          "Console->XusbFirmwareRecovery Invalid firmware image trailer: ", true },
+        { "shorter than a trailer",     "202100", -1, nullptr, "Console->XusbFirmwareRecovery Invalid firmware image trailer: ", true },
+        { "empty",                      "", -1, nullptr, "Console->XusbFirmwareRecovery Invalid firmware file size: ", false },
         { "longer than any image",      std::string (0x20100F, '0'), -1, nullptr,
-          "Console->XusbFirmwareRecovery Invalid firmware file size: " },
+          "Console->XusbFirmwareRecovery Invalid firmware file size: ", false },
     };
 
     for (const auto& c : cases)
@@ -266,6 +267,8 @@ TEST_F (UsbRecovery, TheTrailerNamesTheModelsOrTheChainStopsAfterTheFileChoice)
 
         if (c.code >= 0)
             EXPECT_EQ (recovery->getDeviceCode(), c.code) << c.name;
+
+        EXPECT_EQ (recovery->getFirmwarePath().isNotEmpty(), c.read) << c.name;
 
         if (c.choices != nullptr)
         {
