@@ -24,6 +24,10 @@ class XBaseContainer;
     expansion tells the top-level resize listeners (reason 2), so the host
     tiles its panels again.
 
+    The list of a CAN controller's panels has a form of its own: it does not
+    collapse, has no "Resize Panel" (a CAN panel's size comes from its
+    layout), and its page buttons read "New Panel", "Delete" and "Settings".
+
     The container and the listeners are not owned. Message thread only.
 */
 class XPageSelectionDisplay : public juce::Component,
@@ -44,6 +48,13 @@ public:
         buttons that act on a page are enabled only when a page was listed
         and the list is not online. */
     void XsetPageContainer (XBaseContainer* container);
+
+    /** Switches to the form of a CAN controller's list, or back: "Add" and
+        "Rename" become "New Panel" and "Settings" (still asking for a new
+        page and a rename), "Resize Panel" and the collapse arrow are hidden
+        and the three page buttons fill the 40 pixels above the tree. A
+        collapsed list is expanded first. */
+    void setCANControllerForm (bool isCANController);
 
     /** While online "Add", "Rename", "Delete" and "Resize Panel" are disabled. */
     void XsetOnlineMode (bool online);
@@ -68,6 +79,7 @@ private:
     void buttonClicked (juce::Button*) override;
 
     void xsetCollapsed (bool shouldBeCollapsed);
+    void setPageButtonTexts();
     void xupdateButtons();
     void xnotifyResized();
     XBaseObject* xfindListedPage (void* object) const;
@@ -85,6 +97,7 @@ private:
     XRotatableLabel title;
     juce::TextButton addButton, renameButton, deleteButton, resizeButton;
     bool collapsed = false;
+    bool collapsible = true;
     int pageCount = 0;
     juce::Array<XTopLevelPanelResizeListener*> resizeListeners;
     juce::Array<XPageSelectionDisplayListener*> pageListeners;
