@@ -203,6 +203,17 @@ void XPageSelectionDisplay::paint (juce::Graphics& g)
     g.fillAll (background);
 }
 
+void XPageSelectionDisplay::PageButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (buttonColourId), isHighlighted, isDown);
+
+    // The font of a row button, so "Delete" and "Settings" fit a third of the list.
+    g.setFont (look.getTextButtonFont (*this, buttonHeight));
+    g.setColour (findColour (textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (2, 0), juce::Justification::centred, 2);
+}
+
 //==============================================================================
 void XPageSelectionDisplay::XtreeItemSelected (int row, void* object)
 {

@@ -74,6 +74,14 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    /** A text button whose text keeps the size of the 20-pixel rows, also
+        where the CAN form makes it twice as tall. */
+    class PageButton : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+    };
+
     void XtreeItemSelected (int row, void* object) override;
     void XtreeItemDropped (int insertIndex, void* object) override;
     void buttonClicked (juce::Button*) override;
@@ -95,7 +103,7 @@ private:
     bool online = false;
     juce::ImageButton collapseButton, expandButton;
     XRotatableLabel title;
-    juce::TextButton addButton, renameButton, deleteButton, resizeButton;
+    PageButton addButton, renameButton, deleteButton, resizeButton;
     bool collapsed = false;
     bool collapsible = true;
     int pageCount = 0;
