@@ -134,7 +134,11 @@ void Console::xshutDownNetworkSide()
 
 void Console::xreleaseViews()
 {
-    // A project can still be open when the window goes without a shutdown request.
+    // A project can still be open when the window goes without a shutdown request;
+    // the library must not keep its presets.
+    if (componentLibraryPanel != nullptr)
+        componentLibraryPanel->XsetPresetContainer (nullptr);
+
     projectEditorPanel.reset();
     closedProjectEditorPanel.reset();
     project.reset();

@@ -182,9 +182,7 @@ bool Console::XcreateNewProject()
 
 void Console::XopenProject()
 {
-    if (project != nullptr && ! XcloseProject())
-        return;
-
+    // The file is chosen and checked first: one that cannot be opened leaves the open project as it is.
     const auto file = chooseFileToOpen (message (MessageRows::chooseProjectToOpen),
                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory), projectFilePattern);
 
@@ -222,6 +220,9 @@ void Console::XopenProject()
 
         converted = true;
     }
+
+    if (project != nullptr && ! XcloseProject())
+        return;
 
     if (converted || version != XSystemSettings::XgetSystemSettings().versionText)
         XUtility::XbackupFileWithVersion (file, version.isEmpty() ? juce::String ("UnknownVersion") : version);
