@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/ServiceNetworkSettings.h"
+
+#include <juce_core/juce_core.h>
+
+/**
+    Where the application's network side runs when the environment variable
+    HARBORLINE_NETWORK_PROFILE names a profile file: the interface addresses
+    to use in place of the ones found, the services' ports and broadcast
+    address, and the Dante control-and-monitoring server ports. Test runs
+    put the whole application on loopback with it.
+
+    The file is XML:
+
+        <NETWORK_PROFILE BROADCAST="127.0.0.1" COMPACT_SERVICE_PORT="..." ...>
+          <ADDRESS IP="127.0.0.1"/>
+        </NETWORK_PROFILE>
+
+    with the optional port attributes named in NetworkProfile.cpp (1-65535),
+    at most maxAddresses ADDRESS elements of dotted IPv4 text, and no more
+    than maxFileBytes. A profile that breaks any of this is refused whole,
+    with a log line, and the defaults stay. Without the variable nothing
+    changes. Message thread: read once at start-up, after the settings.
+*/
+struct NetworkProfile
+{
+    static constexpr const char* environmentVariable = "HARBORLINE_NETWORK_PROFILE";
+    static constexpr int maxAddresses = 16;
+    static constexpr juce::int64 maxFileBytes = 65536;
+
+    /** The profile the environment names, or the defaults. */
+    static NetworkProfile fromEnvironment();
+
+    /** Reads a profile's text into the profile; false, with the reason, when
+        it is refused (the profile is then left as it was). */
+    static bool read (const juce::String& xmlText, NetworkProfile& profile, juce::String& reason);
+
+    /** True when a profile was read: its addresses replace the interfaces found. */
+    bool given = false;
+    juce::StringArray addresses;
+
+    ServiceNetworkSettings services = ServiceNetworkSettings::fromSystemSettings();
+
+    /** The Dante control-and-monitoring server ports; 0 keeps the fixed ones. */
+    juce::uint16 conmonPort = 0;
+    juce::uint16 cmmPort = 0;
+};

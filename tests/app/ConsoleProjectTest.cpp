@@ -1,0 +1,318 @@
+// The project operations of the main window: new, open, save, save as,
+// close, and a project from the devices picked in the network view.
+
+#include "ConsoleFixture.h"
+
+#include "containers/XProjectContainer.h"
+#include "dante/XDanteDeviceProxy.h"
+#include "gui/editors/XProjectEditorPanel.h"
+#include "gui/widgets/XTitleBar.h"
+#include "identity/XDanteDeviceID.h"
+#include "model/XBaseObject.h"
+#include "model/XSizableComponent.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XPhysicalDeviceManager.h"
+#include "text/XTextTables.h"
+
+#include "XLogCapture.h"
+
+namespace
+{
+    constexpr int saveHintRow = 17;
+
+    /** The title a bar shows (the bar keeps it for its own painting). */
+    struct TitleOf : XTitleBar
+    {
+        static juce::String of (const XTitleBar& bar) { return (bar.*(&TitleOf::getTitle))(); }
+    };
+
+    juce::String titleOf (XProjectEditorPanel& panel)   { return TitleOf::of (*panel.getTitleBar()); }
+
+    bool isSaveShown (XProjectEditorPanel& panel)
+    {
+        for (auto* child : panel.getTitleBar()->getChildren())
+            if (auto* button = dynamic_cast<juce::ImageButton*> (child))
+                if (button->isVisible() && button->getTooltip() == XUtility::XgetHintText (saveHintRow))
+                    return true;
+
+        return false;
+    }
+
+    class ConsoleProject : public ConsoleFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ConsoleFixture::SetUp();
+            startConsole();
+            presenter.shown.clear();
+        }
+
+        /** A saved empty project whose header says what the case wants, and its password check value. */
+        juce::File writeProject (const juce::String& name, const juce::String& application, const juce::String& version,
+                                 int edition, const juce::String& passwordKey = {})
+        {
+            auto object = XBaseObject::XcreateObject (130001);
+            auto* project = dynamic_cast<XProjectContainer*> (object.get());
+            jassert (project != nullptr);
+            project->XsetName ("Stage");
+
+            if (passwordKey.isNotEmpty())
+                project->XsetProjectPassword (passwordKey);
+
+            const auto file = files.getFolder().getChildFile (name);
+            const bool saved = project->XsaveProjectXML (file);
+            jassert (saved);
+            juce::ignoreUnused (saved);
+
+            const auto header = "XML_CONSOLE_APP=\"DravikConsole\" XML_APP_VERSION=\"4_0_0\" XML_OEM_ID=\"1\"";
+            const auto text = file.loadFileAsString();
+            jassert (text.contains (header));
+            file.replaceWithText (text.replace (header, "XML_CONSOLE_APP=\"" + application + "\" XML_APP_VERSION=\""
+                                                            + version + "\" XML_OEM_ID=\"" + juce::String (edition) + "\""));
+            return file;
+        }
+
+        void open (const juce::File& file)
+        {
+            presenter.fileAnswers = { file };
+            console->XopenProject();
+        }
+
+        XTemporaryFolder files;
+
+        // The registry's devices refer to them until the Console goes in TearDown.
+        std::vector<std::unique_ptr<XDanteDeviceProxy>> proxies;
+    };
+}
+
+//==============================================================================
+TEST_F (ConsoleProject, ANewProjectIsModifiedTitledNewProjectAndShowsSave)
+{
+    ASSERT_TRUE (console->XcreateNewProject());
+    auto* project = console->getProject();
+    auto* panel = console->getProjectEditorPanel();
+    ASSERT_NE (project, nullptr);
+    ASSERT_NE (panel, nullptr);
+
+    EXPECT_TRUE (project->XisModified());
+    EXPECT_TRUE (project->XgetProjectID().isNotEmpty());
+    EXPECT_EQ (titleOf (*panel), "New Project");
+    EXPECT_TRUE (isSaveShown (*panel));
+    EXPECT_EQ (console->getCurrentView(), Console::projectView);
+
+    // A second new project first closes this one: Cancel keeps it.
+    presenter.yesNoCancelAnswers = { XMessageBoxPresenter::cancelAnswer };
+    EXPECT_FALSE (console->XcreateNewProject());
+    EXPECT_EQ (console->getProject(), project);
+}
+
+TEST_F (ConsoleProject, SaveAsNamesTheProjectAfterTheFileAndSaveThenWritesThere)
+{
+    ASSERT_TRUE (console->XcreateNewProject());
+    const auto target = files.getFolder().getChildFile ("my.project.pjxml");
+    presenter.fileAnswers = { target };
+
+    ASSERT_TRUE (console->XsaveProjectAs());
+    auto* project = console->getProject();
+    EXPECT_EQ (project->XgetName(), "my.project");
+    EXPECT_EQ (project->XgetProjectFilePath(), target.getFullPathName());
+    EXPECT_FALSE (project->XisModified());
+    EXPECT_EQ (titleOf (*console->getProjectEditorPanel()), "my.project");
+    EXPECT_FALSE (isSaveShown (*console->getProjectEditorPanel()));
+    EXPECT_EQ (presenter.fileChoices.back().mode, XMessageBoxPresenter::FileMode::save);
+    EXPECT_EQ (presenter.fileChoices.back().pattern, "*.pjxml");
+    EXPECT_TRUE (target.existsAsFile());
+
+    project->xsetModifiedFlag (true);
+    const auto chosenBefore = presenter.fileChoices.size();
+    EXPECT_TRUE (console->XsaveProject());
+    EXPECT_EQ (presenter.fileChoices.size(), chosenBefore) << "a project with a path saves there";
+    EXPECT_FALSE (project->XisModified());
+
+    // No file chosen: nothing saved.
+    EXPECT_FALSE (console->XsaveProjectAs());
+}
+
+TEST_F (ConsoleProject, OpeningChecksTheHeaderBeforeItLetsGoOfTheOpenProject)
+{
+    struct Case
+    {
+        const char* application;
+        const char* version;
+        int edition;
+        bool opens;
+        juce::String box;          // the warning shown, if any
+        bool asksToConvert;
+        const char* backup;        // the backup copy's suffix, if one is made
+    };
+
+    const Case cases[] = {
+        { "DravikConsole", "4_0_0", 1, true, {}, false, nullptr },
+        { "DravikConsole", "4_0_0", 0, true, {}, false, nullptr },
+        { "DravikConsole", "4_0_0", 7, true, {}, false, nullptr },
+        { "DravikConsole", "4_0_0", 3, false, message (240), false, nullptr },
+        { "DravikConsole", "3_9_1", 1, true, {}, false, "_3_9_1" },
+        { "DravikConsole", "a/b", 1, true, {}, false, "_a_b" },
+        { "Plexcon", "4_0_0", 1, true, {}, true, "_4_0_0" },
+        { "Plexcon", "", 1, true, {}, true, "_UnknownVersion" },
+        { "Foreign", "4_0_0", 1, false, message (78) + "Foreign", false, nullptr },
+    };
+
+    int index = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.application) + " " + c.version + " " + juce::String (c.edition));
+
+        // The project open before: unmodified, so closing it asks nothing.
+        ASSERT_TRUE (console->XcreateNewProject());
+        auto* before = console->getProject();
+        before->xsetModifiedFlag (false);
+        presenter.shown.clear();
+
+        const auto file = writeProject ("case" + juce::String (index++) + ".pjxml", c.application, c.version, c.edition);
+        open (file);
+
+        EXPECT_EQ (! presenter.shown.empty() && presenter.shown[0].message == message (79), c.asksToConvert);
+
+        if (c.opens)
+        {
+            ASSERT_NE (console->getProject(), nullptr);
+            EXPECT_NE (console->getProject(), before);
+            EXPECT_EQ (console->getProject()->XgetName(), "Stage");
+            EXPECT_EQ (titleOf (*console->getProjectEditorPanel()), "Stage");
+            EXPECT_FALSE (isSaveShown (*console->getProjectEditorPanel()));
+        }
+        else
+        {
+            EXPECT_TRUE (wasShown (c.box));
+            EXPECT_EQ (console->getProject(), before) << "the open project stays";
+        }
+
+        const auto siblings = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + "_*");
+        EXPECT_EQ (siblings.size(), c.backup != nullptr ? 1 : 0);
+
+        if (c.backup != nullptr)
+            EXPECT_TRUE (juce::File (file.getFullPathName() + c.backup).existsAsFile());
+
+        console->getProject()->xsetModifiedFlag (false);
+        ASSERT_TRUE (console->XcloseProject());
+    }
+}
+
+TEST_F (ConsoleProject, ConvertingCanBeDeclinedAndAnUnreadableFileShowsItsRow)
+{
+    presenter.answers = { false };
+    open (writeProject ("plexcon.pjxml", "Plexcon", "2_0", 1));
+    EXPECT_EQ (console->getProject(), nullptr);
+    EXPECT_FALSE (juce::File (files.getFolder().getChildFile ("plexcon.pjxml_2_0")).exists()) << "declined: no copy";
+
+    const auto garbage = files.writeFile ("garbage.pjxml", "not a project");
+    open (garbage);
+    EXPECT_TRUE (wasShown (message (2)));
+    EXPECT_EQ (console->getProject(), nullptr);
+
+    // Nothing chosen: nothing happens.
+    presenter.shown.clear();
+    console->XopenProject();
+    EXPECT_TRUE (presenter.shown.empty());
+    EXPECT_EQ (presenter.fileChoices.back().mode, XMessageBoxPresenter::FileMode::open);
+    EXPECT_EQ (presenter.fileChoices.back().title, message (0));
+}
+
+TEST_F (ConsoleProject, APartlyLoadedProjectOpensModifiedWithoutItsPathSoSaveCannotOverwriteTheFile)
+{
+    const auto file = writeProject ("broken.pjxml", "DravikConsole", "4_0_0", 1);
+    const auto text = file.loadFileAsString();
+    file.replaceWithText (text.replace ("<PROJECT", "<PROJECT><SCHEDULER DEF_ID=\"130017\"><BROKEN DEF_ID=\"1\"/></SCHEDULER><PROJECT_X"));
+    const auto original = file.loadFileAsString();
+
+    open (file);
+
+    ASSERT_NE (console->getProject(), nullptr) << "a partly loaded project opens";
+    ASSERT_TRUE (wasShown (message (2)));
+
+    EXPECT_TRUE (console->getProject()->XgetProjectFilePath().isEmpty());
+    EXPECT_TRUE (console->getProject()->XisModified());
+
+    presenter.fileAnswers = {};
+    EXPECT_FALSE (console->XsaveProject()) << "Save asks for a new file";
+    EXPECT_EQ (file.loadFileAsString(), original);
+}
+
+TEST_F (ConsoleProject, APasswordIsAskedMaskedAndAWrongOneOpensNothing)
+{
+    const auto file = writeProject ("locked.pjxml", "DravikConsole", "4_0_0", 1, XProjectContainer::makePasswordKey ("pw"));
+
+    struct Case { std::optional<juce::String> typed; bool opens; bool warns; };
+    const Case cases[] = {
+        { juce::String ("wrong"), false, true },
+        { std::nullopt, false, false },            // the box cancelled
+        { juce::String ("pw"), true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        presenter.shown.clear();
+        presenter.textInputs.clear();
+        presenter.textAnswers = { c.typed };
+        open (file);
+
+        ASSERT_EQ (presenter.textInputs.size(), 1u);
+        EXPECT_TRUE (presenter.textInputs[0].isPassword);
+        EXPECT_EQ (presenter.textInputs[0].title, XUtility::XgetGUIText (223));
+        EXPECT_EQ (presenter.textInputs[0].message, message (130));
+        EXPECT_EQ (presenter.textInputs[0].text, "");
+        EXPECT_EQ (console->getProject() != nullptr, c.opens);
+        EXPECT_EQ (wasShown (message (47)), c.warns);
+    }
+}
+
+TEST_F (ConsoleProject, PickedDevicesBecomeAProjectInARow)
+{
+    auto* registry = XPhysicalDeviceManager::XgetInstance();
+    const juce::uint64 keys[] = { 0x0A, 0x0B, 0x0C };
+
+    for (auto key : keys)
+    {
+        auto identity = std::make_unique<XDanteDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("amp" + juce::String ((int) key));
+        identity->XsetDanteNumIn (2);
+        identity->XsetDanteNumOut (2);
+        proxies.push_back (std::make_unique<XDanteDeviceProxy> (std::move (identity)));
+        ASSERT_TRUE (registry->XaddDevice (key, new XDantePhysicalDevice (proxies.back().get())));
+    }
+
+    // A device of no family a project takes, and a key nobody has.
+    proxies.push_back (std::make_unique<XDanteDeviceProxy> (std::make_unique<XDanteDeviceID>()));
+    ASSERT_TRUE (registry->XaddDevice (0x0D, new XPhysicalDevice (proxies.back().get())));
+
+    const XLogCapture log (1);
+    console->XnewProjectFromDevicesRequest ({ 0x0A, 0x0D, 0x0B, 0x99, 0x0C });
+
+    auto* project = console->getProject();
+    ASSERT_NE (project, nullptr);
+    EXPECT_TRUE (project->XisModified());
+    EXPECT_EQ (titleOf (*console->getProjectEditorPanel()), "New Project");
+    EXPECT_TRUE (log.hasMessage ("Console->xnewProject: Unknown physical device type. Device NOT created!"));
+
+    juce::Array<juce::Point<int>> positions;
+
+    int index = 0;
+
+    while (auto* child = project->XgetNextChild (index))
+        if (auto* device = dynamic_cast<XSizableComponent*> (child))
+            if (dynamic_cast<XBaseDevice*> (child) != nullptr)
+                positions.add ({ device->getX(), device->getY() });
+
+    const juce::Array<juce::Point<int>> expected { juce::Point<int> (100, 50), juce::Point<int> (250, 50), juce::Point<int> (400, 50) };
+    EXPECT_EQ (positions, expected);
+
+    // With a project open the request is refused.
+    presenter.shown.clear();
+    console->XnewProjectFromDevicesRequest ({ 0x0A });
+    EXPECT_TRUE (wasShown (message (111)));
+
+}
