@@ -89,6 +89,9 @@ Console::~Console()
     stopTimer();
     XModalDialogResultListener::XremoveListener (this);
 
+    // A USB transfer still running would hold up the worker pool's shutdown.
+    recovery.reset();
+
     auto& settings = XSystemSettings::XgetSystemSettings();
 
     xshutDownNetworkSide();

@@ -2,6 +2,7 @@
 
 #include "app/ConsoleServiceShell.h"
 #include "app/NetworkProfile.h"
+#include "app/UsbFirmwareRecovery.h"
 #include "dante/XDanteListeners.h"
 #include "gui/editors/XNetworkViewPanelListener.h"
 #include "gui/editors/XPanelListener.h"
@@ -10,6 +11,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,10 @@ class XProjectEditorPanel;
     the network view, the project editor panel, the side columns, Dante
     control's system errors and the results of the dialogs it launches.
 
+    It is the target of the main window's commands and the model of its menu
+    bar (ConsoleCommandTable), and runs the USB firmware recovery
+    (UsbFirmwareRecovery).
+
     Owned by ConsoleWindow; message thread only.
 */
 class Console : public XNetworkViewPanelListener,
@@ -47,7 +53,9 @@ class Console : public XNetworkViewPanelListener,
                 public XDanteSystemErrorListener,
                 public juce::Timer,
                 public juce::Component,
-                public juce::Button::Listener
+                public juce::MenuBarModel,
+                public juce::Button::Listener,
+                public juce::ApplicationCommandTarget
 {
 public:
     /** The window background shared by the whole application. */
@@ -128,6 +136,30 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     //==============================================================================
+    // Commands and menus.
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+
+    /** Performs a command of the table; false for any other identifier. */
+    bool perform (const InvocationInfo& invocation) override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
+
+    /** Nothing: the items are commands, which the command manager invokes. */
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    /** The two runs of the USB firmware recovery. */
+    void XusbFirmwareRecovery();
+    void XusbFirmwareDiagnostic();
+
+    /** Where Help hands the help document's address; the system's browser by default. */
+    using HelpBrowser = std::function<void (const juce::String& address)>;
+    void setHelpBrowser (HelpBrowser browser)                   { helpBrowser = std::move (browser); }
+
+    //==============================================================================
     // What tests and the screenshots read.
     int getStartUpState() const noexcept                        { return startUpState; }
     int getCurrentView() const noexcept                         { return currentView; }
@@ -144,6 +176,7 @@ public:
     juce::Label* getStartUpLabel() const noexcept               { return startUpLabel.get(); }
     juce::Label* getShutdownLabel() const noexcept              { return shutdownLabel.get(); }
     juce::ApplicationCommandManager* getCommandManager() const noexcept { return commandManager; }
+    UsbFirmwareRecovery* getUsbFirmwareRecovery() const noexcept { return recovery.get(); }
 
 private:
     // Start-up steps.
@@ -164,6 +197,9 @@ private:
     void xopenProjectEditorPanel (bool isNewProject);
     void xapplyView (int view);
     void xdeleteClosedPanelLater();
+
+    // Command steps.
+    void xexitApplication();
 
     juce::ApplicationCommandManager* commandManager = nullptr;
     juce::Component* menuBarComponent = nullptr;
@@ -198,6 +234,9 @@ private:
 
     // Dante system errors that arrived while the window was being built.
     std::vector<std::pair<juce::int32, juce::String>> queuedDanteErrors;
+
+    std::unique_ptr<UsbFirmwareRecovery> recovery { std::make_unique<UsbFirmwareRecovery> (*this) };
+    HelpBrowser helpBrowser { [] (const juce::String& address) { juce::URL (address).launchInDefaultBrowser(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)
 };

@@ -145,7 +145,7 @@ void Console::XmodalDialogResultCallback (int resultId, int modalResult)
 {
     XModalDialogResultListener::XremoveListener (this);
 
-    if (resultId != startUpDialogResultId)
+    if (recovery->handleResult (resultId, modalResult) || resultId != startUpDialogResultId)
         return;
 
     int startView = -1;

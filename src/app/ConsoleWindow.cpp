@@ -14,11 +14,17 @@ ConsoleWindow::ConsoleWindow()
     setUsingNativeTitleBar (true);
 
     console = new Console();
+    console->XsetCommandManager (&commandManager);
+    commandManager.registerAllCommandsForTarget (console);
 
     if (auto* app = juce::JUCEApplication::getInstance())
         commandManager.registerAllCommandsForTarget (app);
 
     setContentOwned (console, true);
+
+    // The view buttons sit in the menu bar, which exists once the model is set.
+    setMenuBar (console);
+    console->XsetMenuBarComponent (getMenuBarComponent());
 
     centreWithSize (getWidth(), getHeight());
     setFullScreen (true);
@@ -29,6 +35,7 @@ ConsoleWindow::ConsoleWindow()
 ConsoleWindow::~ConsoleWindow()
 {
     stopTimer();
+    setMenuBar (nullptr);
     clearContentComponent();
 }
 

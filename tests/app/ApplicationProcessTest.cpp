@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <juce_core/juce_core.h>
 
 namespace
@@ -18,19 +20,25 @@ namespace
     constexpr int quitTimeoutMs = 60000;
 
     bool waitForPixel (XTestDisplay& display, XTestDisplay::WindowId window, int x, int y,
-                       std::uint32_t rgb, int timeoutMs)
+                       const std::function<bool (std::uint32_t)>& isWanted, int timeoutMs)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            if (display.getPixel (window, x, y) == rgb)
+            if (isWanted (display.getPixel (window, x, y)))
                 return true;
 
             juce::Thread::sleep (50);
         }
 
         return false;
+    }
+
+    // The Console's background while it starts, then the network view's canvas.
+    bool isConsoleArea (std::uint32_t rgb)
+    {
+        return rgb == 0xCBCBCB || rgb == 0xCDCDCD;
     }
 
     // A failed check must not leave the application running on the display.
@@ -67,10 +75,12 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     ASSERT_GE (size.width, 400);
     ASSERT_GE (size.height, 300);
 
-    // Snapshot points across the window: all the Console's background.
-    for (auto [x, y] : { std::pair { size.width / 2, size.height / 2 }, { 1, 1 }, { size.width - 2, size.height - 2 } })
-        EXPECT_TRUE (waitForPixel (display, window, x, y, 0xCBCBCB, startTimeoutMs))
+    // Snapshot points across the window: the menu bar along the top, the Console below it.
+    for (auto [x, y] : { std::pair { size.width / 2, size.height / 2 }, { 1, 40 }, { size.width - 2, size.height - 2 } })
+        EXPECT_TRUE (waitForPixel (display, window, x, y, isConsoleArea, startTimeoutMs))
             << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
+
+    EXPECT_FALSE (isConsoleArea (display.getPixel (window, 1, 5))) << "the menu bar is missing";
 
     // Under heavy load a close request has been seen to go unanswered once; a
     // window manager repeats it when the user clicks again, and so does the test.

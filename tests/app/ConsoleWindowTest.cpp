@@ -80,3 +80,23 @@ TEST_F (ConsoleWindowTest, TheConsoleHoldsTheCanvasStyleForItsLifetime)
     EXPECT_EQ (XGUIStyle::getStopCursor(), nullptr);
     EXPECT_TRUE (XGUIStyle::getImage (XGUIStyle::SharedImage::rs232).isNull());
 }
+
+TEST_F (ConsoleWindowTest, TheConsoleIsTheMenuBarModelAndItsCommandsAreRegistered)
+{
+    ConsoleWindow window;
+    auto& console = window.XgetConsole();
+
+    auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_EQ (menuBar->getModel(), &console);
+
+    auto* manager = console.getCommandManager();
+    ASSERT_NE (manager, nullptr);
+    EXPECT_EQ (manager->getNumCommands(), 21) << "no application runs in the test, so only the Console's";
+
+    for (const juce::CommandID command : { 8192, 8198, 8240, 8258, 8320 })
+    {
+        juce::ApplicationCommandInfo info (command);
+        EXPECT_EQ (manager->getTargetForCommand (command, info), &console) << command;
+    }
+}
