@@ -176,7 +176,6 @@ public:
     juce::Label* getStartUpLabel() const noexcept               { return startUpLabel.get(); }
     juce::Label* getShutdownLabel() const noexcept              { return shutdownLabel.get(); }
     juce::ApplicationCommandManager* getCommandManager() const noexcept { return commandManager; }
-    UsbFirmwareRecovery* getUsbFirmwareRecovery() const noexcept { return recovery.get(); }
 
 private:
     // Start-up steps.
