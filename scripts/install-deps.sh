@@ -7,7 +7,7 @@ set -eu
 packages="
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
-    xvfb xauth unzip python3 python3-ezdxf python3-openpyxl
+    xvfb xauth xdotool unzip python3 python3-ezdxf python3-openpyxl
     libbenchmark-dev libpugixml-dev
     libssl-dev libasio-dev
     liblua5.4-dev

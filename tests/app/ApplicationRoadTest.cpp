@@ -1,0 +1,160 @@
+// The application's roads, driven from outside as a user would: the real
+// binary under the X display, a home of the test's own, the network side on
+// loopback through a profile, keys and clicks through xdotool.
+
+#include "app/NetworkProfile.h"
+#include "app/StartUpRegistrations.h"
+#include "containers/XProjectContainer.h"
+#include "model/XBaseObject.h"
+#include "services/ServiceLifecycle.h"
+
+#include "XFakeCompactDevice.h"
+#include "XFakeRackDevice.h"
+#include "XFreePort.h"
+#include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
+#include "XTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+    constexpr const char* appPath = HARBORLINE_APP_PATH;
+    constexpr const char* title = "Harborline Dorozoro II";
+    constexpr const char* questionTitle = "Please Select";
+
+    // Sanitizer builds start slowly; these bound a hang, not a normal run.
+    constexpr int startTimeoutMs = 60000;
+    constexpr int quitTimeoutMs = 60000;
+
+    /** Runs xdotool with the arguments; true when it succeeded. */
+    bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess tool;
+        juce::StringArray command ("xdotool");
+        command.addArray (arguments);
+        return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
+    }
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (condition())
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        return condition();
+    }
+
+    /** The application in a home of its own, with a settings file and a profile. */
+    class RunningApplication
+    {
+    public:
+        RunningApplication (const juce::String& settingsAttributes, const juce::String& profile)
+        {
+            appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
+            appFolder.createDirectory();
+            appFolder.getChildFile ("Settings.xml").replaceWithText ("<TAVRIN><SYSTEM_SETTINGS " + settingsAttributes
+                                                                     + "/></TAVRIN>");
+            const auto profileFile = home.writeFile ("profile.xml", profile);
+            started = process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(),
+                                                         juce::String (NetworkProfile::environmentVariable) + "="
+                                                             + profileFile.getFullPathName(),
+                                                         appPath },
+                                     juce::ChildProcess::wantStdErr);
+        }
+
+        ~RunningApplication()
+        {
+            if (process.isRunning())
+                process.kill();
+        }
+
+        /** Asks the main window to close, again while it does not, until the process ends. */
+        bool closeAndWait (XTestDisplay& display)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
+
+            while (juce::Time::getMillisecondCounter() < deadline)
+            {
+                if (const auto window = display.findWindowByTitle (title))
+                    display.requestClose (window);
+
+                if (process.waitForProcessToFinish (2000))
+                    return true;
+            }
+
+            return false;
+        }
+
+        juce::String setting (const char* name) const
+        {
+            const auto xml = juce::parseXML (appFolder.getChildFile ("Settings.xml"));
+            const auto* element = xml != nullptr ? xml->getChildByName ("SYSTEM_SETTINGS") : nullptr;
+            return element != nullptr ? element->getStringAttribute (name, "absent") : "no settings";
+        }
+
+        XTemporaryFolder home;
+        juce::File appFolder;
+        juce::ChildProcess process;
+        bool started = false;
+    };
+
+    /** Presses a key in the window titled so, once it shows. */
+    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key)
+    {
+        const auto window = display.waitForViewableWindow (windowTitle, startTimeoutMs);
+        return window != 0 && xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) window), "key", key });
+    }
+
+    class ApplicationRoad : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
+            ASSERT_GE (display.getDepth(), 24) << "pixel checks need a true-colour display";
+            ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
+            ASSERT_TRUE (xdotool ({ "version" })) << "xdotool is missing (scripts/install-deps.sh installs it)";
+        }
+
+        XTestDisplay display;
+    };
+}
+
+//==============================================================================
+TEST_F (ApplicationRoad, WithoutAnInterfaceYesWorksOfflineAndNoEndsTheApplication)
+{
+    {
+        RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"10.1.1.1\"", "<NETWORK_PROFILE/>");
+        ASSERT_TRUE (app.started);
+        ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+        ASSERT_NE (display.waitForViewableWindow (title, startTimeoutMs), 0u);
+        ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
+        EXPECT_EQ (app.process.getExitCode(), 0u);
+        EXPECT_EQ (app.setting ("LAST_USED_IP"), "");
+        EXPECT_EQ (app.setting ("REGION"), "2");
+    }
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Escape")) << "no offline question";
+
+    // The abort box is the next question; its Ok ends the application.
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (waitFor ([&]
+    {
+        if (const auto box = display.findWindowByTitle (questionTitle))
+            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) box), "key", "Return" });
+
+        return ! app.process.isRunning();
+    }, quitTimeoutMs));
+    EXPECT_EQ (app.process.getExitCode(), 0u) << app.process.readAllProcessOutput();
+}
