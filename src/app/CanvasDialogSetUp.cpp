@@ -67,9 +67,9 @@ namespace
             if (parameter == nullptr)
                 return nullptr;
 
-            // A widget that switches between two values reads the device's state back; every one may write.
             auto* dialog = XConsole3rdPartyDialog::XgetInstance();
-            dialog->XsetControlParameter (control, parameter, request.values.getWithDefault ("toggles", false), true);
+            dialog->XsetControlParameter (control, parameter, request.values.getWithDefault ("allowRead", false),
+                                          request.values.getWithDefault ("allowWrite", false));
             return dialog;
         }
 
