@@ -50,6 +50,13 @@ namespace DanteEditorCanvas
         }
     }
 
+    int blockExtent (int channelCount) noexcept
+    {
+        constexpr int room = 23, minimum = 50;
+        const int needed = juce::jmax (channelPitch * channelCount + room, minimum);
+        return (needed + 9) / 10 * 10;
+    }
+
     void forEachInDisplayOrder (XBaseEditor& editor, const std::function<void (XGUISizableComponent&)>& call)
     {
         for (int order = 0;;)

@@ -23,6 +23,14 @@ namespace DanteEditorCanvas
         editor's child-added handling. */
     void showContainerChildren (XBaseEditor& editor);
 
+    /** How far a device's block of that many channels reaches across the
+        routing matrix, and its channel headers along their lists: 13 pixels
+        per channel plus 23, at least 50, rounded up to a multiple of 10. Its
+        first channel starts 10 pixels in. */
+    int blockExtent (int channelCount) noexcept;
+
+    inline constexpr int channelPitch = 13, firstChannelOffset = 10;
+
     /** Calls the function with the editor's components in display order 0,
         1, 2, ..., up to the first order that no component has. */
     void forEachInDisplayOrder (XBaseEditor& editor, const std::function<void (XGUISizableComponent&)>& call);

@@ -2,6 +2,7 @@
 
 #include "gui/canvas/XGUISizableComponent.h"
 #include "gui/editors/DanteEditorCanvas.h"
+#include "gui/views/XDanteConnectionDetailDeviceGUIComponent.h"
 
 DanteHeaderListEditor::DanteHeaderListEditor (XBaseContainer* containerToEdit, int typeID, bool headersSideBySide)
     : XBaseEditor (containerToEdit), headerTypeID (typeID), sideBySide (headersSideBySide)
@@ -43,19 +44,25 @@ void DanteHeaderListEditor::layOutHeaders()
     const int breadth = juce::jlimit (minimumBreadth, maximumBreadth, sideBySide ? getHeight() : getWidth());
     int length = 0;
 
-    DanteEditorCanvas::forEachInDisplayOrder (*this, [this, breadth, &length] (XGUISizableComponent& header)
+    DanteEditorCanvas::forEachInDisplayOrder (*this, [this, breadth, &length] (XGUISizableComponent& component)
     {
+        auto* header = dynamic_cast<XDanteConnectionDetailDeviceGUIComponent*> (&component);
+
+        if (header == nullptr)
+            return;
+
+        // As long as the device's block in the matrix, so that the channels line up.
         if (sideBySide)
         {
-            header.XsetComponentPosition (length, 0);
-            header.XsetComponentSize (header.XgetComponentWidth(), breadth);
-            length += header.XgetComponentWidth();
+            header->XsetComponentPosition (length, 0);
+            header->XsetComponentSize (DanteEditorCanvas::blockExtent (header->getTransmitChannelCount()), breadth);
+            length += header->XgetComponentWidth();
         }
         else
         {
-            header.XsetComponentPosition (0, length);
-            header.XsetComponentSize (breadth, header.XgetComponentHeight());
-            length += header.XgetComponentHeight();
+            header->XsetComponentPosition (0, length);
+            header->XsetComponentSize (breadth, DanteEditorCanvas::blockExtent (header->getReceiveChannelCount()));
+            length += header->XgetComponentHeight();
         }
     });
 

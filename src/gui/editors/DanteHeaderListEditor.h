@@ -5,9 +5,10 @@
 /**
     What the transmitter and receiver lists of the Dante connection view
     share: one channel header per Dante connection-detail device of the
-    container, along one axis in display order from 0, each as broad across
-    the list as the list (limited to 50 to 600, never below the header's own
-    minimum); the list is then as long as its headers plus 20. It shows no
+    container, along one axis in display order from 0, each as long as the
+    device's block in the routing matrix and as broad across the list as the
+    list (limited to 50 to 600, never below the header's own minimum); the
+    list is then as long as its headers plus 20. It shows no
     cables, has no background of its own and is not modified here.
 
     The container is not owned. Message thread (or a thread holding the

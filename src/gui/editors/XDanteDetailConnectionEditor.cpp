@@ -8,7 +8,6 @@
 
 namespace
 {
-    constexpr int blockMinimum = 50, blockRoom = 23;
     constexpr int initialWidth = 270, initialHeight = 120;
 }
 
@@ -18,12 +17,6 @@ XDanteDetailConnectionEditor::XDanteDetailConnectionEditor (XBaseContainer* cont
     clearBackgroundColour();
     setMayModify (false);
     setRubberBandDirectionRule (false);
-}
-
-int XDanteDetailConnectionEditor::blockExtent (int channelCount) noexcept
-{
-    const int needed = juce::jmax (channelPitch * channelCount + blockRoom, blockMinimum);
-    return (needed + 9) / 10 * 10;
 }
 
 bool XDanteDetailConnectionEditor::XinstantiateContainerGUIComponent()
@@ -56,9 +49,9 @@ void XDanteDetailConnectionEditor::XlayoutMatrix()
         if (block == nullptr)
             return;
 
-        block->setMatrixOrigins (x + firstChannelOffset, y + firstChannelOffset);
-        x += blockExtent (block->getTransmitChannelCount());
-        y += blockExtent (block->getReceiveChannelCount());
+        block->setMatrixOrigins (x + DanteEditorCanvas::firstChannelOffset, y + DanteEditorCanvas::firstChannelOffset);
+        x += DanteEditorCanvas::blockExtent (block->getTransmitChannelCount());
+        y += DanteEditorCanvas::blockExtent (block->getReceiveChannelCount());
         blocks.add (block);
     });
 

@@ -10,8 +10,8 @@ class XGUIIO;
     receive channels); the blocks follow one another in display order, so a
     matrix point is one device's receive channel against another's transmit
     channel. A block is the smallest multiple of 10 pixels that holds 13
-    pixels per channel plus 23, and at least 50; its first channel starts 10
-    pixels in. Every device's matrix component covers the whole matrix and
+    pixels per channel plus 23, and at least 50 (DanteEditorCanvas::blockExtent);
+    its first channel starts 10 pixels in. Every device's matrix component covers the whole matrix and
     the model links between the devices are shown as cables.
 
     A connection request from a pin finds the channel of another device under
@@ -24,12 +24,7 @@ class XGUIIO;
 class XDanteDetailConnectionEditor final : public XBaseEditor
 {
 public:
-    static constexpr int channelPitch = 13, firstChannelOffset = 10;
-
     explicit XDanteDetailConnectionEditor (XBaseContainer* containerToEdit);
-
-    /** The extent of a block of that many channels. */
-    static int blockExtent (int channelCount) noexcept;
 
     /** The matrix components of the container's devices, in display order,
         with the cables of their links. */
