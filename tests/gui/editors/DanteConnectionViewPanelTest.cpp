@@ -1,4 +1,4 @@
-#include "DanteViewFixtures.h"
+#include "DanteViewTestSupport.h"
 
 #include "dante/XDanteBase.h"
 #include "dante/XDanteBrowseProcessor.h"
@@ -178,6 +178,10 @@ TEST_F (DanteViewPanel, LaysItsColumnsOutAndCollapsesTheOverviewToTwentyPixels)
     EXPECT_FALSE (view.getOverviewTitle().isVisible());
     EXPECT_FALSE (view.getResumeButton().isVisible());
 
+    // A wider overview keeps its width, and the columns beside it follow.
+    view.getOverviewWindow().setSize (360, 580);
+    EXPECT_EQ (view.getMatrixWindow().getX(), 525);
+
     view.getMinimiseButton().triggerClick();
     dispatchPendingMessages();
     ASSERT_TRUE (view.isOverviewMinimised());
@@ -194,8 +198,8 @@ TEST_F (DanteViewPanel, LaysItsColumnsOutAndCollapsesTheOverviewToTwentyPixels)
     view.getResumeButton().triggerClick();
     dispatchPendingMessages();
     EXPECT_FALSE (view.isOverviewMinimised());
-    EXPECT_EQ (view.getOverviewWindow().getWidth(), 320);
-    EXPECT_EQ (view.getMatrixWindow().getX(), 485);
+    EXPECT_EQ (view.getOverviewWindow().getWidth(), 360);
+    EXPECT_EQ (view.getMatrixWindow().getX(), 525);
 }
 
 TEST_F (DanteViewPanel, TheResizersKeepTheReceiversAndTransmittersWithinFiftyToSixHundred)

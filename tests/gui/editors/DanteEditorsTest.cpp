@@ -1,4 +1,4 @@
-#include "DanteViewFixtures.h"
+#include "DanteViewTestSupport.h"
 
 #include "gui/canvas/XGUISystemDanteConnectionDetailIO.h"
 #include "gui/editors/XComponentSelectionPanel.h"
