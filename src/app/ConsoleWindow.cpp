@@ -17,6 +17,10 @@ ConsoleWindow::ConsoleWindow()
     console->XsetCommandManager (&commandManager);
     commandManager.registerAllCommandsForTarget (console);
 
+    // Not the focused component's chain: the view buttons in the menu bar take the
+    // focus, and from there no chain leads to the Console.
+    commandManager.setFirstCommandTarget (console);
+
     if (auto* app = juce::JUCEApplication::getInstance())
         commandManager.registerAllCommandsForTarget (app);
 
@@ -36,6 +40,7 @@ ConsoleWindow::~ConsoleWindow()
 {
     stopTimer();
     setMenuBar (nullptr);
+    commandManager.setFirstCommandTarget (nullptr);
     clearContentComponent();
 }
 

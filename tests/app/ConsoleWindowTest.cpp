@@ -94,6 +94,9 @@ TEST_F (ConsoleWindowTest, TheConsoleIsTheMenuBarModelAndItsCommandsAreRegistere
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->getNumCommands(), 21) << "no application runs in the test, so only the Console's";
 
+    // Whatever holds the keyboard focus, also a view button in the menu bar, outside the Console.
+    EXPECT_EQ (manager->getFirstCommandTarget (8192), &console);
+
     for (const juce::CommandID command : { 8192, 8198, 8240, 8258, 8320 })
     {
         juce::ApplicationCommandInfo info (command);
