@@ -6,6 +6,7 @@
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectClassRegistry.h"
 #include "model/XTypeIdentifiers.h"
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XProxyListener.h"
@@ -22,21 +23,6 @@ namespace
     // proxies share the family but take another argument.
     constexpr int firstDeviceProxyTypeID = 300000;
     constexpr int lastDeviceProxyTypeID = 300012;
-
-    constexpr int runningCommandWarningMilliseconds = 1000;
-
-    // A proxy goes only once no worker runs one of its commands: the device
-    // proxy's own destructor waits too, but by then the parts its family
-    // added are gone already.
-    void deleteAfterRunningCommands (XDeviceProxy* proxy)
-    {
-        while (! proxy->waitForRunningCommands (runningCommandWarningMilliseconds))
-            XUtility::XlogMessageString (XUtility::XlogWarning, "DeviceProxyManagerBase: waiting for "
-                                                                    + juce::String (proxy->getNumRunningCommands())
-                                                                    + " running command(s) before deleting a proxy");
-
-        delete proxy;
-    }
 
     juce::String quoted (const juce::String& text)
     {
@@ -70,8 +56,9 @@ DeviceProxyManagerBase::~DeviceProxyManagerBase()
     for (auto& entry : byKey)     entry.second->retire();
     for (auto& proxy : detached)  proxy->retire();
 
-    // Outside the lock: a proxy's destructor waits for its running commands,
-    // which may look proxies up.
+    // Outside the lock: a proxy whose commands still run is deleted by the
+    // retirement thread once they end, and the others' destructors may look
+    // proxies up.
     byName.clear();
     byKey.clear();
     detached.clear();
@@ -415,7 +402,7 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::createProxy (int ty
     if (dynamic_cast<XDeviceProxy*> (object.get()) == nullptr)
         return {};
 
-    return ProxyPointer (static_cast<XDeviceProxy*> (object.release()), deleteAfterRunningCommands);
+    return ProxyPointer (static_cast<XDeviceProxy*> (object.release()), ProxyRetirement::deleteOnceIdle);
 }
 
 bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDeviceID& report,

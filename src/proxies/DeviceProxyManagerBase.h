@@ -55,7 +55,9 @@ public:
         bool keepsNameTable = true;     // the serial-bridge manager has none
     };
 
-    /** Deletes every proxy it still owns without telling any listener. */
+    /** Deletes every proxy it still owns without telling any listener; one
+        whose commands still run goes once they end, on the retirement
+        thread (see ProxyRetirement), so that this never waits for a device. */
     virtual ~DeviceProxyManagerBase();
 
     //==============================================================================
