@@ -33,35 +33,34 @@ namespace
 DeviceProxyManagerBase::DeviceProxyManagerBase (Texts textsToUse)
     : texts (std::move (textsToUse))
 {
+    ProxyRetirement::startThread();
 }
 
 DeviceProxyManagerBase::~DeviceProxyManagerBase()
 {
     aliveToken.reset();
 
-    std::unordered_map<int, ProxyPointer> byName;
-    std::unordered_map<juce::uint64, ProxyPointer> byKey;
-    std::vector<ProxyPointer> detached;
+    std::vector<ProxyPointer> owned;
 
     {
         const std::unique_lock<std::shared_mutex> tl (tableLock);
-        byName.swap (proxiesByNameHash);
-        byKey.swap (proxiesByKey);
+
+        for (auto& entry : proxiesByKey)
+            owned.push_back (std::move (entry.second));
+
+        for (auto& entry : proxiesByNameHash)
+            owned.push_back (std::move (entry.second));
+
+        owned.insert (owned.end(), detachedProxies.begin(), detachedProxies.end());
+        proxiesByKey.clear();
+        proxiesByNameHash.clear();
+        detachedProxies.clear();
         publishKeyTableLocked();
-        detached.swap (detachedProxies);
     }
 
-    // Workers pausing between retries give up, so that the wait for them is short.
-    for (auto& entry : byName)    entry.second->retire();
-    for (auto& entry : byKey)     entry.second->retire();
-    for (auto& proxy : detached)  proxy->retire();
-
-    // Outside the lock: a proxy whose commands still run is deleted by the
-    // retirement thread once they end, and the others' destructors may look
-    // proxies up.
-    byName.clear();
-    byKey.clear();
-    detached.clear();
+    // Outside the lock, and off this thread: deleting a proxy waits for its
+    // running commands, which may look proxies up, and frees large buffers.
+    ProxyRetirement::letGo (std::move (owned));
 }
 
 //==============================================================================

@@ -14,26 +14,12 @@ namespace ProxyRetirement
     {
         constexpr int runningCommandWarningMilliseconds = 1000;
 
-        struct Retirement
+        /** References to retire and drop, or a proxy to delete after its commands. */
+        struct Job
         {
-            ~Retirement()
-            {
-                if (thread.joinable())
-                    thread.join();
-            }
-
-            std::mutex lock;
-            std::condition_variable finished;
-            std::deque<XDeviceProxy*> waiting;
-            bool working = false;           // the thread has not yet left its loop
-            std::thread thread;
+            std::vector<std::shared_ptr<XDeviceProxy>> references;
+            XDeviceProxy* proxy = nullptr;
         };
-
-        Retirement& retirement()
-        {
-            static Retirement instance;
-            return instance;
-        }
 
         // A proxy goes only once no worker runs one of its commands: the device
         // proxy's own destructor waits too, but by then the parts its family
@@ -48,24 +34,114 @@ namespace ProxyRetirement
             delete proxy;
         }
 
-        void run()
+        // Its pauses end, and the message thread's ticks no longer reach a
+        // proxy that this thread is about to take apart: once it no longer
+        // listens, no tick runs on it or will come.
+        void stopUsing (XDeviceProxy& proxy)
         {
-            auto& state = retirement();
-            std::unique_lock<std::mutex> guard (state.lock);
+            proxy.retire();
+            proxy.stopListeningToTimer();
+        }
 
-            while (! state.waiting.empty())
+        void carryOut (Job& job)
+        {
+            for (auto& proxy : job.references)
+                if (proxy != nullptr)
+                    stopUsing (*proxy);
+
+            // A proxy whose commands still run comes back as a job of its own.
+            job.references.clear();
+
+            if (job.proxy != nullptr)
+                deleteAfterRunningCommands (job.proxy);
+        }
+
+        /** The thread and its queue: started once, ended at exit. */
+        class Retirement
+        {
+        public:
+            ~Retirement()
             {
-                auto* proxy = state.waiting.front();
-                state.waiting.pop_front();
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    stopping = true;
+                }
 
-                guard.unlock();
-                deleteAfterRunningCommands (proxy);
-                guard.lock();
+                changed.notify_all();
+
+                if (thread.joinable())
+                    thread.join();
             }
 
-            state.working = false;
-            state.finished.notify_all();
+            void start()
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+
+                if (! thread.joinable())
+                    thread = std::thread ([this] { run(); });
+            }
+
+            void handOver (Job job)
+            {
+                start();
+
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    waiting.push_back (std::move (job));
+                }
+
+                changed.notify_all();
+            }
+
+            void waitUntilIdle()
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                changed.wait (guard, [this] { return waiting.empty() && ! busy; });
+            }
+
+        private:
+            void run()
+            {
+                std::unique_lock<std::mutex> guard (lock);
+
+                for (;;)
+                {
+                    changed.wait (guard, [this] { return ! waiting.empty() || stopping; });
+
+                    // What is still queued at exit is done before the thread ends.
+                    if (waiting.empty())
+                        return;
+
+                    auto job = std::move (waiting.front());
+                    waiting.pop_front();
+                    busy = true;
+
+                    guard.unlock();
+                    carryOut (job);
+                    guard.lock();
+
+                    busy = false;
+                    changed.notify_all();
+                }
+            }
+
+            std::mutex lock;
+            std::condition_variable changed;
+            std::deque<Job> waiting;
+            bool busy = false, stopping = false;
+            std::thread thread;
+        };
+
+        Retirement& retirement()
+        {
+            static Retirement instance;
+            return instance;
         }
+    }
+
+    void startThread()
+    {
+        retirement().start();
     }
 
     void deleteOnceIdle (XDeviceProxy* proxy)
@@ -79,43 +155,18 @@ namespace ProxyRetirement
             return;
         }
 
-        // Its pauses end, and the message thread's ticks no longer reach a
-        // proxy that another thread is about to take apart.
-        proxy->retire();
-        proxy->stopListeningToTimer();
+        stopUsing (*proxy);
+        retirement().handOver ({ {}, proxy });
+    }
 
-        auto& state = retirement();
-        std::thread ended;
-
-        {
-            const std::lock_guard<std::mutex> guard (state.lock);
-            state.waiting.push_back (proxy);
-
-            if (state.working)
-                return;
-
-            ended = std::move (state.thread);
-            state.working = true;
-            state.thread = std::thread (run);
-        }
-
-        // A thread that has left its loop ends at once.
-        if (ended.joinable())
-            ended.join();
+    void letGo (std::vector<std::shared_ptr<XDeviceProxy>> proxies)
+    {
+        if (! proxies.empty())
+            retirement().handOver ({ std::move (proxies), nullptr });
     }
 
     void waitUntilAllDeleted()
     {
-        auto& state = retirement();
-        std::thread ended;
-
-        {
-            std::unique_lock<std::mutex> guard (state.lock);
-            state.finished.wait (guard, [&state] { return ! state.working; });
-            ended = std::move (state.thread);
-        }
-
-        if (ended.joinable())
-            ended.join();
+        retirement().waitUntilIdle();
     }
 }
