@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace XProxyTestSupport;
 
@@ -74,21 +76,22 @@ TEST_F (ProxyRetirementTest, AProxyWhoseCommandRunsIsLetGoAtOnceAndDeletedElsewh
 
     // Stands in for a worker in the middle of a fetch.
     proxy->XaddProxyReference();
+    std::atomic<bool> released { false };
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    std::thread worker ([proxy, &released]
+    {
+        juce::Thread::sleep (500);
+        released = true;
+        proxy->XreleaseProxyReference();
+    });
+
     ProxyRetirement::deleteOnceIdle (proxy);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_FALSE (released) << "the caller waited for the command";
 
     // Still there for the command, which finds it retired; the timer no longer reaches it.
     EXPECT_FALSE (record.deleted);
     EXPECT_TRUE (proxy->isRetired());
     EXPECT_FALSE (proxy->isListeningToNetworkTimer());
-
-    std::thread worker ([proxy]
-    {
-        juce::Thread::sleep (200);
-        proxy->XreleaseProxyReference();
-    });
 
     ProxyRetirement::waitUntilAllDeleted();
     EXPECT_TRUE (record.deleted);
@@ -117,7 +120,7 @@ TEST_F (ProxyRetirementTest, EveryProxyHandedOverIsDeletedOnlyOnceItsOwnCommands
     EXPECT_TRUE (slowRecord.deleted);
     EXPECT_TRUE (quickRecord.deleted);
 
-    // Handed over after the thread had gone: a new one takes it.
+    // Handed over once the thread has nothing left to do.
     WatchedProxy::Record laterRecord;
     auto* later = new WatchedProxy (laterRecord);
     later->XaddProxyReference();
@@ -128,3 +131,31 @@ TEST_F (ProxyRetirementTest, EveryProxyHandedOverIsDeletedOnlyOnceItsOwnCommands
     ProxyRetirement::waitUntilAllDeleted();
     EXPECT_TRUE (laterRecord.deleted);
 }
+
+TEST_F (ProxyRetirementTest, ProxiesLetGoAreRetiredAndDeletedOnTheRetirementThreadOnceNobodyHoldsThem)
+{
+    WatchedProxy::Record onlyRecord, sharedRecord;
+    std::shared_ptr<XDeviceProxy> only (new WatchedProxy (onlyRecord), ProxyRetirement::deleteOnceIdle);
+    std::shared_ptr<XDeviceProxy> shared (new WatchedProxy (sharedRecord), ProxyRetirement::deleteOnceIdle);
+    only->XsetDeviceOnlineStatus (true);
+    shared->XsetDeviceOnlineStatus (true);
+
+    // A service thread still using one of them keeps it alive.
+    auto stillUsed = shared;
+    std::vector<std::shared_ptr<XDeviceProxy>> handedOver;
+    handedOver.push_back (std::move (only));
+    handedOver.push_back (std::move (shared));
+    ProxyRetirement::letGo (std::move (handedOver));
+    ProxyRetirement::waitUntilAllDeleted();
+
+    EXPECT_TRUE (onlyRecord.deleted);
+    EXPECT_NE (onlyRecord.deletingThread.load(), std::this_thread::get_id());
+
+    EXPECT_FALSE (sharedRecord.deleted);
+    EXPECT_TRUE (stillUsed->isRetired());
+    EXPECT_FALSE (stillUsed->isListeningToNetworkTimer());
+
+    stillUsed.reset();
+    EXPECT_TRUE (sharedRecord.deleted);
+}
+
