@@ -97,8 +97,8 @@ XProxyProcessorPool::~XProxyProcessorPool()
         juce::Thread::sleep (runningCommandCheckMilliseconds);
     }
 
-    // Every command has ended: the proxies retired while theirs ran go now,
-    // before the timer and services their destructors use.
+    // Every command has ended: the proxies handed to the retirement thread
+    // go now, before the timer and services their destructors use.
     ProxyRetirement::waitUntilAllDeleted();
 
     const juce::ScopedLock sl (lock);

@@ -33,8 +33,8 @@ public:
 
     /** Deletes the pool: unregisters it, asks the workers still running to
         exit (commands that wait on a device end their wait; others run to
-        their end), waits for them (checking every 10 ms) and for the proxies
-        retired while their commands ran (ProxyRetirement), then stops and
+        their end), waits for them (checking every 10 ms) and for every proxy
+        handed to the retirement thread (ProxyRetirement), then stops and
         deletes every worker. Does nothing without a pool. Never call it from
         a worker. */
     static void XdeleteInstance();
