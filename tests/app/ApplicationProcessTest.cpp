@@ -76,7 +76,7 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     ASSERT_GE (size.height, 300);
 
     // Snapshot points across the window: the menu bar along the top, the Console below it.
-    for (auto [x, y] : { std::pair { size.width / 2, size.height / 2 }, { 1, 40 }, { size.width - 2, size.height - 2 } })
+    for (auto [x, y] : { std::pair { size.width / 2, size.height / 2 }, { size.width / 4, 40 }, { size.width - 2, size.height - 2 } })
         EXPECT_TRUE (waitForPixel (display, window, x, y, isConsoleArea, startTimeoutMs))
             << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
 

@@ -158,3 +158,65 @@ TEST_F (ApplicationRoad, WithoutAnInterfaceYesWorksOfflineAndNoEndsTheApplicatio
     }, quitTimeoutMs));
     EXPECT_EQ (app.process.getExitCode(), 0u) << app.process.readAllProcessOutput();
 }
+
+TEST_F (ApplicationRoad, TheMenuBarReachesTheConsolesCommands)
+{
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+    const auto window = display.waitForViewableWindow (title, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+
+    // The network view's canvas under the menu bar: the start-up has ended.
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto size = display.getSize (window);
+        return display.getPixel (window, size.width - 20, size.height - 20) == 0xCDCDCD;
+    }, startTimeoutMs));
+
+    const auto windowText = juce::String ((juce::int64) window);
+    const auto openFileMenu = [&]
+    {
+        return xdotool ({ "windowfocus", "--sync", windowText })
+            && xdotool ({ "mousemove", "--window", windowText, "15", "10", "click", "1" });
+    };
+    const auto keys = [] (const juce::StringArray& names)
+    {
+        for (const auto& name : names)
+        {
+            if (! xdotool ({ "key", name }))
+                return false;
+
+            juce::Thread::sleep (300);
+        }
+
+        return true;
+    };
+
+    // Device Management, the recovery sub-menu, its first item: the erase warning asks first.
+    ASSERT_TRUE (openFileMenu());
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (keys ({ "Right", "Right", "Right", "Right", "Down", "Right", "Return" }));
+    const auto warning = display.waitForViewableWindow (questionTitle, startTimeoutMs);
+    ASSERT_NE (warning, 0u) << "the recovery did not start";
+
+    // Cancel; a key that came before the box took the focus is pressed again.
+    EXPECT_TRUE (waitFor ([&]
+    {
+        if (const auto box = display.findWindowByTitle (questionTitle))
+            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) box), "key", "Escape" });
+
+        juce::Thread::sleep (500);
+        return display.findWindowByTitle (questionTitle) == 0;
+    }, quitTimeoutMs));
+    EXPECT_TRUE (app.process.isRunning());
+
+    // File, Exit (the last item): without a project the application ends at once.
+    ASSERT_TRUE (openFileMenu());
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (keys ({ "Up", "Return" }));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs)) << "Exit did not end the application";
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+    EXPECT_EQ (app.setting ("REGION"), "2") << "the shutdown saved the settings";
+}
