@@ -138,9 +138,10 @@ namespace
 
 TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
 {
-    // The encoders look at sixteen bytes at a time and leave the last 31
-    // bytes or fewer to a byte-by-byte loop: each piece goes at every offset
-    // of texts around those lengths, alone and next to a copy of itself.
+    // The encoders look at 32 or sixteen bytes at a time and leave the last
+    // 63 or 31 bytes or fewer to smaller blocks and then to a byte-by-byte
+    // loop: each piece goes at every offset of texts around those lengths,
+    // alone and next to a copy of itself.
     const juce::String pieces[] = {
         "&", "\"", "'", "<", ">", "<\"&'>",
         "\x01", "\t", "\n", "\r", "\x1f", "\x7f", "%", "=", "?", ";", "$", "#", "!", "(", "6",
@@ -151,7 +152,7 @@ TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
 
     for (const auto& piece : pieces)
     {
-        for (const auto bytes : { 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 64, 65, 80 })
+        for (const auto bytes : { 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 80, 96, 97, 127, 128 })
         {
             for (int at = 0; at < bytes; ++at)
             {
