@@ -11,7 +11,7 @@
 #include <string_view>
 
 #if defined (__SSE2__)
- #include <immintrin.h>
+ #include <emmintrin.h>
 #endif
 
 namespace XUtility
@@ -141,99 +141,6 @@ namespace
     {
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from)));
     }
-
-    /** Appends the entity of the byte at and moves out past it. */
-    void appendEntity (char*& out, juce::uint8 byte, const EntityTable& table) noexcept
-    {
-        std::memcpy (out, &table.words[byte], sizeof (std::uint64_t));
-        out += table.lengths[byte];
-    }
-
-    /** Encodes blocks of sixteen bytes from from on, until fewer than 32
-        bytes are left or out reaches full; returns where it stopped.
-
-        Block by block at fixed steps, so that finding the next block never
-        waits for the last one's entities. Each plain run is stored as a whole
-        sixteen bytes of which only the run's bytes are kept; such a store
-        reads up to sixteen bytes past its block, hence the 32 bytes left. */
-    const juce::uint8* encodeBlocksOfSixteen (const juce::uint8* from, const juce::uint8* end,
-                                              char*& out, const char* full, const EntityTable& table) noexcept
-    {
-        const EntityBytesFinder finder;
-
-        for (; end - from >= 32 && out < full; from += 16)
-        {
-            const auto* run = from;
-
-            for (auto found = finder.find (from); found != 0; found &= found - 1)
-            {
-                const auto* at = from + __builtin_ctz (found);
-                copySixteen (out, run);
-                out += at - run;
-                appendEntity (out, *at, table);
-                run = at + 1;
-            }
-
-            copySixteen (out, run);
-            out += from + 16 - run;
-        }
-
-        return from;
-    }
-
-  #if defined (__GNUC__) && defined (__x86_64__)
-   #define HARBORLINE_ENTITY_BLOCKS_OF_32 1
-
-    __attribute__ ((target ("avx2")))
-    void copyThirtyTwo (char* to, const juce::uint8* from) noexcept
-    {
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from)));
-    }
-
-    /** encodeBlocksOfSixteen thirty-two bytes at a time with AVX2, for the
-        processors that have it (asked at run time): a third faster on a long
-        text. Stops when fewer than 64 bytes are left. */
-    __attribute__ ((target ("avx2")))
-    const juce::uint8* encodeBlocksOfThirtyTwo (const juce::uint8* from, const juce::uint8* end,
-                                                char*& out, const char* full, const EntityTable& table) noexcept
-    {
-        // The same three comparisons as EntityBytesFinder.
-        const auto bit0 = _mm256_set1_epi8 (0x01);
-        const auto bit1 = _mm256_set1_epi8 (0x02);
-        const auto ampersandWithBit0 = _mm256_set1_epi8 ('&' | 0x01);
-        const auto lessThanWithBit1 = _mm256_set1_epi8 ('<' | 0x02);
-        const auto doubleQuoteByte = _mm256_set1_epi8 ('"');
-
-        for (; end - from >= 64 && out < full; from += 32)
-        {
-            const auto block = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from));
-            const auto hits = _mm256_or_si256 (_mm256_or_si256 (_mm256_cmpeq_epi8 (_mm256_or_si256 (block, bit0), ampersandWithBit0),
-                                                                _mm256_cmpeq_epi8 (_mm256_or_si256 (block, bit1), lessThanWithBit1)),
-                                               _mm256_cmpeq_epi8 (block, doubleQuoteByte));
-            const auto* run = from;
-
-            for (auto found = (unsigned int) _mm256_movemask_epi8 (hits); found != 0; found &= found - 1)
-            {
-                const auto* at = from + __builtin_ctz (found);
-                copyThirtyTwo (out, run);
-                out += at - run;
-                appendEntity (out, *at, table);
-                run = at + 1;
-            }
-
-            copyThirtyTwo (out, run);
-            out += from + 32 - run;
-        }
-
-        return from;
-    }
-
-    bool hasThirtyTwoByteBlocks() noexcept
-    {
-        static const bool available = __builtin_cpu_supports ("avx2");
-        return available;
-    }
-  #endif
    #endif
 
     /** The position of the first byte at or after from that has an entity; length when none. */
@@ -261,9 +168,9 @@ namespace
     bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
     {
         constexpr size_t flushAt = 4096;
-        // A block of 32 bytes gives at most six bytes for each, and the stores
-        // run up to 32 bytes past what they keep.
-        constexpr size_t mostPerBlock = 32 * 6 + 32;
+        // A block of sixteen bytes gives at most six bytes for each, and the
+        // stores run up to sixteen bytes past what they keep.
+        constexpr size_t mostPerBlock = 16 * 6 + 16;
         const auto& table = getEntityTable();
         char buffer[flushAt + mostPerBlock];
         char* out = buffer;
@@ -280,21 +187,33 @@ namespace
         };
 
        #if defined (__SSE2__)
-        for (const auto* next = bytes + from;;)
+        // Block by block at fixed steps, so that finding the next block never
+        // waits for the last one's entities. Each plain run is stored as a
+        // whole sixteen bytes of which only the run's bytes are kept; such a
+        // store reads up to sixteen bytes past its block, so the last 31 bytes
+        // or fewer are left to the loop below.
+        const EntityBytesFinder finder;
+
+        for (; from + 32 <= length; from += 16)
         {
-          #if defined (HARBORLINE_ENTITY_BLOCKS_OF_32)
-            if (hasThirtyTwoByteBlocks())
-                next = encodeBlocksOfThirtyTwo (next, bytes + length, out, buffer + flushAt, table);
-          #endif
-
-            next = encodeBlocksOfSixteen (next, bytes + length, out, buffer + flushAt, table);
-            from = (size_t) (next - bytes);
-
-            if (out < buffer + flushAt)
-                break;
-
-            if (! flush())
+            if (out >= buffer + flushAt && ! flush())
                 return false;
+
+            const auto* block = bytes + from;
+            const auto* run = block;
+
+            for (auto found = finder.find (block); found != 0; found &= found - 1)
+            {
+                const auto* at = block + __builtin_ctz (found);
+                copySixteen (out, run);
+                out += at - run;
+                std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
+                out += table.lengths[*at];
+                run = at + 1;
+            }
+
+            copySixteen (out, run);
+            out += block + 16 - run;
         }
        #endif
 

@@ -138,10 +138,9 @@ namespace
 
 TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
 {
-    // The encoders look at 32 or sixteen bytes at a time and leave the last
-    // 63 or 31 bytes or fewer to smaller blocks and then to a byte-by-byte
-    // loop: each piece goes at every offset of texts around those lengths,
-    // alone and next to a copy of itself.
+    // The encoders look at sixteen bytes at a time and leave the last 31
+    // bytes or fewer to a byte-by-byte loop: each piece goes at every offset
+    // of texts around those lengths, alone and next to a copy of itself.
     const juce::String pieces[] = {
         "&", "\"", "'", "<", ">", "<\"&'>",
         "\x01", "\t", "\n", "\r", "\x1f", "\x7f", "%", "=", "?", ";", "$", "#", "!", "(", "6",
