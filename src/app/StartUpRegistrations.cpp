@@ -56,6 +56,9 @@ StartUpRegistrations::StartUpRegistrations()
     // The drawing export draws documents through the editors above it.
     previousRenderer = XDrawingImageRenderer::setInstance (&drawingRenderer);
 
+    // Canvas objects and views open the dialogs of the libraries above them through this.
+    previousLauncher = XCanvasDialogLauncher::setInstance (&dialogLauncher);
+
     // The compact service cannot read listed parameters or take their values without it.
     XHalvoranService::getInstance().setParameterMaker ([]
     {
@@ -65,6 +68,7 @@ StartUpRegistrations::StartUpRegistrations()
 
 StartUpRegistrations::~StartUpRegistrations()
 {
+    XCanvasDialogLauncher::setInstance (previousLauncher);
     XDrawingImageRenderer::setInstance (previousRenderer);
     XMessageBoxPresenter::setInstance (previousPresenter);
 }

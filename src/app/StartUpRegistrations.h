@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CanvasDialogLauncher.h"
 #include "app/DocumentEditorDrawingRenderer.h"
 #include "gui/widgets/GuiMessageBoxPresenter.h"
 
@@ -27,6 +28,8 @@ private:
     XMessageBoxPresenter* previousPresenter = nullptr;
     DocumentEditorDrawingRenderer drawingRenderer;
     XDrawingImageRenderer* previousRenderer = nullptr;
+    CanvasDialogLauncher dialogLauncher;
+    XCanvasDialogLauncher* previousLauncher = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (StartUpRegistrations)
 };

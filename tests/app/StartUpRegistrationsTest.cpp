@@ -1,14 +1,18 @@
+#include "app/CanvasDialogLauncher.h"
 #include "app/DocumentEditorDrawingRenderer.h"
 #include "app/StartUpRegistrations.h"
 #include "containers/XProjectContainer.h"
+#include "export/XWorkbookTemplateSource.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XDocumentEditor.h"
 #include "gui/widgets/XDisplayPreparation.h"
 #include "model/XBaseObject.h"
 #include "model/XObjectClassRegistry.h"
+#include "proxies/DSPProxyServices.h"
 #include "services/ServiceLifecycle.h"
 #include "services/XHalvoranService.h"
 #include "transport/DSPParameterView.h"
+#include "XFakeCanvasDialogLauncher.h"
 #include "XFakeDrawingImageRenderer.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XSettingsSandbox.h"
@@ -51,19 +55,38 @@ namespace
     };
 }
 
-TEST_F (StartUpRegistrationsTest, PutsInTheWindowedPresenterAndTheEditorRendererAndGivesBackThePrevious)
+TEST_F (StartUpRegistrationsTest, PutsInThePresenterTheRendererAndTheDialogLauncherAndGivesBackThePrevious)
 {
     XFakeMessageBoxPresenter previousPresenter;
     XFakeDrawingImageRenderer previousRenderer;
+    XFakeCanvasDialogLauncher previousLauncher;
 
     {
         StartUpRegistrations registrations;
         EXPECT_NE (dynamic_cast<GuiMessageBoxPresenter*> (XMessageBoxPresenter::getInstance()), nullptr);
         EXPECT_NE (dynamic_cast<DocumentEditorDrawingRenderer*> (XDrawingImageRenderer::getInstance()), nullptr);
+        EXPECT_NE (dynamic_cast<CanvasDialogLauncher*> (XCanvasDialogLauncher::getInstance()), nullptr);
     }
 
     EXPECT_EQ (XMessageBoxPresenter::getInstance(), &previousPresenter);
     EXPECT_EQ (XDrawingImageRenderer::getInstance(), &previousRenderer);
+    EXPECT_EQ (XCanvasDialogLauncher::getInstance(), &previousLauncher);
+}
+
+TEST_F (StartUpRegistrationsTest, ParameterProxiesReachTheServicesAndWorkbooksTheShippedTemplates)
+{
+    StartUpRegistrations registrations;
+
+    // Both are their libraries' own defaults; only tests put others in.
+    EXPECT_EQ (typeid (DSPProxyServices::get()), typeid (DSPProxyServices));
+
+    for (const char* name : { "BOM_Excel_xlsx", "ThirdParty_Excel_xlsx" })
+    {
+        const auto package = XWorkbookTemplateSource::getInstance().getTemplate (name);
+        ASSERT_GT (package.getSize(), 4u) << name;
+        const auto* bytes = static_cast<const char*> (package.getData());
+        EXPECT_EQ (juce::String (bytes, 2), "PK") << name << " is a zip package";
+    }
 }
 
 TEST_F (StartUpRegistrationsTest, TheFactoryBuildsEveryControlWidgetForItsPanelModel)

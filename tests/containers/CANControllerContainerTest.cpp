@@ -88,6 +88,8 @@ TEST (CANControllerContainer, BuildsEachEmbeddedLayoutAsANamedPanelOnItsBus)
         EXPECT_EQ (panel->XgetBusID(), 4) << c.resource;
         EXPECT_EQ (panel->XgetResourceName(), c.resource);
         EXPECT_EQ (panel->XgetChildCount(), c.controls) << c.resource;
+        EXPECT_EQ (panel->XgetContainerWidth(), 400) << c.resource << ": a new panel's editor shows the whole layout";
+        EXPECT_EQ (panel->XgetContainerHeight(), 400) << c.resource;
         EXPECT_EQ (fixture.controller->XgetChildCount(), 1) << c.resource;
         EXPECT_FALSE (fixture.controller->XisBusIDFree (4)) << c.resource;
         EXPECT_TRUE (log.getLines().isEmpty()) << c.resource << ": " << log.getLines().joinIntoString ("\n");

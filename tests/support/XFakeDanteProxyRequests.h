@@ -3,10 +3,13 @@
 #include "proxies/DanteProxyRequestRole.h"
 #include "proxies/XDeviceProxy.h"
 
+#include <map>
+
 /**
     A Dante proxy request role for tests: every transmit channel is named
     "tx<index>", labelled "label<index>" and muted, every receive channel is
-    named "rxname<index>" and connected to "rx<index>" (the per-channel
+    named "rxname<index>" and connected to "rx<index>" unless the test gives
+    the proxy its own subscriptions (the per-channel
     getters and the channel tables read the same member tables; a channel
     past them answers the pattern), every interface has the
     address 10.0.0.<interface> and the link speed 100 + interface, and the
@@ -55,7 +58,15 @@ public:
     {
         return isChannel (channel) ? receiveNames[(size_t) channel] : "rxname" + juce::String (channel);
     }
-    juce::String XgetDanteReceiveConnectionName (const XDeviceProxy&, int channel) const override { return "rx" + juce::String (channel); }
+    juce::String XgetDanteReceiveConnectionName (const XDeviceProxy& dante, int channel) const override
+    {
+        const auto found = receiveConnections.find (&dante);
+
+        if (found != receiveConnections.end())
+            return isChannel (channel) ? found->second[(size_t) channel] : juce::String();
+
+        return "rx" + juce::String (channel);
+    }
     bool XgetDanteReceiveChannelMuteState (const XDeviceProxy&, int) const override               { return false; }
     const dr_format_t* XgetDanteReceiveChannelSamplingRate (const XDeviceProxy&, int) const override  { return receiveFormat; }
 
@@ -65,13 +76,17 @@ public:
         return format == transmitFormat && format != nullptr ? 48000 : (format == receiveFormat && format != nullptr ? 96000 : 0);
     }
 
-    ChannelTables getChannelTables (const XDeviceProxy&) const override
+    ChannelTables getChannelTables (const XDeviceProxy& dante) const override
     {
         ChannelTables tables;
         tables.transmitNames = &transmitNames;
         tables.transmitLabels = &transmitLabels;
         tables.transmitMutes = &transmitMutes;
         tables.receiveNames = &receiveNames;
+
+        if (const auto found = receiveConnections.find (&dante); found != receiveConnections.end())
+            tables.receiveConnections = &found->second;
+
         return tables;
     }
 
@@ -134,6 +149,11 @@ public:
 
     juce::StringArray requests;
     TextTable transmitNames, transmitLabels, receiveNames;
+
+    /** The subscriptions of a proxy's receive channels, when a test gives them:
+        its connection table and connection names. Without, a proxy has no
+        table and channel i is connected to "rx<i>". */
+    std::map<const XDeviceProxy*, TextTable> receiveConnections;
     StateTable transmitMutes {};
     InterfaceState interfaces[2];
     DeviceState device;

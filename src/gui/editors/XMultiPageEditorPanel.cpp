@@ -15,6 +15,7 @@
 #include "model/XComponent.h"
 #include "model/XComponentEditingAttributes.h"
 #include "model/XNamedComponent.h"
+#include "text/XTextTables.h"
 
 namespace
 {
@@ -23,8 +24,13 @@ namespace
     constexpr int deletePageRow = 120;
     constexpr int nameInUseRow = 121;
     constexpr int maximumCANPanelsRow = 427;
-    const char* const renamePageTitle = "Rename Page";
-    const char* const pageNamePrompt = "Please enter new page name";
+
+    namespace GUIRow
+    {
+        constexpr int renamePage = 376;
+        constexpr int pageNamePrompt = 377;
+        constexpr int resizeControlPage = 421;
+    }
 
     juce::String messageText (int row)
     {
@@ -100,6 +106,7 @@ void XMultiPageEditorPanel::XsetPages (XBaseEditor* owner, juce::OwnedArray<XBas
     ownerEditor = owner;
     currentPage = 0;
     canController = dynamic_cast<XCANControllerContainer*> (container) != nullptr;
+    pageList.setCANControllerForm (canController);
     pageList.XsetPageContainer (container);
     pageList.XselectPage (currentPage);
 }
@@ -212,8 +219,8 @@ XBaseContainer* XMultiPageEditorPanel::currentPageContainer() const
 void XMultiPageEditorPanel::launch (juce::Component& dialog, int resultId)
 {
     XModalDialogResultListener::XaddListener (this);
-    XlaunchAsyncModalDialog (&dialog, resultId == resizeResult ? "Resize Control Page" : renamePageTitle,
-                             false, true, resultId);
+    const int titleRow = resultId == resizeResult ? GUIRow::resizeControlPage : GUIRow::renamePage;
+    XlaunchAsyncModalDialog (&dialog, XUtility::XgetGUIText (titleRow), false, true, resultId);
 }
 
 void XMultiPageEditorPanel::XaddPageRequest()
@@ -236,7 +243,7 @@ void XMultiPageEditorPanel::XaddPageRequest()
     }
 
     auto* dialog = XAsyncUserInputDialog::XgetInstance();
-    dialog->XsetPromptAndText (pageNamePrompt, container->xmakeUniqueName ("Page 1"));
+    dialog->XsetPromptAndText (XUtility::XgetGUIText (GUIRow::pageNamePrompt), container->xmakeUniqueName ("Page 1"));
     launch (*dialog, addResult);
 }
 
@@ -257,7 +264,7 @@ void XMultiPageEditorPanel::XrenamePageRequest()
     }
 
     auto* dialog = XAsyncUserInputDialog::XgetInstance();
-    dialog->XsetPromptAndText (pageNamePrompt, nameOf (page));
+    dialog->XsetPromptAndText (XUtility::XgetGUIText (GUIRow::pageNamePrompt), nameOf (page));
     launch (*dialog, renameResult);
 }
 

@@ -38,7 +38,9 @@ public:
     ~XMultiPageEditorPanel() override;
 
     /** Replaces the pages by the editors in the list (taken over from it),
-        builds their canvases and shows the first page. */
+        builds their canvases and shows the first page. The page list of a
+        CAN controller takes its CAN form ("New Panel", "Delete", "Settings"),
+        whose requests open the CAN panel dialog. */
     void XsetPages (XBaseEditor* ownerEditor, juce::OwnedArray<XBaseObject>& editors, XBaseContainer* container);
 
     int XgetCurrentPage() const noexcept                    { return currentPage; }

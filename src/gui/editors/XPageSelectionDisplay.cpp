@@ -18,6 +18,8 @@ namespace
         constexpr int pages = 375;
         constexpr int deletePage = 89;
         constexpr int resizePanel = 422;
+        constexpr int newPanel = 868;
+        constexpr int settings = 3;
     }
 
     constexpr int pageHintRow = 10;     // "Drag and drop screen names to re-order screens."
@@ -67,8 +69,6 @@ XPageSelectionDisplay::XPageSelectionDisplay()
     title.XsetOrientation (1, 0);
     addChildComponent (title);
 
-    addButton.setButtonText (XUtility::XgetGUIText (GUIRow::add));
-    renameButton.setButtonText (XUtility::XgetGUIText (GUIRow::rename));
     deleteButton.setButtonText (XUtility::XgetGUIText (GUIRow::deletePage));
     resizeButton.setButtonText (XUtility::XgetGUIText (GUIRow::resizePanel));
 
@@ -80,6 +80,7 @@ XPageSelectionDisplay::XPageSelectionDisplay()
     for (auto* button : { &addButton, &renameButton, &deleteButton, &resizeButton })
         addAndMakeVisible (button);
 
+    setPageButtonTexts();
     xupdateButtons();
 }
 
@@ -123,6 +124,19 @@ void XPageSelectionDisplay::XsetPageContainer (XBaseContainer* newContainer)
     xupdateButtons();
 }
 
+void XPageSelectionDisplay::setCANControllerForm (bool isCANController)
+{
+    // Without its arrow a collapsed list could never open again.
+    if (isCANController)
+        xsetCollapsed (false);
+
+    collapsible = ! isCANController;
+    collapseButton.setVisible (collapsible);
+    resizeButton.setVisible (collapsible);
+    setPageButtonTexts();
+    resized();
+}
+
 void XPageSelectionDisplay::XsetOnlineMode (bool shouldBeOnline)
 {
     online = shouldBeOnline;
@@ -164,14 +178,22 @@ void XPageSelectionDisplay::resized()
     tree.setBounds (0, treeTop, w - borderWidth, h - treeTop);
     border.setBounds (getLocalBounds());
 
-    collapseButton.setBounds (w - arrowSize, 0, arrowSize, arrowSize);
-    expandButton.setBounds (w - arrowSize, 0, arrowSize, arrowSize);
-    // Turned a quarter, the title fills the strip below the arrows.
-    title.setBounds (-arrowSize, 0, h - arrowSize, w);
-    resizeButton.setBounds (0, 0, w - arrowSize, buttonHeight);
-    addButton.setBounds (0, buttonHeight, w / 3, buttonHeight);
-    deleteButton.setBounds (w / 3, buttonHeight, w / 3, buttonHeight);
-    renameButton.setBounds (2 * w / 3, buttonHeight, w / 3, buttonHeight);
+    int pageButtonsTop = 0, pageButtonsHeight = treeTop;
+
+    if (collapsible)
+    {
+        collapseButton.setBounds (w - arrowSize, 0, arrowSize, arrowSize);
+        expandButton.setBounds (w - arrowSize, 0, arrowSize, arrowSize);
+        // Turned a quarter, the title fills the strip below the arrows.
+        title.setBounds (-arrowSize, 0, h - arrowSize, w);
+        resizeButton.setBounds (0, 0, w - arrowSize, buttonHeight);
+        pageButtonsTop = buttonHeight;
+        pageButtonsHeight = buttonHeight;
+    }
+
+    addButton.setBounds (0, pageButtonsTop, w / 3, pageButtonsHeight);
+    deleteButton.setBounds (w / 3, pageButtonsTop, w / 3, pageButtonsHeight);
+    renameButton.setBounds (2 * w / 3, pageButtonsTop, w / 3, pageButtonsHeight);
 
     xnotifyResized();
 }
@@ -179,6 +201,17 @@ void XPageSelectionDisplay::resized()
 void XPageSelectionDisplay::paint (juce::Graphics& g)
 {
     g.fillAll (background);
+}
+
+void XPageSelectionDisplay::PageButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (buttonColourId), isHighlighted, isDown);
+
+    // The font of a row button, so "Delete" and "Settings" fit a third of the list.
+    g.setFont (look.getTextButtonFont (*this, buttonHeight));
+    g.setColour (findColour (textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (2, 0), juce::Justification::centred, 2);
 }
 
 //==============================================================================
@@ -231,6 +264,12 @@ void XPageSelectionDisplay::xsetCollapsed (bool shouldBeCollapsed)
         button->setVisible (! collapsed);
 
     xnotifyResized();
+}
+
+void XPageSelectionDisplay::setPageButtonTexts()
+{
+    addButton.setButtonText (XUtility::XgetGUIText (collapsible ? GUIRow::add : GUIRow::newPanel));
+    renameButton.setButtonText (XUtility::XgetGUIText (collapsible ? GUIRow::rename : GUIRow::settings));
 }
 
 void XPageSelectionDisplay::xupdateButtons()

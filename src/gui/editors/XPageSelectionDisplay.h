@@ -24,6 +24,10 @@ class XBaseContainer;
     expansion tells the top-level resize listeners (reason 2), so the host
     tiles its panels again.
 
+    The list of a CAN controller's panels has a form of its own: it does not
+    collapse, has no "Resize Panel" (a CAN panel's size comes from its
+    layout), and its page buttons read "New Panel", "Delete" and "Settings".
+
     The container and the listeners are not owned. Message thread only.
 */
 class XPageSelectionDisplay : public juce::Component,
@@ -45,6 +49,13 @@ public:
         and the list is not online. */
     void XsetPageContainer (XBaseContainer* container);
 
+    /** Switches to the form of a CAN controller's list, or back: "Add" and
+        "Rename" become "New Panel" and "Settings" (still asking for a new
+        page and a rename), "Resize Panel" and the collapse arrow are hidden
+        and the three page buttons fill the 40 pixels above the tree. A
+        collapsed list is expanded first. */
+    void setCANControllerForm (bool isCANController);
+
     /** While online "Add", "Rename", "Delete" and "Resize Panel" are disabled. */
     void XsetOnlineMode (bool online);
 
@@ -63,11 +74,20 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    /** A text button whose text keeps the size of the 20-pixel rows, also
+        where the CAN form makes it twice as tall. */
+    class PageButton : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+    };
+
     void XtreeItemSelected (int row, void* object) override;
     void XtreeItemDropped (int insertIndex, void* object) override;
     void buttonClicked (juce::Button*) override;
 
     void xsetCollapsed (bool shouldBeCollapsed);
+    void setPageButtonTexts();
     void xupdateButtons();
     void xnotifyResized();
     XBaseObject* xfindListedPage (void* object) const;
@@ -83,8 +103,9 @@ private:
     bool online = false;
     juce::ImageButton collapseButton, expandButton;
     XRotatableLabel title;
-    juce::TextButton addButton, renameButton, deleteButton, resizeButton;
+    PageButton addButton, renameButton, deleteButton, resizeButton;
     bool collapsed = false;
+    bool collapsible = true;
     int pageCount = 0;
     juce::Array<XTopLevelPanelResizeListener*> resizeListeners;
     juce::Array<XPageSelectionDisplayListener*> pageListeners;

@@ -34,7 +34,8 @@ void DetailConfigRow::fill (XObjectPropertyTable& table, XControlBaseComponent& 
         table.XsetPropertyValue (propertyNumber, false, XUtility::XgetGUIText (rowTitleRow));
 }
 
-bool DetailConfigRow::open (XControlBaseComponent& control, XModalDialogResultListener& widget, bool toggles)
+bool DetailConfigRow::open (XControlBaseComponent& control, XModalDialogResultListener& widget,
+                            bool allowRead, bool allowWrite)
 {
     const bool thirdParty = isThirdParty (control);
 
@@ -48,7 +49,10 @@ bool DetailConfigRow::open (XControlBaseComponent& control, XModalDialogResultLi
     request.subjects.add (&control);
 
     if (thirdParty)
-        request.values.set ("toggles", toggles);
+    {
+        request.values.set ("allowRead", allowRead);
+        request.values.set ("allowWrite", allowWrite);
+    }
 
     XModalDialogResultListener::XaddListener (&widget);
 

@@ -23,7 +23,9 @@ struct DetailConfigRow
     static void fill (XObjectPropertyTable& table, XControlBaseComponent& control);
 
     /** Opens the dialog the model's first parameter calls for; false when it
-        calls for none or the dialog did not open. toggles tells the
-        third-party dialog whether the widget switches between two values. */
-    static bool open (XControlBaseComponent& control, XModalDialogResultListener& widget, bool toggles);
+        calls for none or the dialog did not open. allowRead and allowWrite
+        tell the third-party dialog which of its command areas the widget
+        uses (a meter only reads, a dial reads and writes). */
+    static bool open (XControlBaseComponent& control, XModalDialogResultListener& widget,
+                      bool allowRead, bool allowWrite);
 };

@@ -36,6 +36,10 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDrag (const juce::MouseEvent&) override {}
 
+    /** Where its first transmit column (x) and first receive row (y) lie
+        in the matrix; the pins move at the next layout. */
+    void setMatrixOrigins (int outputOrigin, int inputOrigin) noexcept     { setMargins (outputOrigin, inputOrigin); }
+
     /** The label, or null before the first refresh. */
     juce::Label* getSameDeviceLabel() const noexcept   { return sameDeviceLabel.get(); }
 

@@ -409,7 +409,7 @@ bool XGUIControlButtonComponent::XsetPropertyValue (int propertyNumber, const ju
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
     if (auto* model = getButton(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
-        return DetailConfigRow::open (*model, *this, isToggling (buttonType)) || handled;
+        return DetailConfigRow::open (*model, *this, isToggling (buttonType), true) || handled;
 
     return handled;
 }

@@ -306,7 +306,7 @@ bool XGUIControlDialComponent::XsetPropertyValue (int propertyNumber, const juce
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
     if (auto* model = getDial(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
-        return DetailConfigRow::open (*model, *this, false) || handled;
+        return DetailConfigRow::open (*model, *this, true, true) || handled;
 
     return handled;
 }

@@ -61,7 +61,7 @@ bool XGUIControlLedComponent::XsetPropertyValue (int propertyNumber, const juce:
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
     if (auto* led = getLed(); propertyNumber == DetailConfigRow::propertyNumber && led != nullptr)
-        return DetailConfigRow::open (*led, *this, false) || handled;
+        return DetailConfigRow::open (*led, *this, true, false) || handled;
 
     return handled;
 }

@@ -81,7 +81,7 @@ bool XGUIControlMeterComponent::XsetPropertyValue (int propertyNumber, const juc
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
     if (auto* meter = getMeter(); propertyNumber == DetailConfigRow::propertyNumber && meter != nullptr)
-        return DetailConfigRow::open (*meter, *this, false) || handled;
+        return DetailConfigRow::open (*meter, *this, true, false) || handled;
 
     return handled;
 }

@@ -77,7 +77,7 @@ bool XGUIControlTextBoxComponent::XsetPropertyValue (int propertyNumber, const j
 
     if (auto* box = getTextBox(); propertyNumber == DetailConfigRow::propertyNumber && box != nullptr
                                   && dynamic_cast<XDSPGenericParameterID*> (box->XgetFirstParameterID()) != nullptr)
-        return DetailConfigRow::open (*box, *this, false) || handled;
+        return DetailConfigRow::open (*box, *this, true, false) || handled;
 
     return handled;
 }

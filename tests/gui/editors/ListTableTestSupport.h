@@ -11,6 +11,7 @@
 #include "containers/XProjectContainer.h"
 #include "gui/editors/ListTableScreen.h"
 #include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XEditorListResizedListener.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/widgets/XDragAndDropData.h"
 #include "gui/widgets/XTextEditorTableComponent.h"
@@ -18,6 +19,13 @@
 #include "panels/XPanelClasses.h"
 
 #include <gtest/gtest.h>
+
+/** Records the sizes a list table reports to its listeners. */
+struct RecordingListListener final : public XEditorListResizedListener
+{
+    void XeditorListResized (int width, int height) override   { sizes.add ({ width, height }); }
+    juce::Array<juce::Point<int>> sizes;
+};
 
 /**
     What the tests of the list-table editors (3rd party control elements,

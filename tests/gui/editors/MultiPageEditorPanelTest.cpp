@@ -21,6 +21,7 @@
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XAsyncUserInputDialog.h"
 #include "gui/widgets/XTextEditor.h"
+#include "gui/widgets/XTreeLeafItem.h"
 #include "panels/XPanelClasses.h"
 #include "schematic/XSchematicClasses.h"
 
@@ -86,6 +87,52 @@ namespace
 
     juce::String message (int row)    { return XTextLookup::XgetInstance().XgetMessageText (row); }
 
+    template <typename Dialog>
+    void closeDialog()
+    {
+        if (auto* dialog = Dialog::XgetExistingInstance())
+            XcloseDialogWindowWithoutResult (*dialog);
+
+        Dialog::XdeleteInstance();
+    }
+
+    /** Closes and frees the dialogs a test left open. */
+    void closePageDialogs()
+    {
+        closeDialog<XAsyncUserInputDialog>();
+        closeDialog<XAsyncControlPageSizeDialog>();
+        closeDialog<XAsyncCANPanelConfigDialog>();
+    }
+
+    /** The factory makes devices, CAN panels, their controls and the page editors. */
+    bool registerEngineClassesOnce()
+    {
+        static const bool registered = []
+        {
+            XregisterContainerClasses();
+            XregisterSchematicClasses();
+            XregisterCompileClasses();
+            XregisterControlLogicClasses();
+            XregisterPanelClasses();
+            XregisterDeviceClasses();
+            XregisterEditorClasses();
+            return true;
+        }();
+        return registered;
+    }
+
+    /** The page names the list shows, in its order. */
+    juce::StringArray listedPages (XPageSelectionDisplay& list)
+    {
+        juce::StringArray names;
+
+        if (auto* tree = findIn<juce::TreeView> (list))
+            for (int i = 0; i < tree->getRootItem()->getNumSubItems(); ++i)
+                names.add (dynamic_cast<XTreeLeafItem&> (*tree->getRootItem()->getSubItem (i)).XgetText());
+
+        return names;
+    }
+
     class MultiPagePanel : public EditorPanelFixture
     {
     protected:
@@ -98,21 +145,7 @@ namespace
             setPages();
         }
 
-        ~MultiPagePanel() override
-        {
-            closeDialog<XAsyncUserInputDialog>();
-            closeDialog<XAsyncControlPageSizeDialog>();
-            closeDialog<XAsyncCANPanelConfigDialog>();
-        }
-
-        template <typename Dialog>
-        static void closeDialog()
-        {
-            if (auto* dialog = Dialog::XgetExistingInstance())
-                XcloseDialogWindowWithoutResult (*dialog);
-
-            Dialog::XdeleteInstance();
-        }
+        ~MultiPagePanel() override   { closePageDialogs(); }
 
         void setPages()
         {
@@ -324,23 +357,154 @@ TEST_F (MultiPagePanel, AFullCANControllerRefusesANewPanel)
 //==============================================================================
 namespace
 {
+    /** A CAN controller made by the factory, with two CAN panels, in its multi-page panel. */
+    class CANControllerPanel : public EditorPanelFixture
+    {
+    protected:
+        static constexpr int canControllerTypeID = 130025;
+
+        CANControllerPanel()
+        {
+            entry = controller->XcreateSpecificChild ("CAN_S4K1_xml", "Entry", 0);
+            controller->XcreateSpecificChild ("CAN_K1_xml", "Exit", 1);
+            controller->XsetModified (false);
+
+            host.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 800, 600);
+
+            int kind = -1;
+            juce::OwnedArray<XBaseObject> editors;
+            controller->XcreateObjectEditor (root.XgetEditor(), kind, editors);
+            panel.XsetPages (root.XgetEditor(), editors, controller.get());
+        }
+
+        ~CANControllerPanel() override   { closePageDialogs(); }
+
+        /** Clicks a button of the page list as the user does and lets the panel answer. */
+        void click (const juce::String& text)
+        {
+            auto* button = findIn<juce::TextButton> (panel.getPageList(), text);
+            ASSERT_NE (button, nullptr) << text;
+            ASSERT_TRUE (button->isVisible()) << text;
+            button->triggerClick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        XAsyncCANPanelConfigDialog& dialog()    { return *XAsyncCANPanelConfigDialog::XgetInstance(); }
+
+        /** The dialog's type (0) or bus ID (1) choice. */
+        juce::ComboBox& choice (int which)
+        {
+            juce::Array<juce::ComboBox*> boxes;
+            for (auto* child : dialog().getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                    boxes.add (box);
+            return *boxes[which];
+        }
+
+        juce::TextEditor& nameEditor()           { return *findIn<juce::TextEditor> (dialog()); }
+
+        void typeName (const juce::String& text)
+        {
+            nameEditor().setText (text);
+            nameEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        XScopedTextTables texts;
+        const bool registered = registerEngineClassesOnce();
+        std::unique_ptr<XCANControllerContainer> controller
+            = createObjectAs<XCANControllerContainer> (canControllerTypeID);
+        XControlPanelCANContainer* entry = nullptr;
+        XMultiPageEditorPanel panel { nullptr };
+    };
+}
+
+TEST_F (CANControllerPanel, ThePageListTakesItsCANForm)
+{
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (listedPages (panel.getPageList()), (juce::StringArray { "Entry (ID:0)", "Exit (ID:1)" }));
+
+    for (auto* text : { "New Panel", "Delete", "Settings" })
+    {
+        auto* button = findIn<juce::TextButton> (panel.getPageList(), text);
+        ASSERT_NE (button, nullptr) << text;
+        EXPECT_TRUE (button->isVisible()) << text;
+        EXPECT_EQ (button->getHeight(), 40) << text;
+    }
+
+    EXPECT_FALSE (findIn<juce::TextButton> (panel.getPageList(), "Resize Panel")->isVisible());
+}
+
+TEST_F (CANControllerPanel, NewPanelAddsAPanelOfTheChosenKindNameAndBusID)
+{
+    click ("New Panel");
+    ASSERT_NE (XAsyncCANPanelConfigDialog::XgetExistingInstance(), nullptr);
+    EXPECT_EQ (nameEditor().getText(), "Panel 1");
+    EXPECT_EQ (choice (1).getText(), "2");
+
+    choice (0).setSelectedId (2, juce::sendNotificationSync);      // "4 Buttons"
+    choice (1).setSelectedId (6, juce::sendNotificationSync);      // bus 5
+    typeName ("Stage");
+    press (dialog(), "Ok");
+
+    ASSERT_EQ (controller->XgetChildCount(), 3);
+    ASSERT_EQ (panel.XgetPageCount(), 3);
+    EXPECT_EQ (panel.XgetCurrentPage(), 2);
+
+    auto* added = dynamic_cast<XControlPanelCANContainer*> (panel.XgetPageEditor (2)->getShownContainer());
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (added->XgetName(), "Stage (ID:5)");
+    EXPECT_EQ (added->XgetBusID(), 5);
+    EXPECT_EQ (added->XgetResourceName(), "CAN_S4_xml");
+    EXPECT_EQ (added->XgetChildCount(), 4);
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (2));
+    EXPECT_EQ (listedPages (panel.getPageList()), (juce::StringArray { "Entry (ID:0)", "Exit (ID:1)", "Stage (ID:5)" }));
+    EXPECT_TRUE (controller->XisModified());
+}
+
+TEST_F (CANControllerPanel, SettingsRenamesThePanelAndMovesItToTheChosenBus)
+{
+    click ("Settings");
+    ASSERT_NE (XAsyncCANPanelConfigDialog::XgetExistingInstance(), nullptr);
+    EXPECT_EQ (nameEditor().getText(), "Entry");
+    EXPECT_FALSE (choice (0).isEnabled());
+
+    choice (1).setSelectedId (8, juce::sendNotificationSync);      // bus 7
+    typeName ("Foyer");
+    press (dialog(), "Ok");
+
+    EXPECT_EQ (entry->XgetName(), "Foyer (ID:7)");
+    EXPECT_EQ (entry->XgetBusID(), 7);
+    EXPECT_EQ (entry->XgetResourceName(), "CAN_S4K1_xml");
+    EXPECT_TRUE (entry->XisModified());
+    EXPECT_EQ (listedPages (panel.getPageList()), (juce::StringArray { "Foyer (ID:7)", "Exit (ID:1)" }));
+    EXPECT_EQ (panel.XgetEditor(), panel.XgetPageEditor (0));
+    EXPECT_TRUE (controller->XisBusIDFree (0));
+}
+
+TEST_F (CANControllerPanel, DeleteAsksAndFreesThePanelsBus)
+{
+    boxes.answers = { true };
+    click ("Delete");
+
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, message (120) + "Entry (ID:0)");
+    EXPECT_EQ (controller->XgetChildCount(), 1);
+    EXPECT_EQ (panel.XgetPageCount(), 1);
+    EXPECT_EQ (listedPages (panel.getPageList()), juce::StringArray { "Exit (ID:1)" });
+    EXPECT_TRUE (controller->XisBusIDFree (0));
+}
+
+//==============================================================================
+namespace
+{
     class SiteManagerPanel : public EditorPanelFixture
     {
     protected:
         SiteManagerPanel()
         {
-            static const bool registered = []
-            {
-                XregisterContainerClasses();
-                XregisterSchematicClasses();
-                XregisterCompileClasses();
-                XregisterControlLogicClasses();
-                XregisterPanelClasses();
-                XregisterDeviceClasses();
-                XregisterEditorClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
+            registerEngineClassesOnce();
 
             device.XcreateDefaultChild();
             host.addAndMakeVisible (panel);

@@ -221,3 +221,49 @@ TEST_F (PageList, TheBorderKeepsTheWidthBetween100And250)
         EXPECT_EQ (display.getWidth(), width) << dx;
     }
 }
+
+TEST_F (PageList, TheCANFormHasThreeTallButtonsAndNeitherResizeNorCollapse)
+{
+    addPage ("Panel 1 (ID:0)");
+    display.XsetPageContainer (&container);
+
+    auto arrowsShown = [this]
+    {
+        int shown = 0;
+        for (auto* child : display.getChildren())
+            if (dynamic_cast<juce::ImageButton*> (child) != nullptr && child->isVisible())
+                ++shown;
+        return shown;
+    };
+
+    // Collapsed first: the CAN form has no arrow to open the list again.
+    for (auto* child : display.getChildren())
+        if (auto* arrow = dynamic_cast<juce::ImageButton*> (child); arrow != nullptr && arrow->isVisible())
+            arrow->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (display.XisCollapsed());
+
+    display.setCANControllerForm (true);
+    EXPECT_FALSE (display.XisCollapsed());
+    EXPECT_EQ (arrowsShown(), 0);
+    EXPECT_FALSE (button ("Resize Panel").isVisible());
+
+    struct Case { const char* text; int x; const char* request; };
+    for (const auto& c : { Case { "New Panel", 0, "add" }, Case { "Delete", 46, "delete" }, Case { "Settings", 93, "rename" } })
+    {
+        auto& shown = button (c.text);
+        EXPECT_TRUE (shown.isVisible()) << c.text;
+        EXPECT_EQ (shown.getBounds(), juce::Rectangle<int> (c.x, 0, 46, 40)) << c.text;
+
+        listener.calls.clear();
+        shown.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (listener.calls, juce::StringArray { c.request }) << c.text;
+    }
+
+    display.setCANControllerForm (false);
+    EXPECT_EQ (arrowsShown(), 1);
+    EXPECT_EQ (button ("Resize Panel").getBounds(), juce::Rectangle<int> (0, 0, 120, 20));
+    EXPECT_EQ (button ("Add").getBounds(), juce::Rectangle<int> (0, 20, 46, 20));
+    EXPECT_EQ (button ("Rename").getBounds(), juce::Rectangle<int> (93, 20, 46, 20));
+}

@@ -309,13 +309,17 @@ TEST_F (SchedulerEditor, SortedByDateAChangedRowMovesSortedByNameItIsOnlyRepaint
     auto* early = add ("Early", utcTime (2026, 3, 1, 9, 0));
     auto* late = add ("Late", utcTime (2026, 9, 1, 9, 0));
     open();
+    RecordingListListener listener;
+    table().XaddListResizedListener (&listener);
 
     pick (0, Table::yearColumn, 2030);
     EXPECT_EQ (names(), juce::StringArray ({ "Early", "Late" })) << "by name the order stays";
+    EXPECT_TRUE (listener.sizes.isEmpty()) << "by name only the row is repainted, the list is not read again";
 
     table().getOtherSortButton().triggerClick();
     pumpFor (20);
     EXPECT_EQ (names(), juce::StringArray ({ "Late", "Early" }));
+    listener.sizes.clear();
 
     // Row 1's cell is reused for the entry that moves into that row: it shows that
     // entry's year, and a pick there changes that entry, also a pick of the year
@@ -323,6 +327,7 @@ TEST_F (SchedulerEditor, SortedByDateAChangedRowMovesSortedByNameItIsOnlyRepaint
     auto& year = boxOf (combo (1, Table::yearColumn));
     year.setSelectedId (2020, juce::sendNotificationSync);
     EXPECT_EQ (names(), juce::StringArray ({ "Early", "Late" })) << "the changed row moved up";
+    EXPECT_EQ (listener.sizes.size(), 1) << "by date the list is read again";
     EXPECT_EQ (early->XgetStartDateTime(), utcTime (2020, 3, 1, 9, 0));
     EXPECT_EQ (year.getSelectedId(), 2026);
 
@@ -330,6 +335,7 @@ TEST_F (SchedulerEditor, SortedByDateAChangedRowMovesSortedByNameItIsOnlyRepaint
     EXPECT_EQ (late->XgetStartDateTime(), utcTime (2020, 9, 1, 9, 0));
     EXPECT_EQ (early->XgetStartDateTime(), utcTime (2020, 3, 1, 9, 0));
     EXPECT_EQ (year.getSelectedId(), 2020);
+    table().XremoveListResizedListener (&listener);
 }
 
 TEST_F (SchedulerEditor, RenamesAreCheckedBeforeTheContainerIsAsked)

@@ -21,13 +21,6 @@ namespace
     constexpr juce::uint16 eqModule = 3, mixerModule = 4;
     constexpr juce::uint8 noInputChannel = 255;
 
-    /** Lists the editor reports its size to. */
-    struct RecordingListListener final : public XEditorListResizedListener
-    {
-        void XeditorListResized (int width, int height) override   { sizes.add ({ width, height }); }
-        juce::Array<juce::Point<int>> sizes;
-    };
-
     std::unique_ptr<XDSPTavrinParameterID> identityOf (juce::uint16 module, juce::uint8 parameter,
                                                        juce::uint8 inputChannel = 0, juce::uint8 band = 0)
     {

@@ -4,9 +4,14 @@
 #include "gui/views/DetailConfigRow.h"
 #include "gui/views/XGUIControlButtonComponent.h"
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/views/XGUIControlLedComponent.h"
+#include "gui/views/XGUIControlMeterComponent.h"
 #include "model/XObjectPropertyTable.h"
 #include "panels/XControlButtonComponent.h"
+#include "panels/XControlMeterComponent.h"
 #include "text/XTextTables.h"
+
+#include <functional>
 
 namespace
 {
@@ -138,8 +143,47 @@ TEST (DetailConfigRow, ButtonsTellTheThirdPartyDialogWhetherTheyToggle)
 
         ASSERT_EQ (bench.dialogs.requests.size(), 1u) << type;
         const bool toggles = type == 4 || type == 5 || type == 6 || type == 8 || type >= 10;
-        EXPECT_EQ ((bool) bench.dialogs.requests.front().values["toggles"], toggles) << type;
+        EXPECT_EQ ((bool) bench.dialogs.requests.front().values["allowRead"], toggles) << type;
+        EXPECT_TRUE ((bool) bench.dialogs.requests.front().values["allowWrite"]) << type;
         XModalDialogResultListener::XremoveListener (&widget);
+    }
+}
+
+TEST (DetailConfigRow, DialsReadAndWriteWhileMetersAndLedsOnlyRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<XControlBaseComponent>()> makeModel;
+        std::function<std::unique_ptr<XGUIControlComponent> (XControlBaseComponent*)> makeWidget;
+        bool allowWrite;
+    };
+
+    const Case cases[] {
+        { "dial", [] { return std::make_unique<XControlDialComponent>(); },
+          [] (XControlBaseComponent* m) { return std::make_unique<XGUIControlDialComponent> (m); }, true },
+        { "meter", [] { return std::make_unique<XControlMeterComponent>(); },
+          [] (XControlBaseComponent* m) { return std::make_unique<XGUIControlMeterComponent> (m); }, false },
+        { "LED", [] { return std::make_unique<XControlLedComponent>(); },
+          [] (XControlBaseComponent* m) { return std::make_unique<XGUIControlLedComponent> (m); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ControlWidgetBench bench;
+        auto model = c.makeModel();
+        model->XobjectInitialize();
+        model->XaddThirdPartyParameterID();
+
+        auto widget = c.makeWidget (model.get());
+        widget->XobjectInitialize();
+        widget->XsetPropertyValue (DetailConfigRow::propertyNumber, 1);
+
+        ASSERT_EQ (bench.dialogs.requests.size(), 1u) << c.name;
+        const auto& values = bench.dialogs.requests.front().values;
+        EXPECT_TRUE ((bool) values["allowRead"]) << c.name;
+        EXPECT_EQ ((bool) values["allowWrite"], c.allowWrite) << c.name;
+        XModalDialogResultListener::XremoveListener (widget.get());
     }
 }
 

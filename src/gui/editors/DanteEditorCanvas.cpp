@@ -1,0 +1,75 @@
+#include "gui/editors/DanteEditorCanvas.h"
+
+#include "containers/XBaseContainer.h"
+#include "devices/XDanteConnectionDetailDevice.h"
+#include "gui/canvas/XGUISizableComponent.h"
+#include "gui/editors/XBaseEditor.h"
+
+namespace DanteEditorCanvas
+{
+    XGUISizableComponent* createComponent (XBaseEditor& editor, XBaseObject* child, int guiTypeID)
+    {
+        if (dynamic_cast<XDanteConnectionDetailDevice*> (child) == nullptr)
+            return nullptr;
+
+        auto created = XBaseObject::XcreateObject (guiTypeID, &editor, child);
+
+        if (dynamic_cast<XGUISizableComponent*> (created.get()) == nullptr)
+            return nullptr;
+
+        auto* component = dynamic_cast<XGUIComponent*> (created.release());
+        return dynamic_cast<XGUISizableComponent*> (editor.XaddChild (std::unique_ptr<XGUIComponent> (component)));
+    }
+
+    void showContainerChildren (XBaseEditor& editor)
+    {
+        auto* container = editor.getShownContainer();
+
+        if (container == nullptr)
+            return;
+
+        container->XnormalizeDisplayOrder();
+
+        for (int order = 0;; ++order)
+        {
+            XBaseObject* child = nullptr;
+
+            for (int index = 0; auto* candidate = container->XgetNextChild (index);)
+            {
+                if (candidate->XgetDisplayOrder() == order)
+                {
+                    child = candidate;
+                    break;
+                }
+            }
+
+            if (child == nullptr)
+                return;
+
+            editor.XchildAdded (child);
+        }
+    }
+
+    int blockExtent (int channelCount) noexcept
+    {
+        constexpr int room = 23, minimum = 50;
+        const int needed = juce::jmax (channelPitch * channelCount + room, minimum);
+        return (needed + 9) / 10 * 10;
+    }
+
+    void forEachInDisplayOrder (XBaseEditor& editor, const std::function<void (XGUISizableComponent&)>& call)
+    {
+        for (int order = 0;;)
+        {
+            auto* component = dynamic_cast<XGUISizableComponent*> (editor.XgetChildByDisplayOrder (order));
+
+            if (component == nullptr)
+                return;
+
+            // A box dropped on another reads its own order, which the container's
+            // renumbering leaves behind.
+            component->XsetDisplayOrder (order - 1);
+            call (*component);
+        }
+    }
+}
