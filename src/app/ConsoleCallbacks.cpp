@@ -103,6 +103,7 @@ void Console::XtopLevelPanelResized (int reason)
         width = &propertyPanelWidth;
     }
 
+    // A column not laid out yet (narrower than a column can be) tells nothing of its width.
     if (column == nullptr)
         return;
 
@@ -111,7 +112,7 @@ void Console::XtopLevelPanelResized (int reason)
         *collapsed = column->XisCollapsed();
         resized();
     }
-    else if (! *collapsed && column->getWidth() != *width)
+    else if (! *collapsed && column->getWidth() != *width && column->getWidth() >= XCollapsibleSideColumn::minimumWidth)
     {
         *width = column->getWidth();
         resized();

@@ -165,6 +165,9 @@ void Console::xstartUpSecondStep()
     xbuildViews();
     xbuildViewButtons();
 
+    // The start view's panel takes its place among columns that already have theirs.
+    resized();
+
     if (! settings.offline)
     {
         if (networkProfile.conmonPort != 0 || networkProfile.cmmPort != 0)

@@ -77,7 +77,8 @@ namespace
                 process.kill();
         }
 
-        /** Asks the main window to close, again while it does not, until the process ends. */
+        /** Asks the main window to close, again while it does not, until the process
+            ends; kills it when it does not end in time. */
         bool closeAndWait (XTestDisplay& display)
         {
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
@@ -91,6 +92,7 @@ namespace
                     return true;
             }
 
+            process.kill();
             return false;
         }
 
@@ -107,11 +109,21 @@ namespace
         bool started = false;
     };
 
-    /** Presses a key in the window titled so, once it shows. */
+    /** Presses a key in the window titled so, once it shows, until that window
+        goes (a key that comes before the window takes input is lost). */
     bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key)
     {
         const auto window = display.waitForViewableWindow (windowTitle, startTimeoutMs);
-        return window != 0 && xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) window), "key", key });
+
+        for (int attempt = 0; window != 0 && attempt < 20; ++attempt)
+        {
+            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) window), "key", key });
+
+            if (waitFor ([&] { return display.findWindowByTitle (windowTitle) != window; }, 1000))
+                return true;
+        }
+
+        return false;
     }
 
     class ApplicationRoad : public ::testing::Test
@@ -219,4 +231,91 @@ TEST_F (ApplicationRoad, TheMenuBarReachesTheConsolesCommands)
     ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs)) << "Exit did not end the application";
     EXPECT_EQ (app.process.getExitCode(), 0u);
     EXPECT_EQ (app.setting ("REGION"), "2") << "the shutdown saved the settings";
+}
+
+TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
+{
+    XTemporaryFolder files;
+    juce::File fixture;
+
+    {
+        // The fixture as this application saves it.
+        XSettingsSandbox sandbox;
+        juce::ScopedJuceInitialiser_GUI gui;
+        StartUpRegistrations registrations;
+        auto object = XBaseObject::XcreateObject (130001);
+        auto* project = dynamic_cast<XProjectContainer*> (object.get());
+        ASSERT_NE (project, nullptr);
+        project->XsetName ("Road");
+        fixture = files.getFolder().getChildFile ("road.pjxml");
+        ASSERT_TRUE (project->XsaveProjectXML (fixture));
+        object.reset();
+        ServiceLifecycle::deleteServices();
+    }
+
+    RunningApplication app ("DISPLAY_STARTUP=\"TRUE\" REGION=\"5\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+    // "Open Design Project", the second choice of the start-up dialog (650 x 430 content).
+    const auto dialog = display.waitForViewableWindow ("Dorozoro Application Startup", startTimeoutMs);
+    ASSERT_NE (dialog, 0u);
+    const auto size = display.getSize (dialog);
+    const int border = (size.width - 650) / 2;
+    const int top = size.height - 430 - border;
+    // A click that comes before the dialog takes input is lost: click again until the chooser shows.
+    XTestDisplay::WindowId chooser = 0;
+
+    for (int attempt = 0; attempt < 10 && chooser == 0; ++attempt)
+    {
+        xdotool ({ "mousemove", "--window", juce::String ((juce::int64) dialog),
+                   juce::String (border + 125), juce::String (top + 185), "click", "1" });
+        chooser = display.waitForViewableWindow ("Please select the project file to open.", 3000);
+    }
+
+    ASSERT_NE (chooser, 0u);
+    const auto chooserId = juce::String ((juce::int64) chooser);
+    const auto chooserSize = display.getSize (chooser);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", chooserId, juce::String (chooserSize.width / 2),
+                            juce::String (chooserSize.height - 63), "click", "1" }));   // the "file:" box
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", chooserId, "type", "--delay", "20", fixture.getFullPathName() }));
+    // The first Return goes to the typed file's folder and selects it; the second opens it.
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" }));
+    juce::Thread::sleep (500);
+    xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" });
+
+    const auto window = display.waitForViewableWindow (title, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    const auto windowSize = display.getSize (window);
+
+    // The project view: the project's title bar between the two side columns.
+    const int x = 260, y = 3;
+    EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == 0xA0A0A0; }, startTimeoutMs))
+        << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y)
+        << " in " << std::dec << windowSize.width << "x" << windowSize.height;
+
+    // Closing may ask whether to save (the opened project's preset list marks it
+    // modified once it has filled): its middle button, No, closes without saving.
+    const auto quitDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
+    bool quit = false;
+
+    while (! quit && juce::Time::getMillisecondCounter() < quitDeadline)
+    {
+        if (const auto question = display.findWindowByTitle (questionTitle))
+        {
+            const auto size = display.getSize (question);
+            xdotool ({ "mousemove", "--window", juce::String ((juce::int64) question),
+                       juce::String (size.width * 47 / 100), juce::String (size.height - 22), "click", "1" });
+        }
+        else if (const auto main = display.findWindowByTitle (title))
+        {
+            display.requestClose (main);
+        }
+
+        quit = app.process.waitForProcessToFinish (1000);
+    }
+
+    ASSERT_TRUE (quit);
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+    EXPECT_EQ (app.setting ("REGION"), "2");
 }

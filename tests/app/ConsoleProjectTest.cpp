@@ -181,6 +181,7 @@ TEST_F (ConsoleProject, OpeningChecksTheHeaderBeforeItLetsGoOfTheOpenProject)
             ASSERT_NE (console->getProject(), nullptr);
             EXPECT_NE (console->getProject(), before);
             EXPECT_EQ (console->getProject()->XgetName(), "Stage");
+            EXPECT_FALSE (console->getProject()->XisModified()) << "an opened project has nothing to save";
             EXPECT_EQ (titleOf (*console->getProjectEditorPanel()), "Stage");
             EXPECT_FALSE (isSaveShown (*console->getProjectEditorPanel()));
         }
@@ -314,5 +315,5 @@ TEST_F (ConsoleProject, PickedDevicesBecomeAProjectInARow)
     presenter.shown.clear();
     console->XnewProjectFromDevicesRequest ({ 0x0A });
     EXPECT_TRUE (wasShown (message (111)));
-
 }
+

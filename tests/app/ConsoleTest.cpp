@@ -270,6 +270,10 @@ TEST_F (Console_, TheStartUpDialogsChoiceOpensTheStartViewOnce)
         EXPECT_EQ (console.getCurrentView(), c.view);
         EXPECT_EQ (console.getProject() != nullptr, c.project);
 
+        // A project opened at start sits between columns that were laid out first.
+        if (c.project)
+            EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
+
         // The Console listened for that one result only.
         XModalDialogResultListener::XdispatchResult (XConsoleStartUpDialog::resultNewProject, Console::startUpDialogResultId);
         runUntil ([] { return false; }, 50);
