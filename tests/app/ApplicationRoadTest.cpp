@@ -25,6 +25,9 @@ namespace
     constexpr const char* title = "Harborline Dorozoro II";
     constexpr const char* questionTitle = "Please Select";
 
+    // The main window's menu bar above the Console: the look-and-feel's default height.
+    constexpr int menuBarHeight = 24;
+
     // Sanitizer builds start slowly; these bound a hang, not a normal run.
     constexpr int startTimeoutMs = 60000;
     constexpr int quitTimeoutMs = 60000;
@@ -288,8 +291,8 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
     ASSERT_NE (window, 0u);
     const auto windowSize = display.getSize (window);
 
-    // The project view: the project's title bar between the two side columns.
-    const int x = 260, y = 3;
+    // The project view: the project's title bar between the two side columns, under the menu bar.
+    const int x = 260, y = 3 + menuBarHeight;
     EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == 0xA0A0A0; }, startTimeoutMs))
         << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y)
         << " in " << std::dec << windowSize.width << "x" << windowSize.height;
