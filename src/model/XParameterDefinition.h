@@ -152,10 +152,9 @@ public:
     juce::uint8 XgetThirdPartyType() const noexcept             { return thirdPartyType; }
     juce::uint8 XgetThirdPartyStringType() const noexcept       { return thirdPartyStringType; }
 
-protected:
+private:
     void xloadKindAttributes (const XDefinitionAttributes::AttributeTable& attributes) override;
 
-private:
     int miniControlType = 0;
     bool micPreParameter = false;
     bool hardwareLogicOutParameter = false;
