@@ -1,14 +1,59 @@
-// The common XML file frame: the header reader and the parse every file goes through.
+// The common XML file frame: the header reader and the parse every file goes
+// through, and the entity encoders, whose sixteen-byte blocks must give what
+// a plain byte-by-byte encoding gives.
 
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
 
+#include <cstdlib>
+#include <string>
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzSupport::prepareQuietProcess();
     return 0;
+}
+
+namespace
+{
+    void check (bool condition)
+    {
+        if (! condition)
+            std::abort();
+    }
+
+    std::string encodedByteByByte (const juce::String& text)
+    {
+        std::string encoded;
+
+        for (const auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
+        {
+            switch (*byte)
+            {
+                case '&':  encoded += "&amp;"; break;
+                case '"':  encoded += "&quot;"; break;
+                case '\'': encoded += "&apos;"; break;
+                case '<':  encoded += "&lt;"; break;
+                case '>':  encoded += "&gt;"; break;
+                default:   encoded += *byte; break;
+            }
+        }
+
+        return encoded;
+    }
+
+    void checkEntityEncoding (const juce::String& text)
+    {
+        const auto expected = encodedByteByByte (text);
+
+        juce::MemoryOutputStream written;
+        check (XUtility::writeEncodedXmlText (text, written));
+        check (std::string (static_cast<const char*> (written.getData()), written.getDataSize()) == expected);
+        check (XUtility::XencodeXMLEntities (text).toStdString() == expected);
+        check (XUtility::needsEntityEncoding (text) == (expected.size() != text.getNumBytesAsUTF8()));
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -23,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     XUtility::XparseXMLFile (file, &error);
 
     const auto text = FuzzSupport::toText (data, size);
+    checkEntityEncoding (text);
     XUtility::XdecodeCarriageReturns (XUtility::XencodeCarriageReturns (XUtility::XencodeXMLEntities (text)));
     return 0;
 }

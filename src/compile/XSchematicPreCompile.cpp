@@ -479,7 +479,7 @@ bool XSchematicContainer::hasUnallocatedBuffer (const juce::Array<XDSPCompilable
     for (auto* module : orderedModules)
         for (const auto* points : { &module->getInputPoints(), &module->getOutputPoints() })
             for (auto* point : *points)
-                if (auto* compilable = dynamic_cast<XCompilableIO*> (point))
+                if (auto* compilable = XCompilableIO::of (point))
                     if (compilable->getIOBuffer() == XCompilableIO::noIOBuffer)
                         return true;
 

@@ -6,6 +6,7 @@
 #include "foundation/XmlNestingScan.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -72,30 +73,21 @@ bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> p
 
 namespace
 {
-    // The entity of each byte value that has one, as UTF-8 bytes, padded so
-    // that it is always copied as eight bytes. The five characters are ASCII,
-    // and no byte of a longer UTF-8 sequence is, so a text's bytes are looked
-    // up as they are.
-    struct Entity
-    {
-        char bytes[8] {};
-        size_t length = 0;
-    };
-
+    // The entity of each byte value that has one: its UTF-8 bytes padded with
+    // zeros to eight, so that it is always stored as one eight-byte word, and
+    // its length (zero for the bytes that stand for themselves). The five
+    // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
+    // text's bytes are looked up as they are.
     struct EntityTable
     {
-        std::array<Entity, 256> entities {};
-        std::array<char, 5> characters {};
-       #if defined (__SSE2__)
-        __m128i wanted[5];
-       #endif
+        std::array<std::uint64_t, 256> words {};
+        std::array<juce::uint8, 256> lengths {};
     };
 
     EntityTable makeEntityTable()
     {
         const auto& t = XgetSharedTexts();
         EntityTable table;
-        size_t next = 0;
 
         for (const auto& [character, entity] : { std::make_pair (&t.ampersand, &t.ampersandEntity),
                                                   std::make_pair (&t.doubleQuote, &t.doubleQuoteEntity),
@@ -103,15 +95,10 @@ namespace
                                                   std::make_pair (&t.lessThan, &t.lessThanEntity),
                                                   std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
         {
-            const auto byte = character->toRawUTF8()[0];
-            auto& stored = table.entities[(size_t) (juce::uint8) byte];
-            stored.length = juce::jmin (sizeof (stored.bytes), entity->getNumBytesAsUTF8());
-            std::memcpy (stored.bytes, entity->toRawUTF8(), stored.length);
-            table.characters[next] = byte;
-           #if defined (__SSE2__)
-            table.wanted[next] = _mm_set1_epi8 (byte);
-           #endif
-            ++next;
+            const auto byte = (size_t) (juce::uint8) character->toRawUTF8()[0];
+            const auto length = juce::jmin (sizeof (std::uint64_t), entity->getNumBytesAsUTF8());
+            std::memcpy (&table.words[byte], entity->toRawUTF8(), length);
+            table.lengths[byte] = (juce::uint8) length;
         }
 
         return table;
@@ -124,15 +111,35 @@ namespace
     }
 
    #if defined (__SSE2__)
-    /** One bit per byte of the block that has an entity. */
-    unsigned int entityBytesOf (__m128i block, const EntityTable& table) noexcept
+    /** Finds the five characters sixteen bytes at a time. x86-64 always has SSE2;
+        other processors take the byte-by-byte loops alone. */
+    class EntityBytesFinder
     {
-        auto hits = _mm_cmpeq_epi8 (block, table.wanted[0]);
+    public:
+        /** One bit per byte of the sixteen at bytes that has an entity. */
+        unsigned int find (const juce::uint8* bytes) const noexcept
+        {
+            const auto block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes));
+            // & is 0x26 and ' is 0x27, < is 0x3c and > is 0x3e: setting the bit
+            // that tells each pair apart finds both with one comparison.
+            const auto ampersandOrApostrophe = _mm_cmpeq_epi8 (_mm_or_si128 (block, bit0), ampersandWithBit0);
+            const auto lessOrGreater = _mm_cmpeq_epi8 (_mm_or_si128 (block, bit1), lessThanWithBit1);
+            const auto doubleQuote = _mm_cmpeq_epi8 (block, doubleQuoteByte);
+            return (unsigned int) _mm_movemask_epi8 (_mm_or_si128 (_mm_or_si128 (ampersandOrApostrophe, lessOrGreater),
+                                                                   doubleQuote));
+        }
 
-        for (size_t k = 1; k < 5; ++k)
-            hits = _mm_or_si128 (hits, _mm_cmpeq_epi8 (block, table.wanted[k]));
+    private:
+        const __m128i bit0 = _mm_set1_epi8 (0x01);
+        const __m128i bit1 = _mm_set1_epi8 (0x02);
+        const __m128i ampersandWithBit0 = _mm_set1_epi8 ('&' | 0x01);
+        const __m128i lessThanWithBit1 = _mm_set1_epi8 ('<' | 0x02);
+        const __m128i doubleQuoteByte = _mm_set1_epi8 ('"');
+    };
 
-        return (unsigned int) _mm_movemask_epi8 (hits);
+    void copySixteen (char* to, const juce::uint8* from) noexcept
+    {
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from)));
     }
    #endif
 
@@ -141,12 +148,14 @@ namespace
     {
        #if defined (__SSE2__)
         // Sixteen bytes at a time: most texts hold none of the five.
+        const EntityBytesFinder finder;
+
         for (; from + 16 <= length; from += 16)
-            if (const auto mask = entityBytesOf (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + from)), table))
-                return from + (size_t) __builtin_ctz (mask);
+            if (const auto found = finder.find (bytes + from))
+                return from + (size_t) __builtin_ctz (found);
        #endif
 
-        while (from < length && table.entities[bytes[from]].length == 0)
+        while (from < length && table.lengths[bytes[from]] == 0)
             ++from;
 
         return from;
@@ -159,76 +168,73 @@ namespace
     bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
     {
         constexpr size_t flushAt = 4096;
-        constexpr size_t mostPerBlock = 16 * sizeof (Entity::bytes);
+        // A block of sixteen bytes gives at most six bytes for each, and the
+        // stores run up to sixteen bytes past what they keep.
+        constexpr size_t mostPerBlock = 16 * 6 + 16;
         const auto& table = getEntityTable();
-        char buffer[flushAt + mostPerBlock + 16];
-        size_t used = 0;
+        char buffer[flushAt + mostPerBlock];
+        char* out = buffer;
         size_t from = firstEntity;
 
         if (firstEntity > 0 && ! stream.write (bytes, firstEntity))
             return false;
 
-        const auto appendEntity = [&] (juce::uint8 byte)
+        const auto flush = [&]
         {
-            const auto& entity = table.entities[byte];
-            std::memcpy (buffer + used, entity.bytes, sizeof (entity.bytes));
-            used += entity.length;
+            const auto used = (size_t) (out - buffer);
+            out = buffer;
+            return used == 0 || stream.write (buffer, used);
         };
 
        #if defined (__SSE2__)
         // Block by block at fixed steps, so that finding the next block never
         // waits for the last one's entities. Each plain run is stored as a
-        // whole 16 bytes of which only the run's bytes count; such a store
-        // reads up to 15 bytes past its block, so the last 31 bytes or fewer
-        // are left to the loop below.
+        // whole sixteen bytes of which only the run's bytes are kept; such a
+        // store reads up to sixteen bytes past its block, so the last 31 bytes
+        // or fewer are left to the loop below.
+        const EntityBytesFinder finder;
+
         for (; from + 32 <= length; from += 16)
         {
-            if (used >= flushAt)
-            {
-                if (! stream.write (buffer, used))
-                    return false;
-
-                used = 0;
-            }
+            if (out >= buffer + flushAt && ! flush())
+                return false;
 
             const auto* block = bytes + from;
-            auto mask = entityBytesOf (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (block)), table);
-            size_t runStart = 0;
+            const auto* run = block;
 
-            while (mask != 0)
+            for (auto found = finder.find (block); found != 0; found &= found - 1)
             {
-                const auto at = (size_t) __builtin_ctz (mask);
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (buffer + used),
-                                  _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + runStart)));
-                used += at - runStart;
-                appendEntity (block[at]);
-                runStart = at + 1;
-                mask &= mask - 1;
+                const auto* at = block + __builtin_ctz (found);
+                copySixteen (out, run);
+                out += at - run;
+                std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
+                out += table.lengths[*at];
+                run = at + 1;
             }
 
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (buffer + used),
-                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + runStart)));
-            used += 16 - runStart;
+            copySixteen (out, run);
+            out += block + 16 - run;
         }
        #endif
 
         for (; from < length; ++from)
         {
-            if (used >= flushAt)
-            {
-                if (! stream.write (buffer, used))
-                    return false;
+            if (out >= buffer + flushAt && ! flush())
+                return false;
 
-                used = 0;
+            const auto byte = bytes[from];
+
+            if (table.lengths[byte] == 0)
+            {
+                *out++ = (char) byte;
+                continue;
             }
 
-            if (table.entities[bytes[from]].length != 0)
-                appendEntity (bytes[from]);
-            else
-                buffer[used++] = (char) bytes[from];
+            std::memcpy (out, &table.words[byte], sizeof (std::uint64_t));
+            out += table.lengths[byte];
         }
 
-        return used == 0 || stream.write (buffer, used);
+        return flush();
     }
 }
 

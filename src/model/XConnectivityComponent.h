@@ -129,6 +129,11 @@ public:
         NOT IMPLEMENTED" and answers false. */
     virtual bool XreConstructIOPointsFromDefinition();
 
+    /** Whether the component is a module a schematic compile works with
+        (XCompilableComponent): false here. Asked in place of a dynamic_cast,
+        as XIO::isCompilablePoint. */
+    virtual bool isCompilableModule() const noexcept   { return false; }
+
     /** Whether the signal path leaving this component never comes back to the
         start component; true here, compilable modules walk their outputs. */
     virtual bool XcheckLoopFree (XConnectivityComponent* startComponent, int flag, juce::int64 walkMark);

@@ -179,6 +179,11 @@ public:
         here. The model cannot see that class, so it asks through these. */
     virtual bool hasDanteIndex() const noexcept                 { return false; }
 
+    /** Whether the point is one a schematic compile works with (XCompilableIO):
+        false here. Compiling asks it of every point and link many times over, and
+        a dynamic_cast there took a fifth of the checks before a save. */
+    virtual bool isCompilablePoint() const noexcept             { return false; }
+
     /** The Dante index of a network-audio point; 0 here, and setting does nothing. */
     virtual int XgetDanteIndex() const noexcept                 { return 0; }
     virtual void XsetDanteIndex (int newIndex)                  { juce::ignoreUnused (newIndex); }

@@ -105,6 +105,10 @@ public:
         components. The link is not deleted. */
     void XremoveAllLinks() override;
 
+    /** Whether the link is one a schematic compile works with (XCompilableLink):
+        false here. Asked in place of a dynamic_cast, as XIO::isCompilablePoint. */
+    virtual bool isCompilableLink() const noexcept             { return false; }
+
     /** Stores the mode and the ends (path style 0) and joins the link to its
         components (XreConnectLinks); false, logged, when joining fails. */
     virtual bool XinitializeNewLink (int newMode, juce::uint16 sourceID, int sourceIndex,

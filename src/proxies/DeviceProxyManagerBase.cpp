@@ -6,6 +6,7 @@
 #include "model/XHardwareDefinitions.h"
 #include "model/XObjectClassRegistry.h"
 #include "model/XTypeIdentifiers.h"
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XProxyListener.h"
@@ -23,21 +24,6 @@ namespace
     constexpr int firstDeviceProxyTypeID = 300000;
     constexpr int lastDeviceProxyTypeID = 300012;
 
-    constexpr int runningCommandWarningMilliseconds = 1000;
-
-    // A proxy goes only once no worker runs one of its commands: the device
-    // proxy's own destructor waits too, but by then the parts its family
-    // added are gone already.
-    void deleteAfterRunningCommands (XDeviceProxy* proxy)
-    {
-        while (! proxy->waitForRunningCommands (runningCommandWarningMilliseconds))
-            XUtility::XlogMessageString (XUtility::XlogWarning, "DeviceProxyManagerBase: waiting for "
-                                                                    + juce::String (proxy->getNumRunningCommands())
-                                                                    + " running command(s) before deleting a proxy");
-
-        delete proxy;
-    }
-
     juce::String quoted (const juce::String& text)
     {
         return "\"" + text + "\"";
@@ -47,34 +33,34 @@ namespace
 DeviceProxyManagerBase::DeviceProxyManagerBase (Texts textsToUse)
     : texts (std::move (textsToUse))
 {
+    ProxyRetirement::startThread();
 }
 
 DeviceProxyManagerBase::~DeviceProxyManagerBase()
 {
     aliveToken.reset();
 
-    std::unordered_map<int, ProxyPointer> byName;
-    std::unordered_map<juce::uint64, ProxyPointer> byKey;
-    std::vector<ProxyPointer> detached;
+    std::vector<ProxyPointer> owned;
 
     {
         const std::unique_lock<std::shared_mutex> tl (tableLock);
-        byName.swap (proxiesByNameHash);
-        byKey.swap (proxiesByKey);
+
+        for (auto& entry : proxiesByKey)
+            owned.push_back (std::move (entry.second));
+
+        for (auto& entry : proxiesByNameHash)
+            owned.push_back (std::move (entry.second));
+
+        owned.insert (owned.end(), detachedProxies.begin(), detachedProxies.end());
+        proxiesByKey.clear();
+        proxiesByNameHash.clear();
+        detachedProxies.clear();
         publishKeyTableLocked();
-        detached.swap (detachedProxies);
     }
 
-    // Workers pausing between retries give up, so that the wait for them is short.
-    for (auto& entry : byName)    entry.second->retire();
-    for (auto& entry : byKey)     entry.second->retire();
-    for (auto& proxy : detached)  proxy->retire();
-
-    // Outside the lock: a proxy's destructor waits for its running commands,
-    // which may look proxies up.
-    byName.clear();
-    byKey.clear();
-    detached.clear();
+    // Outside the lock, and off this thread: deleting a proxy waits for its
+    // running commands, which may look proxies up, and frees large buffers.
+    ProxyRetirement::letGo (std::move (owned));
 }
 
 //==============================================================================
@@ -415,7 +401,7 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::createProxy (int ty
     if (dynamic_cast<XDeviceProxy*> (object.get()) == nullptr)
         return {};
 
-    return ProxyPointer (static_cast<XDeviceProxy*> (object.release()), deleteAfterRunningCommands);
+    return ProxyPointer (static_cast<XDeviceProxy*> (object.release()), ProxyRetirement::deleteOnceIdle);
 }
 
 bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDeviceID& report,

@@ -55,7 +55,9 @@ public:
         bool keepsNameTable = true;     // the serial-bridge manager has none
     };
 
-    /** Deletes every proxy it still owns without telling any listener. */
+    /** Lets go of every proxy it still owns without telling any listener:
+        they are deleted on the retirement thread (see ProxyRetirement), once
+        their commands have ended, so that this never waits for a device. */
     virtual ~DeviceProxyManagerBase();
 
     //==============================================================================

@@ -186,6 +186,10 @@ public:
         when the proxy is retired. */
     bool pauseUnlessRetired (int milliseconds);
 
+    /** The network timer's ticks no longer reach the proxy (a report that
+        brings it online again starts them anew). Any thread. */
+    void stopListeningToTimer();
+
 protected:
     //==============================================================================
     /** Ticks added to OFFLINE_TORANCE at every report. */
@@ -206,7 +210,6 @@ protected:
 private:
     void followOnlineFlag();
     void startListeningToTimer();
-    void stopListeningToTimer();
 
     const std::shared_ptr<GuardedIdentity> guarded;
     std::atomic<int> heartbeatCountdown { -1 };

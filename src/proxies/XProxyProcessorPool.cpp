@@ -1,5 +1,6 @@
 #include "proxies/XProxyProcessorPool.h"
 
+#include "proxies/ProxyRetirement.h"
 #include "transport/XNetworkTimerManager.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace
     std::atomic<XProxyProcessorPool*> instance { nullptr };
 
     constexpr int stopTimeOutMilliseconds = 10000;
-    constexpr int runningCommandCheckMilliseconds = 1000;
+    constexpr int runningCommandCheckMilliseconds = 10;
 
     using ProcessorList = std::vector<std::unique_ptr<XProxyProcessor>>;
 
@@ -95,6 +96,10 @@ XProxyProcessorPool::~XProxyProcessorPool()
         // pool, but a command that starts another one does.
         juce::Thread::sleep (runningCommandCheckMilliseconds);
     }
+
+    // Every command has ended: the proxies handed to the retirement thread
+    // go now, before the timer and services their destructors use.
+    ProxyRetirement::waitUntilAllDeleted();
 
     const juce::ScopedLock sl (lock);
     deleteIdleProcessors();

@@ -33,9 +33,10 @@ public:
 
     /** Deletes the pool: unregisters it, asks the workers still running to
         exit (commands that wait on a device end their wait; others run to
-        their end), waits for them (checking once a second), then stops and
-        deletes every worker. Does
-        nothing without a pool. Never call it from a worker. */
+        their end), waits for them (checking every 10 ms) and for every proxy
+        handed to the retirement thread (ProxyRetirement), then stops and
+        deletes every worker. Does nothing without a pool. Never call it from
+        a worker. */
     static void XdeleteInstance();
 
     /** A worker marked busy and placed on the busy list; the caller stores

@@ -2,22 +2,34 @@
 
 #include <juce_core/juce_core.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+/** The most bytes writeRealNumber writes. */
+constexpr size_t maxRealNumberTextBytes = 32;
+
 /** Real numbers in module files: the general format with six significant
     digits ("40", "-40", "12.5", "1e+07"), as the files have always held them.
-    Any thread. */
-inline juce::String formatRealNumber (double value)
+    Writes the text into the caller's buffer of at least maxRealNumberTextBytes
+    bytes, without a terminator, and returns its length. Any thread. */
+inline size_t writeRealNumber (double value, char* text)
 {
     // A whole number below a million reads in that format as its digits
     // alone; most figures of a module file are 0, and formatting each through
     // the C library took a good part of saving a large project. A negative
     // zero keeps its sign there, so it goes the long way.
     if (value == std::floor (value) && std::abs (value) < 1.0e6 && ! (value == 0.0 && std::signbit (value)))
-        return juce::String ((int) value);
+        return (size_t) (std::to_chars (text, text + maxRealNumberTextBytes, (int) value).ptr - text);
 
-    char text[32] = {};
-    std::snprintf (text, sizeof (text), "%g", value);
-    return juce::String (text);
+    const auto length = std::snprintf (text, maxRealNumberTextBytes, "%g", value);
+    return length > 0 ? juce::jmin ((size_t) length, maxRealNumberTextBytes - 1) : 0;
+}
+
+/** writeRealNumber's text as a juce::String. Any thread. */
+inline juce::String formatRealNumber (double value)
+{
+    char text[maxRealNumberTextBytes];
+    const auto length = writeRealNumber (value, text);
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length));
 }

@@ -307,7 +307,7 @@ void XCompilableComponent::setEditingAttributes (std::unique_ptr<XComponentEditi
 //==============================================================================
 XCompilableIO* XCompilableComponent::compilablePoint (XIO* point) const noexcept
 {
-    return dynamic_cast<XCompilableIO*> (point);
+    return XCompilableIO::of (point);
 }
 
 bool XCompilableComponent::resetForCompile()

@@ -53,6 +53,15 @@ public:
     static constexpr juce::uint32 moduleDataBlockKey = 0x00FF0006;
 
     XCompilableComponent();
+
+    bool isCompilableModule() const noexcept final      { return true; }
+
+    /** The component as a compilable module, or null (also for null). */
+    static XCompilableComponent* of (XConnectivityComponent* component) noexcept
+    {
+        return component != nullptr && component->isCompilableModule() ? static_cast<XCompilableComponent*> (component)
+                                                                        : nullptr;
+    }
     ~XCompilableComponent() override;
 
     //==============================================================================

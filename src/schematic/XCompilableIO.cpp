@@ -28,7 +28,7 @@ bool XCompilableIO::XcompileInitialization()
 
     for (auto* link : getOutputLinks())
     {
-        auto* compilable = dynamic_cast<XCompilableLink*> (link);
+        auto* compilable = XCompilableLink::of (link);
 
         if (compilable == nullptr)
         {
@@ -53,7 +53,7 @@ void XCompilableIO::XsetOutputHopCount (int hop)
     hopCount = hop;
 
     for (auto* link : getOutputLinks())
-        if (auto* compilable = dynamic_cast<XCompilableLink*> (link))
+        if (auto* compilable = XCompilableLink::of (link))
             compilable->XsetDestInputHopCount (hop);
 }
 
@@ -88,7 +88,7 @@ void XCompilableIO::XsetIOBuffer (juce::uint16 buffer)
         return;
 
     for (auto* link : getOutputLinks())
-        if (auto* compilable = dynamic_cast<XCompilableLink*> (link))
+        if (auto* compilable = XCompilableLink::of (link))
             compilable->XsetLinkIOBuffer (buffer);
 }
 
@@ -101,7 +101,7 @@ bool XCompilableIO::XisAllOutputLinkReleased() const
     }
 
     for (auto* link : getOutputLinks())
-        if (auto* compilable = dynamic_cast<XCompilableLink*> (link); compilable != nullptr && ! compilable->XisReleased())
+        if (auto* compilable = XCompilableLink::of (link); compilable != nullptr && ! compilable->XisReleased())
             return false;
 
     return true;
@@ -111,7 +111,7 @@ void XCompilableIO::xreleaseInputLink()
 {
     if (getDirection() == input)
     {
-        if (auto* link = dynamic_cast<XCompilableLink*> (getInputLink()))
+        if (auto* link = XCompilableLink::of (getInputLink()))
             link->xreleaseSource();
 
         return;
@@ -130,7 +130,7 @@ bool XCompilableIO::XcompileDestinationObjects (juce::Array<juce::uint16>& visit
 
     for (auto* link : getOutputLinks())
     {
-        auto* compilable = dynamic_cast<XCompilableLink*> (link);
+        auto* compilable = XCompilableLink::of (link);
 
         if (compilable == nullptr)
             continue;
@@ -159,7 +159,7 @@ bool XCompilableIO::XisConnectedToDifferentCore (int core) const
     }
 
     for (auto* link : getOutputLinks())
-        if (auto* compilable = dynamic_cast<XCompilableLink*> (link))
+        if (auto* compilable = XCompilableLink::of (link))
             if (compilable->XgetDestinationCoreNumber() != core)
                 return true;
 

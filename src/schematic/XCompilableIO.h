@@ -33,6 +33,14 @@ public:
 
     XCompilableIO();
 
+    bool isCompilablePoint() const noexcept final      { return true; }
+
+    /** The point as a compilable point, or null (also for null). */
+    static XCompilableIO* of (XIO* point) noexcept
+    {
+        return point != nullptr && point->isCompilablePoint() ? static_cast<XCompilableIO*> (point) : nullptr;
+    }
+
     //==============================================================================
     /** Resets the point before a compile: hop count -1, no buffer, released,
         not visited; each output link marked released. False, logged, at the

@@ -7,12 +7,12 @@ XCompilableLink::XCompilableLink() = default;
 
 XCompilableComponent* XCompilableLink::getDestinationModule() const noexcept
 {
-    return dynamic_cast<XCompilableComponent*> (getDestinationComponent());
+    return XCompilableComponent::of (getDestinationComponent());
 }
 
 XCompilableComponent* XCompilableLink::getSourceModule() const noexcept
 {
-    return dynamic_cast<XCompilableComponent*> (getSourceComponent());
+    return XCompilableComponent::of (getSourceComponent());
 }
 
 void XCompilableLink::XsetDestInputHopCount (int hop)

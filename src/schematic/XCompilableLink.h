@@ -26,6 +26,14 @@ class XCompilableLink : public XLink
 public:
     XCompilableLink();
 
+    bool isCompilableLink() const noexcept final      { return true; }
+
+    /** The link as a compilable link, or null (also for null). */
+    static XCompilableLink* of (XLink* link) noexcept
+    {
+        return link != nullptr && link->isCompilableLink() ? static_cast<XCompilableLink*> (link) : nullptr;
+    }
+
     /** The destination module's XsetComponentInputHopCount for the link's input. */
     void XsetDestInputHopCount (int hop);
 

@@ -1,6 +1,7 @@
 #include "schematic/XDSPCompilableComponent.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XObjectPropertyTable.h"
@@ -76,15 +77,27 @@ bool XDSPCompilableComponent::XloadXMLAttribute (const juce::XmlElement& element
 
 bool XDSPCompilableComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
-    juce::String memoryText;
+    // Written from buffers on the stack: texts made for them took a tenth of
+    // writing a large schematic.
+    char mipsText[maxRealNumberTextBytes];
+    const auto mipsLength = writeRealNumber (mips, mipsText);
+
+    char memoryText[numMemoryKinds * (maxRealNumberTextBytes + 1)];
+    size_t memoryLength = 0;
 
     for (auto value : memory)
-        memoryText << formatRealNumber (value) << ' ';
+    {
+        memoryLength += writeRealNumber (value, memoryText + memoryLength);
+        memoryText[memoryLength++] = ' ';
+    }
+
+    using XUtility::TextPiece;
+    using XObjectXMLNames::Framing::closingQuote;
 
     return XDSPModuleComponent::XsaveXMLAttribute (stream, flag2, flag3)
         && XObjectXML::XwriteAttribute (stream, Attributes::core, (juce::uint32) core)
-        && XObjectXML::XwriteAttribute (stream, Attributes::mips, formatRealNumber (mips))
-        && XObjectXML::XwriteAttribute (stream, Attributes::memory, memoryText);
+        && XUtility::writeToStream (stream, Attributes::mips.key, TextPiece (mipsText, mipsLength), closingQuote)
+        && XUtility::writeToStream (stream, Attributes::memory.key, TextPiece (memoryText, memoryLength), closingQuote);
 }
 
 bool XDSPCompilableComponent::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)

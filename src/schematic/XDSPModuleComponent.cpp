@@ -159,13 +159,12 @@ bool XDSPModuleComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XDSPModuleComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    using XUtility::XwriteStringToStream;
+    using XUtility::writeToStream;
 
-    return XwriteStringToStream (juce::String (Framing::elementStart) + Elements::component, stream)
+    return writeToStream (stream, Framing::elementStart, Elements::component)
         && XCompilableComponent::XsaveXML (stream, flag1, flag2, flag3)
         && (thirdPartyList == nullptr || thirdPartyList->XsaveXML (stream, flag1, flag2, flag3))
-        && XwriteStringToStream (juce::String (Framing::endTagStart) + Elements::component + Framing::endTagEnd,
-                                 stream);
+        && writeToStream (stream, Framing::endTagStart, Elements::component, Framing::endTagEnd);
 }
 
 bool XDSPModuleComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const

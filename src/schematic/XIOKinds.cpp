@@ -173,11 +173,11 @@ bool IOKindPoint<PointBase>::XloadXML (const juce::XmlElement& element)
 template <typename PointBase>
 bool IOKindPoint<PointBase>::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    const juce::String name (getElementName());
+    const auto* name = getElementName();
 
-    return XUtility::XwriteStringToStream (Framing::elementStart + name, stream)
+    return XUtility::writeToStream (stream, Framing::elementStart, name)
         && PointBase::XsaveXML (stream, flag1, flag2, flag3)
-        && XUtility::XwriteStringToStream (Framing::endTagStartTight + name + Framing::endTagEnd, stream);
+        && XUtility::writeToStream (stream, Framing::endTagStartTight, name, Framing::endTagEnd);
 }
 
 template <typename PointBase>

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,16 +111,71 @@ TEST (XmlText, EncodesTheFiveSpecialCharactersAndNothingElse)
         EXPECT_EQ (XUtility::XencodeXMLEntities (c.text), c.expected) << "text: " << c.text;
 }
 
+namespace
+{
+    // Byte by byte into a plain buffer: the framework's replace and appends
+    // take quadratic time on long texts.
+    juce::String encodedByteByByte (const juce::String& text)
+    {
+        std::string encoded;
+
+        for (const auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
+        {
+            switch (*byte)
+            {
+                case '&':  encoded += "&amp;"; break;
+                case '"':  encoded += "&quot;"; break;
+                case '\'': encoded += "&apos;"; break;
+                case '<':  encoded += "&lt;"; break;
+                case '>':  encoded += "&gt;"; break;
+                default:   encoded += *byte; break;
+            }
+        }
+
+        return juce::String::fromUTF8 (encoded.data(), (int) encoded.size());
+    }
+}
+
+TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
+{
+    // The encoders look at sixteen bytes at a time and leave the last 31
+    // bytes or fewer to a byte-by-byte loop: each piece goes at every offset
+    // of texts around those lengths, alone and next to a copy of itself.
+    const juce::String pieces[] = {
+        "&", "\"", "'", "<", ">", "<\"&'>",
+        "\x01", "\t", "\n", "\r", "\x1f", "\x7f", "%", "=", "?", ";", "$", "#", "!", "(", "6",
+        juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")),            // two bytes
+        juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")),        // three bytes
+        juce::String (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e"))     // four bytes
+    };
+
+    for (const auto& piece : pieces)
+    {
+        for (const auto bytes : { 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 80, 96, 97, 127, 128 })
+        {
+            for (int at = 0; at < bytes; ++at)
+            {
+                for (const auto& inserted : { piece, piece + piece, piece + "a" + piece })
+                {
+                    const auto text = juce::String::repeatedString ("a", at) + inserted
+                                    + juce::String::repeatedString ("z", bytes - at - 1);
+                    juce::MemoryOutputStream written;
+                    ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written));
+                    EXPECT_EQ (written.toString(), encodedByteByByte (text)) << "text: " << text;
+                    EXPECT_EQ (XUtility::XencodeXMLEntities (text), encodedByteByByte (text)) << "text: " << text;
+                    EXPECT_EQ (XUtility::needsEntityEncoding (text), text != encodedByteByByte (text)) << "text: " << text;
+                }
+            }
+        }
+    }
+}
+
 TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosition)
 {
     // The writer works on blocks of sixteen bytes with a plain tail and a
     // buffer it empties every 4 KiB: every length around those edges, with
     // the five characters and multi-byte characters at every position.
-    const auto reference = [] (const juce::String& text)
-    {
-        return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("'", "&apos;")
-                   .replace ("<", "&lt;").replace (">", "&gt;");
-    };
+    const auto reference = encodedByteByByte;
 
     const juce::String pieces[] = { "a", "<", "&", "\"", "'", ">", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "z" };
     juce::Random random (117);

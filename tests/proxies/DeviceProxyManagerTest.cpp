@@ -1,3 +1,4 @@
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxy.h"
@@ -469,9 +470,13 @@ TEST_F (ProxyManagers, AProxyRemovedWhileItsCommandsRunOrWaitIsDeletedOnlyAfterT
     ASSERT_TRUE (proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 30));
     ASSERT_TRUE (waitUntil ([&] { return started.load(); }));
 
+    // The message thread lets go of it at once; the retirement thread deletes
+    // it after the command (the sanitizer sees a use after that).
     std::thread releaser ([&] { juce::Thread::sleep (100); release = true; });
     EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
-    EXPECT_TRUE (finished) << "the removal returned before the command ended";
+    EXPECT_FALSE (finished) << "the removal waited for the command";
+    ProxyRetirement::waitUntilAllDeleted();
+    EXPECT_TRUE (finished);
     releaser.join();
 
     // Queued commands that have not reached their worker yet hold the proxy too.
