@@ -112,9 +112,10 @@ public:
     void XselectInRectangle (int left, int top, int right, int bottom, bool enclosedOnly);
 
     //==============================================================================
-    // Display orders of the children, canvas and model together: a canvas
+    // Display orders of the children, canvas and model together. A canvas
     // component takes its model's order when it is added, when the container
-    // drops a child (and renumbers the rest) and when the display reorders.
+    // drops a child (and renumbers the rest) and when the display reorders,
+    // so that a component dropped on another reorders from current numbers.
 
     /** Gives the child that order and moves every child at or above it one
         up; the child, or null when it is not shown here. */
@@ -272,9 +273,6 @@ private:
     bool showCanvasObjectFor (XBaseObject& child);
     void removeCanvasObjectOf (XBaseObject& child);
     void placeChild (XGUIComponent& object);
-
-    // A canvas component carries its model's display order, so that a
-    // component dropped on another reorders from current numbers.
     void takeModelDisplayOrders();
     static void takeModelDisplayOrder (XGUIComponent& child);
     void routeJoinedCables();
