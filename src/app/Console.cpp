@@ -9,6 +9,7 @@
 #include "foundation/XSystemSettings.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XNetworkViewDisplay.h"
 #include "gui/editors/XNetworkViewPanel.h"
@@ -153,6 +154,9 @@ void Console::xreleaseViews()
     networkViewPanel.reset();
     networkViewDisplay.reset();
 
+    // It leaves the registry, which the managers' deletion takes next.
+    danteViewPanel.reset();
+
     // The library stores its trees' open states on the way.
     XComponentSelectionPanel::XdeleteInstance();
     XObjectPropertyPanel::XdeleteInstance();
@@ -223,6 +227,9 @@ void Console::resized()
 
     if (networkViewPanel != nullptr)
         networkViewPanel->setBounds (0, 0, width, height);
+
+    if (danteViewPanel != nullptr)
+        danteViewPanel->setBounds (0, 0, width, height);
 
     const int left = libraryPanelCollapsed ? collapsedSideColumnWidth : libraryPanelWidth;
     const int rightColumn = propertyPanelCollapsed ? collapsedSideColumnWidth : propertyPanelWidth;

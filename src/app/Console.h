@@ -17,6 +17,7 @@
 
 class ServiceLifecycle;
 class XComponentSelectionPanel;
+class XDanteConnectionViewPanel;
 class XNetworkViewDisplay;
 class XNetworkViewPanel;
 class XObjectPropertyPanel;
@@ -167,6 +168,7 @@ public:
     XProjectContainer* getProject() const noexcept              { return project.get(); }
     XProjectEditorPanel* getProjectEditorPanel() const noexcept { return projectEditorPanel.get(); }
     XNetworkViewPanel* getNetworkViewPanel() const noexcept     { return networkViewPanel.get(); }
+    XDanteConnectionViewPanel* getDanteViewPanel() const noexcept { return danteViewPanel.get(); }
     XComponentSelectionPanel* getComponentLibraryPanel() const noexcept { return componentLibraryPanel; }
     XObjectPropertyPanel* getPropertyPanel() const noexcept     { return propertyPanel; }
     juce::TextButton* getNetworkViewButton() const noexcept     { return networkViewButton.get(); }
@@ -205,6 +207,7 @@ private:
 
     std::unique_ptr<XNetworkViewDisplay> networkViewDisplay;
     std::unique_ptr<XNetworkViewPanel> networkViewPanel;
+    std::unique_ptr<XDanteConnectionViewPanel> danteViewPanel;
     std::unique_ptr<XProjectEditorPanel> projectEditorPanel;
     std::unique_ptr<XProjectEditorPanel> closedProjectEditorPanel;   // deleted once its own close call has returned
     std::unique_ptr<XProjectContainer> closedProject;                 // deleted after its panel

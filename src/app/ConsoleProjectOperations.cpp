@@ -7,6 +7,7 @@
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
@@ -109,6 +110,7 @@ void Console::xapplyView (int view)
     const bool hasProject = project != nullptr;
 
     showIf (networkViewPanel.get(), view == networkView);
+    showIf (danteViewPanel.get(), view == danteView);
     showIf (projectEditorPanel.get(), view == projectView);
     showIf (componentLibraryPanel, view == projectView);
     showIf (propertyPanel, view == projectView);

@@ -8,6 +8,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewDisplay.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
@@ -199,6 +200,10 @@ void Console::xbuildViews()
     networkViewPanel->XsetNetworkViewDisplay (networkViewDisplay.get());
     networkViewPanel->XaddListener (this);
     addAndMakeVisible (*networkViewPanel);
+
+    danteViewPanel.reset();
+    danteViewPanel = std::make_unique<XDanteConnectionViewPanel>();
+    addAndMakeVisible (*danteViewPanel);
 
     componentLibraryPanel = &XComponentSelectionPanel::XgetInstance();
     componentLibraryPanel->XaddResizeListener (this);

@@ -5,6 +5,7 @@
 
 #include "dante/XDanteBase.h"
 #include "gui/editors/XNetworkViewPanel.h"
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyProcessorPool.h"
@@ -152,7 +153,9 @@ TEST_F (ConsoleStartUp, OnlineTheServicesRunWithTheProxyManagersAndAllGoAtShutdo
     const HeldLoopbackPort taken (ports[1]);
     ASSERT_TRUE (taken.isHeld());
 
-    // The message loop's own timer thread runs before the Console does.
+    // The message loop's own timer thread runs before the Console does, and
+    // the proxies' retirement thread lives until the process ends.
+    ProxyRetirement::startThread();
     juce::Timer::callAfterDelay (1, [] {});
     runUntil ([] { return false; }, 20);
     const int threadsBefore = countThreads();

@@ -6,6 +6,7 @@
 #include "app/XConsoleStartUpDialog.h"
 #include "containers/XProjectContainer.h"
 #include "gui/editors/XComponentSelectionPanel.h"
+#include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditorPanel.h"
@@ -86,6 +87,7 @@ TEST_F (Console_, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTileTheWin
 
     console.setSize (width, height);
     EXPECT_EQ (console.getNetworkViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
+    EXPECT_EQ (console.getDanteViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
     EXPECT_EQ (console.getComponentLibraryPanel()->getBounds(), juce::Rectangle<int> (0, 0, 250, height));
     EXPECT_EQ (console.getPropertyPanel()->getBounds(), juce::Rectangle<int> (width - 250, 0, 250, height));
 
@@ -116,6 +118,7 @@ TEST_F (Console_, EachViewShowsItsPanelsAndMarksItsButton)
 
     EXPECT_EQ (console.getCurrentView(), Console::networkView);
     EXPECT_TRUE (console.getNetworkViewPanel()->isVisible());
+    EXPECT_FALSE (console.getDanteViewPanel()->isVisible());
     EXPECT_FALSE (console.getComponentLibraryPanel()->isVisible());
     EXPECT_FALSE (console.getPropertyPanel()->isVisible());
     EXPECT_FALSE (projectButton.isVisible()) << "no project, no project view";
@@ -131,6 +134,7 @@ TEST_F (Console_, EachViewShowsItsPanelsAndMarksItsButton)
     danteButton.triggerClick();
     ASSERT_TRUE (runUntil ([&] { return console.getCurrentView() == Console::danteView; }));
     EXPECT_FALSE (console.getNetworkViewPanel()->isVisible());
+    EXPECT_TRUE (console.getDanteViewPanel()->isVisible());
     expectColours (networkButton, normal, normalText);
     expectColours (danteButton, selected, selectedText);
 
@@ -144,6 +148,7 @@ TEST_F (Console_, EachViewShowsItsPanelsAndMarksItsButton)
     EXPECT_TRUE (console.getComponentLibraryPanel()->isVisible());
     EXPECT_TRUE (console.getPropertyPanel()->isVisible());
     EXPECT_FALSE (console.getNetworkViewPanel()->isVisible());
+    EXPECT_FALSE (console.getDanteViewPanel()->isVisible());
     EXPECT_TRUE (projectButton.isVisible());
     EXPECT_TRUE (console.getMenuBarLabel()->isVisible());
     expectColours (projectButton, selected, selectedText);
