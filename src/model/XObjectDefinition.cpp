@@ -24,7 +24,11 @@ int XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    const AttributeTable attributes (*element);
+    return xloadRootAttributes (AttributeTable (*element));
+}
+
+int XObjectDefinition::xloadRootAttributes (const AttributeTable& attributes)
+{
     identifier = XreadInteger (attributes, A::id);
 
     if (identifier == 0 && ! zeroIDAllowed)

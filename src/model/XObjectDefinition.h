@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace XDefinitionAttributes { class AttributeTable; }
+
 /**
     The root of every definition: the fixed description of one kind of object
     (module, device, card, IO point, link, control, container, editor, panel,
@@ -63,6 +65,11 @@ public:
 protected:
     /** The root is never made on its own; the parameter kinds allow identifier 0. */
     explicit XObjectDefinition (bool allowZeroID = false) noexcept;
+
+    /** The root's part of slot 1 over the attributes of a present element,
+        gathered by a subclass that reads many more of them: the same result
+        and log line. */
+    int xloadRootAttributes (const XDefinitionAttributes::AttributeTable& attributes);
 
 private:
     int identifier = 0;

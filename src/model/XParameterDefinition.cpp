@@ -7,7 +7,7 @@
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XXmlText.h"
 
-#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +24,6 @@ namespace
     /** Web value lists longer than this are cut: a range read from a document
         could otherwise ask for four billion texts. */
     constexpr juce::int64 maxWebValueTexts = 65536;
-
-    using ValueTexts = std::array<juce::String, XDefinitionKeys::XnumValueTexts>;
 
     // The number an attribute name ends in, or -1 when it ends in none or in more
     // digits than a value text's number has. JUCE's trailing-number reader is not
@@ -50,14 +48,14 @@ namespace
         return value;
     }
 
-    // The value texts ("STR_n") of an element in one pass over its attributes;
-    // asking for each of the 257 names walked all attributes 257 times. As a
-    // lookup by name would, the first attribute of a name counts.
-    ValueTexts readValueTexts (const AttributeTable& attributes)
+    // The non-empty value texts ("STR_n") of an element in one pass over its
+    // attributes; asking for each of the 257 names walked all attributes 257
+    // times. As a lookup by name would, the first attribute of a name counts.
+    std::map<int, juce::String> readValueTexts (const AttributeTable& attributes)
     {
         const auto& textKeys = XDefinitionKeys::XgetValueTextKeys();
-        ValueTexts texts;
-        std::array<bool, XDefinitionKeys::XnumValueTexts> found {};
+        std::map<int, juce::String> texts;
+        std::bitset<XDefinitionKeys::XnumValueTexts> found;
 
         for (int i = 0; i < attributes.size(); ++i)
         {
@@ -67,8 +65,10 @@ namespace
             if (juce::isPositiveAndBelow (value, XDefinitionKeys::XnumValueTexts)
                  && ! found[(size_t) value] && std::strcmp (name, textKeys[(size_t) value].toRawUTF8()) == 0)
             {
-                texts[(size_t) value] = attributes.getValue (i);
                 found[(size_t) value] = true;
+
+                if (attributes.getValue (i).isNotEmpty())
+                    texts.emplace (value, attributes.getValue (i));
             }
         }
 
@@ -85,13 +85,22 @@ XParameterDefinition::XParameterDefinition()
 
 int XParameterDefinition::XloadXML (const juce::XmlElement* element)
 {
-    const auto result = XObjectDefinition::XloadXML (element);
-
     if (element == nullptr)
-        return result;
+        return XObjectDefinition::XloadXML (element);
 
     const AttributeTable attributes (*element);
+    const auto result = xloadRootAttributes (attributes);
+    xloadParameterAttributes (attributes);
+    xloadKindAttributes (attributes);
+    return result;
+}
 
+void XParameterDefinition::xloadKindAttributes (const AttributeTable&)
+{
+}
+
+void XParameterDefinition::xloadParameterAttributes (const AttributeTable& attributes)
+{
     valueType = XreadInteger (attributes, A::valueType);
     XUtility::XstringToVariant (defaultValue, valueType, XreadText (attributes, A::defaultValue));
 
@@ -109,19 +118,18 @@ int XParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (valueMapped)
     {
         const auto valueTexts = readValueTexts (attributes);
+        valueMap.insert (valueTexts.begin(), valueTexts.end());
 
-        for (int value = 0; value < XDefinitionKeys::XnumValueTexts; ++value)
+        // Every value of the range that has a text number is a choice, with an
+        // empty text where none is given.
+        const auto first = juce::jmax (minimum, 0);
+        const auto last = juce::jmin (maximum, XDefinitionKeys::XnumValueTexts - 1);
+
+        for (int value = first; value <= last; ++value)
         {
-            const auto& text = valueTexts[(size_t) value];
-
-            if (text.isNotEmpty())
-                valueMap.emplace (value, text);
-
-            if (minimum <= value && value <= maximum)
-            {
-                choiceTexts.add (text);
-                choiceItemNumbers.add (value + 1);
-            }
+            const auto text = valueTexts.find (value);
+            choiceTexts.add (text != valueTexts.end() ? text->second : juce::String());
+            choiceItemNumbers.add (value + 1);
         }
     }
     else if (step > 0 && minimum >= 0 && precision == 0 && minimum <= maximum
@@ -136,7 +144,6 @@ int XParameterDefinition::XloadXML (const juce::XmlElement* element)
 
     duplicatePolicy = XDefinitionKeys::XgetDuplicatePolicyCode (XreadText (attributes, A::duplicatePolicy));
     xderiveDisplayFormat();
-    return result;
 }
 
 // The decimals shown are the precision less the digits of the step beyond its
@@ -294,15 +301,8 @@ bool XParameterDefinition::XwriteWebDescription (juce::OutputStream& stream, int
 }
 
 //==============================================================================
-int XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
+void XDSPParameterDefinition::xloadKindAttributes (const AttributeTable& attributes)
 {
-    const auto result = XParameterDefinition::XloadXML (element);
-
-    if (element == nullptr)
-        return result;
-
-    const AttributeTable attributes (*element);
-
     micPreParameter = XreadFlag (attributes, A::micPreParameter);
     hardwareLogicOutParameter = XreadFlag (attributes, A::hardwareLogicOutParameter);
 
@@ -316,5 +316,4 @@ int XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
     thirdPartyStringType = (juce::uint8) XreadInteger (attributes, A::thirdPartyStringType);
     thirdPartyToggle = XreadFlag (attributes, A::thirdPartyToggle);
     thirdPartyIncrement = XreadFlag (attributes, A::thirdPartyIncrement);
-    return result;
 }

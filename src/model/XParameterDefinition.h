@@ -35,8 +35,9 @@ public:
 
     XParameterDefinition();
 
-    /** The root's load (identifier 0 accepted), then the parameter's attributes;
-        returns the root's result. */
+    /** The root's load (identifier 0 accepted), then the parameter's attributes,
+        then those of its kind (xloadKindAttributes); returns the root's result.
+        The element's attributes are gathered once for all three. */
     int XloadXML (const juce::XmlElement* element) override;
 
     //==============================================================================
@@ -104,7 +105,12 @@ public:
         Returns false when the stream refused a write. */
     bool XwriteWebDescription (juce::OutputStream& stream, int count, const juce::StringArray& texts) const;
 
+protected:
+    /** The attributes a parameter kind adds; nothing by default. */
+    virtual void xloadKindAttributes (const XDefinitionAttributes::AttributeTable& attributes);
+
 private:
+    void xloadParameterAttributes (const XDefinitionAttributes::AttributeTable& attributes);
     void xderiveDisplayFormat();
     double xgetPowerOfPrecision() const noexcept;
 
@@ -138,8 +144,6 @@ class XDSPParameterDefinition final : public XParameterDefinition
 public:
     XDSPParameterDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
-
     int XgetMiniControlType() const noexcept                    { return miniControlType; }
     bool XisMicPreParameter() const noexcept                    { return micPreParameter; }
     bool XisHardwareLogicOutParameter() const noexcept          { return hardwareLogicOutParameter; }
@@ -149,6 +153,8 @@ public:
     juce::uint8 XgetThirdPartyStringType() const noexcept       { return thirdPartyStringType; }
 
 private:
+    void xloadKindAttributes (const XDefinitionAttributes::AttributeTable& attributes) override;
+
     int miniControlType = 0;
     bool micPreParameter = false;
     bool hardwareLogicOutParameter = false;

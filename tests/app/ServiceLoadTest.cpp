@@ -1,7 +1,9 @@
 // The services, proxy managers and registry as the application wires them,
 // under load: many fake devices on 127.0.0.1 report all the time while the
-// services start and stop, and while devices are discovered. Loopback only,
-// ports picked free, every wait bounded.
+// services start and stop, and while devices are discovered. The devices run
+// in a process of their own, as other machines on the network would: their
+// threads and allocations are not the tested process's. Loopback only, ports
+// picked free, every wait bounded.
 
 #include "app/ProxyManagerRegistration.h"
 
@@ -24,7 +26,7 @@
 #include "foundation/XSystemSettings.h"
 
 #include "LoopbackServiceSetup.h"
-#include "XFakeDeviceFarm.h"
+#include "XFakeDeviceFarmProcess.h"
 #include "XFakeMessageBoxPresenter.h"
 #include "XMessageLoop.h"
 #include "XScopedShippedDefinitions.h"
@@ -222,7 +224,15 @@ namespace
             XHalvoranMessage::XsetOwnDeviceID (previousOwnIdentity);
         }
 
-        void pointAt (const XFakeDeviceFarm& farm)
+        /** The devices' process, sending to the services' ports once started. */
+        XFakeDeviceFarmProcess runFarm (int racks, int compacts, const XFakeDeviceModels& models = {})
+        {
+            return XFakeDeviceFarmProcess (HARBORLINE_FAKE_DEVICE_FARM_PATH, racks, compacts, ownMac,
+                                           settings.rackServiceLocalPort, settings.compactServicePort,
+                                           heartbeatPeriodMilliseconds, models);
+        }
+
+        void pointAt (const XFakeDeviceFarmProcess& farm)
         {
             settings.compactDevicePort = farm.getCompactPort();
             settings.serialBridgePort = farm.getCompactPort();
@@ -321,10 +331,10 @@ namespace
 TEST_F (ServiceLoad, FiftyStartsAndStopsWhileAHundredDevicesReportEachEndInTimeAndLeaveNothingBehind)
 {
     // Panels: the cycles are about the services and managers, not the DSP proxies' work.
-    XFakeDeviceFarm farm (50, 50, ownMac, { "LUMORA", "MINI_S4K1" });
+    auto farm = runFarm (50, 50, { "LUMORA", "MINI_S4K1" });
     ASSERT_TRUE (farm.isReady());
     pointAt (farm);
-    farm.start (settings.rackServiceLocalPort, settings.compactServicePort, heartbeatPeriodMilliseconds);
+    ASSERT_TRUE (farm.start());
 
     // Everything a cycle makes is made once before counting, so that what
     // the framework keeps for good (its own threads, caches) is in the count.
@@ -354,7 +364,7 @@ TEST_F (ServiceLoad, FiftyStartsAndStopsWhileAHundredDevicesReportEachEndInTimeA
         slowestDelete = juce::jmax (slowestDelete, lastDeleteMilliseconds);
     }
 
-    farm.stopBeating();
+    ASSERT_TRUE (farm.stopBeating());
 
     // Threads that were told to end may take a moment to be gone.
     const auto end = now() + 5000;
@@ -374,13 +384,13 @@ TEST_F (ServiceLoad, FiftyStartsAndStopsWhileAHundredDevicesReportEachEndInTimeA
 TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrTheShutDown)
 {
     constexpr int racks = 100, compacts = 100;
-    XFakeDeviceFarm farm (racks, compacts, ownMac);
+    auto farm = runFarm (racks, compacts);
     ASSERT_TRUE (farm.isReady());
     pointAt (farm);
 
     startEverything();
     MessageThreadProbe probe;
-    farm.start (settings.rackServiceLocalPort, settings.compactServicePort, heartbeatPeriodMilliseconds);
+    ASSERT_TRUE (farm.start());
     probe.takeLongest();
     probe.takeLongestOwn();
 

@@ -1,11 +1,13 @@
 #include "XPanelDeviceTestObjects.h"
 #include "XLogCapture.h"
+#include "XScopedShippedDefinitions.h"
 
 #include "containers/XControlPanelMiniContainer.h"
 #include "containers/XControlPanelPCContainer.h"
 #include "containers/XControlPanelTouchContainer.h"
 #include "containers/XDravikControlPanelContainer.h"
 #include "containers/XPelmaPanelContainer.h"
+#include "devices/XHalvoranMiniDevice.h"
 
 #include <functional>
 
@@ -289,5 +291,27 @@ TEST (PanelDevices, TouchPCAndMiniPushesWithoutACompileAddRowSixtyEight)
         EXPECT_FALSE (pushed.result) << kind.name;
         EXPECT_EQ (pushed.message, "message row 68Hall\n") << kind.name;
         EXPECT_TRUE (unit->panelLoads.empty()) << kind.name;
+    }
+}
+
+TEST (PanelDevices, ANewMiniPanelOpensOnItsWholeLayout)
+{
+    XScopedShippedDefinitions definitions;
+    ASSERT_TRUE (definitions.isLoaded());
+
+    // The mini panel models: four buttons and a knob, and a knob alone.
+    for (const int model : { 700110, 700111 })
+    {
+        auto created = XBaseObject::XcreateObject (model);
+        auto* device = dynamic_cast<XHalvoranMiniDevice*> (created.get());
+        ASSERT_NE (device, nullptr) << model;
+
+        XLogCapture log;
+        auto* panel = dynamic_cast<XControlPanelMiniContainer*> (device->XcreateDefaultChild());
+        ASSERT_NE (panel, nullptr) << model << ": " << log.getMessages().joinIntoString ("|");
+
+        // The canvas is the panel's picture, 400 x 400.
+        EXPECT_EQ (panel->XgetContainerWidth(), 400) << model;
+        EXPECT_EQ (panel->XgetContainerHeight(), 400) << model;
     }
 }

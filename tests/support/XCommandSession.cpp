@@ -1,8 +1,14 @@
 #include "XCommandSession.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 XCommandSession::XCommandSession (const std::vector<std::string>& arguments)
 {
@@ -71,8 +77,11 @@ bool XCommandSession::send (const std::string& bytes)
     return channel >= 0;
 }
 
-std::optional<std::string> XCommandSession::receiveLine()
+std::optional<std::string> XCommandSession::receiveLine (int timeoutMilliseconds)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+
     for (;;)
     {
         if (const auto end = received.find ('\n'); end != std::string::npos)
@@ -82,7 +91,9 @@ std::optional<std::string> XCommandSession::receiveLine()
             return line;
         }
 
-        if (! readMore())
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+
+        if (! readMore (timeoutMilliseconds < 0 ? -1 : (int) std::max<long long> (left, 0)))
             return std::nullopt;
     }
 }
@@ -98,9 +109,41 @@ std::optional<std::string> XCommandSession::receive (size_t count)
     return bytes;
 }
 
-bool XCommandSession::readMore()
+bool XCommandSession::finish (int timeoutMilliseconds)
+{
+    if (channel >= 0)
+        close (channel);
+
+    channel = -1;
+
+    if (child <= 0)
+        return false;
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+    int status = 0;
+    pid_t ended = 0;
+
+    while ((ended = waitpid (child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    if (ended == 0)
+    {
+        kill (child, SIGKILL);
+        waitpid (child, nullptr, 0);
+    }
+
+    child = -1;
+    return ended > 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+bool XCommandSession::readMore (int timeoutMilliseconds)
 {
     if (channel < 0)
+        return false;
+
+    pollfd readable { channel, POLLIN, 0 };
+
+    if (poll (&readable, 1, timeoutMilliseconds) <= 0)
         return false;
 
     char buffer[4096];

@@ -25,15 +25,21 @@ public:
     bool send (const std::string& bytes);
 
     /** The next line of the program's output without its line feed; nothing
-        when the output ends first. */
-    std::optional<std::string> receiveLine();
+        when the output ends first, or when no line came within the time
+        (milliseconds; a negative time waits for good). */
+    std::optional<std::string> receiveLine (int timeoutMilliseconds = -1);
 
     /** The next count bytes of the program's output; nothing when the output
         ends first. */
     std::optional<std::string> receive (size_t count);
 
+    /** Ends the program's input and waits up to the time (milliseconds) for
+        it to stop, then kills it. True when it stopped by itself with exit
+        code 0. Afterwards the program answers nothing. */
+    bool finish (int timeoutMilliseconds);
+
 private:
-    bool readMore();
+    bool readMore (int timeoutMilliseconds = -1);
 
     int channel = -1;       // the program's input and output, one socket
     int child = -1;

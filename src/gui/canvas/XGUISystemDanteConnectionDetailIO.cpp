@@ -183,8 +183,7 @@ void XGUISystemDanteConnectionDetailIO::mouseDrag (const juce::MouseEvent& event
 
     if (filterRegistered)
     {
-        const auto onCanvas = event.getEventRelativeTo (getParentComponent() != nullptr ? getParentComponent()->getParentComponent()
-                                                                                         : nullptr).getPosition();
+        const auto onCanvas = matrixPositionOf (event);
         XMouseMoveEventFilter::XgetInstance()->XpostMouseEvent (0, onCanvas.x, onCanvas.y, 0, 0);
     }
 }
@@ -200,6 +199,17 @@ void XGUISystemDanteConnectionDetailIO::mouseUp (const juce::MouseEvent& event)
     auto* dropTarget = hover.getComponent();
     setHover (nullptr);
     stopFilter();
+
+    if (event.mouseWasClicked())
+    {
+        if (auto* owner = getOwner(); owner != nullptr && event.mods.isLeftButtonDown())
+        {
+            const auto point = matrixPositionOf (event);
+            owner->XioDanteConnectionRequestHandler (this, point.x, point.y);
+        }
+
+        return;
+    }
 
     if (dropTarget != nullptr && dropTarget != this)
         dropTarget->XhandleDropItem (this);
@@ -261,6 +271,15 @@ bool XGUISystemDanteConnectionDetailIO::inMatrix() const
 {
     const auto* owner = getOwner();
     return owner != nullptr && owner->getPinStyle() == matrixStyle;
+}
+
+juce::Point<int> XGUISystemDanteConnectionDetailIO::matrixPositionOf (const juce::MouseEvent& event) const
+{
+    // The matrix components all sit at the matrix's origin, so the matrix is
+    // the owner's parent.
+    auto* owner = getParentComponent();
+    auto* matrix = owner != nullptr && owner->getParentComponent() != nullptr ? owner->getParentComponent() : owner;
+    return matrix != nullptr ? event.getEventRelativeTo (matrix).getPosition() : event.getPosition();
 }
 
 void XGUISystemDanteConnectionDetailIO::stopFilter()

@@ -12,9 +12,11 @@
     the two devices run at different sampling rates, which is warned about
     and routes nothing.
 
-    In the routing matrix (pin style 3) the pin is a washed row or column; a
-    drag there goes through the process-wide mouse filter and lights the
-    channel under the pointer, and its release drops on that channel. A
+    In the routing matrix (pin style 3) the pin is a washed row or column. A
+    click there asks the owner (XioDanteConnectionRequestHandler, in matrix
+    coordinates) to link it to the other device's channel under the pointer;
+    a drag goes through the process-wide mouse filter and lights the channel
+    under the pointer, and its release drops on that channel. A
     receive row shows its subscription as a crosspoint marker where its
     model puts it. Elsewhere it is a Dante arrow coloured by its state.
 
@@ -72,6 +74,7 @@ public:
 
 private:
     bool inMatrix() const;
+    juce::Point<int> matrixPositionOf (const juce::MouseEvent& event) const;
     void stopFilter();
     void setHover (XGUISystemDanteConnectionDetailIO* pin);
 

@@ -7,6 +7,7 @@
 #include "foundation/XLog.h"
 #include "gui/canvas/DanteCrosspoint.h"
 #include "gui/canvas/XGUIConnectivityComponent.h"
+#include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "model/XConnectivityComponent.h"
 
@@ -59,19 +60,21 @@ bool XGUISystemDanteConnectionDetailLink::XreConnectGUILinks()
 
 void XGUISystemDanteConnectionDetailLink::XupdatePathPosition()
 {
-    int sourceX = 0, sourceY = 0, destX = 0, destY = 0;
     auto* source = getSourceOwner();
     auto* destination = getDestOwner();
+    auto* column = source != nullptr ? source->XgetOutputIO (getSourceIndex()) : nullptr;
+    auto* row = destination != nullptr ? destination->XgetInputIO (getDestIndex()) : nullptr;
 
-    if (source == nullptr || destination == nullptr
-        || ! source->XgetOutputPointContainerPosition (getSourceIndex(), sourceX, sourceY)
-        || ! destination->XgetInputPointContainerPosition (getDestIndex(), destX, destY))
+    if (column == nullptr || row == nullptr)
     {
         setPath (juce::Path());
         return;
     }
 
-    setPath (DanteCrosspoint::square ({ (float) sourceX, (float) destY }));
+    // On the matrix point itself, so that a click there reaches the route;
+    // the cable anchors of the pins lie beside them.
+    setPath (DanteCrosspoint::square ({ (float) (source->getX() + column->getPinX()),
+                                        (float) (destination->getY() + row->getPinY()) }));
 }
 
 //==============================================================================

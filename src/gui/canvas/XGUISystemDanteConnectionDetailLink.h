@@ -30,7 +30,8 @@ public:
     /** The cable's re-attach; then the receive channel's crosspoint is reset. */
     bool XreConnectGUILinks() override;
 
-    /** The square at (source column x, destination row y); empty without them. */
+    /** The square where the source's transmit column crosses the
+        destination's receive row; empty without them. */
     void XupdatePathPosition() override;
 
     bool hitTest (int x, int y) override;

@@ -66,9 +66,6 @@ namespace DanteEditorCanvas
             if (component == nullptr)
                 return;
 
-            // A box dropped on another reads its own order, which the container's
-            // renumbering leaves behind.
-            component->XsetDisplayOrder (order - 1);
             call (*component);
         }
     }

@@ -32,7 +32,6 @@ namespace DanteEditorCanvas
     inline constexpr int channelPitch = 13, firstChannelOffset = 10;
 
     /** Calls the function with the editor's components in display order 0,
-        1, 2, ..., up to the first order that no component has; each
-        component takes its model's order as its own. */
+        1, 2, ..., up to the first order that no component has. */
     void forEachInDisplayOrder (XBaseEditor& editor, const std::function<void (XGUISizableComponent&)>& call);
 }

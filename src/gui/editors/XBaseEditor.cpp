@@ -564,7 +564,7 @@ void XBaseEditor::restack (bool toFront)
         }
     }
 
-    container->XnormalizeDisplayOrder();
+    XcompactDisplayOrder();
 
     if (auto* named = dynamic_cast<XNamedContainer*> (container))
         named->XsetModified (true);
@@ -705,7 +705,7 @@ void XBaseEditor::XpasteClipboard()
             linksRebuilt = false;
 
     clipboard.advancePasteCounter();
-    container->XnormalizeDisplayOrder();
+    XcompactDisplayOrder();
 
     if (undoable != nullptr)
         undoable->XendMultiObjectUndo();

@@ -264,6 +264,7 @@ XGUIComponent* XSelectableDisplay::XaddChild (std::unique_ptr<XGUIComponent> obj
 
     canvasChildren.add (sizable);
     object.release();
+    takeModelDisplayOrder (*sizable);
     addCanvasChild (sizable);
     return sizable;
 }
@@ -461,11 +462,20 @@ int XSelectableDisplay::XcompactDisplayOrder()
     if (container != nullptr)
         container->XnormalizeDisplayOrder();
 
-    for (auto* child : canvasChildren)
-        if (auto* model = child->XgetDataModel())
-            child->XsetDisplayOrder (model->XgetDisplayOrder());
-
+    takeModelDisplayOrders();
     return canvasChildren.size() - 1;
+}
+
+void XSelectableDisplay::takeModelDisplayOrders()
+{
+    for (auto* child : canvasChildren)
+        takeModelDisplayOrder (*child);
+}
+
+void XSelectableDisplay::takeModelDisplayOrder (XGUIComponent& child)
+{
+    if (auto* model = child.XgetDataModel())
+        child.XsetDisplayOrder (model->XgetDisplayOrder());
 }
 
 XGUIComponent* XSelectableDisplay::XgetChildByDisplayOrder (int& order)
@@ -725,10 +735,16 @@ bool XSelectableDisplay::showCanvasObjectFor (XBaseObject& child)
 
 void XSelectableDisplay::XchildRemoved (XBaseObject* child)
 {
-    if (dynamic_cast<XComponent*> (child) == nullptr)
-        return;
+    if (dynamic_cast<XComponent*> (child) != nullptr)
+        removeCanvasObjectOf (*child);
 
-    auto* shown = dynamic_cast<XGUISizableComponent*> (findChildByComponentID (child->XgetComponentID()));
+    // The container has renumbered the children that stay.
+    takeModelDisplayOrders();
+}
+
+void XSelectableDisplay::removeCanvasObjectOf (XBaseObject& child)
+{
+    auto* shown = dynamic_cast<XGUISizableComponent*> (findChildByComponentID (child.XgetComponentID()));
 
     if (shown == nullptr)
         return;

@@ -112,7 +112,10 @@ public:
     void XselectInRectangle (int left, int top, int right, int bottom, bool enclosedOnly);
 
     //==============================================================================
-    // Display orders of the children, canvas and model together.
+    // Display orders of the children, canvas and model together. A canvas
+    // component takes its model's order when it is added, when the container
+    // drops a child (and renumbers the rest) and when the display reorders,
+    // so that a component dropped on another reorders from current numbers.
 
     /** Gives the child that order and moves every child at or above it one
         up; the child, or null when it is not shown here. */
@@ -268,7 +271,10 @@ protected:
 
 private:
     bool showCanvasObjectFor (XBaseObject& child);
+    void removeCanvasObjectOf (XBaseObject& child);
     void placeChild (XGUIComponent& object);
+    void takeModelDisplayOrders();
+    static void takeModelDisplayOrder (XGUIComponent& child);
     void routeJoinedCables();
     void applyRubberBand (int dx, int dy);
     void reportSwipe (int dx, int dy);

@@ -20,6 +20,10 @@ XDVDanteDetailGUIComponent::XDVDanteDetailGUIComponent (XComponent* dataModel)
     setPinSides (ConnectivityPinLayout::matrix, ConnectivityPinLayout::matrix);
     setMargins (10, 10);
     setPinStyle (3);
+
+    // Every device's block spans the whole matrix, one above the other: a
+    // press must reach the row or column under it, whichever block owns it.
+    setInterceptsMouseClicks (false, true);
 }
 
 XDVDanteDetailGUIComponent::~XDVDanteDetailGUIComponent()

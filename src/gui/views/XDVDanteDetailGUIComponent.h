@@ -8,7 +8,9 @@
     from its corner). The square where the device's own transmit channels
     meet its own receive channels is covered by the grey "Cannot connect to
     same device." label, which keeps those pins from being pressed. It
-    cannot be dragged and draws nothing itself.
+    cannot be dragged and draws nothing itself; between its pins a press
+    falls through to the blocks below it (all blocks cover the whole
+    matrix).
 
     The label is made on the first refresh and deleted when the thumbs go;
     it is placed only while the model is a Dante connection-detail device.

@@ -154,9 +154,9 @@ TEST_F (DanteCrosspoints, TheRouteIsASquareAtTheCrossingThatALeftClickRemoves)
     ASSERT_NE (cable, nullptr);
     cable->XrefreshFromDataModel();
 
-    int x = 0, y = 0, ignored = 0;
-    ASSERT_TRUE (sender.view->XgetOutputPointContainerPosition (0, x, ignored));
-    ASSERT_TRUE (receiver.view->XgetInputPointContainerPosition (0, ignored, y));
+    // Where the transmit column crosses the receive row.
+    const int x = sender.view->getX() + sender.transmitPin()->getPinX();
+    const int y = receiver.view->getY() + receiver.receivePin()->getPinY();
     EXPECT_EQ (cable->getPath().getBounds().toNearestInt(), juce::Rectangle<int> (x, y, 12, 12));
     EXPECT_EQ (cable->getFill().colour, juce::Colours::lime);
 

@@ -468,6 +468,39 @@ TEST_F (BaseEditor, RestackingChangesTheCanvasAndTheModelsOrders)
     EXPECT_EQ (orders(), (juce::Array<int> { 2, 1, 0 })) << "nothing while not editable";
 }
 
+TEST_F (BaseEditor, EveryCanvasComponentCarriesItsModelsCurrentDisplayOrder)
+{
+    auto* a = addModule ({ 100, 100, 60, 60 });
+    auto* b = addModule ({ 120, 120, 60, 60 });
+    auto* c = addModule ({ 140, 140, 60, 60 });
+    openEditor();
+    auto* d = addModule ({ 160, 160, 60, 60 });
+    const auto shown = [&] (std::initializer_list<XBaseObject*> models)
+    {
+        juce::Array<int> orders;
+
+        for (auto* model : models)
+            orders.add (viewOf (model)->XgetDisplayOrder());
+
+        return orders;
+    };
+
+    EXPECT_EQ (shown ({ a, b, c, d }), (juce::Array<int> { 0, 1, 2, 3 })) << "built and added";
+
+    // Removing a child renumbers the others in the container.
+    container->XremoveChild (b);
+    EXPECT_EQ (shown ({ a, c, d }), (juce::Array<int> { 0, 1, 2 }));
+
+    select ({ a });
+    editor->XguiBringToFrontRequestHandler();
+    EXPECT_EQ (shown ({ a, c, d }), (juce::Array<int> { 2, 0, 1 }));
+
+    // A move to a display position reads the target's order as it is now.
+    editor->moveToDisplayPosition (viewOf (d), viewOf (c)->XgetDisplayOrder());
+    EXPECT_EQ ((juce::Array<int> { d->XgetDisplayOrder(), c->XgetDisplayOrder(), a->XgetDisplayOrder() }),
+               (juce::Array<int> { 0, 1, 2 }));
+}
+
 TEST_F (BaseEditor, DisplayOrdersOfTheChildrenMoveCanvasAndModelTogether)
 {
     auto* a = addModule ({ 100, 100, 60, 60 });

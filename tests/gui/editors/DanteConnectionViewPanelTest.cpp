@@ -1,5 +1,6 @@
 #include "DanteViewTestSupport.h"
 
+#include "containers/XSystemLink.h"
 #include "dante/XDanteBase.h"
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteProcessDeviceList.h"
@@ -17,6 +18,9 @@
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "identity/XDanteDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XIO.h"
+#include "model/XLink.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 
@@ -138,6 +142,41 @@ namespace
                      1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, time, pressedAt.toFloat(), time, 1, now != pressedAt };
         }
 
+        /** A left click at a point of the matrix, through the panel's window
+            as a user's click arrives. */
+        void clickMatrixAt (juce::Point<int> point)
+        {
+            if (panel->getPeer() == nullptr)
+            {
+                panel->addToDesktop (0);
+                panel->setVisible (true);
+            }
+
+            auto* peer = panel->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto inPeer = peer->getComponent().getLocalPoint (&panel->getMatrixEditor(), point).toFloat();
+            const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+            clickTime += 1000;
+            peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys(), 1.0f, 0.0f, clickTime);
+            peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, clickTime + 10);
+            peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys(), 1.0f, 0.0f, clickTime + 20);
+        }
+
+        /** The detail device shown under that Dante name. */
+        XConnectivityComponent& detailOf (const juce::String& danteName) const
+        {
+            return *viewOf<XDVDanteDetailGUIComponent> (panel->getMatrixEditor(), danteName).getConnectivityModel();
+        }
+
+        /** Where the transmit column and the receive row cross, in the matrix. */
+        static juce::Point<int> crossing (const XDVDanteDetailGUIComponent& transmitter, int column,
+                                          const XDVDanteDetailGUIComponent& receiver, int row)
+        {
+            constexpr int pitch = 13, middle = 6;
+            return { transmitter.getHorizontalMargin() + pitch * column + middle, receiver.getVerticalMargin() + pitch * row + middle };
+        }
+
+        juce::int64 clickTime = juce::Time::currentTimeMillis();
         XFakeMessageBoxPresenter boxes;
         XFakeDanteProxyRequests danteRequests;
         FakeDanteConmonProcessor conmon;
@@ -408,4 +447,78 @@ TEST_F (DanteViewPanel, APanelThatGoesFirstLeavesTheRegistryAndItsDevices)
     remove (stage);
     EXPECT_EQ (registry->findDevice (0x80), nullptr);
     EXPECT_NE (registry->findDevice (0x81), nullptr);
+}
+
+//==============================================================================
+TEST_F (DanteViewPanel, AClickOnAMatrixPointLinksTheTransmitColumnToTheReceiveRow)
+{
+    auto& view = makePanel();
+    addDanteDevice (0xA0, "A", true, 2, 2);
+    addDanteDevice (0xA1, "B", true, 2, 2);
+    addDanteDevice (0xA2, "C", true, 2, 2);
+    auto& matrix = view.getMatrixEditor();
+    auto& a = viewOf<XDVDanteDetailGUIComponent> (matrix, "A");
+    auto& b = viewOf<XDVDanteDetailGUIComponent> (matrix, "B");
+
+    // B's receive row 1 against A's transmit column 0, and A's receive row 0
+    // against B's transmit column 1: C's block lies over both and has no
+    // channel there.
+    clickMatrixAt (crossing (a, 0, b, 1));
+    clickMatrixAt (crossing (b, 1, a, 0));
+
+    const auto& fromA = detailOf ("A").XgetOutputPoint (0)->getOutputLinks();
+    ASSERT_EQ (fromA.size(), 1);
+    EXPECT_EQ (fromA[0]->getDestinationID(), detailOf ("B").XgetComponentID());
+    EXPECT_EQ (fromA[0]->XgetDestinationIO(), detailOf ("B").XgetInputPoint (1));
+
+    const auto& fromB = detailOf ("B").XgetOutputPoint (1)->getOutputLinks();
+    ASSERT_EQ (fromB.size(), 1);
+    EXPECT_EQ (fromB[0]->XgetDestinationIO(), detailOf ("A").XgetInputPoint (0));
+
+    // Where A's own columns cross A's own rows nothing is linked.
+    clickMatrixAt (crossing (a, 1, a, 1));
+    EXPECT_TRUE (detailOf ("A").XgetOutputPoint (1)->getOutputLinks().isEmpty());
+}
+
+TEST_F (DanteViewPanel, AClickOnALinkedMatrixPointClearsTheSubscriptionOfItsReceiveRow)
+{
+    auto& view = makePanel();
+    addDanteDevice (0xB1, "B", true, 2, 2);
+    danteRequests.receiveConnections[proxies.back().get()][0] = "tx1@A";
+    addDanteDevice (0xB0, "A", true, 2, 2);
+    auto& matrix = view.getMatrixEditor();
+    const auto& links = detailOf ("A").XgetOutputPoint (1)->getOutputLinks();
+    ASSERT_EQ (links.size(), 1) << "B's row 0 receives A's channel 1";
+    auto* link = dynamic_cast<XSystemDanteConnectionDetailLink*> (links[0]);
+    ASSERT_NE (link, nullptr);
+    danteRequests.requests.clear();
+
+    clickMatrixAt (crossing (viewOf<XDVDanteDetailGUIComponent> (matrix, "A"), 1,
+                             viewOf<XDVDanteDetailGUIComponent> (matrix, "B"), 0));
+
+    EXPECT_EQ (danteRequests.requests, juce::StringArray { "clear 0" });
+    EXPECT_TRUE (link->XisRemoveRequested());
+    EXPECT_EQ (links.size(), 1) << "no second link over the first";
+}
+
+TEST_F (DanteViewPanel, ABoxDroppedAfterAnotherDeviceLeftGoesWhereItWasDropped)
+{
+    auto& view = makePanel();
+    addDanteDevice (0xC0, "A", true);
+    auto& leaving = addDanteDevice (0xC1, "B", true);
+    addDanteDevice (0xC2, "C", true);
+    addDanteDevice (0xC3, "D", true);
+    remove (leaving);
+
+    // D dropped on the upper half of C goes between A and C.
+    auto& overview = view.getOverviewEditor();
+    auto& c = viewOf<XDVDanteOverviewGUIComponent> (overview, "C");
+    auto& d = viewOf<XDVDanteOverviewGUIComponent> (overview, "D");
+    auto data = juce::ReferenceCountedObjectPtr<XDragAndDropData> (new XDragAndDropData (XDVDanteOverviewGUIComponent::tileDragKind));
+    data->XsetObject (&d);
+    c.itemDropped ({ juce::var (data.get()), &d, { 20, 10 } });
+
+    EXPECT_EQ (viewOf<XDVDanteOverviewGUIComponent> (overview, "A").getY(), 10);
+    EXPECT_EQ (d.getY(), 150);
+    EXPECT_EQ (c.getY(), 290);
 }

@@ -15,7 +15,9 @@
 #include "model/XCardConnectivityComponent.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDefinitionLibraryManager.h"
+#include "model/XNamedComponent.h"
 #include "schematic/XDSPModuleComponent.h"
+#include "schematic/XDSPPhysicalIOCardComponent.h"
 #include "schematic/XSchematicClasses.h"
 
 namespace
@@ -288,6 +290,43 @@ namespace
         XDravikDSPDevice* device = nullptr;
         XSchematicContainer* schematic = nullptr;
     };
+}
+
+TEST_F (RackSchematicEditorTest, TheDefaultDesignsCardBlocksLeaveItsModulesClear)
+{
+    ASSERT_NE (schematic, nullptr);
+    // A fitted card joins the column of network blocks.
+    ASSERT_TRUE (device->XsetSlotCardByID (0, usbInputCard));
+    openSchematicEditor();
+
+    juce::Array<XSizableComponent*> cards, modules;
+    int index = 0;
+
+    while (auto* child = schematic->XgetNextChild (index))
+        if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+            (dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr ? cards : modules).add (sizable);
+
+    ASSERT_FALSE (cards.isEmpty());
+    ASSERT_FALSE (modules.isEmpty());
+
+    auto bounds = [] (const XSizableComponent& sizable)
+    {
+        return juce::Rectangle<int> (sizable.getX(), sizable.getY(), sizable.getWidth(), sizable.getHeight());
+    };
+
+    auto name = [] (const XSizableComponent& sizable)
+    {
+        auto* named = dynamic_cast<const XNamedComponent*> (&sizable);
+        return named != nullptr ? named->XgetName() : juce::String();
+    };
+
+    for (auto* card : cards)
+    {
+        ASSERT_FALSE (bounds (*card).isEmpty()) << name (*card);
+
+        for (auto* module : modules)
+            EXPECT_FALSE (bounds (*card).intersects (bounds (*module))) << name (*card) << " lies over " << name (*module);
+    }
 }
 
 TEST_F (RackSchematicEditorTest, RateThatTheCardsCannotRunAsksFirstAndNoKeepsTheRate)
