@@ -19,7 +19,7 @@
 
 namespace
 {
-    using Console_ = ConsoleFixture;
+    using ConsoleContent = ConsoleFixture;
 
     const juce::Colour selected (0xFF808080), selectedText (0xFF000000);
     const juce::Colour normal (0xFFD3D3D3), normalText (0xFF555555);
@@ -59,7 +59,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (Console_, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTileTheWindow)
+TEST_F (ConsoleContent, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTileTheWindow)
 {
     auto& console = startConsole();
     ASSERT_NE (console.getDanteViewButton(), nullptr);
@@ -109,7 +109,7 @@ TEST_F (Console_, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTileTheWin
     EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (300, 0, width - 320, height));
 }
 
-TEST_F (Console_, EachViewShowsItsPanelsAndMarksItsButton)
+TEST_F (ConsoleContent, EachViewShowsItsPanelsAndMarksItsButton)
 {
     auto& console = startConsole();
     auto& networkButton = *console.getNetworkViewButton();
@@ -162,7 +162,7 @@ TEST_F (Console_, EachViewShowsItsPanelsAndMarksItsButton)
 }
 
 //==============================================================================
-TEST_F (Console_, AnOnlineProjectNeitherClosesNorLetsTheApplicationQuit)
+TEST_F (ConsoleContent, AnOnlineProjectNeitherClosesNorLetsTheApplicationQuit)
 {
     auto& console = startConsole();
     ASSERT_TRUE (console.XcreateNewProject());
@@ -192,7 +192,7 @@ TEST_F (Console_, AnOnlineProjectNeitherClosesNorLetsTheApplicationQuit)
     XConsoleGoOnlineDialog::XdeleteInstance();
 }
 
-TEST_F (Console_, ThePanelsCloseButtonAsksAboutAnUnsavedProjectAndCancelKeepsIt)
+TEST_F (ConsoleContent, ThePanelsCloseButtonAsksAboutAnUnsavedProjectAndCancelKeepsIt)
 {
     auto& console = startConsole();
     ASSERT_TRUE (console.XcreateNewProject());
@@ -219,7 +219,7 @@ TEST_F (Console_, ThePanelsCloseButtonAsksAboutAnUnsavedProjectAndCancelKeepsIt)
     EXPECT_TRUE (log.hasMessage ("Console->XpanelCloseHandler: Project object does not exists!"));
 }
 
-TEST_F (Console_, AnActivationRequestReachesTheProjectPanel)
+TEST_F (ConsoleContent, AnActivationRequestReachesTheProjectPanel)
 {
     auto& console = startConsole();
     ASSERT_TRUE (console.XcreateNewProject());
@@ -235,7 +235,7 @@ TEST_F (Console_, AnActivationRequestReachesTheProjectPanel)
 }
 
 //==============================================================================
-TEST_F (Console_, DanteSystemErrorsShowTheirBoxes)
+TEST_F (ConsoleContent, DanteSystemErrorsShowTheirBoxes)
 {
     auto& console = startConsole();
     presenter.shown.clear();
@@ -251,7 +251,7 @@ TEST_F (Console_, DanteSystemErrorsShowTheirBoxes)
 }
 
 //==============================================================================
-TEST_F (Console_, TheStartUpDialogsChoiceOpensTheStartViewOnce)
+TEST_F (ConsoleContent, TheStartUpDialogsChoiceOpensTheStartViewOnce)
 {
     struct Case { int result; int view; bool project; };
     const Case cases[] = {
@@ -288,7 +288,7 @@ TEST_F (Console_, TheStartUpDialogsChoiceOpensTheStartViewOnce)
     }
 }
 
-TEST_F (Console_, ExitInTheStartUpDialogBuildsNothing)
+TEST_F (ConsoleContent, ExitInTheStartUpDialogBuildsNothing)
 {
     auto& console = makeConsole (true);
     const XLogCapture log (1);   // after the settings are loaded, which set the log switch
