@@ -177,6 +177,7 @@ bool Console::XcreateNewProject()
 
     project->XnewProjectID();
     project->xsetModifiedFlag (true);
+    project->setProjectType (1);
 
     xopenProjectEditorPanel (true);
     return true;

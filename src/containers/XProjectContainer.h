@@ -112,6 +112,8 @@ public:
     const juce::String& XgetProjectID() const noexcept                  { return projectID; }
     juce::uint16 XgetPowerOnPreset() const noexcept                     { return powerOnPreset; }
     int getProjectType() const noexcept                                 { return projectType; }
+    /** 1 lets the property sheet offer the power-on preset. */
+    void setProjectType (int type) noexcept                              { projectType = type; }
 
     /** The project's documents; null when the factory could not make them. */
     XProjectPresetContainer* XgetPresetContainer() const noexcept       { return presetContainer.get(); }

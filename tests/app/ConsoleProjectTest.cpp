@@ -9,6 +9,7 @@
 #include "gui/widgets/XTitleBar.h"
 #include "identity/XDanteDeviceID.h"
 #include "model/XBaseObject.h"
+#include "model/XObjectPropertyTable.h"
 #include "model/XSizableComponent.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
@@ -19,6 +20,7 @@
 namespace
 {
     constexpr int saveHintRow = 17;
+    constexpr int powerOnPresetRow = 112;
 
     /** The title a bar shows (the bar keeps it for its own painting). */
     struct TitleOf : XTitleBar
@@ -100,6 +102,13 @@ TEST_F (ConsoleProject, ANewProjectIsModifiedTitledNewProjectAndShowsSave)
     EXPECT_EQ (titleOf (*panel), "New Project");
     EXPECT_TRUE (isSaveShown (*panel));
     EXPECT_EQ (console->getCurrentView(), Console::projectView);
+
+    // Its type lets the property sheet offer the power-on preset.
+    EXPECT_EQ (project->getProjectType(), 1);
+    XObjectPropertyTable table;
+    ASSERT_TRUE (project->XfillPropertyList (table, true, true));
+    ASSERT_NE (table.XgetEntry (powerOnPresetRow), nullptr);
+    EXPECT_TRUE (table.XgetEntry (powerOnPresetRow)->XhasValue());
 
     // A second new project first closes this one: Cancel keeps it.
     presenter.yesNoCancelAnswers = { XMessageBoxPresenter::cancelAnswer };
