@@ -1,0 +1,168 @@
+#include "ScreenshotRegistry.h"
+#include "app/Console.h"
+#include "app/NetworkProfile.h"
+#include "app/StartUpRegistrations.h"
+#include "containers/XProjectContainer.h"
+#include "foundation/XSystemSettings.h"
+#include "model/XBaseObject.h"
+#include "model/XNamedComponent.h"
+#include "services/ServiceLifecycle.h"
+
+#include "XFakeMessageBoxPresenter.h"
+#include "XMessageLoop.h"
+#include "XScopedEnvironmentVariable.h"
+#include "XSettingsSandbox.h"
+#include "XTemporaryFolder.h"
+
+namespace
+{
+    constexpr int width = 1200;
+    constexpr int height = 760;
+    constexpr int menuBarHeight = 24;
+    constexpr int startTimeoutMs = 20000;
+
+    /**
+        The main window's contents: the menu bar over a Console started
+        offline in a home of its own. The Console's teardown lets go of what
+        the whole process shares (the default look-and-feel among it); the
+        sheet puts the look the pictures after it draw with back.
+    */
+    class MainWindowSheet final : public juce::Component
+    {
+    public:
+        MainWindowSheet()
+        {
+            addAndMakeVisible (menuBar);
+            console = std::make_unique<Console>();
+            // Straight to the network view, without the start-up dialog.
+            XSystemSettings::XgetSystemSettings().displayStartup = false;
+            addAndMakeVisible (*console);
+            console->XsetMenuBarComponent (&menuBar);
+            menuBar.setModel (console.get());
+            setSize (width, height);
+            started = runUntil ([this] { return console->getNetworkViewPanel() != nullptr && ! console->isBuilding()
+                                                && console->getStartUpState() == Console::startUpIdle; });
+        }
+
+        ~MainWindowSheet() override
+        {
+            menuBar.setModel (nullptr);
+            console.reset();
+            dispatchPendingMessages();
+            ServiceLifecycle::deleteServices();
+            juce::LookAndFeel::setDefaultLookAndFeel (&pictureLook);
+        }
+
+        void resized() override
+        {
+            menuBar.setBounds (0, 0, getWidth(), menuBarHeight);
+            console->setBounds (0, menuBarHeight, getWidth(), getHeight() - menuBarHeight);
+        }
+
+        /** A saved project with a microphone, an amplifier and a speaker, opened as the user would. */
+        void openFixtureProject()
+        {
+            auto object = XBaseObject::XcreateObject (130001);
+            auto* project = dynamic_cast<XProjectContainer*> (object.get());
+
+            if (project == nullptr)
+                return;
+
+            project->XsetName ("Harbour Hall");
+            int x = 60;
+
+            for (const auto& [typeID, name] : { std::pair (70002, "Microphone"), std::pair (70001, "Amplifier"),
+                                                std::pair (70000, "Speaker") })
+            {
+                auto child = XBaseObject::XcreateObject (typeID, project);
+
+                if (auto* component = dynamic_cast<XNamedComponent*> (child.get()))
+                {
+                    component->XsetName (name);
+                    component->setPosition (x, 80);
+                    project->XaddChild (std::move (child));
+                    x += 220;
+                }
+            }
+
+            const auto file = files.getFolder().getChildFile ("Harbour Hall.pjxml");
+
+            if (project->XsaveProjectXML (file))
+            {
+                presenter.fileAnswers = { file };
+                console->XopenProject();
+            }
+
+            settle();
+        }
+
+        /** Lets queued layout and repaint requests run. */
+        void settle()
+        {
+            runUntil ([] { return false; }, 300);
+        }
+
+        Console& getConsole()   { return *console; }
+        bool hasStarted() const { return started; }
+
+    private:
+        static bool runUntil (const std::function<bool()>& condition, int timeoutMs = startTimeoutMs)
+        {
+            const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+            while (juce::Time::getMillisecondCounterHiRes() < end)
+            {
+                dispatchPendingMessages();
+
+                if (condition())
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return condition();
+        }
+
+        static XScopedEnvironmentVariable offlineProfile (const XTemporaryFolder& folder)
+        {
+            const auto file = folder.writeFile ("profile.xml", "<NETWORK_PROFILE/>");
+            return XScopedEnvironmentVariable (NetworkProfile::environmentVariable, file.getFullPathName().toRawUTF8());
+        }
+
+        juce::LookAndFeel& pictureLook { juce::LookAndFeel::getDefaultLookAndFeel() };
+        XSettingsSandbox sandbox;
+        XTemporaryFolder files;
+        XScopedEnvironmentVariable profile { offlineProfile (files) };
+        StartUpRegistrations registrations;
+        XFakeMessageBoxPresenter presenter;   // Yes to working offline
+        juce::MenuBarComponent menuBar;
+        std::unique_ptr<Console> console;
+        bool started = false;
+    };
+
+    std::unique_ptr<juce::Component> mainWindowWith (const std::function<void (MainWindowSheet&)>& showView)
+    {
+        auto sheet = std::make_unique<MainWindowSheet>();
+
+        if (sheet->hasStarted())
+            showView (*sheet);
+
+        sheet->settle();
+        return sheet;
+    }
+
+    const ScreenshotRegistration networkView ("app_main_window_network_view", []
+    {
+        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.getConsole().XshowNetworkView(); });
+    });
+
+    const ScreenshotRegistration projectView ("app_main_window_project_view", []
+    {
+        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.openFixtureProject(); });
+    });
+
+    const ScreenshotRegistration danteView ("app_main_window_dante_view", []
+    {
+        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.getConsole().XshowDanteView(); });
+    });
+}
