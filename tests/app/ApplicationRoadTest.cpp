@@ -129,6 +129,102 @@ namespace
         return false;
     }
 
+    /**
+        A compact and a rack DSP device on loopback, with the profile that points
+        the application at them. They beat only while the test calls beat(),
+        and the compact one answers the information requests that came since.
+    */
+    class LoopbackDevices
+    {
+    public:
+        LoopbackDevices()
+        {
+            // Replies addressed to any computer: the application's own MAC is its interface's.
+            const auto port = juce::String (rack.getPort());
+            rack.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+            rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
+                { "/Int/SrcMac", rackMac }, { "/Int/DestMac", anyComputer }, { "/Sys/Ip", "127.0.0.1" },
+                { "/Sys/CtrlPort", port }, { "/Sys/UpdatePort", port }, { "/Sys/Mac", rackMac },
+                { "/Dev/Model", rackModel }, { "/Dev/Name", "Rack" } }));
+        }
+
+        bool isReady() const
+        {
+            return servicePorts.size() == 7 && compact.isReady() && compact.getTcpPort() > 0 && rack.isListening();
+        }
+
+        /** The application's services on free ports, the devices' ports, one address. */
+        juce::String profile() const
+        {
+            const auto attribute = [] (const char* name, int value) { return juce::String (" ") + name + "=\"" + juce::String (value) + "\""; };
+            return "<NETWORK_PROFILE BROADCAST=\"127.0.0.1\""
+                   + attribute ("COMPACT_SERVICE_PORT", servicePorts[0]) + attribute ("COMPACT_VALUE_PORT", servicePorts[1])
+                   + attribute ("COMPACT_EXTRA_PORT", servicePorts[2]) + attribute ("RACK_SERVICE_PORT", servicePorts[3])
+                   + attribute ("SERIAL_BRIDGE_LOCAL_PORT", servicePorts[4]) + attribute ("CONMON_PORT", servicePorts[5])
+                   + attribute ("CMM_PORT", servicePorts[6]) + attribute ("COMPACT_DEVICE_PORT", compact.getPort())
+                   + attribute ("COMPACT_DEVICE_TCP_PORT", compact.getTcpPort()) + attribute ("RACK_DEVICE_PORT", rack.getUdpPort())
+                   + attribute ("SERIAL_BRIDGE_PORT", rack.getUdpPort())
+                   + "><ADDRESS IP=\"127.0.0.1\"/></NETWORK_PROFILE>";
+        }
+
+        void beat()
+        {
+            compact.send (servicePorts[0], compact.cpuFrame (0x8000));
+
+            auto heartBeat = XFakeRackDevice::heartBeatSegments (rackMac, "127.0.0.1", rack.getPort());
+
+            for (auto& segment : heartBeat)
+                if (segment.first == "/Dev/Model")
+                    segment.second = rackModel;
+
+            rack.sendDatagram (servicePorts[3], XFakeRackDevice::textFrame ("HeartBeat", heartBeat));
+
+            const auto received = compact.getReceived();
+
+            for (; answered < received.size(); ++answered)
+            {
+                // Payload type 1 (CPU) at byte 17, the command big-endian at 19 and 20: 0x000E asks for the information.
+                const auto& frame = received[answered];
+
+                if (frame.size() <= 20 || frame[17] != 1 || frame[19] != 0 || frame[20] != 0x0E)
+                    continue;
+
+                XFakeCompactDevice::DeviceInfo info;
+                info.mac = compact.getMac();
+                info.name = "Stage left";
+                info.model = compactModel;
+                info.ip = { 127, 0, 0, 1 };
+                compact.send (servicePorts[0], compact.deviceInfoFrame (info));
+            }
+        }
+
+    private:
+        static constexpr const char* rackMac = "00-1D-C1-00-00-2A";
+        static constexpr const char* anyComputer = "00-00-00-00-00-00";
+        // Models of the shipped device library.
+        static constexpr const char* compactModel = "HALVORAN_0808";
+        static constexpr const char* rackModel = "DRAVIK_1U";
+
+        XFakeCompactDevice compact { { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 } };
+        XFakeRackDevice rack;
+        std::vector<int> servicePorts { XFreePort::pickFreeUdpPorts (7) };
+        size_t answered = 0;
+    };
+
+    /** The device records Devices.xml in the folder lists, by element name. */
+    juce::StringArray listedDevices (const juce::File& appFolder)
+    {
+        juce::StringArray names;
+
+        if (const auto root = juce::parseXML (appFolder.getChildFile ("Devices.xml")))
+            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
+                for (auto* device : list->getChildIterator())
+                    names.add (device->getTagName());
+
+        names.sort (false);
+        return names;
+    }
+
     class ApplicationRoad : public ::testing::Test
     {
     protected:
@@ -138,6 +234,43 @@ namespace
             ASSERT_GE (display.getDepth(), 24) << "pixel checks need a true-colour display";
             ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
             ASSERT_TRUE (xdotool ({ "version" })) << "xdotool is missing (scripts/install-deps.sh installs it)";
+        }
+
+        /** The device tiles a line through the network view's first row crosses:
+            runs of other colours than the canvas's, as wide as a tile. */
+        int tileRunsIn (XTestDisplay::WindowId window)
+        {
+            const auto size = display.getSize (window);
+            const auto canvas = display.getPixel (window, size.width - 20, size.height - 20);
+            constexpr int lineY = menuBarHeight + 136, tileMinimumWidth = 150, gapInsideTile = 8;
+            int runs = 0, runStart = -1, lastOther = -1;
+
+            const auto endRun = [&]
+            {
+                if (runStart >= 0 && lastOther - runStart >= tileMinimumWidth)
+                    ++runs;
+
+                runStart = -1;
+            };
+
+            for (int x = 4; x < size.width - 30; ++x)
+            {
+                if (display.getPixel (window, x, lineY) == canvas)
+                {
+                    if (runStart >= 0 && x - lastOther > gapInsideTile)
+                        endRun();
+
+                    continue;
+                }
+
+                if (runStart < 0)
+                    runStart = x;
+
+                lastOther = x;
+            }
+
+            endRun();
+            return runs;
         }
 
         XTestDisplay display;
@@ -321,4 +454,45 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
     ASSERT_TRUE (quit);
     EXPECT_EQ (app.process.getExitCode(), 0u);
     EXPECT_EQ (app.setting ("REGION"), "2");
+}
+
+TEST_F (ApplicationRoad, LoopbackDevicesShowAsTilesAndRemoveAllOfflineEmptiesTheList)
+{
+    LoopbackDevices devices;
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    ASSERT_TRUE (app.started);
+    const auto window = display.waitForViewableWindow (title, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+
+    // Both devices beat until both are listed.
+    const juce::StringArray both { "DEVICE_DRAVIK", "DEVICE_HALVORAN" };
+    ASSERT_TRUE (waitFor ([&]
+    {
+        devices.beat();
+        return listedDevices (app.appFolder) == both;
+    }, startTimeoutMs)) << listedDevices (app.appFolder).joinIntoString (", ");
+
+    // The tiles stand in the first row of the network view, left to right.
+    const auto size = display.getSize (window);
+    EXPECT_TRUE (waitFor ([&] { return tileRunsIn (window) == 2; }, startTimeoutMs))
+        << tileRunsIn (window) << " tiles";
+
+    // Silent devices go offline; then the remove-all button, and Return to its question, empties the list.
+    const int buttonX = size.width - 82, buttonY = menuBarHeight + 17;
+    EXPECT_TRUE (waitFor ([&]
+    {
+        xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (buttonX),
+                   juce::String (buttonY), "click", "1" });
+
+        if (const auto question = display.waitForViewableWindow (questionTitle, 5000))
+            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) question), "key", "Return" });
+
+        return waitFor ([&] { return listedDevices (app.appFolder).isEmpty(); }, 2000);
+    }, startTimeoutMs)) << listedDevices (app.appFolder).joinIntoString (", ");
+    EXPECT_TRUE (waitFor ([&] { return tileRunsIn (window) == 0; }, startTimeoutMs));
+
+    ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
+    EXPECT_EQ (app.process.getExitCode(), 0u);
 }
