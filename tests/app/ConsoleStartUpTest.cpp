@@ -15,11 +15,8 @@
 
 #include "XFakeDanteControl.h"
 #include "XFreePort.h"
+#include "XHeldUdpPort.h"
 #include "XLogCapture.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -39,34 +36,6 @@ namespace
         const auto* element = xml != nullptr ? xml->getChildByName ("SYSTEM_SETTINGS") : nullptr;
         return element != nullptr ? element->getStringAttribute (name, "absent") : "no file";
     }
-
-    /** A UDP port another program holds on loopback, without address reuse. */
-    class HeldLoopbackPort
-    {
-    public:
-        explicit HeldLoopbackPort (int port) : handle (::socket (AF_INET, SOCK_DGRAM, 0))
-        {
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons ((uint16_t) port);
-            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-            held = handle >= 0 && ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-        }
-
-        ~HeldLoopbackPort()
-        {
-            if (handle >= 0)
-                ::close (handle);
-        }
-
-        bool isHeld() const noexcept { return held; }
-
-    private:
-        int handle;
-        bool held = false;
-
-        JUCE_DECLARE_NON_COPYABLE (HeldLoopbackPort)
-    };
 
     /** A profile on loopback with free ports. */
     juce::String loopbackProfile (const std::vector<int>& ports)
@@ -150,7 +119,7 @@ TEST_F (ConsoleStartUp, OnlineTheServicesRunWithTheProxyManagersAndAllGoAtShutdo
     useProfile (loopbackProfile (std::vector<int> (ports.begin(), ports.end())));
 
     // One port is taken: the compact service says so once and runs on.
-    const HeldLoopbackPort taken (ports[1]);
+    const XHeldUdpPort taken (ports[1]);
     ASSERT_TRUE (taken.isHeld());
 
     // The message loop's own timer thread runs before the Console does, and

@@ -17,15 +17,12 @@
 #include "LoopbackServiceSetup.h"
 #include "XFakeDanteControl.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XHeldUdpPort.h"
 #include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -125,37 +122,9 @@ namespace
         XTextLookup* previous;
     };
 
-    /** A UDP port held as another program would: bound on every address, without address reuse. */
-    class HeldUdpPort
-    {
-    public:
-        explicit HeldUdpPort (int port) : handle (::socket (AF_INET, SOCK_DGRAM, 0))
-        {
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons ((uint16_t) port);
-            address.sin_addr.s_addr = htonl (INADDR_ANY);
-            held = handle >= 0 && ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-        }
-
-        ~HeldUdpPort()
-        {
-            if (handle >= 0)
-                ::close (handle);
-        }
-
-        bool isHeld() const noexcept { return held; }
-
-    private:
-        int handle;
-        bool held = false;
-
-        JUCE_DECLARE_NON_COPYABLE (HeldUdpPort)
-    };
-
     bool isPortFree (int port)
     {
-        return HeldUdpPort (port).isHeld();
+        return XHeldUdpPort (port, XHeldUdpPort::Address::everyAddress).isHeld();
     }
 
     std::set<juce::String> taskIds()
@@ -388,11 +357,11 @@ TEST_F (ServiceStartUp, ListsThePortsEachServiceCouldNotBindInOneWarningAndRunsW
         SCOPED_TRACE (c.name);
         presenter.shown.clear();
 
-        std::vector<std::unique_ptr<HeldUdpPort>> held;
+        std::vector<std::unique_ptr<XHeldUdpPort>> held;
 
         for (auto port : c.held)
         {
-            held.push_back (std::make_unique<HeldUdpPort> (settings.*port));
+            held.push_back (std::make_unique<XHeldUdpPort> (settings.*port, XHeldUdpPort::Address::everyAddress));
             ASSERT_TRUE (held.back()->isHeld()) << c.name;
         }
 

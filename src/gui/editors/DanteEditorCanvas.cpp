@@ -23,31 +23,11 @@ namespace DanteEditorCanvas
 
     void showContainerChildren (XBaseEditor& editor)
     {
-        auto* container = editor.getShownContainer();
-
-        if (container == nullptr)
-            return;
-
-        container->XnormalizeDisplayOrder();
-
-        for (int order = 0;; ++order)
-        {
-            XBaseObject* child = nullptr;
-
-            for (int index = 0; auto* candidate = container->XgetNextChild (index);)
+        if (auto* container = editor.getShownContainer())
+            XSelectableDisplay::forEachChildInDisplayOrder (*container, [&editor] (XBaseObject& child)
             {
-                if (candidate->XgetDisplayOrder() == order)
-                {
-                    child = candidate;
-                    break;
-                }
-            }
-
-            if (child == nullptr)
-                return;
-
-            editor.XchildAdded (child);
-        }
+                editor.XchildAdded (&child);
+            });
     }
 
     int blockExtent (int channelCount) noexcept

@@ -115,19 +115,16 @@ XSelectableDisplay::~XSelectableDisplay()
 }
 
 //==============================================================================
-bool XSelectableDisplay::XinstantiateContainerGUIComponent()
+void XSelectableDisplay::forEachChildInDisplayOrder (XBaseContainer& shown, const std::function<void (XBaseObject&)>& call)
 {
-    if (container == nullptr)
-        return true;
-
     // A gap or a doubled order would end the walk early and hide children.
-    container->XnormalizeDisplayOrder();
+    shown.XnormalizeDisplayOrder();
 
     for (int order = 0;; ++order)
     {
         XBaseObject* child = nullptr;
 
-        for (int index = 0; auto* candidate = container->XgetNextChild (index);)
+        for (int index = 0; auto* candidate = shown.XgetNextChild (index);)
         {
             if (candidate->XgetDisplayOrder() == order)
             {
@@ -137,26 +134,37 @@ bool XSelectableDisplay::XinstantiateContainerGUIComponent()
         }
 
         if (child == nullptr)
-            break;
+            return;
 
-        if (child->XgetGUITypeID() == noCanvasObject)
-            continue;
+        call (*child);
+    }
+}
 
-        auto created = XBaseObject::XcreateObject (child->XgetGUITypeID(), this, child);
+bool XSelectableDisplay::XinstantiateContainerGUIComponent()
+{
+    if (container == nullptr)
+        return true;
+
+    forEachChildInDisplayOrder (*container, [this] (XBaseObject& child)
+    {
+        if (child.XgetGUITypeID() == noCanvasObject)
+            return;
+
+        auto created = XBaseObject::XcreateObject (child.XgetGUITypeID(), this, &child);
 
         if (dynamic_cast<XGUIComponent*> (created.get()) == nullptr)
-            continue;
+            return;
 
         auto* object = XaddChild (std::unique_ptr<XGUIComponent> (dynamic_cast<XGUIComponent*> (created.release())));
 
         if (object == nullptr)
-            continue;
+            return;
 
         placeChild (*object);
 
         if (auto* sizable = dynamic_cast<XGUISizableComponent*> (object))
             sizable->XobtainSizePositionFromDataModel();
-    }
+    });
 
     const bool joined = XreConnectGUIChildComponentLinks();
     routeJoinedCables();

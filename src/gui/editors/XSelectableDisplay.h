@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class XBaseContainer;
 class XGUIComponent;
 class XGUIIO;
@@ -75,6 +77,10 @@ public:
         cables joined. False, logged, when the cables of a component could
         not be joined; the canvas stays usable. */
     virtual bool XinstantiateContainerGUIComponent();
+
+    /** Renumbers the container's display orders, then calls back with each
+        child from the lowest order up: the order canvases are built in. */
+    static void forEachChildInDisplayOrder (XBaseContainer& container, const std::function<void (XBaseObject&)>& call);
 
     /** Stores the mode (1: the canvas operates live values) and passes it,
         with modifiable, to every canvas component. */
