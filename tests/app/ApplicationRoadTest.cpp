@@ -430,6 +430,13 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
         << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y)
         << " in " << std::dec << windowSize.width << "x" << windowSize.height;
 
+    // The "Project View" button, hidden without a project, now stands at the menu bar's right
+    // (W - 241, 80 wide): its left edge differs from the bare menu bar in the middle.
+    const int buttonX = windowSize.width - 236, bareX = windowSize.width / 2, barY = menuBarHeight / 2;
+    EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, buttonX, barY) != display.getPixel (window, bareX, barY); },
+                          startTimeoutMs))
+        << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY);
+
     // Closing may ask whether to save (the opened project's preset list marks it
     // modified once it has filled): its middle button, No, closes without saving.
     const auto quitDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
@@ -439,9 +446,9 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
     {
         if (const auto question = display.findWindowByTitle (questionTitle))
         {
-            const auto size = display.getSize (question);
+            const auto questionSize = display.getSize (question);
             xdotool ({ "mousemove", "--window", juce::String ((juce::int64) question),
-                       juce::String (size.width * 47 / 100), juce::String (size.height - 22), "click", "1" });
+                       juce::String (questionSize.width * 47 / 100), juce::String (questionSize.height - 22), "click", "1" });
         }
         else if (const auto main = display.findWindowByTitle (title))
         {
