@@ -40,6 +40,23 @@ namespace
         auto* named = dynamic_cast<XNamedComponent*> (object);
         return named != nullptr ? named->XgetName() : juce::String();
     }
+
+    /** Takes a child panel kept by component ID off the parent, then lets go of
+        it and of what it shows (the panel first: its display shows that). */
+    template <typename Panels, typename Shown>
+    bool removeKeyedPanel (juce::Component& parent, Panels& panels, Shown& shown, juce::int16 componentID)
+    {
+        auto panel = panels.find (componentID);
+        auto shownEntry = shown.find (componentID);
+
+        if (panel == panels.end() || shownEntry == shown.end())
+            return false;
+
+        parent.removeChildComponent (panel->second.get());
+        panels.erase (panel);
+        shown.erase (shownEntry);
+        return true;
+    }
 }
 
 //==============================================================================
@@ -244,17 +261,7 @@ void XEditorPanel::XcloseDSPParameterRequest (juce::uint16 componentID, XCompone
 
 bool XEditorPanel::removeControlPanel (juce::int16 componentID)
 {
-    auto panel = controlPanels.find (componentID);
-    auto container = controlPanelContainers.find (componentID);
-
-    if (panel == controlPanels.end() || container == controlPanelContainers.end())
-        return false;
-
-    // The panel's display shows the container: the panel goes first.
-    removeChildComponent (panel->second.get());
-    controlPanels.erase (panel);
-    controlPanelContainers.erase (container);
-    return true;
+    return removeKeyedPanel (*this, controlPanels, controlPanelContainers, componentID);
 }
 
 //==============================================================================
@@ -352,16 +359,7 @@ void XEditorPanel::XcloseDeviceControlContainerRequest (juce::uint16 componentID
 
 bool XEditorPanel::removeDeviceControlPanel (juce::int16 componentID)
 {
-    auto panel = deviceControlPanels.find (componentID);
-    auto device = deviceControlDevices.find (componentID);
-
-    if (panel == deviceControlPanels.end() || device == deviceControlDevices.end())
-        return false;
-
-    removeChildComponent (panel->second.get());
-    deviceControlPanels.erase (panel);
-    deviceControlDevices.erase (device);
-    return true;
+    return removeKeyedPanel (*this, deviceControlPanels, deviceControlDevices, componentID);
 }
 
 //==============================================================================
