@@ -1,0 +1,80 @@
+// The device road: the real binary with the fake rack device on loopback, its
+// tile double-clicked, and the device renamed from its set-up dialog.
+
+#include "ApplicationRoad.h"
+
+using namespace road;
+
+namespace
+{
+    class DeviceRoad : public RoadTest {};
+}
+
+//==============================================================================
+TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
+{
+    LoopbackDevices devices;
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    ASSERT_TRUE (app.started);
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+
+    // Only the rack device beats, through every wait, so it stays online and its tile is the only one.
+    const auto beatingWhile = [&] (const std::function<bool()>& condition, int timeoutMs)
+    {
+        return waitFor ([&] { devices.beatRack(); return condition(); }, timeoutMs);
+    };
+    std::vector<juce::Range<int>> tiles;
+    ASSERT_TRUE (beatingWhile ([&] { tiles = tileRuns (window); return tiles.size() == 1; }, startTimeoutMs))
+        << tiles.size() << " tiles";
+
+    // Its double-click opens the device set-up dialog on "General".
+    const auto setUpTitle = "Device Setup";
+    XTestDisplay::WindowId dialog = 0;
+    ASSERT_TRUE (beatingWhile ([&]
+    {
+        const auto windowId = idOf (window);
+        xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId, juce::String (tiles[0].getStart() + 30),
+                   juce::String (tileLineY), "click", "--repeat", "2", "--delay", "80", "1" });
+        dialog = display.waitForViewableWindow (setUpTitle, 2000);
+        return dialog != 0;
+    }, startTimeoutMs)) << "no set-up dialog";
+
+    // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
+    // the name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 from its right edge, 50 wide.
+    const auto dialogId = idOf (dialog);
+    const int screenWidth = display.getSize (dialog).width - 24;
+    const int rowY = 25 + 42, modifyX = 1 + screenWidth - 145, cancelX = 1 + screenWidth - 95;
+    beatingWhile ([] { return false; }, 1000);   // the dialog paints before its pixels are read
+    const auto withoutCancel = display.getPixel (dialog, cancelX, rowY - 6);
+
+    // "Modify" starts the edit once the device is online and shows "Cancel" beside it.
+    ASSERT_TRUE (beatingWhile ([&]
+    {
+        xdotool ({ "mousemove", "--window", dialogId, juce::String (modifyX), juce::String (rowY), "click", "1" });
+        return beatingWhile ([&] { return display.getPixel (dialog, cancelX, rowY - 6) != withoutCancel; }, 1500);
+    }, startTimeoutMs)) << "the name edit did not start";
+
+    // The name field has the focus: replace its text, Return, then Yes to the question and Ok to the report.
+    const juce::String newName ("Booth");
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "ctrl+a" }));
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "type", "--delay", "20", newName }));
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "Return" }));
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no rename question";
+    EXPECT_TRUE (pressIn (display, "Application Information", "Return")) << "no rename report";
+
+    EXPECT_TRUE (beatingWhile ([&]
+    {
+        for (const auto& frame : devices.rackFrames())
+            if (frame.startsWith ("\x1bSetStr ") && frame.contains ("/Dev/Name:" + newName + "|"))
+                return true;
+
+        return false;
+    }, startTimeoutMs)) << devices.rackFrames().joinIntoString ("\n");
+
+    display.requestClose (dialog);
+    ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+}
