@@ -315,7 +315,7 @@ namespace road
             lastOther = x;
         }
 
-        endRun();
+        // A run the scan's end cuts off is no tile but a window still being painted.
         return runs;
     }
 }

@@ -128,7 +128,7 @@ namespace road
         static constexpr int tileLineY = menuBarHeight + 136;
 
         /** The device tiles that line crosses, left to right: runs of other
-            colours than the canvas's, as wide as a tile. */
+            colours than the canvas's, as wide as a tile, with canvas after them. */
         std::vector<juce::Range<int>> tileRuns (XTestDisplay::WindowId window);
 
         XTestDisplay display;

@@ -3,6 +3,8 @@
 
 #include "ApplicationRoad.h"
 
+#include <utility>
+
 using namespace road;
 
 namespace
@@ -26,21 +28,23 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
     {
         return waitFor ([&] { devices.beatRack(); return condition(); }, timeoutMs);
     };
-    std::vector<juce::Range<int>> tiles;
-    ASSERT_TRUE (beatingWhile ([&] { tiles = tileRuns (window); return tiles.size() == 1; }, startTimeoutMs))
-        << tiles.size() << " tiles";
-
-    // Its double-click opens the device set-up dialog on "General".
-    const auto setUpTitle = "Device Setup";
-    XTestDisplay::WindowId dialog = 0;
+    // The tile's place is read twice alike, so that a window still being painted does not give it.
+    std::vector<juce::Range<int>> tiles, previous;
     ASSERT_TRUE (beatingWhile ([&]
     {
-        const auto windowId = idOf (window);
-        xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId, juce::String (tiles[0].getStart() + 30),
-                   juce::String (tileLineY), "click", "--repeat", "2", "--delay", "80", "1" });
-        dialog = display.waitForViewableWindow (setUpTitle, 2000);
-        return dialog != 0;
-    }, startTimeoutMs)) << "no set-up dialog";
+        previous = std::exchange (tiles, tileRuns (window));
+        return tiles.size() == 1 && tiles == previous;
+    }, startTimeoutMs)) << tiles.size() << " tiles";
+
+    // Its double-click opens the device set-up dialog on "General".
+    const auto windowId = idOf (window);
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
+                            juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
+                            "click", "--repeat", "2", "--delay", "80", "1" }));
+    XTestDisplay::WindowId dialog = 0;
+    const auto clicked = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; }, startTimeoutMs)) << "no set-up dialog";
+    printf ("DBG dialog after %u\n", juce::Time::getMillisecondCounter() - clicked);
 
     // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
     // the name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 from its right edge, 50 wide.
