@@ -42,24 +42,26 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
                             juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
                             "click", "--repeat", "2", "--delay", "80", "1" }));
     XTestDisplay::WindowId dialog = 0;
-    const auto clicked = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; }, startTimeoutMs)) << "no set-up dialog";
-    printf ("DBG dialog after %u\n", juce::Time::getMillisecondCounter() - clicked);
+    ASSERT_TRUE (beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; },
+                               startTimeoutMs)) << "no set-up dialog";
 
     // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
-    // the name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 from its right edge, 50 wide.
+    // the name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 from its right edge, 50 wide,
+    // and the name section's bare background 70 from that edge.
     const auto dialogId = idOf (dialog);
     const int screenWidth = display.getSize (dialog).width - 24;
-    const int rowY = 25 + 42, modifyX = 1 + screenWidth - 145, cancelX = 1 + screenWidth - 95;
-    beatingWhile ([] { return false; }, 1000);   // the dialog paints before its pixels are read
-    const auto withoutCancel = display.getPixel (dialog, cancelX, rowY - 6);
-
-    // "Modify" starts the edit once the device is online and shows "Cancel" beside it.
-    ASSERT_TRUE (beatingWhile ([&]
+    const int buttonY = 25 + 36, modifyX = 1 + screenWidth - 145, cancelX = 1 + screenWidth - 95,
+              backgroundX = 1 + screenWidth - 60;
+    const auto differsFromBackground = [&] (int x)
     {
-        xdotool ({ "mousemove", "--window", dialogId, juce::String (modifyX), juce::String (rowY), "click", "1" });
-        return beatingWhile ([&] { return display.getPixel (dialog, cancelX, rowY - 6) != withoutCancel; }, 1500);
-    }, startTimeoutMs)) << "the name edit did not start";
+        return display.getPixel (dialog, x, buttonY) != display.getPixel (dialog, backgroundX, buttonY);
+    };
+
+    // "Modify", once painted, takes one click: a second would be "Apply" with the name unchanged.
+    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyX); }, startTimeoutMs)) << "no Modify";
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", dialogId, juce::String (modifyX), juce::String (buttonY), "click", "1" }));
+    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (cancelX); }, startTimeoutMs))
+        << "the name edit did not start";
 
     // The name field has the focus: replace its text, Return, then Yes to the question and Ok to the report.
     const juce::String newName ("Booth");
