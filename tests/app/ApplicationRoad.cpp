@@ -5,6 +5,7 @@
 #include "XFreePort.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace road
 {
@@ -275,6 +276,23 @@ namespace road
     }
 
     //==============================================================================
+    namespace
+    {
+        /** A connection held for the whole program: a virtual display resets when its
+            last client leaves (as between two roads) and meanwhile refuses new ones. */
+        class HeldDisplay final : public ::testing::Environment
+        {
+        public:
+            void SetUp() override       { display = std::make_unique<XTestDisplay>(); }
+            void TearDown() override    { display.reset(); }
+
+        private:
+            std::unique_ptr<XTestDisplay> display;
+        };
+
+        [[maybe_unused]] auto* const heldDisplay = ::testing::AddGlobalTestEnvironment (new HeldDisplay());
+    }
+
     void RoadTest::SetUp()
     {
         ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
