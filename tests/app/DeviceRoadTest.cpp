@@ -28,6 +28,7 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
     {
         return waitFor ([&] { devices.beatRack(); return condition(); }, timeoutMs);
     };
+
     // The tile's place is read twice alike, so that a window still being painted does not give it.
     std::vector<juce::Range<int>> tiles, previous;
     ASSERT_TRUE (beatingWhile ([&]
@@ -46,21 +47,23 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
                                startTimeoutMs)) << "no set-up dialog";
 
     // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
-    // the name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 from its right edge, 50 wide,
-    // and the name section's bare background 70 from that edge.
+    // its name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 left of its right edge, 50 wide,
+    // and the name section's bare background 60 left of that edge. The dialog's size is read anew,
+    // in case it changes after it shows.
     const auto dialogId = idOf (dialog);
-    const int screenWidth = display.getSize (dialog).width - 24;
-    const int buttonY = 25 + 36, modifyX = 1 + screenWidth - 145, cancelX = 1 + screenWidth - 95,
-              backgroundX = 1 + screenWidth - 60;
-    const auto differsFromBackground = [&] (int x)
+    constexpr int buttonY = 25 + 36, modifyFromRight = 145, cancelFromRight = 95, backgroundFromRight = 60;
+    const auto xFromRight = [&] (int distance) { return 1 + display.getSize (dialog).width - 24 - distance; };
+    const auto differsFromBackground = [&] (int distance)
     {
-        return display.getPixel (dialog, x, buttonY) != display.getPixel (dialog, backgroundX, buttonY);
+        return display.getPixel (dialog, xFromRight (distance), buttonY)
+               != display.getPixel (dialog, xFromRight (backgroundFromRight), buttonY);
     };
 
     // "Modify", once painted, takes one click: a second would be "Apply" with the name unchanged.
-    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyX); }, startTimeoutMs)) << "no Modify";
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", dialogId, juce::String (modifyX), juce::String (buttonY), "click", "1" }));
-    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (cancelX); }, startTimeoutMs))
+    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, startTimeoutMs)) << "no Modify";
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", dialogId, juce::String (xFromRight (modifyFromRight)),
+                            juce::String (buttonY), "click", "1" }));
+    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (cancelFromRight); }, startTimeoutMs))
         << "the name edit did not start";
 
     // The name field has the focus: replace its text, Return, then Yes to the question and Ok to the report.
