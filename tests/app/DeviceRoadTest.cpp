@@ -29,22 +29,34 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
         return waitFor ([&] { devices.beatRack(); return condition(); }, timeoutMs);
     };
 
-    // The tile's place is read twice alike, so that a window still being painted does not give it.
-    std::vector<juce::Range<int>> tiles, previous;
+    // The tile's place is read alike for a second, so that a window still being painted does not give
+    // it, and the tile has settled: a double-click on a tile that just showed may go unanswered.
+    std::vector<juce::Range<int>> tiles;
+    auto steadySince = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (beatingWhile ([&]
     {
-        previous = std::exchange (tiles, tileRuns (window));
-        return tiles.size() == 1 && tiles == previous;
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto previous = std::exchange (tiles, tileRuns (window));
+
+        if (tiles.size() != 1 || tiles != previous)
+            steadySince = now;
+
+        return now - steadySince >= 1000;
     }, startTimeoutMs)) << tiles.size() << " tiles";
 
-    // Its double-click opens the device set-up dialog on "General".
+    // Its double-click opens the device set-up dialog on "General". Should the dialog not come, the
+    // tile is double-clicked again; with no dialog there, the clicks can only reach the tile.
     const auto windowId = idOf (window);
-    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
-                            juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
-                            "click", "--repeat", "2", "--delay", "80", "1" }));
     XTestDisplay::WindowId dialog = 0;
-    ASSERT_TRUE (beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; },
-                               startTimeoutMs)) << "no set-up dialog";
+    ASSERT_TRUE (beatingWhile ([&]
+    {
+        if (display.findWindowByTitle ("Device Setup") == 0)
+            xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
+                       juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
+                       "click", "--repeat", "2", "--delay", "80", "1" });
+
+        return beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; }, 5000);
+    }, startTimeoutMs)) << "no set-up dialog";
 
     // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
     // its name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 left of its right edge, 50 wide,
