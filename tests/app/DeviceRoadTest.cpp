@@ -71,12 +71,16 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
                != display.getPixel (dialog, xFromRight (backgroundFromRight), buttonY);
     };
 
-    // "Modify", once painted, takes one click: a second would be "Apply" with the name unchanged.
+    // "Modify", once painted, starts the edit and shows "Cancel". A click on it now and then goes unanswered
+    // though the button is enabled, so it is clicked again while no "Cancel" shows; not at once, since a
+    // second click that the first one's edit takes is "Apply" with the name unchanged.
     ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, startTimeoutMs)) << "no Modify";
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", dialogId, juce::String (xFromRight (modifyFromRight)),
-                            juce::String (buttonY), "click", "1" }));
-    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (cancelFromRight); }, startTimeoutMs))
-        << "the name edit did not start";
+    ASSERT_TRUE (beatingWhile ([&]
+    {
+        xdotool ({ "mousemove", "--window", dialogId, juce::String (xFromRight (modifyFromRight)), juce::String (buttonY),
+                   "click", "1" });
+        return beatingWhile ([&] { return differsFromBackground (cancelFromRight); }, 5000);
+    }, startTimeoutMs)) << "the name edit did not start";
 
     // The name field has the focus: replace its text, Return, then Yes to the question and Ok to the report.
     const juce::String newName ("Booth");
