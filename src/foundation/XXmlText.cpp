@@ -200,9 +200,20 @@ namespace
                 return false;
 
             const auto* block = bytes + from;
+            auto found = finder.find (block);
+
+            // Most blocks hold none of the five: one store, and none of the
+            // entity loop's branches.
+            if (found == 0)
+            {
+                copySixteen (out, block);
+                out += 16;
+                continue;
+            }
+
             const auto* run = block;
 
-            for (auto found = finder.find (block); found != 0; found &= found - 1)
+            do
             {
                 const auto* at = block + __builtin_ctz (found);
                 copySixteen (out, run);
@@ -210,7 +221,9 @@ namespace
                 std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
                 out += table.lengths[*at];
                 run = at + 1;
+                found &= found - 1;
             }
+            while (found != 0);
 
             copySixteen (out, run);
             out += block + 16 - run;
