@@ -8,16 +8,16 @@
 #include <vector>
 
 /**
-    A block of bytes that all hold one fill value until something reads or
-    writes them: the memory is taken and filled on the first call of getData,
-    not when the block is sized. Ranges cleared before then are cleared as the
-    block is filled, so every byte reads as it would had the block been filled
-    at once.
+    A block of bytes that all hold one fill value when it is sized, whose
+    memory is taken and filled only when getData is first called. Ranges
+    cleared before then are cleared as it is filled, so every byte reads as
+    it would had the block been filled at once.
 
-    Made for buffers that are sized for every object but used by few (a
-    device's netlist image, a megabyte, made for each device found on the
-    network). getData may be called from any thread; reset and clear belong
-    to the owner's thread, as every write to the bytes does.
+    Made for buffers that every object of a kind has and few use: a device
+    proxy's netlist image is over a megabyte, and the proxy of every device
+    found on the network has one. getData may be called from any thread;
+    reset, clear and every write to the bytes belong to the owner's thread.
+    A failed allocation answers null, as a block without a size does.
 */
 class DeferredFillBlock
 {
