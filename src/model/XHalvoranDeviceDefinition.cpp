@@ -15,7 +15,7 @@ namespace
     constexpr size_t programMemoryA = 2;
     constexpr size_t externalMemory = 6;
 
-    int readCompileType (const juce::XmlElement& element)
+    int readCompileType (const DefinitionElement& element)
     {
         const std::pair<const char*, int> codes[] =
         {
@@ -48,14 +48,14 @@ const XDefinitionLibraryManager& XHalvoranDeviceDefinition::getLibraries() const
     return libraries != nullptr ? *libraries : XDefinitionLibraryManager::XgetInstance();
 }
 
-int XHalvoranDeviceDefinition::XloadXML (const juce::XmlElement* element)
+int XHalvoranDeviceDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+    const auto result = XConnectivityObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    const auto& e = *element;
+    const auto& e = element;
     const auto read16 = [&e] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (e, key); };
 
     common.read (e, true);

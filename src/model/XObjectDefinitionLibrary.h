@@ -150,7 +150,7 @@ protected:
         logs the library's class name followed by "->xloadComponentDefinition:
         Invalid definition detected!! Skipping definition!" at level 1, deletes
         the definition and returns false. */
-    virtual bool xloadComponentDefinition (const juce::XmlElement& element);
+    virtual bool xloadComponentDefinition (const DefinitionElement& element);
 
     /** A new, default definition of the library's definition class. */
     virtual std::unique_ptr<XObjectDefinition> xcreateDefinition() const = 0;
@@ -161,7 +161,8 @@ private:
         size_t operator() (const juce::String& name) const noexcept { return (size_t) XgetNameHash (name); }
     };
 
-    bool xloadLibraries (const juce::XmlElement& root);
+    bool xloadDocument (const DefinitionElement& root, const juce::String& resourceName);
+    bool xloadLibraries (const DefinitionElement& root);
 
     std::unordered_map<int, std::unique_ptr<XObjectDefinition>> definitionsByID;
     std::unordered_map<juce::String, XObjectDefinition*, NameHasher> definitionsByName;
