@@ -23,7 +23,8 @@ namespace pugi
 class DefinitionElement
 {
 public:
-    explicit DefinitionElement (const juce::XmlElement& element) noexcept  : xml (&element) {}
+    /** Implicit: a framework element can be read wherever a view is taken. */
+    DefinitionElement (const juce::XmlElement& element) noexcept  : xml (&element) {}
 
     /** An element of a DefinitionDocument's tree. */
     explicit DefinitionElement (pugi::xml_node_struct* element) noexcept  : node (element) {}
