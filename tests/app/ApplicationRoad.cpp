@@ -1,0 +1,321 @@
+#include "ApplicationRoad.h"
+
+#include "app/NetworkProfile.h"
+
+#include "XFreePort.h"
+
+#include <algorithm>
+
+namespace road
+{
+    bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess tool;
+        juce::StringArray command ("xdotool");
+        command.addArray (arguments);
+        return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
+    }
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (condition())
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        return condition();
+    }
+
+    juce::String idOf (XTestDisplay::WindowId window)
+    {
+        return juce::String ((juce::int64) window);
+    }
+
+    //==============================================================================
+    RunningApplication::RunningApplication (const juce::String& settingsAttributes, const juce::String& profile)
+    {
+        appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
+        appFolder.createDirectory();
+        appFolder.getChildFile ("Settings.xml").replaceWithText ("<TAVRIN><SYSTEM_SETTINGS " + settingsAttributes
+                                                                 + "/></TAVRIN>");
+        const auto profileFile = home.writeFile ("profile.xml", profile);
+        started = process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(),
+                                                     juce::String (NetworkProfile::environmentVariable) + "="
+                                                         + profileFile.getFullPathName(),
+                                                     HARBORLINE_APP_PATH },
+                                 juce::ChildProcess::wantStdErr);
+    }
+
+    RunningApplication::~RunningApplication()
+    {
+        if (process.isRunning())
+            process.kill();
+    }
+
+    bool RunningApplication::closeAndWait (XTestDisplay& display)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (const auto window = display.findWindowByTitle (mainWindowTitle))
+                display.requestClose (window);
+
+            if (process.waitForProcessToFinish (2000))
+                return true;
+        }
+
+        process.kill();
+        return false;
+    }
+
+    bool RunningApplication::closeWithoutSaving (XTestDisplay& display)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (const auto question = display.findWindowByTitle (questionTitle))
+            {
+                // Yes, No, Cancel: the middle button, No, closes without saving.
+                const auto size = display.getSize (question);
+                xdotool ({ "mousemove", "--window", idOf (question), juce::String (size.width * 47 / 100),
+                           juce::String (size.height - 22), "click", "1" });
+            }
+            else if (const auto main = display.findWindowByTitle (mainWindowTitle))
+            {
+                display.requestClose (main);
+            }
+
+            if (process.waitForProcessToFinish (1000))
+                return true;
+        }
+
+        process.kill();
+        return false;
+    }
+
+    juce::String RunningApplication::setting (const char* name) const
+    {
+        const auto xml = juce::parseXML (appFolder.getChildFile ("Settings.xml"));
+        const auto* element = xml != nullptr ? xml->getChildByName ("SYSTEM_SETTINGS") : nullptr;
+        return element != nullptr ? element->getStringAttribute (name, "absent") : "no settings";
+    }
+
+    //==============================================================================
+    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key)
+    {
+        const auto window = display.waitForViewableWindow (windowTitle, startTimeoutMs);
+
+        for (int attempt = 0; window != 0 && attempt < 20; ++attempt)
+        {
+            xdotool ({ "windowfocus", "--sync", idOf (window), "key", key });
+
+            if (waitFor ([&] { return display.findWindowByTitle (windowTitle) != window; }, 1000))
+                return true;
+        }
+
+        return false;
+    }
+
+    bool useMenu (XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys)
+    {
+        if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
+            || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
+                            juce::String (menuBarHeight / 2), "click", "1" }))
+            return false;
+
+        // The menu window takes a moment to show; keys before it are lost.
+        juce::Thread::sleep (1000);
+
+        for (const auto& key : keys)
+        {
+            if (! xdotool ({ "key", key }))
+                return false;
+
+            juce::Thread::sleep (300);
+        }
+
+        return true;
+    }
+
+    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path)
+    {
+        const auto chooser = display.waitForViewableWindow (chooserTitle, startTimeoutMs);
+
+        if (chooser == 0)
+            return false;
+
+        const auto chooserId = idOf (chooser);
+        const auto size = display.getSize (chooser);
+
+        // The "file:" box, 63 up from the chooser's bottom edge.
+        if (! xdotool ({ "mousemove", "--window", chooserId, juce::String (size.width / 2),
+                         juce::String (size.height - 63), "click", "1" })
+            || ! xdotool ({ "windowfocus", "--sync", chooserId, "type", "--delay", "20", path })
+            || ! xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" }))
+            return false;
+
+        // The first Return goes to the typed file's folder and selects it; the second takes it.
+        juce::Thread::sleep (500);
+
+        if (display.findWindowByTitle (chooserTitle) == chooser)
+            xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" });
+
+        return true;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        constexpr const char* anyComputer = "00-00-00-00-00-00";
+    }
+
+    LoopbackDevices::LoopbackDevices()
+        : servicePorts (XFreePort::pickFreeUdpPorts (7))
+    {
+        // Replies addressed to any computer: the application's own MAC is its interface's.
+        const auto port = juce::String (rack.getPort());
+        rack.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+        rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
+            { "/Int/SrcMac", rackMac }, { "/Int/DestMac", anyComputer }, { "/Sys/Ip", "127.0.0.1" },
+            { "/Sys/CtrlPort", port }, { "/Sys/UpdatePort", port }, { "/Sys/Mac", rackMac },
+            { "/Dev/Model", rackModel }, { "/Dev/Name", "Rack" } }));
+
+        // The reads of a coming online fail at once rather than at the read time-out, which
+        // would hold the device's later commands; a set string succeeds.
+        for (const auto* read : { "Get", "GetStr", "GetFileInfo" })
+            rack.setStandingReply (read, XFakeRackDevice::frame ("Error"));
+
+        rack.setStandingReply ("SetStr", XFakeRackDevice::frame ("Ok"));
+    }
+
+    bool LoopbackDevices::isReady() const
+    {
+        return servicePorts.size() == 7 && compact.isReady() && compact.getTcpPort() > 0 && rack.isListening();
+    }
+
+    juce::String LoopbackDevices::profile() const
+    {
+        const auto attribute = [] (const char* name, int value) { return juce::String (" ") + name + "=\"" + juce::String (value) + "\""; };
+        return "<NETWORK_PROFILE BROADCAST=\"127.0.0.1\""
+               + attribute ("COMPACT_SERVICE_PORT", servicePorts[0]) + attribute ("COMPACT_VALUE_PORT", servicePorts[1])
+               + attribute ("COMPACT_EXTRA_PORT", servicePorts[2]) + attribute ("RACK_SERVICE_PORT", servicePorts[3])
+               + attribute ("SERIAL_BRIDGE_LOCAL_PORT", servicePorts[4]) + attribute ("CONMON_PORT", servicePorts[5])
+               + attribute ("CMM_PORT", servicePorts[6]) + attribute ("COMPACT_DEVICE_PORT", compact.getPort())
+               + attribute ("COMPACT_DEVICE_TCP_PORT", compact.getTcpPort()) + attribute ("RACK_DEVICE_PORT", rack.getUdpPort())
+               + attribute ("SERIAL_BRIDGE_PORT", rack.getUdpPort())
+               + "><ADDRESS IP=\"127.0.0.1\"/></NETWORK_PROFILE>";
+    }
+
+    void LoopbackDevices::beat()
+    {
+        compact.send (servicePorts[0], compact.cpuFrame (0x8000));
+        beatRack();
+
+        const auto received = compact.getReceived();
+
+        for (; answered < received.size(); ++answered)
+        {
+            // Payload type 1 (CPU) at byte 17, the command big-endian at 19 and 20: 0x000E asks for the information.
+            const auto& frame = received[answered];
+
+            if (frame.size() <= 20 || frame[17] != 1 || frame[19] != 0 || frame[20] != 0x0E)
+                continue;
+
+            XFakeCompactDevice::DeviceInfo info;
+            info.mac = compact.getMac();
+            info.name = "Stage left";
+            info.model = compactModel;
+            info.ip = { 127, 0, 0, 1 };
+            compact.send (servicePorts[0], compact.deviceInfoFrame (info));
+        }
+    }
+
+    void LoopbackDevices::beatRack()
+    {
+        auto heartBeat = XFakeRackDevice::heartBeatSegments (rackMac, "127.0.0.1", rack.getPort());
+
+        for (auto& segment : heartBeat)
+            if (segment.first == "/Dev/Model")
+                segment.second = rackModel;
+
+        rack.sendDatagram (servicePorts[3], XFakeRackDevice::textFrame ("HeartBeat", heartBeat));
+    }
+
+    juce::StringArray LoopbackDevices::rackFrames() const
+    {
+        juce::StringArray texts;
+
+        for (auto frame : rack.getFrames())
+        {
+            std::replace (frame.begin(), frame.end(), (juce::uint8) 0, (juce::uint8) '|');
+            texts.add (juce::String::fromUTF8 ((const char*) frame.data(), (int) frame.size()));
+        }
+
+        return texts;
+    }
+
+    juce::StringArray listedDevices (const juce::File& appFolder)
+    {
+        juce::StringArray names;
+
+        if (const auto root = juce::parseXML (appFolder.getChildFile ("Devices.xml")))
+            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
+                for (auto* device : list->getChildIterator())
+                    names.add (device->getTagName());
+
+        names.sort (false);
+        return names;
+    }
+
+    //==============================================================================
+    void RoadTest::SetUp()
+    {
+        ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
+        ASSERT_GE (display.getDepth(), 24) << "pixel checks need a true-colour display";
+        ASSERT_EQ (display.findWindowByTitle (mainWindowTitle), 0u) << "another instance is already on this display";
+        ASSERT_TRUE (xdotool ({ "version" })) << "xdotool is missing (scripts/install-deps.sh installs it)";
+    }
+
+    std::vector<juce::Range<int>> RoadTest::tileRuns (XTestDisplay::WindowId window)
+    {
+        const auto size = display.getSize (window);
+        const auto canvas = display.getPixel (window, size.width - 20, size.height - 20);
+        constexpr int tileMinimumWidth = 150, gapInsideTile = 8;
+        std::vector<juce::Range<int>> runs;
+        int runStart = -1, lastOther = -1;
+
+        const auto endRun = [&]
+        {
+            if (runStart >= 0 && lastOther - runStart >= tileMinimumWidth)
+                runs.push_back ({ runStart, lastOther + 1 });
+
+            runStart = -1;
+        };
+
+        for (int x = 4; x < size.width - 30; ++x)
+        {
+            if (display.getPixel (window, x, tileLineY) == canvas)
+            {
+                if (runStart >= 0 && x - lastOther > gapInsideTile)
+                    endRun();
+
+                continue;
+            }
+
+            if (runStart < 0)
+                runStart = x;
+
+            lastOther = x;
+        }
+
+        endRun();
+        return runs;
+    }
+}

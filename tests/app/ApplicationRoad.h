@@ -1,0 +1,136 @@
+#pragma once
+
+// What the application's roads share: the real binary started in a home of its
+// own under the X display, the network side on loopback through a profile, keys
+// and clicks through xdotool, and the loopback devices the roads talk to.
+
+#include "XFakeCompactDevice.h"
+#include "XFakeRackDevice.h"
+#include "XTemporaryFolder.h"
+#include "XTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+namespace road
+{
+    constexpr const char* mainWindowTitle = "Harborline Dorozoro II";
+    constexpr const char* questionTitle = "Please Select";
+
+    // The main window's menu bar above the Console: the look-and-feel's default height.
+    constexpr int menuBarHeight = 24;
+
+    // The x of the menu bar's first title, "File"; the others follow it to the right.
+    constexpr int fileMenuX = 15;
+
+    // Sanitizer builds start slowly; these bound a hang, not a normal run.
+    constexpr int startTimeoutMs = 60000;
+    constexpr int quitTimeoutMs = 60000;
+
+    /** Runs xdotool with the arguments; true when it succeeded. */
+    bool xdotool (const juce::StringArray& arguments);
+
+    /** Polls the condition every 50 ms until it holds or the time runs out. */
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs);
+
+    /** The window id as xdotool takes it. */
+    juce::String idOf (XTestDisplay::WindowId window);
+
+    /** The application in a home of its own, with a settings file and a profile. */
+    class RunningApplication
+    {
+    public:
+        RunningApplication (const juce::String& settingsAttributes, const juce::String& profile);
+        ~RunningApplication();
+
+        /** Asks the main window to close, again while it does not, until the process
+            ends; kills it when it does not end in time. */
+        bool closeAndWait (XTestDisplay& display);
+
+        /** Closes the main window, answering No (do not save) to a save question;
+            true when the process ended in time. */
+        bool closeWithoutSaving (XTestDisplay& display);
+
+        /** An attribute of Settings.xml's SYSTEM_SETTINGS, "absent" or "no settings". */
+        juce::String setting (const char* name) const;
+
+        XTemporaryFolder home;
+        juce::File appFolder;
+        juce::ChildProcess process;
+        bool started = false;
+    };
+
+    /** Presses a key in the window titled so, once it shows, until that window
+        goes (a key that comes before the window takes input is lost). */
+    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key);
+
+    /** Clicks the menu bar's title at this x in the main window, then presses the
+        keys one by one (e.g. { "Down", "Down", "Return" }). */
+    bool useMenu (XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys);
+
+    /** Types a path into a file chooser titled so and opens it (or saves to it). */
+    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path);
+
+    /**
+        A compact and a rack DSP device on loopback, with the profile that points
+        the application at them. They beat only while the test calls beat(),
+        and the compact one answers the information requests that came since.
+        The rack device fails reads at once (so a coming online is not held by
+        read time-outs) and accepts set strings.
+    */
+    class LoopbackDevices
+    {
+    public:
+        static constexpr const char* rackMac = "00-1D-C1-00-00-2A";
+        // Models of the shipped device library.
+        static constexpr const char* compactModel = "HALVORAN_0808";
+        static constexpr const char* rackModel = "DRAVIK_1U";
+
+        LoopbackDevices();
+
+        bool isReady() const;
+
+        /** The application's services on free ports, the devices' ports, one address. */
+        juce::String profile() const;
+
+        /** Both devices beat once; the compact one answers what it was asked. */
+        void beat();
+
+        /** Only the rack device beats; the compact one stays unknown. */
+        void beatRack();
+
+        /** The frames the rack device received over TCP, as text (zero bytes as '|'). */
+        juce::StringArray rackFrames() const;
+
+        XFakeRackDevice& getRack() noexcept { return rack; }
+
+    private:
+        XFakeCompactDevice compact { { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 } };
+        XFakeRackDevice rack;
+        std::vector<int> servicePorts;
+        size_t answered = 0;
+    };
+
+    /** The device records Devices.xml in the folder lists, by element name, sorted. */
+    juce::StringArray listedDevices (const juce::File& appFolder);
+
+    /** A road's test: an X display of true colour, xdotool, no other instance. */
+    class RoadTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override;
+
+        /** A line through the network view's first row of tiles. */
+        static constexpr int tileLineY = menuBarHeight + 136;
+
+        /** The device tiles that line crosses, left to right: runs of other
+            colours than the canvas's, as wide as a tile. */
+        std::vector<juce::Range<int>> tileRuns (XTestDisplay::WindowId window);
+
+        XTestDisplay display;
+    };
+}
