@@ -30,11 +30,6 @@ bool XDefinitionAttributes::namesMatchIgnoringCase (const char* tag, const char*
     }
 }
 
-bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const char* name)
-{
-    return namesMatchIgnoringCase (element.getTagName().toRawUTF8(), name);
-}
-
 bool XDefinitionAttributes::XhasTagName (const DefinitionElement& element, const char* name)
 {
     return element.hasTagName (name);
@@ -82,21 +77,6 @@ bool XDefinitionAttributes::XreadFlag (const juce::XmlElement& element, const XO
 bool XDefinitionAttributes::XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key)
 {
     return element.getStringAttribute (key.name) != XObjectXMLNames::Values::falseText;
-}
-
-juce::uint16 XDefinitionAttributes::XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key)
-{
-    juce::uint32 value = 0;
-
-    for (auto character : element.getStringAttribute (key.name))
-    {
-        const auto digit = juce::CharacterFunctions::getHexDigitValue (character);
-
-        if (digit >= 0)
-            value = ((value << 4) | (juce::uint32) digit) & 0xffffu;
-    }
-
-    return (juce::uint16) value;
 }
 
 //==============================================================================

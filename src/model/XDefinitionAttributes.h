@@ -24,7 +24,6 @@ namespace XDefinitionAttributes
     constexpr int maxPointCount = 4096;
 
     /** True when the element's tag is the name, letter case ignored. */
-    bool XhasTagName (const juce::XmlElement& element, const char* name);
     bool XhasTagName (const DefinitionElement& element, const char* name);
 
     /** True when two UTF-8 names are equal, letter case ignored. */
@@ -47,17 +46,13 @@ namespace XDefinitionAttributes
     /** True unless the value is exactly "FALSE"; absent is true. */
     bool XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key);
 
-    /** Every hexadecimal digit of the value in order, other characters skipped
-        ("0x2020" gives 0x2020), kept to its low 16 bits; absent gives 0. */
-    juce::uint16 XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key);
-
     /** The value split at blanks, tabs, carriage returns and line feeds, empty
         tokens dropped, each token read as an integer; absent gives none. */
     juce::Array<int> XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key);
 
     //==============================================================================
-    /** The readers above over a definition document's element, with the same
-        answers. */
+    /** The readers above over an element of either tree (DefinitionElement),
+        with the same answers. */
     juce::String XreadText (const DefinitionElement& element, const char* name);
     juce::String XreadText (const DefinitionElement& element, const XObjectXMLKey& key);
     int XreadInteger (const DefinitionElement& element, const char* name, int defaultValue = 0);
@@ -65,8 +60,11 @@ namespace XDefinitionAttributes
     bool XreadFlag (const DefinitionElement& element, const char* name);
     bool XreadFlag (const DefinitionElement& element, const XObjectXMLKey& key);
     bool XreadFlagUnlessFalse (const DefinitionElement& element, const XObjectXMLKey& key);
-    juce::uint16 XreadHexadecimal (const DefinitionElement& element, const XObjectXMLKey& key);
     juce::Array<int> XreadTokenList (const DefinitionElement& element, const XObjectXMLKey& key);
+
+    /** Every hexadecimal digit of the value in order, other characters skipped
+        ("0x2020" gives 0x2020), kept to its low 16 bits; absent gives 0. */
+    juce::uint16 XreadHexadecimal (const DefinitionElement& element, const XObjectXMLKey& key);
 
     //==============================================================================
     /** An element's attributes gathered once, for a loader that reads many of

@@ -55,15 +55,14 @@ int XHalvoranDeviceDefinition::loadDefinition (const DefinitionElement& element)
     if (result == 0)
         return 0;
 
-    const auto& e = element;
-    const auto read16 = [&e] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (e, key); };
+    const auto read16 = [&element] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (element, key); };
 
-    common.read (e, true);
-    maxMips = XreadInteger (e, A::maxMips);
+    common.read (element, true);
+    maxMips = XreadInteger (element, A::maxMips);
     maxMemory = {};
-    maxMemory[dataMemoryA] = XreadInteger (e, A::maxDataMemory);
-    maxMemory[programMemoryA] = XreadInteger (e, A::maxProgramMemory);
-    maxMemory[externalMemory] = XreadInteger (e, A::maxExternalMemory);
+    maxMemory[dataMemoryA] = XreadInteger (element, A::maxDataMemory);
+    maxMemory[programMemoryA] = XreadInteger (element, A::maxProgramMemory);
+    maxMemory[externalMemory] = XreadInteger (element, A::maxExternalMemory);
     maxIO = read16 (A::maxIO);
     maxNetworkIO = read16 (A::maxNetworkIO);
     maxReservedIO = read16 (A::maxReservedIO);
@@ -79,7 +78,7 @@ int XHalvoranDeviceDefinition::loadDefinition (const DefinitionElement& element)
     cpuModuleDefinition = read16 (A::cpuModuleDefinition);
     deviceModelDefinition = DeviceDefinitionFields::findDeviceModel (getLibraries(), common.bootID,
                                                                      "XHalvoranDeviceDefinition", XgetID());
-    compileType = readCompileType (e);
+    compileType = readCompileType (element);
     return result;
 }
 

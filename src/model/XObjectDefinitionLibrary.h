@@ -61,7 +61,10 @@ public:
 
     /** Loads the document of a resource name from the source.
 
-        A document that cannot be parsed (also an empty text, or a name the
+        The text is parsed by DefinitionDocument where that reads it as the
+        framework's parser does, else by XUtility::parseXmlText; either way the
+        same definitions load and the same lines are logged. A document that
+        cannot be parsed (also an empty text, or a name the
         source does not know) logs "XObjectDeifnitionLibrary->XloadLibraryXML:
         Cannot Parse XML from resource:" with the name, " *** Error : " and the
         parser's error at level 1 and returns false. A root other than TAVRIN
