@@ -27,6 +27,9 @@ namespace
     constexpr int rackDSPTypeID = 701001;       // the shipped 1U rack DSP device
     constexpr int peqModuleTypeID = 1, compressorModuleTypeID = 14;
 
+    // The window title the GUI library gives a choice's open list.
+    constexpr const char* choiceListTitle = "menu";
+
     // The readers are Debian's packages, for the system's interpreter.
     constexpr const char* systemPython = "/usr/bin/python3";
     constexpr int readerTimeoutMs = 60000;
@@ -54,6 +57,28 @@ namespace
 
         const auto output = reader.readAllProcessOutput();
         return { reader.getExitCode() == 0, output };
+    }
+
+    /** The titles of the viewable windows, for a failure's message. */
+    juce::String viewableWindowTitles()
+    {
+        juce::ChildProcess search;
+
+        if (! search.start (juce::StringArray { "xdotool", "search", "--onlyvisible", "--name", "" })
+            || ! search.waitForProcessToFinish (10000))
+            return "(no window list)";
+
+        juce::StringArray titles;
+
+        for (const auto& id : juce::StringArray::fromLines (search.readAllProcessOutput().trim()))
+        {
+            juce::ChildProcess name;
+
+            if (name.start (juce::StringArray { "xdotool", "getwindowname", id }) && name.waitForProcessToFinish (10000))
+                titles.add ("\"" + name.readAllProcessOutput().trim() + "\"");
+        }
+
+        return "windows shown: " + titles.joinIntoString (", ");
     }
 
     /** Every sheet's name and size, then per row the number of cells the file
@@ -392,17 +417,28 @@ sys.exit(1 if auditor.has_errors else 0)
             return shown;
         }
 
-        /** Opens the list of a two-entry choice at this point and picks the entry not chosen. */
+        /** Opens the list of a two-entry choice at this point and picks the entry not
+            chosen: the list opens on the current entry and steps round at its ends. */
         bool pickOtherChoice (const juce::String& title, int contentWidth, int contentHeight, int x, int y)
         {
-            if (! clickInDialog (title, contentWidth, contentHeight, x, y))
-                return false;
+            // The list is a window of its own; keys before it shows are lost, and so is a
+            // click that comes before the dialog takes input.
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                clickInDialog (title, contentWidth, contentHeight, x, y);
+                const auto list = display.waitForViewableWindow (choiceListTitle, 3000);
 
-            // Keys before the list shows are lost.
-            juce::Thread::sleep (1000);
-            const bool picked = xdotool ({ "key", "Down" });
-            juce::Thread::sleep (300);
-            return picked && xdotool ({ "key", "Return" });
+                if (list == 0)
+                    continue;
+
+                juce::Thread::sleep (500);
+                xdotool ({ "windowfocus", "--sync", idOf (list), "key", "Down" });
+                juce::Thread::sleep (300);
+                xdotool ({ "windowfocus", "--sync", idOf (list), "key", "Return" });
+                return waitFor ([&] { return display.findWindowByTitle (choiceListTitle) != list; }, 3000);
+            }
+
+            return false;
         }
 
         /** Clicks the dialog's "Ok", centred under its screen, until the dialog goes. */
@@ -438,7 +474,7 @@ TEST_F (ExportRoad, TheBillOfMaterialAndTheDrawingGoToTypedPaths)
     ASSERT_NE (clickUntilShown (fixture.texts.billOfMaterial, 900, 580, 820, 25, fixture.texts.billChooser), 0u) << "no file chooser";
     const auto workbook = files.getFolder().getChildFile ("bill of material.xlsx");
     ASSERT_TRUE (typeIntoFileChooser (display, fixture.texts.billChooser.toRawUTF8(), workbook.getFullPathName()));
-    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box";
+    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box; " << viewableWindowTitles();
     ASSERT_TRUE (workbook.existsAsFile());
 
     const auto read = runReader (workbookReader, workbook);
@@ -473,8 +509,7 @@ TEST_F (ExportRoad, TheBillOfMaterialAndTheDrawingGoToTypedPaths)
     ASSERT_NE (drawingDialog, 0u) << "no drawing export dialog";
 
     // The format: the second choice, DXF, which shows the save mode; then its first choice, a
-    // single file. A choice's list opens on its current entry and steps round at its ends: with
-    // two entries, one step down picks the other. The choices stand under their group's title.
+    // single file. The choices stand under their group's title.
     ASSERT_TRUE (pickOtherChoice (fixture.texts.drawings, 700, 580, 300, 45));
     ASSERT_TRUE (waitFor ([&]
     {
@@ -488,7 +523,7 @@ TEST_F (ExportRoad, TheBillOfMaterialAndTheDrawingGoToTypedPaths)
         << "no file chooser";
     const auto drawing = files.getFolder().getChildFile ("design drawings.dxf");
     ASSERT_TRUE (typeIntoFileChooser (display, fixture.texts.drawingChooser.toRawUTF8(), drawing.getFullPathName()));
-    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box";
+    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box; " << viewableWindowTitles();
     ASSERT_TRUE (drawing.existsAsFile());
 
     const auto audit = runReader (drawingReader, drawing);
@@ -517,7 +552,7 @@ TEST_F (ExportRoad, TheThirdPartyControlListGoesToATypedPath)
     ASSERT_NE (clickUntilShown (fixture.texts.thirdParty, 940, 580, 860, 65, fixture.texts.thirdPartyChooser), 0u) << "no file chooser";
     const auto workbook = files.getFolder().getChildFile ("controls.xlsx");
     ASSERT_TRUE (typeIntoFileChooser (display, fixture.texts.thirdPartyChooser.toRawUTF8(), workbook.getFullPathName()));
-    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box";
+    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box; " << viewableWindowTitles();
     ASSERT_TRUE (workbook.existsAsFile());
 
     const auto read = runReader (workbookReader, workbook);
