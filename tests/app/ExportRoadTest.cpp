@@ -8,7 +8,9 @@
 #include "compile/XSchematicContainer.h"
 #include "containers/XProjectContainer.h"
 #include "devices/XDravikDSPDevice.h"
+#include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
+#include "gui/widgets/MessageBoxWindows.h"
 #include "model/XBOMItem.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XParameterDefinition.h"
@@ -168,7 +170,7 @@ sys.exit(1 if auditor.has_errors else 0)
     struct Texts
     {
         juce::String information, billOfMaterial, drawings, thirdParty;
-        juce::String billChooser, drawingChooser, thirdPartyChooser, thirdPartySaved, projectChooser;
+        juce::String billChooser, drawingChooser, thirdPartyChooser, projectChooser;
     };
 
     /**
@@ -185,6 +187,11 @@ sys.exit(1 if auditor.has_errors else 0)
         juce::OwnedArray<XBOMItem> billOfMaterial;
         juce::StringArray controlRows;     // device|module|item number|control name of each entry
         Texts texts;
+
+        // Where the road saves the third-party control list, and the sizes of the
+        // information boxes that tell it was saved (message 190 and the path) or not (191).
+        juce::File controlList;
+        juce::Point<int> savedBoxSize, failedBoxSize;
     };
 
     /** A module of a rack's schematic and the rack's component identifier. */
@@ -239,7 +246,7 @@ sys.exit(1 if auditor.has_errors else 0)
         const auto& lookup = XTextLookup::XgetInstance();
         fixture.texts = { lookup.XgetGUIText (83),  lookup.XgetGUIText (554), lookup.XgetGUIText (594),
                           lookup.XgetGUIText (545), lookup.XgetMessageText (186), lookup.XgetMessageText (197),
-                          lookup.XgetMessageText (189), lookup.XgetMessageText (190), lookup.XgetMessageText (5) };
+                          lookup.XgetMessageText (189), lookup.XgetMessageText (5) };
 
         auto object = XBaseObject::XcreateObject (projectTypeID);
         auto* project = dynamic_cast<XProjectContainer*> (object.get());
@@ -288,6 +295,36 @@ sys.exit(1 if auditor.has_errors else 0)
         return project->XsaveProjectXML (fixture.file) ? juce::String() : "not saved";
     }
 
+    /**
+        The boxes the third-party export may end with, built as the application
+        builds them, with its look and feel: the box's text is not readable from
+        outside, its size tells the two apart.
+    */
+    void measureControlListBoxes (Fixture& fixture, const juce::File& folder)
+    {
+        // As the application starts: the settings make the look and feel it draws with.
+        auto& settings = XSystemSettings::XgetSystemSettings();
+        settings.XinitialiseSystem();
+        auto* lookAndFeel = dynamic_cast<juce::LookAndFeel*> (settings.XgetLookAndFeel());
+
+        if (lookAndFeel == nullptr)
+            return;
+
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+        const auto sizeOf = [] (const juce::String& message)
+        {
+            const auto box = MessageBoxWindows::createMessageBox (XMessageBoxPresenter::Icon::information,
+                                                                  XMessageBoxPresenter::Buttons::ok, message);
+            return juce::Point<int> { box->getWidth(), box->getHeight() };
+        };
+
+        const auto& lookup = XTextLookup::XgetInstance();
+        fixture.controlList = folder.getChildFile ("controls.xlsx");
+        fixture.savedBoxSize = sizeOf (lookup.XgetMessageText (190) + fixture.controlList.getFullPathName());
+        fixture.failedBoxSize = sizeOf (lookup.XgetMessageText (191));
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
     juce::String buildFixture (Fixture& fixture, const juce::File& folder)
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -298,6 +335,7 @@ sys.exit(1 if auditor.has_errors else 0)
             return "the shipped definitions did not load";
 
         const auto problem = buildProject (fixture, folder);
+        measureControlListBoxes (fixture, folder);
         ServiceLifecycle::deleteServices();
         return problem;
     }
@@ -550,9 +588,17 @@ TEST_F (ExportRoad, TheThirdPartyControlListGoesToATypedPath)
 
     // The export button at the screen's right (920 wide in the 940 x 580 dialog).
     ASSERT_NE (clickUntilShown (fixture.texts.thirdParty, 940, 580, 860, 65, fixture.texts.thirdPartyChooser), 0u) << "no file chooser";
-    const auto workbook = files.getFolder().getChildFile ("controls.xlsx");
+    const auto& workbook = fixture.controlList;
     ASSERT_TRUE (typeIntoFileChooser (display, fixture.texts.thirdPartyChooser.toRawUTF8(), workbook.getFullPathName()));
-    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return")) << "no information box; " << viewableWindowTitles();
+
+    // The box of message 190 with the path, not that of 191.
+    const auto box = display.waitForViewableWindow (fixture.texts.information.toStdString(), startTimeoutMs);
+    ASSERT_NE (box, 0u) << "no information box; " << viewableWindowTitles();
+    ASSERT_NE (fixture.savedBoxSize, fixture.failedBoxSize) << "the two boxes cannot be told apart by their size";
+    const auto boxSize = display.getSize (box);
+    EXPECT_EQ (juce::Point<int> (boxSize.width, boxSize.height), fixture.savedBoxSize)
+        << "the failure box is " << fixture.failedBoxSize.toString();
+    ASSERT_TRUE (pressIn (display, fixture.texts.information.toRawUTF8(), "Return"));
     ASSERT_TRUE (workbook.existsAsFile());
 
     const auto read = runReader (workbookReader, workbook);
