@@ -92,6 +92,7 @@ for sheet in book.worksheets:
     print("SHEET", sheet.title, sheet.max_row, sheet.max_column)
     for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row):
         cells = ["" if cell.value is None else str(cell.value) for cell in row]
+        # The cells the file holds, empty texts too (openpyxl keeps them in _cells).
         present = sum(1 for (r, c) in sheet._cells if r == row[0].row)
         print("ROW", row[0].row, present, "|".join(cells))
 )";
