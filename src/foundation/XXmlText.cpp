@@ -350,7 +350,9 @@ namespace
         return "larger than " + juce::String (maxXmlTextBytes) + " bytes";
     }
 
-    ParseOutcome parseCheckedText (const juce::String& text)
+    // The checks made before the framework sees a text; an outcome without a
+    // reason lets it through.
+    ParseOutcome checkText (const juce::String& text)
     {
         ParseOutcome outcome;
         outcome.refusedUnparsed = true;
@@ -382,10 +384,17 @@ namespace
         const auto nesting = scanXmlNesting (text, maxXmlElementDepth, outcome.reason);
 
         if (nesting != XmlNesting::withinBound)
-        {
             outcome.overBound = nesting == XmlNesting::tooDeep;
+
+        return outcome;
+    }
+
+    ParseOutcome parseCheckedText (const juce::String& text)
+    {
+        auto outcome = checkText (text);
+
+        if (outcome.reason.isNotEmpty())
             return outcome;
-        }
 
         outcome.refusedUnparsed = false;
         juce::XmlDocument document (text);
@@ -454,6 +463,11 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
         outcome.reason << ": " << path;
 
     return finish (std::move (outcome), parseError);
+}
+
+bool passesXmlTextChecks (const juce::String& text)
+{
+    return checkText (text).reason.isEmpty();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError)
