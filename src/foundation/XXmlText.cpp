@@ -48,6 +48,44 @@ bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
     return stream.write (utf8, countBytes (utf8));
 }
 
+namespace
+{
+    // Pieces are mostly a few bytes (a key, a number, a quote), too short for
+    // a call to the library's copy to pay: those calls took a tenth of
+    // writing a large project's elements. Up to sixteen bytes go as two overlapping
+    // words, which read and write only the piece's own bytes.
+    void copyPiece (char* to, const char* from, size_t size) noexcept
+    {
+        if (size >= 8 && size <= 16)
+        {
+            std::uint64_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size >= 4 && size < 8)
+        {
+            std::uint32_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size > 16)
+        {
+            std::memcpy (to, from, size);
+        }
+        else if (size > 0)
+        {
+            // One to three bytes: the first, the middle and the last.
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
+}
+
 bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
 {
     char gathered[512];
@@ -64,7 +102,7 @@ bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> p
             return true;
         }
 
-        std::memcpy (gathered + used, piece.bytes, piece.size);
+        copyPiece (gathered + used, piece.bytes, piece.size);
         used += piece.size;
     }
 
@@ -75,13 +113,14 @@ namespace
 {
     // The entity of each byte value that has one: its UTF-8 bytes padded with
     // zeros to eight, so that it is always stored as one eight-byte word, and
-    // its length (zero for the bytes that stand for themselves). The five
+    // the bytes it adds to the text, one less than its length (zero for the
+    // bytes that stand for themselves). The five
     // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
     // text's bytes are looked up as they are.
     struct EntityTable
     {
         std::array<std::uint64_t, 256> words {};
-        std::array<juce::uint8, 256> lengths {};
+        std::array<juce::uint8, 256> growths {};
     };
 
     EntityTable makeEntityTable()
@@ -98,7 +137,7 @@ namespace
             const auto byte = (size_t) (juce::uint8) character->toRawUTF8()[0];
             const auto length = juce::jmin (sizeof (std::uint64_t), entity->getNumBytesAsUTF8());
             std::memcpy (&table.words[byte], entity->toRawUTF8(), length);
-            table.lengths[byte] = (juce::uint8) length;
+            table.growths[byte] = (juce::uint8) (length - 1);
         }
 
         return table;
@@ -155,7 +194,7 @@ namespace
                 return from + (size_t) __builtin_ctz (found);
        #endif
 
-        while (from < length && table.lengths[bytes[from]] == 0)
+        while (from < length && table.growths[bytes[from]] == 0)
             ++from;
 
         return from;
@@ -200,20 +239,35 @@ namespace
                 return false;
 
             const auto* block = bytes + from;
-            const auto* run = block;
+            auto found = finder.find (block);
 
-            for (auto found = finder.find (block); found != 0; found &= found - 1)
+            // Most blocks hold none of the five: one store, and none of the
+            // entity loop's branches.
+            if (found == 0)
             {
-                const auto* at = block + __builtin_ctz (found);
-                copySixteen (out, run);
-                out += at - run;
-                std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
-                out += table.lengths[*at];
-                run = at + 1;
+                copySixteen (out, block);
+                out += 16;
+                continue;
             }
 
-            copySixteen (out, run);
-            out += block + 16 - run;
+            // Offsets into the block address both sides: out moves only by
+            // what each entity adds, which keeps the steps per entity few.
+            size_t run = 0;
+
+            do
+            {
+                const auto at = (size_t) __builtin_ctz (found);
+                const auto byte = block[at];
+                copySixteen (out + run, block + run);
+                std::memcpy (out + at, &table.words[byte], sizeof (std::uint64_t));
+                out += table.growths[byte];
+                run = at + 1;
+                found &= found - 1;
+            }
+            while (found != 0);
+
+            copySixteen (out + run, block + run);
+            out += 16;
         }
        #endif
 
@@ -224,14 +278,14 @@ namespace
 
             const auto byte = bytes[from];
 
-            if (table.lengths[byte] == 0)
+            if (table.growths[byte] == 0)
             {
                 *out++ = (char) byte;
                 continue;
             }
 
             std::memcpy (out, &table.words[byte], sizeof (std::uint64_t));
-            out += table.lengths[byte];
+            out += table.growths[byte] + 1;
         }
 
         return flush();
@@ -299,7 +353,9 @@ namespace
         return "larger than " + juce::String (maxXmlTextBytes) + " bytes";
     }
 
-    ParseOutcome parseCheckedText (const juce::String& text)
+    // The checks made before the framework sees a text; an outcome without a
+    // reason lets it through.
+    ParseOutcome checkText (const juce::String& text)
     {
         ParseOutcome outcome;
         outcome.refusedUnparsed = true;
@@ -331,10 +387,17 @@ namespace
         const auto nesting = scanXmlNesting (text, maxXmlElementDepth, outcome.reason);
 
         if (nesting != XmlNesting::withinBound)
-        {
             outcome.overBound = nesting == XmlNesting::tooDeep;
+
+        return outcome;
+    }
+
+    ParseOutcome parseCheckedText (const juce::String& text)
+    {
+        auto outcome = checkText (text);
+
+        if (outcome.reason.isNotEmpty())
             return outcome;
-        }
 
         outcome.refusedUnparsed = false;
         juce::XmlDocument document (text);
@@ -403,6 +466,11 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
         outcome.reason << ": " << path;
 
     return finish (std::move (outcome), parseError);
+}
+
+bool passesXmlTextChecks (const juce::String& text)
+{
+    return checkText (text).reason.isEmpty();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError)
