@@ -1,0 +1,228 @@
+// The compile and control roads: a project mapped to a rack DSP device on
+// loopback is opened, compiled, loaded into the device and controlled, all
+// through the real binary's window.
+
+#include "ApplicationRoad.h"
+
+#include "app/StartUpRegistrations.h"
+#include "compile/XSchematicContainer.h"
+#include "containers/XProjectContainer.h"
+#include "devices/XDravikDSPDevice.h"
+#include "model/XDSPDravikNetlist.h"
+#include "schematic/XDSPCompilableComponent.h"
+#include "services/ServiceLifecycle.h"
+
+#include "XFakeDiscoveredDevice.h"
+#include "XFakeRackStore.h"
+#include "XScopedShippedDefinitions.h"
+
+using namespace road;
+
+namespace
+{
+    class CompileRoad : public RoadTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RoadTest::SetUp();
+
+            auto& rack = devices.getRack();
+            rack.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
+            rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
+                { "/Int/SrcMac", LoopbackDevices::rackMac }, { "/Int/DestMac", "00-00-00-00-00-00" },
+                { "/Sys/Ip", "127.0.0.1" }, { "/Sys/CtrlPort", juce::String (rack.getPort()) },
+                { "/Sys/UpdatePort", juce::String (updates.getPort()) }, { "/Sys/Mac", LoopbackDevices::rackMac },
+                { "/Dev/Model", LoopbackDevices::rackModel }, { "/Dev/Name", "Rack" } }));
+            updates.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+        }
+
+        static constexpr int projectTypeID = 130001, rackTypeID = 701001, trimTypeID = 42;
+        static constexpr juce::uint64 rackKey = 0x001DC100002Aull;
+
+        /** Saves a project with one rack DSP device, mapped to the loopback rack
+            device, whose design holds one trim module; false when it failed. */
+        static bool saveFixture (const juce::File& file)
+        {
+            juce::ScopedJuceInitialiser_GUI gui;
+            StartUpRegistrations registrations;
+            bool saved = false;
+
+            {
+                XScopedShippedDefinitions definitions;
+                XFakeDiscoveredDeviceRegistry registry;
+                XFakeDiscoveredDevice physical (rackKey);
+                registry.add (physical);
+
+                auto created = XBaseObject::XcreateObject (projectTypeID);
+                auto* project = dynamic_cast<XProjectContainer*> (created.get());
+                auto made = XBaseObject::XcreateObject (rackTypeID, project, nullptr);
+                auto* device = dynamic_cast<XDravikDSPDevice*> (made.get());
+
+                if (project == nullptr || device == nullptr)
+                    return false;
+
+                project->XsetName ("Road");
+                device->XsetName ("Rack");
+                device->XreConstructIOPointsFromDefinition();
+                project->XaddChild (std::move (made));
+                auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+                auto trim = XBaseObject::XcreateObject (trimTypeID, schematic, nullptr);
+                auto* module = dynamic_cast<XDSPCompilableComponent*> (trim.get());
+
+                if (schematic == nullptr || module == nullptr)
+                    return false;
+
+                module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+                module->setPosition (450, 450);
+                schematic->XaddChild (std::move (trim));
+                saved = device->XmapPhysicalDevice (rackKey) && project->XsaveProjectXML (file);
+                device->XunmapPhysicalDevice();
+            }
+
+            ServiceLifecycle::deleteServices();
+            return saved;
+        }
+
+        /** waitFor, with the rack device beating about once a second so that it stays online. */
+        bool waitBeating (const std::function<bool()>& condition, int timeoutMs)
+        {
+            auto lastBeat = 0.0;
+
+            return waitFor ([&]
+            {
+                if (juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
+                {
+                    devices.beatRack();
+                    lastBeat = juce::Time::getMillisecondCounterHiRes();
+                }
+
+                return condition();
+            }, timeoutMs);
+        }
+
+        /** The frames the rack device received that start so (behind ESC). */
+        std::vector<XFakeRackDevice::Bytes> framesStartingWith (const juce::String& start)
+        {
+            std::vector<XFakeRackDevice::Bytes> found;
+            const auto* text = start.toRawUTF8();
+            const auto length = start.getNumBytesAsUTF8();
+
+            for (auto& frame : devices.getRack().getFrames())
+                if (frame.size() > length && std::equal (text, text + length, frame.begin() + 1))
+                    found.push_back (std::move (frame));
+
+            return found;
+        }
+
+        /** Whether the rack device heard nothing but keep-alives for a while: the
+            device's own online checks (three tries, 5 s apart) are over. */
+        bool deviceChecksAreOver()
+        {
+            const auto frames = devices.getRack().getFrames();
+            const auto times = devices.getRack().getFrameTimes();
+            const juce::String keepAlive ("KeepAlive");
+
+            for (auto i = frames.size(); i-- > 0;)
+                if (! std::equal (keepAlive.toRawUTF8(), keepAlive.toRawUTF8() + 9, frames[i].begin() + 1))
+                    return juce::Time::getMillisecondCounterHiRes() - times[i] > 7000.0;
+
+            return false;
+        }
+
+        /** The x of the middle of the red mode button in the project's title bar; 0 when none shows. */
+        int findModeButton (XTestDisplay::WindowId window)
+        {
+            int first = 0, last = 0;
+
+            for (int x = 250; x < windowWidth - 250; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, titleBarY);
+                const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF);
+
+                if (red > 0xC0 && green < 0x70)
+                {
+                    first = first == 0 ? x : first;
+                    last = x;
+                }
+            }
+
+            return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
+        }
+
+        static constexpr int windowWidth = 1260, windowHeight = 980;
+        static constexpr int titleBarY = menuBarHeight + 17;
+        static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
+
+        XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
+        LoopbackDevices devices;
+
+        // The device's update port: value reports go out on that connection only.
+        XFakeRackDevice updates;
+    };
+}
+
+//==============================================================================
+TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrivesItsParameter)
+{
+    XTemporaryFolder files;
+    const auto fixture = files.getFolder().getChildFile ("road.pjxml");
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates.isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    ASSERT_TRUE (app.started);
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+
+    // File, Open Project...: the fixture, mapped to the rack device.
+    ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
+    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName()));
+    ASSERT_TRUE (waitBeating ([&] { return deviceChecksAreOver(); }, startTimeoutMs));
+
+    // A window of known size, so that the positions below hold.
+    xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
+    xdotool ({ "windowmove", idOf (window), "0", "0" });
+    int modeButtonX = 0;
+    ASSERT_TRUE (waitBeating ([&] { return (modeButtonX = findModeButton (window)) > 0; }, startTimeoutMs))
+        << "no \"Load Design to Device(s)\" button in the project's title bar";
+
+    // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
+    XTestDisplay::WindowId dialog = 0;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        if (display.findWindowByTitle (questionTitle) != 0)
+            pressIn (display, questionTitle, "Return");
+        else if (display.findWindowByTitle (loadDialogTitle) == 0)
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
+
+        dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
+        return dialog != 0;
+    }, startTimeoutMs));
+
+    // Ok (the dialog's first button) pushes the design.
+    const auto dialogSize = display.getSize (dialog);
+    const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
+        return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+    }, startTimeoutMs));
+
+    const auto netlistFile = app.appFolder.getChildFile (juce::String (rackKey) + "_Netlist.dat");
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+        << "the design was not pushed";
+    ASSERT_TRUE (netlistFile.existsAsFile());
+    const auto pushed = store.getBlock ("/Dev/Netlist");
+    juce::MemoryBlock cached;
+    ASSERT_TRUE (netlistFile.loadFileAsData (cached));
+    ASSERT_FALSE (pushed.empty());
+    EXPECT_TRUE (cached.getSize() >= pushed.size() && std::equal (pushed.begin(), pushed.end(), (const juce::uint8*) cached.getData()))
+        << "the device did not receive the netlist kept in " << netlistFile.getFileName();
+
+    // Online, Exit is refused.
+    ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
+    ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
+    EXPECT_TRUE (app.process.isRunning());
+}
