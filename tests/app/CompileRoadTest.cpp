@@ -27,6 +27,7 @@ namespace
         {
             RoadTest::SetUp();
 
+            // The rack device keeps what is loaded into it and names an update port of its own.
             auto& rack = devices.getRack();
             rack.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
             rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
@@ -41,7 +42,8 @@ namespace
         static constexpr juce::uint64 rackKey = 0x001DC100002Aull;
 
         /** Saves a project with one rack DSP device, mapped to the loopback rack
-            device, whose design holds one trim module; false when it failed. */
+            device, whose design holds one trim module (the dial of its control
+            panel is the gain slider); false when it failed. */
         static bool saveFixture (const juce::File& file)
         {
             juce::ScopedJuceInitialiser_GUI gui;
@@ -101,33 +103,37 @@ namespace
             }, timeoutMs);
         }
 
-        /** The frames the rack device received that start so (behind ESC). */
+        /** Whether the frame's text, behind ESC, starts so. */
+        static bool startsWith (const XFakeRackDevice::Bytes& frame, const juce::String& start)
+        {
+            const auto length = start.getNumBytesAsUTF8();
+            return frame.size() > length && std::equal (start.toRawUTF8(), start.toRawUTF8() + length, frame.begin() + 1);
+        }
+
+        /** The frames the rack device received that start so. */
         std::vector<XFakeRackDevice::Bytes> framesStartingWith (const juce::String& start)
         {
             std::vector<XFakeRackDevice::Bytes> found;
-            const auto* text = start.toRawUTF8();
-            const auto length = start.getNumBytesAsUTF8();
 
             for (auto& frame : devices.getRack().getFrames())
-                if (frame.size() > length && std::equal (text, text + length, frame.begin() + 1))
+                if (startsWith (frame, start))
                     found.push_back (std::move (frame));
 
             return found;
         }
 
-        /** Whether the rack device heard nothing but keep-alives for a while: the
-            device's own online checks (three tries, 5 s apart) are over. */
-        bool deviceChecksAreOver()
+        /** How long ago (ms) the last frame came that starts so, or does not when unlike; a very
+            long time when none came. */
+        double sinceLastFrame (const juce::String& start, bool like = true)
         {
             const auto frames = devices.getRack().getFrames();
             const auto times = devices.getRack().getFrameTimes();
-            const juce::String keepAlive ("KeepAlive");
 
             for (auto i = frames.size(); i-- > 0;)
-                if (! std::equal (keepAlive.toRawUTF8(), keepAlive.toRawUTF8() + 9, frames[i].begin() + 1))
-                    return juce::Time::getMillisecondCounterHiRes() - times[i] > 7000.0;
+                if (startsWith (frames[i], start) == like)
+                    return juce::Time::getMillisecondCounterHiRes() - times[i];
 
-            return false;
+            return 1.0e9;
         }
 
         /** The x of the middle of the red mode button in the project's title bar; 0 when none shows. */
@@ -150,7 +156,39 @@ namespace
             return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
         }
 
+        /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
+        int findGainThumb (XTestDisplay::WindowId window)
+        {
+            int first = 0, last = 0;
+
+            for (int x = gainTrackLeft; x < gainTrackRight; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, gainThumbY);
+
+                if ((pixel >> 16) < 0x50 && ((pixel >> 8) & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50)
+                {
+                    first = first == 0 ? x : first;
+                    last = x;
+                }
+            }
+
+            return first > 0 && last - first >= 6 ? (first + last) / 2 : 0;
+        }
+
+        static void doubleClick (XTestDisplay::WindowId window, juce::Point<int> at)
+        {
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (at.x), juce::String (at.y),
+                       "click", "--repeat", "2", "--delay", "80", "1" });
+        }
+
+        // Positions in the main window at this size: the rack device's tile in the project view,
+        // the enlarge button of its design panel once open, and the trim module in that panel.
         static constexpr int windowWidth = 1260, windowHeight = 980;
+        static constexpr juce::Point<int> rackTile { 376, 100 }, enlargeButton { 656, 63 }, trimModule { 753, 530 };
+
+        // The trim module's control panel opens beside the module in the enlarged design panel,
+        // its gain slider's track on this row.
+        static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
 
@@ -170,7 +208,8 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     ASSERT_TRUE (saveFixture (fixture));
     ASSERT_TRUE (devices.isReady() && updates.isListening());
 
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    // A generous offline tolerance: the device stays online while keys and clicks keep the test from beating.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     ASSERT_TRUE (app.started);
     const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
     ASSERT_NE (window, 0u);
@@ -179,7 +218,10 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     // File, Open Project...: the fixture, mapped to the rack device.
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
     ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName()));
-    ASSERT_TRUE (waitBeating ([&] { return deviceChecksAreOver(); }, startTimeoutMs));
+
+    // The device's own online checks (three tries, 5 s apart, each ending at the empty device) must be
+    // over before the load reads the device back: a check still running would skip that read-back.
+    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
 
     // A window of known size, so that the positions below hold.
     xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
@@ -217,12 +259,58 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     const auto pushed = store.getBlock ("/Dev/Netlist");
     juce::MemoryBlock cached;
     ASSERT_TRUE (netlistFile.loadFileAsData (cached));
-    ASSERT_FALSE (pushed.empty());
-    EXPECT_TRUE (cached.getSize() >= pushed.size() && std::equal (pushed.begin(), pushed.end(), (const juce::uint8*) cached.getData()))
+    EXPECT_FALSE (pushed.empty());
+    EXPECT_TRUE (juce::MemoryBlock (pushed.data(), pushed.size()) == cached)
         << "the device did not receive the netlist kept in " << netlistFile.getFileName();
 
     // Online, Exit is refused.
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
     EXPECT_TRUE (app.process.isRunning());
+
+    // The device's design in a panel of its own, enlarged; the trim module's control panel from it.
+    doubleClick (window, rackTile);
+    waitBeating ([] { return false; }, 2000);
+    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
+    waitBeating ([] { return false; }, 2000);
+    int thumb = 0;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
+        juce::Thread::sleep (300);
+        doubleClick (window, trimModule);
+        return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
+    }, startTimeoutMs)) << "no control panel with the gain slider";
+
+    // Dragged to the left, the dial writes the gain to the device.
+    const juce::String gainTarget ("/DSP/Trim___0/13/0/0/0/0");
+    const auto loaded = store.getValue (gainTarget);
+    ASSERT_TRUE (loaded.isNotEmpty()) << "the netlist has no " << gainTarget;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        const auto from = findGainThumb (window);
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (from), juce::String (gainThumbY), "mousedown", "1",
+                   "mousemove", "--window", idOf (window), juce::String (from - 10), juce::String (gainThumbY), "sleep", "0.2",
+                   "mousemove", "--window", idOf (window), juce::String (from - 40), juce::String (gainThumbY), "sleep", "0.2",
+                   "mouseup", "1" });
+        return waitFor ([&] { return store.getValue (gainTarget) != loaded; }, 2000);
+    }, startTimeoutMs)) << "the dial wrote nothing";
+    EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
+    EXPECT_LT (findGainThumb (window), thumb - 20);
+
+    // Once the writes are over (a report that comes while one is on its way loses to it), the
+    // device reports the loaded value: the dial goes back.
+    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("Set /DSP/") > 1500.0; }, startTimeoutMs));
+    auto lastReport = 0.0;
+    EXPECT_TRUE (waitBeating ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastReport > 5000.0)
+        {
+            updates.sendToAll (XFakeRackStore::updateFrame (gainTarget, loaded));
+            lastReport = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        return std::abs (findGainThumb (window) - thumb) <= 1;
+    }, startTimeoutMs))
+        << "the value report did not move the dial: thumb at " << findGainThumb (window) << ", not " << thumb;
 }
