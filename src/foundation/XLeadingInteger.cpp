@@ -51,7 +51,12 @@ namespace
 
 int XreadLeadingInteger (const juce::String& text) noexcept
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
+    return XreadLeadingInteger (text.toRawUTF8());
+}
+
+int XreadLeadingInteger (const char* utf8) noexcept
+{
+    auto p = juce::CharPointer_UTF8 (utf8).findEndOfWhitespace();
     const bool negative = *p == '-';
 
     if (negative || *p == '+')

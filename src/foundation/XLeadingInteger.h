@@ -10,6 +10,9 @@ namespace XUtility
         A value beyond the int range saturates at its end instead of wrapping. */
     int XreadLeadingInteger (const juce::String& text) noexcept;
 
+    /** The same over UTF-8 bytes up to a terminator. */
+    int XreadLeadingInteger (const char* utf8) noexcept;
+
     /** Reads an unsigned 64-bit number the same lenient way. Numbers are written
         as unsigned decimals, so values at or above 2^63 read back as themselves;
         a magnitude beyond 64 bits saturates at the largest value. A negative

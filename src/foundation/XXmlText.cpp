@@ -48,6 +48,44 @@ bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
     return stream.write (utf8, countBytes (utf8));
 }
 
+namespace
+{
+    // Pieces are mostly a few bytes (a key, a number, a quote), too short for
+    // a call to the library's copy to pay: those calls took a tenth of
+    // writing a large project's elements. Up to sixteen bytes go as two overlapping
+    // words, which read and write only the piece's own bytes.
+    void copyPiece (char* to, const char* from, size_t size) noexcept
+    {
+        if (size >= 8 && size <= 16)
+        {
+            std::uint64_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size >= 4 && size < 8)
+        {
+            std::uint32_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size > 16)
+        {
+            std::memcpy (to, from, size);
+        }
+        else if (size > 0)
+        {
+            // One to three bytes: the first, the middle and the last.
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
+}
+
 bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
 {
     char gathered[512];
@@ -64,7 +102,7 @@ bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> p
             return true;
         }
 
-        std::memcpy (gathered + used, piece.bytes, piece.size);
+        copyPiece (gathered + used, piece.bytes, piece.size);
         used += piece.size;
     }
 
@@ -200,9 +238,20 @@ namespace
                 return false;
 
             const auto* block = bytes + from;
+            auto found = finder.find (block);
+
+            // Most blocks hold none of the five: one store, and none of the
+            // entity loop's branches.
+            if (found == 0)
+            {
+                copySixteen (out, block);
+                out += 16;
+                continue;
+            }
+
             const auto* run = block;
 
-            for (auto found = finder.find (block); found != 0; found &= found - 1)
+            do
             {
                 const auto* at = block + __builtin_ctz (found);
                 copySixteen (out, run);
@@ -210,7 +259,9 @@ namespace
                 std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
                 out += table.lengths[*at];
                 run = at + 1;
+                found &= found - 1;
             }
+            while (found != 0);
 
             copySixteen (out, run);
             out += block + 16 - run;
@@ -299,7 +350,9 @@ namespace
         return "larger than " + juce::String (maxXmlTextBytes) + " bytes";
     }
 
-    ParseOutcome parseCheckedText (const juce::String& text)
+    // The checks made before the framework sees a text; an outcome without a
+    // reason lets it through.
+    ParseOutcome checkText (const juce::String& text)
     {
         ParseOutcome outcome;
         outcome.refusedUnparsed = true;
@@ -331,10 +384,17 @@ namespace
         const auto nesting = scanXmlNesting (text, maxXmlElementDepth, outcome.reason);
 
         if (nesting != XmlNesting::withinBound)
-        {
             outcome.overBound = nesting == XmlNesting::tooDeep;
+
+        return outcome;
+    }
+
+    ParseOutcome parseCheckedText (const juce::String& text)
+    {
+        auto outcome = checkText (text);
+
+        if (outcome.reason.isNotEmpty())
             return outcome;
-        }
 
         outcome.refusedUnparsed = false;
         juce::XmlDocument document (text);
@@ -403,6 +463,11 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
         outcome.reason << ": " << path;
 
     return finish (std::move (outcome), parseError);
+}
+
+bool passesXmlTextChecks (const juce::String& text)
+{
+    return checkText (text).reason.isEmpty();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError)

@@ -112,4 +112,9 @@ namespace XUtility
         Returns the document element, or null with a short reason in
         parseError when given. Logs nothing. */
     std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* parseError = nullptr);
+
+    /** True when parseXmlText would hand the text to the framework's parser:
+        none of its refusals before parsing applies. Lets another parser keep
+        the same bounds. Logs nothing. */
+    bool passesXmlTextChecks (const juce::String& text);
 }

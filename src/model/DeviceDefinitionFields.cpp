@@ -35,7 +35,7 @@ bool DeviceDefinitionFields::isCompactFlag (DeviceFlag flag) noexcept
         && flag != DeviceFlag::can && flag != DeviceFlag::presetTrigger;
 }
 
-int DeviceDefinitionFields::readFirmwareType (const juce::XmlElement& element)
+int DeviceDefinitionFields::readFirmwareType (const DefinitionElement& element)
 {
     const auto text = XDefinitionAttributes::XreadText (element, A::firmwareType);
 
@@ -46,7 +46,7 @@ int DeviceDefinitionFields::readFirmwareType (const juce::XmlElement& element)
     return 0;
 }
 
-void DeviceDefinitionFields::Flags::read (const juce::XmlElement& element, bool compactFlagsOnly)
+void DeviceDefinitionFields::Flags::read (const DefinitionElement& element, bool compactFlagsOnly)
 {
     for (int index = 0; index < numFlags; ++index)
     {
@@ -56,11 +56,12 @@ void DeviceDefinitionFields::Flags::read (const juce::XmlElement& element, bool 
     }
 }
 
-void DeviceDefinitionFields::CommonFields::read (const juce::XmlElement& element, bool compactFlagsOnly)
+void DeviceDefinitionFields::CommonFields::read (const DefinitionElement& element, bool compactFlagsOnly)
 {
     using namespace XDefinitionAttributes;
 
-    processorName = element.getStringAttribute (A::processor.name, noProcessorName);
+    processorName = element.findAttribute (A::processor.name) != nullptr ? XreadText (element, A::processor)
+                                                                         : juce::String (noProcessorName);
     physicalModel = XreadText (element, A::physicalModel);
     bootID = XreadHexadecimal (element, A::bootID);
     child = XreadText (element, A::child);

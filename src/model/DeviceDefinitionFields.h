@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefinitionElement.h"
 #include "model/XTypeIdentifiers.h"
 
 #include <bitset>
@@ -73,14 +74,14 @@ namespace DeviceDefinitionFields
     bool isCompactFlag (DeviceFlag flag) noexcept;
 
     /** The FWTYPE code of the element (exact text comparison). */
-    int readFirmwareType (const juce::XmlElement& element);
+    int readFirmwareType (const DefinitionElement& element);
 
     /** The flags read from an element. */
     class Flags
     {
     public:
         /** Reads every flag, or only the compact family's. */
-        void read (const juce::XmlElement& element, bool compactFlagsOnly);
+        void read (const DefinitionElement& element, bool compactFlagsOnly);
 
         bool has (DeviceFlag flag) const noexcept   { return flags[(size_t) flag]; }
 
@@ -113,7 +114,7 @@ namespace DeviceDefinitionFields
         int dspDeviceType = 0;
 
         /** Reads every field; the flags as Flags::read does. */
-        void read (const juce::XmlElement& element, bool compactFlagsOnly);
+        void read (const DefinitionElement& element, bool compactFlagsOnly);
     };
 
     /** The device model of a boot identifier; null for identifier 0, and null

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <map>
 
 namespace A = XDefinitionXMLNames::Attributes;
@@ -45,34 +46,34 @@ namespace
         by name would, the first attribute of a name counts. */
     struct IOAttributes
     {
-        std::map<int, juce::String> counts;                 // by connectivity key
+        std::map<int, const char*> counts;                  // by connectivity key
         std::bitset<XDefinitionKeys::XnumCountFlags> inputFlags, outputFlags;
     };
 
-    IOAttributes readIOAttributes (const juce::XmlElement& io)
+    IOAttributes readIOAttributes (const DefinitionElement& io)
     {
         using Key = XDefinitionKeys::XIOAttributeKey;
         IOAttributes read;
         std::bitset<XDefinitionKeys::XnumCountFlags> inputSeen, outputSeen;
 
-        const auto readFlag = [] (const juce::String& value, std::bitset<XDefinitionKeys::XnumCountFlags>& seen,
+        const auto readFlag = [] (const char* value, std::bitset<XDefinitionKeys::XnumCountFlags>& seen,
                                   std::bitset<XDefinitionKeys::XnumCountFlags>& flags, int index)
         {
             if (! seen[(size_t) index])
-                flags[(size_t) index] = value == XObjectXMLNames::Values::trueText;
+                flags[(size_t) index] = std::strcmp (value, XObjectXMLNames::Values::trueText) == 0;
 
             seen[(size_t) index] = true;
         };
 
-        for (int i = 0; i < io.getNumAttributes(); ++i)
+        for (const auto attribute : io.getAttributes())
         {
-            const auto key = XDefinitionKeys::XfindIOAttributeKey (io.getAttributeName (i));
+            const auto key = XDefinitionKeys::XfindIOAttributeKey (juce::String::fromUTF8 (attribute.name));
 
             switch (key.kind)
             {
-                case Key::connectivityCount:    read.counts.emplace (key.index, io.getAttributeValue (i)); break;
-                case Key::inputFlag:            readFlag (io.getAttributeValue (i), inputSeen, read.inputFlags, key.index); break;
-                case Key::outputFlag:           readFlag (io.getAttributeValue (i), outputSeen, read.outputFlags, key.index); break;
+                case Key::connectivityCount:    read.counts.emplace (key.index, attribute.value); break;
+                case Key::inputFlag:            readFlag (attribute.value, inputSeen, read.inputFlags, key.index); break;
+                case Key::outputFlag:           readFlag (attribute.value, outputSeen, read.outputFlags, key.index); break;
                 case Key::none:
                 default:                        break;
             }
@@ -90,21 +91,21 @@ namespace
     }
 }
 
-int XConnectivityObjectDefinition::XloadXML (const juce::XmlElement* element)
+int XConnectivityObjectDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XDragableDefinition::XloadXML (element);
+    const auto result = XDragableDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    for (auto* child : element->getChildIterator())
-        if (XhasTagName (*child, E::io))
-            xloadIOElement (*child);
+    for (const auto& child : element.getChildren())
+        if (XhasTagName (child, E::io))
+            xloadIOElement (child);
 
     return result;
 }
 
-void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
+void XConnectivityObjectDefinition::xloadIOElement (const DefinitionElement& io)
 {
     supportsPropagation = XreadFlagUnlessFalse (io, A::supportPropagate);
     inputOutputOffset = XreadInteger (io, A::inputOutputOffset);
@@ -145,7 +146,7 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
 
         for (int point = 0; point < count; ++point)
         {
-            const auto label = XreadText (io, countName + A::labelSeparator + juce::String (point));
+            const auto label = XreadText (io, (countName + A::labelSeparator + juce::String (point)).toRawUTF8());
 
             if (label.isNotEmpty())
                 pointLabels.emplace (xgetLabelKey (key, point), label);
@@ -206,26 +207,26 @@ bool XConnectivityObjectDefinition::XisDirectionUsed (int direction) const noexc
 }
 
 //==============================================================================
-int XControlDefinition::XloadXML (const juce::XmlElement* element)
+int XControlDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XDragableDefinition::XloadXML (element);
+    const auto result = XDragableDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    templateName = XreadText (*element, A::templateName);
-    dravikOnly = XreadFlag (*element, A::dravikOnly);
+    templateName = XreadText (element, A::templateName);
+    dravikOnly = XreadFlag (element, A::dravikOnly);
     return result;
 }
 
-int XMiniPanelDefinition::XloadXML (const juce::XmlElement* element)
+int XMiniPanelDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+    const auto result = XConnectivityObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    width = XreadInteger (*element, A::width);
-    height = XreadInteger (*element, A::height);
+    width = XreadInteger (element, A::width);
+    height = XreadInteger (element, A::height);
     return result;
 }

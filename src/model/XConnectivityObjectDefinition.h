@@ -36,7 +36,7 @@ class XConnectivityObjectDefinition : public XDragableDefinition
 public:
     XConnectivityObjectDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     //==============================================================================
     /** The point count of a kind; 0 when absent or when a number is out of range. */
@@ -62,7 +62,7 @@ public:
     bool XsupportsLabelPropagation() const noexcept                      { return supportsPropagation; }
 
 private:
-    void xloadIOElement (const juce::XmlElement& io);
+    void xloadIOElement (const DefinitionElement& io);
     static juce::int64 xgetLabelKey (int dimensionKey, int pointIndex) noexcept;
 
     int inputOutputOffset = 0;
@@ -88,7 +88,7 @@ class XControlDefinition final : public XDragableDefinition
 public:
     XControlDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     const juce::String& XgetTemplateName() const noexcept   { return templateName; }
     bool XisDravikOnly() const noexcept                     { return dravikOnly; }
@@ -113,7 +113,7 @@ class XMiniPanelDefinition final : public XConnectivityObjectDefinition
 public:
     XMiniPanelDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     int XgetWidth() const noexcept                          { return width; }
     int XgetHeight() const noexcept                         { return height; }

@@ -12,7 +12,7 @@ using namespace XDefinitionAttributes;
 namespace
 {
     // Token k of a list into entry k; entries without a token keep their value.
-    void readMemoryList (const juce::XmlElement& element, const XObjectXMLKey& key,
+    void readMemoryList (const DefinitionElement& element, const XObjectXMLKey& key,
                          std::array<int, XDSPModuleDefinition::XnumMemoryKinds>& entries)
     {
         const auto tokens = XreadTokenList (element, key);
@@ -22,12 +22,12 @@ namespace
     }
 
     template <size_t size>
-    void readFlaggedCounts (const juce::XmlElement& element, const std::array<juce::String, size>& flagKeys,
+    void readFlaggedCounts (const DefinitionElement& element, const std::array<juce::String, size>& flagKeys,
                             juce::Array<int>& counts, juce::StringArray& texts)
     {
         for (size_t i = 0; i < size; ++i)
         {
-            if (XreadFlag (element, flagKeys[i]))
+            if (XreadFlag (element, flagKeys[i].toRawUTF8()))
             {
                 counts.add ((int) i + 1);
                 texts.add (juce::String ((int) i + 1));
@@ -39,18 +39,18 @@ namespace
 XDSPModuleDefinition::XDSPModuleDefinition() = default;
 XDSPModuleDefinition::~XDSPModuleDefinition() = default;
 
-int XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
+int XDSPModuleDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+    const auto result = XConnectivityObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    const AttributeTable attributes (*element);
+    const AttributeTable attributes (element);
     supportedProcessors = XreadText (attributes, A::supportedProcessors);
     excludedProcessors = XreadText (attributes, A::excludedProcessors);
     excludedSamplingRates = XreadText (attributes, A::excludedSamplingRates);
-    exclusiveModuleIDs.addArray (XreadTokenList (*element, A::exclusiveModuleIDs));
+    exclusiveModuleIDs.addArray (XreadTokenList (element, A::exclusiveModuleIDs));
 
     obsolete = XreadFlag (attributes, A::obsolete);
     signalSource = XreadFlag (attributes, A::signalSource);
@@ -63,31 +63,31 @@ int XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
     noPreset = XreadFlag (attributes, A::noPreset);
     supportsConfigExport = XreadFlag (attributes, A::supportExportConfig);
 
-    for (auto* child : element->getChildIterator())
+    for (const auto& child : element.getChildren())
     {
-        if (XhasTagName (*child, E::dspHalvoranMips))
-            xloadCost (*child, costs[0]);
-        else if (XhasTagName (*child, E::dspDravikMips))
-            xloadCost (*child, costs[1]);
-        else if (XhasTagName (*child, E::dspFrequency))
-            readFlaggedCounts (*child, XDefinitionKeys::XgetFrequencyFlagKeys(), bandCounts, bandCountTexts);
-        else if (XhasTagName (*child, E::dspDelay))
-            readFlaggedCounts (*child, XDefinitionKeys::XgetDelayFlagKeys(), delayCounts, delayCountTexts);
+        if (XhasTagName (child, E::dspHalvoranMips))
+            xloadCost (child, costs[0]);
+        else if (XhasTagName (child, E::dspDravikMips))
+            xloadCost (child, costs[1]);
+        else if (XhasTagName (child, E::dspFrequency))
+            readFlaggedCounts (child, XDefinitionKeys::XgetFrequencyFlagKeys(), bandCounts, bandCountTexts);
+        else if (XhasTagName (child, E::dspDelay))
+            readFlaggedCounts (child, XDefinitionKeys::XgetDelayFlagKeys(), delayCounts, delayCountTexts);
     }
 
     // DSP parameters first, then control-logic parameters, into the same keys.
-    for (auto* child : element->getChildIterator())
-        if (XhasTagName (*child, E::dspParameter))
-            xloadParameter (*child, std::make_unique<XDSPParameterDefinition>());
+    for (const auto& child : element.getChildren())
+        if (XhasTagName (child, E::dspParameter))
+            xloadParameter (child, std::make_unique<XDSPParameterDefinition>());
 
-    for (auto* child : element->getChildIterator())
-        if (XhasTagName (*child, E::ctlParameter))
-            xloadParameter (*child, std::make_unique<XCTLParameterDefinition>());
+    for (const auto& child : element.getChildren())
+        if (XhasTagName (child, E::ctlParameter))
+            xloadParameter (child, std::make_unique<XCTLParameterDefinition>());
 
     return result;
 }
 
-void XDSPModuleDefinition::xloadCost (const juce::XmlElement& element, XModuleCost& cost)
+void XDSPModuleDefinition::xloadCost (const DefinitionElement& element, XModuleCost& cost)
 {
     const AttributeTable attributes (element);
     cost.perCoreLimit = XreadInteger (attributes, A::perCoreLimit);
@@ -106,9 +106,9 @@ void XDSPModuleDefinition::xloadCost (const juce::XmlElement& element, XModuleCo
     readMemoryList (element, A::memoryAdditionalChannel, cost.memoryAdditionalChannel);
 }
 
-void XDSPModuleDefinition::xloadParameter (const juce::XmlElement& element, std::unique_ptr<XParameterDefinition> parameter)
+void XDSPModuleDefinition::xloadParameter (const DefinitionElement& element, std::unique_ptr<XParameterDefinition> parameter)
 {
-    const auto key = XgetParameterKey (parameter->XloadXML (&element));
+    const auto key = XgetParameterKey (parameter->loadDefinition (element));
 
     if (key < 0 || parameters.find (key) != parameters.end())
     {

@@ -58,7 +58,7 @@ public:
     XDSPModuleDefinition();
     ~XDSPModuleDefinition() override;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     //==============================================================================
     /** Processor names, each in parentheses, one after the other. */
@@ -107,8 +107,8 @@ public:
     static int XgetParameterKey (int parameterID) noexcept;
 
 private:
-    void xloadCost (const juce::XmlElement& element, XModuleCost& cost);
-    void xloadParameter (const juce::XmlElement& element, std::unique_ptr<XParameterDefinition> parameter);
+    void xloadCost (const DefinitionElement& element, XModuleCost& cost);
+    void xloadParameter (const DefinitionElement& element, std::unique_ptr<XParameterDefinition> parameter);
 
     juce::String supportedProcessors;
     juce::String excludedProcessors;

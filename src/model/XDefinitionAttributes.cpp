@@ -7,17 +7,15 @@
 // ASCII names are compared by their bytes, letters folded: the framework's
 // comparison ignoring case decodes and folds every character, and loaders test
 // every child's tag against several names. Anything beyond ASCII is left to it.
-bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const char* name)
+bool XDefinitionAttributes::namesMatchIgnoringCase (const char* tag, const char* name)
 {
-    const auto* tag = element.getTagName().toRawUTF8();
-
     for (size_t i = 0;; ++i)
     {
         const auto a = (unsigned char) tag[i];
         const auto b = (unsigned char) name[i];
 
         if (a >= 0x80 || b >= 0x80)
-            return element.getTagName().equalsIgnoreCase (name);
+            return juce::String::fromUTF8 (tag).equalsIgnoreCase (juce::String::fromUTF8 (name));
 
         if (a == b)
         {
@@ -30,6 +28,11 @@ bool XDefinitionAttributes::XhasTagName (const juce::XmlElement& element, const 
         if ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z')
             return false;
     }
+}
+
+bool XDefinitionAttributes::XhasTagName (const DefinitionElement& element, const char* name)
+{
+    return element.hasTagName (name);
 }
 
 // Names are passed as they are: a String made of each name cost an allocation per lookup.
@@ -76,11 +79,76 @@ bool XDefinitionAttributes::XreadFlagUnlessFalse (const juce::XmlElement& elemen
     return element.getStringAttribute (key.name) != XObjectXMLNames::Values::falseText;
 }
 
-juce::uint16 XDefinitionAttributes::XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key)
+//==============================================================================
+namespace
+{
+    bool isTrueText (const char* value) noexcept
+    {
+        return value != nullptr && std::strcmp (value, XObjectXMLNames::Values::trueText) == 0;
+    }
+
+    juce::Array<int> readTokenList (const juce::String& value)
+    {
+        juce::StringArray tokens;
+        tokens.addTokens (value, " \t\r\n", {});
+        tokens.removeEmptyStrings (false);
+
+        juce::Array<int> values;
+
+        for (const auto& token : tokens)
+            values.add (XUtility::XreadLeadingInteger (token));
+
+        return values;
+    }
+}
+
+juce::Array<int> XDefinitionAttributes::XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key)
+{
+    return readTokenList (element.getStringAttribute (key.name));
+}
+
+juce::String XDefinitionAttributes::XreadText (const DefinitionElement& element, const char* name)
+{
+    return element.getText (name);
+}
+
+juce::String XDefinitionAttributes::XreadText (const DefinitionElement& element, const XObjectXMLKey& key)
+{
+    return element.getText (key.name);
+}
+
+int XDefinitionAttributes::XreadInteger (const DefinitionElement& element, const char* name, int defaultValue)
+{
+    const auto* value = element.findAttribute (name);
+    return value != nullptr ? XUtility::XreadLeadingInteger (value) : defaultValue;
+}
+
+int XDefinitionAttributes::XreadInteger (const DefinitionElement& element, const XObjectXMLKey& key, int defaultValue)
+{
+    return XreadInteger (element, key.name, defaultValue);
+}
+
+bool XDefinitionAttributes::XreadFlag (const DefinitionElement& element, const char* name)
+{
+    return isTrueText (element.findAttribute (name));
+}
+
+bool XDefinitionAttributes::XreadFlag (const DefinitionElement& element, const XObjectXMLKey& key)
+{
+    return XreadFlag (element, key.name);
+}
+
+bool XDefinitionAttributes::XreadFlagUnlessFalse (const DefinitionElement& element, const XObjectXMLKey& key)
+{
+    const auto* value = element.findAttribute (key.name);
+    return value == nullptr || std::strcmp (value, XObjectXMLNames::Values::falseText) != 0;
+}
+
+juce::uint16 XDefinitionAttributes::XreadHexadecimal (const DefinitionElement& element, const XObjectXMLKey& key)
 {
     juce::uint32 value = 0;
 
-    for (auto character : element.getStringAttribute (key.name))
+    for (auto character : element.getText (key.name))
     {
         const auto digit = juce::CharacterFunctions::getHexDigitValue (character);
 
@@ -91,37 +159,30 @@ juce::uint16 XDefinitionAttributes::XreadHexadecimal (const juce::XmlElement& el
     return (juce::uint16) value;
 }
 
-juce::Array<int> XDefinitionAttributes::XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key)
+juce::Array<int> XDefinitionAttributes::XreadTokenList (const DefinitionElement& element, const XObjectXMLKey& key)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (element.getStringAttribute (key.name), " \t\r\n", {});
-    tokens.removeEmptyStrings (false);
-
-    juce::Array<int> values;
-
-    for (const auto& token : tokens)
-        values.add (XUtility::XreadLeadingInteger (token));
-
-    return values;
+    return readTokenList (element.getText (key.name));
 }
 
 //==============================================================================
-// The framework lists attributes as a chain reached only by index, so the
-// gathering walks it once per attribute; elements hold few.
-XDefinitionAttributes::AttributeTable::AttributeTable (const juce::XmlElement& element)
-    : count (element.getNumAttributes())
+XDefinitionAttributes::AttributeTable::AttributeTable (const DefinitionElement& element)
 {
-    if (count > inlineEntries)
+    for (const auto attribute : element.getAttributes())
     {
-        heapStore = std::make_unique<Entry[]> ((size_t) count);
-        entries = heapStore.get();
-    }
+        if (count == capacity)
+        {
+            auto grown = std::make_unique<Entry[]> ((size_t) capacity * 2);
+            std::copy (entries, entries + count, grown.get());
+            heapStore = std::move (grown);
+            entries = heapStore.get();
+            capacity *= 2;
+        }
 
-    for (int i = 0; i < count; ++i)
-        entries[i] = { element.getAttributeName (i).toRawUTF8(), &element.getAttributeValue (i) };
+        entries[count++] = attribute;
+    }
 }
 
-const juce::String* XDefinitionAttributes::AttributeTable::find (const char* name) const noexcept
+const char* XDefinitionAttributes::AttributeTable::find (const char* name) const noexcept
 {
     for (int i = 0; i < count; ++i)
         if (entries[i].name[0] == name[0] && std::strcmp (entries[i].name, name) == 0)
@@ -133,17 +194,16 @@ const juce::String* XDefinitionAttributes::AttributeTable::find (const char* nam
 juce::String XDefinitionAttributes::XreadText (const AttributeTable& attributes, const XObjectXMLKey& key)
 {
     const auto* value = attributes.find (key.name);
-    return value != nullptr ? *value : juce::String();
+    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
 }
 
 int XDefinitionAttributes::XreadInteger (const AttributeTable& attributes, const XObjectXMLKey& key, int defaultValue)
 {
     const auto* value = attributes.find (key.name);
-    return value != nullptr ? XUtility::XreadLeadingInteger (*value) : defaultValue;
+    return value != nullptr ? XUtility::XreadLeadingInteger (value) : defaultValue;
 }
 
 bool XDefinitionAttributes::XreadFlag (const AttributeTable& attributes, const XObjectXMLKey& key)
 {
-    const auto* value = attributes.find (key.name);
-    return value != nullptr && *value == XObjectXMLNames::Values::trueText;
+    return isTrueText (attributes.find (key.name));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefinitionElement.h"
 #include "model/XObjectXMLNames.h"
 
 #include <juce_core/juce_core.h>
@@ -23,7 +24,10 @@ namespace XDefinitionAttributes
     constexpr int maxPointCount = 4096;
 
     /** True when the element's tag is the name, letter case ignored. */
-    bool XhasTagName (const juce::XmlElement& element, const char* name);
+    bool XhasTagName (const DefinitionElement& element, const char* name);
+
+    /** True when two UTF-8 names are equal, letter case ignored. */
+    bool namesMatchIgnoringCase (const char* tag, const char* name);
 
     /** The attribute's value unchanged; empty when absent. */
     juce::String XreadText (const juce::XmlElement& element, juce::StringRef name);
@@ -42,41 +46,48 @@ namespace XDefinitionAttributes
     /** True unless the value is exactly "FALSE"; absent is true. */
     bool XreadFlagUnlessFalse (const juce::XmlElement& element, const XObjectXMLKey& key);
 
-    /** Every hexadecimal digit of the value in order, other characters skipped
-        ("0x2020" gives 0x2020), kept to its low 16 bits; absent gives 0. */
-    juce::uint16 XreadHexadecimal (const juce::XmlElement& element, const XObjectXMLKey& key);
-
     /** The value split at blanks, tabs, carriage returns and line feeds, empty
         tokens dropped, each token read as an integer; absent gives none. */
     juce::Array<int> XreadTokenList (const juce::XmlElement& element, const XObjectXMLKey& key);
 
     //==============================================================================
+    /** The readers above over an element of either tree (DefinitionElement),
+        with the same answers. */
+    juce::String XreadText (const DefinitionElement& element, const char* name);
+    juce::String XreadText (const DefinitionElement& element, const XObjectXMLKey& key);
+    int XreadInteger (const DefinitionElement& element, const char* name, int defaultValue = 0);
+    int XreadInteger (const DefinitionElement& element, const XObjectXMLKey& key, int defaultValue = 0);
+    bool XreadFlag (const DefinitionElement& element, const char* name);
+    bool XreadFlag (const DefinitionElement& element, const XObjectXMLKey& key);
+    bool XreadFlagUnlessFalse (const DefinitionElement& element, const XObjectXMLKey& key);
+    juce::Array<int> XreadTokenList (const DefinitionElement& element, const XObjectXMLKey& key);
+
+    /** Every hexadecimal digit of the value in order, other characters skipped
+        ("0x2020" gives 0x2020), kept to its low 16 bits; absent gives 0. */
+    juce::uint16 XreadHexadecimal (const DefinitionElement& element, const XObjectXMLKey& key);
+
+    //==============================================================================
     /** An element's attributes gathered once, for a loader that reads many of
         them: each lookup by name then compares UTF-8 bytes over a flat list
-        instead of walking the element's attributes with the framework's
-        character-by-character comparison, which took most of the time of
-        loading the definition libraries. Lookups find what the element's own
-        would: the first attribute of the name, matched exactly.
+        instead of walking the element's attributes again. Lookups find what
+        the element's own would: the first attribute of the name, matched
+        exactly.
 
         Refers to the element, which must outlive it and stay unchanged. */
     class AttributeTable
     {
     public:
-        explicit AttributeTable (const juce::XmlElement& element);
+        explicit AttributeTable (const DefinitionElement& element);
 
         /** The value of the first attribute of the name; null when absent. */
-        const juce::String* find (const char* name) const noexcept;
+        const char* find (const char* name) const noexcept;
 
         int size() const noexcept                               { return count; }
         const char* getName (int index) const noexcept          { return entries[index].name; }
-        const juce::String& getValue (int index) const noexcept { return *entries[index].value; }
+        const char* getValue (int index) const noexcept         { return entries[index].value; }
 
     private:
-        struct Entry
-        {
-            const char* name;
-            const juce::String* value;
-        };
+        using Entry = DefinitionElement::Attribute;
 
         // Most elements have a few attributes: those fit here without an allocation.
         static constexpr int inlineEntries = 32;
@@ -84,6 +95,7 @@ namespace XDefinitionAttributes
         Entry inlineStore[inlineEntries];
         std::unique_ptr<Entry[]> heapStore;
         Entry* entries = inlineStore;
+        int capacity = inlineEntries;
         int count = 0;
 
         JUCE_DECLARE_NON_COPYABLE (AttributeTable)

@@ -14,11 +14,11 @@ XDeviceModelDefinition* XDeviceModelDefinitionLibrary::XgetDefinitionByBootID (j
     return found != definitionsByBootID.end() ? found->second : nullptr;
 }
 
-bool XDeviceModelDefinitionLibrary::xloadComponentDefinition (const juce::XmlElement& element)
+bool XDeviceModelDefinitionLibrary::xloadComponentDefinition (const DefinitionElement& element)
 {
     auto definition = std::make_unique<XDeviceModelDefinition>();
 
-    if (definition->XloadXML (&element) == 0)
+    if (definition->loadDefinition (element) == 0)
     {
         XUtility::XlogMessageString (XUtility::XlogError,
                                      juce::String (XgetLibraryClassName())

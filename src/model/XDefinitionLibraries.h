@@ -162,7 +162,7 @@ public:
 
 protected:
     /** The common load, then the boot index for a definition that was entered. */
-    bool xloadComponentDefinition (const juce::XmlElement& element) override;
+    bool xloadComponentDefinition (const DefinitionElement& element) override;
 
     /** The common removal; the boot index forgets the definition too. */
     void xremoveDefinition (XObjectDefinition* definition) override;

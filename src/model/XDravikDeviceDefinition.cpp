@@ -48,42 +48,42 @@ const XDefinitionLibraryManager& XDravikDeviceDefinition::getLibraries() const n
 }
 
 //==============================================================================
-int XDravikDeviceDefinition::XloadXML (const juce::XmlElement* element)
+int XDravikDeviceDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XDragableDefinition::XloadXML (element);
+    const auto result = XDragableDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    common.read (*element, false);
+    common.read (element, false);
 
-    cardSlotsConfigurable = XreadFlag (*element, A::cardSlotsConfigurable);
+    cardSlotsConfigurable = XreadFlag (element, A::cardSlotsConfigurable);
     // The count sizes loops over the 24 slot arrays.
-    cardSlotCount = juce::jlimit (0, XnumCardSlots, XreadInteger (*element, A::cardSlotCount));
-    masterCard = XreadText (*element, A::masterCard);
-    commonSlotTypes = XreadText (*element, A::commonSlotTypes);
+    cardSlotCount = juce::jlimit (0, XnumCardSlots, XreadInteger (element, A::cardSlotCount));
+    masterCard = XreadText (element, A::masterCard);
+    commonSlotTypes = XreadText (element, A::commonSlotTypes);
 
-    loadCardSlots (*element);
-    loadDanteCards (*element);
+    loadCardSlots (element);
+    loadDanteCards (element);
 
-    networkGPIOAvailable = XreadFlag (*element, A::networkGPIOAvailable);
-    networkLogicCard = XreadText (*element, A::networkLogicType);
-    networkVoltageCard = XreadText (*element, A::networkVoltageType);
+    networkGPIOAvailable = XreadFlag (element, A::networkGPIOAvailable);
+    networkLogicCard = XreadText (element, A::networkLogicType);
+    networkVoltageCard = XreadText (element, A::networkVoltageType);
 
-    const auto hardcoded = XreadText (*element, A::hardcodedCards);
+    const auto hardcoded = XreadText (element, A::hardcodedCards);
     hardcodedCards = hardcoded.isNotEmpty();
-    hardcodedCardList = XreadTokenList (*element, A::hardcodedCards);
+    hardcodedCardList = XreadTokenList (element, A::hardcodedCards);
 
-    seriesModels = splitTokens (XreadText (*element, A::seriesModels));
+    seriesModels = splitTokens (XreadText (element, A::seriesModels));
     seriesModels.removeEmptyStrings();
-    excludedProjectTypes = XreadText (*element, A::excludedProjectTypes);
+    excludedProjectTypes = XreadText (element, A::excludedProjectTypes);
 
-    loadChannelCounts (*element);
+    loadChannelCounts (element);
     linkDefinitions();
     return result;
 }
 
-void XDravikDeviceDefinition::loadCardSlots (const juce::XmlElement& element)
+void XDravikDeviceDefinition::loadCardSlots (const DefinitionElement& element)
 {
     // Each name is looked up once; the classes only filter.
     const auto commonCards = resolveCards (commonSlotTypes);
@@ -96,7 +96,7 @@ void XDravikDeviceDefinition::loadCardSlots (const juce::XmlElement& element)
             choices.clear();
 
         auto& fixedCard = fixedCards[(size_t) slot];
-        fixedCard = XreadText (element, A::fixedCardPrefix + juce::String (slot));
+        fixedCard = XreadText (element, (A::fixedCardPrefix + juce::String (slot)).toRawUTF8());
         slotTypes[(size_t) slot] = {};
 
         if (fixedCard.isNotEmpty())
@@ -111,7 +111,7 @@ void XDravikDeviceDefinition::loadCardSlots (const juce::XmlElement& element)
             continue;
         }
 
-        slotTypes[(size_t) slot] = XreadText (element, A::slotTypesPrefix + juce::String (slot));
+        slotTypes[(size_t) slot] = XreadText (element, (A::slotTypesPrefix + juce::String (slot)).toRawUTF8());
 
         auto cards = commonCards;
         cards.addArray (resolveCards (slotTypes[(size_t) slot]));
@@ -125,7 +125,7 @@ void XDravikDeviceDefinition::loadCardSlots (const juce::XmlElement& element)
     }
 }
 
-void XDravikDeviceDefinition::loadDanteCards (const juce::XmlElement& element)
+void XDravikDeviceDefinition::loadDanteCards (const DefinitionElement& element)
 {
     danteOptionAvailable = XreadFlag (element, A::danteOptionAvailable);
 
@@ -162,7 +162,7 @@ void XDravikDeviceDefinition::loadDanteCards (const juce::XmlElement& element)
     }
 }
 
-void XDravikDeviceDefinition::loadChannelCounts (const juce::XmlElement& element)
+void XDravikDeviceDefinition::loadChannelCounts (const DefinitionElement& element)
 {
     const auto readCount = [&element] (const XObjectXMLKey& key) { return (juce::uint16) XreadInteger (element, key); };
 

@@ -48,7 +48,7 @@ public:
         outlive the load. */
     explicit XDravikDeviceDefinition (const XDefinitionLibraryManager& libraries) noexcept;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     //==============================================================================
     const juce::String& XgetProcessorName() const noexcept      { return common.processorName; }
@@ -174,9 +174,9 @@ private:
     static void addSuitableCards (Choices& choices, const juce::Array<CardToken>& tokens, int rateClass);
     static int clampRateClass (int rateClass) noexcept;
 
-    void loadCardSlots (const juce::XmlElement& element);
-    void loadDanteCards (const juce::XmlElement& element);
-    void loadChannelCounts (const juce::XmlElement& element);
+    void loadCardSlots (const DefinitionElement& element);
+    void loadDanteCards (const DefinitionElement& element);
+    void loadChannelCounts (const DefinitionElement& element);
     void linkDefinitions();
 
     const XDefinitionLibraryManager* libraries = nullptr;

@@ -24,18 +24,18 @@ void XGenericProtocolDefinition::XraiseHighestCustomID (juce::uint32 identifier)
 }
 
 //==============================================================================
-int XGenericProtocolDefinition::XloadXML (const juce::XmlElement* element)
+int XGenericProtocolDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XManufacturerDefinition::XloadXML (element);
+    const auto result = XManufacturerDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    custom = XDefinitionAttributes::XreadFlag (*element, A::custom);
+    custom = XDefinitionAttributes::XreadFlag (element, A::custom);
 
     // A description that stops reading (a start or stop byte above 0xFF) still
     // leaves a usable definition.
-    protocol.XloadXML (*element);
+    protocol.XloadXML (*element.createXmlElement());
     return result;
 }
 

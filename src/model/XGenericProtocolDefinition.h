@@ -40,7 +40,7 @@ public:
     /** Maker defaults, a new description, not custom. */
     XGenericProtocolDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     /** A line feed and "<DEFINITION", the maker's attributes, CUSTOM="TRUE"
         when custom, the description (which closes the start tag and writes its

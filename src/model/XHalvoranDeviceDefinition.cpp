@@ -15,7 +15,7 @@ namespace
     constexpr size_t programMemoryA = 2;
     constexpr size_t externalMemory = 6;
 
-    int readCompileType (const juce::XmlElement& element)
+    int readCompileType (const DefinitionElement& element)
     {
         const std::pair<const char*, int> codes[] =
         {
@@ -48,22 +48,21 @@ const XDefinitionLibraryManager& XHalvoranDeviceDefinition::getLibraries() const
     return libraries != nullptr ? *libraries : XDefinitionLibraryManager::XgetInstance();
 }
 
-int XHalvoranDeviceDefinition::XloadXML (const juce::XmlElement* element)
+int XHalvoranDeviceDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+    const auto result = XConnectivityObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    const auto& e = *element;
-    const auto read16 = [&e] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (e, key); };
+    const auto read16 = [&element] (const XObjectXMLKey& key) { return (juce::int16) XreadInteger (element, key); };
 
-    common.read (e, true);
-    maxMips = XreadInteger (e, A::maxMips);
+    common.read (element, true);
+    maxMips = XreadInteger (element, A::maxMips);
     maxMemory = {};
-    maxMemory[dataMemoryA] = XreadInteger (e, A::maxDataMemory);
-    maxMemory[programMemoryA] = XreadInteger (e, A::maxProgramMemory);
-    maxMemory[externalMemory] = XreadInteger (e, A::maxExternalMemory);
+    maxMemory[dataMemoryA] = XreadInteger (element, A::maxDataMemory);
+    maxMemory[programMemoryA] = XreadInteger (element, A::maxProgramMemory);
+    maxMemory[externalMemory] = XreadInteger (element, A::maxExternalMemory);
     maxIO = read16 (A::maxIO);
     maxNetworkIO = read16 (A::maxNetworkIO);
     maxReservedIO = read16 (A::maxReservedIO);
@@ -79,7 +78,7 @@ int XHalvoranDeviceDefinition::XloadXML (const juce::XmlElement* element)
     cpuModuleDefinition = read16 (A::cpuModuleDefinition);
     deviceModelDefinition = DeviceDefinitionFields::findDeviceModel (getLibraries(), common.bootID,
                                                                      "XHalvoranDeviceDefinition", XgetID());
-    compileType = readCompileType (e);
+    compileType = readCompileType (element);
     return result;
 }
 

@@ -52,7 +52,7 @@ public:
         the load. */
     explicit XHalvoranDeviceDefinition (const XDefinitionLibraryManager& libraries) noexcept;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     //==============================================================================
     const juce::String& XgetProcessorName() const noexcept      { return common.processorName; }

@@ -8,30 +8,30 @@
 namespace A = XDefinitionXMLNames::Attributes;
 using namespace XDefinitionAttributes;
 
-int XDeviceModelDefinition::XloadXML (const juce::XmlElement* element)
+int XDeviceModelDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XManufacturerDefinition::XloadXML (element);
+    const auto result = XManufacturerDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    cpuFirmware = XreadText (*element, A::cpuFirmware);
-    analogFirmware = XreadText (*element, A::analogFirmware);
-    panelFirmware = XreadText (*element, A::panelFirmware);
-    bootID = XreadHexadecimal (*element, A::bootID);
-    proxyTypeID = XreadInteger (*element, A::proxyID);
-    networkViewTypeID = XreadInteger (*element, A::networkViewGUI);
+    cpuFirmware = XreadText (element, A::cpuFirmware);
+    analogFirmware = XreadText (element, A::analogFirmware);
+    panelFirmware = XreadText (element, A::panelFirmware);
+    bootID = XreadHexadecimal (element, A::bootID);
+    proxyTypeID = XreadInteger (element, A::proxyID);
+    networkViewTypeID = XreadInteger (element, A::networkViewGUI);
 
     for (const auto& key : XDefinitionKeys::XgetModelNameKeys())
     {
-        const auto modelName = XreadText (*element, key);
+        const auto modelName = XreadText (element, key.toRawUTF8());
 
         if (modelName.isNotEmpty())
             modelNames.add (modelName);
     }
 
     for (int cardType = 0; cardType < XnumIOBoardTypes; ++cardType)
-        ioBoardTypes[(size_t) cardType] = XreadInteger (*element, A::ioBoardTypePrefix + juce::String (cardType));
+        ioBoardTypes[(size_t) cardType] = XreadInteger (element, (A::ioBoardTypePrefix + juce::String (cardType)).toRawUTF8());
 
     return result;
 }
@@ -42,22 +42,22 @@ int XDeviceModelDefinition::XgetIOBoardType (int cardType) const noexcept
 }
 
 //==============================================================================
-int XDeviceProcessorDefinition::XloadXML (const juce::XmlElement* element)
+int XDeviceProcessorDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XObjectDefinition::XloadXML (element);
+    const auto result = XObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    numDSPCores = XreadInteger (*element, A::numDSPCores, 1);
-    maxMips = XreadInteger (*element, A::maxMips);
+    numDSPCores = XreadInteger (element, A::numDSPCores, 1);
+    maxMips = XreadInteger (element, A::maxMips);
 
-    const auto memory = XreadTokenList (*element, A::maxMemory);
+    const auto memory = XreadTokenList (element, A::maxMemory);
 
     for (int kind = 0; kind < XnumMemoryKinds; ++kind)
         maxMemory[(size_t) kind] = kind < memory.size() ? memory[kind] : 0;
 
-    const auto read16 = [element] (const XObjectXMLKey& key) { return (juce::uint16) XreadInteger (*element, key); };
+    const auto read16 = [&element] (const XObjectXMLKey& key) { return (juce::uint16) XreadInteger (element, key); };
 
     maxAudioIO = read16 (A::maxAudioIO);
     maxNetworkIO = read16 (A::maxNetworkIO);
@@ -72,7 +72,7 @@ int XDeviceProcessorDefinition::XloadXML (const juce::XmlElement* element)
     cpuModuleID = read16 (A::cpuModuleID);
     cpuModuleDefinition = read16 (A::cpuModuleDefinition);
 
-    samplingRates.addArray (XreadTokenList (*element, A::sampleRates));
+    samplingRates.addArray (XreadTokenList (element, A::sampleRates));
     return result;
 }
 
@@ -85,7 +85,7 @@ int XDeviceProcessorDefinition::XgetMaxMemory (int memoryKind) const noexcept
 namespace
 {
     // Both counts size the list of choices, and the channel count the card's points.
-    int readPointCount (const juce::XmlElement& element, const XObjectXMLKey& key, int absent)
+    int readPointCount (const DefinitionElement& element, const XObjectXMLKey& key, int absent)
     {
         const auto count = XreadInteger (element, key, absent);
 
@@ -99,21 +99,21 @@ namespace
     }
 }
 
-int XIOBoardDefinition::XloadXML (const juce::XmlElement* element)
+int XIOBoardDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XConnectivityObjectDefinition::XloadXML (element);
+    const auto result = XConnectivityObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    ioFixed = XreadFlag (*element, A::ioFixed);
-    master = XreadFlag (*element, A::master);
-    cardModuleID = XreadInteger (*element, A::cardModuleID, XTypeIdentifiers::XnoTypeID);
-    numPoints = readPointCount (*element, A::numPoints, 0);
-    minimumPoints = readPointCount (*element, A::minNumPoints, numPoints);
-    supportedRate = XreadInteger (*element, A::supportRate, XeveryRate);
-    affiliatedCards.addArray (XreadTokenList (*element, A::affiliates));
-    orderCode = XreadText (*element, A::orderCode);
+    ioFixed = XreadFlag (element, A::ioFixed);
+    master = XreadFlag (element, A::master);
+    cardModuleID = XreadInteger (element, A::cardModuleID, XTypeIdentifiers::XnoTypeID);
+    numPoints = readPointCount (element, A::numPoints, 0);
+    minimumPoints = readPointCount (element, A::minNumPoints, numPoints);
+    supportedRate = XreadInteger (element, A::supportRate, XeveryRate);
+    affiliatedCards.addArray (XreadTokenList (element, A::affiliates));
+    orderCode = XreadText (element, A::orderCode);
 
     if (minimumPoints != 0 && minimumPoints < numPoints)
     {

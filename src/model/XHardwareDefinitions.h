@@ -23,7 +23,7 @@ public:
 
     XDeviceModelDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     const juce::StringArray& XgetModelNames() const noexcept    { return modelNames; }
     /** A copy of the model names, for the firmware recovery's selection. */
@@ -68,7 +68,7 @@ public:
 
     XDeviceProcessorDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     int XgetNumDSPCores() const noexcept                        { return numDSPCores; }
     int XgetMaxMips() const noexcept                            { return maxMips; }
@@ -130,7 +130,7 @@ public:
 
     XIOBoardDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     bool XisIOFixed() const noexcept                            { return ioFixed; }
     bool XisMaster() const noexcept                             { return master; }

@@ -24,7 +24,12 @@ int XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    return xloadRootAttributes (AttributeTable (*element));
+    return loadDefinition (DefinitionElement (*element));
+}
+
+int XObjectDefinition::loadDefinition (const DefinitionElement& element)
+{
+    return xloadRootAttributes (AttributeTable (element));
 }
 
 int XObjectDefinition::xloadRootAttributes (const AttributeTable& attributes)
@@ -64,16 +69,16 @@ void XObjectDefinition::XcopyDefinition (XObjectDefinition& target) const
 }
 
 //==============================================================================
-int XManufacturerDefinition::XloadXML (const juce::XmlElement* element)
+int XManufacturerDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XObjectDefinition::XloadXML (element);
+    const auto result = XObjectDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    manufacturer = XreadText (*element, A::manufacturer);
-    oem = XreadText (*element, A::oem);
-    region = XreadText (*element, A::region);
+    manufacturer = XreadText (element, A::manufacturer);
+    oem = XreadText (element, A::oem);
+    region = XreadText (element, A::region);
     return result;
 }
 
@@ -98,18 +103,18 @@ void XManufacturerDefinition::XcopyDefinition (XObjectDefinition& target) const
 }
 
 //==============================================================================
-int XDragableDefinition::XloadXML (const juce::XmlElement* element)
+int XDragableDefinition::loadDefinition (const DefinitionElement& element)
 {
-    const auto result = XManufacturerDefinition::XloadXML (element);
+    const auto result = XManufacturerDefinition::loadDefinition (element);
 
     if (result == 0)
         return 0;
 
-    image = XreadText (*element, A::image);
-    dragCursor = XreadText (*element, A::dragCursor);
-    dragType = XreadText (*element, A::dragType);
-    displayOrder = XreadInteger (*element, A::displayOrder);
-    limitedObject = XreadFlag (*element, A::limitedObject);
-    totalLimit = XreadInteger (*element, A::totalLimit);
+    image = XreadText (element, A::image);
+    dragCursor = XreadText (element, A::dragCursor);
+    dragType = XreadText (element, A::dragType);
+    displayOrder = XreadInteger (element, A::displayOrder);
+    limitedObject = XreadFlag (element, A::limitedObject);
+    totalLimit = XreadInteger (element, A::totalLimit);
     return result;
 }

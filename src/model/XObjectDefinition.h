@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "model/DefinitionElement.h"
 
 namespace XDefinitionAttributes { class AttributeTable; }
 
@@ -15,8 +15,7 @@ namespace XDefinitionAttributes { class AttributeTable; }
 
     Read from the element here: ID, HIDDEN, NAME, DESC, CAT1 and CAT2; other
     attributes are left to the subclasses. The virtual operations are the
-    definition's slots, in slot order; every subclass keeps that order and calls
-    its base's load first, stopping with 0 when the base gave 0.
+    definition's slots, in slot order.
 
     Ownership: a definition belongs to the library that loaded it and lives
     until the libraries are released; everyone else keeps plain pointers.
@@ -35,8 +34,15 @@ public:
         A null element logs "XObjectDeifnition->XloadXML: XML element is null.
         Definition Skipped!" at level 1. An identifier of 0 (absent, 0 or no
         digits) logs "XObjectDeifnition->XloadXML: Cannot find definition ID.
-        Definition Skipped!" at level 1 unless zero identifiers are allowed. */
-    virtual int XloadXML (const juce::XmlElement* element);
+        Definition Skipped!" at level 1 unless zero identifiers are allowed.
+        A present element is read by loadDefinition. */
+    int XloadXML (const juce::XmlElement* element);
+
+    /** Slot 1 over a present element of either tree (DefinitionElement): the
+        libraries load their documents through it. A subclass that reads more
+        overrides it, reading its base first and stopping with 0 when the base
+        gave 0. */
+    virtual int loadDefinition (const DefinitionElement& element);
 
     /** Slot 2: writes the attributes ID, NAME and DESC (texts entity-encoded),
         one write each (a text holding any of the five encoded characters in
@@ -92,7 +98,7 @@ class XManufacturerDefinition : public XObjectDefinition
 public:
     XManufacturerDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     /** The root's attributes, then MANUFACTURER, OEM and REGION, entity-encoded. */
     bool XexportXML (juce::OutputStream& stream) const override;
@@ -125,7 +131,7 @@ class XDragableDefinition : public XManufacturerDefinition
 public:
     XDragableDefinition() = default;
 
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     const juce::String& XgetImage() const noexcept          { return image; }
     const juce::String& XgetDragCursor() const noexcept     { return dragCursor; }

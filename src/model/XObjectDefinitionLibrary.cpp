@@ -1,5 +1,6 @@
 #include "model/XObjectDefinitionLibrary.h"
 
+#include "model/DefinitionDocument.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDefinitionXMLNames.h"
 #include "foundation/XEmbeddedResources.h"
@@ -74,6 +75,9 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
     juce::String text;
     source.XgetDocumentText (resourceName, text);
 
+    if (const auto document = DefinitionDocument::parse (text))
+        return xloadDocument (document->getDocumentElement(), resourceName);
+
     juce::String parseError;
     const auto root = XUtility::parseXmlText (text, &parseError);
 
@@ -85,7 +89,12 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
         return false;
     }
 
-    if (! XDefinitionAttributes::XhasTagName (*root, XUtility::XXmlFrame::rootTag))
+    return xloadDocument (DefinitionElement (*root), resourceName);
+}
+
+bool XObjectDefinitionLibrary::xloadDocument (const DefinitionElement& root, const juce::String& resourceName)
+{
+    if (! XDefinitionAttributes::XhasTagName (root, XUtility::XXmlFrame::rootTag))
     {
         XUtility::XlogMessageString (XUtility::XlogWarning,
                                      "XObjectDeifnitionLibrary->XloadLibraryXML: Empty library, no definition found"
@@ -93,7 +102,7 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
         return true;
     }
 
-    return xloadLibraries (*root);
+    return xloadLibraries (root);
 }
 
 bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileName)
@@ -132,30 +141,30 @@ bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileN
         return false;
     }
 
-    return xloadLibraries (*root);
+    return xloadLibraries (DefinitionElement (*root));
 }
 
-bool XObjectDefinitionLibrary::xloadLibraries (const juce::XmlElement& root)
+bool XObjectDefinitionLibrary::xloadLibraries (const DefinitionElement& root)
 {
-    for (auto* library : root.getChildIterator())
+    for (const auto& library : root.getChildren())
     {
-        if (! XDefinitionAttributes::XhasTagName (*library, E::library))
+        if (! XDefinitionAttributes::XhasTagName (library, E::library))
             continue;
 
-        for (auto* definition : library->getChildIterator())
-            if (XDefinitionAttributes::XhasTagName (*definition, E::definition))
-                if (! xloadComponentDefinition (*definition))
+        for (const auto& definition : library.getChildren())
+            if (XDefinitionAttributes::XhasTagName (definition, E::definition))
+                if (! xloadComponentDefinition (definition))
                     return false;
     }
 
     return true;
 }
 
-bool XObjectDefinitionLibrary::xloadComponentDefinition (const juce::XmlElement& element)
+bool XObjectDefinitionLibrary::xloadComponentDefinition (const DefinitionElement& element)
 {
     auto definition = xcreateDefinition();
 
-    if (definition == nullptr || definition->XloadXML (&element) == 0)
+    if (definition == nullptr || definition->loadDefinition (element) == 0)
     {
         XUtility::XlogMessageString (XUtility::XlogError,
                                      juce::String (XgetLibraryClassName())

@@ -61,7 +61,10 @@ public:
 
     /** Loads the document of a resource name from the source.
 
-        A document that cannot be parsed (also an empty text, or a name the
+        The text is parsed by DefinitionDocument where that reads it as the
+        framework's parser does, else by XUtility::parseXmlText; either way the
+        same definitions load and the same lines are logged. A document that
+        cannot be parsed (also an empty text, or a name the
         source does not know) logs "XObjectDeifnitionLibrary->XloadLibraryXML:
         Cannot Parse XML from resource:" with the name, " *** Error : " and the
         parser's error at level 1 and returns false. A root other than TAVRIN
@@ -150,7 +153,7 @@ protected:
         logs the library's class name followed by "->xloadComponentDefinition:
         Invalid definition detected!! Skipping definition!" at level 1, deletes
         the definition and returns false. */
-    virtual bool xloadComponentDefinition (const juce::XmlElement& element);
+    virtual bool xloadComponentDefinition (const DefinitionElement& element);
 
     /** A new, default definition of the library's definition class. */
     virtual std::unique_ptr<XObjectDefinition> xcreateDefinition() const = 0;
@@ -161,7 +164,8 @@ private:
         size_t operator() (const juce::String& name) const noexcept { return (size_t) XgetNameHash (name); }
     };
 
-    bool xloadLibraries (const juce::XmlElement& root);
+    bool xloadDocument (const DefinitionElement& root, const juce::String& resourceName);
+    bool xloadLibraries (const DefinitionElement& root);
 
     std::unordered_map<int, std::unique_ptr<XObjectDefinition>> definitionsByID;
     std::unordered_map<juce::String, XObjectDefinition*, NameHasher> definitionsByName;

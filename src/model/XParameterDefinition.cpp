@@ -67,8 +67,8 @@ namespace
             {
                 found[(size_t) value] = true;
 
-                if (attributes.getValue (i).isNotEmpty())
-                    texts.emplace (value, attributes.getValue (i));
+                if (*attributes.getValue (i) != 0)
+                    texts.emplace (value, juce::String::fromUTF8 (attributes.getValue (i)));
             }
         }
 
@@ -83,12 +83,9 @@ XParameterDefinition::XParameterDefinition()
     xderiveDisplayFormat();
 }
 
-int XParameterDefinition::XloadXML (const juce::XmlElement* element)
+int XParameterDefinition::loadDefinition (const DefinitionElement& element)
 {
-    if (element == nullptr)
-        return XObjectDefinition::XloadXML (element);
-
-    const AttributeTable attributes (*element);
+    const AttributeTable attributes (element);
     const auto result = xloadRootAttributes (attributes);
     xloadParameterAttributes (attributes);
     xloadKindAttributes (attributes);

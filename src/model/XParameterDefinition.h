@@ -38,7 +38,7 @@ public:
     /** The root's load (identifier 0 accepted), then the parameter's attributes,
         then those of its kind (xloadKindAttributes); returns the root's result.
         The element's attributes are gathered once for all three. */
-    int XloadXML (const juce::XmlElement* element) override;
+    int loadDefinition (const DefinitionElement& element) override;
 
     //==============================================================================
     /** Value type: 0 integer, 1 boolean, 2 double, 3 text, 4 binary block. */

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 /** The most bytes writeRealNumber writes. */
 constexpr size_t maxRealNumberTextBytes = 32;
@@ -22,8 +21,10 @@ inline size_t writeRealNumber (double value, char* text)
     if (value == std::floor (value) && std::abs (value) < 1.0e6 && ! (value == 0.0 && std::signbit (value)))
         return (size_t) (std::to_chars (text, text + maxRealNumberTextBytes, (int) value).ptr - text);
 
-    const auto length = std::snprintf (text, maxRealNumberTextBytes, "%g", value);
-    return length > 0 ? juce::jmin ((size_t) length, maxRealNumberTextBytes - 1) : 0;
+    // The general format with a precision is "%.6g" by definition, without
+    // the C library's format parsing and locale lookups.
+    const auto result = std::to_chars (text, text + maxRealNumberTextBytes, value, std::chars_format::general, 6);
+    return result.ec == std::errc() ? (size_t) (result.ptr - text) : 0;
 }
 
 /** writeRealNumber's text as a juce::String. Any thread. */

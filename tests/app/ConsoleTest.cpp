@@ -4,7 +4,12 @@
 #include "ConsoleFixture.h"
 
 #include "app/XConsoleStartUpDialog.h"
+#include "compile/XSchematicContainer.h"
 #include "containers/XProjectContainer.h"
+#include "containers/XProjectPresetContainer.h"
+#include "devices/XDravikDSPDevice.h"
+#include "gui/canvas/XGUISizableComponent.h"
+#include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewPanel.h"
@@ -13,6 +18,7 @@
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XConsoleGoOnlineDialog.h"
 #include "gui/widgets/XProjectTitleBar.h"
+#include "schematic/XCompilableComponent.h"
 #include "text/XTextTables.h"
 
 #include "XLogCapture.h"
@@ -232,6 +238,66 @@ TEST_F (ConsoleContent, AnActivationRequestReachesTheProjectPanel)
 
     console.XpanelActivateRequestHandler (panel);
     EXPECT_TRUE (panel->XisActive());
+}
+
+TEST_F (ConsoleContent, APresetChangedInAChildPanelReMarksOnlyWhenItIsTheShownPreset)
+{
+    constexpr int rackDSPDevice = 701008, trim = 42;
+    constexpr juce::uint16 shownPreset = 5, otherPreset = 6;
+
+    auto& console = startConsole();
+    ASSERT_TRUE (console.XcreateNewProject());
+    auto* project = console.getProject();
+    auto* panel = console.getProjectEditorPanel();
+
+    // A rack DSP device in the project, a trim module in its schematic.
+    auto created = XBaseObject::XcreateObject (rackDSPDevice, project);
+    auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
+    ASSERT_NE (device, nullptr);
+    project->XaddChild (std::move (created));
+    device->XcreateDefaultChild();
+
+    XSchematicContainer* schematic = nullptr;
+    int index = 0;
+
+    while (auto* child = device->XgetNextChild (index))
+        if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
+            break;
+
+    ASSERT_NE (schematic, nullptr);
+    auto module = XBaseObject::XcreateObject (trim, schematic);
+    auto* trimModule = dynamic_cast<XCompilableComponent*> (module.get());
+    ASSERT_NE (trimModule, nullptr);
+    trimModule->XsetDSPType (1);
+    schematic->XaddChild (std::move (module));
+
+    // The design shows the preset; the schematic's panel opens marking its members.
+    project->XgetPresetContainer()->XsetLastOfflinePreset (shownPreset);
+    panel->XeditContainerRequest (schematic->XgetComponentID(), 0, schematic, 0);
+    auto* child = panel->getChildEditorPanel (schematic->XgetComponentID());
+    ASSERT_NE (child, nullptr);
+
+    XGUISizableComponent* trimView = nullptr;
+
+    for (auto* object : child->XgetEditor()->getCanvasChildren())
+        if (object->XgetDataModel() == trimModule)
+            trimView = object;
+
+    ASSERT_NE (trimView, nullptr);
+    EXPECT_FALSE (trimView->isMarked());
+
+    // Values copied into a preset in the child's display: the notice climbs to the Console.
+    ASSERT_TRUE (trimModule->XsetPresetValue (otherPreset, 0, 0, 0, 0, 3));
+    ASSERT_TRUE (trimModule->XsetPresetValue (shownPreset, 0, 0, 0, 0, 3));
+    child->XdisplayPresetChangedHandler (otherPreset);
+    EXPECT_FALSE (trimView->isMarked()) << "another preset than the shown one leaves the marks";
+
+    child->XdisplayPresetChangedHandler (shownPreset);
+    EXPECT_TRUE (trimView->isMarked());
+
+    ASSERT_TRUE (trimModule->XremovePreset (shownPreset));
+    child->XdisplayPresetChangedHandler (shownPreset);
+    EXPECT_FALSE (trimView->isMarked()) << "values removed from the shown preset";
 }
 
 //==============================================================================

@@ -229,6 +229,26 @@ TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
     }
 }
 
+TEST (XmlText, PiecesOfEveryShortLengthArriveWholeAndInOrder)
+{
+    // Short pieces are copied by size class (up to 3, 4 to 7, 8 to 16 bytes,
+    // longer): each length between distinct pieces, at every offset of the
+    // gathered buffer up to a word.
+    const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+    for (size_t length = 0; length <= 20; ++length)
+    {
+        for (size_t offset = 0; offset <= 8; ++offset)
+        {
+            const std::string lead (offset, '<');
+            const auto piece = source.substr (0, length);
+            juce::MemoryOutputStream stream;
+            ASSERT_TRUE (XUtility::writeToStream (stream, lead.c_str(), XUtility::TextPiece (source.data(), length), ">|"));
+            EXPECT_EQ (stream.toString().toStdString(), lead + piece + ">|") << "length " << length << ", offset " << offset;
+        }
+    }
+}
+
 TEST (XmlText, EncodedTextReadsBackThroughTheParser)
 {
     const juce::String text ("a<b>&c\"d'e &amp; f");

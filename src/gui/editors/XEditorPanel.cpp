@@ -2,6 +2,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/XBaseDevice.h"
+#include "containers/XDSPBaseDevice.h"
 #include "containers/XExpandableControlPanelContainer.h"
 #include "containers/XNamedContainer.h"
 #include "containers/XProjectContainer.h"
@@ -238,9 +239,17 @@ void XEditorPanel::markPresetMembers (int presetIndex)
     if (editor == nullptr)
         return;
 
+    const bool marking = presetIndex != noPresetMarks;
+
     for (auto* object : editor->getCanvasChildren())
-        if (auto* module = dynamic_cast<XCompilableComponent*> (object->XgetDataModel()))
-            object->XsetMarked (presetIndex != noPresetMarks && presetIndex < presetSlots && module->XhasPreset (presetIndex));
+    {
+        auto* model = object->XgetDataModel();
+
+        if (auto* module = dynamic_cast<XCompilableComponent*> (model))
+            object->XsetMarked (marking && presetIndex < presetSlots && module->XhasPreset (presetIndex));
+        else if (auto* dspDevice = dynamic_cast<XDSPBaseDevice*> (model))   // rack, compact and console DSP devices
+            object->XsetMarked (marking && dspDevice->XhasModulePreset (presetIndex));
+    }
 }
 
 void XEditorPanel::XrefreshThirdPartyMarks()

@@ -2,15 +2,19 @@
 #include "EditorPanelFixture.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
+#include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 #include "XSettingsSandbox.h"
 
 #include "compile/XCompileClasses.h"
+#include "compile/XSchematicContainer.h"
+#include "containers/XBaseDevice.h"
 #include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
+#include "gui/canvas/XGUISizableComponent.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XProjectEditorPanel.h"
@@ -19,6 +23,7 @@
 #include "gui/widgets/XProjectTitleBar.h"
 #include "panels/XPanelClasses.h"
 #include "proxies/XDSPProxyManager.h"
+#include "schematic/XCompilableComponent.h"
 #include "schematic/XSchematicClasses.h"
 #include "services/XDravikService.h"
 #include "services/XGenericDSPService.h"
@@ -414,4 +419,65 @@ TEST_F (ProjectEditorPanel, DeviceThreadsHoldingTheMessageLockMeetModeSwitchesAn
     panel.reset();
     EXPECT_EQ (first.getListenerCount(), 0);
     EXPECT_EQ (second.getListenerCount(), 0);
+}
+
+TEST_F (ProjectEditorPanel, APresetMarksTheDSPDevicesHoldingItAndOneThousandClears)
+{
+    constexpr int rackDSP = 701008, compactDSP = 700001, trim = 42;
+    XScopedShippedDefinitions definitions;
+    const auto addDevice = [this] (int type)
+    {
+        auto created = XBaseObject::XcreateObject (type, project.get());
+        auto* device = dynamic_cast<XBaseDevice*> (created.get());
+        project->XaddChild (std::move (created));
+        return device;
+    };
+
+    auto* holding = addDevice (rackDSP);
+    auto* other = addDevice (compactDSP);
+    // The canvas shows a device through its component side.
+    auto* holdingModel = dynamic_cast<XComponent*> (holding);
+    auto* otherModel = dynamic_cast<XComponent*> (other);
+    ASSERT_NE (holding, nullptr);
+    ASSERT_NE (other, nullptr);
+    holding->XcreateDefaultChild();
+
+    // The rack device's schematic holds a trim module with values in preset 5.
+    XSchematicContainer* schematic = nullptr;
+    int index = 0;
+
+    while (auto* child = holding->XgetNextChild (index))
+        if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
+            break;
+
+    ASSERT_NE (schematic, nullptr);
+    auto module = XBaseObject::XcreateObject (trim, schematic);
+    auto* trimModule = dynamic_cast<XCompilableComponent*> (module.get());
+    ASSERT_NE (trimModule, nullptr);
+    trimModule->XsetDSPType (1);
+    schematic->XaddChild (std::move (module));
+    ASSERT_TRUE (trimModule->XsetPresetValue (5, 0, 0, 0, 0, 3));
+
+    const auto viewOf = [this] (const XComponent* model) -> XGUISizableComponent*
+    {
+        for (auto* object : panel->XgetEditor()->getCanvasChildren())
+            if (object->XgetDataModel() == model)
+                return object;
+
+        return nullptr;
+    };
+
+    ASSERT_NE (viewOf (holdingModel), nullptr);
+    ASSERT_NE (viewOf (otherModel), nullptr);
+
+    panel->XsetPresetIndex (5);
+    EXPECT_TRUE (viewOf (holdingModel)->isMarked());
+    EXPECT_FALSE (viewOf (otherModel)->isMarked());
+
+    panel->XsetPresetIndex (6);
+    EXPECT_FALSE (viewOf (holdingModel)->isMarked());
+
+    panel->XsetPresetIndex (5);
+    panel->XsetPresetIndex (1000);
+    EXPECT_FALSE (viewOf (holdingModel)->isMarked()) << "1000 clears";
 }
