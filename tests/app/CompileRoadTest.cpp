@@ -186,6 +186,10 @@ namespace
         static constexpr int windowWidth = 1260, windowHeight = 980;
         static constexpr juce::Point<int> rackTile { 376, 100 }, enlargeButton { 656, 63 }, trimModule { 753, 530 };
 
+        // A point of the project view's canvas, and its colour online once nothing dims it.
+        static constexpr juce::Point<int> projectCanvas { 700, 600 };
+        static constexpr std::uint32_t readyCanvasColour = 0xEAEAEA;
+
         // The trim module's control panel opens beside the module in the enlarged design panel,
         // its gain slider's track on this row.
         static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
@@ -263,6 +267,10 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     EXPECT_TRUE (juce::MemoryBlock (pushed.data(), pushed.size()) == cached)
         << "the device did not receive the netlist kept in " << netlistFile.getFileName();
 
+    // Ready: the going-online notice, which dims the project view, has gone.
+    ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
+                              startTimeoutMs)) << "the device did not get ready";
+
     // Online, Exit is refused.
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
@@ -289,14 +297,22 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     ASSERT_TRUE (waitBeating ([&]
     {
         const auto from = findGainThumb (window);
+
+        if (from == 0)
+            return false;
+
         xdotool ({ "mousemove", "--window", idOf (window), juce::String (from), juce::String (gainThumbY), "mousedown", "1",
                    "mousemove", "--window", idOf (window), juce::String (from - 10), juce::String (gainThumbY), "sleep", "0.2",
-                   "mousemove", "--window", idOf (window), juce::String (from - 40), juce::String (gainThumbY), "sleep", "0.2",
+                   "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "sleep", "0.2",
                    "mouseup", "1" });
         return waitFor ([&] { return store.getValue (gainTarget) != loaded; }, 2000);
     }, startTimeoutMs)) << "the dial wrote nothing";
+
+    // The pointer leaves the panel, so that nothing there is drawn as under it.
+    xdotool ({ "mousemove", "--window", idOf (window), juce::String (rackTile.x), juce::String (windowHeight - 100) });
     EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
-    EXPECT_LT (findGainThumb (window), thumb - 20);
+    const auto dragged = findGainThumb (window);
+    EXPECT_TRUE (dragged > 0 && dragged < thumb - 20) << "the dial shows no new value: thumb at " << dragged;
 
     // Once the writes are over (a report that comes while one is on its way loses to it), the
     // device reports the loaded value: the dial goes back.
