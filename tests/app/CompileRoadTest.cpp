@@ -303,13 +303,11 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
 
         xdotool ({ "mousemove", "--window", idOf (window), juce::String (from), juce::String (gainThumbY), "mousedown", "1",
                    "mousemove", "--window", idOf (window), juce::String (from - 10), juce::String (gainThumbY), "sleep", "0.2",
-                   "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "sleep", "0.2",
-                   "mouseup", "1" });
+                   "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "sleep", "0.5",
+                   "mouseup", "1", "sleep", "0.5" });
         return waitFor ([&] { return store.getValue (gainTarget) != loaded; }, 2000);
     }, startTimeoutMs)) << "the dial wrote nothing";
 
-    // The pointer leaves the panel, so that nothing there is drawn as under it.
-    xdotool ({ "mousemove", "--window", idOf (window), juce::String (rackTile.x), juce::String (windowHeight - 100) });
     EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
     const auto dragged = findGainThumb (window);
     EXPECT_TRUE (dragged > 0 && dragged < thumb - 20) << "the dial shows no new value: thumb at " << dragged;
