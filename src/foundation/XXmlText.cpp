@@ -113,13 +113,14 @@ namespace
 {
     // The entity of each byte value that has one: its UTF-8 bytes padded with
     // zeros to eight, so that it is always stored as one eight-byte word, and
-    // its length (zero for the bytes that stand for themselves). The five
+    // the bytes it adds to the text, one less than its length (zero for the
+    // bytes that stand for themselves). The five
     // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
     // text's bytes are looked up as they are.
     struct EntityTable
     {
         std::array<std::uint64_t, 256> words {};
-        std::array<juce::uint8, 256> lengths {};
+        std::array<juce::uint8, 256> growths {};
     };
 
     EntityTable makeEntityTable()
@@ -136,7 +137,7 @@ namespace
             const auto byte = (size_t) (juce::uint8) character->toRawUTF8()[0];
             const auto length = juce::jmin (sizeof (std::uint64_t), entity->getNumBytesAsUTF8());
             std::memcpy (&table.words[byte], entity->toRawUTF8(), length);
-            table.lengths[byte] = (juce::uint8) length;
+            table.growths[byte] = (juce::uint8) (length - 1);
         }
 
         return table;
@@ -193,7 +194,7 @@ namespace
                 return from + (size_t) __builtin_ctz (found);
        #endif
 
-        while (from < length && table.lengths[bytes[from]] == 0)
+        while (from < length && table.growths[bytes[from]] == 0)
             ++from;
 
         return from;
@@ -249,22 +250,24 @@ namespace
                 continue;
             }
 
-            const auto* run = block;
+            // Offsets into the block address both sides: out moves only by
+            // what each entity adds, which keeps the steps per entity few.
+            size_t run = 0;
 
             do
             {
-                const auto* at = block + __builtin_ctz (found);
-                copySixteen (out, run);
-                out += at - run;
-                std::memcpy (out, &table.words[*at], sizeof (std::uint64_t));
-                out += table.lengths[*at];
+                const auto at = (size_t) __builtin_ctz (found);
+                const auto byte = block[at];
+                copySixteen (out + run, block + run);
+                std::memcpy (out + at, &table.words[byte], sizeof (std::uint64_t));
+                out += table.growths[byte];
                 run = at + 1;
                 found &= found - 1;
             }
             while (found != 0);
 
-            copySixteen (out, run);
-            out += block + 16 - run;
+            copySixteen (out + run, block + run);
+            out += 16;
         }
        #endif
 
@@ -275,14 +278,14 @@ namespace
 
             const auto byte = bytes[from];
 
-            if (table.lengths[byte] == 0)
+            if (table.growths[byte] == 0)
             {
                 *out++ = (char) byte;
                 continue;
             }
 
             std::memcpy (out, &table.words[byte], sizeof (std::uint64_t));
-            out += table.lengths[byte];
+            out += table.growths[byte] + 1;
         }
 
         return flush();

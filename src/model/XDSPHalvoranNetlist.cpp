@@ -145,7 +145,7 @@ juce::String XDSPHalvoranNetlist::getModuleNameFor (juce::uint16 permanentID) co
     return owner.getModuleName();
 }
 
-juce::uint16 XDSPHalvoranNetlist::readTable16 (juce::uint32 table, int index) const noexcept
+juce::uint16 XDSPHalvoranNetlist::readTable16 (juce::uint32 table, int index) const
 {
     return juce::ByteOrder::bigEndianShort (getBufferData() + table + 2 * (juce::uint32) index);
 }

@@ -97,7 +97,7 @@ private:
     };
 
     bool addEntry (ParamTable& table, juce::uint32 value);
-    juce::uint16 readTable16 (juce::uint32 table, int index) const noexcept;
+    juce::uint16 readTable16 (juce::uint32 table, int index) const;
 
     bool tablesPlaced = false;
     ParamTable moduleNumbers { moduleNumberTable, 2 };

@@ -75,20 +75,20 @@ void XDSPTavrinNetlist::XinitializeNetlistHeader (juce::uint64 newDeviceID, juce
     deviceID = newDeviceID;
     coreCount = numCores;
 
+    // Cleared without reaching the bytes, which a new buffer takes only at its first use.
     for (int core = 0; core < maxCores; ++core)
-        if (auto* area = getCoreArea (core))
-            std::memset (area, 0, headerRecordBytes);
+        if (hasCoreArea (core))
+            buffer.clear (cores[(size_t) core].areaPosition, headerRecordBytes);
 }
 
 bool XDSPTavrinNetlist::allocateBuffer (juce::uint32 numCores, juce::uint32 totalBytes)
 {
     const auto headerBytes = numCores * areaSize;
 
-    if (buffer != nullptr && headerBytes == headerAreaSize && totalBytes == bufferSize)
+    if (buffer.hasBytes() && headerBytes == headerAreaSize && totalBytes == bufferSize)
         return false;
 
-    buffer.allocate (totalBytes, false);
-    std::memset (buffer.get(), 0xff, totalBytes);
+    buffer.reset (totalBytes, 0xff);
     bufferSize = totalBytes;
     headerAreaSize = headerBytes;
     netlistSize = juce::jmin (netlistSize, bufferSize);
@@ -111,20 +111,18 @@ void XDSPTavrinNetlist::placeIDArrays (juce::uint32 permPosition, juce::uint32 p
     dynamicIDCapacity = dynamicEntries;
 }
 
-const juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const noexcept
+bool XDSPTavrinNetlist::hasCoreArea (int core) const noexcept
 {
-    if (buffer == nullptr || core < 0 || core >= maxCores || (juce::uint32) core >= coreCount)
-        return nullptr;
-
-    const auto& c = cores[(size_t) core];
-
-    if (c.areaPosition + areaSize > headerAreaSize)
-        return nullptr;
-
-    return buffer.get() + c.areaPosition;
+    return buffer.hasBytes() && core >= 0 && core < maxCores && (juce::uint32) core < coreCount
+        && cores[(size_t) core].areaPosition + areaSize <= headerAreaSize;
 }
 
-juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) noexcept
+const juce::uint8* XDSPTavrinNetlist::getCoreArea (int core) const
+{
+    return hasCoreArea (core) ? buffer.getData() + cores[(size_t) core].areaPosition : nullptr;
+}
+
+juce::uint8* XDSPTavrinNetlist::getCoreArea (int core)
 {
     return const_cast<juce::uint8*> (std::as_const (*this).getCoreArea (core));
 }
@@ -238,8 +236,8 @@ void XDSPTavrinNetlist::XwriteCoreTrailers()
             continue;
 
         const auto& c = cores[(size_t) core];
-        writeBigEndian16 (buffer.get() + c.trailerPosition, c.writePosition);
-        writeBigEndian16 (buffer.get() + c.trailerPosition + 2, 0);
+        writeBigEndian16 (buffer.getData() + c.trailerPosition, c.writePosition);
+        writeBigEndian16 (buffer.getData() + c.trailerPosition + 2, 0);
     }
 }
 
@@ -248,10 +246,10 @@ bool XDSPTavrinNetlist::addIDEntry (juce::uint32 position, juce::uint32 capacity
 {
     const auto limit = juce::jmin (maxModulesPerCore * coreCount, capacity);
 
-    if (buffer == nullptr || count >= limit)
+    if (! buffer.hasBytes() || count >= limit)
         return false;
 
-    writeBigEndian16 (buffer.get() + position + 2u * count, value);
+    writeBigEndian16 (buffer.getData() + position + 2u * count, value);
     ++count;
     return true;
 }
@@ -276,14 +274,14 @@ juce::uint16 XDSPTavrinNetlist::XgetNumberOfModules() const
     return (juce::uint16) juce::jmin (sum, maxModulesPerCore * coreCount);
 }
 
-juce::uint16 XDSPTavrinNetlist::getPermIDEntry (juce::uint32 k) const noexcept
+juce::uint16 XDSPTavrinNetlist::getPermIDEntry (juce::uint32 k) const
 {
-    return readBigEndian16 (buffer.get() + permIDPosition + 2 * k);
+    return readBigEndian16 (buffer.getData() + permIDPosition + 2 * k);
 }
 
 juce::uint32 XDSPTavrinNetlist::getRebuildScanCount() const noexcept
 {
-    if (buffer == nullptr)
+    if (! buffer.hasBytes())
         return 0;
 
     juce::uint32 sum = 0;
@@ -311,13 +309,13 @@ void XDSPTavrinNetlist::XsetNetlistSize (juce::uint32 size)
     const auto scanCount = getRebuildScanCount();
 
     for (juce::uint32 k = 0; k < scanCount; ++k)
-        idTable.emplace (getPermIDEntry (k), readBigEndian16 (buffer.get() + dynamicIDPosition + 2 * k));
+        idTable.emplace (getPermIDEntry (k), readBigEndian16 (buffer.getData() + dynamicIDPosition + 2 * k));
 }
 
 //==============================================================================
 void XDSPTavrinNetlist::XgenerateHash()
 {
-    netlistHash = XUtility::XgetMD5HexString (buffer.get(), buffer != nullptr ? headerAreaSize : 0);
+    netlistHash = XUtility::XgetMD5HexString (buffer.getData(), buffer.hasBytes() ? headerAreaSize : 0);
 }
 
 juce::File XDSPTavrinNetlist::getCacheFile() const
@@ -350,7 +348,7 @@ bool XDSPTavrinNetlist::XwriteToCacheFile() const
     const auto written = file != juce::File()
                       && XUtility::XsaveFileAtomically (file, [this] (juce::OutputStream& stream)
                          {
-                             return netlistSize == 0 || stream.write (buffer.get(), netlistSize);
+                             return netlistSize == 0 || stream.write (buffer.getData(), netlistSize);
                          });
 
     if (! written)
@@ -417,11 +415,11 @@ bool XDSPTavrinNetlist::XloadFromCacheFile()
 
 juce::Result XDSPTavrinNetlist::loadNetlistImage (const void* data, size_t size)
 {
-    if (buffer == nullptr || size < headerAreaSize || size > bufferSize || (data == nullptr && size > 0))
+    if (! buffer.hasBytes() || size < headerAreaSize || size > bufferSize || (data == nullptr && size > 0))
         return juce::Result::fail ("Netlist image shorter than the core areas or longer than the buffer");
 
     if (size > 0)
-        std::memcpy (buffer.get(), data, size);
+        std::memcpy (buffer.getData(), data, size);
 
     XsetNetlistSize ((juce::uint32) size);
     return juce::Result::ok();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DeferredFillBlock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -137,9 +139,10 @@ public:
     juce::uint32 getBufferSize() const noexcept                 { return bufferSize; }
 
     /** The buffer; null before the first allocation. The first netlist-size
-        bytes are what goes to the device. */
-    const juce::uint8* getBufferData() const noexcept           { return buffer.get(); }
-    juce::uint8* getBufferData() noexcept                       { return buffer.get(); }
+        bytes are what goes to the device. A new buffer takes its memory at
+        the first call: most proxies' netlists are never read. */
+    const juce::uint8* getBufferData() const                    { return buffer.getData(); }
+    juce::uint8* getBufferData()                                { return buffer.getData(); }
 
     juce::uint16 getPermIDCount() const noexcept                { return permIDCount; }
     juce::uint16 getDynamicIDCount() const noexcept             { return dynamicIDCount; }
@@ -179,7 +182,7 @@ protected:
     juce::uint32 getRebuildScanCount() const noexcept;
 
     /** Entry k of the permanent-ID array; k below its capacity. */
-    juce::uint16 getPermIDEntry (juce::uint32 k) const noexcept;
+    juce::uint16 getPermIDEntry (juce::uint32 k) const;
 
     /** Writes the text into a file of the application data folder, replacing
         any earlier one; failures are ignored. */
@@ -194,10 +197,12 @@ private:
         juce::uint16 moduleCount = 0;
     };
 
-    /** A core's area, or null when the core is not below the core count or
-        its area is not in the buffer. */
-    const juce::uint8* getCoreArea (int core) const noexcept;
-    juce::uint8* getCoreArea (int core) noexcept;
+    /** Whether the core is below the core count and its area in the buffer. */
+    bool hasCoreArea (int core) const noexcept;
+
+    /** A core's area, or null when it has none. */
+    const juce::uint8* getCoreArea (int core) const;
+    juce::uint8* getCoreArea (int core);
 
     /** The same, logging the invalid core number in the operation's name. */
     juce::uint8* getValidCoreArea (int core, const char* operation);
@@ -209,7 +214,7 @@ private:
     bool webFlag = false;
     bool schedulerFlag = false;
     bool controllerFlag = false;
-    juce::HeapBlock<juce::uint8> buffer;
+    DeferredFillBlock buffer;
     juce::uint32 bufferSize = 0;
     juce::uint32 netlistSize = 0;
     juce::uint32 headerAreaSize = 0;

@@ -31,6 +31,23 @@ namespace ProxyActionRelay
             if (more)
                 juce::MessageManager::callAsync (sendWaiting);
         }
+
+        void relay (const std::shared_ptr<Sender>& sender, const juce::String& message, bool coalesce)
+        {
+            auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+            if (messageManager == nullptr || (messageManager->isThisTheMessageThread() && waiting().isEmpty()))
+            {
+                sender->sendNow (message);
+                return;
+            }
+
+            if (coalesce && ! sender->markWaiting (message))
+                return;
+
+            if (waiting().push ({ sender, message }))
+                juce::MessageManager::callAsync (sendWaiting);
+        }
     }
 
     void Sender::detach()
@@ -42,22 +59,25 @@ namespace ProxyActionRelay
     void Sender::sendNow (const juce::String& message)
     {
         const std::lock_guard<std::mutex> guard (lock);
+        waitingMessages.removeString (message);
 
         if (broadcaster != nullptr)
             broadcaster->sendActionMessage (message);
     }
 
+    bool Sender::markWaiting (const juce::String& message)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return waitingMessages.addIfNotAlreadyThere (message);
+    }
+
     void send (const std::shared_ptr<Sender>& sender, const juce::String& message)
     {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        relay (sender, message, false);
+    }
 
-        if (messageManager == nullptr || (messageManager->isThisTheMessageThread() && waiting().isEmpty()))
-        {
-            sender->sendNow (message);
-            return;
-        }
-
-        if (waiting().push ({ sender, message }))
-            juce::MessageManager::callAsync (sendWaiting);
+    void sendChangeCode (const std::shared_ptr<Sender>& sender, const juce::String& code)
+    {
+        relay (sender, code, true);
     }
 }

@@ -229,7 +229,7 @@ void XBaseProxy::XsendProxyActionCode (int index)
     jassert (code.isNotEmpty());
 
     if (code.isNotEmpty())
-        ProxyActionRelay::send (actionSender, code);
+        ProxyActionRelay::sendChangeCode (actionSender, code);
 }
 
 void XBaseProxy::XsendProxyActionMessage (int index, int value)

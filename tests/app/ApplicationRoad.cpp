@@ -53,8 +53,9 @@ namespace road
 
     RunningApplication::~RunningApplication()
     {
-        if (process.isRunning())
-            process.kill();
+        // Waits for the end, so that the next road does not find this one's window.
+        if (process.isRunning() && process.kill())
+            process.waitForProcessToFinish (quitTimeoutMs);
     }
 
     bool RunningApplication::closeAndWait (XTestDisplay& display)

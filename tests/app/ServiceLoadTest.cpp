@@ -434,10 +434,8 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     // kept it from a processor: never more than 50 ms at a time. Under a
     // sanitizer every allocation also takes the sanitizer's shared locks, and
     // on a busy machine the thread holding one is often kept from running:
-    // the message thread then waits for a service thread's allocation. Freeing
-    // the rack proxies' large netlist buffers costs the sanitizer hundreds of
-    // milliseconds too. There the limit catches stalls of the old kind, which
-    // lasted seconds.
+    // the message thread then waits for a service thread's allocation. There
+    // the limit catches stalls of the old kind, which lasted seconds.
     constexpr double ownLimit = runsUnderSanitizer ? 2000.0 : 50.0;
     EXPECT_LT (ownDuringDiscovery, ownLimit);
     EXPECT_LT (ownWhileSteady, ownLimit);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -464,6 +465,69 @@ TEST_F (CacheFileTest, TheFileHoldsTheNetlistImageAndLoadsBackIntoAFreshNetlist)
         written->XgenerateHash();
         EXPECT_EQ (loaded.XgetHash(), written->XgetHash());
         EXPECT_EQ (loaded.createParamDebugText(), written->createParamDebugText()) << "the loaded segments read back";
+    }
+}
+
+TEST_F (CacheFileTest, ANetlistNothingWroteIntoIsTheFillWithClearedHeaderRecordsWhereverItIsFirstRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<XDSPTavrinNetlist::Ptr()> make;
+        juce::uint32 areaBytes, cores;
+    };
+
+    const auto rack = [] (std::vector<juce::uint32> initialisations, bool loadMissingFile)
+    {
+        return [=]
+        {
+            XDSPTavrinNetlist::Ptr netlist (new XDSPDravikNetlist());
+
+            for (auto cores : initialisations)
+                netlist->XinitializeNetlistHeader (44, cores);
+
+            if (loadMissingFile)
+                netlist->XloadFromCacheFile();
+
+            return netlist;
+        };
+    };
+
+    const Case cases[] = {
+        { "rack, 1 core",                  rack ({ 1 }, false), 8192, 1 },
+        { "rack, 2 cores",                 rack ({ 2 }, false), 8192, 2 },
+        { "rack, initialised twice",       rack ({ 2, 2 }, false), 8192, 2 },
+        { "rack, 1 core after 2",          rack ({ 2, 1 }, false), 8192, 1 },
+        { "rack, no cache file to load",   rack ({ 1 }, true), 8192, 1 },
+        { "compact",                       [] { XDSPTavrinNetlist::Ptr n (new XDSPHalvoranNetlist()); n->XinitializeNetlistHeader (44, 1); return n; },
+                                           4096, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Each netlist is made while no cache file exists, then first read in its own way.
+        folder.getFile ("44_Netlist.dat").deleteFile();
+        const auto read = c.make(), written = c.make(), hashed = c.make(), appended = c.make();
+
+        std::vector<juce::uint8> expected (read->getBufferSize(), 0xff);
+
+        for (juce::uint32 core = 0; core < c.cores; ++core)
+            std::fill_n (expected.begin() + (std::ptrdiff_t) (core * c.areaBytes), 24, 0);
+
+        const std::vector<juce::uint8> sentBytes (expected.begin(), expected.begin() + (std::ptrdiff_t) written->getNetlistSize());
+
+        EXPECT_TRUE (netlistBytes (*read, 0, read->getBufferSize()) == expected) << c.name << ": the buffer";
+
+        ASSERT_TRUE (written->XwriteToCacheFile()) << c.name;
+        EXPECT_TRUE (readWholeFile (folder.getFile ("44_Netlist.dat")) == asString (sentBytes)) << c.name << ": the file";
+
+        hashed->XgenerateHash();
+        EXPECT_EQ (hashed->XgetHash(), XUtility::XgetMD5HexString (expected.data(), c.cores * c.areaBytes)) << c.name << ": the hash";
+
+        ASSERT_TRUE (appended->XwriteBinaryDataArray (0, 0x1234)) << c.name;
+        expected[24] = 0x12;
+        expected[25] = 0x34;
+        EXPECT_TRUE (netlistBytes (*appended, 0, appended->getBufferSize()) == expected) << c.name << ": after a first word";
     }
 }
 

@@ -250,7 +250,10 @@ TEST_F (HalvoranDeviceProxyUsb, ASilentDeviceIsAskedToPowerCycleThenTimesOutAndA
     EXPECT_FALSE (loader.extraBytes) << "no start command without a power-up";
     EXPECT_FALSE (proxy->isUsbLoadInProgress());
     EXPECT_FALSE (identity().XisUpgrading());
-    EXPECT_EQ (actions->deliveredMessages(), juce::StringArray ({ "j", "l", "l", "n" }));
+
+    // Nothing delivered messages meanwhile: the power-cycle request's "l"
+    // joined the initialising one's, which still waited.
+    EXPECT_EQ (actions->deliveredMessages(), juce::StringArray ({ "j", "l", "n" }));
 }
 
 TEST_F (HalvoranDeviceProxyUsb, ImagesThatDoNotHoldTogetherAreRefusedBeforeThePortOpens)

@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -131,4 +132,50 @@ TEST (ProxyActionRelay, MessagesSentFromAnotherThreadArriveInOrderAndThoseOfADet
 
     EXPECT_EQ (keptListener.messages[50], "last");
     EXPECT_TRUE (leavingListener.messages.isEmpty());
+}
+
+TEST (ProxyActionRelay, ACodeItsSenderStillHasWaitingIsNotQueuedAgainButValuesAndCodesSentLaterAre)
+{
+    juce::MessageManager::getInstance();
+
+    juce::ActionBroadcaster first, second;
+    Recorder firstListener, secondListener;
+    first.addActionListener (&firstListener);
+    second.addActionListener (&secondListener);
+    const auto firstSender = std::make_shared<ProxyActionRelay::Sender> (first);
+    const auto secondSender = std::make_shared<ProxyActionRelay::Sender> (second);
+
+    const auto fromAnotherThread = [] (std::function<void()> sending)
+    {
+        std::thread sender (std::move (sending));
+        sender.join();
+    };
+
+    const auto dispatchUntil = [] (Recorder& listener, int count)
+    {
+        for (int i = 0; i < 100 && listener.messages.size() < count; ++i)
+            dispatchPendingMessages();
+
+        // Anything sent beyond the count would have arrived with the rest.
+        dispatchPendingMessages();
+    };
+
+    fromAnotherThread ([&]
+    {
+        ProxyActionRelay::sendChangeCode (firstSender, "f");
+        ProxyActionRelay::sendChangeCode (firstSender, "c");
+        ProxyActionRelay::sendChangeCode (firstSender, "f");
+        ProxyActionRelay::sendChangeCode (secondSender, "f");
+        ProxyActionRelay::send (firstSender, "l@5");
+        ProxyActionRelay::send (firstSender, "l@5");
+    });
+
+    dispatchUntil (firstListener, 4);
+    EXPECT_EQ (firstListener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5" }));
+    EXPECT_EQ (secondListener.messages, juce::StringArray ("f")) << "another sender's code is its own";
+
+    fromAnotherThread ([&] { ProxyActionRelay::sendChangeCode (firstSender, "f"); });
+
+    dispatchUntil (firstListener, 5);
+    EXPECT_EQ (firstListener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5", "f" })) << "sent again once the first went";
 }
