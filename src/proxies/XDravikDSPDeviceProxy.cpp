@@ -467,7 +467,9 @@ bool XDravikDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (const juce::uint
         return false;
     }
 
-    if (netlist.getPermIDCount() == 0)
+    // A netlist read from the device counts its modules in the core headers; one
+    // written here counts them as its identifiers are added.
+    if (netlist.getPermIDCount() == 0 && netlist.XgetNumberOfModules() == 0)
     {
         logError ("XDravikDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data");
         return false;

@@ -227,6 +227,30 @@ TEST_F (DravikDSPProxy, AValueBlockWithoutNetlistParametersIsRefused)
     EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data"));
 }
 
+TEST_F (DravikDSPProxy, AValueBlockAppliesToANetlistReadBackFromTheDevice)
+{
+    // The design as the compile wrote it: one module in the core header, its identifiers and a parameter.
+    XDSPDravikNetlist compiled;
+    compiled.XinitializeNetlistHeader (deviceKey, 1);
+    compiled.XsetHeaderNumOfModule (0, 1);
+    ASSERT_TRUE (compiled.XaddPermID (1));
+    ASSERT_TRUE (compiled.XaddDynamicID (0));
+    auto parameter = XDSPProxyTest::deviceParameter (deviceKey, 1, XDSPProxyTest::dspKind, 3, 5);
+    ASSERT_TRUE (compiled.XwriteParamValue (parameter->getTargetPath(), 7));
+
+    // The proxy's copy as a read-back fills it: the device's bytes, then their size.
+    auto& netlist = dsp().getNetlist();
+    netlist.XinitializeNetlistHeader (deviceKey, 1);
+    std::memcpy (netlist.getBufferData(), compiled.getBufferData(), compiled.getNetlistSize());
+    netlist.XsetNetlistSize (compiled.getNetlistSize());
+
+    const auto block = valueBlock ({ { parameter->getTargetPath(), "9" }, { "/Sys/NotAParameter", "1" } });
+    XLogCapture log (1);
+    EXPECT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()))
+        << log.getMessages().joinIntoString ("\n");
+    EXPECT_NE (XDSPProxyManager::XgetInstance()->XfindDSPProxy (deviceKey, parameter.get()), nullptr);
+}
+
 TEST_F (DravikDSPProxy, ReadsNothingWhileTheServiceIsStoppedAndNoParameterIsUsed)
 {
     ASSERT_FALSE (XDravikService::getInstance().isThreadRunning());

@@ -1,8 +1,11 @@
 #include "DravikServiceTestSupport.h"
 
+#include "XFakeRackStore.h"
 #include "XFakeTextLookup.h"
 
 #include "identity/XHalvoranDeviceID.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <array>
 
@@ -700,4 +703,43 @@ TEST_F (DravikTransfers, DeletingAFileSendsItsPathValuedZero)
     EXPECT_FALSE (service().XdeleteDeviceFile (&rack, "/root/data/old.lua"));
     EXPECT_TRUE (capture.hasMessage ("XDravikService->XdeleteDeviceFile: Error sending file delete message"));
     EXPECT_FALSE (service().XdeleteDeviceFile (nullptr, "/root/data/old.lua"));
+}
+
+TEST_F (DravikTransfers, AStoringDeviceGivesBackWhatWasLoadedIntoIt)
+{
+    // The roads' stand-in for a device that keeps a design, read through the service's own coding.
+    XFakeRackStore store (0);
+    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+
+    for (const size_t size : { (size_t) 1, (size_t) 254, (size_t) 255, (size_t) 508, (size_t) 5000 })
+    {
+        const auto block = pattern (size, (int) size);
+        ASSERT_TRUE (service().XloadDeviceNetlist (&rack, block.data(), (juce::int32) size)) << size;
+        EXPECT_TRUE (store.getBlock ("/Dev/Netlist") == block) << size;
+
+        Bytes read (size + 10, 0xAA);
+        ASSERT_TRUE (service().XreadDeviceNetlist (&rack, read.data(), (juce::int32) read.size())) << size;
+        EXPECT_TRUE (std::equal (block.begin(), block.end(), read.begin())) << size;
+    }
+
+    const auto file = pattern ((size_t) mebibyte + 3);
+    ASSERT_TRUE (service().XloadDeviceFile (&rack, firmwarePath, file.data(), (juce::int32) file.size()));
+    juce::int32 size = 0;
+    juce::String hash;
+    ASSERT_TRUE (service().XreadDeviceFileInfo (&rack, firmwarePath, size, hash));
+    EXPECT_EQ ((size_t) size, file.size());
+    EXPECT_EQ (hash, juce::MD5 (file.data(), file.size()).toHexString());
+    Bytes readFile (file.size());
+    ASSERT_TRUE (service().XreadDeviceFile (&rack, firmwarePath, readFile.data(), (juce::int32) readFile.size()));
+    EXPECT_TRUE (readFile == file);
+
+    ASSERT_TRUE (service().XwriteDeviceConfigInfo (&rack, "Project", "netlist hash", 5000, "schematic hash", 12));
+    juce::String projectId, netlistHash, schematicHash;
+    juce::int32 netlistSize = 0, schematicSize = 0;
+    ASSERT_TRUE (service().XreadDeviceConfigInfo (&rack, projectId, netlistHash, netlistSize, schematicHash, schematicSize));
+    EXPECT_EQ (projectId, "Project");
+    EXPECT_EQ (netlistHash, "netlist hash");
+    EXPECT_EQ (netlistSize, 5000);
+    EXPECT_EQ (schematicHash, "schematic hash");
+    EXPECT_EQ (schematicSize, 12);
 }

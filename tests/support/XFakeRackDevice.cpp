@@ -85,6 +85,12 @@ void XFakeRackDevice::setStandingReply (const juce::String& commandWord, Bytes r
     standingReplies[commandWord] = std::move (reply);
 }
 
+void XFakeRackDevice::setAnswerer (Answerer newAnswerer)
+{
+    const juce::ScopedLock sl (lock);
+    answerer = std::move (newAnswerer);
+}
+
 void XFakeRackDevice::setReadPieceSize (int bytes)
 {
     const juce::ScopedLock sl (lock);
@@ -330,16 +336,19 @@ void XFakeRackDevice::xtakeFrames (Connection& connection)
 
 void XFakeRackDevice::xanswer (Connection& connection, const Bytes& received)
 {
-    Bytes reply;
+    Bytes reply = answerer ? answerer (received) : Bytes();
 
-    if (auto standing = standingReplies.find (commandWordOf (received)); standing != standingReplies.end())
+    if (reply.empty())
     {
-        reply = standing->second;
-    }
-    else if (! queuedReplies.empty())
-    {
-        reply = std::move (queuedReplies.front());
-        queuedReplies.pop_front();
+        if (auto standing = standingReplies.find (commandWordOf (received)); standing != standingReplies.end())
+        {
+            reply = standing->second;
+        }
+        else if (! queuedReplies.empty())
+        {
+            reply = std::move (queuedReplies.front());
+            queuedReplies.pop_front();
+        }
     }
 
     if (! reply.empty() && connection.open)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
     number of connections and cuts what each sends into frames from ESC (0x1B)
     to the next CR (0x0D), recording the frames, their arrival times and every
     byte received. A test scripts the answers:
+      - an answerer that reads the frame (e.g. an XFakeRackStore);
       - a standing reply per command word (e.g. "Ok" to every "KeepAlive");
       - otherwise the queued replies, one per received frame, in order; an
         empty reply keeps the device silent for that frame; with the queue
@@ -50,6 +52,12 @@ public:
 
     /** Answers every frame whose command word is this with the reply. */
     void setStandingReply (const juce::String& commandWord, Bytes reply);
+
+    using Answerer = std::function<Bytes (const Bytes& frame)>;
+
+    /** Asks the answerer first about every frame (on the device's thread); an
+        empty answer leaves the frame to the standing and queued replies. */
+    void setAnswerer (Answerer answerer);
 
     /** Reads at most this many bytes at a time (65536 at start). */
     void setReadPieceSize (int bytes);
@@ -144,6 +152,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections;
     std::deque<Bytes> queuedReplies;
     std::map<juce::String, Bytes> standingReplies;
+    Answerer answerer;
     int readPieceSize = 65536;
     int readInterval = 0;
     bool reading = true;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 struct XTestDisplay::Connection
@@ -73,6 +74,14 @@ XTestDisplay::XTestDisplay()
     : connection (std::make_unique<Connection>())
 {
     connection->display = XOpenDisplay (nullptr);
+
+    // A server resets when its last client leaves (the application a test ran, then the
+    // previous test's own connection), and refuses connections for a moment meanwhile.
+    for (int attempt = 0; connection->display == nullptr && std::getenv ("DISPLAY") != nullptr && attempt < 60; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        connection->display = XOpenDisplay (nullptr);
+    }
 
     // Windows of the other process may vanish while the tree is walked.
     XSetErrorHandler (ignoreErrors);

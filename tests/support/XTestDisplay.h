@@ -16,7 +16,8 @@ class XTestDisplay
 public:
     using WindowId = unsigned long;
 
-    /** Connects to the display named by DISPLAY; check isOpen(). */
+    /** Connects to the display named by DISPLAY, trying again for up to 3 s while
+        a server that is resetting refuses; check isOpen(). */
     XTestDisplay();
     ~XTestDisplay();
 

@@ -1,0 +1,330 @@
+// The compile and control roads: a project mapped to a rack DSP device on
+// loopback is opened, compiled, loaded into the device and controlled, all
+// through the real binary's window.
+
+#include "ApplicationRoad.h"
+
+#include "app/StartUpRegistrations.h"
+#include "compile/XSchematicContainer.h"
+#include "containers/XProjectContainer.h"
+#include "devices/XDravikDSPDevice.h"
+#include "model/XDSPDravikNetlist.h"
+#include "schematic/XDSPCompilableComponent.h"
+#include "services/ServiceLifecycle.h"
+
+#include "XFakeDiscoveredDevice.h"
+#include "XFakeRackStore.h"
+#include "XScopedShippedDefinitions.h"
+
+using namespace road;
+
+namespace
+{
+    class CompileRoad : public RoadTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RoadTest::SetUp();
+
+            // The rack device keeps what is loaded into it and names an update port of its own.
+            auto& rack = devices.getRack();
+            rack.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
+            rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
+                { "/Int/SrcMac", LoopbackDevices::rackMac }, { "/Int/DestMac", "00-00-00-00-00-00" },
+                { "/Sys/Ip", "127.0.0.1" }, { "/Sys/CtrlPort", juce::String (rack.getPort()) },
+                { "/Sys/UpdatePort", juce::String (updates.getPort()) }, { "/Sys/Mac", LoopbackDevices::rackMac },
+                { "/Dev/Model", LoopbackDevices::rackModel }, { "/Dev/Name", "Rack" } }));
+            updates.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+        }
+
+        static constexpr int projectTypeID = 130001, rackTypeID = 701001, trimTypeID = 42;
+        static constexpr juce::uint64 rackKey = 0x001DC100002Aull;
+
+        /** Saves a project with one rack DSP device, mapped to the loopback rack
+            device, whose design holds one trim module (the dial of its control
+            panel is the gain slider); false when it failed. */
+        static bool saveFixture (const juce::File& file)
+        {
+            juce::ScopedJuceInitialiser_GUI gui;
+            StartUpRegistrations registrations;
+            bool saved = false;
+
+            {
+                XScopedShippedDefinitions definitions;
+                XFakeDiscoveredDeviceRegistry registry;
+                XFakeDiscoveredDevice physical (rackKey);
+                registry.add (physical);
+
+                auto created = XBaseObject::XcreateObject (projectTypeID);
+                auto* project = dynamic_cast<XProjectContainer*> (created.get());
+                auto made = XBaseObject::XcreateObject (rackTypeID, project, nullptr);
+                auto* device = dynamic_cast<XDravikDSPDevice*> (made.get());
+
+                if (project == nullptr || device == nullptr)
+                    return false;
+
+                project->XsetName ("Road");
+                device->XsetName ("Rack");
+                device->XreConstructIOPointsFromDefinition();
+                project->XaddChild (std::move (made));
+                auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+                auto trim = XBaseObject::XcreateObject (trimTypeID, schematic, nullptr);
+                auto* module = dynamic_cast<XDSPCompilableComponent*> (trim.get());
+
+                if (schematic == nullptr || module == nullptr)
+                    return false;
+
+                module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+                module->setPosition (450, 450);
+                schematic->XaddChild (std::move (trim));
+                saved = device->XmapPhysicalDevice (rackKey) && project->XsaveProjectXML (file);
+                device->XunmapPhysicalDevice();
+            }
+
+            ServiceLifecycle::deleteServices();
+            return saved;
+        }
+
+        /** waitFor, with the rack device beating about once a second so that it stays online. */
+        bool waitBeating (const std::function<bool()>& condition, int timeoutMs)
+        {
+            auto lastBeat = 0.0;
+
+            return waitFor ([&]
+            {
+                if (juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
+                {
+                    devices.beatRack();
+                    lastBeat = juce::Time::getMillisecondCounterHiRes();
+                }
+
+                return condition();
+            }, timeoutMs);
+        }
+
+        /** Whether the frame's text, behind ESC, starts so. */
+        static bool startsWith (const XFakeRackDevice::Bytes& frame, const juce::String& start)
+        {
+            const auto length = start.getNumBytesAsUTF8();
+            return frame.size() > length && std::equal (start.toRawUTF8(), start.toRawUTF8() + length, frame.begin() + 1);
+        }
+
+        /** The frames the rack device received that start so. */
+        std::vector<XFakeRackDevice::Bytes> framesStartingWith (const juce::String& start)
+        {
+            std::vector<XFakeRackDevice::Bytes> found;
+
+            for (auto& frame : devices.getRack().getFrames())
+                if (startsWith (frame, start))
+                    found.push_back (std::move (frame));
+
+            return found;
+        }
+
+        /** How long ago (ms) the last frame came that starts so, or does not when unlike; a very
+            long time when none came. */
+        double sinceLastFrame (const juce::String& start, bool like = true)
+        {
+            const auto frames = devices.getRack().getFrames();
+            const auto times = devices.getRack().getFrameTimes();
+
+            for (auto i = frames.size(); i-- > 0;)
+                if (startsWith (frames[i], start) == like)
+                    return juce::Time::getMillisecondCounterHiRes() - times[i];
+
+            return 1.0e9;
+        }
+
+        /** The x of the middle of the red mode button in the project's title bar; 0 when none shows. */
+        int findModeButton (XTestDisplay::WindowId window)
+        {
+            int first = 0, last = 0;
+
+            for (int x = 250; x < windowWidth - 250; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, titleBarY);
+                const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF);
+
+                if (red > 0xC0 && green < 0x70)
+                {
+                    first = first == 0 ? x : first;
+                    last = x;
+                }
+            }
+
+            return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
+        }
+
+        /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
+        int findGainThumb (XTestDisplay::WindowId window)
+        {
+            int first = 0, last = 0;
+
+            for (int x = gainTrackLeft; x < gainTrackRight; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, gainThumbY);
+
+                if ((pixel >> 16) < 0x50 && ((pixel >> 8) & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50)
+                {
+                    first = first == 0 ? x : first;
+                    last = x;
+                }
+            }
+
+            return first > 0 && last - first >= 6 ? (first + last) / 2 : 0;
+        }
+
+        static void doubleClick (XTestDisplay::WindowId window, juce::Point<int> at)
+        {
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (at.x), juce::String (at.y),
+                       "click", "--repeat", "2", "--delay", "80", "1" });
+        }
+
+        // Positions in the main window at this size: the rack device's tile in the project view,
+        // the enlarge button of its design panel once open, and the trim module in that panel.
+        static constexpr int windowWidth = 1260, windowHeight = 980;
+        static constexpr juce::Point<int> rackTile { 376, 100 }, enlargeButton { 656, 63 }, trimModule { 753, 530 };
+
+        // A point of the project view's canvas, and its colour online once nothing dims it.
+        static constexpr juce::Point<int> projectCanvas { 700, 600 };
+        static constexpr std::uint32_t readyCanvasColour = 0xEAEAEA;
+
+        // The trim module's control panel opens beside the module in the enlarged design panel,
+        // its gain slider's track on this row.
+        static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
+        static constexpr int titleBarY = menuBarHeight + 17;
+        static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
+
+        XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
+        LoopbackDevices devices;
+
+        // The device's update port: value reports go out on that connection only.
+        XFakeRackDevice updates;
+    };
+}
+
+//==============================================================================
+TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrivesItsParameter)
+{
+    XTemporaryFolder files;
+    const auto fixture = files.getFolder().getChildFile ("road.pjxml");
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates.isListening());
+
+    // A generous offline tolerance: the device stays online while keys and clicks keep the test from beating.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    ASSERT_TRUE (app.started);
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+
+    // File, Open Project...: the fixture, mapped to the rack device.
+    ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
+    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName()));
+
+    // The device's own online checks (three tries, 5 s apart, each ending at the empty device) must be
+    // over before the load reads the device back: a check still running would skip that read-back.
+    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
+
+    // A window of known size, so that the positions below hold.
+    xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
+    xdotool ({ "windowmove", idOf (window), "0", "0" });
+    int modeButtonX = 0;
+    ASSERT_TRUE (waitBeating ([&] { return (modeButtonX = findModeButton (window)) > 0; }, startTimeoutMs))
+        << "no \"Load Design to Device(s)\" button in the project's title bar";
+
+    // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
+    XTestDisplay::WindowId dialog = 0;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        if (display.findWindowByTitle (questionTitle) != 0)
+            pressIn (display, questionTitle, "Return");
+        else if (display.findWindowByTitle (loadDialogTitle) == 0)
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
+
+        dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
+        return dialog != 0;
+    }, startTimeoutMs));
+
+    // Ok (the dialog's first button) pushes the design.
+    const auto dialogSize = display.getSize (dialog);
+    const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
+        return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+    }, startTimeoutMs));
+
+    const auto netlistFile = app.appFolder.getChildFile (juce::String (rackKey) + "_Netlist.dat");
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+        << "the design was not pushed";
+    ASSERT_TRUE (netlistFile.existsAsFile());
+    const auto pushed = store.getBlock ("/Dev/Netlist");
+    juce::MemoryBlock cached;
+    ASSERT_TRUE (netlistFile.loadFileAsData (cached));
+    EXPECT_FALSE (pushed.empty());
+    EXPECT_TRUE (juce::MemoryBlock (pushed.data(), pushed.size()) == cached)
+        << "the device did not receive the netlist kept in " << netlistFile.getFileName();
+
+    // Ready: the going-online notice, which dims the project view, has gone.
+    ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
+                              startTimeoutMs)) << "the device did not get ready";
+
+    // Online, Exit is refused.
+    ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
+    ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
+    EXPECT_TRUE (app.process.isRunning());
+
+    // The device's design in a panel of its own, enlarged; the trim module's control panel from it.
+    doubleClick (window, rackTile);
+    waitBeating ([] { return false; }, 2000);
+    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
+    waitBeating ([] { return false; }, 2000);
+    int thumb = 0;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
+        juce::Thread::sleep (300);
+        doubleClick (window, trimModule);
+        return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
+    }, startTimeoutMs)) << "no control panel with the gain slider";
+
+    // Dragged to the left, the dial writes the gain to the device.
+    const juce::String gainTarget ("/DSP/Trim___0/13/0/0/0/0");
+    const auto loaded = store.getValue (gainTarget);
+    ASSERT_TRUE (loaded.isNotEmpty()) << "the netlist has no " << gainTarget;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        const auto from = findGainThumb (window);
+
+        if (from == 0)
+            return false;
+
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (from), juce::String (gainThumbY), "mousedown", "1",
+                   "mousemove", "--window", idOf (window), juce::String (from - 10), juce::String (gainThumbY), "sleep", "0.2",
+                   "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "sleep", "0.5",
+                   "mouseup", "1", "sleep", "0.5" });
+        return waitFor ([&] { return store.getValue (gainTarget) != loaded; }, 2000);
+    }, startTimeoutMs)) << "the dial wrote nothing";
+
+    EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
+    const auto dragged = findGainThumb (window);
+    EXPECT_TRUE (dragged > 0 && dragged < thumb - 20) << "the dial shows no new value: thumb at " << dragged;
+
+    // Once the writes are over (a report that comes while one is on its way loses to it), the
+    // device reports the loaded value: the dial goes back.
+    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("Set /DSP/") > 1500.0; }, startTimeoutMs));
+    auto lastReport = 0.0;
+    EXPECT_TRUE (waitBeating ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastReport > 5000.0)
+        {
+            updates.sendToAll (XFakeRackStore::updateFrame (gainTarget, loaded));
+            lastReport = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        return std::abs (findGainThumb (window) - thumb) <= 1;
+    }, startTimeoutMs))
+        << "the value report did not move the dial: thumb at " << findGainThumb (window) << ", not " << thumb;
+}
