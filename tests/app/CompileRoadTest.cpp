@@ -1,6 +1,6 @@
-// The compile road: a project mapped to a rack DSP device on loopback is
-// opened, compiled and loaded into the device, all through the real binary's
-// window.
+// The compile and control roads: a project mapped to a rack DSP device on
+// loopback is opened, compiled, loaded into the device and controlled, all
+// through the real binary's window.
 
 #include "ApplicationRoad.h"
 
@@ -156,13 +156,43 @@ namespace
             return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
         }
 
-        // The main window's size, for which the positions below hold.
+        /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
+        int findGainThumb (XTestDisplay::WindowId window)
+        {
+            int first = 0, last = 0;
+
+            for (int x = gainTrackLeft; x < gainTrackRight; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, gainThumbY);
+
+                if ((pixel >> 16) < 0x50 && ((pixel >> 8) & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50)
+                {
+                    first = first == 0 ? x : first;
+                    last = x;
+                }
+            }
+
+            return first > 0 && last - first >= 6 ? (first + last) / 2 : 0;
+        }
+
+        static void doubleClick (XTestDisplay::WindowId window, juce::Point<int> at)
+        {
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (at.x), juce::String (at.y),
+                       "click", "--repeat", "2", "--delay", "80", "1" });
+        }
+
+        // Positions in the main window at this size: the rack device's tile in the project view,
+        // the enlarge button of its design panel once open, and the trim module in that panel.
         static constexpr int windowWidth = 1260, windowHeight = 980;
+        static constexpr juce::Point<int> rackTile { 376, 100 }, enlargeButton { 656, 63 }, trimModule { 753, 530 };
 
         // A point of the project view's canvas, and its colour online once nothing dims it.
         static constexpr juce::Point<int> projectCanvas { 700, 600 };
         static constexpr std::uint32_t readyCanvasColour = 0xEAEAEA;
 
+        // The trim module's control panel opens beside the module in the enlarged design panel,
+        // its gain slider's track on this row.
+        static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
 
@@ -175,7 +205,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceAndExitIsRefusedWhileOnline)
+TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrivesItsParameter)
 {
     XTemporaryFolder files;
     const auto fixture = files.getFolder().getChildFile ("road.pjxml");
@@ -245,4 +275,60 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceAndExitIsRefusedWhileOnli
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
     EXPECT_TRUE (app.process.isRunning());
+
+    // The device's design in a panel of its own, enlarged; the trim module's control panel from it.
+    doubleClick (window, rackTile);
+    waitBeating ([] { return false; }, 2000);
+    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
+    waitBeating ([] { return false; }, 2000);
+    int thumb = 0;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
+        juce::Thread::sleep (300);
+        doubleClick (window, trimModule);
+        return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
+    }, startTimeoutMs)) << "no control panel with the gain slider";
+
+    // Dragged to the left, the dial writes the gain to the device.
+    const juce::String gainTarget ("/DSP/Trim___0/13/0/0/0/0");
+    const auto loaded = store.getValue (gainTarget);
+    ASSERT_TRUE (loaded.isNotEmpty()) << "the netlist has no " << gainTarget;
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        const auto from = findGainThumb (window);
+
+        if (from == 0)
+            return false;
+
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (from), juce::String (gainThumbY), "mousedown", "1",
+                   "mousemove", "--window", idOf (window), juce::String (from - 10), juce::String (gainThumbY), "sleep", "0.2",
+                   "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "sleep", "0.5",
+                   "mouseup", "1", "sleep", "0.5" });
+        return waitFor ([&] { return store.getValue (gainTarget) != loaded; }, 2000);
+    }, startTimeoutMs)) << "the dial wrote nothing";
+
+    EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
+
+    // The drag's moves write the value before the release is handled, and a busy window may take
+    // seconds over it; until then the pressed thumb is tinted and not found.
+    int dragged = 0;
+    EXPECT_TRUE (waitBeating ([&] { return (dragged = findGainThumb (window)) > 0 && dragged < thumb - 20; }, startTimeoutMs))
+        << "the dial shows no new value: thumb at " << dragged;
+
+    // Once the writes are over (a report that comes while one is on its way loses to it), the
+    // device reports the loaded value: the dial goes back.
+    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("Set /DSP/") > 1500.0; }, startTimeoutMs));
+    auto lastReport = 0.0;
+    EXPECT_TRUE (waitBeating ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastReport > 5000.0)
+        {
+            updates.sendToAll (XFakeRackStore::updateFrame (gainTarget, loaded));
+            lastReport = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        return std::abs (findGainThumb (window) - thumb) <= 1;
+    }, startTimeoutMs))
+        << "the value report did not move the dial: thumb at " << findGainThumb (window) << ", not " << thumb;
 }
