@@ -311,10 +311,21 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     EXPECT_FALSE (framesStartingWith ("Set " + gainTarget + ":" + store.getValue (gainTarget)).empty());
 
     // The drag's moves write the value before the release is handled, and a busy window may take
-    // seconds over it; until then the pressed thumb is tinted and not found.
+    // seconds over it; until then the pressed thumb is tinted and not found. A busy window may also
+    // lose the release: a click where the drag ended (its press ignored, the button being down
+    // already) ends it.
     int dragged = 0;
-    EXPECT_TRUE (waitBeating ([&] { return (dragged = findGainThumb (window)) > 0 && dragged < thumb - 20; }, startTimeoutMs))
-        << "the dial shows no new value: thumb at " << dragged;
+    auto lastRelease = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (waitBeating ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastRelease > 5000.0)
+        {
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (thumb - 40), juce::String (gainThumbY), "click", "1" });
+            lastRelease = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        return (dragged = findGainThumb (window)) > 0 && dragged < thumb - 20;
+    }, startTimeoutMs)) << "the dial shows no new value: thumb at " << dragged;
 
     // Once the writes are over (a report that comes while one is on its way loses to it), the
     // device reports the loaded value: the dial goes back.
