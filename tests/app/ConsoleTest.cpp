@@ -22,6 +22,7 @@
 #include "text/XTextTables.h"
 
 #include "XLogCapture.h"
+#include "XRackDesignWithModule.h"
 
 namespace
 {
@@ -251,25 +252,10 @@ TEST_F (ConsoleContent, APresetChangedInAChildPanelReMarksOnlyWhenItIsTheShownPr
     auto* panel = console.getProjectEditorPanel();
 
     // A rack DSP device in the project, a trim module in its schematic.
-    auto created = XBaseObject::XcreateObject (rackDSPDevice, project);
-    auto* device = dynamic_cast<XDravikDSPDevice*> (created.get());
-    ASSERT_NE (device, nullptr);
-    project->XaddChild (std::move (created));
-    device->XcreateDefaultChild();
-
-    XSchematicContainer* schematic = nullptr;
-    int index = 0;
-
-    while (auto* child = device->XgetNextChild (index))
-        if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
-            break;
-
-    ASSERT_NE (schematic, nullptr);
-    auto module = XBaseObject::XcreateObject (trim, schematic);
-    auto* trimModule = dynamic_cast<XCompilableComponent*> (module.get());
+    XRackDesignWithModule design (*project, rackDSPDevice, trim);
+    auto* schematic = design.schematic;
+    auto* trimModule = design.module;
     ASSERT_NE (trimModule, nullptr);
-    trimModule->XsetDSPType (1);
-    schematic->XaddChild (std::move (module));
 
     // The design shows the preset; the schematic's panel opens marking its members.
     project->XgetPresetContainer()->XsetLastOfflinePreset (shownPreset);

@@ -48,21 +48,24 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
     // tile is double-clicked again; with no dialog there, the clicks can only reach the tile.
     const auto windowId = idOf (window);
     XTestDisplay::WindowId dialog = 0;
-    ASSERT_TRUE (beatingWhile ([&]
+    const auto openSetUp = [&]
     {
-        if (display.findWindowByTitle ("Device Setup") == 0)
-            xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
-                       juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
-                       "click", "--repeat", "2", "--delay", "80", "1" });
+        return beatingWhile ([&]
+        {
+            if (display.findWindowByTitle ("Device Setup") == 0)
+                xdotool ({ "windowfocus", "--sync", windowId, "mousemove", "--window", windowId,
+                           juce::String (tiles[0].getStart() + 30), juce::String (tileLineY),
+                           "click", "--repeat", "2", "--delay", "80", "1" });
 
-        return beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; }, 5000);
-    }, startTimeoutMs)) << "no set-up dialog";
+            return beatingWhile ([&] { return (dialog = display.waitForViewableWindow ("Device Setup", 0)) != 0; }, 5000);
+        }, startTimeoutMs);
+    };
+    ASSERT_TRUE (openSetUp()) << "no set-up dialog";
 
     // The screen sits under the 25-pixel tab bar, 1 in from the left and 24 narrower than the dialog;
     // its name row is 30 to 55 down it, "Modify" 170 and "Cancel" 120 left of its right edge, 50 wide,
     // and the name section's bare background 60 left of that edge. The dialog's size is read anew,
     // in case it changes after it shows.
-    const auto dialogId = idOf (dialog);
     constexpr int buttonY = 25 + 36, modifyFromRight = 145, cancelFromRight = 95, backgroundFromRight = 60;
     const auto xFromRight = [&] (int distance) { return 1 + display.getSize (dialog).width - 24 - distance; };
     const auto differsFromBackground = [&] (int distance)
@@ -71,19 +74,31 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
                != display.getPixel (dialog, xFromRight (backgroundFromRight), buttonY);
     };
 
-    // "Modify", once painted, starts the edit and shows "Cancel". A click on it now and then goes unanswered
-    // though the button is enabled, so it is clicked again while no "Cancel" shows; not at once, since a
-    // second click that the first one's edit takes is "Apply" with the name unchanged.
+    // "Modify", once painted, starts the edit and shows "Cancel". A click on it now and then goes unanswered,
+    // so it is clicked again while no "Cancel" shows; not at once, since a second click that the first one's
+    // edit takes is "Apply" with the name unchanged. The dialog enables "Modify" only for a device that was
+    // online when it opened: after a few clicks it is opened anew, as a user would.
     ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, startTimeoutMs)) << "no Modify";
+    int clicks = 0;
     ASSERT_TRUE (beatingWhile ([&]
     {
-        xdotool ({ "mousemove", "--window", dialogId, juce::String (xFromRight (modifyFromRight)), juce::String (buttonY),
+        if (++clicks % 3 == 0)
+        {
+            display.requestClose (dialog);
+            beatingWhile ([&] { return display.findWindowByTitle ("Device Setup") == 0; }, 5000);
+
+            if (! openSetUp() || ! beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, 10000))
+                return false;
+        }
+
+        xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (xFromRight (modifyFromRight)), juce::String (buttonY),
                    "click", "1" });
         return beatingWhile ([&] { return differsFromBackground (cancelFromRight); }, 5000);
     }, startTimeoutMs)) << "the name edit did not start";
 
     // The name field has the focus: replace its text, Return, then Yes to the question and Ok to the report.
     const juce::String newName ("Booth");
+    const auto dialogId = idOf (dialog);
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "ctrl+a" }));
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "type", "--delay", "20", newName }));
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "Return" }));

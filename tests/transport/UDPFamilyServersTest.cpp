@@ -139,7 +139,8 @@ TEST (RackServer, AFrameCarriesTheAddressOfTheDatagramItCameIn)
 
     const std::vector<std::string> expected { "1B 41 0D from 127.0.0.3", "1B 42 0D from 127.0.0.3",
                                               "1B 43 0D from 127.0.0.2" };
-    server.frames.waitForCount (expected.size());
+    // The source is recorded after the frame: wait for it, not for the frame.
+    ASSERT_TRUE (server.sources.waitForCount (expected.size()));
     EXPECT_EQ (server.sources.get(), expected);
 
     server.XstopServer();
@@ -155,7 +156,8 @@ TEST (CompactServer, AFrameCarriesItsSendersAddress)
     sendFromThenRun (server, port, { { "127.0.0.4", "04 00 03 AA 05" }, { "127.0.0.5", "04 00 03 BB 05" } });
 
     const std::vector<std::string> expected { "04 00 03 AA 05 from 127.0.0.4", "04 00 03 BB 05 from 127.0.0.5" };
-    server.frames.waitForCount (expected.size());
+    // The source is recorded after the frame: wait for it, not for the frame.
+    ASSERT_TRUE (server.sources.waitForCount (expected.size()));
     EXPECT_EQ (server.sources.get(), expected);
 
     server.XstopServer();

@@ -2,6 +2,7 @@
 #include "EditorPanelFixture.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
+#include "XRackDesignWithModule.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 #include "XSettingsSandbox.h"
@@ -425,37 +426,19 @@ TEST_F (ProjectEditorPanel, APresetMarksTheDSPDevicesHoldingItAndOneThousandClea
 {
     constexpr int rackDSP = 701008, compactDSP = 700001, trim = 42;
     XScopedShippedDefinitions definitions;
-    const auto addDevice = [this] (int type)
-    {
-        auto created = XBaseObject::XcreateObject (type, project.get());
-        auto* device = dynamic_cast<XBaseDevice*> (created.get());
-        project->XaddChild (std::move (created));
-        return device;
-    };
-
-    auto* holding = addDevice (rackDSP);
-    auto* other = addDevice (compactDSP);
-    // The canvas shows a device through its component side.
-    auto* holdingModel = dynamic_cast<XComponent*> (holding);
-    auto* otherModel = dynamic_cast<XComponent*> (other);
-    ASSERT_NE (holding, nullptr);
-    ASSERT_NE (other, nullptr);
-    holding->XcreateDefaultChild();
-
     // The rack device's schematic holds a trim module with values in preset 5.
-    XSchematicContainer* schematic = nullptr;
-    int index = 0;
-
-    while (auto* child = holding->XgetNextChild (index))
-        if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
-            break;
-
-    ASSERT_NE (schematic, nullptr);
-    auto module = XBaseObject::XcreateObject (trim, schematic);
-    auto* trimModule = dynamic_cast<XCompilableComponent*> (module.get());
+    XRackDesignWithModule design (*project, rackDSP, trim);
+    auto* trimModule = design.module;
     ASSERT_NE (trimModule, nullptr);
-    trimModule->XsetDSPType (1);
-    schematic->XaddChild (std::move (module));
+
+    auto created = XBaseObject::XcreateObject (compactDSP, project.get());
+    auto* other = dynamic_cast<XBaseDevice*> (created.get());
+    ASSERT_NE (other, nullptr);
+    project->XaddChild (std::move (created));
+
+    // The canvas shows a device through its component side.
+    auto* holdingModel = dynamic_cast<XComponent*> (design.device);
+    auto* otherModel = dynamic_cast<XComponent*> (other);
     ASSERT_TRUE (trimModule->XsetPresetValue (5, 0, 0, 0, 0, 3));
 
     const auto viewOf = [this] (const XComponent* model) -> XGUISizableComponent*
