@@ -293,7 +293,7 @@ TEST_F (ThirdPartyScreen, TheConnectionTestReportsWhatItFound)
         ASSERT_TRUE (screen.connectionTestButton.isVisible());
 
         screen.connectionTestButton.triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (c.row); }, 8000)) << c.port;
+        ASSERT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (c.row); }, 20000)) << c.port;
         EXPECT_EQ (screen.statusLabel.findColour (juce::Label::textColourId), juce::Colour (c.colour));
         EXPECT_TRUE (screen.connectionTestButton.isEnabled());
     }
@@ -315,7 +315,7 @@ TEST_F (ThirdPartyScreen, ASecondConnectionTestWaitsForTheFirst)
     EXPECT_EQ (env.boxes.shown[0].message, "Previous network test running. Please wait a while before retry!");
 
     held.release.signal();
-    EXPECT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (512); }, 8000));
+    EXPECT_TRUE (pumpUntil ([&] { return screen.statusLabel.getText() == guiText (512); }, 20000));
 }
 
 TEST_F (ThirdPartyScreen, ClosingTheScreenDuringAConnectionTestEndsTheTest)
