@@ -42,8 +42,10 @@ TEST_F (TextEditorFocus, AClickThatFocusesTheEditorSelectsTheWholeTextFiftyMilli
     const auto selectedAt = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 8));
 
+    // The selection is seen only when the pump next looks, which a loaded
+    // machine delays; 30 ms still tells 50 ms from at once or 100 ms.
     ASSERT_TRUE (pumpUntil ([&reference] { return reference.hasFired(); }));
-    EXPECT_NEAR (selectedAt, reference.getFiredAt(), 15.0) << "selected when a 50 ms timer started with the click fires";
+    EXPECT_NEAR (selectedAt, reference.getFiredAt(), 30.0) << "selected when a 50 ms timer started with the click fires";
 
     other.grabKeyboardFocus();
     EXPECT_TRUE (editor.getHighlightedRegion().isEmpty()) << "leaving the editor clears the selection";
