@@ -8,7 +8,7 @@ packages="
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev zlib1g-dev libx11-dev
     xvfb xauth xdotool unzip python3 python3-ezdxf python3-openpyxl
-    libbenchmark-dev libpugixml-dev
+    libbenchmark-dev libpugixml-dev libjemalloc-dev
     libssl-dev libasio-dev
     liblua5.4-dev
     libavahi-client-dev avahi-daemon avahi-utils dbus iproute2

@@ -4,12 +4,16 @@
 
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace
 {
     struct Registry
     {
-        std::mutex lock;
+        // Lookups share the lock: objects are created on many threads at once,
+        // and one kept from running must not hold up the others, the message
+        // thread among them. Classes are registered at start-up.
+        std::shared_mutex lock;
         std::map<juce::String, XObjectClassRegistry::XCreator> creators;
     };
 
@@ -30,7 +34,7 @@ bool XObjectClassRegistry::XregisterClass (const juce::String& className, XCreat
     }
 
     auto& registry = getRegistry();
-    const std::lock_guard<std::mutex> guard (registry.lock);
+    const std::unique_lock<std::shared_mutex> guard (registry.lock);
     registry.creators[className] = std::move (creator);
     return true;
 }
@@ -38,14 +42,14 @@ bool XObjectClassRegistry::XregisterClass (const juce::String& className, XCreat
 void XObjectClassRegistry::XunregisterClass (const juce::String& className)
 {
     auto& registry = getRegistry();
-    const std::lock_guard<std::mutex> guard (registry.lock);
+    const std::unique_lock<std::shared_mutex> guard (registry.lock);
     registry.creators.erase (className);
 }
 
 XObjectClassRegistry::XCreator XObjectClassRegistry::XfindCreator (const juce::String& className)
 {
     auto& registry = getRegistry();
-    const std::lock_guard<std::mutex> guard (registry.lock);
+    const std::shared_lock<std::shared_mutex> guard (registry.lock);
     const auto found = registry.creators.find (className);
     return found != registry.creators.end() ? found->second : XCreator();
 }
