@@ -1,6 +1,7 @@
 #include "compile/XSchematicContainer.h"
 
 #include "containers/XBaseDevice.h"
+#include "foundation/CastByType.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
@@ -122,9 +123,12 @@ void XSchematicContainer::XsetDSPResourceLimits (juce::uint32 newMipsPerCore,
 
 void XSchematicContainer::xresetPhysicalIOCardOffsets()
 {
+    // Most children are processing modules, of a few classes.
+    CastByType<XDSPPhysicalIOCardComponent> cards;
+
     for (auto* child : getChildren())
     {
-        auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child);
+        auto* card = cards.cast (child);
 
         if (card == nullptr)
             continue;

@@ -1,4 +1,5 @@
 #include "containers/XNamedContainer.h"
+#include "foundation/CastByType.h"
 
 XNamedContainer::XNamedContainer() = default;
 
@@ -19,9 +20,10 @@ void XNamedContainer::XremoveChild (XBaseObject* child)
 bool XNamedContainer::XsetModifiedState (bool flag)
 {
     storeModifiedFlag (flag);
+    CastByType<XComponent> components;
 
     for (auto* child : getChildren())
-        if (auto* component = dynamic_cast<XComponent*> (child))
+        if (auto* component = components.cast (child))
             component->XsetModifiedState (flag);
 
     return true;

@@ -8,6 +8,7 @@
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
+#include "foundation/CastByType.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -84,22 +85,32 @@ namespace
     enum class SaveStep { none, header, tree, footer };
 
     // Whether the object or anything below it keeps a password the save writes.
-    bool holdsPasswords (const XBaseObject& object)
+    // The walk meets every module of every schematic, objects of a few classes:
+    // the casts remember their answer per class.
+    class PasswordSearch
     {
-        if (auto* holder = dynamic_cast<const PasswordHolder*> (&object); holder != nullptr && holder->holdsPasswords())
-            return true;
-
-        if (auto* container = dynamic_cast<const XBaseContainer*> (&object))
+    public:
+        bool holdsPasswords (const XBaseObject& object)
         {
-            int index = 0;
+            if (auto* holder = holders.cast (&object); holder != nullptr && holder->holdsPasswords())
+                return true;
 
-            while (auto* child = container->XgetNextChild (index))
-                if (holdsPasswords (*child))
-                    return true;
+            if (auto* container = containers.cast (&object))
+            {
+                int index = 0;
+
+                while (auto* child = container->XgetNextChild (index))
+                    if (holdsPasswords (*child))
+                        return true;
+            }
+
+            return false;
         }
 
-        return false;
-    }
+    private:
+        CastByType<const PasswordHolder> holders;
+        CastByType<const XBaseContainer> containers;
+    };
 }
 
 //==============================================================================
@@ -203,7 +214,7 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
     {
         started = true;
         return writeProjectFile (stream, failedStep);
-    }, holdsPasswords (*this));
+    }, PasswordSearch().holdsPasswords (*this));
 
     if (! saved)
     {

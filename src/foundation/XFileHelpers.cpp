@@ -1,21 +1,16 @@
 #include "foundation/XFileHelpers.h"
+#include "foundation/BackupRotation.h"
 #include "foundation/XChecksums.h"
-#include "foundation/XFileSaving.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
 
 namespace XUtility
 {
@@ -26,51 +21,9 @@ namespace
     constexpr int coefficientCountMessageRow = 403;
     constexpr int tooManyCoefficientsMessageRow = 404;
 
-    const char* const rotatingBackupInfix = "_Backup_";
-    constexpr int numRotatingBackups = 3;
-
     bool isReadableFile (const juce::File& file)
     {
         return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-    }
-
-    juce::File getRotatingBackup (const juce::String& fullPath, int number)
-    {
-        return juce::File (fullPath + rotatingBackupInfix + juce::String (number));
-    }
-
-    bool renameOver (const juce::File& from, const juce::File& to)
-    {
-        return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-    }
-
-    // A backup is a copy of the file: the same bytes, every one checked, and
-    // the same permissions, so a private file's backup stays private.
-    bool copyWithPermissions (const juce::File& source, const juce::File& copy)
-    {
-        juce::FileInputStream in (source);
-
-        if (! in.openedOk())
-            return false;
-
-        const auto length = in.getTotalLength();
-        const bool copied = XwriteWholeFile (copy, [&in, length] (juce::OutputStream& out)
-        {
-            return out.writeFromInputStream (in, -1) == length;
-        }, true);
-
-       #if ! JUCE_WINDOWS
-        struct stat info;
-
-        if (copied && (::stat (source.getFullPathName().toRawUTF8(), &info) != 0
-                       || ::chmod (copy.getFullPathName().toRawUTF8(), info.st_mode & 07777) != 0))
-        {
-            copy.deleteFile();
-            return false;
-        }
-       #endif
-
-        return copied;
     }
 
     // The version comes out of a file we did not write; keep it a plain file-name piece.
@@ -203,44 +156,8 @@ bool XverifyFileHash (const juce::File& file)
 
 bool XrotateBackupFiles (const juce::File& file)
 {
-    const auto fullPath = file.getFullPathName();
-
-    if (fullPath.isEmpty())
-        return true;
-
-    // The copy that becomes the newest backup is made whole first, so that a
-    // copy that cannot be written costs no older version.
-    const auto newest = getRotatingBackup (fullPath, 1);
-    const auto pendingNewest = XgetTemporarySaveFile (newest);
-
-    if (file.existsAsFile() && ! copyWithPermissions (file, pendingNewest))
-        return false;
-
-    // rename() replaces the older backup in one step; where no newer one
-    // exists, the older one is dropped as a rotation would drop it.
-    for (int n = numRotatingBackups; n >= 2; --n)
-    {
-        const auto older = getRotatingBackup (fullPath, n);
-        const auto newer = getRotatingBackup (fullPath, n - 1);
-        const bool moved = newer.exists() ? renameOver (newer, older) : (! older.exists() || older.deleteFile());
-
-        if (! moved)
-        {
-            pendingNewest.deleteFile();
-            return false;
-        }
-    }
-
-    if (! pendingNewest.existsAsFile())
-        return ! newest.exists() || newest.deleteFile();
-
-    if (! renameOver (pendingNewest, newest))
-    {
-        pendingNewest.deleteFile();
-        return false;
-    }
-
-    return true;
+    BackupRotation rotation (file);
+    return rotation.copyFile() && rotation.rotate();
 }
 
 void XbackupFileWithVersion (const juce::File& file, const juce::String& versionText)

@@ -37,7 +37,8 @@ namespace XUtility
         is made. The copy is written whole and checked before anything moves,
         and the moves are renames, so a failure never costs a version: false
         when the copy or a rename failed (the copy is then removed). An empty
-        path does nothing and answers true. */
+        path does nothing and answers true.
+        @see BackupRotation, which does the same in two steps. */
     bool XrotateBackupFiles (const juce::File& file);
 
     /** Copies the file to "<full path>_<version>", replacing what is there.

@@ -1,7 +1,10 @@
 #include "foundation/XFileSaving.h"
-#include "foundation/XFileHelpers.h"
+#include "foundation/BackupRotation.h"
 
 #include <cstdio>
+#include <future>
+#include <optional>
+#include <system_error>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -122,6 +125,22 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
 
 namespace
 {
+    // Copies the target to its pending newest backup on a worker thread; where
+    // no thread can be started, the copy runs on the caller's when awaited.
+    std::future<bool> startBackupCopy (BackupRotation& rotation)
+    {
+        const auto copy = [&rotation] { return rotation.copyFile(); };
+
+        try
+        {
+            return std::async (std::launch::async, copy);
+        }
+        catch (const std::system_error&)
+        {
+            return std::async (std::launch::deferred, copy);
+        }
+    }
+
     bool saveThroughTemporaryFile (const juce::File& target,
                                    const std::function<bool (juce::OutputStream&)>& writeContent,
                                    bool ownerOnly, bool keepBackups)
@@ -131,8 +150,32 @@ namespace
 
         const auto temp = XgetTemporarySaveFile (target);
 
-        if (temp.isDirectory() || ! XwriteWholeFile (temp, writeContent, ownerOnly))
+        if (temp.isDirectory())
             return false;
+
+        // The copy that becomes the newest backup does not depend on the new
+        // content: a worker makes it while this thread writes, and it is joined
+        // before anything moves. A copy left pending goes with the rotation.
+        std::optional<BackupRotation> backups;
+        std::future<bool> backupCopied;
+
+        if (keepBackups)
+        {
+            auto& rotation = backups.emplace (target);
+            backupCopied = startBackupCopy (rotation);
+        }
+
+        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly);
+        const bool copied = ! keepBackups || backupCopied.get();
+
+        if (! written)
+            return false;
+
+        if (! copied)
+        {
+            temp.deleteFile();
+            return false;
+        }
 
         // A rename would replace even a write-protected target; a copy over it fails.
         if (target.existsAsFile() && isWriteProtected (target))
@@ -140,7 +183,7 @@ namespace
 
         // The versions move only now that the new content is whole on the disk;
         // rename() then replaces the target in one step, the old file staying until then.
-        if ((keepBackups && ! XrotateBackupFiles (target))
+        if ((keepBackups && ! backups->rotate())
             || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         {
             temp.deleteFile();

@@ -39,10 +39,13 @@ namespace XUtility
                               bool ownerOnly = false);
 
     /** XsaveFileAtomically that also keeps the three rotating backups of the
-        target (XrotateBackupFiles). They are rotated only once the new content
-        is completely written and synced, just before it replaces the target,
-        so a save that fails leaves the target and all its backups as they
-        were. */
+        target (XrotateBackupFiles). The copy of the current target that
+        becomes the newest backup is made on a worker thread while
+        writeContent runs on the caller's; the save waits for it. The backups
+        are rotated only once both the copy and the new content are completely
+        written and synced, just before the new file replaces the target, so a
+        save that fails (the copy included) leaves the target and all its
+        backups as they were, and no pending copy beside them. */
     bool XsaveFileKeepingBackups (const juce::File& target,
                                   const std::function<bool (juce::OutputStream&)>& writeContent,
                                   bool ownerOnly = false);

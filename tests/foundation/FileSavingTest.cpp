@@ -313,3 +313,72 @@ TEST (FileSaving, ASaveThatCannotWriteKeepsTheFileItsBackupsAndTheFreeSpace)
         EXPECT_EQ (outcome.problems, "") << c.name;
     }
 }
+
+TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
+{
+    struct Case
+    {
+        const char* name;
+        bool failOnceTheCopyIsWhole;
+    };
+
+    // Large enough that the copy is still running when the content fails at once.
+    constexpr int fileSize = 4 * 1024 * 1024;
+
+    const Case cases[] = {
+        { "the content fails at once, the copy still running", false },
+        { "the content fails once the copy is whole",          true },
+    };
+
+    // Each file in the folder by name, size and filling: a failure does not print megabytes.
+    const auto listFolder = [] (const juce::File& folder)
+    {
+        std::vector<std::string> files;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        {
+            const auto first = file.loadFileAsString().substring (0, 1);
+            files.push_back (file.getFileName().toStdString() + ": " + std::to_string (file.getSize())
+                             + " bytes of " + first.toStdString());
+        }
+
+        std::sort (files.begin(), files.end());
+        return files;
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        const SavedVersions versions (folder.getFolder(), fileSize);
+        const auto before = listFolder (folder.getFolder());
+        const auto pendingCopy = XUtility::XgetTemporarySaveFile (versions.backup (1));
+        bool copySeen = false;
+
+        const bool saved = XUtility::XsaveFileKeepingBackups (versions.target(), [&] (juce::OutputStream& stream)
+        {
+            stream.writeText ("part of the new", false, false, nullptr);
+
+            if (c.failOnceTheCopyIsWhole)
+            {
+                const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+                while (! copySeen && juce::Time::getMillisecondCounter() < deadline)
+                {
+                    copySeen = pendingCopy.getSize() == fileSize;
+                    juce::Thread::sleep (1);
+                }
+            }
+
+            return false;
+        });
+
+        EXPECT_FALSE (saved) << c.name;
+
+        if (c.failOnceTheCopyIsWhole)
+            EXPECT_TRUE (copySeen) << c.name << ": the backup was never copied while the content was written";
+
+        // Every file in the folder is listed: a pending copy or temporary file left behind shows.
+        EXPECT_EQ (listFolder (folder.getFolder()), before) << c.name;
+        EXPECT_TRUE (versions.read() == versions.expected) << c.name << ": a version changed";
+    }
+}

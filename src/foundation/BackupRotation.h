@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace XUtility
+{
+    /**
+        The three rotating backups of a file ("<full path>_Backup_1", newest,
+        to "_Backup_3"), rotated in two steps so that the copy can be made
+        while the new content is still being written.
+
+        copyFile() writes a fresh copy of the file (same bytes, every one
+        checked, same permissions) to a pending sibling of backup 1; it
+        touches only that file, so it may run on a worker thread while the
+        owner's thread writes the new content. rotate() then drops backup 3,
+        renames 2 to 3 and 1 to 2, and renames the pending copy to 1; when the
+        file did not exist there is no new backup 1. Nothing older moves
+        before the copy is whole, and the moves are renames, so a failure
+        never costs a version.
+
+        The owner joins the copy before it calls rotate() or lets the object
+        go. A pending copy that was never rotated in (a failed copy, a save
+        that failed meanwhile, a failed rename) is removed when the object is
+        destroyed. An empty path does nothing and every step answers true.
+
+        @see XrotateBackupFiles, XsaveFileKeepingBackups
+    */
+    class BackupRotation
+    {
+    public:
+        explicit BackupRotation (const juce::File& file);
+
+        /** Removes the pending copy unless rotate() has moved it into place. */
+        ~BackupRotation();
+
+        /** Copies the file to the pending newest backup. True when the file
+            does not exist or the copy is whole; false when the copy failed
+            (the partial copy is then removed). Runs on the caller's thread,
+            which may be a worker. */
+        bool copyFile();
+
+        /** Moves the older backups down one place and the pending copy into
+            backup 1. False when a rename or a deletion failed. Call it once,
+            after copyFile() answered true. */
+        bool rotate();
+
+    private:
+        juce::String fullPath;
+        juce::File pendingNewest;
+
+        juce::File getBackup (int number) const;
+
+        JUCE_DECLARE_NON_COPYABLE (BackupRotation)
+    };
+}
