@@ -371,7 +371,10 @@ namespace
                             juce::OutputStream& stream, EntityBlocks blocks)
     {
        #if defined (__SSE2__)
-        if (blocks == EntityBlocks::widest && hasWideEntityBlocks())
+        // Fewer than two wide blocks would go to the byte-by-byte loop alone.
+        const auto fillsTwoWideBlocks = length - firstEntity >= 2 * WideEntityBytesFinder::blockSize;
+
+        if (blocks == EntityBlocks::widest && fillsTwoWideBlocks && hasWideEntityBlocks())
             return writeEncodedBytesInWideBlocks (bytes, length, firstEntity, stream);
 
         return writeEncodedBytesWith<EntityBytesFinder> (bytes, length, firstEntity, stream);
