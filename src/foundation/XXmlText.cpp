@@ -258,6 +258,33 @@ namespace
         return from;
     }
 
+   #if defined (__SSE2__)
+    /** Encodes one block of Finder::blockSize bytes at out and returns the end
+        of its encoded bytes. The stores run up to a block past that end. */
+    template <typename Finder>
+    forcedinline char* encodeBlock (const Finder& finder, const juce::uint8* block, char* out, const EntityTable& table) noexcept
+    {
+        std::uint64_t found = finder.find (block);
+
+        // The whole block, then each entity over its byte followed by the
+        // rest of the block, moved up by what the entity adds: a block
+        // without any takes the one store alone.
+        Finder::copy (out, block);
+
+        while (found != 0)
+        {
+            const auto at = (size_t) __builtin_ctzll (found);
+            const auto word = table.words[block[at]];
+            std::memcpy (out + at, &word, sizeof (word));
+            out += EntityTable::growthOf (word);
+            Finder::copy (out + at + 1, block + at + 1);
+            found &= found - 1;
+        }
+
+        return out + Finder::blockSize;
+    }
+   #endif
+
     /** Writes the bytes from firstEntity on, encoded, after the plain run
         before it, block by block with a Finder (void where there is no SSE2).
         The encoded text is gathered in a buffer on the stack and written in
@@ -313,27 +340,17 @@ namespace
 
             const auto end = juce::jmin (from + blocksWithRoom * blockSize, length - 2 * blockSize + 1);
 
-            for (; from < end; from += blockSize)
+            // Two blocks a step, which halves the loop's own steps.
+            for (; from + blockSize < end; from += 2 * blockSize)
             {
-                const auto* block = bytes + from;
-                std::uint64_t found = finder.find (block);
+                out = encodeBlock (finder, bytes + from, out, table);
+                out = encodeBlock (finder, bytes + from + blockSize, out, table);
+            }
 
-                // The whole block, then each entity over its byte followed by
-                // the rest of the block, moved up by what the entity adds:
-                // most blocks take the one store alone.
-                Finder::copy (out, block);
-
-                while (found != 0)
-                {
-                    const auto at = (size_t) __builtin_ctzll (found);
-                    const auto word = table.words[block[at]];
-                    std::memcpy (out + at, &word, sizeof (word));
-                    out += EntityTable::growthOf (word);
-                    Finder::copy (out + at + 1, block + at + 1);
-                    found &= found - 1;
-                }
-
-                out += blockSize;
+            if (from < end)
+            {
+                out = encodeBlock (finder, bytes + from, out, table);
+                from += blockSize;
             }
         }
        #endif
