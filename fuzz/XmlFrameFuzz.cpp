@@ -48,9 +48,13 @@ namespace
     {
         const auto expected = encodedByteByByte (text);
 
-        juce::MemoryOutputStream written;
-        check (XUtility::writeEncodedXmlText (text, written));
-        check (std::string (static_cast<const char*> (written.getData()), written.getDataSize()) == expected);
+        for (const auto blocks : { XUtility::EntityBlocks::widest, XUtility::EntityBlocks::sixteenBytes })
+        {
+            juce::MemoryOutputStream written;
+            check (XUtility::writeEncodedXmlText (text, written, blocks));
+            check (std::string (static_cast<const char*> (written.getData()), written.getDataSize()) == expected);
+        }
+
         check (XUtility::XencodeXMLEntities (text).toStdString() == expected);
         check (XUtility::needsEntityEncoding (text) == (expected.size() != text.getNumBytesAsUTF8()));
     }

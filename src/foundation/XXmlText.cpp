@@ -11,7 +11,7 @@
 #include <string_view>
 
 #if defined (__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace XUtility
@@ -111,16 +111,24 @@ bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> p
 
 namespace
 {
-    // The entity of each byte value that has one: its UTF-8 bytes padded with
-    // zeros to eight, so that it is always stored as one eight-byte word, and
-    // the bytes it adds to the text, one less than its length (zero for the
-    // bytes that stand for themselves). The five
-    // characters are ASCII, and no byte of a longer UTF-8 sequence is, so a
-    // text's bytes are looked up as they are.
+    // The entity of each byte value that has one, as an eight-byte word that
+    // is always stored whole: its UTF-8 bytes, then zeros, and in the last byte
+    // the bytes it adds to the text (one less than its length), so that one
+    // load gives both. Bytes that stand for themselves have the word zero. The
+    // five characters are ASCII, and no byte of a longer UTF-8 sequence is, so
+    // a text's bytes are looked up as they are.
     struct EntityTable
     {
         std::array<std::uint64_t, 256> words {};
-        std::array<juce::uint8, 256> growths {};
+
+        static size_t growthOf (std::uint64_t word) noexcept
+        {
+           #if JUCE_LITTLE_ENDIAN
+            return (size_t) (word >> 56);
+           #else
+            return (size_t) (word & 0xff);
+           #endif
+        }
     };
 
     EntityTable makeEntityTable()
@@ -135,9 +143,11 @@ namespace
                                                   std::make_pair (&t.greaterThan, &t.greaterThanEntity) })
         {
             const auto byte = (size_t) (juce::uint8) character->toRawUTF8()[0];
-            const auto length = juce::jmin (sizeof (std::uint64_t), entity->getNumBytesAsUTF8());
-            std::memcpy (&table.words[byte], entity->toRawUTF8(), length);
-            table.growths[byte] = (juce::uint8) (length - 1);
+            std::array<char, sizeof (std::uint64_t)> word {};
+            const auto length = juce::jmin (word.size() - 1, entity->getNumBytesAsUTF8());
+            std::memcpy (word.data(), entity->toRawUTF8(), length);
+            word.back() = (char) (length - 1);
+            std::memcpy (&table.words[byte], word.data(), word.size());
         }
 
         return table;
@@ -155,6 +165,8 @@ namespace
     class EntityBytesFinder
     {
     public:
+        static constexpr size_t blockSize = 16;
+
         /** One bit per byte of the sixteen at bytes that has an entity. */
         unsigned int find (const juce::uint8* bytes) const noexcept
         {
@@ -168,6 +180,12 @@ namespace
                                                                    doubleQuote));
         }
 
+        /** Stores the sixteen bytes at from at to. */
+        static void copy (char* to, const juce::uint8* from) noexcept
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from)));
+        }
+
     private:
         const __m128i bit0 = _mm_set1_epi8 (0x01);
         const __m128i bit1 = _mm_set1_epi8 (0x02);
@@ -176,9 +194,49 @@ namespace
         const __m128i doubleQuoteByte = _mm_set1_epi8 ('"');
     };
 
-    void copySixteen (char* to, const juce::uint8* from) noexcept
+    /** The same for 32 bytes at a time with AVX2, where one byte shuffle finds
+        all five: half the blocks, each found in three instructions instead of
+        eight, for a long text that spent half its time on the blocks alone.
+        Only code compiled for AVX2 may use it (see hasWideEntityBlocks). */
+    class WideEntityBytesFinder
     {
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from)));
+    public:
+        static constexpr size_t blockSize = 32;
+
+        /** One bit per byte of the 32 at bytes that has an entity. */
+        __attribute__ ((target ("avx2")))
+        unsigned int find (const juce::uint8* bytes) const noexcept
+        {
+            // The five have distinct low halves (" 2, & 6, ' 7, < c, > e): each
+            // byte looks up the one character with its low half and matches
+            // only if it is that character. The shuffle gives zero for bytes
+            // from 0x80 on, and the zero byte looks up 0x01, so neither matches.
+            const auto characterWithLowHalf = _mm256_setr_epi8 (0x01, 0, '"', 0, 0, 0, '&', '\'', 0, 0, 0, 0, '<', 0, '>', 0,
+                                                                0x01, 0, '"', 0, 0, 0, '&', '\'', 0, 0, 0, 0, '<', 0, '>', 0);
+            const auto block = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (bytes));
+            const auto looked = _mm256_shuffle_epi8 (characterWithLowHalf, block);
+            return (unsigned int) _mm256_movemask_epi8 (_mm256_cmpeq_epi8 (looked, block));
+        }
+
+        /** Stores the 32 bytes at from at to. */
+        __attribute__ ((target ("avx2")))
+        static void copy (char* to, const juce::uint8* from) noexcept
+        {
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from)));
+        }
+    };
+
+    /** True when the processor has AVX2, and BMI for the entity loop's bit
+        steps; the build itself assumes no more than SSE2. */
+    bool hasWideEntityBlocks() noexcept
+    {
+        static const bool has = []
+        {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("bmi");
+        }();
+
+        return has;
     }
    #endif
 
@@ -194,24 +252,54 @@ namespace
                 return from + (size_t) __builtin_ctz (found);
        #endif
 
-        while (from < length && table.growths[bytes[from]] == 0)
+        while (from < length && table.words[bytes[from]] == 0)
             ++from;
 
         return from;
     }
 
+   #if defined (__SSE2__)
+    /** Encodes one block of Finder::blockSize bytes at out and returns the end
+        of its encoded bytes. The stores run up to a block past that end. */
+    template <typename Finder>
+    forcedinline char* encodeBlock (const Finder& finder, const juce::uint8* block, char* out, const EntityTable& table) noexcept
+    {
+        std::uint64_t found = finder.find (block);
+
+        // The whole block, then each entity over its byte followed by the
+        // rest of the block, moved up by what the entity adds: a block
+        // without any takes the one store alone.
+        Finder::copy (out, block);
+
+        while (found != 0)
+        {
+            const auto at = (size_t) __builtin_ctzll (found);
+            const auto word = table.words[block[at]];
+            std::memcpy (out + at, &word, sizeof (word));
+            out += EntityTable::growthOf (word);
+            Finder::copy (out + at + 1, block + at + 1);
+            found &= found - 1;
+        }
+
+        return out + Finder::blockSize;
+    }
+   #endif
+
     /** Writes the bytes from firstEntity on, encoded, after the plain run
-        before it. The encoded text is gathered in a buffer on the stack and
-        written in large pieces: a write per run and per entity took most of
-        the time of a long text. */
-    bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
+        before it, block by block with a Finder (void where there is no SSE2).
+        The encoded text is gathered in a buffer on the stack and written in
+        large pieces: a write per run and per entity took most of the time of
+        a long text. Inlined (in release builds) into each caller, so that the
+        finder's instructions are compiled for the caller's processor. */
+    template <typename Finder>
+    forcedinline bool writeEncodedBytesWith (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
     {
         constexpr size_t flushAt = 4096;
-        // A block of sixteen bytes gives at most six bytes for each, and the
-        // stores run up to sixteen bytes past what they keep.
-        constexpr size_t mostPerBlock = 16 * 6 + 16;
+        // A block of up to 32 bytes gives at most six bytes for each, and the
+        // stores run up to a block past what they keep.
+        constexpr size_t mostPerWideBlock = 32 * 6 + 32;
         const auto& table = getEntityTable();
-        char buffer[flushAt + mostPerBlock];
+        char buffer[flushAt + mostPerWideBlock];
         char* out = buffer;
         size_t from = firstEntity;
 
@@ -228,46 +316,42 @@ namespace
        #if defined (__SSE2__)
         // Block by block at fixed steps, so that finding the next block never
         // waits for the last one's entities. Each plain run is stored as a
-        // whole sixteen bytes of which only the run's bytes are kept; such a
-        // store reads up to sixteen bytes past its block, so the last 31 bytes
-        // or fewer are left to the loop below.
-        const EntityBytesFinder finder;
+        // whole block of which only the run's bytes are kept; such a store
+        // reads up to a block past its own, so the last two blocks' worth of
+        // bytes or fewer are left to the loop below.
+        constexpr auto blockSize = Finder::blockSize;
+        constexpr auto mostPerBlock = blockSize * 6 + blockSize;
+        static_assert (mostPerBlock <= mostPerWideBlock, "the buffer leaves room for blocks of up to 32 bytes");
+        const Finder finder;
 
-        for (; from + 32 <= length; from += 16)
+        while (from + 2 * blockSize <= length)
         {
-            if (out >= buffer + flushAt && ! flush())
-                return false;
+            // The buffer is checked once for as many blocks as it has room
+            // for rather than before each block.
+            auto blocksWithRoom = (size_t) (buffer + sizeof (buffer) - out) / mostPerBlock;
 
-            const auto* block = bytes + from;
-            auto found = finder.find (block);
-
-            // Most blocks hold none of the five: one store, and none of the
-            // entity loop's branches.
-            if (found == 0)
+            if (blocksWithRoom == 0)
             {
-                copySixteen (out, block);
-                out += 16;
-                continue;
+                if (! flush())
+                    return false;
+
+                blocksWithRoom = sizeof (buffer) / mostPerBlock;
             }
 
-            // Offsets into the block address both sides: out moves only by
-            // what each entity adds, which keeps the steps per entity few.
-            size_t run = 0;
+            const auto end = juce::jmin (from + blocksWithRoom * blockSize, length - 2 * blockSize + 1);
 
-            do
+            // Two blocks a step, which halves the loop's own steps.
+            for (; from + blockSize < end; from += 2 * blockSize)
             {
-                const auto at = (size_t) __builtin_ctz (found);
-                const auto byte = block[at];
-                copySixteen (out + run, block + run);
-                std::memcpy (out + at, &table.words[byte], sizeof (std::uint64_t));
-                out += table.growths[byte];
-                run = at + 1;
-                found &= found - 1;
+                out = encodeBlock (finder, bytes + from, out, table);
+                out = encodeBlock (finder, bytes + from + blockSize, out, table);
             }
-            while (found != 0);
 
-            copySixteen (out + run, block + run);
-            out += 16;
+            if (from < end)
+            {
+                out = encodeBlock (finder, bytes + from, out, table);
+                from += blockSize;
+            }
         }
        #endif
 
@@ -276,19 +360,45 @@ namespace
             if (out >= buffer + flushAt && ! flush())
                 return false;
 
-            const auto byte = bytes[from];
+            const auto word = table.words[bytes[from]];
 
-            if (table.growths[byte] == 0)
+            if (word == 0)
             {
-                *out++ = (char) byte;
+                *out++ = (char) bytes[from];
                 continue;
             }
 
-            std::memcpy (out, &table.words[byte], sizeof (std::uint64_t));
-            out += table.growths[byte] + 1;
+            std::memcpy (out, &word, sizeof (word));
+            out += EntityTable::growthOf (word) + 1;
         }
 
         return flush();
+    }
+
+   #if defined (__SSE2__)
+    /** writeEncodedBytesWith compiled for AVX2 and BMI: call only when hasWideEntityBlocks. */
+    __attribute__ ((target ("avx2,bmi")))
+    bool writeEncodedBytesInWideBlocks (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
+    {
+        return writeEncodedBytesWith<WideEntityBytesFinder> (bytes, length, firstEntity, stream);
+    }
+   #endif
+
+    bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity,
+                            juce::OutputStream& stream, EntityBlocks blocks)
+    {
+       #if defined (__SSE2__)
+        // Fewer than two wide blocks would go to the byte-by-byte loop alone.
+        const auto fillsTwoWideBlocks = length - firstEntity >= 2 * WideEntityBytesFinder::blockSize;
+
+        if (blocks == EntityBlocks::widest && fillsTwoWideBlocks && hasWideEntityBlocks())
+            return writeEncodedBytesInWideBlocks (bytes, length, firstEntity, stream);
+
+        return writeEncodedBytesWith<EntityBytesFinder> (bytes, length, firstEntity, stream);
+       #else
+        juce::ignoreUnused (blocks);
+        return writeEncodedBytesWith<void> (bytes, length, firstEntity, stream);
+       #endif
     }
 }
 
@@ -303,7 +413,7 @@ juce::String XencodeXMLEntities (const juce::String& text)
         return text;
 
     juce::MemoryOutputStream encoded (length + length / 8 + 16);
-    writeEncodedBytes (bytes, length, first, encoded);
+    writeEncodedBytes (bytes, length, first, encoded, EntityBlocks::widest);
     return textOfBytes (encoded.getData(), encoded.getDataSize());
 }
 
@@ -314,7 +424,7 @@ bool needsEntityEncoding (const juce::String& text)
     return findEntityByte (bytes, 0, length, getEntityTable()) != length;
 }
 
-bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream)
+bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream, EntityBlocks blocks)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
     const auto length = countBytes (text.toRawUTF8());
@@ -323,7 +433,7 @@ bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream)
     if (first == length)
         return length == 0 || stream.write (bytes, length);
 
-    return writeEncodedBytes (bytes, length, first, stream);
+    return writeEncodedBytes (bytes, length, first, stream, blocks);
 }
 
 juce::String XencodeCarriageReturns (const juce::String& text)

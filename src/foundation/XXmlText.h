@@ -64,11 +64,17 @@ namespace XUtility
         touched. An existing entity is encoded again ("&amp;" gives "&amp;amp;"). */
     juce::String XencodeXMLEntities (const juce::String& text);
 
+    /** The blocks the entity encoders search: the widest the processor has
+        (32 bytes with AVX2, else 16), or 16 bytes on any processor, so that a
+        test reaches the path of processors without AVX2. */
+    enum class EntityBlocks { widest, sixteenBytes };
+
     /** Writes XencodeXMLEntities (text) to the stream without making the encoded
         text: the runs between the five characters and their entities are
         gathered in a small buffer and written in large pieces. Returns false
         when a write fails; what was written stays in the stream. Logs nothing. */
-    bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream);
+    bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream,
+                              EntityBlocks blocks = EntityBlocks::widest);
 
     /** The text with every carriage return written as backslash and 'r'. */
     juce::String XencodeCarriageReturns (const juce::String& text);

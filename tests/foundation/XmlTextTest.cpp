@@ -136,11 +136,12 @@ namespace
     }
 }
 
-TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
+TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheBlocks)
 {
-    // The encoders look at sixteen bytes at a time and leave the last 31
-    // bytes or fewer to a byte-by-byte loop: each piece goes at every offset
-    // of texts around those lengths, alone and next to a copy of itself.
+    // The encoders look at sixteen or 32 bytes at a time and leave the last
+    // two blocks' worth or fewer to a byte-by-byte loop: each piece goes at
+    // every offset of texts around those lengths, alone and next to a copy of
+    // itself, through the writer's blocks of both widths.
     const juce::String pieces[] = {
         "&", "\"", "'", "<", ">", "<\"&'>",
         "\x01", "\t", "\n", "\r", "\x1f", "\x7f", "%", "=", "?", ";", "$", "#", "!", "(", "6",
@@ -159,9 +160,13 @@ TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
                 {
                     const auto text = juce::String::repeatedString ("a", at) + inserted
                                     + juce::String::repeatedString ("z", bytes - at - 1);
-                    juce::MemoryOutputStream written;
-                    ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written));
-                    EXPECT_EQ (written.toString(), encodedByteByByte (text)) << "text: " << text;
+                    for (const auto blocks : { XUtility::EntityBlocks::widest, XUtility::EntityBlocks::sixteenBytes })
+                    {
+                        juce::MemoryOutputStream written;
+                        ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written, blocks));
+                        EXPECT_EQ (written.toString(), encodedByteByByte (text)) << "text: " << text;
+                    }
+
                     EXPECT_EQ (XUtility::XencodeXMLEntities (text), encodedByteByByte (text)) << "text: " << text;
                     EXPECT_EQ (XUtility::needsEntityEncoding (text), text != encodedByteByByte (text)) << "text: " << text;
                 }
@@ -172,9 +177,10 @@ TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheSixteenByteBlocks)
 
 TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosition)
 {
-    // The writer works on blocks of sixteen bytes with a plain tail and a
-    // buffer it empties every 4 KiB: every length around those edges, with
-    // the five characters and multi-byte characters at every position.
+    // The writer works on blocks of sixteen or 32 bytes with a plain tail and
+    // a buffer it empties every 4 KiB: every length around those edges, with
+    // the five characters and multi-byte characters at every position, and
+    // long texts of plain runs and of entities alone across many emptyings.
     const auto reference = encodedByteByByte;
 
     const juce::String pieces[] = { "a", "<", "&", "\"", "'", ">", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "z" };
@@ -189,17 +195,32 @@ TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosit
             for (int i = 0; i < length; ++i)
                 text << (variant == 0 ? juce::String ("x") : pieces[random.nextInt ((int) std::size (pieces))]);
 
-            juce::MemoryOutputStream written;
-            ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written));
-            EXPECT_EQ (written.toString(), reference (text)) << "length " << length << ", variant " << variant;
+            for (const auto blocks : { XUtility::EntityBlocks::widest, XUtility::EntityBlocks::sixteenBytes })
+            {
+                juce::MemoryOutputStream written;
+                ASSERT_TRUE (XUtility::writeEncodedXmlText (text, written, blocks));
+                EXPECT_EQ (written.toString(), reference (text)) << "length " << length << ", variant " << variant;
+            }
+
             EXPECT_EQ (XUtility::XencodeXMLEntities (text), reference (text)) << "length " << length << ", variant " << variant;
         }
     }
 
-    const auto longText = juce::String::repeatedString ("Gain & level <main> \"stage\" zone 4's feed. ", 2000);
-    juce::MemoryOutputStream written;
-    ASSERT_TRUE (XUtility::writeEncodedXmlText (longText, written));
-    EXPECT_EQ (written.toString(), reference (longText));
+    const juce::String longTexts[] = {
+        juce::String::repeatedString ("Gain & level <main> \"stage\" zone 4's feed. ", 2000),
+        juce::String::repeatedString ("<\"&'>", 3001),
+        juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac<")), 5003)
+    };
+
+    for (const auto& longText : longTexts)
+    {
+        for (const auto blocks : { XUtility::EntityBlocks::widest, XUtility::EntityBlocks::sixteenBytes })
+        {
+            juce::MemoryOutputStream written;
+            ASSERT_TRUE (XUtility::writeEncodedXmlText (longText, written, blocks));
+            EXPECT_EQ (written.toString(), reference (longText)) << longText.substring (0, 12);
+        }
+    }
 }
 
 TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
