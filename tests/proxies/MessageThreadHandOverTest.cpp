@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,17 @@ namespace
         void actionListenerCallback (const juce::String& message) override   { messages.add (message); }
 
         juce::StringArray messages;
+    };
+
+    /** A broadcaster as a proxy holds it: a listener recording what arrives,
+        and the relay's sender for it. */
+    struct RelayedBroadcaster
+    {
+        RelayedBroadcaster()    { broadcaster.addActionListener (&listener); }
+
+        juce::ActionBroadcaster broadcaster;
+        Recorder listener;
+        const std::shared_ptr<ProxyActionRelay::Sender> sender = std::make_shared<ProxyActionRelay::Sender> (broadcaster);
     };
 }
 
@@ -99,51 +111,41 @@ TEST (ProxyActionRelay, MessagesSentFromAnotherThreadArriveInOrderAndThoseOfADet
 {
     juce::MessageManager::getInstance();
 
-    juce::ActionBroadcaster kept, leaving;
-    Recorder keptListener, leavingListener;
-    kept.addActionListener (&keptListener);
-    leaving.addActionListener (&leavingListener);
-    const auto keptSender = std::make_shared<ProxyActionRelay::Sender> (kept);
-    const auto leavingSender = std::make_shared<ProxyActionRelay::Sender> (leaving);
+    RelayedBroadcaster kept, leaving;
 
     std::thread sender ([&]
     {
         for (int i = 0; i < 50; ++i)
-            ProxyActionRelay::send (keptSender, "k" + juce::String (i));
+            ProxyActionRelay::send (kept.sender, "k" + juce::String (i));
 
-        ProxyActionRelay::send (leavingSender, "gone");
+        ProxyActionRelay::send (leaving.sender, "gone");
     });
 
     sender.join();
 
     // Sent on the message thread while others wait: it queues behind them.
-    ProxyActionRelay::send (keptSender, "last");
+    ProxyActionRelay::send (kept.sender, "last");
 
     // What a proxy's destructor does before it goes.
-    leavingSender->detach();
+    leaving.sender->detach();
 
-    for (int i = 0; i < 100 && keptListener.messages.size() < 51; ++i)
+    for (int i = 0; i < 100 && kept.listener.messages.size() < 51; ++i)
         dispatchPendingMessages();
 
-    ASSERT_EQ (keptListener.messages.size(), 51);
+    ASSERT_EQ (kept.listener.messages.size(), 51);
 
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ (keptListener.messages[i], "k" + juce::String (i));
+        EXPECT_EQ (kept.listener.messages[i], "k" + juce::String (i));
 
-    EXPECT_EQ (keptListener.messages[50], "last");
-    EXPECT_TRUE (leavingListener.messages.isEmpty());
+    EXPECT_EQ (kept.listener.messages[50], "last");
+    EXPECT_TRUE (leaving.listener.messages.isEmpty());
 }
 
 TEST (ProxyActionRelay, ACodeItsSenderStillHasWaitingIsNotQueuedAgainButValuesAndCodesSentLaterAre)
 {
     juce::MessageManager::getInstance();
 
-    juce::ActionBroadcaster first, second;
-    Recorder firstListener, secondListener;
-    first.addActionListener (&firstListener);
-    second.addActionListener (&secondListener);
-    const auto firstSender = std::make_shared<ProxyActionRelay::Sender> (first);
-    const auto secondSender = std::make_shared<ProxyActionRelay::Sender> (second);
+    RelayedBroadcaster first, second;
 
     const auto fromAnotherThread = [] (std::function<void()> sending)
     {
@@ -162,20 +164,20 @@ TEST (ProxyActionRelay, ACodeItsSenderStillHasWaitingIsNotQueuedAgainButValuesAn
 
     fromAnotherThread ([&]
     {
-        ProxyActionRelay::sendChangeCode (firstSender, "f");
-        ProxyActionRelay::sendChangeCode (firstSender, "c");
-        ProxyActionRelay::sendChangeCode (firstSender, "f");
-        ProxyActionRelay::sendChangeCode (secondSender, "f");
-        ProxyActionRelay::send (firstSender, "l@5");
-        ProxyActionRelay::send (firstSender, "l@5");
+        ProxyActionRelay::sendChangeCode (first.sender, "f");
+        ProxyActionRelay::sendChangeCode (first.sender, "c");
+        ProxyActionRelay::sendChangeCode (first.sender, "f");
+        ProxyActionRelay::sendChangeCode (second.sender, "f");
+        ProxyActionRelay::send (first.sender, "l@5");
+        ProxyActionRelay::send (first.sender, "l@5");
     });
 
-    dispatchUntil (firstListener, 4);
-    EXPECT_EQ (firstListener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5" }));
-    EXPECT_EQ (secondListener.messages, juce::StringArray ("f")) << "another sender's code is its own";
+    dispatchUntil (first.listener, 4);
+    EXPECT_EQ (first.listener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5" }));
+    EXPECT_EQ (second.listener.messages, juce::StringArray ("f")) << "another sender's code is its own";
 
-    fromAnotherThread ([&] { ProxyActionRelay::sendChangeCode (firstSender, "f"); });
+    fromAnotherThread ([&] { ProxyActionRelay::sendChangeCode (first.sender, "f"); });
 
-    dispatchUntil (firstListener, 5);
-    EXPECT_EQ (firstListener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5", "f" })) << "sent again once the first went";
+    dispatchUntil (first.listener, 5);
+    EXPECT_EQ (first.listener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5", "f" })) << "sent again once the first went";
 }
