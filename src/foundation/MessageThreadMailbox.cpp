@@ -5,9 +5,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -54,8 +55,16 @@ namespace MessageThreadMailbox
                 std::uint64_t wakes = 0;
                 [[maybe_unused]] const auto bytesRead = read (descriptor, &wakes, sizeof (wakes));
 
-                for (auto& call : takeOldestFirst())
+                // One at a time from a queue of the mailbox's own: a call that
+                // dispatches messages itself delivers the rest in order.
+                takeOldestFirst();
+
+                while (! taken.empty())
+                {
+                    auto call = std::move (taken.front());
+                    taken.pop_front();
                     call();
+                }
             }
 
             /** Message thread. */
@@ -64,6 +73,7 @@ namespace MessageThreadMailbox
                 watching.store (false);
                 juce::LinuxEventLoop::unregisterFdCallback (descriptor);
                 takeOldestFirst();
+                taken.clear();
             }
 
         private:
@@ -95,23 +105,24 @@ namespace MessageThreadMailbox
                 [[maybe_unused]] const auto bytesWritten = write (descriptor, &one, sizeof (one));
             }
 
-            std::vector<std::function<void()>> takeOldestFirst()
+            /** Message thread: moves the posted calls behind those taken before. */
+            void takeOldestFirst()
             {
-                std::vector<std::function<void()>> calls;
+                std::vector<std::function<void()>> newestFirst;
 
                 for (auto* node = posted.exchange (nullptr); node != nullptr;)
                 {
-                    calls.push_back (std::move (node->call));
+                    newestFirst.push_back (std::move (node->call));
                     delete std::exchange (node, node->next);
                 }
 
-                std::reverse (calls.begin(), calls.end());
-                return calls;
+                std::move (newestFirst.rbegin(), newestFirst.rend(), std::back_inserter (taken));
             }
 
             const int descriptor = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
             std::atomic<Node*> posted { nullptr };      // newest first
             std::atomic<bool> watching { false };
+            std::deque<std::function<void()>> taken;    // message thread only, oldest first
         };
     }
 

@@ -105,6 +105,22 @@ TEST_F (MessageThreadMailboxTest, ACallPostedByARunningCallRunsAfterTheCallsAlre
     EXPECT_EQ (ran, std::vector<juce::String> ({ "first", "second", "posted by first" }));
 }
 
+TEST_F (MessageThreadMailboxTest, ACallThatDispatchesMessagesItselfDoesNotRunLaterCallsBeforeThoseWaiting)
+{
+    std::vector<juce::String> ran;
+    postFromAnotherThread ([&]
+    {
+        ran.push_back ("dispatching");
+        postFromAnotherThread ([&] { ran.push_back ("posted meanwhile"); });
+        dispatchPendingMessages();
+    });
+    postFromAnotherThread ([&] { ran.push_back ("waiting 1"); });
+    postFromAnotherThread ([&] { ran.push_back ("waiting 2"); });
+
+    EXPECT_TRUE (deliverUntil ([&] { return ran.size() == 4; }));
+    EXPECT_EQ (ran, std::vector<juce::String> ({ "dispatching", "waiting 1", "waiting 2", "posted meanwhile" }));
+}
+
 TEST_F (MessageThreadMailboxTest, CallsWaitingAtShutDownAreDroppedAndTheNextMessageManagerGetsLaterOnes)
 {
     bool ranFirst = false;
