@@ -8,6 +8,7 @@
 #include "dante_api/AudErrors.h"
 #include "dante_api/ConmonStatusBodies.h"
 #include "dante_api/DapiHandle.h"
+#include "foundation/MessageThreadMailbox.h"
 #include "foundation/XLog.h"
 
 #include <juce_events/juce_events.h>
@@ -292,7 +293,7 @@ void XDanteBase::onMessageThread (std::function<void (XDanteBase&)> call)
         return;
     }
 
-    juce::MessageManager::callAsync ([call = std::move (call)]
+    MessageThreadMailbox::post ([call = std::move (call)]
     {
         if (auto* base = getInstanceIfExists())
             call (*base);

@@ -1,5 +1,6 @@
 #include "dante/XDanteDeviceProxyManager.h"
 
+#include "foundation/MessageThreadMailbox.h"
 #include "foundation/XLog.h"
 #include "model/XBaseObject.h"
 #include "model/XObjectClassRegistry.h"
@@ -103,7 +104,7 @@ void XDanteDeviceProxyManager::onMessageThread (Work work)
         return;
     }
 
-    juce::MessageManager::callAsync ([work = std::move (work)]
+    MessageThreadMailbox::post ([work = std::move (work)]
     {
         if (auto* current = getInstanceIfExists())
             work (*current);

@@ -6,6 +6,7 @@
 #include "devices/DeviceSharedRules.h"
 #include "devices/PanelDeviceSupport.h"
 #include "foundation/XEmbeddedResources.h"
+#include "foundation/MessageThreadMailbox.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
@@ -290,7 +291,7 @@ void XDanteDevice::callOnMessageThread (std::function<void (XDanteDevice&)> call
 {
     auto target = selfReference;
 
-    juce::MessageManager::callAsync ([target, call = std::move (call)]
+    MessageThreadMailbox::post ([target, call = std::move (call)]
     {
         if (auto* device = target.get())
             call (*device);

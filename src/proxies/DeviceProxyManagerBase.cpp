@@ -1,5 +1,6 @@
 #include "proxies/DeviceProxyManagerBase.h"
 
+#include "foundation/MessageThreadMailbox.h"
 #include "foundation/XLog.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
@@ -331,7 +332,7 @@ void DeviceProxyManagerBase::announce (Announcement kind, juce::uint64 key, Prox
 
 void DeviceProxyManagerBase::postDrain()
 {
-    juce::MessageManager::callAsync ([alive = std::weak_ptr<DeviceProxyManagerBase*> (aliveToken)]
+    MessageThreadMailbox::post ([alive = std::weak_ptr<DeviceProxyManagerBase*> (aliveToken)]
     {
         if (const auto manager = alive.lock())
             (*manager)->drainAnnouncements();

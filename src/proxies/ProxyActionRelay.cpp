@@ -1,5 +1,6 @@
 #include "proxies/ProxyActionRelay.h"
 
+#include "foundation/MessageThreadMailbox.h"
 #include "proxies/MessageThreadHandOver.h"
 
 namespace ProxyActionRelay
@@ -29,7 +30,7 @@ namespace ProxyActionRelay
 
             // The rest waits for a later message, so that others come in between.
             if (more)
-                juce::MessageManager::callAsync (sendWaiting);
+                MessageThreadMailbox::post (sendWaiting);
         }
 
         void relay (const std::shared_ptr<Sender>& sender, const juce::String& message, bool coalesce)
@@ -46,7 +47,7 @@ namespace ProxyActionRelay
                 return;
 
             if (waiting().push ({ sender, message }))
-                juce::MessageManager::callAsync (sendWaiting);
+                MessageThreadMailbox::post (sendWaiting);
         }
     }
 

@@ -13,8 +13,9 @@
     from service threads and workers; each sent directly would post one
     message per listener, every one taking the framework's message-queue lock
     that the message thread takes for each message it handles. Here they wait
-    in a queue of their own, which takes no lock, and one posted message at a
-    time sends a few milliseconds' worth of them on.
+    in a queue of their own, which takes no lock, and one call at a time,
+    posted through the MessageThreadMailbox (no lock either), sends a few
+    milliseconds' worth of them on.
 
     A message sent on the message thread goes out at once unless others are
     still waiting, so the order stays that of sending.

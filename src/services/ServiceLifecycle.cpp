@@ -10,6 +10,7 @@
 
 #include "transport/ThreadStopping.h"
 
+#include "foundation/MessageThreadArena.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
@@ -122,6 +123,9 @@ void ServiceLifecycle::startServices (XDeviceID* systemIdentity)
 
     startedOnce = true;
     online = true;
+
+    // Before the service threads start, so that none shares its arena.
+    MessageThreadArena::giveCallingThreadItsOwnArena();
 
     startCompactService (systemIdentity);
     startRackService (systemIdentity);
