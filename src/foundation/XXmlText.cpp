@@ -294,7 +294,11 @@ namespace
     template <typename Finder>
     forcedinline bool writeEncodedBytesWith (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
     {
-        constexpr size_t flushAt = 4096;
+        // Emptied at 8 KiB: half the writes of 4 KiB, and pieces that large
+        // reach the C library's string-move copy rather than its vector loop,
+        // together a few hundredths of a long text's time. Buffers of 12 and
+        // 16 KiB, which fill more of the first-level cache, lost that again.
+        constexpr size_t flushAt = 8192;
         // A block of up to 32 bytes gives at most six bytes for each, and the
         // stores run up to a block past what they keep.
         constexpr size_t mostPerWideBlock = 32 * 6 + 32;

@@ -178,7 +178,7 @@ TEST (XmlText, EveryCharacterEncodesTheSameAtEveryPlaceInTheBlocks)
 TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosition)
 {
     // The writer works on blocks of sixteen or 32 bytes with a plain tail and
-    // a buffer it empties every 4 KiB: every length around those edges, with
+    // a buffer it empties every 8 KiB: every length around those edges, with
     // the five characters and multi-byte characters at every position, and
     // long texts of plain runs and of entities alone across many emptyings.
     const auto reference = encodedByteByByte;
