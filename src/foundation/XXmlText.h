@@ -50,9 +50,11 @@ namespace XUtility
         refuses; what was written before stays in the stream. */
     bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces);
 
-    /** writePieces for pieces given as UTF-8 texts, juce::Strings or TextPieces. */
+    /** writePieces for pieces given as UTF-8 texts, juce::Strings or TextPieces.
+        Always inlined, so that the compiler counts the fixed texts among them:
+        a call of its own counted every key and piece of markup at run time. */
     template <typename... Pieces>
-    bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
+    forcedinline bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
     {
         return writePieces (stream, { TextPiece (pieces)... });
     }

@@ -1,7 +1,5 @@
 #include "model/XObjectXMLWriting.h"
 
-#include "foundation/XXmlText.h"
-
 #include <charconv>
 
 namespace
@@ -9,7 +7,7 @@ namespace
     using XObjectXMLNames::Framing::closingQuote;
 
     template <typename Number>
-    bool writeNumber (juce::OutputStream& stream, const char* keyText, Number value)
+    bool writeNumber (juce::OutputStream& stream, XUtility::TextPiece keyText, Number value)
     {
         char digits[24];
         const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
@@ -18,33 +16,23 @@ namespace
     }
 }
 
-bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value)
-{
-    return XUtility::writeToStream (stream, key.key, value, closingQuote);
-}
-
-bool XObjectXML::XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value)
-{
-    return XUtility::writeToStream (stream, key.key, value, closingQuote);
-}
-
-bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::int64 value)
+bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, juce::int64 value)
 {
     return writeNumber (stream, keyText, value);
 }
 
-bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::uint64 value)
+bool XObjectXML::writeNumberAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, juce::uint64 value)
 {
     return writeNumber (stream, keyText, value);
 }
 
-bool XObjectXML::writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text)
+bool XObjectXML::writeEncodedAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, const juce::String& text)
 {
     // Most texts hold none of the five characters and go in one write.
     if (! XUtility::needsEntityEncoding (text))
-        return XwriteAttribute (stream, key, text);
+        return XUtility::writeToStream (stream, keyText, text, closingQuote);
 
-    return XUtility::XwriteStringToStream (key.key, stream)
+    return stream.write (keyText.bytes, keyText.size)
         && XUtility::writeEncodedXmlText (text, stream)
         && XUtility::XwriteStringToStream (closingQuote, stream);
 }

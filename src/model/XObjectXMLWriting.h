@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/XXmlText.h"
 #include "model/XObjectXMLNames.h"
 
 #include <juce_core/juce_core.h>
@@ -29,15 +30,24 @@
 */
 namespace XObjectXML
 {
+    // The writers of a fixed attribute are inline: the key texts are constants,
+    // and only where the call is made does the compiler count their bytes.
+
     /** Writes a fixed attribute with the value as given. */
-    bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value);
+    inline bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& value)
+    {
+        return XUtility::writeToStream (stream, key.key, value, XObjectXMLNames::Framing::closingQuote);
+    }
 
     /** Writes a fixed attribute with a value that is already UTF-8 text (a fixed value such as "TRUE"). */
-    bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value);
+    inline bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const char* value)
+    {
+        return XUtility::writeToStream (stream, key.key, value, XObjectXMLNames::Framing::closingQuote);
+    }
 
-    /** Writes a fixed attribute with a signed or an unsigned number. */
-    bool writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::int64 value);
-    bool writeNumberAttribute (juce::OutputStream& stream, const char* keyText, juce::uint64 value);
+    /** Writes an attribute, given its key text, with a signed or an unsigned number. */
+    bool writeNumberAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, juce::int64 value);
+    bool writeNumberAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, juce::uint64 value);
 
     /** Writes a fixed attribute with an integer value in decimal. */
     template <typename Integer,
@@ -45,13 +55,19 @@ namespace XObjectXML
     bool XwriteAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, Integer value)
     {
         if constexpr (std::is_signed_v<Integer>)
-            return writeNumberAttribute (stream, key.key, (juce::int64) value);
+            return writeNumberAttribute (stream, XUtility::TextPiece (key.key), (juce::int64) value);
         else
-            return writeNumberAttribute (stream, key.key, (juce::uint64) value);
+            return writeNumberAttribute (stream, XUtility::TextPiece (key.key), (juce::uint64) value);
     }
 
+    /** Writes an attribute, given its key text, whose value is a free text, entity-encoded. */
+    bool writeEncodedAttribute (juce::OutputStream& stream, XUtility::TextPiece keyText, const juce::String& text);
+
     /** Writes a fixed attribute whose value is a free text, entity-encoded. */
-    bool writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text);
+    inline bool writeEncodedAttribute (juce::OutputStream& stream, const XObjectXMLKey& key, const juce::String& text)
+    {
+        return writeEncodedAttribute (stream, XUtility::TextPiece (key.key), text);
+    }
 
     /** Writes an attribute whose name is composed at run time (a numbered name). */
     bool XwriteNamedAttribute (juce::OutputStream& stream, const juce::String& name, const juce::String& value);
