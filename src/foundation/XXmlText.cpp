@@ -48,65 +48,13 @@ bool XwriteStringToStream (const char* utf8, juce::OutputStream& stream)
     return stream.write (utf8, countBytes (utf8));
 }
 
-namespace
+bool writePiecesSeparately (juce::OutputStream& stream, const TextPiece* pieces, size_t count)
 {
-    // Pieces are mostly a few bytes (a key, a number, a quote), too short for
-    // a call to the library's copy to pay: those calls took a tenth of
-    // writing a large project's elements. Up to sixteen bytes go as two overlapping
-    // words, which read and write only the piece's own bytes.
-    void copyPiece (char* to, const char* from, size_t size) noexcept
-    {
-        if (size >= 8 && size <= 16)
-        {
-            std::uint64_t head, tail;
-            std::memcpy (&head, from, sizeof (head));
-            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
-            std::memcpy (to, &head, sizeof (head));
-            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
-        }
-        else if (size >= 4 && size < 8)
-        {
-            std::uint32_t head, tail;
-            std::memcpy (&head, from, sizeof (head));
-            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
-            std::memcpy (to, &head, sizeof (head));
-            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
-        }
-        else if (size > 16)
-        {
-            std::memcpy (to, from, size);
-        }
-        else if (size > 0)
-        {
-            // One to three bytes: the first, the middle and the last.
-            to[0] = from[0];
-            to[size / 2] = from[size / 2];
-            to[size - 1] = from[size - 1];
-        }
-    }
-}
+    for (size_t i = 0; i < count; ++i)
+        if (! stream.write (pieces[i].bytes, pieces[i].size))
+            return false;
 
-bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces)
-{
-    char gathered[512];
-    size_t used = 0;
-
-    for (const auto& piece : pieces)
-    {
-        if (piece.size > sizeof (gathered) - used)
-        {
-            for (const auto& each : pieces)
-                if (! stream.write (each.bytes, each.size))
-                    return false;
-
-            return true;
-        }
-
-        copyPiece (gathered + used, piece.bytes, piece.size);
-        used += piece.size;
-    }
-
-    return stream.write (gathered, used);
+    return true;
 }
 
 namespace

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 
 /**
@@ -43,20 +43,92 @@ namespace XUtility
         size_t size;
     };
 
-    /** Writes the pieces one after the other in one write: they are gathered in
-        a buffer on the stack, so that a piece of markup made of several texts
-        costs no new text. Pieces longer together than that buffer (512 bytes)
-        are written one write each. Returns false at the first write the stream
-        refuses; what was written before stays in the stream. */
-    bool writePieces (juce::OutputStream& stream, std::initializer_list<TextPiece> pieces);
+    /** The bytes the piece writers gather on the stack before one write. */
+    constexpr size_t gatheredPiecesSize = 512;
 
-    /** writePieces for pieces given as UTF-8 texts, juce::Strings or TextPieces.
-        Always inlined, so that the compiler counts the fixed texts among them:
-        a call of its own counted every key and piece of markup at run time. */
+    /** Writes each piece in a write of its own: for pieces longer together
+        than gatheredPiecesSize. False at the first write the stream refuses. */
+    bool writePiecesSeparately (juce::OutputStream& stream, const TextPiece* pieces, size_t count);
+
+    /** Copies a piece's bytes. Pieces are mostly a few bytes (a key, a number,
+        a quote), too short for a call to the library's copy to pay. A fixed
+        text, whose size the compiler knows once the writer is inlined, is a
+        few moves; up to sixteen bytes of any other go as two overlapping
+        words, which read and write only the piece's own bytes. */
+    forcedinline void copyPiece (char* to, const TextPiece& piece) noexcept
+    {
+        const auto* from = piece.bytes;
+        const auto size = piece.size;
+
+       #if defined (__GNUC__) || defined (__clang__)
+        if (__builtin_constant_p (size))
+        {
+            std::memcpy (to, from, size);
+            return;
+        }
+       #endif
+
+        if (size >= 8 && size <= 16)
+        {
+            std::uint64_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size >= 4 && size < 8)
+        {
+            std::uint32_t head, tail;
+            std::memcpy (&head, from, sizeof (head));
+            std::memcpy (&tail, from + size - sizeof (tail), sizeof (tail));
+            std::memcpy (to, &head, sizeof (head));
+            std::memcpy (to + size - sizeof (tail), &tail, sizeof (tail));
+        }
+        else if (size > 16)
+        {
+            std::memcpy (to, from, size);
+        }
+        else if (size > 0)
+        {
+            // One to three bytes: the first, the middle and the last.
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
+
+    /** Writes the pieces (UTF-8 texts, juce::Strings or TextPieces) one after
+        the other in one write: they are gathered in a buffer on the stack, so
+        that a piece of markup made of several texts costs no new text. Pieces
+        longer together than gatheredPiecesSize are written one write each.
+        Returns false at the first write the stream refuses; what was written
+        before stays in the stream.
+
+        Always inlined, with the copies unrolled: the compiler counts the fixed
+        texts among the pieces and copies each with moves of its known size.
+        A shared loop over the pieces took a tenth of a large save. */
     template <typename... Pieces>
     forcedinline bool writeToStream (juce::OutputStream& stream, const Pieces&... pieces)
     {
-        return writePieces (stream, { TextPiece (pieces)... });
+        const TextPiece all[] = { TextPiece (pieces)... };
+        size_t total = 0;
+
+        for (const auto& piece : all)
+            total += piece.size;
+
+        if (total > gatheredPiecesSize)
+            return writePiecesSeparately (stream, all, sizeof... (Pieces));
+
+        char gathered[gatheredPiecesSize];
+        char* end = gathered;
+
+        for (const auto& piece : all)
+        {
+            copyPiece (end, piece);
+            end += piece.size;
+        }
+
+        return stream.write (gathered, total);
     }
 
     /** True when the text holds any of the five characters XencodeXMLEntities replaces. */
