@@ -1,5 +1,7 @@
 #include "foundation/MessageThreadMailbox.h"
 
+#include "foundation/MessageThreadHandOver.h"
+
 #include <juce_events/juce_events.h>
 
 #include <sys/eventfd.h>
@@ -7,10 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <iterator>
-#include <utility>
-#include <vector>
+#include <limits>
 
 namespace MessageThreadMailbox
 {
@@ -28,19 +27,14 @@ namespace MessageThreadMailbox
 
             void post (std::function<void()> call)
             {
-                auto* node = new Node { std::move (call), posted.load() };
-                auto* head = node->next;
-
-                // The node is not touched once it is in: the message thread
-                // may already have taken and deleted it.
-                while (! posted.compare_exchange_weak (head, node))
-                    node->next = head;
+                const bool asksForDelivery = calls.push (std::move (call));
 
                 // Until the descriptor is watched, every call asks the
-                // framework's queue for a delivery, as callAsync would.
+                // framework's queue for a delivery, as callAsync would: one
+                // asked of a message manager that went is lost.
                 if (! watching.load())
                     juce::MessageManager::callAsync ([] { get().deliver(); });
-                else if (head == nullptr)
+                else if (asksForDelivery)
                     wake();
             }
 
@@ -50,21 +44,14 @@ namespace MessageThreadMailbox
                 if (! watching.load())
                     startWatching();
 
-                // Cleared before the list is taken: a call posted after this
-                // finds the list empty and wakes the loop again.
+                // Cleared before the calls are taken: a call that asks for a
+                // delivery after this wakes the loop again.
                 std::uint64_t wakes = 0;
                 [[maybe_unused]] const auto bytesRead = read (descriptor, &wakes, sizeof (wakes));
 
-                // One at a time from a queue of the mailbox's own: a call that
+                // One at a time from the hand-over's own queue: a call that
                 // dispatches messages itself delivers the rest in order.
-                takeOldestFirst();
-
-                while (! taken.empty())
-                {
-                    auto call = std::move (taken.front());
-                    taken.pop_front();
-                    call();
-                }
+                calls.drain (std::numeric_limits<double>::infinity(), [] (std::function<void()>& call) { call(); });
             }
 
             /** Message thread. */
@@ -72,17 +59,10 @@ namespace MessageThreadMailbox
             {
                 watching.store (false);
                 juce::LinuxEventLoop::unregisterFdCallback (descriptor);
-                takeOldestFirst();
-                taken.clear();
+                calls.drain (std::numeric_limits<double>::infinity(), [] (std::function<void()>&) {});
             }
 
         private:
-            struct Node
-            {
-                std::function<void()> call;
-                Node* next;
-            };
-
             /** Stops the watching when the framework deletes its
                 DeletedAtShutdown objects, before its message loop goes. */
             struct Watch : public juce::DeletedAtShutdown
@@ -105,24 +85,9 @@ namespace MessageThreadMailbox
                 [[maybe_unused]] const auto bytesWritten = write (descriptor, &one, sizeof (one));
             }
 
-            /** Message thread: moves the posted calls behind those taken before. */
-            void takeOldestFirst()
-            {
-                std::vector<std::function<void()>> newestFirst;
-
-                for (auto* node = posted.exchange (nullptr); node != nullptr;)
-                {
-                    newestFirst.push_back (std::move (node->call));
-                    delete std::exchange (node, node->next);
-                }
-
-                std::move (newestFirst.rbegin(), newestFirst.rend(), std::back_inserter (taken));
-            }
-
             const int descriptor = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
-            std::atomic<Node*> posted { nullptr };      // newest first
+            MessageThreadHandOver<std::function<void()>> calls;
             std::atomic<bool> watching { false };
-            std::deque<std::function<void()>> taken;    // message thread only, oldest first
         };
     }
 

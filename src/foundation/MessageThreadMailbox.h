@@ -10,10 +10,10 @@
     thread also takes for each message it handles. With hundreds of device
     threads on a few cores, a thread kept from running while it holds that
     lock (or the allocator's, inside it) made the message thread wait tens of
-    milliseconds. Here a call goes onto a list by one atomic swap; the thread
-    that finds the list empty wakes the message thread through an event
-    descriptor of the mailbox's own, which the message loop watches. The
-    message thread takes the whole list at once and runs it.
+    milliseconds. Here a call goes into a MessageThreadHandOver (one atomic
+    swap); the first call since the last delivery wakes the message thread
+    through an event descriptor of the mailbox's own, which the message loop
+    watches. The message thread then runs every call handed over.
 
     Order: the calls run in the order they were posted (one thread's calls
     always in its own order), each after every call posted before it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "proxies/MessageThreadHandOver.h"
+#include "foundation/MessageThreadHandOver.h"
 #include "proxies/XDeviceProxy.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "proxies/ProxyActionRelay.h"
 
 #include "foundation/MessageThreadMailbox.h"
-#include "proxies/MessageThreadHandOver.h"
+#include "foundation/MessageThreadHandOver.h"
 
 namespace ProxyActionRelay
 {
