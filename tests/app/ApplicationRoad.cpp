@@ -154,22 +154,32 @@ namespace road
             return false;
 
         const auto chooserId = idOf (chooser);
-        const auto size = display.getSize (chooser);
+        const auto isOpen = [&] { return display.findWindowByTitle (chooserTitle) == chooser; };
 
-        // The "file:" box, 63 up from the chooser's bottom edge.
-        if (! xdotool ({ "mousemove", "--window", chooserId, juce::String (size.width / 2),
-                         juce::String (size.height - 63), "click", "1" })
-            || ! xdotool ({ "windowfocus", "--sync", chooserId, "type", "--delay", "20", path })
-            || ! xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" }))
-            return false;
+        // A chooser that has only just shown may not take the click or the keys yet; while it
+        // stays open, the path is typed again over whatever the box holds.
+        for (int attempt = 0; attempt < 5 && isOpen(); ++attempt)
+        {
+            const auto size = display.getSize (chooser);
 
-        // The first Return goes to the typed file's folder and selects it; the second takes it.
-        juce::Thread::sleep (500);
-
-        if (display.findWindowByTitle (chooserTitle) == chooser)
+            // The "file:" box, 63 up from the chooser's bottom edge.
+            xdotool ({ "mousemove", "--window", chooserId, juce::String (size.width / 2),
+                       juce::String (size.height - 63), "click", "1" });
+            xdotool ({ "windowfocus", "--sync", chooserId, "key", "ctrl+a", "type", "--delay", "20", path });
             xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" });
 
-        return true;
+            // The first Return goes to the typed file's folder and selects it; the second takes it.
+            juce::Thread::sleep (500);
+
+            if (isOpen())
+                xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" });
+
+            // Keys still queued are taken before the next try, so none reaches the window after.
+            if (waitFor ([&] { return ! isOpen(); }, 10000))
+                return true;
+        }
+
+        return ! isOpen();
     }
 
     //==============================================================================

@@ -114,14 +114,15 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
     // "Open Design Project", the second choice of the start-up dialog (650 x 430 content).
     const auto dialog = display.waitForViewableWindow ("Dorozoro Application Startup", startTimeoutMs);
     ASSERT_NE (dialog, 0u);
-    const auto size = display.getSize (dialog);
-    const int border = (size.width - 650) / 2;
-    const int top = size.height - 430 - border;
-    // A click that comes before the dialog takes input is lost: click again until the chooser shows.
+    // A click that comes before the dialog takes input (or has its final size) is lost: click
+    // again until the chooser shows.
     XTestDisplay::WindowId chooser = 0;
 
-    for (int attempt = 0; attempt < 10 && chooser == 0; ++attempt)
+    for (int attempt = 0; attempt < 20 && chooser == 0; ++attempt)
     {
+        const auto size = display.getSize (dialog);
+        const int border = (size.width - 650) / 2;
+        const int top = size.height - 430 - border;
         xdotool ({ "mousemove", "--window", juce::String ((juce::int64) dialog),
                    juce::String (border + 125), juce::String (top + 185), "click", "1" });
         chooser = display.waitForViewableWindow ("Please select the project file to open.", 3000);

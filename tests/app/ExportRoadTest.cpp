@@ -66,7 +66,7 @@ namespace
     {
         juce::ChildProcess search;
 
-        if (! search.start (juce::StringArray { "xdotool", "search", "--onlyvisible", "--name", "" })
+        if (! search.start (juce::StringArray { "xdotool", "search", "--onlyvisible", "--name", "." })
             || ! search.waitForProcessToFinish (10000))
             return "(no window list)";
 
