@@ -5,6 +5,7 @@
 
 #include "support/PairedTiming.h"
 
+#include "foundation/GrowingMemoryOutputStream.h"
 #include "foundation/XXmlText.h"
 
 namespace
@@ -46,7 +47,7 @@ namespace
         const auto text = makeText ((TextShape) state.range (0));
         const auto textBytes = (int) text.getNumBytesAsUTF8();
         const int repetitions = juce::jmax (1, bytesPerRun / textBytes);
-        juce::MemoryOutputStream out;
+        XUtility::GrowingMemoryOutputStream out;
 
         PairedTiming timing (state);
 
