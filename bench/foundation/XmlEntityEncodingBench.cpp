@@ -1,10 +1,13 @@
 // Entity-encoding a free text on its way to a stream, beside writing the same
 // text unencoded (a plain copy): the writer the element writer uses, which
 // encodes straight into the stream, and the encoder that returns a new text
-// for the callers that keep it.
+// for the callers that keep it. Both write into a memory stream that lends the
+// writer its memory, as the buffer in front of a saved file does; the plain
+// copy goes into the same stream.
 
 #include "support/PairedTiming.h"
 
+#include "foundation/GrowingMemoryOutputStream.h"
 #include "foundation/XXmlText.h"
 
 namespace
@@ -46,7 +49,7 @@ namespace
         const auto text = makeText ((TextShape) state.range (0));
         const auto textBytes = (int) text.getNumBytesAsUTF8();
         const int repetitions = juce::jmax (1, bytesPerRun / textBytes);
-        juce::MemoryOutputStream out;
+        XUtility::GrowingMemoryOutputStream out;
 
         PairedTiming timing (state);
 

@@ -1,5 +1,6 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/BackupRotation.h"
+#include "foundation/BufferedOutputStream.h"
 
 #include <cstdio>
 #include <future>
@@ -100,20 +101,26 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
     juce::int64 written = -1;
 
     {
-        juce::FileOutputStream stream (file, saveBufferSize);
+        // The file stream writes straight through; the buffer in front of it
+        // lends its memory to writers that encode in place (an entity-encoded
+        // text), which saves them a copy of their own.
+        juce::FileOutputStream fileStream (file, 0);
+        BufferedOutputStream stream (fileStream, saveBufferSize);
 
         // FileOutputStream appends; the file must start empty.
-        if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && writeContent (stream))
+        if (fileStream.openedOk() && fileStream.setPosition (0) && fileStream.truncate().wasOk() && writeContent (stream))
         {
+            // Counted before the last flush, which drops the rest of a short
+            // write without a word.
+            const auto given = stream.getPosition();
             stream.flush();
 
-            if (stream.getStatus().wasOk())
-                written = stream.getPosition();
+            if (fileStream.getStatus().wasOk())
+                written = given;
         }
     }
 
-    // The stream drops the rest of a short write at its last flush without a
-    // word: only the file's size tells whether every byte arrived.
+    // Only the file's size tells whether every byte arrived.
     if (written < 0 || file.getSize() != written || ! syncToDisk (file))
     {
         file.deleteFile();

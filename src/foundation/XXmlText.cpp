@@ -1,5 +1,6 @@
 #include "foundation/XXmlText.h"
 
+#include "foundation/GrowingMemoryOutputStream.h"
 #include "foundation/XLog.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
@@ -233,36 +234,87 @@ namespace
     }
    #endif
 
-    /** Writes the bytes from firstEntity on, encoded, after the plain run
-        before it, block by block with a Finder (void where there is no SSE2).
-        The encoded text is gathered in a buffer on the stack and written in
-        large pieces: a write per run and per entity took most of the time of
-        a long text. Inlined (in release builds) into each caller, so that the
-        finder's instructions are compiled for the caller's processor. */
-    template <typename Finder>
-    forcedinline bool writeEncodedBytesWith (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
+    // A block of up to 32 bytes gives at most six bytes for each, and the
+    // stores run up to a block past what they keep.
+    constexpr size_t mostPerWideBlock = 32 * 6 + 32;
+
+    /** The memory a stream that lends it gives the encoder: the encoded
+        bytes are made where they stay. Each room holds at least
+        mostPerWideBlock bytes. */
+    class LentRoom
     {
-        // Emptied at 8 KiB: half the writes of 4 KiB, and pieces that large
-        // reach the C library's string-move copy rather than its vector loop,
-        // together a few hundredths of a long text's time. Buffers of 12 and
-        // 16 KiB, which fill more of the first-level cache, lost that again.
-        constexpr size_t flushAt = 8192;
-        // A block of up to 32 bytes gives at most six bytes for each, and the
-        // stores run up to a block past what they keep.
-        constexpr size_t mostPerWideBlock = 32 * 6 + 32;
+    public:
+        explicit LentRoom (ReservingOutputStream& streamToFill) : stream (streamToFill) {}
+
+        /** Takes a new room; false when the stream has none. */
+        bool renew()
+        {
+            room = stream.reserve (mostPerWideBlock);
+            return room.start != nullptr;
+        }
+
+        char* start() const noexcept    { return room.start; }
+        char* end() const noexcept      { return room.start + room.size; }
+
+        /** Adds the bytes from start() up to end to the stream. */
+        bool handOver (const char* encodedEnd)
+        {
+            stream.commit ((size_t) (encodedEnd - room.start));
+            return true;
+        }
+
+    private:
+        ReservingOutputStream& stream;
+        ReservingOutputStream::Room room;
+    };
+
+    /** A buffer on the stack for any other stream, written to it in large
+        pieces: a write per run and per entity took most of the time of a
+        long text. */
+    class StackRoom
+    {
+    public:
+        explicit StackRoom (juce::OutputStream& streamToFill) : stream (streamToFill) {}
+
+        bool renew() noexcept           { return true; }
+        char* start() noexcept          { return buffer; }
+        char* end() noexcept            { return buffer + sizeof (buffer); }
+
+        /** Writes the bytes from start() up to end to the stream; false when it refuses them. */
+        bool handOver (const char* encodedEnd)
+        {
+            const auto used = (size_t) (encodedEnd - buffer);
+            return used == 0 || stream.write (buffer, used);
+        }
+
+    private:
+        // Emptied at about 8 KiB: half the writes of 4 KiB, and pieces that
+        // large reach the C library's string-move copy rather than its vector
+        // loop, together a few hundredths of a long text's time. Buffers of 12
+        // and 16 KiB, which fill more of the first-level cache, lost that again.
+        static constexpr size_t handOverAt = 8192;
+
+        juce::OutputStream& stream;
+        char buffer[handOverAt + mostPerWideBlock];
+    };
+
+    /** Encodes the bytes from firstEntity on (the plain run before it is
+        written already) into a Room (LentRoom or StackRoom), block by block
+        with a Finder (void where there is no SSE2). Inlined (in release
+        builds) into each caller, so that the finder's instructions are
+        compiled for the caller's processor. */
+    template <typename Finder, typename Room>
+    forcedinline bool writeEncodedBytesWith (const juce::uint8* bytes, size_t length, size_t firstEntity, Room& room)
+    {
         const auto& table = getEntityTable();
-        char buffer[flushAt + mostPerWideBlock];
-        char* out = buffer;
+        char* out = room.start();
         size_t from = firstEntity;
 
-        if (firstEntity > 0 && ! stream.write (bytes, firstEntity))
-            return false;
-
-        const auto flush = [&]
+        const auto handOverAndRenew = [&]
         {
-            const auto used = (size_t) (out - buffer);
-            out = buffer;
-            return used == 0 || stream.write (buffer, used);
+            const bool renewed = room.handOver (out) && room.renew();
+            out = room.start();
+            return renewed;
         };
 
        #if defined (__SSE2__)
@@ -273,21 +325,21 @@ namespace
         // bytes or fewer are left to the loop below.
         constexpr auto blockSize = Finder::blockSize;
         constexpr auto mostPerBlock = blockSize * 6 + blockSize;
-        static_assert (mostPerBlock <= mostPerWideBlock, "the buffer leaves room for blocks of up to 32 bytes");
+        static_assert (mostPerBlock <= mostPerWideBlock, "every room has space for a block of up to 32 bytes");
         const Finder finder;
 
         while (from + 2 * blockSize <= length)
         {
-            // The buffer is checked once for as many blocks as it has room
+            // The room is checked once for as many blocks as it has space
             // for rather than before each block.
-            auto blocksWithRoom = (size_t) (buffer + sizeof (buffer) - out) / mostPerBlock;
+            auto blocksWithRoom = (size_t) (room.end() - out) / mostPerBlock;
 
             if (blocksWithRoom == 0)
             {
-                if (! flush())
+                if (! handOverAndRenew())
                     return false;
 
-                blocksWithRoom = sizeof (buffer) / mostPerBlock;
+                blocksWithRoom = (size_t) (room.end() - out) / mostPerBlock;
             }
 
             const auto end = juce::jmin (from + blocksWithRoom * blockSize, length - 2 * blockSize + 1);
@@ -309,10 +361,11 @@ namespace
 
         for (; from < length; ++from)
         {
-            if (out >= buffer + flushAt && ! flush())
-                return false;
-
             const auto word = table.words[bytes[from]];
+
+            // An entity's word is stored whole.
+            if ((size_t) (room.end() - out) < sizeof (word) && ! handOverAndRenew())
+                return false;
 
             if (word == 0)
             {
@@ -324,33 +377,61 @@ namespace
             out += EntityTable::growthOf (word) + 1;
         }
 
-        return flush();
+        return room.handOver (out);
     }
 
    #if defined (__SSE2__)
     /** writeEncodedBytesWith compiled for AVX2 and BMI: call only when hasWideEntityBlocks. */
+    template <typename Room>
     __attribute__ ((target ("avx2,bmi")))
-    bool writeEncodedBytesInWideBlocks (const juce::uint8* bytes, size_t length, size_t firstEntity, juce::OutputStream& stream)
+    bool writeEncodedBytesInWideBlocks (const juce::uint8* bytes, size_t length, size_t firstEntity, Room& room)
     {
-        return writeEncodedBytesWith<WideEntityBytesFinder> (bytes, length, firstEntity, stream);
+        return writeEncodedBytesWith<WideEntityBytesFinder> (bytes, length, firstEntity, room);
     }
    #endif
 
-    bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity,
-                            juce::OutputStream& stream, EntityBlocks blocks)
+    template <typename Room>
+    bool writeEncodedBytesInto (Room& room, const juce::uint8* bytes, size_t length, size_t firstEntity, EntityBlocks blocks)
     {
        #if defined (__SSE2__)
         // Fewer than two wide blocks would go to the byte-by-byte loop alone.
         const auto fillsTwoWideBlocks = length - firstEntity >= 2 * WideEntityBytesFinder::blockSize;
 
         if (blocks == EntityBlocks::widest && fillsTwoWideBlocks && hasWideEntityBlocks())
-            return writeEncodedBytesInWideBlocks (bytes, length, firstEntity, stream);
+            return writeEncodedBytesInWideBlocks (bytes, length, firstEntity, room);
 
-        return writeEncodedBytesWith<EntityBytesFinder> (bytes, length, firstEntity, stream);
+        return writeEncodedBytesWith<EntityBytesFinder> (bytes, length, firstEntity, room);
        #else
         juce::ignoreUnused (blocks);
-        return writeEncodedBytesWith<void> (bytes, length, firstEntity, stream);
+        return writeEncodedBytesWith<void> (bytes, length, firstEntity, room);
        #endif
+    }
+
+    /** Writes the bytes from firstEntity on, encoded, after the plain run
+        before it: into the stream's own memory when it lends it, else
+        through a buffer on the stack. */
+    bool writeEncodedBytes (const juce::uint8* bytes, size_t length, size_t firstEntity,
+                            juce::OutputStream& stream, EntityBlocks blocks)
+    {
+        // Below this, asking the stream costs more than the copy it saves.
+        constexpr size_t lendingPaysFrom = 256;
+
+        if (firstEntity > 0 && ! stream.write (bytes, firstEntity))
+            return false;
+
+        if (length - firstEntity >= lendingPaysFrom)
+        {
+            if (auto* lending = dynamic_cast<ReservingOutputStream*> (&stream))
+            {
+                LentRoom room (*lending);
+
+                if (room.renew())
+                    return writeEncodedBytesInto (room, bytes, length, firstEntity, blocks);
+            }
+        }
+
+        StackRoom room (stream);
+        return writeEncodedBytesInto (room, bytes, length, firstEntity, blocks);
     }
 }
 
@@ -364,7 +445,7 @@ juce::String XencodeXMLEntities (const juce::String& text)
     if (first == length)
         return text;
 
-    juce::MemoryOutputStream encoded (length + length / 8 + 16);
+    GrowingMemoryOutputStream encoded (length + length / 8 + 16);
     writeEncodedBytes (bytes, length, first, encoded, EntityBlocks::widest);
     return textOfBytes (encoded.getData(), encoded.getDataSize());
 }

@@ -144,9 +144,11 @@ namespace XUtility
     enum class EntityBlocks { widest, sixteenBytes };
 
     /** Writes XencodeXMLEntities (text) to the stream without making the encoded
-        text: the runs between the five characters and their entities are
-        gathered in a small buffer and written in large pieces. Returns false
-        when a write fails; what was written stays in the stream. Logs nothing. */
+        text: a long text is encoded into the stream's own memory when it lends
+        it (a ReservingOutputStream), else the runs between the five characters
+        and their entities are gathered in a small buffer and written in large
+        pieces. Returns false when a write fails; what was written stays in the
+        stream. Logs nothing. */
     bool writeEncodedXmlText (const juce::String& text, juce::OutputStream& stream,
                               EntityBlocks blocks = EntityBlocks::widest);
 

@@ -1,3 +1,5 @@
+#include "foundation/BufferedOutputStream.h"
+#include "foundation/GrowingMemoryOutputStream.h"
 #include "foundation/XXmlText.h"
 
 #include "XLogCapture.h"
@@ -221,6 +223,68 @@ TEST (XmlText, TheStreamingEncoderWritesWhatTheEncoderGivesAtEveryLengthAndPosit
             EXPECT_EQ (written.toString(), reference (longText)) << longText.substring (0, 12);
         }
     }
+}
+
+TEST (XmlText, TheEncoderWritesTheSameIntoTheMemoryAStreamLends)
+{
+    // Texts of a few hundred bytes are encoded into the stream's own memory
+    // when it lends it: into a growing memory stream, and into buffers in
+    // front of another stream whose room ends at every place of the encoded
+    // text (a buffer too small to lend takes the stack path), with the five
+    // characters at the text's ends, next to each other and spread.
+    const juce::String pieces[] = { "a", "<", "&", "\"", "'", ">", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "z" };
+    juce::Random random (71);
+    std::vector<juce::String> texts;
+
+    for (const auto length : { 255, 256, 257, 300, 511, 700 })
+    {
+        texts.push_back ("&" + juce::String::repeatedString ("x", length - 2) + ">");
+        texts.push_back (juce::String::repeatedString ("<\"&'>", length / 5));
+
+        juce::String mixed;
+
+        for (int i = 0; i < length; ++i)
+            mixed << pieces[random.nextInt ((int) std::size (pieces))];
+
+        texts.push_back (mixed);
+    }
+
+    for (const auto& text : texts)
+    {
+        const auto expected = encodedByteByByte (text);
+
+        for (const auto blocks : { XUtility::EntityBlocks::widest, XUtility::EntityBlocks::sixteenBytes })
+        {
+            XUtility::GrowingMemoryOutputStream grown;
+            ASSERT_TRUE (XUtility::writeEncodedXmlText (text, grown, blocks));
+            EXPECT_EQ (juce::String::fromUTF8 (grown.getData(), (int) grown.getDataSize()), expected)
+                << "growing, text: " << text.substring (0, 12) << ", " << text.length() << " characters";
+
+            for (size_t bufferSize = 200; bufferSize <= 520; ++bufferSize)
+            {
+                juce::MemoryOutputStream file;
+
+                {
+                    XUtility::BufferedOutputStream buffered (file, bufferSize);
+                    ASSERT_TRUE (buffered.write ("|", 1));
+                    ASSERT_TRUE (XUtility::writeEncodedXmlText (text, buffered, blocks));
+                }
+
+                EXPECT_EQ (file.toString(), "|" + expected)
+                    << "buffer " << bufferSize << ", text: " << text.substring (0, 12) << ", " << text.length() << " characters";
+            }
+        }
+    }
+}
+
+TEST (XmlText, TheEncoderReportsAStreamThatRefusesWhatItLent)
+{
+    RefusingStream file (1);
+    XUtility::BufferedOutputStream buffered (file, 300);
+    const auto text = juce::String::repeatedString ("<a>", 400);
+
+    EXPECT_FALSE (XUtility::writeEncodedXmlText (text, buffered));
+    EXPECT_EQ (file.toString(), encodedByteByByte (text).substring (0, (int) file.getDataSize()));
 }
 
 TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
