@@ -153,20 +153,24 @@ namespace
         if (temp.isDirectory())
             return false;
 
-        // The copy that becomes the newest backup does not depend on the new
-        // content: a worker makes it while this thread writes, and it is joined
-        // before anything moves. A copy left pending goes with the rotation.
+        // The target is only ever replaced by the rename below, so its data can
+        // become the newest backup as it is, under a second name. Where that
+        // cannot be, the copy does not depend on the new content: a worker
+        // makes it while this thread writes, and it is joined before anything
+        // moves. A backup left pending goes with the rotation.
         std::optional<BackupRotation> backups;
         std::future<bool> backupCopied;
 
         if (keepBackups)
         {
             auto& rotation = backups.emplace (target);
-            backupCopied = startBackupCopy (rotation);
+
+            if (! rotation.linkFile())
+                backupCopied = startBackupCopy (rotation);
         }
 
         const bool written = XwriteWholeFile (temp, writeContent, ownerOnly);
-        const bool copied = ! keepBackups || backupCopied.get();
+        const bool copied = ! backupCopied.valid() || backupCopied.get();
 
         if (! written)
             return false;

@@ -39,13 +39,16 @@ namespace XUtility
                               bool ownerOnly = false);
 
     /** XsaveFileAtomically that also keeps the three rotating backups of the
-        target (XrotateBackupFiles). The copy of the current target that
-        becomes the newest backup is made on a worker thread while
-        writeContent runs on the caller's; the save waits for it. The backups
-        are rotated only once both the copy and the new content are completely
-        written and synced, just before the new file replaces the target, so a
-        save that fails (the copy included) leaves the target and all its
-        backups as they were, and no pending copy beside them. */
+        target (XrotateBackupFiles). Since the new file replaces the target by
+        a rename, the current target's data becomes the newest backup as it
+        is, through a hard link, with nothing copied. Where no link can be
+        made (no hard links there, or a target with other names), the copy
+        is made on a worker thread while writeContent runs on the caller's;
+        the save waits for it. The backups are rotated only once both the
+        backup and the new content are complete and synced, just before the
+        new file replaces the target, so a save that fails (the copy
+        included) leaves the target and all its backups as they were, and
+        no pending backup beside them. */
     bool XsaveFileKeepingBackups (const juce::File& target,
                                   const std::function<bool (juce::OutputStream&)>& writeContent,
                                   bool ownerOnly = false);
