@@ -1,5 +1,6 @@
 #include "schematic/XCompilableComponent.h"
 
+#include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "model/XComponentEditingAttributes.h"
@@ -320,6 +321,8 @@ bool XCompilableComponent::resetForCompile()
     released = false;
 
     bool allReset = true;
+    PrefetchObjects::prefetchAll (getInputPoints());
+    PrefetchObjects::prefetchAll (getOutputPoints());
 
     for (int i = 0; i < getInputCount(); ++i)
         if (auto* point = compilablePoint (XgetInputPoint (i)))
