@@ -61,6 +61,24 @@ namespace
        #endif
     }
 
+    // Asks the system to start writing what it holds of the file to the disk,
+    // without waiting for it: the sync that follows then waits only for the
+    // rest. Where that cannot be asked, the sync does it all.
+    void startWritingToDisk (const juce::File& file)
+    {
+       #if JUCE_LINUX
+        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (handle < 0)
+            return;
+
+        ::sync_file_range (handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close (handle);
+       #else
+        juce::ignoreUnused (file);
+       #endif
+    }
+
     // Creates the file readable and writable by its owner only, from the
     // start, so no one else can open it before the secret is written.
     bool createOwnerOnly (const juce::File& file)
@@ -89,7 +107,7 @@ juce::File XgetTemporarySaveFile (const juce::File& target)
 }
 
 bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
-                      bool ownerOnly)
+                      bool ownerOnly, const std::function<void()>& whileSyncing)
 {
     if (file.exists() && ! file.deleteFile())
         return false;
@@ -105,6 +123,13 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
         // FileOutputStream appends; the file must start empty.
         if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk() && writeContent (stream))
         {
+            // The stream's last buffer goes with the flush, which also syncs.
+            if (whileSyncing != nullptr)
+            {
+                startWritingToDisk (file);
+                whileSyncing();
+            }
+
             stream.flush();
 
             if (stream.getStatus().wasOk())
@@ -143,7 +168,7 @@ namespace
 
     bool saveThroughTemporaryFile (const juce::File& target,
                                    const std::function<bool (juce::OutputStream&)>& writeContent,
-                                   bool ownerOnly, bool keepBackups)
+                                   bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
     {
         if (target.getFullPathName().isEmpty() || target.isDirectory())
             return false;
@@ -169,7 +194,7 @@ namespace
                 backupCopied = startBackupCopy (rotation);
         }
 
-        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly);
+        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly, whileSyncing);
         const bool copied = ! backupCopied.valid() || backupCopied.get();
 
         if (! written)
@@ -205,13 +230,13 @@ bool XsaveFileAtomically (const juce::File& target,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false);
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false, {});
 }
 
 bool XsaveFileKeepingBackups (const juce::File& target,
                               const std::function<bool (juce::OutputStream&)>& writeContent,
-                              bool ownerOnly)
+                              bool ownerOnly, const std::function<void()>& whileSyncing)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true);
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true, whileSyncing);
 }
 }

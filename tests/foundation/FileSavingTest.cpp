@@ -381,6 +381,52 @@ TEST (FileSaving, TheNewestBackupIsTheReplacedFileItselfUnlessTheFileHasASecondN
     }
 }
 
+TEST (FileSaving, TheWorkWhileSyncingRunsOnceTheContentIsWrittenBeforeTheTargetIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool contentWritten;
+        int expectedRuns;
+    };
+
+    const Case cases[] = {
+        { "content written", true, 1 },
+        { "content failed",  false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        const SavedVersions versions (folder.getFolder(), 100);
+        int runs = 0;
+        std::string targetWhileRunning;
+        bool contentDoneWhileRunning = false, contentDone = false;
+
+        const bool saved = XUtility::XsaveFileKeepingBackups (versions.target(), [&] (juce::OutputStream& stream)
+        {
+            const bool written = stream.writeText ("new", false, false, nullptr) && c.contentWritten;
+            contentDone = true;
+            return written;
+        }, false, [&]
+        {
+            ++runs;
+            contentDoneWhileRunning = contentDone;
+            targetWhileRunning = XTemporaryFolder::readFile (versions.target().getFullPathName().toStdString());
+        });
+
+        EXPECT_EQ (saved, c.contentWritten) << c.name;
+        EXPECT_EQ (runs, c.expectedRuns) << c.name;
+
+        if (runs > 0)
+        {
+            EXPECT_TRUE (contentDoneWhileRunning) << c.name;
+            EXPECT_EQ (targetWhileRunning, SavedVersions::content ('0', 100)) << c.name << ": the target was replaced first";
+            EXPECT_EQ (versions.target().loadFileAsString(), "new") << c.name;
+        }
+    }
+}
+
 TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
 {
     struct Case
