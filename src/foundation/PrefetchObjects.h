@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 /**
     Asks the processor to start loading objects into its cache ahead of a walk
     that reaches them through pointers.
@@ -25,6 +27,13 @@ namespace PrefetchObjects
        #else
         (void) object;
        #endif
+    }
+
+    /** Starts loading a block of memory the walk is about to read through. */
+    inline void prefetchBytes (const void* start, size_t size) noexcept
+    {
+        for (size_t offset = 0; offset < size; offset += 64)
+            prefetch (static_cast<const char*> (start) + offset);
     }
 
     /** Starts loading each object of a short list of pointers. */

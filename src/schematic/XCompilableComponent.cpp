@@ -208,6 +208,10 @@ bool XCompilableComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XCompilableComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
+    // The slots of the stored presets, mostly empty, load while the points are written.
+    if (flag1)
+        PrefetchObjects::prefetchBytes (presets.data(), sizeof (presets));
+
     if (! XModuleConnectivityComponent::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
