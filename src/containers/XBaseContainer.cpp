@@ -1,6 +1,7 @@
 #include "containers/XBaseContainer.h"
 
 #include "containers/XContainerXMLNames.h"
+#include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "model/LoadedLinkCheck.h"
 #include "model/XBaseObject.h"
@@ -181,9 +182,14 @@ bool XBaseContainer::acceptsChildOfType (int typeID) const
 
 bool XBaseContainer::XsaveContainerXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
-    for (auto* child : children)
-        if (! child->XsaveXML (stream, flag1, flag2, flag3))
+    for (int i = 0; i < children.size(); ++i)
+    {
+        // The next child loads while this one writes itself.
+        PrefetchObjects::prefetch (children[i + 1]);
+
+        if (! children.getUnchecked (i)->XsaveXML (stream, flag1, flag2, flag3))
             return false;
+    }
 
     if (editingAttributes != nullptr)
         return editingAttributes->XsaveXML (stream, flag1, flag2, flag3);

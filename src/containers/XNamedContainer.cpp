@@ -1,5 +1,6 @@
 #include "containers/XNamedContainer.h"
 #include "foundation/CastByType.h"
+#include "foundation/PrefetchObjects.h"
 
 XNamedContainer::XNamedContainer() = default;
 
@@ -22,9 +23,15 @@ bool XNamedContainer::XsetModifiedState (bool flag)
     storeModifiedFlag (flag);
     CastByType<XComponent> components;
 
-    for (auto* child : getChildren())
-        if (auto* component = components.cast (child))
+    const auto& childList = getChildren();
+
+    for (int i = 0; i < childList.size(); ++i)
+    {
+        PrefetchObjects::prefetch (childList[i + 1]);
+
+        if (auto* component = components.cast (childList.getUnchecked (i)))
             component->XsetModifiedState (flag);
+    }
 
     return true;
 }

@@ -206,18 +206,30 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
         return false;
     }
 
-    bool started = false;
+    bool started = false, flagsCleared = false;
     int failedStep = (int) SaveStep::none;
+    const bool wasModified = XisModified();
 
     // The backups rotate only once the new file is whole: a failed save costs no version.
+    // Clearing the modified flags walks the whole project, mostly waiting for
+    // memory, so it runs while the disk writes the file.
     const auto saved = XUtility::XsaveFileKeepingBackups (target, [this, &started, &failedStep] (juce::OutputStream& stream)
     {
         started = true;
         return writeProjectFile (stream, failedStep);
-    }, PasswordSearch().holdsPasswords (*this));
+    }, PasswordSearch().holdsPasswords (*this), [this, &flagsCleared]
+    {
+        XsetModifiedState (false);
+        flagsCleared = true;
+    });
 
     if (! saved)
     {
+        // The project's own flag, the one the shell asks about, says again that
+        // there is something to save; the objects below mark it anew when edited.
+        if (flagsCleared && wasModified)
+            XsetModified (true);
+
         switch ((SaveStep) failedStep)
         {
             case SaveStep::header:  logError ("XProjectContainer::XsaveProjectXML: Error writing header"); break;
@@ -233,7 +245,6 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& target)
         return false;
     }
 
-    XsetModifiedState (false);
     return true;
 }
 

@@ -82,10 +82,12 @@ public:
     ~XProjectContainer() override;
 
     //==============================================================================
-    /** Checks, backs up and writes the project to the target, then clears the
-        modified state of the whole project. False, with nothing written, when
-        a check finds an error or the user cancels after warnings; false,
-        logged, when the file cannot be written (the target is left as it was). */
+    /** Checks, backs up and writes the project to the target, clearing the
+        modified state of the whole project while the disk writes the file.
+        False, with nothing written, when a check finds an error or the user
+        cancels after warnings; false, logged, when the file cannot be written
+        (the target is left as it was, and a project that was modified stays
+        so). */
     bool XsaveProjectXML (const juce::File& target);
 
     /** XsaveProjectXML to the project file path. */

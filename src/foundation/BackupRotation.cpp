@@ -5,6 +5,7 @@
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace XUtility
@@ -74,6 +75,31 @@ bool BackupRotation::copyFile()
 
     const juce::File file (fullPath);
     return ! file.existsAsFile() || copyWithPermissions (file, pendingNewest);
+}
+
+bool BackupRotation::linkFile()
+{
+    if (fullPath.isEmpty())
+        return true;
+
+   #if JUCE_WINDOWS
+    return false;
+   #else
+    const auto path = fullPath.toRawUTF8();
+    struct stat info;
+
+    if (::lstat (path, &info) != 0)
+        return ! juce::File (fullPath).exists();
+
+    if (! S_ISREG (info.st_mode) || info.st_nlink != 1)
+        return false;
+
+    // A pending backup left by an earlier save that stopped half-way goes first.
+    if (pendingNewest.exists() && ! pendingNewest.deleteFile())
+        return false;
+
+    return ::link (path, pendingNewest.getFullPathName().toRawUTF8()) == 0;
+   #endif
 }
 
 bool BackupRotation::rotate()

@@ -12,7 +12,10 @@ namespace XUtility
         copyFile() writes a fresh copy of the file (same bytes, every one
         checked, same permissions) to a pending sibling of backup 1; it
         touches only that file, so it may run on a worker thread while the
-        owner's thread writes the new content. rotate() then drops backup 3,
+        owner's thread writes the new content. An owner that replaces the
+        file by a rename afterwards may call linkFile() first instead: the
+        pending backup is then the file's own data under a second name, with
+        nothing read or written. rotate() then drops backup 3,
         renames 2 to 3 and 1 to 2, and renames the pending copy to 1; when the
         file did not exist there is no new backup 1. Nothing older moves
         before the copy is whole, and the moves are renames, so a failure
@@ -39,9 +42,18 @@ namespace XUtility
             which may be a worker. */
         bool copyFile();
 
+        /** Gives the file a second name, the pending newest backup (a hard
+            link), for a file that is replaced by a rename before anyone writes
+            it again: its bytes and permissions then stay as the backup. True
+            when the file does not exist or the link was made; false where
+            there are no hard links, or the file is not a plain file with this
+            one name (a link would share what is written through the others):
+            copyFile() is then needed. */
+        bool linkFile();
+
         /** Moves the older backups down one place and the pending copy into
             backup 1. False when a rename or a deletion failed. Call it once,
-            after copyFile() answered true. */
+            after copyFile() or linkFile() answered true. */
         bool rotate();
 
     private:

@@ -62,6 +62,24 @@ namespace
        #endif
     }
 
+    // Asks the system to start writing what it holds of the file to the disk,
+    // without waiting for it: the sync that follows then waits only for the
+    // rest. Where that cannot be asked, the sync does it all.
+    void startWritingToDisk (const juce::File& file)
+    {
+       #if JUCE_LINUX
+        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (handle < 0)
+            return;
+
+        ::sync_file_range (handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close (handle);
+       #else
+        juce::ignoreUnused (file);
+       #endif
+    }
+
     // Creates the file readable and writable by its owner only, from the
     // start, so no one else can open it before the secret is written.
     bool createOwnerOnly (const juce::File& file)
@@ -90,7 +108,7 @@ juce::File XgetTemporarySaveFile (const juce::File& target)
 }
 
 bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
-                      bool ownerOnly)
+                      bool ownerOnly, const std::function<void()>& whileSyncing)
 {
     if (file.exists() && ! file.deleteFile())
         return false;
@@ -113,6 +131,14 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
             // Counted before the last flush, which drops the rest of a short
             // write without a word.
             const auto given = stream.getPosition();
+
+            // The buffer's last bytes go with the flush, which also syncs.
+            if (whileSyncing != nullptr)
+            {
+                startWritingToDisk (file);
+                whileSyncing();
+            }
+
             stream.flush();
 
             if (fileStream.getStatus().wasOk())
@@ -150,7 +176,7 @@ namespace
 
     bool saveThroughTemporaryFile (const juce::File& target,
                                    const std::function<bool (juce::OutputStream&)>& writeContent,
-                                   bool ownerOnly, bool keepBackups)
+                                   bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
     {
         if (target.getFullPathName().isEmpty() || target.isDirectory())
             return false;
@@ -160,20 +186,24 @@ namespace
         if (temp.isDirectory())
             return false;
 
-        // The copy that becomes the newest backup does not depend on the new
-        // content: a worker makes it while this thread writes, and it is joined
-        // before anything moves. A copy left pending goes with the rotation.
+        // The target is only ever replaced by the rename below, so its data can
+        // become the newest backup as it is, under a second name. Where that
+        // cannot be, the copy does not depend on the new content: a worker
+        // makes it while this thread writes, and it is joined before anything
+        // moves. A backup left pending goes with the rotation.
         std::optional<BackupRotation> backups;
         std::future<bool> backupCopied;
 
         if (keepBackups)
         {
             auto& rotation = backups.emplace (target);
-            backupCopied = startBackupCopy (rotation);
+
+            if (! rotation.linkFile())
+                backupCopied = startBackupCopy (rotation);
         }
 
-        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly);
-        const bool copied = ! keepBackups || backupCopied.get();
+        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly, whileSyncing);
+        const bool copied = ! backupCopied.valid() || backupCopied.get();
 
         if (! written)
             return false;
@@ -208,13 +238,13 @@ bool XsaveFileAtomically (const juce::File& target,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false);
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false, {});
 }
 
 bool XsaveFileKeepingBackups (const juce::File& target,
                               const std::function<bool (juce::OutputStream&)>& writeContent,
-                              bool ownerOnly)
+                              bool ownerOnly, const std::function<void()>& whileSyncing)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true);
+    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true, whileSyncing);
 }
 }

@@ -39,23 +39,34 @@ namespace XUtility
                               bool ownerOnly = false);
 
     /** XsaveFileAtomically that also keeps the three rotating backups of the
-        target (XrotateBackupFiles). The copy of the current target that
-        becomes the newest backup is made on a worker thread while
-        writeContent runs on the caller's; the save waits for it. The backups
-        are rotated only once both the copy and the new content are completely
-        written and synced, just before the new file replaces the target, so a
-        save that fails (the copy included) leaves the target and all its
-        backups as they were, and no pending copy beside them. */
+        target (XrotateBackupFiles). Since the new file replaces the target by
+        a rename, the current target's data becomes the newest backup as it
+        is, through a hard link, with nothing copied. Where no link can be
+        made (no hard links there, or a target with other names), the copy
+        is made on a worker thread while writeContent runs on the caller's;
+        the save waits for it. The backups are rotated only once both the
+        backup and the new content are complete and synced, just before the
+        new file replaces the target, so a save that fails (the copy
+        included) leaves the target and all its backups as they were, and
+        no pending backup beside them.
+
+        whileSyncing, when given, runs once on the caller's thread after
+        writeContent has written everything and the disk has been asked to
+        start writing it, before the wait for the disk: work that does not
+        touch the file and would otherwise wait for the disk. The save can
+        still fail after it (the sync, the backups, the rename). */
     bool XsaveFileKeepingBackups (const juce::File& target,
                                   const std::function<bool (juce::OutputStream&)>& writeContent,
-                                  bool ownerOnly = false);
+                                  bool ownerOnly = false,
+                                  const std::function<void()>& whileSyncing = {});
 
     /** Creates the file anew (owner-only when asked) and writes it through
         writeContent, checking that every byte reached the file, then syncs it.
         False when anything failed; the partial file is then removed. No
         temporary file and no rename: the callers above use it for the files
-        that are renamed into place afterwards. */
+        that are renamed into place afterwards. whileSyncing as for
+        XsaveFileKeepingBackups. */
     bool XwriteWholeFile (const juce::File& file,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
-                          bool ownerOnly);
+                          bool ownerOnly, const std::function<void()>& whileSyncing = {});
 }

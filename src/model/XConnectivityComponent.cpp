@@ -1,5 +1,6 @@
 #include "model/XConnectivityComponent.h"
 
+#include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
 #include "model/XConnectivityObjectDefinition.h"
@@ -159,6 +160,8 @@ bool XConnectivityComponent::XsaveXML (juce::OutputStream& stream, bool flag1, b
     // must not report success.
     const auto saveList = [&] (const juce::OwnedArray<XIO>& points, int count)
     {
+        PrefetchObjects::prefetchAll (points);
+
         for (int i = 0; i < walkedCount (count, points); ++i)
             if (auto* point = points.getUnchecked (i))
                 if (! point->XsaveXML (stream, flag1, flag2, flag3))
@@ -429,6 +432,9 @@ void XConnectivityComponent::XfillBOMList (std::unique_ptr<XBOMItem>& item, bool
 template <typename Visitor>
 void XConnectivityComponent::forEachWalkedPoint (Visitor&& visit) const
 {
+    PrefetchObjects::prefetchAll (inputPoints);
+    PrefetchObjects::prefetchAll (outputPoints);
+
     for (int i = 0; i < walkedCount (inputCount, inputPoints); ++i)
         if (auto* point = inputPoints.getUnchecked (i))
             visit (*point);

@@ -1,5 +1,6 @@
 #include "model/XIO.h"
 
+#include "foundation/PrefetchObjects.h"
 #include "foundation/XDXFExportState.h"
 #include "foundation/XDXFPrimitives.h"
 #include "foundation/XLog.h"
@@ -236,6 +237,9 @@ bool XIO::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XIO::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
+    // The links load while the point writes its own element.
+    PrefetchObjects::prefetchAll (outputLinks);
+
     if (! XComponent::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
@@ -391,6 +395,7 @@ void XIO::XfillBOMList (std::unique_ptr<XBOMItem>& item, bool add, bool& added,
 
 bool XIO::XsetModifiedState (bool flag)
 {
+    PrefetchObjects::prefetchAll (outputLinks);
     bool changed = storeModifiedFlag (flag);
 
     for (auto* link : outputLinks)

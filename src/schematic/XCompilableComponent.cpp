@@ -1,5 +1,6 @@
 #include "schematic/XCompilableComponent.h"
 
+#include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 #include "model/XComponentEditingAttributes.h"
@@ -207,6 +208,10 @@ bool XCompilableComponent::XloadXMLAttribute (const juce::XmlElement& element)
 
 bool XCompilableComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
+    // The slots of the stored presets, mostly empty, load while the points are written.
+    if (flag1)
+        PrefetchObjects::prefetchBytes (presets.data(), sizeof (presets));
+
     if (! XModuleConnectivityComponent::XsaveXML (stream, flag1, flag2, flag3))
         return false;
 
@@ -320,6 +325,8 @@ bool XCompilableComponent::resetForCompile()
     released = false;
 
     bool allReset = true;
+    PrefetchObjects::prefetchAll (getInputPoints());
+    PrefetchObjects::prefetchAll (getOutputPoints());
 
     for (int i = 0; i < getInputCount(); ++i)
         if (auto* point = compilablePoint (XgetInputPoint (i)))

@@ -244,6 +244,35 @@ TEST (ProjectContainer, ASaveThatCannotReachItsTargetIsLoggedAndLeavesTheProject
     EXPECT_TRUE (fixture.project->XisModified());
 }
 
+TEST (ProjectContainer, ASaveRefusedOnceTheFileIsWrittenLeavesTheTargetAndTheProjectModified)
+{
+    struct Case { const char* name; bool modifiedBefore; };
+    const Case cases[] = { { "a modified project", true }, { "an unmodified project", false } };
+
+    for (const auto& c : cases)
+    {
+        ProjectFixture fixture;
+        fixture.addDevice (DeviceTypes::rackDSP, "DSP");
+        fixture.project->XsetModifiedState (false);
+
+        if (c.modifiedBefore)
+            fixture.schematic()->XsetModified (true);
+
+        // A write-protected target is refused only after the new file is whole.
+        const auto target = fixture.file();
+        ASSERT_TRUE (target.replaceWithText ("the previous project")) << c.name;
+        ASSERT_TRUE (target.setReadOnly (true)) << c.name;
+
+        XLogCapture log;
+        EXPECT_FALSE (fixture.project->XsaveProjectXML (target)) << c.name;
+        EXPECT_TRUE (log.hasMessage ("XProjectContainer::XsaveProjectXML: Error copying temp file")) << c.name;
+        EXPECT_EQ (target.loadFileAsString(), "the previous project") << c.name;
+        EXPECT_EQ (fixture.project->XisModified(), c.modifiedBefore) << c.name;
+
+        ASSERT_TRUE (target.setReadOnly (false)) << c.name;
+    }
+}
+
 TEST (ProjectContainer, LoadingRefusesMissingFilesAndFilesWithoutAProjectElement)
 {
     ProjectFixture fixture;

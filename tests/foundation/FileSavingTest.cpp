@@ -197,23 +197,28 @@ TEST (FileSaving, AnOwnerOnlySaveIsNeverReadableByOthers)
 //==============================================================================
 namespace
 {
-    /** A project file with its three backups, each of the given size, in the folder. */
+    /** A project file with its three backups, each of the given size, in the folder;
+        with a second name of the project file when asked (a hard link, listed last). */
     struct SavedVersions
     {
         static std::string content (char fill, int size)    { return std::string ((size_t) size, fill); }
 
-        SavedVersions (const juce::File& folderToUse, int size) : folder (folderToUse)
+        SavedVersions (const juce::File& folderToUse, int size, bool withSecondName = false) : folder (folderToUse)
         {
             target().replaceWithData (content ('0', size).data(), (size_t) size);
 
             for (int n = 1; n <= 3; ++n)
                 backup (n).replaceWithData (content ((char) ('0' + n), size).data(), (size_t) size);
 
+            if (withSecondName)
+                ::link (target().getFullPathName().toRawUTF8(), secondName().getFullPathName().toRawUTF8());
+
             expected = read();
         }
 
         juce::File target() const             { return folder.getChildFile ("Project.pjxml"); }
         juce::File backup (int n) const        { return folder.getChildFile ("Project.pjxml_Backup_" + juce::String (n)); }
+        juce::File secondName() const          { return folder.getChildFile ("Second name.pjxml"); }
 
         std::vector<std::string> read() const
         {
@@ -230,10 +235,16 @@ namespace
         std::vector<std::string> expected;
     };
 
-    /** Three saves of content that cannot be written, then one that can. */
-    std::string saveThreeTimesThenOnceSmall (const juce::File& folder, int fileSize, int newSize, bool countFreeSpace)
+    /** Three saves of content that cannot be written, then one that can. A
+        project file with a second name has its newest backup copied. */
+    std::string saveThreeTimesThenOnceSmall (const juce::File& folder, int fileSize, int newSize, bool countFreeSpace,
+                                             bool withSecondName)
     {
-        SavedVersions versions (folder, fileSize);
+        SavedVersions versions (folder, fileSize, withSecondName);
+
+        if (withSecondName && ! versions.secondName().existsAsFile())
+            return "the project file could not be given a second name\n";
+
         const auto freeBefore = XLimitedWriting::freeBytes (folder);
         std::string problems;
 
@@ -260,14 +271,15 @@ namespace
         if (! XUtility::XsaveFileKeepingBackups (versions.target(), writeText ("small")))
             problems += "a save that fits failed\n";
 
-        const std::vector<std::string> rotated { versions.expected[0], "Project.pjxml_Backup_1=" + SavedVersions::content ('0', fileSize),
-                                                 "Project.pjxml_Backup_2=" + SavedVersions::content ('1', fileSize),
-                                                 "Project.pjxml_Backup_3=" + SavedVersions::content ('2', fileSize) };
+        std::vector<std::string> rotated { "Project.pjxml=small",
+                                           "Project.pjxml_Backup_1=" + SavedVersions::content ('0', fileSize),
+                                           "Project.pjxml_Backup_2=" + SavedVersions::content ('1', fileSize),
+                                           "Project.pjxml_Backup_3=" + SavedVersions::content ('2', fileSize) };
 
-        auto after = versions.read();
+        if (withSecondName)
+            rotated.push_back ("Second name.pjxml=" + SavedVersions::content ('0', fileSize));
 
-        if (after.size() != 4 || after[0] != "Project.pjxml=small"
-            || ! std::equal (after.begin() + 1, after.end(), rotated.begin() + 1))
+        if (versions.read() != rotated)
             problems += "the save that fits did not rotate the backups\n";
 
         return problems;
@@ -284,13 +296,15 @@ TEST (FileSaving, ASaveThatCannotWriteKeepsTheFileItsBackupsAndTheFreeSpace)
         Limit limit;
         juce::int64 limitBytes;
         int fileSize, newSize;
+        bool withSecondName;
     };
 
+    // A linked backup takes no space: only a project file with a second name has its backup copied.
     const Case cases[] = {
-        { "full disk: the new file does not fit",          Limit::smallDisk,     65536, 8192, 40960 },
-        { "full disk: the new file fits, its backup not",  Limit::smallDisk,     131072, 16384, 57344 },
-        { "file-size limit below the new file",            Limit::fileSizeLimit, 16384, 2643, 40000 },
-        { "file-size limit inside the buffered tail",      Limit::fileSizeLimit, 16384, 2643, 16400 },
+        { "full disk: the new file does not fit",              Limit::smallDisk,     65536, 8192, 40960, false },
+        { "full disk: the new file fits, its backup copy not", Limit::smallDisk,     131072, 16384, 57344, true },
+        { "file-size limit below the new file",                Limit::fileSizeLimit, 16384, 2643, 40000, false },
+        { "file-size limit inside the buffered tail",          Limit::fileSizeLimit, 16384, 2643, 16400, false },
     };
 
     for (const auto& c : cases)
@@ -301,7 +315,8 @@ TEST (FileSaving, ASaveThatCannotWriteKeepsTheFileItsBackupsAndTheFreeSpace)
 
         const auto outcome = XLimitedWriting::run (c.limit, limited, c.limitBytes, [&]
         {
-            return saveThreeTimesThenOnceSmall (limited, c.fileSize, c.newSize, c.limit == Limit::smallDisk);
+            return saveThreeTimesThenOnceSmall (limited, c.fileSize, c.newSize, c.limit == Limit::smallDisk,
+                                                c.withSecondName);
         });
 
         if (! outcome.ran)
@@ -314,20 +329,121 @@ TEST (FileSaving, ASaveThatCannotWriteKeepsTheFileItsBackupsAndTheFreeSpace)
     }
 }
 
+TEST (FileSaving, TheNewestBackupIsTheReplacedFileItselfUnlessTheFileHasASecondName)
+{
+    struct Case
+    {
+        const char* name;
+        bool withSecondName;
+    };
+
+    const Case cases[] = {
+        { "a file with one name becomes the backup as it is", false },
+        { "a file with a second name is copied",              true },
+    };
+
+    const auto statOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        ::stat (file.getFullPathName().toRawUTF8(), &info);
+        return info;
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        const SavedVersions versions (folder.getFolder(), 3000, c.withSecondName);
+        ASSERT_EQ (versions.secondName().existsAsFile(), c.withSecondName) << c.name;
+        ASSERT_EQ (::chmod (versions.target().getFullPathName().toRawUTF8(), 0640), 0) << c.name;
+        const auto old = statOf (versions.target());
+
+        ASSERT_TRUE (XUtility::XsaveFileKeepingBackups (versions.target(), [] (juce::OutputStream& stream)
+        {
+            return stream.writeText ("new", false, false, nullptr);
+        })) << c.name;
+
+        const auto newest = statOf (versions.backup (1));
+        EXPECT_EQ (XTemporaryFolder::readFile (versions.backup (1).getFullPathName().toStdString()),
+                   SavedVersions::content ('0', 3000)) << c.name;
+        EXPECT_EQ (newest.st_mode & 07777, 0640u) << c.name;
+        EXPECT_EQ (newest.st_ino == old.st_ino, ! c.withSecondName) << c.name;
+        EXPECT_EQ (newest.st_nlink, 1u) << c.name << ": the backup shares its data with another name";
+
+        EXPECT_EQ (versions.target().loadFileAsString(), "new") << c.name;
+        EXPECT_NE (statOf (versions.target()).st_ino, old.st_ino) << c.name;
+        EXPECT_EQ (XTemporaryFolder::readFile (versions.backup (2).getFullPathName().toStdString()),
+                   SavedVersions::content ('1', 3000)) << c.name;
+
+        if (c.withSecondName)
+            EXPECT_EQ (statOf (versions.secondName()).st_ino, old.st_ino) << c.name;
+
+        EXPECT_FALSE (XUtility::XgetTemporarySaveFile (versions.backup (1)).exists()) << c.name;
+    }
+}
+
+TEST (FileSaving, TheWorkWhileSyncingRunsOnceTheContentIsWrittenBeforeTheTargetIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool contentWritten;
+        int expectedRuns;
+    };
+
+    const Case cases[] = {
+        { "content written", true, 1 },
+        { "content failed",  false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        const SavedVersions versions (folder.getFolder(), 100);
+        int runs = 0;
+        std::string targetWhileRunning;
+        bool contentDoneWhileRunning = false, contentDone = false;
+
+        const bool saved = XUtility::XsaveFileKeepingBackups (versions.target(), [&] (juce::OutputStream& stream)
+        {
+            const bool written = stream.writeText ("new", false, false, nullptr) && c.contentWritten;
+            contentDone = true;
+            return written;
+        }, false, [&]
+        {
+            ++runs;
+            contentDoneWhileRunning = contentDone;
+            targetWhileRunning = XTemporaryFolder::readFile (versions.target().getFullPathName().toStdString());
+        });
+
+        EXPECT_EQ (saved, c.contentWritten) << c.name;
+        EXPECT_EQ (runs, c.expectedRuns) << c.name;
+
+        if (runs > 0)
+        {
+            EXPECT_TRUE (contentDoneWhileRunning) << c.name;
+            EXPECT_EQ (targetWhileRunning, SavedVersions::content ('0', 100)) << c.name << ": the target was replaced first";
+            EXPECT_EQ (versions.target().loadFileAsString(), "new") << c.name;
+        }
+    }
+}
+
 TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
 {
     struct Case
     {
         const char* name;
         bool failOnceTheCopyIsWhole;
+        bool withSecondName;
     };
 
     // Large enough that the copy is still running when the content fails at once.
     constexpr int fileSize = 4 * 1024 * 1024;
 
+    // The project file's second name makes the save copy its backup instead of linking it.
     const Case cases[] = {
-        { "the content fails at once, the copy still running", false },
-        { "the content fails once the copy is whole",          true },
+        { "the content fails at once, the copy still running", false, true },
+        { "the content fails once the copy is whole",          true,  true },
+        { "the content fails with the backup linked",          true,  false },
     };
 
     // Each file in the folder by name, size and filling: a failure does not print megabytes.
@@ -349,7 +465,8 @@ TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
     for (const auto& c : cases)
     {
         XTemporaryFolder folder;
-        const SavedVersions versions (folder.getFolder(), fileSize);
+        const SavedVersions versions (folder.getFolder(), fileSize, c.withSecondName);
+        ASSERT_EQ (versions.secondName().existsAsFile(), c.withSecondName) << c.name;
         const auto before = listFolder (folder.getFolder());
         const auto pendingCopy = XUtility::XgetTemporarySaveFile (versions.backup (1));
         bool copySeen = false;
