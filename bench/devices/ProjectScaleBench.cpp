@@ -202,8 +202,7 @@ namespace
         {
             timing.baseline ([&]
             {
-                XUtility::XrotateBackupFiles (generated.getPlainFile());
-                written = XUtility::XsaveFileAtomically (generated.getPlainFile(), [&bytes] (juce::OutputStream& stream)
+                written = XUtility::XsaveFileKeepingBackups (generated.getPlainFile(), [&bytes] (juce::OutputStream& stream)
                 {
                     return XUtility::XwriteStringToStream (bytes, stream);
                 });
