@@ -15,7 +15,6 @@
 #include "compile/XSchematicContainer.h"
 #include "containers/XProjectContainer.h"
 #include "devices/XDravikDSPDevice.h"
-#include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
