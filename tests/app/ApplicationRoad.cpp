@@ -146,7 +146,8 @@ namespace road
         return true;
     }
 
-    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path)
+    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path,
+                              const Wait& wait)
     {
         const auto chooser = display.waitForViewableWindow (chooserTitle, startTimeoutMs);
 
@@ -156,9 +157,12 @@ namespace road
         const auto chooserId = idOf (chooser);
         const auto isOpen = [&] { return display.findWindowByTitle (chooserTitle) == chooser; };
 
-        // A chooser that has only just shown may not take the click or the keys yet; while it
-        // stays open, the path is typed again over whatever the box holds.
-        for (int attempt = 0; attempt < 5 && isOpen(); ++attempt)
+        // A chooser that has only just shown may lose the click or the keys: while it stays open
+        // long after, the path is typed once more over whatever the box holds. An application
+        // busy with the file it took also keeps the window on screen for a while (it is gone
+        // for the application already), so the wait is long and the result is for the caller
+        // to see in what follows.
+        for (int attempt = 0; attempt < 2 && isOpen(); ++attempt)
         {
             const auto size = display.getSize (chooser);
 
@@ -174,12 +178,10 @@ namespace road
             if (isOpen())
                 xdotool ({ "windowfocus", "--sync", chooserId, "key", "Return" });
 
-            // Keys still queued are taken before the next try, so none reaches the window after.
-            if (waitFor ([&] { return ! isOpen(); }, 10000))
-                return true;
+            wait ([&] { return ! isOpen(); }, 15000);
         }
 
-        return ! isOpen();
+        return true;
     }
 
     //==============================================================================

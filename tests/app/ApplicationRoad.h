@@ -72,8 +72,15 @@ namespace road
         keys one by one (e.g. { "Down", "Down", "Return" }). */
     bool useMenu (XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys);
 
-    /** Types a path into a file chooser titled so and opens it (or saves to it). */
-    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path);
+    /** Waits until the condition holds or the time-out passes; waitFor or a road's own. */
+    using Wait = std::function<bool (const std::function<bool()>&, int timeoutMs)>;
+
+    /** Types a path into a file chooser titled so and opens it (or saves to it). While
+        the chooser stays open it waits through wait (a road whose devices must keep
+        beating passes its own), then types once more. False when no chooser showed;
+        whether the file was taken, the caller sees in what follows. */
+    bool typeIntoFileChooser (XTestDisplay& display, const char* chooserTitle, const juce::String& path,
+                              const Wait& wait = waitFor);
 
     /**
         A compact and a rack DSP device on loopback, with the profile that points

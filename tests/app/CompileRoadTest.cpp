@@ -221,7 +221,11 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
 
     // File, Open Project...: the fixture, mapped to the rack device.
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
-    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName()));
+    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName(),
+                                      [this] (const std::function<bool()>& condition, int timeoutMs)
+                                      {
+                                          return waitBeating (condition, timeoutMs);
+                                      }));
 
     // The device's own online checks (three tries, 5 s apart, each ending at the empty device) must be
     // over before the load reads the device back: a check still running would skip that read-back.
