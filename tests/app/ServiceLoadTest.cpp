@@ -426,8 +426,12 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     // lock or a list write on the message thread took.
     EXPECT_LT (duringDiscovery, 3000.0);
     EXPECT_LT (steady, 1000.0);
-    EXPECT_LT (whileStopping, 50.0);
-    EXPECT_LT (unregistering, 50.0);
+    // Unregistering takes the services' listener write locks, which wait for
+    // the reports in progress; under a sanitizer on a loaded machine a report
+    // can take hundreds of milliseconds, so there only stalls of seconds count.
+    constexpr double shutDownLimit = runsUnderSanitizer ? 1000.0 : 50.0;
+    EXPECT_LT (whileStopping, shutDownLimit);
+    EXPECT_LT (unregistering, shutDownLimit);
     EXPECT_LT (lastDeleteMilliseconds, 3000.0) << "deleting the managers waited for the devices' workers";
 
     // What the message thread's own code costs, less the time the machine
