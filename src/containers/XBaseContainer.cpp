@@ -182,6 +182,17 @@ bool XBaseContainer::acceptsChildOfType (int typeID) const
 
 bool XBaseContainer::XsaveContainerXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
+    if (! saveChildrenXML (stream, flag1, flag2, flag3))
+        return false;
+
+    if (editingAttributes != nullptr)
+        return editingAttributes->XsaveXML (stream, flag1, flag2, flag3);
+
+    return true;
+}
+
+bool XBaseContainer::saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
     for (int i = 0; i < children.size(); ++i)
     {
         // The next child loads while this one writes itself.
@@ -190,9 +201,6 @@ bool XBaseContainer::XsaveContainerXML (juce::OutputStream& stream, bool flag1, 
         if (! children.getUnchecked (i)->XsaveXML (stream, flag1, flag2, flag3))
             return false;
     }
-
-    if (editingAttributes != nullptr)
-        return editingAttributes->XsaveXML (stream, flag1, flag2, flag3);
 
     return true;
 }

@@ -244,6 +244,9 @@ protected:
 
     const juce::OwnedArray<XBaseObject>& getChildren() const noexcept     { return children; }
 
+    /** Every child's element, in list order: the first part of XsaveContainerXML. */
+    virtual bool saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const;
+
     /** Tells the container listeners, the last registered first, that many
         children are about to change at once (XbulkChangeBegin), or that they
         have (XbulkChangeEnd). */

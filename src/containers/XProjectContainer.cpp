@@ -9,6 +9,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "foundation/CastByType.h"
+#include "foundation/ParallelWork.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -659,6 +660,17 @@ bool XProjectContainer::XsaveXML (juce::OutputStream& stream, bool flag1, bool f
         && XUtility::writeToStream (stream, Framing::endTagStart, Elements::project, Framing::endTagEnd);
 }
 
+bool XProjectContainer::saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
+{
+    const auto& childList = getChildren();
+
+    return XUtility::ParallelWork::writePiecesInOrder (stream, childList.size(),
+                                                       [&] (int index, juce::OutputStream& piece)
+    {
+        return childList.getUnchecked (index)->XsaveXML (piece, flag1, flag2, flag3);
+    });
+}
+
 bool XProjectContainer::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
 {
     using XObjectXML::XwriteAttribute;
@@ -717,7 +729,21 @@ bool XProjectContainer::XsetPropertyValue (int propertyNumber, const juce::var& 
 
 bool XProjectContainer::XsetModifiedState (bool flag)
 {
-    XNamedContainer::XsetModifiedState (flag);
+    if (flag)
+    {
+        XNamedContainer::XsetModifiedState (true);
+    }
+    else
+    {
+        xsetModifiedFlag (false);
+        const auto& childList = getChildren();
+
+        XUtility::ParallelWork::forEachIndex (childList.size(), [&childList] (int index)
+        {
+            if (auto* component = dynamic_cast<XComponent*> (childList.getUnchecked (index)))
+                component->XsetModifiedState (false);
+        });
+    }
 
     if (presetContainer != nullptr)
         presetContainer->XsetModifiedState (flag);

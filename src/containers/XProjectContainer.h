@@ -298,7 +298,9 @@ public:
     /** The document's rows; row 112 takes a preset name. */
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
-    /** The document's state, then that of the three documents. Always true. */
+    /** The document's state, then that of the three documents. Always true.
+        Cleared, the devices' states are cleared side by side: clearing sends
+        no message, and each device's walk stays within the device. */
     bool XsetModifiedState (bool flag) override;
 
     /** A power-on preset that is gone becomes 1000. */
@@ -313,6 +315,12 @@ public:
     juce::String XgetDSPDeviceParameterName (juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
                                              int parameterNumber) const override;
     juce::uint16 XfindFlaggedDSPDevice (int which) const override;
+
+protected:
+    /** The devices' elements, in list order, each made on a thread of its
+        own: a device writes only what it holds, and the walk over a large
+        project waits mostly on memory. */
+    bool saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 
 private:
     enum class CheckOutcome { passed, refused, cancelled };

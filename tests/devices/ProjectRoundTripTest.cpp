@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -117,4 +118,66 @@ TEST (ProjectRoundTrip, AProjectLoadedFromItsFileSavesTheSameBytes)
     EXPECT_TRUE (once.contains ("CARD_NAME_1=\"ANALOG_OUT_4\"") && once.contains ("Rack &lt;A&gt;"))
         << "the load lost the cards or the names";
     EXPECT_TRUE (once == twice) << firstDifference (once, twice);
+}
+
+TEST (ProjectRoundTrip, ManyDevicesAreWrittenInTheirOrderAndAllLoseTheirChangesWithTheSave)
+{
+    XScopedShippedDefinitions definitions;
+    XFakeMessageBoxPresenter boxes;
+    XTemporaryFolder scratch;
+    ASSERT_TRUE (definitions.isLoaded());
+
+    // More devices than a machine has cores, so that several threads make
+    // them and they finish out of order.
+    constexpr int deviceCount = 24;
+    auto project = createObjectAs<XProjectContainer> (projectTypeID);
+    ASSERT_NE (project, nullptr);
+
+    for (int d = 0; d < deviceCount; ++d)
+        ASSERT_TRUE (addRackDevice (*project, "Rack " + juce::String (d + 1)));
+
+    project->XsetModifiedState (true);
+    const auto saved = saveTo (*project, scratch, "Many.pjxml");
+    ASSERT_TRUE (saved.isNotEmpty());
+
+    // The devices' elements, one after the other, as each writes itself alone.
+    juce::MemoryOutputStream expected;
+    std::vector<XComponent*> components;
+    int index = 0;
+
+    while (auto* child = project->XgetNextChild (index))
+    {
+        ASSERT_TRUE (child->XsaveXML (expected, true, false, false));
+
+        if (auto* device = dynamic_cast<XDravikDSPDevice*> (child))
+        {
+            components.push_back (device);
+            int inner = 0;
+
+            while (auto* deviceChild = device->XgetNextChild (inner))
+            {
+                auto* schematic = dynamic_cast<XSchematicContainer*> (deviceChild);
+
+                if (schematic == nullptr)
+                    continue;
+
+                components.push_back (schematic);
+                int moduleIndex = 0;
+
+                while (auto* module = schematic->XgetNextChild (moduleIndex))
+                    if (auto* component = dynamic_cast<XComponent*> (module))
+                        components.push_back (component);
+            }
+        }
+    }
+
+    // Each device, its schematic and at least the six modules of its chain.
+    ASSERT_GE (components.size(), (size_t) deviceCount * (1 + 1 + 6)) << "the fixture lost a device or module";
+    EXPECT_TRUE (saved.contains (expected.toString())) << "the devices' elements are not there whole and in order";
+    EXPECT_LT (saved.indexOf ("\"Rack 2\""), saved.indexOf ("\"Rack 24\""));
+
+    for (size_t i = 0; i < components.size(); ++i)
+        EXPECT_FALSE (components[i]->XisModified()) << "component " << i << " of the walk";
+
+    EXPECT_FALSE (project->XisModified());
 }
