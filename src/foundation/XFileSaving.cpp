@@ -62,22 +62,25 @@ namespace
        #endif
     }
 
-    // Asks the system to start writing what it holds of the file to the disk,
-    // without waiting for it: the sync that follows then waits only for the
-    // rest. Where that cannot be asked, the sync does it all.
-    void startWritingToDisk (const juce::File& file)
+    // Flushes the stream on a worker thread while the caller's thread does
+    // the work; where no thread can be started, the flush waits for the work.
+    void runBesideFlush (juce::OutputStream& stream, const std::function<void()>& work)
     {
-       #if JUCE_LINUX
-        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        std::future<void> flushed;
 
-        if (handle < 0)
-            return;
+        try
+        {
+            flushed = std::async (std::launch::async, [&stream] { stream.flush(); });
+        }
+        catch (const std::system_error&)
+        {
+            flushed = std::async (std::launch::deferred, [&stream] { stream.flush(); });
+        }
 
-        ::sync_file_range (handle, 0, 0, SYNC_FILE_RANGE_WRITE);
-        ::close (handle);
-       #else
-        juce::ignoreUnused (file);
-       #endif
+        // Should the work throw, the future's destructor still waits for the
+        // flush, which uses the caller's stream.
+        work();
+        flushed.get();
     }
 
     // Creates the file readable and writable by its owner only, from the
@@ -132,14 +135,12 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
             // write without a word.
             const auto given = stream.getPosition();
 
-            // The buffer's last bytes go with the flush, which also syncs.
+            // The buffer's last bytes go with the flush, which also waits for
+            // the disk; the caller's work runs meanwhile, beside it.
             if (whileSyncing != nullptr)
-            {
-                startWritingToDisk (file);
-                whileSyncing();
-            }
-
-            stream.flush();
+                runBesideFlush (stream, whileSyncing);
+            else
+                stream.flush();
 
             if (fileStream.getStatus().wasOk())
                 written = given;

@@ -51,8 +51,8 @@ namespace XUtility
         no pending backup beside them.
 
         whileSyncing, when given, runs once on the caller's thread after
-        writeContent has written everything and the disk has been asked to
-        start writing it, before the wait for the disk: work that does not
+        writeContent has written everything, while a worker thread hands the
+        last bytes to the file and waits for the disk: work that does not
         touch the file and would otherwise wait for the disk. The save can
         still fail after it (the sync, the backups, the rename). */
     bool XsaveFileKeepingBackups (const juce::File& target,
