@@ -9,6 +9,8 @@
 //                  element tree, the atomic replace) beside the same bytes
 //                  written plainly through the same backups and atomic replace;
 //   projectHeader  the header reader beside JUCE's bare parse.
+// The save makes the devices' elements on every core the process may run on:
+// pin a run (taskset) to the cores it is to be measured with.
 
 #include "support/PairedTiming.h"
 
