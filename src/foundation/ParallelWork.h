@@ -19,15 +19,16 @@ namespace XUtility
     namespace ParallelWork
     {
         /** Calls work (index) once for every index from 0 to count - 1, and
-            returns when every call has. An exception a worker's call throws
-            is rethrown here once every call has ended. */
+            returns when every call has. An exception a call throws does not
+            stop the others; the first is rethrown here once all have ended. */
         void forEachIndex (int count, const std::function<void (int index)>& work);
 
         /** Writes count pieces to the stream, in index order. makePiece
-            (index, piece) writes piece index into a stream of its own, in
-            memory; the calling thread hands each finished piece on while the
-            workers make the next ones, so the stream sees the bytes a loop
-            writing every piece straight to it would.
+            (index, piece) writes piece index into the stream it is given:
+            memory of the piece's own, whose bytes the calling thread hands on
+            in order while the workers make the next pieces (or the stream
+            itself, where everything runs on the caller). The stream sees the
+            bytes a loop writing every piece straight to it would.
 
             False, with no later piece written, when a piece's maker answers
             false or throws, or when the stream refuses a write; the workers
