@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -115,6 +116,7 @@ TEST (ParallelWork, SpreadsPiecesOverThreadsWhereTheMachineHasCores)
     std::mutex lock;
     std::set<std::thread::id> makers;
     std::atomic<int> started { 0 };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
     ASSERT_TRUE (ParallelWork::writePiecesInOrder (stream, count, [&] (int, juce::OutputStream& piece)
     {
@@ -124,14 +126,15 @@ TEST (ParallelWork, SpreadsPiecesOverThreadsWhereTheMachineHasCores)
         }
 
         // The first two pieces wait for each other: made one after the other
-        // on a single thread, they would never finish.
+        // on a single thread, the first would wait until the deadline.
         if (started.fetch_add (1) < 2)
-            while (started.load() < 2)
+            while (started.load() < 2 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
 
         return piece.write ("x", 1);
     }));
 
+    EXPECT_LT (std::chrono::steady_clock::now(), deadline) << "the first two pieces were made one after the other";
     EXPECT_GE (makers.size(), 2u);
     EXPECT_EQ (stream.getDataSize(), (size_t) count);
 }
