@@ -230,6 +230,18 @@ class XPageItem
         style.color = XcssColour (this.entry.textColor);
     }
 
+    /** The object and border colours of the entry on the item's box. */
+    paintBox ()
+    {
+        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
+        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+    }
+
+    get isVertical ()
+    {
+        return (this.entry.objType || "").startsWith ("Vertical");
+    }
+
     /** Called once after placing: builds what the markup leaves to the script. */
     build ()
     {

@@ -9,8 +9,7 @@ class XLabel extends XPageItem
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()

@@ -13,11 +13,6 @@ class XMeter extends XControl
         return 1500;
     }
 
-    get vertical ()
-    {
-        return this.entry.objType.startsWith ("Vertical");
-    }
-
     get holdsPeak ()
     {
         return this.entry.objType.indexOf ("Peak") >= 0;
@@ -26,8 +21,7 @@ class XMeter extends XControl
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()
@@ -42,7 +36,7 @@ class XMeter extends XControl
         this.peakValue = null;
         this.peakTime = 0;
 
-        if (this.vertical)
+        if (this.isVertical)
         {
             const valueHeight = Math.min (20, Math.floor (height / 4));
             this.barLength = height - valueHeight - 6;
@@ -80,7 +74,7 @@ class XMeter extends XControl
         const lit = this.range.fractionOf (value) * this.barLength;
 
         // The off mask keeps the unlit part: from the top, or from the right.
-        if (this.vertical)
+        if (this.isVertical)
             this.offMask.style.height = Math.round (this.barLength - lit) + "px";
         else
             Object.assign (this.offMask.style, { left: Math.round (this.bar.left + lit) + "px",
@@ -103,7 +97,7 @@ class XMeter extends XControl
 
         const at = this.range.fractionOf (this.peakValue) * this.barLength;
 
-        if (this.vertical)
+        if (this.isVertical)
             Object.assign (this.peak.style, { left: this.bar.left + "px", width: this.bar.width + "px", height: "2px",
                                               top: Math.round (this.bar.top + this.barLength - at - 1) + "px" });
         else

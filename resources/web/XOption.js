@@ -15,8 +15,7 @@ class XOption extends XControl
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()

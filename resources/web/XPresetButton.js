@@ -15,8 +15,7 @@ class XPresetButton extends XControl
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()

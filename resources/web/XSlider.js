@@ -8,11 +8,6 @@
 
 class XSlider extends XControl
 {
-    get vertical ()
-    {
-        return this.entry.objType.startsWith ("Vertical");
-    }
-
     get custom ()
     {
         return this.entry.objType.indexOf ("Simple") >= 0;
@@ -21,8 +16,7 @@ class XSlider extends XControl
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()
@@ -33,7 +27,7 @@ class XSlider extends XControl
         this.slit = this.part ("Slit");
 
         // The value box takes the bottom of a vertical slider and the right of a horizontal one.
-        if (this.vertical)
+        if (this.isVertical)
         {
             this.valueSize = Math.min (20, Math.floor (height / 3));
             this.thumbSize = Math.max (8, Math.min (30, width - 4, Math.floor ((height - this.valueSize) / 3)));
@@ -79,22 +73,22 @@ class XSlider extends XControl
 
     fractionAt (point)
     {
-        const along = this.vertical ? point.y : point.x;
+        const along = this.isVertical ? point.y : point.x;
         const span = this.trackEnd - this.trackStart;
         const fraction = span > 0 ? (along - this.trackStart) / span : 0;
-        return this.vertical ? 1 - fraction : fraction;
+        return this.isVertical ? 1 - fraction : fraction;
     }
 
     show (value)
     {
         super.show (value);
         const fraction = this.range.fractionOf (value);
-        const centre = this.vertical ? this.trackEnd - fraction * (this.trackEnd - this.trackStart)
+        const centre = this.isVertical ? this.trackEnd - fraction * (this.trackEnd - this.trackStart)
                                      : this.trackStart + fraction * (this.trackEnd - this.trackStart);
         const offset = (centre - this.thumbSize / 2) + "px";
-        const across = ((this.vertical ? this.entry.width : this.entry.height) - this.thumbSize) / 2 + "px";
+        const across = ((this.isVertical ? this.entry.width : this.entry.height) - this.thumbSize) / 2 + "px";
 
-        if (this.vertical)
+        if (this.isVertical)
             Object.assign (this.thumb.style, { top: offset, left: across });
         else
             Object.assign (this.thumb.style, { left: offset, top: across });

@@ -11,8 +11,7 @@ class XDial extends XControl
     place ()
     {
         super.place();
-        this.root.style.backgroundColor = XcssColour (this.entry.objColor);
-        this.root.style.borderColor = XcssColour (this.entry.borderColor);
+        this.paintBox();
     }
 
     build ()

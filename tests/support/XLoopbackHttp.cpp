@@ -56,12 +56,23 @@ bool XLoopbackHttp::read (juce::StreamingSocket& socket, Message& message, int t
         message.headers.set (lines[i].upToFirstOccurrenceOf (":", false, false).trim(),
                              lines[i].fromFirstOccurrenceOf (":", false, false).trim());
 
+    const auto bodyStart = (size_t) headEnd + 4;
+
+    // An answer without a length ends where the server closes the connection.
+    if (! message.headers.containsKey ("Content-Length") && message.startLine.startsWith ("HTTP/"))
+    {
+        while (readSome (socket, bytes, deadline))
+        {
+        }
+
+        message.body = juce::MemoryBlock (static_cast<const char*> (bytes.getData()) + bodyStart, bytes.getSize() - bodyStart);
+        return bytes.getSize() <= largestMessage;
+    }
+
     const auto length = (size_t) juce::jmax (0, message.headers.getValue ("Content-Length", "0").getIntValue());
 
     if (length > largestMessage)
         return false;
-
-    const auto bodyStart = (size_t) headEnd + 4;
 
     while (bytes.getSize() < bodyStart + length)
         if (! readSome (socket, bytes, deadline))
@@ -78,7 +89,7 @@ bool XLoopbackHttp::write (juce::StreamingSocket& socket, const juce::MemoryBloc
 
 XLoopbackHttp::Answer XLoopbackHttp::request (int port, const juce::String& method, const juce::String& target,
                                               const juce::String& body, const juce::String& contentType,
-                                              int timeoutMilliseconds)
+                                              int timeoutMilliseconds, const juce::StringPairArray& furtherHeaders)
 {
     Answer answer;
     juce::StreamingSocket socket;
@@ -90,6 +101,9 @@ XLoopbackHttp::Answer XLoopbackHttp::request (int port, const juce::String& meth
     out << method << " " << target << " HTTP/1.1\r\n"
         << "Host: 127.0.0.1:" << juce::String (port) << "\r\n"
         << "Connection: close\r\n";
+
+    for (const auto& name : furtherHeaders.getAllKeys())
+        out << name << ": " << furtherHeaders[name] << "\r\n";
 
     if (method != "GET")
         out << "Content-Type: " << contentType << "\r\n"

@@ -4,7 +4,8 @@
 
 /**
     Plain HTTP/1.1 over loopback for tests: one message read from a socket
-    (its head up to the empty line, then the body its Content-Length gives),
+    (its head up to the empty line, then the body its Content-Length gives;
+    an answer without one up to the server's closing),
     and one request made to 127.0.0.1 and its answer, each on a connection
     of its own that the server closes. Chunked bodies are not read. Every
     wait is bounded.
@@ -35,8 +36,8 @@ namespace XLoopbackHttp
         Message message;
     };
 
-    /** Sends a request to 127.0.0.1:port and reads its answer. */
+    /** Sends a request to 127.0.0.1:port, with any further header lines given, and reads its answer. */
     Answer request (int port, const juce::String& method, const juce::String& target,
                     const juce::String& body = {}, const juce::String& contentType = "application/json",
-                    int timeoutMilliseconds = 30000);
+                    int timeoutMilliseconds = 30000, const juce::StringPairArray& furtherHeaders = {});
 }
