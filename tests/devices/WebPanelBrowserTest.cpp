@@ -409,6 +409,30 @@ TEST (WebPanelBrowser, AnExportedPageWorksInABrowserWithTheFakeServerPages)
     EXPECT_TRUE (waitUntilTrue (browser, "return document.getElementById ('" + led + "_OnMask').style.visibility === 'visible';"))
         << "an LED over its threshold is lit";
 
+    // A typed value is read in the control's unit and decimals.
+    const auto textBox = rootIdOf (browser, "");
+    ASSERT_TRUE (browser.typeIntoAndEnter (browser.findElement ("#" + textBox + "_Value"), "-12.5"))
+        << browser.getLastError();
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("")], write));
+    EXPECT_EQ (write.value, -125) << "a text box sends the typed value";
+
+    // A refused write is read again, and the control shows what the device holds.
+    const auto toggle = rootIdOf (browser, "ToggleButton");
+    const auto toggleIsOn = "return document.getElementById ('" + toggle + "_OffMask').style.visibility === 'hidden';";
+    ASSERT_TRUE (waitUntilTrue (browser, toggleIsOn));
+    server.setRefusingWrites (true);
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + toggle + "_Action")));
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("ToggleButton")], write));
+    EXPECT_EQ (write.value, mute.minimum);
+    EXPECT_TRUE (server.waitForRequest ("/cgi/XDSPRead.php?page=0&param="));
+    EXPECT_TRUE (waitUntilTrue (browser, toggleIsOn)) << "the refused toggle button is on again";
+    server.setRefusingWrites (false);
+
+    // A parameter without a value leaves its control unavailable.
+    server.setValue (exported.keys[&itemOfKind ("")], {});
+    EXPECT_TRUE (waitUntilTrue (browser, "return document.getElementById ('" + textBox + "_Off').style.display === 'block';"))
+        << "a control without a value shows its off mask";
+
     for (const auto& message : browser.takeConsoleMessages())
         EXPECT_NE (message["level"].toString(), "SEVERE") << message["message"].toString();
 

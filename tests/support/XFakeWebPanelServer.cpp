@@ -103,6 +103,12 @@ void XFakeWebPanelServer::setValue (const juce::String& parameter, const juce::v
     values[parameter] = { value, ++sequence };
 }
 
+void XFakeWebPanelServer::setRefusingWrites (bool shouldRefuse)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    refusingWrites = shouldRefuse;
+}
+
 bool XFakeWebPanelServer::waitForWrite (const juce::String& parameter, Write& found, int timeoutMilliseconds)
 {
     std::unique_lock<std::mutex> guard (lock);
@@ -304,6 +310,11 @@ XFakeWebPanelServer::Answer XFakeWebPanelServer::takeWrite (const juce::StringPa
         {
             reply.status = 400;
             reply.body = textBlock ("{\"ok\": false, \"error\": \"not a parameter of the page\"}");
+        }
+        else if (refusingWrites)
+        {
+            writes.push_back (write);
+            reply.body = textBlock ("{\"ok\": false, \"error\": \"refused\"}");
         }
         else
         {

@@ -49,6 +49,9 @@ public:
     /** Sets a parameter's value (an int, or a void var for "no value"); later updates carry it. */
     void setValue (const juce::String& parameter, const juce::var& value);
 
+    /** While set, writes are recorded but refused ("ok": false) and their values not taken. */
+    void setRefusingWrites (bool shouldRefuse);
+
     /** Waits until a write of the parameter arrives that no earlier call took; false on time-out. */
     bool waitForWrite (const juce::String& parameter, Write& taken, int timeoutMilliseconds = 5000);
 
@@ -87,6 +90,7 @@ private:
     std::vector<bool> taken;
     juce::StringArray requests;
     bool stopping = false;
+    bool refusingWrites = false;
 
     std::thread acceptor;
     std::vector<std::thread> connections;

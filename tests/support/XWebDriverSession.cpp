@@ -139,6 +139,15 @@ bool XWebDriverSession::click (const juce::String& elementID)
     return ! command ("POST", "/session/" + sessionID + "/element/" + elementID + "/click").isVoid();
 }
 
+bool XWebDriverSession::typeIntoAndEnter (const juce::String& elementID, const juce::String& text)
+{
+    // WebDriver's keys: U+E009 Control (here with "a": select all), U+E000 releases it, U+E007 Enter.
+    const auto keys = juce::String::charToString (0xE009) + "a" + juce::String::charToString (0xE000)
+                    + text + juce::String::charToString (0xE007);
+    return ! command ("POST", "/session/" + sessionID + "/element/" + elementID + "/value",
+                      object ({ { "text", keys } })).isVoid();
+}
+
 bool XWebDriverSession::dragThrough (const juce::Array<juce::Point<int>>& pagePoints)
 {
     if (pagePoints.isEmpty())

@@ -42,6 +42,9 @@ public:
     juce::String findElement (const juce::String& cssSelector);
     bool click (const juce::String& elementID);
 
+    /** Selects all of a text field's text, types the text over it and presses Enter. */
+    bool typeIntoAndEnter (const juce::String& elementID, const juce::String& text);
+
     /** The mouse goes down at one page point, moves to the others and goes up at the last. */
     bool dragThrough (const juce::Array<juce::Point<int>>& pagePoints);
 
