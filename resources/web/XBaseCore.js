@@ -530,7 +530,7 @@ class XServerLink
     {
         const request = new XMLHttpRequest();
         request.open (method, url);
-        request.timeout = 10000;
+        request.timeout = 15000;
 
         if (body !== null)
             request.setRequestHeader ("Content-Type", "application/x-www-form-urlencoded");
