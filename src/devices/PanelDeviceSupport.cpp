@@ -1,6 +1,8 @@
 #include "devices/PanelDeviceSupport.h"
 
+#include "containers/ContainerEditors.h"
 #include "containers/XControlPanelContainer.h"
+#include "devices/XDravikBaseDevice.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
@@ -302,4 +304,100 @@ bool PanelDeviceSupport::collectPanelImages (const XBaseContainer& device, XHalv
     });
 
     return result;
+}
+
+//==============================================================================
+namespace
+{
+    bool isChildOf (const XBaseContainer& device, const XBaseObject& object)
+    {
+        int index = 0;
+
+        while (auto* child = device.XgetNextChild (index))
+            if (child == &object)
+                return true;
+
+        return false;
+    }
+}
+
+bool PanelDeviceSupport::saveDeviceFileAt (XDravikBaseDevice& device, const juce::String& targetPath, int xmlType,
+                                           const char* origin)
+{
+    const auto target = targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) ? juce::File()
+                                                                                         : juce::File (targetPath);
+
+    if (! saveDeviceFile (device, target, xmlType, origin))
+        return false;
+
+    device.XsetModifiedState (false);
+    return true;
+}
+
+void PanelDeviceSupport::addPanelEditorsInOrder (const XDravikBaseDevice& device, PanelTest isPanel, int editorTypeID,
+                                                 juce::Component* parentComponent,
+                                                 juce::OwnedArray<XBaseObject>& editors)
+{
+    for (auto* panel : getPanelsInDisplayOrder<XBaseObject> (device))
+        if (isPanel (*panel))
+            if (auto editor = ContainerEditors::create (editorTypeID, parentComponent, *panel))
+                editors.add (editor.release());
+}
+
+bool PanelDeviceSupport::addFirstPanelEditor (const XDravikBaseDevice& device, PanelTest isPanel, int editorTypeID,
+                                              juce::Component* parentComponent,
+                                              juce::OwnedArray<XBaseObject>& editors,
+                                              const char* className, const char* panelNoun)
+{
+    int index = 0;
+    auto* panel = device.XgetNextChild (index);
+
+    if (panel == nullptr || ! isPanel (*panel))
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, juce::String (className) + "::XcreateObjectEditor: Not able to obtain " + panelNoun + " for device");
+        return false;
+    }
+
+    auto editor = ContainerEditors::create (editorTypeID, parentComponent, *panel);
+
+    if (editor == nullptr)
+        return false;
+
+    editors.add (editor.release());
+    return true;
+}
+
+std::unique_ptr<XBaseObject> PanelDeviceSupport::createChildPanelEditor (const XDravikBaseDevice& device, XBaseObject* child,
+                                                                        PanelTest isPanel, int editorTypeID,
+                                                                        juce::Component* parentComponent,
+                                                                        const char* className)
+{
+    if (child != nullptr && isChildOf (device, *child) && isPanel (*child))
+        return ContainerEditors::create (editorTypeID, parentComponent, *child);
+
+    XUtility::XlogMessageString (XUtility::XlogError, juce::String (className) + "->XcreateObjectEditorForChild: Child not found!");
+    return {};
+}
+
+XBaseObject* PanelDeviceSupport::addDefaultPanel (XDravikBaseDevice& device, int panelTypeID, PanelTest isPanel,
+                                                  const std::function<bool (XNamedContainer&)>& setUp,
+                                                  const char* className, const char* panelNoun)
+{
+    auto created = XBaseObject::XcreateObject (panelTypeID, &device);
+    auto* panel = created != nullptr && isPanel (*created) ? dynamic_cast<XNamedContainer*> (created.get()) : nullptr;
+
+    if (panel == nullptr || ! setUp (*panel))
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, juce::String (className) + "::XcreateDefaultChild: Error creating child " + panelNoun);
+        return nullptr;
+    }
+
+    device.XaddChild (std::move (created));
+    return panel;
+}
+
+bool PanelDeviceSupport::nameFirstPage (XNamedContainer& panel)
+{
+    panel.XsetName ("Page 1");
+    return true;
 }

@@ -6,9 +6,14 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
+
+namespace juce { class Component; }
 
 class XBaseContainer;
 class XBaseObject;
+class XDravikBaseDevice;
+class XNamedContainer;
 
 /**
     What the panel devices (rack control, wall, touch, PC and mini panel
@@ -122,6 +127,48 @@ namespace PanelDeviceSupport
         order 0, 1, 2, ... up to the first order no child has. */
     template <typename PanelType>
     juce::Array<PanelType*> getPanelsInDisplayOrder (const XBaseContainer& device);
+
+    //==============================================================================
+    /** Tells a device's own panels from its other children. */
+    using PanelTest = bool (*) (const XBaseObject&);
+
+    template <typename PanelType>
+    bool isPanelOf (const XBaseObject& object)  { return dynamic_cast<const PanelType*> (&object) != nullptr; }
+
+    /** saveDeviceFile to the target path when it is absolute (otherwise where
+        saveDeviceFile writes without a target); clears the device's modified
+        state on success. */
+    bool saveDeviceFileAt (XDravikBaseDevice& device, const juce::String& targetPath, int xmlType, const char* origin);
+
+    /** One editor of the type per panel, in display order. */
+    void addPanelEditorsInOrder (const XDravikBaseDevice& device, PanelTest isPanel, int editorTypeID,
+                                 juce::Component* parentComponent, juce::OwnedArray<XBaseObject>& editors);
+
+    /** The editor of the type for the device's first child, which must be a
+        panel; false, logged as "<className>::XcreateObjectEditor: Not able to
+        obtain <panelNoun> for device", when it is none, false when the editor
+        cannot be made. */
+    bool addFirstPanelEditor (const XDravikBaseDevice& device, PanelTest isPanel, int editorTypeID,
+                              juce::Component* parentComponent, juce::OwnedArray<XBaseObject>& editors,
+                              const char* className, const char* panelNoun);
+
+    /** The editor of the type for a panel among the device's children; null,
+        logged as "<className>->XcreateObjectEditorForChild: Child not found!",
+        for anything else. */
+    std::unique_ptr<XBaseObject> createChildPanelEditor (const XDravikBaseDevice& device, XBaseObject* child,
+                                                         PanelTest isPanel, int editorTypeID,
+                                                         juce::Component* parentComponent, const char* className);
+
+    /** Makes a panel of the type, lets the set-up fill it in and adds it to
+        the device; null, logged as "<className>::XcreateDefaultChild: Error
+        creating child <panelNoun>", when the factory makes no panel or the
+        set-up refuses. */
+    XBaseObject* addDefaultPanel (XDravikBaseDevice& device, int panelTypeID, PanelTest isPanel,
+                                  const std::function<bool (XNamedContainer&)>& setUp,
+                                  const char* className, const char* panelNoun);
+
+    /** The set-up of a multi-page device's first panel: "Page 1". */
+    bool nameFirstPage (XNamedContainer& panel);
 }
 
 //==============================================================================

@@ -1,6 +1,5 @@
 #include "devices/XDravikControlDevice.h"
 
-#include "containers/ContainerEditors.h"
 #include "containers/XDravikControlPanelContainer.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/PanelDeviceSupport.h"
@@ -34,6 +33,8 @@ namespace
     {
         return text.isEmpty() || XObjectXML::writeEncodedAttribute (stream, key, text);
     }
+
+    constexpr auto isControlPanel = PanelDeviceSupport::isPanelOf<XDravikControlPanelContainer>;
 
     bool isControlUnit (const DiscoveredDevice* device)
     {
@@ -136,38 +137,21 @@ bool XDravikControlDevice::XcreateObjectEditor (juce::Component* parentComponent
                                                 juce::OwnedArray<XBaseObject>& editors)
 {
     editorPanelKind = 1;
-
-    for (auto* panel : PanelDeviceSupport::getPanelsInDisplayOrder<XDravikControlPanelContainer> (*this))
-        if (auto editor = ContainerEditors::create (panelEditorTypeID, parentComponent, *panel))
-            editors.add (editor.release());
-
+    PanelDeviceSupport::addPanelEditorsInOrder (*this, isControlPanel, panelEditorTypeID, parentComponent, editors);
     return true;
 }
 
 std::unique_ptr<XBaseObject> XDravikControlDevice::XcreateObjectEditorForChild (juce::Component* parentComponent,
                                                                                  XBaseObject* child)
 {
-    if (child != nullptr && getChildren().contains (child) && dynamic_cast<XDravikControlPanelContainer*> (child) != nullptr)
-        return ContainerEditors::create (panelEditorTypeID, parentComponent, *child);
-
-    XUtility::XlogMessage (XUtility::XlogError, "XDravikControlDevice->XcreateObjectEditorForChild: Child not found!");
-    return {};
+    return PanelDeviceSupport::createChildPanelEditor (*this, child, isControlPanel, panelEditorTypeID, parentComponent,
+                                                       "XDravikControlDevice");
 }
 
 XBaseObject* XDravikControlDevice::XcreateDefaultChild()
 {
-    auto created = XBaseObject::XcreateObject (panelTypeID, this);
-    auto* panel = dynamic_cast<XDravikControlPanelContainer*> (created.get());
-
-    if (panel == nullptr)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XDravikControlDevice::XcreateDefaultChild: Error creating child touch panel");
-        return nullptr;
-    }
-
-    panel->XsetName ("Page 1");
-    XaddChild (std::move (created));
-    return panel;
+    return PanelDeviceSupport::addDefaultPanel (*this, panelTypeID, isControlPanel, PanelDeviceSupport::nameFirstPage,
+                                                "XDravikControlDevice", "touch panel");
 }
 
 void XDravikControlDevice::XdeviceHook (const DeviceRemapTables& tables)
@@ -253,15 +237,8 @@ bool XDravikControlDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredD
 //==============================================================================
 bool XDravikControlDevice::XsaveDravikControlDeviceXML (const juce::String& targetPath)
 {
-    const auto target = targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) ? juce::File()
-                                                                                         : juce::File (targetPath);
-
-    if (! PanelDeviceSupport::saveDeviceFile (*this, target, XUtility::XXmlType::panelDesign,
-                                              "XDravikControlDevice::XsaveDravikControlDeviceXML"))
-        return false;
-
-    XsetModifiedState (false);
-    return true;
+    return PanelDeviceSupport::saveDeviceFileAt (*this, targetPath, XUtility::XXmlType::panelDesign,
+                                                 "XDravikControlDevice::XsaveDravikControlDeviceXML");
 }
 
 bool XDravikControlDevice::XexportUniversalControlDesign (const juce::File& destination)

@@ -1,10 +1,8 @@
 #include "devices/XHalvoranMiniDevice.h"
 
-#include "containers/ContainerEditors.h"
 #include "containers/XControlPanelMiniContainer.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/PanelDeviceSupport.h"
-#include "foundation/XLog.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XObjectXMLNames.h"
@@ -19,6 +17,8 @@ namespace
     };
 
     constexpr juce::uint16 schematicHeaderValue = 1000;
+
+    constexpr auto isMiniPanel = PanelDeviceSupport::isPanelOf<XControlPanelMiniContainer>;
 
     bool isMiniUnit (const DiscoveredDevice* device)
     {
@@ -53,49 +53,28 @@ bool XHalvoranMiniDevice::XcreateObjectEditor (juce::Component* parentComponent,
                                                juce::OwnedArray<XBaseObject>& editors)
 {
     editorPanelKind = 0;
-    int index = 0;
-    auto* panel = dynamic_cast<XControlPanelMiniContainer*> (XgetNextChild (index));
-
-    if (panel == nullptr)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranMiniDevice::XcreateObjectEditor: Not able to obtain mini panel for device");
-        return false;
-    }
-
-    auto editor = ContainerEditors::create (panelEditorTypeID, parentComponent, *panel);
-
-    if (editor == nullptr)
-        return false;
-
-    editors.add (editor.release());
-    return true;
+    return PanelDeviceSupport::addFirstPanelEditor (*this, isMiniPanel, panelEditorTypeID, parentComponent, editors,
+                                                    "XHalvoranMiniDevice", "mini panel");
 }
 
 std::unique_ptr<XBaseObject> XHalvoranMiniDevice::XcreateObjectEditorForChild (juce::Component* parentComponent,
                                                                                 XBaseObject* child)
 {
-    if (child != nullptr && getChildren().contains (child) && dynamic_cast<XControlPanelMiniContainer*> (child) != nullptr)
-        return ContainerEditors::create (panelEditorTypeID, parentComponent, *child);
-
-    XUtility::XlogMessage (XUtility::XlogError, "XHalvoranMiniDevice->XcreateObjectEditorForChild: Child not found!");
-    return {};
+    return PanelDeviceSupport::createChildPanelEditor (*this, child, isMiniPanel, panelEditorTypeID, parentComponent,
+                                                       "XHalvoranMiniDevice");
 }
 
 XBaseObject* XHalvoranMiniDevice::XcreateDefaultChild()
 {
-    auto created = XBaseObject::XcreateObject (panelTypeID, this);
-    auto* panel = dynamic_cast<XControlPanelMiniContainer*> (created.get());
     const auto* rackDefinition = getDeviceDefinition();
+    const auto resource = rackDefinition != nullptr ? rackDefinition->XgetChild() : juce::String();
 
-    if (panel == nullptr || rackDefinition == nullptr || rackDefinition->XgetChild().isEmpty()
-        || ! panel->XloadContainerXMLFromResource (rackDefinition->XgetChild()))
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranMiniDevice::XcreateDefaultChild: Error creating child mini panel");
-        return nullptr;
-    }
-
-    XaddChild (std::move (created));
-    return panel;
+    return PanelDeviceSupport::addDefaultPanel (*this, panelTypeID, isMiniPanel,
+                                                [&resource] (XNamedContainer& panel)
+                                                {
+                                                    return resource.isNotEmpty() && panel.XloadContainerXMLFromResource (resource);
+                                                },
+                                                "XHalvoranMiniDevice", "mini panel");
 }
 
 bool XHalvoranMiniDevice::XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
@@ -188,15 +167,8 @@ bool XHalvoranMiniDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDe
 //==============================================================================
 bool XHalvoranMiniDevice::XsaveMiniPanelDeviceXML (const juce::String& targetPath)
 {
-    const auto target = targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) ? juce::File()
-                                                                                         : juce::File (targetPath);
-
-    if (! PanelDeviceSupport::saveDeviceFile (*this, target, XUtility::XXmlType::miniPanelDesign,
-                                              "XHalvoranMiniDevice::XsaveMiniPanelDeviceXML"))
-        return false;
-
-    XsetModifiedState (false);
-    return true;
+    return PanelDeviceSupport::saveDeviceFileAt (*this, targetPath, XUtility::XXmlType::miniPanelDesign,
+                                                 "XHalvoranMiniDevice::XsaveMiniPanelDeviceXML");
 }
 
 bool XHalvoranMiniDevice::xcompileMiniPanels (const DeviceRemapTables& tables, const XBaseContainer& panels,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/XHalvoranDevice.h"
+#include "devices/XHalvoranPanelDevice.h"
 
 /**
     The compact-family project device of a control panel shown by a PC
@@ -15,7 +15,7 @@
     700601, 701000) with an optional discovered device; owned by its project.
     Message thread only. Failures as for the touch panel device.
 */
-class XHalvoranPCDevice : public XHalvoranDevice
+class XHalvoranPCDevice : public XHalvoranPanelDevice
 {
 public:
     static constexpr int panelTypeID = 130007;
@@ -24,39 +24,9 @@ public:
     explicit XHalvoranPCDevice (DiscoveredDevice* physicalDevice = nullptr);
     ~XHalvoranPCDevice() override;
 
-    bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
-
-    //==============================================================================
-    /** One editor (220004) per PC panel, in display order; editor kind 1; true. */
-    bool XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
-                              juce::OwnedArray<XBaseObject>& editors) override;
-
-    std::unique_ptr<XBaseObject> XcreateObjectEditorForChild (juce::Component* parentComponent,
-                                                               XBaseObject* child) override;
-
-    /** The first PC panel, "Page 1". */
-    XBaseObject* XcreateDefaultChild() override;
-
-    void XdeviceHook (const DeviceRemapTables& tables) override;
-
-    bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
-                         juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
-
-    /** Severity 0, true. */
-    bool XvalidateDevice (int& severity, juce::String& message) override;
-
-    bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,
-                                       bool skipDante, juce::String& message) override;
-
-    //==============================================================================
     /** Writes the device file; clears the modified state on success. */
-    bool XsavePCDeviceXML (const juce::String& targetPath);
-
-    /** The image list of the last compile, or null. */
-    XHalvoranPanelImageConfig* getPanelImages() const noexcept  { return panelImages.get(); }
+    bool XsavePCDeviceXML (const juce::String& targetPath)  { return savePanelDeviceFile (targetPath); }
 
 private:
-    XHalvoranPanelImageConfig::Ptr panelImages;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranPCDevice)
 };

@@ -1,6 +1,5 @@
 #include "devices/XPelmaDevice.h"
 
-#include "containers/ContainerEditors.h"
 #include "containers/XPelmaPanelContainer.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/PanelDeviceSupport.h"
@@ -32,6 +31,8 @@ namespace
         designNotSavedRow = 70,
         passwordFormatRow = 424
     };
+
+    constexpr auto isPelmaPanel = PanelDeviceSupport::isPanelOf<XPelmaPanelContainer>;
 
     bool isWallUnit (const DiscoveredDevice* device)
     {
@@ -129,49 +130,28 @@ bool XPelmaDevice::XcreateObjectEditor (juce::Component* parentComponent, int& e
                                         juce::OwnedArray<XBaseObject>& editors)
 {
     editorPanelKind = 0;
-    int index = 0;
-    auto* panel = dynamic_cast<XPelmaPanelContainer*> (XgetNextChild (index));
-
-    if (panel == nullptr)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice::XcreateObjectEditor: Not able to obtain Pelma panel for device");
-        return false;
-    }
-
-    auto editor = ContainerEditors::create (panelEditorTypeID, parentComponent, *panel);
-
-    if (editor == nullptr)
-        return false;
-
-    editors.add (editor.release());
-    return true;
+    return PanelDeviceSupport::addFirstPanelEditor (*this, isPelmaPanel, panelEditorTypeID, parentComponent, editors,
+                                                    "XPelmaDevice", "Pelma panel");
 }
 
 std::unique_ptr<XBaseObject> XPelmaDevice::XcreateObjectEditorForChild (juce::Component* parentComponent,
                                                                          XBaseObject* child)
 {
-    if (child != nullptr && getChildren().contains (child) && dynamic_cast<XPelmaPanelContainer*> (child) != nullptr)
-        return ContainerEditors::create (panelEditorTypeID, parentComponent, *child);
-
-    XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice->XcreateObjectEditorForChild: Child not found!");
-    return {};
+    return PanelDeviceSupport::createChildPanelEditor (*this, child, isPelmaPanel, panelEditorTypeID, parentComponent,
+                                                       "XPelmaDevice");
 }
 
 XBaseObject* XPelmaDevice::XcreateDefaultChild()
 {
-    auto created = XBaseObject::XcreateObject (panelTypeID, this);
-    auto* panel = dynamic_cast<XPelmaPanelContainer*> (created.get());
     const auto* rackDefinition = getDeviceDefinition();
+    const auto resource = rackDefinition != nullptr ? rackDefinition->XgetChild() : juce::String();
 
-    if (panel == nullptr || rackDefinition == nullptr || rackDefinition->XgetChild().isEmpty()
-        || ! panel->XloadContainerXMLFromResource (rackDefinition->XgetChild()))
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XPelmaDevice::XcreateDefaultChild: Error creating child Pelma panel");
-        return nullptr;
-    }
-
-    XaddChild (std::move (created));
-    return panel;
+    return PanelDeviceSupport::addDefaultPanel (*this, panelTypeID, isPelmaPanel,
+                                                [&resource] (XNamedContainer& panel)
+                                                {
+                                                    return resource.isNotEmpty() && panel.XloadContainerXMLFromResource (resource);
+                                                },
+                                                "XPelmaDevice", "Pelma panel");
 }
 
 bool XPelmaDevice::XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
@@ -272,13 +252,6 @@ bool XPelmaDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>&
 
 bool XPelmaDevice::XsavePelmaDeviceXML (const juce::String& targetPath)
 {
-    const auto target = targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) ? juce::File()
-                                                                                         : juce::File (targetPath);
-
-    if (! PanelDeviceSupport::saveDeviceFile (*this, target, XUtility::XXmlType::wallPanelDesign,
-                                              "XPelmaDevice::XsavePelmaDeviceXML"))
-        return false;
-
-    XsetModifiedState (false);
-    return true;
+    return PanelDeviceSupport::saveDeviceFileAt (*this, targetPath, XUtility::XXmlType::wallPanelDesign,
+                                                 "XPelmaDevice::XsavePelmaDeviceXML");
 }
