@@ -1,6 +1,6 @@
 #pragma once
 
-#include "identity/DeviceIDFieldGroups.h"
+#include "identity/XFamilyDeviceID.h"
 
 /**
     The identity record of a rack-family device (rack DSP processors and the
@@ -28,7 +28,7 @@
 
     Ownership, thread and failure: as XDeviceID.
 */
-class XDravikDeviceID : public XDeviceID
+class XDravikDeviceID : public XFamilyDeviceID
 {
 public:
     static constexpr int XnumCardSlots = 24;
@@ -74,14 +74,6 @@ public:
     juce::uint32 XgetControlPort() const noexcept              { return controlPort; }
     void XsetUpdatePort (juce::uint32 port) noexcept           { updatePort = port; }
     juce::uint32 XgetUpdatePort() const noexcept               { return updatePort; }
-
-    /** LOCAL_PASS, the password typed in to reach the device. */
-    void XsetLocalPassword (const juce::String& text)          { localPassword = text; }
-    const juce::String& XgetLocalPassword() const noexcept     { return localPassword; }
-
-    /** PASSWORD0, the password the device itself holds. */
-    void XsetPassword (const juce::String& text)               { password = text; }
-    const juce::String& XgetPassword() const noexcept          { return password; }
 
     /** MAIN_VER, the main board's firmware version. */
     void XsetMainVersion (const juce::String& text)            { mainVersion = text; }
@@ -165,9 +157,6 @@ public:
     void XsetLumoraConfigHash (const juce::String& hash)       { lumoraConfigHash = hash; }
     const juce::String& XgetLumoraConfigHash() const noexcept  { return lumoraConfigHash; }
 
-    void XsetUpgrading (bool underWay) noexcept                { upgrading = underWay; }
-    bool XisUpgrading() const noexcept                         { return upgrading; }
-
     //==============================================================================
     /** Replaces all eight resource values at once, as a resource-information
         read gives them. Never saved. */
@@ -184,8 +173,6 @@ private:
     //==============================================================================
     juce::uint32 controlPort = 0;
     juce::uint32 updatePort = 0;
-    juce::String localPassword;
-    juce::String password;
     juce::uint8 lastRecalledPreset = 0;
     juce::uint8 uninit = 0;
     juce::int32 samplingRate = 0;
@@ -202,7 +189,6 @@ private:
     bool scheduler = false;
     bool controller = false;
     juce::String schedulerHash, controllerHash, projectHash, lumoraConfigHash;
-    bool upgrading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDravikDeviceID)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "identity/DeviceIDFieldGroups.h"
+#include "identity/XFamilyDeviceID.h"
 
 /**
     The identity record of a compact-family device (compact DSP processors, the
@@ -18,7 +18,7 @@
 
     Ownership, thread and failure: as XDeviceID.
 */
-class XHalvoranDeviceID : public XDeviceID
+class XHalvoranDeviceID : public XFamilyDeviceID
 {
 public:
     /** The network settings of one Dante interface; addresses in dotted order. */
@@ -46,13 +46,6 @@ public:
     void XcopyFrom (const XDeviceID& other, bool keepPresetHashes) override;
 
     //==============================================================================
-    void XsetLocalPassword (const juce::String& text)          { localPassword = text; }
-    const juce::String& XgetLocalPassword() const noexcept     { return localPassword; }
-
-    /** PASSWORD0, the password the device itself holds. */
-    void XsetPassword (const juce::String& text)               { password = text; }
-    const juce::String& XgetPassword() const noexcept          { return password; }
-
     void XsetBootID (juce::uint16 value) noexcept              { bootId = value; }
     juce::uint16 XgetBootID() const noexcept                   { return bootId; }
     void XsetAnalogID (juce::uint8 value) noexcept             { analogId = value; }
@@ -103,12 +96,9 @@ public:
 
     void XsetFirmwareUpgrade (bool pending) noexcept           { firmwareUpgrade = pending; }
     bool XisFirmwareUpgrade() const noexcept                   { return firmwareUpgrade; }
-    void XsetUpgrading (bool underWay) noexcept                { upgrading = underWay; }
-    bool XisUpgrading() const noexcept                         { return upgrading; }
 
 private:
     //==============================================================================
-    juce::String localPassword, password;
     juce::uint16 bootId = 0;
     juce::uint8 analogId = 0, analogVersion = 0;
     juce::uint8 panelId = 0, panelVersion = 0;
@@ -119,7 +109,6 @@ private:
     juce::int32 consoleApp = 0;
     LoadedDesign design;
     bool firmwareUpgrade = false;
-    bool upgrading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDeviceID)
 };

@@ -22,8 +22,6 @@
 
 namespace
 {
-    constexpr juce::uint32 clockOutOfTolerance = 0x2;
-    constexpr juce::uint32 clockLater = 0x10;
     constexpr juce::uint32 upgradingBit = 0x40;
     constexpr juce::uint32 informationPendingBit = 0x100;
 
@@ -113,10 +111,9 @@ XDravikDeviceID* XDravikDeviceProxy::getRackIdentity() const
     return dynamic_cast<XDravikDeviceID*> (getDeviceIdentity());
 }
 
-juce::String XDravikDeviceProxy::XgetPresetHash (int presetIndex) const
+XFamilyDeviceID* XDravikDeviceProxy::getFamilyIdentity() const
 {
-    const auto* device = getRackIdentity();
-    return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
+    return getRackIdentity();
 }
 
 //==============================================================================
@@ -355,50 +352,6 @@ juce::String XDravikDeviceProxy::XgetFullVersionText() const
     return "CPU (" + device->XgetVersion() + ") Main Board (" + device->XgetMainVersion() + ")";
 }
 
-juce::String XDravikDeviceProxy::XgetDevicePassword() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr ? device->XgetPassword() : juce::String();
-}
-
-juce::String XDravikDeviceProxy::XgetLocalPassword() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr ? device->XgetLocalPassword() : juce::String();
-}
-
-bool XDravikDeviceProxy::XisPasswordProtected() const
-{
-    return XgetDevicePassword().isNotEmpty();
-}
-
-bool XDravikDeviceProxy::XisPasswordAccepted() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr && (device->XgetPassword().isEmpty() || device->XgetPassword() == device->XgetLocalPassword());
-}
-
-bool XDravikDeviceProxy::XsetLocalPassword (const juce::String& text, bool skipCheck)
-{
-    auto* device = getRackIdentity();
-
-    if (device == nullptr)
-        return false;
-
-    device->XsetLocalPassword (text);
-
-    if (! skipCheck && device->XgetPassword().isNotEmpty())
-        return device->XgetPassword() == text;
-
-    return true;
-}
-
-bool XDravikDeviceProxy::XisFirmwareUpgrading() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr && device->XisUpgrading();
-}
-
 const juce::uint8* XDravikDeviceProxy::XgetDanteMac1() const
 {
     const auto* device = getRackIdentity();
@@ -566,15 +519,9 @@ bool XDravikDeviceProxy::XsyncDeviceClock()
     auto& service = XDravikService::getInstance();
     juce::String deviceTime;
 
-    if (! service.XsetDeviceRTClock (device, XUtility::XgetCurrentDateTimeString())
-        || ! service.XreadDeviceRTClock (device, deviceTime))
-        return false;
-
-    bool later = false;
-    const bool within = XUtility::XisDateTimeWithinTolerance (deviceTime, later);
-    XsetDeviceLocalFlags (clockOutOfTolerance, ! within);
-    XsetDeviceLocalFlags (clockLater, later);
-    return true;
+    return service.XsetDeviceRTClock (device, XUtility::XgetCurrentDateTimeString())
+        && service.XreadDeviceRTClock (device, deviceTime)
+        && noteDeviceClock (deviceTime);
 }
 
 bool XDravikDeviceProxy::XsetDNSServerIP (juce::uint32 value)

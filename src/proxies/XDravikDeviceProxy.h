@@ -104,14 +104,6 @@ public:
         clearing bit 0x100 asks for the device's information. */
     bool XsetDeviceStatusFlags (juce::uint32 word) override;
 
-    juce::String XgetDevicePassword() const override;
-    juce::String XgetLocalPassword() const override;
-    bool XisPasswordProtected() const override;
-    bool XisPasswordAccepted() const override;
-    bool XsetLocalPassword (const juce::String& text, bool skipCheck) override;
-    bool XisFirmwareUpgrading() const override;
-
-    juce::String XgetPresetHash (int presetIndex) const override;
     const juce::uint8* XgetDanteMac1() const override;
     std::array<juce::uint8, 4> XgetDanteIP1() const override;
     std::array<juce::uint8, 4> XgetDanteSubnetMask1() const override;
@@ -212,6 +204,12 @@ public:
     SerialTiming getSerialTiming() const;
 
     XDravikDeviceID* getRackIdentity() const;
+
+protected:
+    /** The rack identity. */
+    XFamilyDeviceID* getFamilyIdentity() const override;
+
+public:
     const juce::String& getFirmwarePath() const noexcept            { return firmwarePath; }
 
     /** Turns the card types of a record into the boards they stand for in the

@@ -93,9 +93,14 @@ XHalvoranDeviceID* XHalvoranDeviceProxy::getCompactIdentity() const
     return dynamic_cast<XHalvoranDeviceID*> (getDeviceIdentity());
 }
 
+XFamilyDeviceID* XHalvoranDeviceProxy::getFamilyIdentity() const
+{
+    return getCompactIdentity();
+}
+
 juce::String XHalvoranDeviceProxy::XgetPresetHash (int presetIndex) const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
 }
 
@@ -353,13 +358,13 @@ juce::String XHalvoranDeviceProxy::xgetDefinitionBaseName() const
 //==============================================================================
 juce::String XHalvoranDeviceProxy::XgetDevicePassword() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr ? device->XgetPassword() : juce::String();
 }
 
 juce::String XHalvoranDeviceProxy::XgetLocalPassword() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr ? device->XgetLocalPassword() : juce::String();
 }
 
@@ -370,13 +375,13 @@ bool XHalvoranDeviceProxy::XisPasswordProtected() const
 
 bool XHalvoranDeviceProxy::XisPasswordAccepted() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr && (device->XgetPassword().isEmpty() || device->XgetPassword() == device->XgetLocalPassword());
 }
 
 bool XHalvoranDeviceProxy::XsetLocalPassword (const juce::String& text, bool skipCheck)
 {
-    auto* device = getCompactIdentity();
+    auto* device = getFamilyIdentity();
 
     if (device == nullptr)
         return false;
@@ -391,7 +396,7 @@ bool XHalvoranDeviceProxy::XsetLocalPassword (const juce::String& text, bool ski
 
 bool XHalvoranDeviceProxy::XisFirmwareUpgrading() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr && device->XisUpgrading();
 }
 
@@ -585,10 +590,13 @@ bool XHalvoranDeviceProxy::XsyncDeviceClock()
     auto& service = XHalvoranService::getInstance();
     juce::String deviceTime;
 
-    if (! service.XloadRTClockToDevice (device, XUtility::XgetCurrentDateTimeString())
-        || ! service.XreadDeviceRTClock (device, deviceTime))
-        return false;
+    return service.XloadRTClockToDevice (device, XUtility::XgetCurrentDateTimeString())
+        && service.XreadDeviceRTClock (device, deviceTime)
+        && noteDeviceClock (deviceTime);
+}
 
+bool XHalvoranDeviceProxy::noteDeviceClock (const juce::String& deviceTime)
+{
     bool later = false;
     const bool within = XUtility::XisDateTimeWithinTolerance (deviceTime, later);
     XsetDeviceLocalFlags (clockOutOfTolerance, ! within);

@@ -9,6 +9,7 @@
 
 class XDravikDeviceDefinition;
 enum class DeviceFlag;
+class XFamilyDeviceID;
 class XHalvoranDeviceID;
 class XTavrinFirmware;
 class XTavrinNetworkConfig;
@@ -148,9 +149,8 @@ public:
     /** Stores the definition (not owned; null for none), then checks the firmware version. */
     virtual void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition);
 
-    /** The hash text the identity holds for the preset index (0-199): of a
-        compact identity here, of a rack identity in the rack family; empty
-        for an identity of another family or an index without a hash. */
+    /** The hash text the family identity holds for the preset index (0-199);
+        empty for an identity of another family or an index without a hash. */
     virtual juce::String XgetPresetHash (int presetIndex) const;
 
     //==============================================================================
@@ -228,6 +228,18 @@ public:
 
     /** The compact identity, or null for none or another record. */
     XHalvoranDeviceID* getCompactIdentity() const;
+
+protected:
+    /** The identity of this proxy's own family (the compact one here), or null
+        for none or another family's record: passwords, upgrade state and
+        preset hashes are read from it. */
+    virtual XFamilyDeviceID* getFamilyIdentity() const;
+
+    /** Takes the time a device read back after its clock was set: marks the
+        device's clock out of tolerance, and later than ours, or not; true. */
+    bool noteDeviceClock (const juce::String& deviceTime);
+
+public:
 
     //==============================================================================
     /** What the physical-device layer and the views ask of the device's
