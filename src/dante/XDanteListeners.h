@@ -66,6 +66,11 @@ public:
     virtual void XdanteRoutingReceiveChannelInfoChangedHandler (XDanteProcessDevice* /*device*/, int /*channel*/) {}
     virtual void XdanteCMMActiveInterfaceChangedHandler (const juce::String& /*interfaceName*/) {}
     virtual void XdanteCMMInterfaceListChangedHandler (const juce::StringArray& /*interfaceNames*/) {}
+
+    /** The local control-and-monitoring server has become reachable (true)
+        or unreachable (false): without it devices are opened for routing
+        straight from browsing. */
+    virtual void monitoringAvailabilityChanged (bool /*available*/) {}
 };
 
 //==============================================================================
