@@ -412,6 +412,8 @@ void XDanteBase::monitoringAvailabilityChanged (bool available)
     // Devices found while the server was still being asked are opened now that it is known to be absent.
     if (! available)
         XDanteProcessDeviceList::XgetInstance()->forEachDevice ([this] (XDanteProcessDevice& device) { openWithoutMonitoring (device); });
+
+    networkListeners.call ([available] (XDanteNetworkListener& l) { l.monitoringAvailabilityChanged (available); });
 }
 
 void XDanteBase::xcheckForRemoveDevice (const juce::String& deviceName)

@@ -626,6 +626,22 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
     onMessageThread ([=] (XDanteDeviceProxyManager& m) { m.numberOfIOChanged (deviceName, receiveChannels, transmitChannels); });
 }
 
+void XDanteDeviceProxyManager::monitoringAvailabilityChanged (bool)
+{
+    onMessageThread ([] (XDanteDeviceProxyManager& m)
+    {
+        juce::Array<XDanteDeviceProxy*> proxies;
+
+        {
+            const juce::ScopedLock sl (m.lock);
+            proxies.addArray (m.ownedProxies);
+        }
+
+        for (auto* proxy : proxies)
+            proxy->monitoringAvailabilityChanged();
+    });
+}
+
 // The updates that need a proxy already made: silently dropped without one
 // (logged for the channel updates).
 

@@ -129,6 +129,9 @@ public:
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& deviceName, int channel,
                                                        const dr_format_t* format, bool muted) override;
 
+    /** Every proxy tells its views to show what monitoring reports again, or its status. */
+    void monitoringAvailabilityChanged (bool available) override;
+
     //==============================================================================
     /** Enters a proxy the manager owns under the ID (below 2^48 only) and the
         name, replacing, with a warning, another proxy under either; true when

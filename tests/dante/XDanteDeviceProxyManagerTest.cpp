@@ -252,6 +252,19 @@ TEST_F (DanteProxyManager, WithoutAMonitoringServerTheChannelCountsAloneShowTheD
     EXPECT_EQ (proxy->XgetDanteNumberOfOutputs(), 4);
     EXPECT_TRUE (proxy->XgetOnlineFlag());
 
+    // A server that comes (or goes) makes the views show the device's monitored values again (settings changed, "s").
+    struct Messages final : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override { received.add (message); }
+        juce::StringArray received;
+    } messages;
+
+    proxy->addActionListener (&messages);
+    fromProcessingThread ([] (auto& m) { m.monitoringAvailabilityChanged (true); });
+    dispatchPendingMessages();
+    EXPECT_TRUE (messages.received.contains ("s")) << messages.received.joinIntoString (",");
+    proxy->removeActionListener (&messages);
+
     // Offline, the user can remove it by the ID it is shown under.
     fromProcessingThread ([] (auto& m) { m.XdeviceDanteOnlineStatusChangedHandler ("amp", false); });
     EXPECT_TRUE (manager->XremoveOfflineProxy (allocatorID));

@@ -584,7 +584,8 @@ TEST (DanteDeviceID, ANameWithLineBreaksAndControlCharactersStaysInsideItsAttrib
 
     const auto text = elementText (record);
 
-    for (auto c : text.fromFirstOccurrenceOf ("<", false, false))
+    // The start tag, all attributes: markup characters inside them are encoded, so its first '>' ends it.
+    for (auto c : text.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false))
         EXPECT_TRUE (c >= 0x20) << "control character " << (int) c << " written as it is";
 
     EXPECT_TRUE (text.contains ("&#10;")) << text;
