@@ -1,5 +1,6 @@
 #include "app/DanteProxyRequests.h"
 
+#include "dante/XDanteBase.h"
 #include "dante/XDanteDeviceProxy.h"
 #include "dante_api/DrChannelFormat.h"
 
@@ -146,6 +147,12 @@ DanteProxyRequestRole::DeviceState DanteProxyRequests::getDeviceState (const XDe
     state.clockDetail2 = proxy->getClockingExtWord();
     state.clockDetail3 = proxy->getClockingExtField();
     return state;
+}
+
+juce::String DanteProxyRequests::getMonitoringUnavailableText() const
+{
+    auto* base = XDanteBase::getInstanceIfExists();
+    return base != nullptr && XDanteBase::isMonitoringUnavailable() ? base->getMonitoringStatusText() : juce::String();
 }
 
 //==============================================================================

@@ -24,6 +24,7 @@ public:
     ChannelTables getChannelTables (const XDeviceProxy& dante) const override;
     InterfaceState getInterfaceState (const XDeviceProxy& dante, int interfaceIndex) const override;
     DeviceState getDeviceState (const XDeviceProxy& dante) const override;
+    juce::String getMonitoringUnavailableText() const override;
 
     void XconfigSetDeviceName (XDeviceProxy& dante, const juce::String& name) override;
     void XconfigSetDeviceTransmitChannelEnable (XDeviceProxy& dante, int channel, bool enable) override;

@@ -107,6 +107,12 @@ public:
     /** DANTE_SRATE of its Dante identity; 0 without. */
     virtual juce::int64 XgetDanteSamplingRate() const           { return 0; }
 
+    /** Empty while Dante monitoring is reached (or the device has no Dante
+        side); else the status to show in place of what only monitoring
+        reports: interface addressing, clocking, encoding, sample rate,
+        statistics and identity. */
+    virtual juce::String getDanteMonitoringUnavailableText() const { return {}; }
+
     /** The Dante state its Dante proxy and identity hold, per interface (0
         primary, 1 secondary) or channel; the proxy checks channel numbers.
         Without a Dante proxy: 0, false, nothing, empty texts, and a transmit

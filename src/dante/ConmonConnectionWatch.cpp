@@ -2,28 +2,49 @@
 
 #include "foundation/XLog.h"
 
-void ConmonConnectionWatch::connected (juce::int64 now)
+void ConmonConnectionWatch::connecting (juce::int64 now)
+{
+    if (state == State::connecting)
+        answerDue = now + answerWithinMs;
+}
+
+bool ConmonConnectionWatch::connected (juce::int64 now)
 {
     if (state == State::unavailable)
         XUtility::XlogMessage (XUtility::XlogInfo, "XDanteConmonProcessor: Dante monitoring is available again");
 
+    const bool changed = state != State::available;
     state = State::available;
     retryWaitMs = firstRetryMs;
     keepAliveDue = now + keepAliveEveryMs;
+    answerDue = -1;
+    return changed;
 }
 
-void ConmonConnectionWatch::lost (juce::int64 now, const juce::String& reason)
+bool ConmonConnectionWatch::lost (juce::int64 now, const juce::String& reason)
 {
-    if (state != State::unavailable)
+    const bool changed = state != State::unavailable;
+
+    if (changed)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor: Dante monitoring is unavailable, no local "
-                                                          "control-and-monitoring server answers (" + reason
-                                                          + "); browsing and routing go on and the server is tried again");
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor: Dante monitoring is unavailable (" + reason
+                                                              + "); browsing and routing go on and the server is tried again");
         state = State::unavailable;
         retryWaitMs = firstRetryMs;
     }
 
+    answerDue = -1;
     retryDue = now + retryWaitMs;
+    return changed;
+}
+
+bool ConmonConnectionWatch::takeOverdueAnswer (juce::int64 now)
+{
+    if (state != State::connecting || answerDue < 0 || now < answerDue)
+        return false;
+
+    answerDue = -1;
+    return true;
 }
 
 bool ConmonConnectionWatch::takeRetry (juce::int64 now)

@@ -9,6 +9,7 @@
 #include "dante_api/ConmonStatusBodies.h"
 #include "dante_api/DapiHandle.h"
 #include "foundation/MessageThreadMailbox.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 #include <juce_events/juce_events.h>
@@ -332,17 +333,17 @@ void XDanteBase::XdanteDeviceNodeChangedHandler (const juce::String& deviceName,
     switch (change)
     {
         case nodeAdded:
-            XUtility::XlogMessageString (XUtility::XlogError, "******* node added  detected for device:" + deviceName);
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node added  detected for device:" + XUtility::escapeForLog (deviceName));
             xdeviceNodeFound (deviceName);
             break;
 
         case nodeModified:
-            XUtility::XlogMessageString (XUtility::XlogError, "******* node modified detected for device:" + deviceName);
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node modified detected for device:" + XUtility::escapeForLog (deviceName));
             xdeviceNodeFound (deviceName);
             break;
 
         case nodeRemoved:
-            XUtility::XlogMessageString (XUtility::XlogError, "******* node remove detected for device:" + deviceName);
+            XUtility::XlogMessageString (XUtility::XlogError, "******* node remove detected for device:" + XUtility::escapeForLog (deviceName));
             xcheckForRemoveDevice (deviceName);
             break;
 
@@ -356,6 +357,7 @@ void XDanteBase::xdeviceNodeFound (const juce::String& deviceName)
     auto* list = XDanteProcessDeviceList::XgetInstance();
     auto* browse = XDanteBrowseProcessor::XgetInstance();
     auto* device = list->XgetProcessDevice (deviceName);
+    const bool monitored = ! isMonitoringUnavailable();
 
     if (device == nullptr)
     {
@@ -364,11 +366,20 @@ void XDanteBase::xdeviceNodeFound (const juce::String& deviceName)
         if (device == nullptr)
             return;
 
-        browse->XqueueKeepAliveRegistration (deviceName);
+        // Without a server the keepalive waits until one answers (the server's return subscribes every device).
+        if (monitored)
+            browse->XqueueKeepAliveRegistration (deviceName);
     }
     else if (device->opened)
     {
         browse->XqueuePing (deviceName);
+    }
+
+    // The server's first interface report queues the open; without a server browsing does.
+    if (! monitored)
+    {
+        openWithoutMonitoring (*device);
+        return;
     }
 
     if (device->manufacturerInfoReceived)
@@ -382,6 +393,27 @@ void XDanteBase::xdeviceNodeFound (const juce::String& deviceName)
         browse->XqueueConmonQuery (deviceName, manufacturerVersionsQuery);
         device->manufacturerQueryDeadline = time + manufacturerQueryWindowMs;
     }
+}
+
+void XDanteBase::openWithoutMonitoring (XDanteProcessDevice& device)
+{
+    if (! device.opened && device.routingDevice == nullptr)
+        XDanteBrowseProcessor::XgetInstance()->XqueueTimedRequest (device.name, XDanteBrowseProcessor::openDevice);
+}
+
+bool XDanteBase::isMonitoringUnavailable()
+{
+    const auto* conmon = DanteConmonOperations::getInstance();
+    return conmon != nullptr && conmon->getMonitoringState() == DanteMonitoringState::unavailable;
+}
+
+void XDanteBase::monitoringAvailabilityChanged (bool available)
+{
+    // Devices found while the server was still being asked are opened now that it is known to be absent.
+    if (! available)
+        XDanteProcessDeviceList::XgetInstance()->forEachDevice ([this] (XDanteProcessDevice& device) { openWithoutMonitoring (device); });
+
+    networkListeners.call ([available] (XDanteNetworkListener& l) { l.monitoringAvailabilityChanged (available); });
 }
 
 void XDanteBase::xcheckForRemoveDevice (const juce::String& deviceName)
@@ -456,7 +488,7 @@ void XDanteBase::XdanteDeviceKeepAliveMessageDetectedHandler (XDanteProcessDevic
         return;
 
     XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBase->XdanteDeviceKeepAliveMessageDetectedHandler: --> NODE UNKNOWN STATUS Detected name:\""
-                                                          + device->name + "\" Status:\"" + XgetRxStatusName (status) + "\"");
+                                                          + XUtility::escapeForLog (device->name) + "\" Status:\"" + XgetRxStatusName (status) + "\"");
 }
 
 void XDanteBase::XdanteDeviceCapabilitiesResultHandler (XDanteProcessDevice* device, bool success)
@@ -487,14 +519,14 @@ void XDanteBase::XdanteDevicePingResultHandler (XDanteProcessDevice* device, boo
     if (success)
     {
         device->online = true;
-        XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBase::XdanteDevicePingResultHandler: Ping result okay for Device: " + device->name);
+        XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBase::XdanteDevicePingResultHandler: Ping result okay for Device: " + XUtility::escapeForLog (device->name));
         const auto name = device->name;
         networkListeners.call ([&] (XDanteNetworkListener& l) { l.XdeviceDanteOnlineStatusChangedHandler (name, true); });
         return;
     }
 
     dropRoutingDevice (*device);
-    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:" + device->name);
+    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:" + XUtility::escapeForLog (device->name));
     removeDevice (device->name);
 }
 

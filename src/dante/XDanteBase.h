@@ -169,6 +169,13 @@ public:
     void XdanteRoutingReceiveChannelInfoChangedHandler (XDanteProcessDevice*, int) override;
     void XdanteCMMActiveInterfaceChangedHandler (const juce::String& interfaceName) override;
     void XdanteCMMInterfaceListChangedHandler (const juce::StringArray& interfaceNames) override;
+    void monitoringAvailabilityChanged (bool available) override;
+
+    /** Any thread: true while the control-and-monitoring processor reaches no
+        local server (false while it connects, and when none runs). Devices are
+        then opened straight from browsing, and what only the server reports
+        is unavailable. */
+    static bool isMonitoringUnavailable();
 
     XDanteBase();
     ~XDanteBase() override;
@@ -178,6 +185,9 @@ private:
     void xreleaseDanteEnvironment();
     void reportSystemError (juce::int32 code, const juce::String& text);
     void xdeviceNodeFound (const juce::String& deviceName);
+
+    /** Queues the routing open of a device that is neither open nor opening. */
+    void openWithoutMonitoring (XDanteProcessDevice& device);
     void removeDevice (juce::String deviceName);
     void dropRoutingDevice (XDanteProcessDevice& device);
     juce::int64 wallClockNow() const;

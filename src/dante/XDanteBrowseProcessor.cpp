@@ -5,6 +5,7 @@
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/AudErrors.h"
 #include "dante_api/DbBrowse.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XUtf8Decoding.h"
 
@@ -284,8 +285,8 @@ bool XDanteBrowseProcessor::xprocessNextDeferredRequest()
         case Kind::timed:
             if (routing != nullptr && action == queryCapabilities)
                 routing->XsendRoutingCapabilitiesQurey (device);
-            else if (routing != nullptr && action == openDevice)
-                routing->XopenDevice (device);
+            else if (routing != nullptr && action == openDevice && device->routingDevice == nullptr)
+                routing->XopenDevice (device);     // one already opening is not opened twice
             break;
 
         case Kind::keepAlive:
@@ -416,7 +417,7 @@ void XDanteBrowseProcessor::handleNodeChanged (const db_node_t* node, juce::uint
     const auto* rawName = db_node_get_name (node);
     const auto name = rawName != nullptr ? XUtility::textFromUtf8Bytes (rawName, std::strlen (rawName)) : juce::String();
 
-    XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBrowseProcessor->XdanteBrowseNodeChangedHandler: Device:" + name + "->"
+    XUtility::XlogMessageString (XUtility::XlogDebug, "XDanteBrowseProcessor->XdanteBrowseNodeChangedHandler: Device:" + XUtility::escapeForLog (name) + "->"
                                                           + nodeText (node->kind) + " Changed type: " + changeText (change));
 
     switch (node->kind)

@@ -9,6 +9,7 @@
 #include "dante_api/DrComponents.h"
 #include "dante_api/DrDevice.h"
 #include "dante_api/DrProperties.h"
+#include "foundation/LogEscaping.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void XDanteRouteProcessor::XupdateAllChannelInfo (XDanteProcessDevice* device)
     if (device == nullptr || device->routingDevice == nullptr)
     {
         logError ("XDanteRouteProcessor->XupdateAllChannelInfo: Route Device Not Connected :"
-                  + (device != nullptr ? device->name : juce::String ("Unknown Device")));
+                  + (device != nullptr ? XUtility::escapeForLog (device->name) : juce::String ("Unknown Device")));
         return;
     }
 
@@ -123,7 +124,7 @@ void XDanteRouteProcessor::XsendNextBackgroundUpdateChannelCommand()
             releaseUnsent (slot);
             logError (device->name.isEmpty()
                           ? line (operation, "Error updating component " + juce::String (step) + " for UNKNOWN device :" + apiErrorText (result))
-                          : line (operation, "Error updating component " + juce::String (step) + " for device:" + device->name + " :"
+                          : line (operation, "Error updating component " + juce::String (step) + " for device:" + XUtility::escapeForLog (device->name) + " :"
                                                  + apiErrorText (result)));
             return;
         }
@@ -237,7 +238,7 @@ void XDanteRouteProcessor::compareChannels (XDanteProcessDevice& device)
 
     // The tables hold 128 channels each: say once per comparison what is left out.
     if (txCount > XDanteProcessDevice::maxChannels || rxCount > XDanteProcessDevice::maxChannels)
-        logError ("XDanteRouteProcessor->XdanteRoutingComponentUpdateResultHandler: Device:" + device.name + " has "
+        logError ("XDanteRouteProcessor->XdanteRoutingComponentUpdateResultHandler: Device:" + XUtility::escapeForLog (device.name) + " has "
                   + juce::String (txCount) + " transmit and " + juce::String (rxCount)
                   + " receive channels; channels from 128 on are not reported");
 

@@ -3,6 +3,7 @@
 #include "dante/DanteProcessorRoles.h"
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteProcessDeviceList.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 #include <limits>
@@ -49,7 +50,7 @@ void XDanteBase::runRequest (const char* notFoundLine, const juce::String& devic
 
         if (base == nullptr || device == nullptr)
         {
-            XUtility::XlogMessageString (XUtility::XlogError, line + deviceName + notFoundSuffix);
+            XUtility::XlogMessageString (XUtility::XlogError, line + XUtility::escapeForLog (deviceName) + notFoundSuffix);
             return;
         }
 
@@ -67,7 +68,7 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& deviceName, const juc
 void XDanteBase::renameDevice (XDanteProcessDevice& device, const juce::String& newName)
 {
     withRouting ([&] (DanteRoutingOperations& routing) { routing.XsetDanteDeviceName (&device, newName); });
-    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + newName);
+    XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XUtility::escapeForLog (newName));
 
     device.openPending = false;
     device.opened = false;
@@ -159,7 +160,7 @@ void XDanteBase::XconfigDeviceUnicastPerformance (const juce::String& deviceName
     if (latencyUs > std::numeric_limits<juce::uint32>::max() || framesPerPacket > std::numeric_limits<juce::uint16>::max())
     {
         XUtility::XlogMessageString (XUtility::XlogError, "XDanteBase::XconfigDeviceUnicastPerformance: Value out of range for device :"
-                                                              + deviceName + " latency:" + juce::String (latencyUs)
+                                                              + XUtility::escapeForLog (deviceName) + " latency:" + juce::String (latencyUs)
                                                               + " frames:" + juce::String (framesPerPacket));
         return;
     }

@@ -9,11 +9,13 @@
 #include "dante_api/ConmonClientConfig.h"
 #include "dante_api/ConmonControlBodies.h"
 #include "dante_api/DapiHandle.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XUtf8Decoding.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -34,9 +36,11 @@ namespace
         return aud_error_text (code, buffer);
     }
 
+    // Names come from the server and from devices: escaped, so they stay inside their log line.
     juce::String quoted (const char* text)
     {
-        return "\"" + juce::String (text != nullptr ? text : "") + "\"";
+        const auto name = text != nullptr ? XUtility::textFromUtf8Bytes (text, std::strlen (text)) : juce::String();
+        return "\"" + XUtility::escapeForLog (name) + "\"";
     }
 
     XDanteConmonProcessor* processorOf (conmon_client_t* client)
@@ -133,6 +137,9 @@ void XDanteConmonProcessor::XinitializeConmonService (dapi_t* handle)
         conmon_client_set_max_requests (conmonClient, maxRequests);
         conmon_client_set_connection_changed_callback (conmonClient, &connectionChangedHandler);
         conmon_client_connect (conmonClient, &XdanteConmonConnectHandler, nullptr);
+
+        const juce::ScopedLock sl (watchLock);
+        watch.connecting (now());
     }
 
     cmmClient = cmm_client_new (handle);
@@ -178,20 +185,12 @@ void XDanteConmonProcessor::onConnected (aud_error_t result)
 {
     const auto* serverName = conmon_client_get_server_name (conmonClient);
 
-    // No server at the address: an ordinary state here, which the supervision tries again.
-    if (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET)
-    {
-        const juce::ScopedLock sl (watchLock);
-        watch.lost (now(), errorText (result));
-        return;
-    }
-
+    // No server, or something else on its port: an ordinary state here, which the supervision tries again.
     if (result != AUD_SUCCESS)
     {
-        const auto text = errorText (result);
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteCommonProcessor: Fail to connect to Client " + quoted (serverName));
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteCommonProcessor->XdanteConmonConnectHandler Connection failed :" + text);
-        callListeners ([&] (XDanteProcessorListener& l) { l.XdanteConMonInitConnectionFailedHandler (text); });
+        const auto refused = result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET;
+        markLost ((refused ? "no local control-and-monitoring server answers: "
+                           : "the local control-and-monitoring server refused the connection: ") + errorText (result));
         return;
     }
 
@@ -221,15 +220,38 @@ void XDanteConmonProcessor::onConnected (aud_error_t result)
     conmon_client_set_devices_changed_callback (conmonClient, &KeepAliveHandler);
 
     bool recovered = false;
+    bool becameAvailable = false;
 
     {
         const juce::ScopedLock sl (watchLock);
         recovered = watch.getState() == ConmonConnectionWatch::State::unavailable;
-        watch.connected (now());
+        becameAvailable = watch.connected (now());
     }
 
     if (recovered)
         resubscribeKnownDevices();
+
+    if (becameAvailable)
+        callListeners ([] (XDanteProcessorListener& l) { l.monitoringAvailabilityChanged (true); });
+}
+
+void XDanteConmonProcessor::markLost (const juce::String& reason)
+{
+    bool becameUnavailable = false;
+
+    {
+        const juce::ScopedLock sl (watchLock);
+        becameUnavailable = watch.lost (now(), reason);
+    }
+
+    if (becameUnavailable)
+        callListeners ([] (XDanteProcessorListener& l) { l.monitoringAvailabilityChanged (false); });
+}
+
+bool XDanteConmonProcessor::isMonitoringUnavailable() const
+{
+    const juce::ScopedLock sl (watchLock);
+    return watch.getState() == ConmonConnectionWatch::State::unavailable;
 }
 
 void XDanteConmonProcessor::resubscribeKnownDevices()
@@ -258,16 +280,32 @@ void XDanteConmonProcessor::onConnectionChanged (juce::uint32 flags)
     if ((flags & CONMON_CLIENT_CHANGED_CONNECTED) == 0 || conmon_client_get_server_name (conmonClient) != nullptr)
         return;
 
-    const juce::ScopedLock sl (watchLock);
+    bool wasAvailable = false;
 
-    if (watch.getState() == ConmonConnectionWatch::State::available)
-        watch.lost (now(), "the connection was refused or reset");
+    {
+        const juce::ScopedLock sl (watchLock);
+        wasAvailable = watch.getState() == ConmonConnectionWatch::State::available;
+    }
+
+    if (wasAvailable)
+        markLost ("the connection to the local control-and-monitoring server was refused or reset");
 }
 
 void XDanteConmonProcessor::superviseConnection()
 {
     if (conmonClient == nullptr)
         return;
+
+    bool overdue = false;
+
+    {
+        const juce::ScopedLock sl (watchLock);
+        overdue = watch.takeOverdueAnswer (now());
+    }
+
+    if (overdue)
+        markLost ("the local control-and-monitoring server did not answer the connect within "
+                  + juce::String (ConmonConnectionWatch::answerWithinMs / 1000) + " s");
 
     bool retry = false;
     bool keepAlive = false;
@@ -533,6 +571,10 @@ aud_error_t XDanteConmonProcessor::xsendConMonControlMessage (XDanteProcessDevic
         return AUD_ERR_INVALIDPARAMETER;
     }
 
+    // Without a server nothing can go out: no slot, no spacing wait, no time-out to come.
+    if (isMonitoringUnavailable())
+        return AUD_ERR_NOTCONN;
+
     const auto slot = xaddOutstandingRequest (device, controlMessage);
 
     if (slot < 0 || slot >= maxRequests)
@@ -732,6 +774,9 @@ void XDanteConmonProcessor::XunRegisterDeviceKeepAliveMessage (XDanteProcessDevi
 
 void XDanteConmonProcessor::sendKeepAliveRequest (XDanteProcessDevice* device, bool subscribing)
 {
+    if (isMonitoringUnavailable())
+        return;
+
     const auto slot = xaddOutstandingRequest (device, keepAliveSubscription);
 
     if (slot < 0 || slot >= maxRequests)
@@ -777,7 +822,7 @@ void XDanteConmonProcessor::onKeepAliveResult (conmon_client_request_id_t id, au
 
     if (result != AUD_SUCCESS)
         XUtility::XlogMessageString (XUtility::XlogError, "XDanteCommonProcessor->XdanteConmonKeepAliveResultHandler: Failed to subscribe to Device:"
-                                                              + name + " ConMon Keep Alive channel error: " + errorText (result)
+                                                              + XUtility::escapeForLog (name) + " ConMon Keep Alive channel error: " + errorText (result)
                                                               + juce::String ((int) result));
 
     // A device removed meanwhile has no record left to tell about.
@@ -899,7 +944,7 @@ void XDanteConmonProcessor::XsetConmonManagerInterface (juce::int32 index)
 
         for (int i = 0; i < names.size(); ++i)
             XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor::XsetConmonManagerInterface: interface index : "
-                                                                  + juce::String (i) + " - name : " + names[i]);
+                                                                  + juce::String (i) + " - name : " + XUtility::escapeForLog (names[i]));
         return;
     }
 
@@ -907,7 +952,7 @@ void XDanteConmonProcessor::XsetConmonManagerInterface (juce::int32 index)
 
     if (name == active)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor::XsetConmonManagerInterface: interface name : " + name
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor::XsetConmonManagerInterface: interface name : " + XUtility::escapeForLog (name)
                                                               + " is already active. No need to set interface!");
         return;
     }
@@ -921,7 +966,7 @@ void XDanteConmonProcessor::XsetConmonManagerInterface (juce::int32 index)
 
     if (entry == nullptr)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor::XsetConmonManagerInterface: Invalid Interface : " + name);
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor::XsetConmonManagerInterface: Invalid Interface : " + XUtility::escapeForLog (name));
         return;
     }
 

@@ -26,12 +26,15 @@ struct cmm_client_event_t;
     subscribes each device's keepalive channel.
 
     Without a local server (none runs on this platform unless one is
-    installed) a refused or reset connection is not fatal: monitoring is
-    unavailable, browsing and routing go on, and the periodic supervision
-    tries the server again with a growing wait, then keeps checking it with
-    keep-alives (ConmonConnectionWatch). Once the server is back, every
-    known device's keepalive channel is subscribed again and devices without
-    manufacturer data are asked for it.
+    installed) a refused or reset connection, a connect answered with an
+    error status, or one not answered at all is not fatal: monitoring is
+    unavailable, browsing and routing go on, nothing is sent to the server
+    meanwhile, and the periodic supervision tries the server again with a
+    growing wait, then keeps checking it with keep-alives
+    (ConmonConnectionWatch). The listeners hear each change of
+    availability (monitoringAvailabilityChanged). Once the server is back,
+    every known device's keepalive channel is subscribed again and devices
+    without manufacturer data are asked for it.
 
     A slot keeps the device's name, looked up again when the answer or the
     time-out comes, so an answer for a removed device touches no record. A
@@ -43,8 +46,9 @@ struct cmm_client_event_t;
     teardown's releaseAtTeardown, which frees the clients) ends it. Start-up
     runs on the message thread; everything else on the Dante processing
     thread, except the interface names, which the message thread may read
-    (guarded). Failures are logged at XlogError and, for the connection,
-    told to the listeners.
+    (guarded). Failures are logged at XlogError; a failed channel
+    registration of a connected server is also told to the listeners
+    (XdanteConMonInitConnectionFailedHandler).
 */
 class XDanteConmonProcessor final : public DanteConmonOperations
 {
@@ -174,6 +178,10 @@ private:
     static void connectionChangedHandler (conmon_client_t*, juce::uint32 flags);
 
     void onConnected (aud_error_t result);
+
+    /** Monitoring is unavailable for the reason (logged once); the listeners hear it when it was not before. */
+    void markLost (const juce::String& reason);
+    bool isMonitoringUnavailable() const;
     void onConnectionChanged (juce::uint32 flags);
     void resubscribeKnownDevices();
     void onRegisterResult (const char* successLine, const char* failurePrefix, aud_error_t result);

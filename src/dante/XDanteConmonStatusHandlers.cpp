@@ -4,6 +4,7 @@
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/ConmonBodyView.h"
 #include "dante_api/ConmonStatusBodies.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
 #include "foundation/XUtf8Decoding.h"
@@ -147,7 +148,7 @@ void XDanteConmonProcessor::handleRoutingChange (juce::uint16 type, XDanteProces
                                                   : "xhandleTX_PROPERTY_CHANGE";
 
     XUtility::XlogMessageString (XUtility::XlogError, "XDanteConmonProcessor->" + juce::String (handler) + ": Route Device Not Connected :"
-                                                          + (device != nullptr ? device->name : juce::String ("Unknown Device")));
+                                                          + (device != nullptr ? XUtility::escapeForLog (device->name) : juce::String ("Unknown Device")));
 }
 
 //==============================================================================
@@ -178,7 +179,7 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const juce::uint8* body, si
         if (i == 0)
         {
             macValue = XUtility::XmacBytesToValue (mac);
-            XUtility::XlogMessageString (XUtility::XlogDebug, "Interface Update - Device Name: \"" + device->name + "\" ID: \""
+            XUtility::XlogMessageString (XUtility::XlogDebug, "Interface Update - Device Name: \"" + XUtility::escapeForLog (device->name) + "\" ID: \""
                                                                   + juce::String ((juce::int64) macValue) + "\" Number of Interfaces: \""
                                                                   + juce::String (count) + "\"");
         }
@@ -355,10 +356,10 @@ void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const juce::uint8* body
         });
 
     if (manufacturerText == nullptr)
-        XUtility::XlogMessageString (XUtility::XlogWarning, "Null Manufacturer detected for Device:" + device->name);
+        XUtility::XlogMessageString (XUtility::XlogWarning, "Null Manufacturer detected for Device:" + XUtility::escapeForLog (device->name));
 
     if (productText == nullptr)
-        XUtility::XlogMessageString (XUtility::XlogWarning, "Null Product Type detected for Device:" + device->name);
+        XUtility::XlogMessageString (XUtility::XlogWarning, "Null Product Type detected for Device:" + XUtility::escapeForLog (device->name));
 
     device->manufacturerInfoReceived = true;
     device->manufacturerQueryDeadline = 0;

@@ -189,6 +189,12 @@ void XDanteDeviceProxy::announceLoadState (bool online)
         XsendProxyActionCode (XProxyAction::loadStateChanged);
 }
 
+void XDanteDeviceProxy::monitoringAvailabilityChanged()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    XsendProxyActionCode (settingsChanged);
+}
+
 void XDanteDeviceProxy::XdeviceOnlineStatusUpdate (const juce::String& deviceName, bool online)
 {
     JUCE_ASSERT_MESSAGE_THREAD

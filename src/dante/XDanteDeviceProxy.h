@@ -103,6 +103,9 @@ public:
     void XdeviceDanteReceiveChannelConnectionChanged (int index, const juce::String& connection);
     void XdeviceDanteReceiveChannelInfoChanged (int index, const dr_format_t* format, bool muted);
 
+    /** Dante monitoring came or went: the views show what it reports again, or its status. */
+    void monitoringAvailabilityChanged();
+
     //==============================================================================
     // Configuration requests, forwarded by the identity's name. Channel indexes 0-127.
 

@@ -1,6 +1,8 @@
 #include "dante/XDanteDeviceProxyManager.h"
 
+#include "dante/XDanteBase.h"
 #include "foundation/MessageThreadMailbox.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "model/XBaseObject.h"
 #include "model/XObjectClassRegistry.h"
@@ -18,9 +20,10 @@ namespace
     std::mutex instanceLock;
     std::unique_ptr<XDanteDeviceProxyManager> instance;
 
+    // Device names come from the network: escaped, so they stay inside their log line.
     juce::String quoted (const juce::String& text)
     {
-        return "\"" + text + "\"";
+        return "\"" + XUtility::escapeForLog (text) + "\"";
     }
 
     juce::String signedID (juce::uint64 id)
@@ -123,7 +126,19 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::findByNameLocked (const juce::Strin
 XDanteDeviceProxy* XDanteDeviceProxyManager::findByIDLocked (juce::uint64 id) const
 {
     const auto found = proxiesByID.find (id);
-    return found != proxiesByID.end() ? found->second : nullptr;
+
+    if (found != proxiesByID.end())
+        return found->second;
+
+    // A proxy shown before its device key is known is found by the ID it was shown under.
+    if (isDeviceKey (id))
+        return nullptr;
+
+    for (auto* proxy : ownedProxies)
+        if (auto* identity = proxy->getDeviceIdentity(); identity != nullptr && identity->XgetID() == id)
+            return proxy;
+
+    return nullptr;
 }
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::XgetDeviceProxyByName (const juce::String& name) const
@@ -173,7 +188,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::createDeviceProxy (const juce::Stri
 
     if (proxy == nullptr)
     {
-        logLine (XUtility::XlogError, "XDanteDeviceProxyManager->createDeviceProxy: Cannot create device Proxy: " + name);
+        logLine (XUtility::XlogError, "XDanteDeviceProxyManager->createDeviceProxy: Cannot create device Proxy: " + XUtility::escapeForLog (name));
         const juce::ScopedLock sl (lock);
         allocator.XreleaseID (id);
         return nullptr;
@@ -189,7 +204,10 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::createDeviceProxy (const juce::Stri
 
 bool XDanteDeviceProxyManager::takeAnnouncement (XDanteDeviceProxy& proxy)
 {
-    if (proxy.isAnnounced() || ! proxy.hasIOCount() || ! proxy.hasManufacturerInfo())
+    // Manufacturer data comes only from a monitoring server: without one the channel counts are enough.
+    const bool identified = proxy.hasManufacturerInfo() || XDanteBase::isMonitoringUnavailable();
+
+    if (proxy.isAnnounced() || ! proxy.hasIOCount() || ! identified)
         return false;
 
     proxy.setAnnounced (true);
@@ -271,6 +289,26 @@ bool XDanteDeviceProxyManager::rekeyLocked (XDanteDeviceProxy& proxy, juce::uint
     return xaddDeviceProxy (key, name, proxy);
 }
 
+bool XDanteDeviceProxyManager::isShownWithoutKey (const XDanteDeviceProxy& proxy)
+{
+    const auto* identity = proxy.getDeviceIdentity();
+    return proxy.isAnnounced() && identity != nullptr && ! isDeviceKey (identity->XgetID());
+}
+
+bool XDanteDeviceProxyManager::rekeyShown (XDanteDeviceProxy& proxy, juce::uint64 key, const juce::String& name)
+{
+    if (! isDeviceKey (key))
+        return false;
+
+    // The views keep a device by the ID it was shown under: it leaves under that
+    // one and comes back under its key.
+    removedListeners.call ([&proxy] (XProxyListener& l) { l.XproxyRemovedHandler (&proxy); });
+
+    const juce::ScopedLock sl (lock);
+    proxy.setAnnounced (false);
+    return rekeyLocked (proxy, key, name);
+}
+
 void XDanteDeviceProxyManager::xremoveDeviceProxy (juce::uint64 id)
 {
     std::unique_ptr<XDanteDeviceProxy> proxy;
@@ -286,6 +324,9 @@ void XDanteDeviceProxyManager::xremoveDeviceProxy (juce::uint64 id)
         }
 
         proxiesByID.erase (id);
+
+        if (! isDeviceKey (id))
+            allocator.XreleaseID (id);
 
         for (auto it = proxiesByName.begin(); it != proxiesByName.end();)
             it = it->second == found ? proxiesByName.erase (it) : std::next (it);
@@ -430,6 +471,7 @@ void XDanteDeviceProxyManager::interfaceAddressChanged (const juce::String& name
 {
     XDanteDeviceProxy* proxy = nullptr;
     XDanteDeviceProxy* renamed = nullptr;
+    XDanteDeviceProxy* shownUnkeyed = nullptr;
     bool announce = false;
 
     {
@@ -437,13 +479,18 @@ void XDanteDeviceProxyManager::interfaceAddressChanged (const juce::String& name
         auto* byName = findByNameLocked (name);
         auto* byKey = findByIDLocked (key);
 
-        if (byName != nullptr && byKey == nullptr)
+        if (byName != nullptr && byKey == nullptr && isShownWithoutKey (*byName))
+            shownUnkeyed = byName;
+        else if (byName != nullptr && byKey == nullptr)
             announce = rekeyLocked (*byName, key, name);
         else if (byName == nullptr && byKey != nullptr)
             renamed = byKey;
 
         proxy = byName != nullptr ? byName : byKey;
     }
+
+    if (shownUnkeyed != nullptr)
+        announce = rekeyShown (*shownUnkeyed, key, name);
 
     if (renamed != nullptr)
         if (auto* identity = renamed->getDeviceIdentity())
@@ -465,6 +512,7 @@ void XDanteDeviceProxyManager::interfaceLinkChanged (const juce::String& name, j
                                                      juce::uint32 speed)
 {
     XDanteDeviceProxy* proxy = nullptr;
+    XDanteDeviceProxy* shownUnkeyed = nullptr;
     bool announce = false;
 
     {
@@ -472,7 +520,9 @@ void XDanteDeviceProxyManager::interfaceLinkChanged (const juce::String& name, j
         auto* byName = findByNameLocked (name);
         auto* byKey = findByIDLocked (key);
 
-        if (byName != nullptr && byKey == nullptr)
+        if (byName != nullptr && byKey == nullptr && isShownWithoutKey (*byName))
+            shownUnkeyed = byName;
+        else if (byName != nullptr && byKey == nullptr)
             announce = rekeyLocked (*byName, key, name);
         else if (byName != nullptr)
             announce = takeAnnouncement (*byName);
@@ -481,6 +531,9 @@ void XDanteDeviceProxyManager::interfaceLinkChanged (const juce::String& name, j
         // an address event renames.
         proxy = byName != nullptr ? byName : byKey;
     }
+
+    if (shownUnkeyed != nullptr)
+        announce = rekeyShown (*shownUnkeyed, key, name);
 
     if (proxy == nullptr)
         proxy = createDeviceProxy (name);
@@ -509,7 +562,13 @@ void XDanteDeviceProxyManager::numberOfIOChanged (const juce::String& name, int 
         proxy->setIOCountReceived (true);
 
         if (auto* identity = proxy->getDeviceIdentity())
+        {
             announce = xaddDeviceProxy (identity->XgetID(), name, *proxy);
+
+            // Without a monitoring server no device key comes: the device is shown under the ID it has.
+            if (! announce && ! isDeviceKey (identity->XgetID()) && XDanteBase::isMonitoringUnavailable())
+                announce = takeAnnouncement (*proxy);
+        }
     }
 
     if (announce)
@@ -522,7 +581,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::proxyForUpdate (const juce::String&
 
     if (proxy == nullptr && loggedOperation != nullptr)
         logLine (XUtility::XlogError, "XDanteDeviceProxyManager->" + juce::String (loggedOperation)
-                                          + ": Cannot find device Proxy: " + name);
+                                          + ": Cannot find device Proxy: " + XUtility::escapeForLog (name));
 
     return proxy;
 }
@@ -565,6 +624,22 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
                                                                    int transmitChannels)
 {
     onMessageThread ([=] (XDanteDeviceProxyManager& m) { m.numberOfIOChanged (deviceName, receiveChannels, transmitChannels); });
+}
+
+void XDanteDeviceProxyManager::monitoringAvailabilityChanged (bool)
+{
+    onMessageThread ([] (XDanteDeviceProxyManager& m)
+    {
+        juce::Array<XDanteDeviceProxy*> proxies;
+
+        {
+            const juce::ScopedLock sl (m.lock);
+            proxies.addArray (m.ownedProxies);
+        }
+
+        for (auto* proxy : proxies)
+            proxy->monitoringAvailabilityChanged();
+    });
 }
 
 // The updates that need a proxy already made: silently dropped without one

@@ -21,6 +21,11 @@
 
     Proxies without a device key yet carry an ID from the manager's own
     allocator, at or above 2^48; only keys below that enter the ID map.
+    Without a local monitoring server no manufacturer data and no device key
+    come: a proxy is then announced once its channel counts are known, under
+    its allocator ID (found by that ID too), and when a server later brings
+    its key it is announced removed under the old ID and added again under
+    the key.
 
     Life: a process-wide singleton made by XgetInstance, which registers it
     as the Dante proxy manager role of the physical-device layer; deleted by
@@ -124,6 +129,9 @@ public:
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& deviceName, int channel,
                                                        const dr_format_t* format, bool muted) override;
 
+    /** Every proxy tells its views to show what monitoring reports again, or its status. */
+    void monitoringAvailabilityChanged (bool available) override;
+
     //==============================================================================
     /** Enters a proxy the manager owns under the ID (below 2^48 only) and the
         name, replacing, with a warning, another proxy under either; true when
@@ -172,8 +180,17 @@ private:
     bool rekeyLocked (XDanteDeviceProxy& proxy, juce::uint64 key, const juce::String& name);
 
     /** Marks the proxy announced when it is not yet and both its counts and its
-        manufacturer data are known; true then. Under the lock. */
+        manufacturer data are known (the counts alone while no monitoring
+        server is reached); true then. Under the lock. */
     static bool takeAnnouncement (XDanteDeviceProxy& proxy);
+
+    /** True for a proxy announced before its device key was known. Under the lock. */
+    static bool isShownWithoutKey (const XDanteDeviceProxy& proxy);
+
+    /** Re-keys a proxy announced under an allocator ID: the removal listeners
+        hear it go under that ID first; true when it is to be announced again
+        under the key. Outside the lock. */
+    bool rekeyShown (XDanteDeviceProxy& proxy, juce::uint64 key, const juce::String& name);
 
     void announceAdded (XDanteDeviceProxy& proxy);
 

@@ -66,6 +66,11 @@ public:
     virtual void XdanteRoutingReceiveChannelInfoChangedHandler (XDanteProcessDevice* /*device*/, int /*channel*/) {}
     virtual void XdanteCMMActiveInterfaceChangedHandler (const juce::String& /*interfaceName*/) {}
     virtual void XdanteCMMInterfaceListChangedHandler (const juce::StringArray& /*interfaceNames*/) {}
+
+    /** The local control-and-monitoring server has become reachable (true)
+        or unreachable (false): without it devices are opened for routing
+        straight from browsing. */
+    virtual void monitoringAvailabilityChanged (bool /*available*/) {}
 };
 
 //==============================================================================
@@ -122,6 +127,11 @@ public:
                                                                      const juce::String& connection) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& deviceName, int channel,
                                                                const dr_format_t* format, bool muted) = 0;
+
+    /** The local control-and-monitoring server has become reachable (true)
+        or unreachable (false): what only it reports is shown again, or is
+        unavailable. */
+    virtual void monitoringAvailabilityChanged (bool /*available*/) {}
 };
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "dante/XDanteProcessDeviceList.h"
 
 #include "dante/DanteProcessorRoles.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 namespace
@@ -37,7 +38,7 @@ XDanteProcessDevice* XDanteProcessDeviceList::XcreateProcessDevice (const juce::
 
     if (byName.count (name) != 0 || byID.count (id) != 0)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XcreateProcessDevice: Device name " + name
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XcreateProcessDevice: Device name " + XUtility::escapeForLog (name)
                                                               + " or Device ID:" + juce::String ((juce::int64) id) + " already exists!");
         // The refused record never held the ID: give it back for the next one.
         if (isTemporaryID (id))
@@ -46,7 +47,7 @@ XDanteProcessDevice* XDanteProcessDeviceList::XcreateProcessDevice (const juce::
         return nullptr;
     }
 
-    XUtility::XlogMessageString (XUtility::XlogError, "**** Creating Process Device name:" + name + " ID:" + juce::String ((juce::int64) id));
+    XUtility::XlogMessageString (XUtility::XlogError, "**** Creating Process Device name:" + XUtility::escapeForLog (name) + " ID:" + juce::String ((juce::int64) id));
 
     record->name = name;
     record->deviceId = id;
@@ -74,7 +75,7 @@ void XDanteProcessDeviceList::XdestroyProcessDevice (const juce::String& name)
 
     if (found == byName.end())
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :" + name);
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :" + XUtility::escapeForLog (name));
         return;
     }
 
@@ -116,7 +117,7 @@ void XDanteProcessDeviceList::XchangeProcessDeviceID (const juce::String& name, 
 
     if (found == byName.end())
     {
-        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XchangeProcessDeviceID: Device Name not found :" + name);
+        XUtility::XlogMessageString (XUtility::XlogError, "XDanteProcessDeviceList->XchangeProcessDeviceID: Device Name not found :" + XUtility::escapeForLog (name));
         return;
     }
 

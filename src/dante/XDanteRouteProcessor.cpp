@@ -9,6 +9,7 @@
 #include "dante_api/DrDevice.h"
 #include "dante_api/DrDevices.h"
 #include "dante_api/DrProperties.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 #include <algorithm>
@@ -369,7 +370,7 @@ void XDanteRouteProcessor::XopenDevice (XDanteProcessDevice* device)
 
     if (result != AUD_SUCCESS || opened == nullptr)
     {
-        logError ("XDanteRouteProcessor->XopenDevice: Cannot Open device:\"" + device->name + "\"");
+        logError ("XDanteRouteProcessor->XopenDevice: Cannot Open device:\"" + XUtility::escapeForLog (device->name) + "\"");
         return;
     }
 
@@ -438,7 +439,7 @@ void XDanteRouteProcessor::XpingDevice (XDanteProcessDevice* device, bool retry)
     if (result == AUD_SUCCESS)
         storeRequestId (slot, id);
     else
-        logError ("XDanteRouteProcessor->XpingDevice: Cannot Ping device:\"" + device->name + " Reason:" + apiErrorText (result));
+        logError ("XDanteRouteProcessor->XpingDevice: Cannot Ping device:\"" + XUtility::escapeForLog (device->name) + " Reason:" + apiErrorText (result));
 }
 
 void XDanteRouteProcessor::XsendRoutingCapabilitiesQurey (XDanteProcessDevice* device)
@@ -713,7 +714,7 @@ void XDanteRouteProcessor::updateComponent (XDanteProcessDevice* device, juce::u
 {
     if (device == nullptr || device->routingDevice == nullptr)
     {
-        logError (line (operation, "Route Device Not Connected :" + (device != nullptr ? device->name : juce::String ("Unknown Device"))));
+        logError (line (operation, "Route Device Not Connected :" + (device != nullptr ? XUtility::escapeForLog (device->name) : juce::String ("Unknown Device"))));
         return;
     }
 
@@ -800,7 +801,7 @@ void XDanteRouteProcessor::onCapabilities (dr_request_t* request, aud_error_t re
     }
 
     if (result != AUD_SUCCESS)
-        logError ("XDanteRouteProcessor->XdanteRoutingCapabilitiesResultHandler: Error reading devie Capability for Device:" + device->name);
+        logError ("XDanteRouteProcessor->XdanteRoutingCapabilitiesResultHandler: Error reading devie Capability for Device:" + XUtility::escapeForLog (device->name));
 
     callListeners ([&] (XDanteProcessorListener& l) { l.XdanteDeviceCapabilitiesResultHandler (device, result == AUD_SUCCESS); });
 }
@@ -852,7 +853,7 @@ void XDanteRouteProcessor::onChannelResult (dr_request_t* request, aud_error_t r
     }
 
     if (result != AUD_SUCCESS)
-        logError (line (text.handler, text.failure + device->name));
+        logError (line (text.handler, text.failure + XUtility::escapeForLog (device->name)));
 }
 
 //==============================================================================

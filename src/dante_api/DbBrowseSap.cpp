@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <sys/socket.h>
 
@@ -47,6 +48,64 @@ namespace
         aud_timeval_t time {};
         aud_clock_monotonic (&time);
         return time;
+    }
+
+    bool earlier (const aud_timeval_t& a, const aud_timeval_t& b)
+    {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.microseconds < b.microseconds;
+    }
+
+    void removeSession (db_sap_t* sap, db_sap_session_t* session)
+    {
+        report (sap, session, DB_NODE_REMOVED);
+        sap->sessions.erase (std::find (sap->sessions.begin(), sap->sessions.end(), session));
+        delete session;
+    }
+
+    /** Whether a new session of the announcer may be kept. In a full list a
+        source below its fair share (the list divided among the sources that
+        hold sessions, this one included) takes the place of the least recently
+        announced session of the source that holds the most. */
+    bool makeRoomFor (db_sap_t* sap, uint32_t announcer)
+    {
+        std::map<uint32_t, size_t> held;
+
+        for (const auto* s : sap->sessions)
+            ++held[s->announcer];
+
+        const auto fromSource = held.count (announcer) != 0 ? held[announcer] : 0;
+
+        if (fromSource >= DB_SAP_MAX_SESSIONS_PER_SOURCE)
+        {
+            aud_log (logOf (sap), AUD_LOG_ERROR, "%s: session limit of %u for one source reached, dropping an announcement\n",
+                     name, (unsigned int) DB_SAP_MAX_SESSIONS_PER_SOURCE);
+            return false;
+        }
+
+        if (sap->sessions.size() < DB_SAP_MAX_SESSIONS)
+            return true;
+
+        const auto sources = held.size() + (fromSource == 0 ? 1 : 0);
+
+        if (fromSource >= DB_SAP_MAX_SESSIONS / sources)
+        {
+            aud_log (logOf (sap), AUD_LOG_ERROR, "%s: session limit of %u reached, dropping an announcement\n", name,
+                     (unsigned int) DB_SAP_MAX_SESSIONS);
+            return false;
+        }
+
+        const auto largest = std::max_element (held.begin(), held.end(),
+                                               [] (const auto& a, const auto& b) { return a.second < b.second; })->first;
+        db_sap_session_t* oldest = nullptr;
+
+        for (auto* s : sap->sessions)
+            if (s->announcer == largest && (oldest == nullptr || earlier (s->lastAnnounced, oldest->lastAnnounced)))
+                oldest = s;
+
+        aud_log (logOf (sap), AUD_LOG_WARNING, "%s: session list full, the oldest session of the source holding the most "
+                                               "makes room for another source's\n", name);
+        removeSession (sap, oldest);
+        return true;
     }
 }
 
@@ -203,22 +262,23 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
     const auto at = std::find_if (sap->sessions.begin(), sap->sessions.end(),
                                   [sap] (const db_sap_session_t* s) { return sameOrigin (s->node.parsed, sap->parsed); });
     const bool deletion = sap->parsed.deletion != 0;
+    const auto announcer = announcerOf (source);
 
     if (at != sap->sessions.end())
     {
         auto* session = *at;
 
-        if (deletion && session->announcer != announcerOf (source))
+        // A session is its announcer's: another host can neither change nor delete it.
+        if (session->announcer != announcer)
         {
-            aud_log (logOf (sap), AUD_LOG_WARNING, "%s: ignoring a deletion from another source than the announcer\n", name);
+            aud_log (logOf (sap), AUD_LOG_WARNING, "%s: ignoring %s of a session from another source than its announcer\n", name,
+                     deletion ? "a deletion" : "an announcement");
             return AUD_SUCCESS;
         }
 
         if (deletion)
         {
-            report (sap, session, DB_NODE_REMOVED);
-            sap->sessions.erase (std::find (sap->sessions.begin(), sap->sessions.end(), session));
-            delete session;
+            removeSession (sap, session);
             return AUD_SUCCESS;
         }
 
@@ -236,23 +296,8 @@ aud_error_t db_browse_sap_process (aud_socket_t socket, db_sap_t* sap)
     if (deletion)
         return AUD_SUCCESS;
 
-    if (sap->sessions.size() >= DB_SAP_MAX_SESSIONS)
-    {
-        aud_log (logOf (sap), AUD_LOG_ERROR, "%s: session limit of %u reached, dropping an announcement\n", name,
-                 (unsigned int) DB_SAP_MAX_SESSIONS);
+    if (! makeRoomFor (sap, announcer))
         return AUD_SUCCESS;
-    }
-
-    const auto announcer = announcerOf (source);
-    const auto fromSource = std::count_if (sap->sessions.begin(), sap->sessions.end(),
-                                           [announcer] (const db_sap_session_t* s) { return s->announcer == announcer; });
-
-    if ((size_t) fromSource >= DB_SAP_MAX_SESSIONS_PER_SOURCE)
-    {
-        aud_log (logOf (sap), AUD_LOG_ERROR, "%s: session limit of %u for one source reached, dropping an announcement\n",
-                 name, (unsigned int) DB_SAP_MAX_SESSIONS_PER_SOURCE);
-        return AUD_SUCCESS;
-    }
 
     auto* session = new (std::nothrow) db_sap_session_t {};
 

@@ -12,17 +12,24 @@
     added, changed or removed as a node of kind DB_NODE_AES67 (the node is
     a db_aes67_node_t).
 
-    A session is known by its SDP origin (session id and unicast address).
-    A repeated announcement with the same message hash only renews the
-    session; another hash replaces what it holds and reports it changed; a
-    deletion removes it. Sessions silent for DB_SAP_EXPIRY_SECONDS are
-    removed by db_browse_sap_expire. At most DB_SAP_MAX_SESSIONS are kept,
-    and at most DB_SAP_MAX_SESSIONS_PER_SOURCE from one sending address: a
-    further announcement is dropped with an error line, so neither the
-    network nor one flooding host can grow the list without bound or keep
-    another host's new session out. A deletion counts only when it comes
-    from the address that announced the session. Packets are read into a
-    500-byte buffer; a longer one is cut to it before parsing.
+    A session is known by its SDP origin (session id and unicast address)
+    and belongs to the sending address that announced it first: only that
+    address renews, changes or deletes it (another's packets for it are
+    ignored with a warning). A repeated announcement with the same message
+    hash only renews the session; another hash replaces what it holds and
+    reports it changed; a deletion removes it. Sessions silent for
+    DB_SAP_EXPIRY_SECONDS are removed by db_browse_sap_expire.
+
+    At most DB_SAP_MAX_SESSIONS are kept, and at most
+    DB_SAP_MAX_SESSIONS_PER_SOURCE from one sending address. A full list is
+    shared fairly: a source holding less than the list divided among the
+    sources (itself included) still gets its new session in, in place of the
+    least recently announced session of the source that holds the most,
+    which is reported removed; other announcements beyond the bounds are
+    dropped with an error line. So neither the network nor flooding hosts
+    can grow the list without bound or keep another host's new session out.
+    Packets are read into a 500-byte buffer; a longer one is cut to it
+    before parsing.
 
     Ownership and thread: the ad-hoc back end owns its listener; the listener
     owns its socket and sessions. Everything, callbacks included, runs on the

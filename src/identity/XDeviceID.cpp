@@ -10,6 +10,41 @@
 
 namespace
 {
+    /** A free text as an attribute value that every XML reader takes and that
+        keeps the text within its attribute: the five markup characters as
+        entities, tab, line feed and carriage return as character references,
+        and the control characters XML cannot hold as U+FFFD. Names come from
+        the network, so a hostile one must not break the known-device list. */
+    juce::String encodeAttributeText (const juce::String& text)
+    {
+        const auto encoded = XUtility::XencodeXMLEntities (text);
+        bool plain = true;
+
+        for (auto c : encoded)
+            plain = plain && c >= 0x20 && c != 0xFFFE && c != 0xFFFF;
+
+        if (plain)
+            return encoded;
+
+        // Line breaks and tabs go as references, which a reader gives back as they
+        // were (a literal one would be read as a blank). The other control
+        // characters have no form in XML 1.0 at all: other readers would refuse the
+        // whole file, so they become U+FFFD.
+        juce::String result;
+
+        for (auto c : encoded)
+        {
+            if (c == '\t' || c == '\n' || c == '\r')
+                result << "&#" << (int) c << ";";
+            else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                result << juce::String::charToString ((juce::juce_wchar) 0xFFFD);
+            else
+                result << juce::String::charToString (c);
+        }
+
+        return result;
+    }
+
     // The digits a stored number starts with, after white space and a sign.
     // The magnitude saturates at the largest 64-bit value instead of wrapping.
     struct LeadingDecimal
@@ -340,7 +375,7 @@ bool XDeviceID::writeAttribute (juce::OutputStream& stream, const juce::String& 
 bool XDeviceID::writeTextAttribute (juce::OutputStream& stream, const juce::String& attributeName,
                                     const juce::String& text)
 {
-    return writeAttribute (stream, attributeName, XUtility::XencodeXMLEntities (text));
+    return writeAttribute (stream, attributeName, encodeAttributeText (text));
 }
 
 bool XDeviceID::writeFlagAttribute (juce::OutputStream& stream, const juce::String& attributeName, bool flag)

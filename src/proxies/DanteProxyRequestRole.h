@@ -90,6 +90,13 @@ public:
     virtual InterfaceState getInterfaceState (const XDeviceProxy& dante, int interfaceIndex) const = 0;
     virtual DeviceState getDeviceState (const XDeviceProxy& dante) const = 0;
 
+    /** Empty while the local Dante monitoring server is reached; otherwise
+        the status the screens show in place of what only that server
+        reports (interface addressing, clocking, encoding, sample rate,
+        statistics, identity) and of the requests only it carries (identify,
+        reset, addressing, clocking, encoding and sample-rate changes). */
+    virtual juce::String getMonitoringUnavailableText() const { return {}; }
+
     //==============================================================================
     virtual void XconfigSetDeviceName (XDeviceProxy& dante, const juce::String& name) = 0;
     virtual void XconfigSetDeviceTransmitChannelEnable (XDeviceProxy& dante, int channel, bool enable) = 0;

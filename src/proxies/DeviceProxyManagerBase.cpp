@@ -1,6 +1,7 @@
 #include "proxies/DeviceProxyManagerBase.h"
 
 #include "foundation/MessageThreadMailbox.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
@@ -25,9 +26,10 @@ namespace
     constexpr int firstDeviceProxyTypeID = 300000;
     constexpr int lastDeviceProxyTypeID = 300012;
 
+    // Names come from devices: escaped, so they stay inside their log line.
     juce::String quoted (const juce::String& text)
     {
-        return "\"" + text + "\"";
+        return "\"" + XUtility::escapeForLog (text) + "\"";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "proxies/XDeviceProxy.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "transport/XNetworkTimerManager.h"
@@ -289,7 +290,7 @@ void XDeviceProxy::XsetDeviceID (juce::uint64 identifier)
         XUtility::XlogMessageString (XUtility::XlogWarning,
                                      "XDeviceProxy->XsetDeviceID: Overriding Deivce ID Old " + juce::String (previous)
                                          + ", New " + juce::String (identifier) + " for device \""
-                                         + guarded->record->XgetName() + "\"");
+                                         + XUtility::escapeForLog (guarded->record->XgetName()) + "\"");
 
     guarded->record->XsetID (identifier);
 }

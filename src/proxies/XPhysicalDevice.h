@@ -87,6 +87,10 @@ public:
     using FormatTable = DanteProxyRequestRole::FormatTable;
 
     juce::String XgetDanteDeviceName() const override;
+
+    /** Empty without a Dante proxy or while Dante monitoring is reached; else
+        the status that replaces what only monitoring reports. */
+    juce::String getDanteMonitoringUnavailableText() const override;
     juce::String XgetDanteVendorName() const;
     juce::String XgetDanteProductType() const;
     juce::String XgetDanteProductVersion() const;

@@ -92,6 +92,12 @@ juce::String XPhysicalDevice::XgetDanteFirmwareVersion() const
     return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteFirmwareVersion, juce::String());
 }
 
+juce::String XPhysicalDevice::getDanteMonitoringUnavailableText() const
+{
+    auto* role = requests();
+    return activeDanteProxy() != nullptr && role != nullptr ? role->getMonitoringUnavailableText() : juce::String();
+}
+
 juce::int64 XPhysicalDevice::XgetDanteSamplingRate() const
 {
     return readOr (getDanteRecord(), &XDanteDeviceID::XgetDanteSampleRate, (juce::int64) 0);

@@ -41,8 +41,8 @@ TEST (ConmonConnectionWatch, TheLossAndTheRecoveryAreLoggedOnceEach)
 
     const auto lines = log.getMessages();
     ASSERT_EQ (2, lines.size()) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[0].startsWith ("XDanteConmonProcessor: Dante monitoring is unavailable, no local control-and-monitoring "
-                                      "server answers (connection refused)"));
+    EXPECT_EQ (lines[0], juce::String ("XDanteConmonProcessor: Dante monitoring is unavailable (connection refused); "
+                                       "browsing and routing go on and the server is tried again"));
     EXPECT_EQ (juce::String ("XDanteConmonProcessor: Dante monitoring is available again"), lines[1]);
 
     // A later loss is a new one; its waits start again at one second.
@@ -65,4 +65,29 @@ TEST (ConmonConnectionWatch, KeepAlivesAreDueOnlyWhileAvailable)
 
     watch.lost (6000, "connection reset");
     EXPECT_FALSE (watch.takeKeepAlive (100000));
+}
+
+TEST (ConmonConnectionWatch, AnUnansweredFirstConnectCountsAsLostOnceItsAnswerIsOverdue)
+{
+    ConmonConnectionWatch watch;
+    watch.connecting (1000);
+
+    EXPECT_FALSE (watch.takeOverdueAnswer (1000 + ConmonConnectionWatch::answerWithinMs - 1));
+    EXPECT_TRUE (watch.takeOverdueAnswer (1000 + ConmonConnectionWatch::answerWithinMs));
+    EXPECT_FALSE (watch.takeOverdueAnswer (100000)) << "once";
+
+    // Lost then, the tries follow with their growing waits.
+    const auto lostAt = 1000 + ConmonConnectionWatch::answerWithinMs;
+    EXPECT_TRUE (watch.lost (lostAt, "no answer"));
+    EXPECT_FALSE (watch.lost (lostAt, "no answer")) << "already unavailable";
+    EXPECT_TRUE (watch.takeRetry (lostAt + 1000));
+    EXPECT_FALSE (watch.takeRetry (lostAt + 2999));
+    EXPECT_TRUE (watch.takeRetry (lostAt + 3000));
+
+    // A connect answered in time is never overdue.
+    ConmonConnectionWatch answered;
+    answered.connecting (0);
+    EXPECT_TRUE (answered.connected (10));
+    EXPECT_FALSE (answered.connected (20)) << "already available";
+    EXPECT_FALSE (answered.takeOverdueAnswer (100000));
 }

@@ -85,6 +85,82 @@ TEST_F (BaseEvents, ANewNameIsMonitoredAndAskedForItsManufacturerWithinThreeSeco
     EXPECT_EQ (0, routing.count ("ping"));
 }
 
+TEST_F (BaseEvents, WithoutMonitoringBrowsingOpensANewDeviceOnceAndAsksTheAbsentServerNothing)
+{
+    juce::int64 monotonicMs = 0;
+    browse->setClock ([&] { return monotonicMs; });
+    conmon.monitoringState = DanteMonitoringState::unavailable;
+
+    // Two node events before the queue is served queue two opens; one open comes of them.
+    base->XdanteDeviceNodeChangedHandler ("amp", 0);
+    base->XdanteDeviceNodeChangedHandler ("amp", 1);
+    ASSERT_NE (nullptr, list->XgetProcessDevice ("amp"));
+    drainQueues();
+    EXPECT_TRUE (routing.calls().isEmpty()) << "an open waits its 100 ms";
+
+    monotonicMs += XDanteBrowseProcessor::timedRequestDelayMs;
+    drainQueues();
+    EXPECT_EQ (juce::StringArray { "open amp" }, routing.calls());
+    EXPECT_TRUE (conmon.calls().isEmpty()) << "no keepalive, no manufacturer query";
+
+    // While it opens, later node events neither open it again nor ask the server.
+    routing.clear();
+    base->XdanteDeviceNodeChangedHandler ("amp", 1);
+    monotonicMs += XDanteBrowseProcessor::timedRequestDelayMs;
+    drainQueues();
+    EXPECT_TRUE (routing.calls().isEmpty());
+    EXPECT_TRUE (conmon.calls().isEmpty());
+}
+
+TEST_F (BaseEvents, DevicesFoundWhileTheServerWasAskedAreOpenedWhenItProvesAbsent)
+{
+    juce::int64 monotonicMs = 0;
+    browse->setClock ([&] { return monotonicMs; });
+    conmon.monitoringState = DanteMonitoringState::connecting;
+
+    base->XdanteDeviceNodeChangedHandler ("amp", 0);
+    base->XdanteDeviceNodeChangedHandler ("desk", 0);
+    monotonicMs += XDanteBrowseProcessor::timedRequestDelayMs;
+    drainQueues();
+    EXPECT_EQ (0, routing.count ("open")) << "with a server its interface report opens them";
+    EXPECT_EQ (2, conmon.count ("keepAlive"));
+
+    auto* desk = list->XgetProcessDevice ("desk");
+    desk->opened = true;
+    routing.clear();
+
+    conmon.monitoringState = DanteMonitoringState::unavailable;
+    base->monitoringAvailabilityChanged (false);
+    monotonicMs += XDanteBrowseProcessor::timedRequestDelayMs;
+    drainQueues();
+    EXPECT_EQ (juce::StringArray { "open amp" }, routing.calls()) << "the open one stays as it is";
+
+    // Back again, the server's own reports lead: nothing more is opened by the base.
+    routing.clear();
+    conmon.monitoringState = DanteMonitoringState::available;
+    base->monitoringAvailabilityChanged (true);
+    monotonicMs += XDanteBrowseProcessor::timedRequestDelayMs;
+    drainQueues();
+    EXPECT_TRUE (routing.calls().isEmpty());
+}
+
+TEST_F (BaseEvents, AHostileDeviceNameStaysInsideItsLogLines)
+{
+    const juce::String forged = juce::String ("amp\r\n2024-01-01 00:00:00.000 *ERROR  * forged") + juce::String::charToString (0x1B) + "[2J";
+    XLogCapture log (4);
+    base->XdanteDeviceNodeChangedHandler (forged, 0);
+    drainQueues();
+
+    const auto messages = log.getMessages();
+    ASSERT_FALSE (messages.isEmpty());
+
+    for (const auto& m : messages)
+        EXPECT_FALSE (m.containsAnyOf (juce::String ("\r\n") + juce::String::charToString (0x1B))) << m;
+
+    EXPECT_TRUE (log.hasMessage ("******* node added  detected for device:amp\\r\\n2024-01-01 00:00:00.000 *ERROR  * forged\\x1b[2J"));
+    EXPECT_NE (nullptr, list->XgetProcessDevice (forged)) << "the record keeps the name as it is";
+}
+
 TEST_F (BaseEvents, AKnownDeviceIsPingedOnANodeEventOnlyOnceOpened)
 {
     auto* amp = knownDevice();

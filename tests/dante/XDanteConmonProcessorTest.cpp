@@ -58,6 +58,14 @@ namespace
 
     };
 
+    /** What a processor says of the server's availability, and of a connection failure that would stop processing. */
+    class AvailabilityListener final : public XDanteProcessorListener, public RecordingDanteLines
+    {
+    public:
+        void XdanteConMonInitConnectionFailedHandler (const juce::String& text) override { add ("failed " + text); }
+        void monitoringAvailabilityChanged (bool available) override { add ("monitoring " + juce::String ((int) available)); }
+    };
+
     /** A processor with a process device list and a listener; no network. */
     class ConmonFixture : public ::testing::Test
     {
@@ -223,14 +231,109 @@ TEST_F (ConmonWorld, StartsBothClientsThenRegistersSixChannelsAndSubscribesToAll
     EXPECT_EQ (listener.count ("failed"), 0);
 }
 
-TEST_F (ConmonWorld, ARefusedConnectTellsTheListenersTheErrorText)
+TEST_F (ConmonFixture, AConnectAnsweredWithAnErrorOrNotAtAllIsNoServerAndIsTriedAgainWithGrowingWaits)
 {
-    XLogCapture log (4);
-    connect (IPC_STATUS_INVALID_STATE);
-    ASSERT_TRUE (pumpUntil ([this] { return listener.count ("failed") > 0; }));
+    // Statuses a server of another version or another program on the port answers with; -1 answers nothing.
+    struct Case { const char* name; int status; };
+    const Case cases[] = {
+        { "invalid version", IPC_STATUS_INVALID_VERSION },
+        { "internal error",  IPC_STATUS_INTERNAL_ERROR },
+        { "time-out",        IPC_STATUS_TIMEOUT },
+        { "silent peer",     -1 },
+    };
 
-    EXPECT_FALSE (listener.get()[0].substring (7).isEmpty());
-    EXPECT_TRUE (log.hasMessage ("XDanteCommonProcessor->XdanteConmonConnectHandler Connection failed :" + listener.get()[0].substring (7)));
+    for (const auto& c : cases)
+    {
+        XDanteConmonProcessor tried;
+        AvailabilityListener heard;
+        tried.XaddListener (&heard);
+        FakeConmonServer server;
+        FakeCmmServer cmmServer;
+        ASSERT_TRUE (server.isOpen());
+        dapi_t* handle = nullptr;
+        ASSERT_EQ (dapi_new (&handle), AUD_SUCCESS);
+        auto* runtime = dapi_get_runtime (handle);
+        juce::int64 clockMs = 0;
+        tried.setClock ([&] { return clockMs; });
+        tried.setServerPorts (server.getPort(), cmmServer.getPort());
+
+        const auto pumpUntil = [&] (const std::function<bool()>& condition) { return DanteLoopPump::until (runtime, condition, waitMs); };
+
+        // Takes the next Connect (false when none came) and answers it as the case says.
+        const auto answerConnect = [&]
+        {
+            // A try disconnects the try before it first.
+            Bytes request;
+
+            if (! pumpUntil ([&]
+                {
+                    for (server.poll(); ! (request = server.take()).empty();)
+                        if (FakeConmonServer::word (request, 6) == IPC_OP_CONNECT)
+                            return true;
+
+                    return false;
+                }))
+                return false;
+
+            if (c.status >= 0)
+            {
+                auto answer = FakeConmonServer::connectResponse (FakeConmonServer::word (request, 0), FakeConmonServer::word (request, 4),
+                                                                "host-server", serverId, 1, {});
+                FakeConmonServer::putWord (answer, 8, (uint16_t) c.status);
+                server.send (answer);
+            }
+
+            return true;
+        };
+
+        XLogCapture log (3);
+        tried.XinitializeConmonService (handle);
+        ASSERT_TRUE (answerConnect()) << c.name;
+
+        if (c.status >= 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return tried.getMonitoringState() == DanteMonitoringState::unavailable; })) << c.name;
+        }
+        else
+        {
+            clockMs += ConmonConnectionWatch::answerWithinMs - 1;
+            tried.superviseConnection();
+            EXPECT_EQ (DanteMonitoringState::connecting, tried.getMonitoringState()) << c.name;
+            clockMs += 1;
+            tried.superviseConnection();
+            EXPECT_EQ (DanteMonitoringState::unavailable, tried.getMonitoringState()) << c.name;
+        }
+
+        // Tried again after one, then two, then four seconds, each try answered the same way.
+        for (const juce::int64 wait : { 1000, 2000, 4000 })
+        {
+            clockMs += wait - 1;
+            tried.superviseConnection();
+            EXPECT_FALSE (DanteLoopPump::until (runtime, [&] { return server.poll(); }, 50)) << c.name << ": early at " << wait;
+            while (! server.take().empty()) {}
+            clockMs += 1;
+            tried.superviseConnection();
+            ASSERT_TRUE (answerConnect()) << c.name << ": no try after " << wait;
+
+            for (int turn = 0; turn < 10; ++turn)
+                DanteLoopPump::turn (runtime, 5);
+        }
+
+        EXPECT_EQ (DanteMonitoringState::unavailable, tried.getMonitoringState()) << c.name;
+        EXPECT_EQ (0, heard.count ("failed")) << c.name << ": the processing would have stopped";
+        EXPECT_EQ (juce::StringArray ("monitoring 0"), heard.get()) << c.name;
+
+        int lossLines = 0;
+
+        for (const auto& m : log.getMessages())
+            lossLines += m.startsWith ("XDanteConmonProcessor: Dante monitoring is unavailable (") ? 1 : 0;
+
+        EXPECT_EQ (1, lossLines) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
+
+        tried.XremoveListener (&heard);
+        tried.releaseAtTeardown();
+        dapi_delete (handle);
+    }
 }
 
 TEST_F (ConmonWorld, TheTeardownOfAConnectedClientIsNoLossOfMonitoring)

@@ -5,6 +5,7 @@
 #include "proxies/DanteProxyManagerRole.h"
 #include "transport/XNetworkTimerManager.h"
 
+#include "FakeDanteProcessors.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 #include "XRecordingDeviceProxyReferences.h"
@@ -200,7 +201,7 @@ TEST_F (DanteProxyManager, AnInterfaceEventFirstMakesTheProxyUnderAnAllocatorIDA
     EXPECT_EQ (journal.kinds(), "") << "no counts or manufacturer data yet";
 }
 
-TEST_F (DanteProxyManager, AnOnlineReportAnnouncesAKnownProxyWhileItStillHasAnAllocatorIDAndTheKeyDoesNotAnnounceAgain)
+TEST_F (DanteProxyManager, AnOnlineReportAnnouncesAKnownProxyWhileItStillHasAnAllocatorIDAndTheKeyMovesItThere)
 {
     fromProcessingThread ([] (auto& m)
     {
@@ -211,13 +212,73 @@ TEST_F (DanteProxyManager, AnOnlineReportAnnouncesAKnownProxyWhileItStillHasAnAl
 
     auto* proxy = byName ("amp");
     ASSERT_EQ (journal.kinds(), "added");
-    EXPECT_GE (journal.entries[0].proxyID, XDanteDeviceProxyManager::firstAllocatorID);
+    const auto allocatorID = journal.entries[0].proxyID;
+    EXPECT_GE (allocatorID, XDanteDeviceProxyManager::firstAllocatorID);
+    EXPECT_EQ (manager->XgetDeviceProxyByID (allocatorID), proxy) << "found by the ID it was shown under";
     EXPECT_TRUE (proxy->XgetOnlineFlag());
 
+    // The listeners keep it by that ID: it leaves under it and comes back under its key.
     fromProcessingThread ([] (auto& m) { m.XdeviceDanteInterfaceAddressChangedHandler ("amp", ampKey, 1, 0, ampMac, ampIP); });
 
     EXPECT_EQ (idOf (proxy), ampKey);
-    EXPECT_EQ (journal.kinds(), "added");
+    ASSERT_EQ (journal.kinds(), "added removed added");
+    EXPECT_EQ (journal.entries[1].proxyID, allocatorID);
+    EXPECT_EQ (journal.entries[2].proxyID, ampKey);
+    EXPECT_EQ (journal.entries[2].proxy, proxy);
+    EXPECT_EQ (manager->XgetDeviceProxyByID (allocatorID), nullptr);
+
+    fromProcessingThread ([] (auto& m) { m.XdeviceDanteInterfaceLinkChangedHandler ("amp", ampKey, 0, true, 1000); });
+    EXPECT_EQ (journal.kinds(), "added removed added") << "once under the key";
+}
+
+TEST_F (DanteProxyManager, WithoutAMonitoringServerTheChannelCountsAloneShowTheDeviceUnderItsAllocatorID)
+{
+    FakeDanteConmonProcessor conmon;
+    conmon.monitoringState = DanteMonitoringState::unavailable;
+
+    fromProcessingThread ([] (auto& m)
+    {
+        m.XdeviceDanteOnlineStatusChangedHandler ("amp", true);
+        m.XdeviceNumberOfDanteIOUpdateHandler ("amp", 2, 4);
+        m.XdeviceDanteTransmitChannelNameChangedHandler ("amp", 0, "out1", "");
+    });
+
+    auto* proxy = byName ("amp");
+    ASSERT_NE (proxy, nullptr);
+    ASSERT_EQ (journal.kinds(), "added");
+    const auto allocatorID = journal.entries[0].proxyID;
+    EXPECT_GE (allocatorID, XDanteDeviceProxyManager::firstAllocatorID);
+    EXPECT_FALSE (proxy->hasManufacturerInfo());
+    EXPECT_EQ (proxy->XgetDanteNumberOfOutputs(), 4);
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+
+    // A server that comes (or goes) makes the views show the device's monitored values again (settings changed, "s").
+    struct Messages final : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override { received.add (message); }
+        juce::StringArray received;
+    } messages;
+
+    proxy->addActionListener (&messages);
+    fromProcessingThread ([] (auto& m) { m.monitoringAvailabilityChanged (true); });
+    dispatchPendingMessages();
+    EXPECT_TRUE (messages.received.contains ("s")) << messages.received.joinIntoString (",");
+    proxy->removeActionListener (&messages);
+
+    // Offline, the user can remove it by the ID it is shown under.
+    fromProcessingThread ([] (auto& m) { m.XdeviceDanteOnlineStatusChangedHandler ("amp", false); });
+    EXPECT_TRUE (manager->XremoveOfflineProxy (allocatorID));
+    EXPECT_EQ (journal.kinds(), "added removed");
+    EXPECT_EQ (byName ("amp"), nullptr);
+
+    // While a server is still being asked, the counts alone show nothing yet.
+    conmon.monitoringState = DanteMonitoringState::connecting;
+    fromProcessingThread ([] (auto& m)
+    {
+        m.XdeviceDanteOnlineStatusChangedHandler ("desk", true);
+        m.XdeviceNumberOfDanteIOUpdateHandler ("desk", 2, 2);
+    });
+    EXPECT_EQ (journal.kinds(), "added removed");
 }
 
 TEST_F (DanteProxyManager, AKnownKeyUnderANewNameRenamesTheProxy)

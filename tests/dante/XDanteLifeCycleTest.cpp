@@ -85,6 +85,11 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (conmonServer.isOpen());
+
+            // Where no local server runs, the client's datagrams to its port are refused.
+            if (! serverAtStart)
+                conmonServer.stop();
+
             ASSERT_TRUE (cmmServer.isReady());
             ASSERT_TRUE (routingDevice.isReady());
 
@@ -211,6 +216,7 @@ namespace
         }
 
         FakeDnsSd dns;
+        bool serverAtStart = true;
         FakeConmonServer conmonServer;
         FakeCmmServer cmmServer;
         ScriptedRoutingDevice routingDevice { "amp" };
@@ -226,6 +232,13 @@ namespace
         juce::int64 wallMs = 1700000000000;
         juce::int64 monotonicMs = 0;
         juce::int64 spacingMs = 0;
+    };
+
+    /** Without a local ConMon server until the test starts one. */
+    class LifeCycleWithoutServer : public LifeCycle
+    {
+    protected:
+        LifeCycleWithoutServer() { serverAtStart = false; }
     };
 }
 
@@ -309,4 +322,67 @@ TEST_F (LifeCycle, ADeviceIsFoundOpenedAndReportedThenDroppedWhenItFallsSilent)
     EXPECT_FALSE (browse->xprocessNextDeferredRequest());
     EXPECT_EQ (0, list->getNumProcessDevices());
     EXPECT_EQ (nullptr, list->getProcessDeviceByID (0x001DC1102030ULL));
+}
+
+TEST_F (LifeCycleWithoutServer, ABrowsedDeviceIsOpenedReadAndOnlineAndAServerThatComesLaterTakesOver)
+{
+    auto* list = XDanteProcessDeviceList::XgetInstance();
+
+    // The connect is refused: monitoring is unavailable, which stops nothing.
+    ASSERT_TRUE (runUntil ([] { return XDanteBase::isMonitoringUnavailable(); }));
+
+    // Advert: "amp" is browsed; without a server browsing itself queues the open.
+    auto* adverts = findOperation (FakeDnsSd::Kind::browse, "_netaudio-arc._udp");
+    ASSERT_NE (nullptr, adverts);
+    dns.replyToBrowse (*adverts, dante_api::dnssdFlagAdd, 1, 0, "amp", adverts->regType, "local.");
+    ASSERT_TRUE (runUntil ([&] { return dns.last().kind == FakeDnsSd::Kind::resolve; }));
+    const auto operationsBeforeOpen = dns.operations.size();
+    dns.replyToResolve (dns.last(), 0, 1, 0, "amp._netaudio-arc._udp.local.", "amp.local.", routingDevice.getPort(), {});
+    ASSERT_TRUE (runUntil ([&] { return list->XgetProcessDevice ("amp") != nullptr; }));
+    EXPECT_FALSE (list->XgetProcessDevice ("amp")->keepAliveRegistered);
+
+    monotonicMs += 100;
+    FakeDnsSd::Operation* resolve = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (resolve = findOperation (FakeDnsSd::Kind::resolve, "_netaudio-arc._udp", operationsBeforeOpen)) != nullptr; }));
+    EXPECT_TRUE (list->XgetProcessDevice ("amp")->openPending);
+
+    const auto beforeQuery = dns.operations.size();
+    dns.replyToResolve (*resolve, 0, 0, 0, "amp._netaudio-arc._udp.local.", "amp.local.", routingDevice.getPort(),
+                        txtRecord ({ "arcp_vers=2.7.41", "router_vers=4.1.2" }));
+    ASSERT_TRUE (runUntil ([&] { return dns.operations.size() > beforeQuery; }));
+    dns.replyToQuery (dns.last(), 0, 0, 0, "amp.local.", { 127, 0, 0, 1 }, 120);
+    ASSERT_TRUE (runUntil ([&] { return dr_device_get_state (list->XgetProcessDevice ("amp")->routingDevice) == DR_DEVICE_STATE_RESOLVED; }));
+    monotonicMs += 100;
+
+    // Opened, online, and its channels read, as with a server.
+    ASSERT_TRUE (runUntil ([&] { return network.get().contains ("online amp 1"); }));
+    auto* amp = list->XgetProcessDevice ("amp");
+    ASSERT_TRUE (runUntil ([&] { return route->getBackgroundQueue().empty() && route->getNumRequestsOf (amp) == 0; }));
+    const auto notices = network.get();
+    EXPECT_TRUE (notices.contains ("io amp 2 4"));
+    EXPECT_TRUE (notices.contains ("txName amp 0 out1 "));
+    EXPECT_TRUE (notices.contains ("rxName amp 1 in2"));
+    EXPECT_TRUE (conmonRequests.empty()) << "nothing was sent to an absent server";
+    EXPECT_GE (amp->deviceId, 0x0001000000000000ULL) << "no device key without a server";
+
+    // A server starts: the next try connects, subscribes the device's keepalive and asks for its manufacturer.
+    const auto routingDeviceBefore = amp->routingDevice;
+    const auto operationsBeforeServer = dns.operations.size();
+    ASSERT_TRUE (conmonServer.start());
+    ASSERT_TRUE (runUntil ([&] { return list->XgetProcessDevice ("amp")->keepAliveRegistered; }, 400, 1000));
+    EXPECT_FALSE (XDanteBase::isMonitoringUnavailable());
+    EXPECT_GE (conmonRequestsOf (IPC_OP_SEND_MESSAGE), 1) << "the manufacturer query went out";
+
+    sendStatus (manfStatus());
+    ASSERT_TRUE (runUntil ([&] { return list->XgetProcessDevice ("amp")->manufacturerInfoReceived; }));
+    sendStatus (interfaceStatus());
+    ASSERT_TRUE (runUntil ([&] { return list->XgetProcessDevice ("amp")->deviceId == 0x001DC1102030ULL; }));
+    EXPECT_TRUE (network.get().contains ("address amp 127793111088 1 0 001dc1102030 127.0.0.1"));
+
+    // The open device stays as it was: no second open.
+    monotonicMs += 100;
+    runFor (20);
+    EXPECT_EQ (routingDeviceBefore, list->XgetProcessDevice ("amp")->routingDevice);
+    EXPECT_EQ (nullptr, findOperation (FakeDnsSd::Kind::resolve, "_netaudio-arc._udp", operationsBeforeServer));
+    EXPECT_EQ (1u, route->getDevices()->devices.count);
 }

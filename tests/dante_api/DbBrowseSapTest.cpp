@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,72 @@ TEST_F (SapFixture, AFloodFromOneSourceCannotKeepAnotherSourcesNewSessionOut)
     EXPECT_EQ (DB_SAP_MAX_SESSIONS_PER_SOURCE + 1, sap->sessions.size());
     EXPECT_EQ ("Genuine", changes.back().second);
     EXPECT_EQ ((uint32_t) DB_NODE_ADDED, changes.back().first);
+}
+
+TEST_F (SapFixture, AnotherSourceCannotChangeASessionButItsAnnouncerCan)
+{
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session(), 0x34)));
+    ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.2", sapPacket (session ("192.168.1.10", "Hijacked"), 0x35)));
+    ASSERT_EQ (1u, sap->sessions.size());
+    EXPECT_STREQ ("Stage left 1-2", sap->sessions[0]->node.parsed.session.sessionName);
+    EXPECT_EQ (1u, changes.size()) << "no change reported";
+    EXPECT_TRUE (logged ("ignoring an announcement of a session from another source than its announcer"));
+
+    ASSERT_EQ (AUD_SUCCESS, announce (sapPacket (session ("192.168.1.10", "Renamed"), 0x35)));
+    EXPECT_STREQ ("Renamed", sap->sessions[0]->node.parsed.session.sessionName);
+    EXPECT_EQ ((uint32_t) DB_NODE_CHANGED, changes.back().first);
+}
+
+TEST_F (SapFixture, AFullListIsSharedFairlyAmongItsSources)
+{
+    // Eight sources hold the whole list, 127.0.0.1 to 127.0.0.8, each as much as one source may.
+    const auto addressOf = [] (int host)
+    {
+        in_addr address {};
+        inet_pton (AF_INET, ("127.0.0." + std::to_string (host)).c_str(), &address);
+        return (uint32_t) address.s_addr;
+    };
+
+    for (size_t i = 0; i < DB_SAP_MAX_SESSIONS; ++i)
+    {
+        auto* held = new db_sap_session_t {};
+        held->announcer = addressOf (1 + (int) (i / DB_SAP_MAX_SESSIONS_PER_SOURCE));
+        held->lastAnnounced = { 1000 + (int32_t) i, 0 };
+        held->node.parsed.session.sessionId = i + 1;
+        held->node.context = this;
+        sap->sessions.push_back (held);
+    }
+
+    // A ninth source's genuine session gets in, in place of the oldest session of a source holding the most.
+    ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.9", sapPacket (session ("192.168.7.7", "Genuine"), 0x34)));
+    ASSERT_EQ (2u, changes.size());
+    EXPECT_EQ ((uint32_t) DB_NODE_REMOVED, changes[0].first);
+    EXPECT_EQ ((uint32_t) DB_NODE_ADDED, changes[1].first);
+    EXPECT_EQ ("Genuine", changes[1].second);
+    EXPECT_EQ (DB_SAP_MAX_SESSIONS, sap->sessions.size());
+    EXPECT_TRUE (std::none_of (sap->sessions.begin(), sap->sessions.end(),
+                               [] (const db_sap_session_t* s) { return s->node.parsed.session.sessionId == 1; }))
+        << "the oldest session of the first source made room";
+
+    // Up to its share of the list (1024 / 9 = 113), and no further.
+    const auto share = DB_SAP_MAX_SESSIONS / 9;
+
+    for (size_t i = 1; i < share; ++i)
+        ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.9", sapPacket (session (originNumber (i)), 0x34))) << i;
+
+    const auto ninth = addressOf (9);
+    const auto countOfNinth = [&]
+    {
+        return (size_t) std::count_if (sap->sessions.begin(), sap->sessions.end(),
+                                       [ninth] (const db_sap_session_t* s) { return s->announcer == ninth; });
+    };
+
+    EXPECT_EQ (share, countOfNinth());
+    ASSERT_EQ (AUD_SUCCESS, announceFrom ("127.0.0.9", sapPacket (session ("192.168.8.8", "One too many"), 0x34)));
+    EXPECT_EQ (share, countOfNinth());
+    EXPECT_NE ("One too many", changes.back().second);
+    EXPECT_EQ (DB_SAP_MAX_SESSIONS, sap->sessions.size());
+    EXPECT_TRUE (logged ("session limit of 1024 reached, dropping an announcement"));
 }
 
 TEST_F (SapFixture, ASessionSilentForAnHourIsRemovedWithAReport)

@@ -1,4 +1,5 @@
 #include "foundation/XLog.h"
+#include "foundation/LogEscaping.h"
 #include "XLogCapture.h"
 #include "foundation/XSystemSettings.h"
 #include "XTemporaryFolder.h"
@@ -149,6 +150,33 @@ TEST (Log, IllFormedBytesAreWrittenAsReplacementCharacters)
         XLogCapture capture (4);
         XUtility::XlogMessage (XUtility::XlogError, c.text);
         EXPECT_EQ (capture.getMessages().joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 (c.written))) << c.name;
+    }
+}
+
+TEST (Log, TextsFromOutsideAreEscapedToStayInsideTheirLine)
+{
+    struct Case { const char* name; juce::String text; juce::String escaped; };
+    const Case cases[] = {
+        { "printable kept",          juce::CharPointer_UTF8 ("Amp-1 B\xC3\xBChne"), juce::CharPointer_UTF8 ("Amp-1 B\xC3\xBChne") },
+        { "forged line",             "amp\r\n2024-01-01 00:00:00.000 *ERROR  * forged", "amp\\r\\n2024-01-01 00:00:00.000 *ERROR  * forged" },
+        { "tab",                     "a\tb",                     "a\\tb" },
+        { "terminal escape",         "\x1b[2Jred",                "\\x1b[2Jred" },
+        { "other C0 and DEL",        juce::String ("a") + juce::String::charToString (1) + "\x7f" + "b",
+                                     "a\\x01\\x7fb" },
+        { "C1 introducer",           juce::String::charToString (0x9B) + "31m", "\\x9b31m" },
+        { "line separator",          juce::String::charToString (0x2028) + "x", "\\u2028x" },
+        { "backslash doubled",       "a\\nb",                   "a\\\\nb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (XUtility::escapeForLog (c.text), c.escaped) << c.name;
+
+        // Whatever the text held, its line stays one line.
+        XLogCapture capture (4);
+        XUtility::XlogMessageString (XUtility::XlogError, "Device:" + XUtility::escapeForLog (c.text));
+        ASSERT_EQ (1, capture.getMessages().size()) << c.name;
+        EXPECT_FALSE (capture.getMessages()[0].containsAnyOf ("\r\n\x1b")) << c.name;
     }
 }
 

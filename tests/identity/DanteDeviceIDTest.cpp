@@ -572,3 +572,36 @@ TEST (DanteDeviceID, WritersStopAtTheFirstRefusedWrite)
     fill (record);
     expectWritersStopAtTheFirstRefusedWrite (record);
 }
+
+TEST (DanteDeviceID, ANameWithLineBreaksAndControlCharactersStaysInsideItsAttribute)
+{
+    // Names come from adverts and from devices: one made to break the known-device list.
+    const auto hostile = juce::String ("Amp\n\" ID=\"1\"/><DEVICE_DANTE NAME=\"forged\tx\r") + juce::String::charToString (0x1B)
+                         + "[31m" + juce::String::charToString (1);
+    XDanteDeviceID record;
+    record.XsetName (hostile);
+    record.XsetDanteVendorName (hostile);
+
+    const auto text = elementText (record);
+
+    // The start tag, all attributes: markup characters inside them are encoded, so its first '>' ends it.
+    for (auto c : text.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false))
+        EXPECT_TRUE (c >= 0x20) << "control character " << (int) c << " written as it is";
+
+    EXPECT_TRUE (text.contains ("&#10;")) << text;
+    EXPECT_TRUE (text.contains ("&#9;")) << text;
+    EXPECT_TRUE (text.contains ("&#13;")) << text;
+
+    // One element comes back, with the line breaks and the tab as they were
+    // and the characters XML cannot hold replaced.
+    const auto expected = hostile.replaceCharacter ((juce::juce_wchar) 0x1B, (juce::juce_wchar) 0xFFFD)
+                                 .replaceCharacter ((juce::juce_wchar) 1, (juce::juce_wchar) 0xFFFD);
+    auto element = juce::parseXML ("<DEVICES>" + text + "</DEVICES>");
+    ASSERT_NE (element, nullptr) << text;
+    ASSERT_EQ (1, element->getNumChildElements());
+
+    XDanteDeviceID loaded;
+    ASSERT_TRUE (loaded.XloadXML (*element->getChildElement (0)));
+    EXPECT_EQ (loaded.XgetName(), expected);
+    EXPECT_EQ (loaded.XgetDanteVendorName(), expected);
+}

@@ -12,12 +12,16 @@
 
 namespace
 {
-    /** A two-interface stage box whose Dante side answers from a recording role. */
+    /** A two-interface stage box whose Dante side answers from a recording role;
+        without monitoring its cached values are stale and the screens show the status instead. */
     class DanteStageBox
     {
     public:
-        DanteStageBox()
+        explicit DanteStageBox (bool monitored = true)
         {
+            if (! monitored)
+                role.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+
             auto record = std::make_unique<XDanteDeviceID>();
             record->XsetID (0x1d);
             record->XsetName ("Stage-Left-01");
@@ -71,7 +75,8 @@ namespace
     class DialogPicture final : public juce::Component
     {
     public:
-        explicit DialogPicture (int tab, bool editing = false)
+        explicit DialogPicture (int tab, bool editing = false, bool monitored = true)
+            : box (monitored)
         {
             XregisterDeviceClasses();
             dialog.setCurrentTabIndex (tab);
@@ -140,6 +145,22 @@ namespace
     const ScreenshotRegistration channels ("dialogs_dante_setup_channels", []
     {
         return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::channelTab);
+    });
+
+    // Where no local monitoring server runs: the status in place of what only it reports.
+    const ScreenshotRegistration generalUnmonitored ("dialogs_dante_setup_general_without_monitoring", []
+    {
+        return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::generalTab, false, false);
+    });
+
+    const ScreenshotRegistration networkUnmonitored ("dialogs_dante_setup_network_without_monitoring", []
+    {
+        return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::networkTab, false, false);
+    });
+
+    const ScreenshotRegistration configUnmonitored ("dialogs_dante_setup_config_without_monitoring", []
+    {
+        return std::make_unique<DialogPicture> (XDanteDeviceSetupDialog::configTab, false, false);
     });
 
     const ScreenshotRegistration hostedGeneral ("dialogs_dante_general_hosted", []

@@ -145,6 +145,20 @@ namespace
         }
     };
 
+    /** An overview tile where no Dante monitoring server runs: the link,
+        address and clock are unavailable and say why. */
+    class OverviewWithoutMonitoringSheet final : public DanteViewSheet
+    {
+    public:
+        OverviewWithoutMonitoringSheet()
+        {
+            setSize (270, 150);
+            auto& amp = addDevice ("Amp-1", 2, 4, 0);
+            amp.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+            show<XDVDanteOverviewGUIComponent> (0, { 10, 10, 250, 130 });
+        }
+    };
+
     /** The routing matrix of two devices: their transmit headers across the
         top, their receive headers down the left, and their matrix blocks on
         the diagonal, each with its own square covered. */
@@ -175,4 +189,6 @@ namespace
 
     const ScreenshotRegistration overview ("views_dante_overview", [] { return std::make_unique<OverviewSheet>(); });
     const ScreenshotRegistration matrix ("views_dante_matrix", [] { return std::make_unique<MatrixSheet>(); });
+    const ScreenshotRegistration withoutMonitoring ("views_dante_overview_without_monitoring",
+                                                    [] { return std::make_unique<OverviewWithoutMonitoringSheet>(); });
 }

@@ -2,6 +2,7 @@
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
 #include "gui/views/XNetworkViewClasses.h"
+#include "identity/XDanteDeviceID.h"
 #include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "identity/XIP232DeviceID.h"
@@ -13,6 +14,8 @@
 #include "proxies/XIP232DeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XRackPanelProxies.h"
+
+#include "XFakeDanteProxyRequests.h"
 
 namespace
 {
@@ -272,7 +275,22 @@ namespace
             dante.device->XobjectInitialize();
             dante.device->XsetName ("Dante Stagebox");
             show (std::move (dante), "Dante device without proxy", 2, 2);
+
+            // Where no local Dante monitoring server runs, its status stands in place of what only it reports.
+            danteRequests.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+            auto ampIdentity = std::make_unique<XDanteDeviceID>();
+            ampIdentity->XsetID (0x0001000000000001ULL);
+            ampIdentity->XsetName ("Amp-1");
+            ShownDevice amp;
+            amp.proxy = std::make_unique<XDeviceProxy> (std::move (ampIdentity));
+            amp.proxy->XsetOnlineFlag (true);
+            amp.device = std::make_unique<XDantePhysicalDevice> (amp.proxy.get());
+            amp.device->XobjectInitialize();
+            show (std::move (amp), "Dante device without monitoring", 3, 2);
         }
+
+    private:
+        XFakeDanteProxyRequests danteRequests;
     };
 
     //==============================================================================

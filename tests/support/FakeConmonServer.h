@@ -58,6 +58,15 @@ public:
         fd = -1;
     }
 
+    /** Opens the socket again at its port after stop: a server that starts where the client already looks. */
+    bool start()
+    {
+        if (fd < 0)
+            bindTo (port);
+
+        return fd >= 0;
+    }
+
     bool isOpen() const noexcept { return fd >= 0; }
     uint16_t getPort() const noexcept { return port; }
 

@@ -97,6 +97,7 @@ public:
     }
 
     DeviceState getDeviceState (const XDeviceProxy&) const override          { return device; }
+    juce::String getMonitoringUnavailableText() const override               { return monitoringUnavailableText; }
 
     void XconfigSetDeviceName (XDeviceProxy&, const juce::String& name) override  { requests.add ("name " + name); }
     void XconfigSetDeviceTransmitChannelEnable (XDeviceProxy&, int channel, bool enable) override
@@ -160,6 +161,9 @@ public:
     const dr_format_t* transmitFormat = nullptr;
     const dr_format_t* receiveFormat = nullptr;
     mutable int interfaceReads = 0;
+
+    /** Set to show the screens without a monitoring server. */
+    juce::String monitoringUnavailableText;
 
 private:
     static bool isChannel (int channel) noexcept { return channel >= 0 && channel < numChannels; }

@@ -85,6 +85,7 @@ public:
     juce::int32 XgetDanteClockStatus() const override                           { return clockStatus; }
     juce::String XgetDanteClockStatusName() const override                      { return clockStatusName; }
     bool XisDantePreferredMaster() const override                               { return preferredMaster; }
+    juce::String getDanteMonitoringUnavailableText() const override             { return monitoringUnavailableText; }
 
     void XconfigSetDeviceName (const juce::String& newName) override            { requests.add ("device name " + newName); }
     void XconfigDeviceSamplingRate (juce::int64 rate) override                  { requests.add ("rate " + juce::String (rate)); }
@@ -206,6 +207,7 @@ public:
     juce::int32 clockStatus = 0;
     juce::String clockStatusName;
     bool preferredMaster = false;
+    juce::String monitoringUnavailableText;
 
     juce::StringArray requests;
 

@@ -70,12 +70,7 @@ void XDanteDeviceSetupConfigScreen::XsetDevice (XDanteConnectionDetailDevice* ne
 
     if (shown)
     {
-        samplingRates = physical != nullptr ? physical->XgetDanteAvailableSamplingRates() : juce::Array<juce::uint64>();
-        encodings = physical != nullptr ? physical->XgetDanteAvailableEncodings() : juce::Array<juce::uint64>();
-        fillBox (samplingRateBox, samplingRates, physical != nullptr ? (juce::uint64) physical->XgetDanteSamplingRate() : 0,
-                 MessageRow::noSamplingRates, false);
-        fillBox (encodingBox, encodings, physical != nullptr ? (juce::uint64) physical->XgetDanteEncoding() : 0,
-                 MessageRow::noEncodings, true);
+        fillBoxes();
         height = configurationTop + configurationAdvance;
 
         clockTop = height;
@@ -88,12 +83,11 @@ void XDanteDeviceSetupConfigScreen::XsetDevice (XDanteConnectionDetailDevice* ne
         applyLatencyRule();
     }
 
-    samplingRateBox.setVisible (shown);
-    encodingBox.setVisible (shown);
-    preferredMasterToggle.setVisible (shown);
-
     for (auto& toggle : latencyToggles)
         toggle->setVisible (shown);
+
+    unavailableText = getMonitoringUnavailableText();
+    applyMonitoringState();
 
     setBounds (0, 0, getWidth(), height);
     resized();
@@ -108,6 +102,27 @@ void XDanteDeviceSetupConfigScreen::XclearDevice()
         device->removeDetailListener (this);
 
     XDanteDeviceSetupScreen::XclearDevice();
+}
+
+void XDanteDeviceSetupConfigScreen::fillBoxes()
+{
+    auto* physical = getPhysicalDevice();
+    samplingRates = physical != nullptr ? physical->XgetDanteAvailableSamplingRates() : juce::Array<juce::uint64>();
+    encodings = physical != nullptr ? physical->XgetDanteAvailableEncodings() : juce::Array<juce::uint64>();
+    fillBox (samplingRateBox, samplingRates, physical != nullptr ? (juce::uint64) physical->XgetDanteSamplingRate() : 0,
+             MessageRow::noSamplingRates, false);
+    fillBox (encodingBox, encodings, physical != nullptr ? (juce::uint64) physical->XgetDanteEncoding() : 0,
+             MessageRow::noEncodings, true);
+}
+
+void XDanteDeviceSetupConfigScreen::applyMonitoringState()
+{
+    // Sample rate, encoding and clocking are monitoring's: without it they are
+    // neither shown nor changed; latency is routing's and stays.
+    const bool monitored = unavailableText.isEmpty();
+    samplingRateBox.setVisible (shown && monitored);
+    encodingBox.setVisible (shown && monitored);
+    preferredMasterToggle.setVisible (shown && monitored);
 }
 
 void XDanteDeviceSetupConfigScreen::fillBox (juce::ComboBox& box, const juce::Array<juce::uint64>& values,
@@ -174,6 +189,20 @@ void XDanteDeviceSetupConfigScreen::XdanteDetailsChanged()
     preferredMasterToggle.setToggleState (physical != nullptr && physical->XisDantePreferredMaster(),
                                           juce::dontSendNotification);
     applyLatencyRule();
+
+    // Monitoring that comes or goes while the screen is open: the boxes take what it reports once it is back.
+    const auto text = getMonitoringUnavailableText();
+
+    if (text != unavailableText)
+    {
+        unavailableText = text;
+
+        if (text.isEmpty())
+            fillBoxes();
+
+        applyMonitoringState();
+    }
+
     repaint();
 }
 
@@ -301,6 +330,15 @@ void XDanteDeviceSetupConfigScreen::paint (juce::Graphics& g)
     paintSection (g, clockTop, clockBoxHeight, guiText (GUIRow::clockTitle));
     paintRowLabel (g, guiText (GUIRow::clockState), clockTop + 20);
     paintRowLabel (g, guiText (GUIRow::preferredMasterLabel), clockTop + 70);
+
+    if (unavailableText.isNotEmpty())
+    {
+        paintMonitoringUnavailable (g, { valueX, configurationTop + 20, valueWidth, 2 * rowPitch - 5 }, unavailableText);
+        paintMonitoringUnavailable (g, { valueX, clockTop + 20, valueWidth, 3 * rowPitch - 5 }, unavailableText);
+        paintSection (g, latencyTop, latencyBoxHeight, guiText (GUIRow::latencyTitle));
+        paintRowLabel (g, guiText (GUIRow::networkLatency), latencyTop + 20);
+        return;
+    }
 
     g.setColour (getIndicatorColour());
     g.fillRoundedRectangle (juce::Rectangle<int> (valueX, clockTop + 23, 15, 15).toFloat(), 5.0f);

@@ -18,6 +18,10 @@
 
     The clock check and the interfaces line read interfaces 0 and 1 only.
 
+    Without Dante monitoring the sampling rate, encoding and clocking are
+    unknown: the monitoring status stands in their place, and the boxes and
+    the preferred-master toggle are hidden until it is back.
+
     Message thread only.
 */
 class XDanteDeviceSetupConfigScreen final : public XDanteDeviceSetupScreen,
@@ -76,12 +80,17 @@ public:
 private:
     void fillBox (juce::ComboBox& box, const juce::Array<juce::uint64>& values, juce::uint64 current,
                   int unsupportedMessageRow, bool encodings);
+    void fillBoxes();
+
+    /** Shows or hides, enables or disables what only Dante monitoring reports and carries out. */
+    void applyMonitoringState();
 
     /** Ticks the toggle of the device's latency and enables those not below its minimum. */
     void applyLatencyRule();
 
     int interfaceCount = 0;
     bool shown = false;
+    juce::String unavailableText;
     int clockTop = 0, latencyTop = 0;
     juce::Array<juce::uint64> samplingRates, encodings;
 

@@ -62,8 +62,8 @@ void XDanteDeviceSetupGeneralScreen::XsetDevice (XDanteConnectionDetailDevice* n
     XDanteDeviceSetupScreen::XsetDevice (newDevice, standalone);
 
     shown = newDevice != nullptr;
+    standaloneSetup = standalone;
     nameChangeable = standalone && shown;
-    resetSupported = standalone && getPhysicalDevice() != nullptr && (capabilityMask() & softResetCapability) != 0;
     editing = false;
 
     int height = 10;
@@ -86,7 +86,8 @@ void XDanteDeviceSetupGeneralScreen::XsetDevice (XDanteConnectionDetailDevice* n
     modifyButton.setVisible (nameChangeable);
     cancelButton.setVisible (false);
     identifyButton.setVisible (shown);
-    softResetButton.setVisible (shown && resetSupported);
+    unavailableText = getMonitoringUnavailableText();
+    applyMonitoringState();
 
     setBounds (0, 0, getWidth(), height);
     resized();
@@ -107,7 +108,23 @@ void XDanteDeviceSetupGeneralScreen::XclearDevice()
 
 void XDanteDeviceSetupGeneralScreen::XdanteDetailsChanged()
 {
+    if (const auto text = getMonitoringUnavailableText(); text != unavailableText)
+    {
+        unavailableText = text;
+        applyMonitoringState();
+    }
+
     repaint();
+}
+
+void XDanteDeviceSetupGeneralScreen::applyMonitoringState()
+{
+    // Identify and the soft reset go through Dante monitoring, and whether the
+    // reset is possible is its report too.
+    const bool monitored = unavailableText.isEmpty();
+    resetSupported = standaloneSetup && monitored && getPhysicalDevice() != nullptr && (capabilityMask() & softResetCapability) != 0;
+    identifyButton.setEnabled (monitored);
+    softResetButton.setVisible (shown && resetSupported);
 }
 
 void XDanteDeviceSetupGeneralScreen::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -297,9 +314,16 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     for (const auto& [labelRow, value] : rows)
     {
         paintRowLabel (g, guiText (labelRow), y);
-        g.drawText (value, valueX, y, width - 265, rowHeight, juce::Justification::centredLeft);
+
+        if (unavailableText.isEmpty())
+            g.drawText (value, valueX, y, width - 265, rowHeight, juce::Justification::centredLeft);
+
         y += 25;
     }
+
+    // The identity texts are monitoring's reports: its status stands in their place.
+    if (unavailableText.isNotEmpty())
+        paintMonitoringUnavailable (g, { valueX, identityTop + 20, width - 265, 6 * rowPitch - 5 }, unavailableText);
 
     paintRowLabel (g, guiText (GUIRow::identifyLabel), identityTop + 170);
     g.drawFittedText (messageText (MessageRow::identifyNote), valueX, identityTop + 195, width - 265, 40,
@@ -309,10 +333,10 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
 
     if (! resetSupported)
     {
-        g.setColour (labelText);
+        g.setColour (unavailableText.isEmpty() ? labelText : secondaryText);
         g.setFont (XLookAndFeel::fontHeightNormal);
-        g.drawFittedText (getResetNotSupportedText(), sectionX, resetTop + 20, width - 100, 25,
-                          juce::Justification::centred, 2, 0.8f);
+        g.drawFittedText (unavailableText.isEmpty() ? getResetNotSupportedText() : unavailableText, sectionX, resetTop + 20,
+                          width - 100, 25, juce::Justification::centred, 2, 0.8f);
     }
 }
 

@@ -14,6 +14,11 @@
     unconfirmed edit shows the device's name again. Requests go through the
     device model, which passes them only to a Dante-capable physical device.
 
+    The identity texts, identify and the soft reset are Dante monitoring's:
+    without it the monitoring status stands in place of the texts and of the
+    reset, and identify is disabled; the rename goes through routing and
+    stays.
+
     Message thread only.
 */
 class XDanteDeviceSetupGeneralScreen final : public XDanteDeviceSetupScreen,
@@ -56,6 +61,9 @@ public:
     static constexpr int resetBoxHeight = 55, resetAdvance = 65;
 
 private:
+    /** Enables identify and offers the soft reset only while Dante monitoring is reached. */
+    void applyMonitoringState();
+
     /** Sends the rename when it passes and is confirmed; true when it was sent. */
     bool XapplyDanteName();
 
@@ -71,7 +79,8 @@ private:
     juce::uint32 capabilityMask() const;
 
     bool shown = false;
-    bool nameChangeable = false, resetSupported = false, editing = false;
+    bool nameChangeable = false, resetSupported = false, editing = false, standaloneSetup = false;
+    juce::String unavailableText;
     int identityTop = 0, resetTop = 0;
 
     juce::TextEditor nameField;

@@ -101,19 +101,7 @@ void XDanteDeviceSetupNetworkScreen::XsetDevice (XDanteConnectionDetailDevice* n
     interfaceCount = physical != nullptr ? juce::jlimit (0, maxInterfaces, physical->XgetDanteInterfaceCount()) : 0;
 
     XfillNetworkFields();
-
-    for (int i = 0; i < maxInterfaces; ++i)
-    {
-        const bool visible = shown && i < interfaceCount;
-
-        for (int slot = 0; slot < numSlots; ++slot)
-            fieldOf (*columns[(size_t) i], slot).setVisible (visible);
-
-        columns[(size_t) i]->dhcpToggle.setVisible (visible);
-
-        if (visible)
-            XsetInterfaceEditable (i, false);
-    }
+    unavailableText = getMonitoringUnavailableText();
 
     int height = 10;
 
@@ -128,6 +116,7 @@ void XDanteDeviceSetupNetworkScreen::XsetDevice (XDanteConnectionDetailDevice* n
     applyButton.setVisible (false);
     cancelButton.setVisible (false);
     resetButton.setVisible (shown);
+    applyMonitoringState();
 
     setBounds (0, 0, getWidth(), height);
     resized();
@@ -189,7 +178,48 @@ void XDanteDeviceSetupNetworkScreen::setPolling (bool on)
 void XDanteDeviceSetupNetworkScreen::XdanteDetailsChanged()
 {
     XfillNetworkFields();
+
+    if (const auto text = getMonitoringUnavailableText(); text != unavailableText)
+    {
+        unavailableText = text;
+
+        if (editing && text.isNotEmpty())
+            leaveEditing();
+
+        // Back, monitoring reports the interfaces it may not have reported before.
+        if (auto* physical = getPhysicalDevice(); physical != nullptr && text.isEmpty())
+        {
+            interfaceCount = juce::jlimit (0, maxInterfaces, physical->XgetDanteInterfaceCount());
+            XfillNetworkFields();
+        }
+
+        applyMonitoringState();
+    }
+
     repaint();
+}
+
+void XDanteDeviceSetupNetworkScreen::applyMonitoringState()
+{
+    // Addresses and statistics are monitoring's: without it they are neither
+    // shown (what is held would be stale) nor changed, nor are errors cleared.
+    const bool monitored = unavailableText.isEmpty();
+
+    for (int i = 0; i < maxInterfaces; ++i)
+    {
+        const bool visible = shown && monitored && i < interfaceCount;
+
+        for (int slot = 0; slot < numSlots; ++slot)
+            fieldOf (*columns[(size_t) i], slot).setVisible (visible);
+
+        columns[(size_t) i]->dhcpToggle.setVisible (visible);
+
+        if (visible)
+            XsetInterfaceEditable (i, editing);
+    }
+
+    changeButton.setEnabled (monitored);
+    resetButton.setEnabled (monitored);
 }
 
 void XDanteDeviceSetupNetworkScreen::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -465,7 +495,7 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
     g.setColour (labelText);
     g.setFont (XLookAndFeel::fontHeightNormal);
 
-    for (int i = 0; i < interfaceCount; ++i)
+    for (int i = 0; i < interfaceCount && unavailableText.isEmpty(); ++i)
         g.drawText (guiText (GUIRow::interfaceCaption) + juce::String (i + 1), columnX (i), 20, width, rowHeight,
                     juce::Justification::centred);
 
@@ -474,6 +504,17 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
 
     for (const auto& [row, offset] : labels)
         paintRowLabel (g, guiText (row), interfacesTop + offset);
+
+    if (unavailableText.isNotEmpty())
+    {
+        const int valueWidth = getWidth() - 265;
+        paintMonitoringUnavailable (g, { valueX, interfacesTop + 40, valueWidth, 2 * rowPitch - 5 }, unavailableText);
+        paintSection (g, statisticsTop, statisticsBoxHeight, guiText (GUIRow::statistics));
+        paintRowLabel (g, guiText (GUIRow::transmitUtilisation), statisticsTop + 20);
+        paintRowLabel (g, guiText (GUIRow::receiveUtilisation), statisticsTop + 45);
+        paintMonitoringUnavailable (g, { valueX, statisticsTop + 20, valueWidth, 2 * rowPitch - 5 }, unavailableText);
+        return;
+    }
 
     for (int i = 0; i < interfaceCount && device != nullptr; ++i)
     {

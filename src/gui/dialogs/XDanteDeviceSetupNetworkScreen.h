@@ -20,6 +20,10 @@
     only the first two. An address that does not parse shows message 53 and
     gets the device's value back; nothing is sent for it.
 
+    Addresses and statistics come only from Dante monitoring: without it
+    the monitoring status stands in their place and neither "Change" nor
+    the error reset can be used until it is back.
+
     Message thread only.
 */
 class XDanteDeviceSetupNetworkScreen final : public XDanteDeviceSetupScreen,
@@ -112,12 +116,16 @@ private:
     /** Stops polling the device it polls; with on, polls the held one when it takes Dante requests. */
     void setPolling (bool on);
 
+    /** Shows or hides, enables or disables what only Dante monitoring reports and carries out. */
+    void applyMonitoringState();
+
     int columnWidth() const noexcept                         { return (getWidth() - 265) / 2; }
     int columnX (int i) const noexcept                       { return valueX + i * columnWidth(); }
 
     bool shown = false;
     bool editing = false;
     int interfaceCount = 0;
+    juce::String unavailableText;
     int statisticsTop = 0;
 
     XPhysicalDevice* polledDevice = nullptr;

@@ -56,6 +56,19 @@ XPhysicalDevice* XDanteDeviceSetupScreen::getPhysicalDevice() const
     return nullptr;
 }
 
+juce::String XDanteDeviceSetupScreen::getMonitoringUnavailableText() const
+{
+    auto* physical = getPhysicalDevice();
+    return physical != nullptr ? physical->getDanteMonitoringUnavailableText() : juce::String();
+}
+
+void XDanteDeviceSetupScreen::paintMonitoringUnavailable (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text)
+{
+    g.setColour (secondaryText);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.drawFittedText (text, box, juce::Justification::centredLeft, juce::jmax (1, box.getHeight() / rowHeight), 0.8f);
+}
+
 //==============================================================================
 void XDanteDeviceSetupScreen::paintSection (juce::Graphics& g, int top, int height, const juce::String& title) const
 {

@@ -54,6 +54,15 @@ protected:
     /** The physical device the held device is mapped to, or null. */
     XPhysicalDevice* getPhysicalDevice() const;
 
+    /** Empty while Dante monitoring is reached; else its status, which the
+        screens show in place of what only monitoring reports (addressing,
+        clocking, encoding, sample rate, statistics, identity) and of the
+        controls that only it carries out. */
+    juce::String getMonitoringUnavailableText() const;
+
+    /** The monitoring status in the box where the unavailable values would be. */
+    static void paintMonitoringUnavailable (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text);
+
     /** A section box at the top given, with its title, across the screen width. */
     void paintSection (juce::Graphics& g, int top, int height, const juce::String& title) const;
 

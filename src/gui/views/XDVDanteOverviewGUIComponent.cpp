@@ -240,7 +240,17 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
 
     // The values in a smaller font, so that speeds and clock texts fit their columns.
     g.setFont (valueFontHeight);
-    const auto interfaces = getInterfaceStates();
+    const auto unavailable = box != nullptr ? box->getDanteMonitoringUnavailableText() : juce::String();
+
+    // Link, address and clock come only from Dante monitoring: without it its status stands in their place.
+    if (unavailable.isNotEmpty())
+    {
+        g.setColour (yellow);
+        g.drawFittedText (unavailable, columnsLeft, y + rowHeight, w - columnsLeft - 6, 4 * rowHeight,
+                          juce::Justification::centredLeft, 4, 0.9f);
+    }
+
+    const auto interfaces = unavailable.isEmpty() ? getInterfaceStates() : juce::Array<InterfaceState>();
     const int columnWidth = (w - columnsRoom) / juce::jmax (1, interfaces.size());
     int x = columnsLeft;
 
@@ -261,6 +271,13 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     }
 
     y += 60;
+
+    if (unavailable.isNotEmpty())
+    {
+        textTop = y;
+        return;
+    }
+
     g.setColour (juce::Colours::white);
     g.drawText (getClockText(), 83, y, 55, rowHeight, juce::Justification::centredLeft, true);
 

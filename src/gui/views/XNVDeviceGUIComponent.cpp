@@ -308,14 +308,25 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
 
     g.setFont ((float) detailRowHeight);
 
+    // A Dante device's address, model, maker and firmware come only from Dante
+    // monitoring: without it its status stands in their place, not zeros.
+    const auto unavailable = physicalDevice->getFamily() == DiscoveredDevice::Family::dante
+                                 ? physicalDevice->getDanteMonitoringUnavailableText() : juce::String();
+
     for (int row = 0; row < numDetailRows; ++row)
     {
         const int y = textTop + row * detailRowHeight;
         g.setColour (labelTextColour);
         g.drawFittedText (captions[row], 3, y, labelColumnWidth, detailRowHeight, juce::Justification::centredRight, 1, 0.8f);
         g.setColour (juce::Colours::white);
-        g.drawFittedText (values[row], valueColumnX, y, getWidth() - 97 - 3, detailRowHeight, juce::Justification::centredLeft, 1, 0.8f);
+
+        if (unavailable.isEmpty())
+            g.drawFittedText (values[row], valueColumnX, y, getWidth() - 97 - 3, detailRowHeight, juce::Justification::centredLeft, 1, 0.8f);
     }
+
+    if (unavailable.isNotEmpty())
+        g.drawFittedText (unavailable, valueColumnX, textTop, getWidth() - 97 - 3, numDetailRows * detailRowHeight,
+                          juce::Justification::centredLeft, numDetailRows, 0.8f);
 
     textTop += (numDetailRows - 1) * detailRowHeight;
 }

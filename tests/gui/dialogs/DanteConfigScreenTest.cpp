@@ -245,3 +245,24 @@ TEST_F (DanteConfigScreen, WithoutADeviceItIsTenHighAndHidesItsWidgets)
     EXPECT_FALSE (screen.getPreferredMasterToggle().isVisible());
     EXPECT_FALSE (screen.getLatencyToggle (5).isVisible());
 }
+
+TEST_F (DanteConfigScreen, WithoutMonitoringRateEncodingAndClockingAreUnavailableWhileTheLatencyStays)
+{
+    dante.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+    attach();
+
+    EXPECT_FALSE (screen.getSamplingRateBox().isVisible());
+    EXPECT_FALSE (screen.getEncodingBox().isVisible());
+    EXPECT_FALSE (screen.getPreferredMasterToggle().isVisible()) << "its state is a stale report";
+    EXPECT_TRUE (screen.getLatencyToggle (3).isEnabled()) << "the latency is routing's";
+
+    // Back, the boxes list what the device reports now.
+    physical.record().XsetDanteSampleRate (96000);
+    dante.monitoringUnavailableText.clear();
+    screen.XdanteDetailsChanged();
+
+    EXPECT_TRUE (screen.getSamplingRateBox().isVisible());
+    EXPECT_EQ (screen.getSamplingRateBox().getSelectedId(), 3);
+    EXPECT_TRUE (screen.getPreferredMasterToggle().isVisible());
+    EXPECT_TRUE (dante.requests.isEmpty());
+}

@@ -241,3 +241,23 @@ TEST_F (DanteGeneralScreen, DetailChangesRepaintWithoutReloadingTheName)
     screen.changeListenerCallback (device.get());
     EXPECT_EQ (screen.getNameField().getText(), "Shown");
 }
+
+TEST_F (DanteGeneralScreen, WithoutMonitoringIdentifyAndTheResetAreUnavailableAndTheRenameStays)
+{
+    dante.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+    DantePhysicalDevice physical (Kind::dante, 2, 0x2);
+    attach (physical);
+
+    EXPECT_FALSE (screen.getIdentifyButton().isEnabled());
+    EXPECT_FALSE (screen.getSoftResetButton().isVisible()) << "whether it can reset is monitoring's report too";
+    EXPECT_TRUE (screen.getModifyButton().isVisible()) << "the rename goes through routing";
+
+    rename ("Stage-Box-2");
+    EXPECT_EQ (dante.requests, juce::StringArray ("name Stage-Box-2"));
+
+    // Back, both are offered again.
+    dante.monitoringUnavailableText.clear();
+    screen.XdanteDetailsChanged();
+    EXPECT_TRUE (screen.getIdentifyButton().isEnabled());
+    EXPECT_TRUE (screen.getSoftResetButton().isVisible());
+}

@@ -385,3 +385,34 @@ TEST (DanteNetworkStatistics, RatesReadInKbpsBelow1000AndWholeMbpsFrom1000)
     for (const auto& c : cases)
         EXPECT_EQ (XDanteDeviceSetupNetworkScreen::formatStatisticLine (c.rate, c.errors, c.receive), c.expected) << c.rate;
 }
+
+TEST_F (DanteNetworkScreen, WithoutMonitoringItsStatusStandsForTheAddressesAndNothingCanBeChangedUntilItIsBack)
+{
+    // What the device held before monitoring went is stale: not shown.
+    dante.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+    DantePhysicalDevice physical;
+    attach (physical);
+
+    EXPECT_FALSE (ip (0).isVisible());
+    EXPECT_FALSE (screen.getColumn (1).dhcpToggle.isVisible());
+    EXPECT_TRUE (screen.getChangeButton().isVisible());
+    EXPECT_FALSE (screen.getChangeButton().isEnabled());
+    EXPECT_FALSE (screen.getResetButton().isEnabled());
+
+    // Back, the addresses it reports are shown and may be changed again.
+    dante.monitoringUnavailableText.clear();
+    screen.XdanteDetailsChanged();
+
+    EXPECT_TRUE (ip (0).isVisible());
+    EXPECT_EQ (ip (0).getText(), "10.0.0.5");
+    EXPECT_TRUE (screen.getChangeButton().isEnabled());
+    EXPECT_TRUE (screen.getResetButton().isEnabled());
+
+    // Gone while editing: the edit ends and nothing is sent.
+    click (screen.getChangeButton());
+    dante.monitoringUnavailableText = "gone";
+    screen.XdanteDetailsChanged();
+    EXPECT_FALSE (ip (0).isVisible());
+    EXPECT_FALSE (screen.getApplyButton().isVisible());
+    EXPECT_TRUE (dante.requests.isEmpty()) << dante.requests.joinIntoString (", ");
+}

@@ -183,6 +183,39 @@ TEST_F (DanteViewComponents, TheOverviewShowsEachInterfacesLinkAndTheClockWithIt
     }
 }
 
+TEST_F (DanteViewComponents, WithoutMonitoringTheOverviewShowsItsStatusInPlaceOfLinksAddressesAndClock)
+{
+    auto& device = addDevice ("Stage", 2, 2);
+    auto& box = boxOf (device);
+    box.clockStates[0] = 6;
+    box.monitoringUnavailableText = "Dante monitoring unavailable: no local control-and-monitoring server";
+    auto& tile = show<XDVDanteOverviewGUIComponent> (device, { 10, 10, 250, 120 });
+
+    // The status, in yellow, where the values would be; no stale lamp.
+    const auto image = snapshotOf (tile);
+    const juce::Colour yellow (0xFFFFFF00), lime (0xFF00FF00);
+    const auto showsYellowText = [&image] (juce::Rectangle<int> area)
+    {
+        // Text is drawn smoothed onto the tile: its strokes are yellow at their strongest.
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getRed() > 200 && p.getGreen() > 200 && p.getBlue() < 120)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (showsYellowText ({ 68, 40, 176, 60 }));
+    EXPECT_FALSE (showsYellowText ({ 0, 0, 60, 120 })) << "the labels stay as they are";
+    EXPECT_FALSE (showsColour (image, tile.getLocalBounds(), lime)) << "no synchronised lamp from stale states";
+    const auto lamp = XDVDanteOverviewGUIComponent::clockLampArea();
+    EXPECT_NE (image.getPixelAt (lamp.getCentreX(), lamp.getCentreY()), yellow);
+
+    // Back, the values and the lamp show again.
+    box.monitoringUnavailableText.clear();
+    EXPECT_EQ (snapshotOf (tile).getPixelAt (lamp.getCentreX(), lamp.getCentreY()), lime);
+}
+
 TEST_F (DanteViewComponents, TheOverviewIsAFixedBlueTileThatItsViewPlacesAndThatIsNeverGreyed)
 {
     auto& device = addDevice ("Stage", 2, 2);
