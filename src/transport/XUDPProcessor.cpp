@@ -71,6 +71,44 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
     return true;
 }
 
+bool XUDPProcessor::queueMessages (UDPMessageBatch& batch)
+{
+    if (batch.isEmpty())
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! available || getNumWaitingMessages() + batch.size() > maximumWaitingMessages)
+            return false;
+
+        if (busy)
+        {
+            if (nextMessage >= messages.size())
+                waitingSince = juce::Time::getMillisecondCounterHiRes();
+
+            batch.moveTailTo (0, messages);
+            batch.clear();
+            return true;
+        }
+
+        busy = true;
+        messages.clear();
+        messages.swapWith (batch);
+        nextMessage = 0;
+        waitingSince = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    notify();
+    return true;
+}
+
+int XUDPProcessor::getNumWaitingMessages() const
+{
+    const juce::ScopedLock sl (lock);
+    return busy ? juce::jmax (0, messages.size() - nextMessage) : 0;
+}
+
 bool XUDPProcessor::isHeldUp() const noexcept
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();

@@ -47,6 +47,18 @@ public:
         may not queue. */
     bool assignMessages (UDPMessageBatch& batch, bool mayQueue = false);
 
+    /** Queues the messages behind what it has, however long its delivery has
+        been going: for when every processor is busy and the pool is full, so
+        that a burst waits instead of being dropped. False, taking nothing,
+        when it is retiring or would hold more than maximumWaitingMessages. */
+    bool queueMessages (UDPMessageBatch& batch);
+
+    /** The most messages that may wait in one processor. */
+    static constexpr int maximumWaitingMessages = 128;
+
+    /** Messages handed over and not yet delivered (the one being delivered excepted). */
+    int getNumWaitingMessages() const;
+
     /** A delivery that has lasted this long, or messages that have waited
         this long behind deliveries, mark the processor as held up by its
         listener: it queues nothing more, and what waits in it may be taken
