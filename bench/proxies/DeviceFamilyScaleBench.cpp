@@ -45,8 +45,6 @@
 #include "proxies/XProxyProcessorPool.h"
 #include "services/ServiceLifecycle.h"
 #include "transport/SocketPoller.h"
-#include "transport/XNetworkThreadCleanupManager.h"
-#include "transport/XNetworkTimerManager.h"
 #include "transport/compact/XHalvoranMessage.h"
 
 #include "XFakeDeviceFarm.h"
@@ -176,9 +174,10 @@ namespace
             XDanteBase::XdeleteInstance();
             XDanteBrowseProcessor::XdeleteInstance();
             XDanteProcessDeviceList::XdeleteInstance();
-            XNetworkTimerManager::XshutdownInstance();
-            XNetworkThreadCleanupManager::XshutdownInstance();
             XHalvoranMessage::XsetOwnDeviceID (nullptr);
+
+            // The network timer and the clean-up manager stay for the next
+            // family: once shut down they never start again in this process.
 
             // Announcements posted by service threads that were still running.
             while (juce::dispatchNextMessageOnSystemQueue (true)) {}
