@@ -41,33 +41,20 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
     if ((busy && ! mayQueue) || batch.isEmpty())
         return false;
 
+    bool started = false;
+
     {
         const juce::ScopedLock sl (lock);
 
-        if (! available)
+        if (! available || (busy && (! mayQueue || isHeldUp())))
             return false;
 
-        if (busy)
-        {
-            if (! mayQueue || isHeldUp())
-                return false;
-
-            if (nextMessage >= messages.size())
-                waitingSince = juce::Time::getMillisecondCounterHiRes();
-
-            batch.moveTailTo (0, messages);
-            batch.clear();
-            return true;
-        }
-
-        busy = true;
-        messages.clear();
-        messages.swapWith (batch);
-        nextMessage = 0;
-        waitingSince = juce::Time::getMillisecondCounterHiRes();
+        started = takeBatch (batch);
     }
 
-    notify();
+    if (started)
+        notify();
+
     return true;
 }
 
@@ -76,30 +63,40 @@ bool XUDPProcessor::queueMessages (UDPMessageBatch& batch)
     if (batch.isEmpty())
         return false;
 
+    bool started = false;
+
     {
         const juce::ScopedLock sl (lock);
 
         if (! available || getNumWaitingMessages() + batch.size() > maximumWaitingMessages)
             return false;
 
-        if (busy)
-        {
-            if (nextMessage >= messages.size())
-                waitingSince = juce::Time::getMillisecondCounterHiRes();
-
-            batch.moveTailTo (0, messages);
-            batch.clear();
-            return true;
-        }
-
-        busy = true;
-        messages.clear();
-        messages.swapWith (batch);
-        nextMessage = 0;
-        waitingSince = juce::Time::getMillisecondCounterHiRes();
+        started = takeBatch (batch);
     }
 
-    notify();
+    if (started)
+        notify();
+
+    return true;
+}
+
+bool XUDPProcessor::takeBatch (UDPMessageBatch& batch)
+{
+    if (busy)
+    {
+        if (nextMessage >= messages.size())
+            waitingSince = juce::Time::getMillisecondCounterHiRes();
+
+        batch.moveTailTo (0, messages);
+        batch.clear();
+        return false;
+    }
+
+    busy = true;
+    messages.clear();
+    messages.swapWith (batch);
+    nextMessage = 0;
+    waitingSince = juce::Time::getMillisecondCounterHiRes();
     return true;
 }
 

@@ -89,6 +89,10 @@ private:
     std::shared_ptr<ProcessListenerLink> link;
 
     bool isHeldUp() const noexcept;
+
+    /** Under the lock: puts the batch behind the messages held when busy,
+        else makes it the processor's work; true when the thread is to be woken. */
+    bool takeBatch (UDPMessageBatch& batch);
     void deliverAll();
 
     mutable juce::CriticalSection lock;
