@@ -1,7 +1,8 @@
 // What the compact-device service spends on what 1000 devices send it.
 //
 // compactHeartBeats: every device sends a heartbeat once a second to the
-// service's port; reported, not judged:
+// service's port; it fails unless every device was heard. Reported, not judged:
+//   devices_heard         the devices whose heartbeats reached the listener
 //   service_cpu_percent   the process's share of one core while it hears them,
 //                         the sender's own share taken out (the aim: under 5)
 //   baseline_cpu_percent  a plain thread reading the same stream
@@ -45,6 +46,8 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -97,7 +100,18 @@ namespace
                                    public XHalvoranDSPServiceListener
     {
     public:
-        void XDeviceHeartBeatReceived (juce::uint64, juce::uint16) override   { ++heartBeats; }
+        void XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16) override
+        {
+            ++heartBeats;
+            const std::lock_guard<std::mutex> guard (heardLock);
+            heard.insert (key);
+        }
+
+        int getNumDevicesHeard() const
+        {
+            const std::lock_guard<std::mutex> guard (heardLock);
+            return (int) heard.size();
+        }
         void XDeviceLocalProgressUpdate (juce::uint64, bool, bool, const juce::String&, double) override {}
         void XDeviceInfoReceived (juce::uint64, const XDeviceID*, bool) override {}
         void XDeviceValuesChanged (juce::uint64) override {}
@@ -111,6 +125,10 @@ namespace
         void XisDeviceValueWanted (juce::uint64, bool&) override {}
 
         std::atomic<long> heartBeats { 0 }, values { 0 };
+
+    private:
+        mutable std::mutex heardLock;
+        std::set<juce::uint64> heard;
     };
 
     /** A started service on free ports, with the listener and a parameter maker; stopped and deleted at the end. */
@@ -198,10 +216,14 @@ namespace
                 servicePercent = measureCpuPercent ([&] { return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - sender.cpuSeconds(); }, steadySeconds);
             }
 
-            if (listener.heartBeats == 0)
-                return HarborlineBench::failBenchmark (state, "no heartbeat reached the listener");
+            const int heard = listener.getNumDevicesHeard();
+
+            if (heard < numDevices)
+                return HarborlineBench::failBenchmark (state, "heard only " + std::to_string (heard) + " of "
+                                                                  + std::to_string (numDevices) + " devices");
 
             state.SetIterationTime (steadySeconds);
+            state.counters["devices_heard"] = heard;
             state.counters["service_cpu_percent"] = servicePercent;
             state.counters["baseline_cpu_percent"] = baselinePercent;
             state.counters["cpu_ratio"] = baselinePercent > 0.0 ? servicePercent / baselinePercent : 0.0;

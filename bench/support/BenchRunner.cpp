@@ -9,6 +9,25 @@ namespace HarborlineBench
 namespace
 {
     std::atomic<bool> anyFailed { false };
+    bool brief = false;
+
+    constexpr double briefMinimumSeconds = 0.1;
+
+    bool asksForBriefRun (int argc, char** argv)
+    {
+        const juce::String flag ("--benchmark_min_time=");
+
+        for (int i = 1; i < argc; ++i)
+            if (const juce::String argument (argv[i]); argument.startsWith (flag))
+                return argument.substring (flag.length()).getDoubleValue() < briefMinimumSeconds;
+
+        return false;
+    }
+}
+
+bool isBriefRun()
+{
+    return brief;
 }
 
 void failBenchmark (benchmark::State& state, const std::string& reason)
@@ -19,6 +38,7 @@ void failBenchmark (benchmark::State& state, const std::string& reason)
 
 int runBenchmarks (int argc, char** argv, const std::function<void()>& shutDown)
 {
+    brief = asksForBriefRun (argc, argv);
     benchmark::Initialize (&argc, argv);
 
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -21,4 +21,10 @@ namespace HarborlineBench
 
     /** Stops the benchmark with the reason and marks the run as failed. Any thread. */
     void failBenchmark (benchmark::State& state, const std::string& reason);
+
+    /** True when the command line asks for a brief run (a minimum time below
+        0.1 s, as the test command gives): benchmarks of an installation's
+        scale then take fewer devices and shorter windows, so that they only
+        show that they still work. */
+    bool isBriefRun();
 }

@@ -35,8 +35,9 @@ class XUDPControllerServer;
 
 //==============================================================================
 /**
-    BTCPIN_C (800002): a TCP server on "TCP Port". Each received message
-    comes out on "Rx"; a changed "Tx" goes to every connection ("Tx Dest." 0)
+    BTCPIN_C (800002): a TCP server on "TCP Port". Each received message (a
+    line with its line end, or what a peer sent before it paused; see
+    XTCPControllerProcessor) comes out on "Rx"; a changed "Tx" goes to every connection ("Tx Dest." 0)
     or to the connection that sent last (1), never before one has sent.
     Accepted connections are numbered from an XUniqueKeyTable; the numbers,
     the map of connections and the last sender are guarded by a lock of the

@@ -50,6 +50,7 @@ namespace
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
         constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
         constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
+        constexpr const char* deviceReceiveBuffer = "DEVICE_UDP_RECEIVE_BUFFER_KB";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -169,6 +170,7 @@ void XSystemSettings::XsetDefaultSettings()
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
     controlServerAddress = {};
     firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
+    deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -252,6 +254,12 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     if (firstContactTimeoutSeconds < 1 || firstContactTimeoutSeconds > maximumFirstContactTimeoutSeconds)
         firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
 
+    deviceReceiveBufferKilobytes = readInt (e, Names::deviceReceiveBuffer, defaultDeviceReceiveBufferKilobytes);
+
+    if (deviceReceiveBufferKilobytes < minimumDeviceReceiveBufferKilobytes
+         || deviceReceiveBufferKilobytes > maximumDeviceReceiveBufferKilobytes)
+        deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -310,6 +318,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     if (ok && firstContactTimeoutSeconds != defaultFirstContactTimeoutSeconds)
         ok = writeAttribute (s, Names::firstContactTimeout, juce::String (firstContactTimeoutSeconds));
+
+    if (ok && deviceReceiveBufferKilobytes != defaultDeviceReceiveBufferKilobytes)
+        ok = writeAttribute (s, Names::deviceReceiveBuffer, juce::String (deviceReceiveBufferKilobytes));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

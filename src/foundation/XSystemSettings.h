@@ -163,6 +163,16 @@ public:
     int firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
     static constexpr int defaultFirstContactTimeoutSeconds = 5;
     static constexpr int maximumFirstContactTimeoutSeconds = 60;
+
+    /** The receive buffer, in kilobytes, that the device services' UDP ports
+        ask for: room for the heartbeats of a whole site powering up at once.
+        The system may grant less (the services log what it grants). Stored
+        only once it differs from the default; a stored value outside
+        64-262144 reads as the default. */
+    int deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
+    static constexpr int defaultDeviceReceiveBufferKilobytes = 4096;
+    static constexpr int minimumDeviceReceiveBufferKilobytes = 64;
+    static constexpr int maximumDeviceReceiveBufferKilobytes = 262144;
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

@@ -29,8 +29,6 @@ namespace
     constexpr int loadStateConfigError = 2;
     constexpr int loadStateEmpty = 3;
 
-    constexpr int onlineAttempts = 3;
-    constexpr int onlineRetrySleep = 5000;
     constexpr int samplingRateSleep = 3000;
     constexpr int currentValueCommand = 15;
     constexpr int offlineRestartRange = 60;
@@ -544,6 +542,8 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command)
 
         case 7:
         {
+            onlineRetries.end();
+
             if (auto* manager = XDSPProxyManager::XgetInstance(); manager != nullptr && device != nullptr)
                 manager->XsetDeviceDSPProxiesOnline (device->XgetID(), false);
 
@@ -579,20 +579,22 @@ bool XDravikDSPDeviceProxy::performOnline()
         if (auto* manager = XDSPProxyManager::XgetInstance())
             manager->XsetDeviceDSPProxiesOnline (device->XgetID(), true);
 
-    for (int attempt = 0; attempt < onlineAttempts; ++attempt)
-    {
-        if (xcheckDSPDeviceOnlineAction (false, true, true))
-        {
-            XsetDeviceLoadState (loadStateInStep);
-            return true;
-        }
+    onlineRetries.begin();
+    return runOnlineAttempt();
+}
 
-        // A proxy on its way out gives up its retries.
-        if (! sleepFor (onlineRetrySleep))
-            break;
+bool XDravikDSPDeviceProxy::runOnlineAttempt()
+{
+    if (xcheckDSPDeviceOnlineAction (false, true, true))
+    {
+        onlineRetries.end();
+        XsetDeviceLoadState (loadStateInStep);
+        return true;
     }
 
-    logError ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    if (! onlineRetries.failed())
+        logError ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+
     return false;
 }
 
@@ -607,6 +609,8 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
                    && XDravikService::getInstance().XsetDeviceCurrentPreset (device, (juce::uint32) (int) a1);
         }
 
+        // A proxy on its way out gives up its retries.
+        case 6:  return ! isRetired() && runOnlineAttempt();
         case 31: return xreadDeviceFileToLocalFile (reportPath, a1.toString(), false);
         case 36: return xsetDeviceSamplingRate ((int) a1);
         case 37: return xreadDeviceFileToLocalFile (projectBackupPath, a1.toString(), true);
@@ -789,6 +793,10 @@ bool XDravikDSPDeviceProxy::xperformDeviceOfflineAction()
 void XDravikDSPDeviceProxy::XnetworkTimerCallback()
 {
     XHalvoranDeviceProxy::XnetworkTimerCallback();
+
+    if (const int attempt = onlineRetries.tick())
+        if (! XprocessRemoteCommand (asynchronousMode, 6, attempt))
+            logError ("XDravikDSPDeviceProxy::timerCallback: Error trying to read the device again!");
 
     const int period = periodicReadSeconds();
 

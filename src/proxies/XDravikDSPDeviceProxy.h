@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proxies/OnlineReadRetries.h"
 #include "proxies/XDravikDeviceProxy.h"
 
 #include "model/XDSPDravikNetlist.h"
@@ -29,7 +30,8 @@ class XDSPProxy;
     Thread: the online check, the current-value read and the file commands run
     on remote-command workers; the online-check lock keeps two checks apart and
     currentValueLock serialises current-value reads. The timer callback runs on
-    the message thread and only queues command 15.
+    the message thread and only queues commands: 15, and the online read's
+    next attempt (OnlineReadRetries).
 
     Failures: every operation answers false with its log line; sizes the device
     reports are checked against the buffers before anything is read.
@@ -62,7 +64,9 @@ public:
     bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
                                 juce::var a5, juce::var a6, juce::var a7) override;
 
-    /** 21 recall preset, 31 / 37 / 38 device file to a local file, 36 sampling rate. */
+    /** 21 recall preset, 31 / 37 / 38 device file to a local file, 36
+        sampling rate; 6 with the number of the online read's attempt (2 or
+        3), which the timer queues after a failed one. */
     bool XperformRemoteCommand (int command, juce::var a1) override;
 
     /** The rack behaviour, then: bit 0x20 cleared refreshes the connection,
@@ -85,7 +89,8 @@ public:
     void XgetDravikCardInfo (juce::int32& danteCard, juce::int32& slot1, juce::int32& slot2,
                              juce::int32& slot3, juce::int32& slot4, juce::int32& danteCardType) const;
 
-    /** Once a second: queues command 15 every DSP_PERIODIC_READ + 2 s while online. */
+    /** Once a second: queues command 15 every DSP_PERIODIC_READ + 2 s while
+        online, and the online read's next attempt once its pause is over. */
     void XnetworkTimerCallback() override;
 
     //==============================================================================
@@ -135,11 +140,19 @@ public:
     void setSyncCounter (int value) noexcept                { syncCounter = value; }
     int getNumOwnDSPProxies() const;
 
-    /** The waits between online retries and before a sampling rate; tests record them. */
+    /** The wait before a sampling rate; tests record it. */
     void setSleepFunction (std::function<void (int)> sleeper);
+
+    /** The network-timer ticks between two attempts of the online read (5); tests shorten it. */
+    void setOnlineRetryTicks (int ticks)                    { onlineRetries.setPauseTicks (ticks); }
 
 private:
     bool performOnline();
+
+    /** One attempt of the online read: load state 1 on success; after a
+        failure the next attempt is left to the timer, and after the last the
+        failure is logged. */
+    bool runOnlineAttempt();
 
     /** False when the proxy was retired meanwhile. */
     bool sleepFor (int milliseconds);
@@ -154,6 +167,7 @@ private:
     XDSPDravik3rdPartyControlConfig thirdPartyConfig;
     XDSPDravikPreset presets;
     int syncCounter = 0;
+    OnlineReadRetries onlineRetries;
     std::atomic<bool> currentValueReadInProgress { false };
     std::atomic<bool> deviceHasReport { false };
     std::atomic<bool> deviceHasProjectBackup { false };

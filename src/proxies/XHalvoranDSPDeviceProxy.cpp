@@ -23,7 +23,6 @@ namespace
     constexpr int loadStateEmpty = 3;
 
     constexpr juce::uint8 presetAbsent = 0xFF;
-    constexpr int onlineTries = 3;
 
     void logError (const juce::String& text)
     {
@@ -110,28 +109,15 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
     switch (command)
     {
         case 6:
-        {
             if (auto* manager = XDSPProxyManager::XgetInstance())
                 manager->XsetDeviceDSPProxiesOnline (deviceKey(), true);
 
-            for (int attempt = 1; attempt <= onlineTries; ++attempt)
-            {
-                if (xcheckDSPDeviceOnlineAction (false, true, true))
-                {
-                    XsetDeviceLoadState (loadStateInStep);
-                    return true;
-                }
-
-                // A proxy on its way out gives up its retries.
-                if (! pauseUnlessRetired (onlineRetryDelay.load()))
-                    break;
-            }
-
-            logError ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
-            return false;
-        }
+            onlineRetries.begin();
+            return runOnlineAttempt();
 
         case 7:
+            onlineRetries.end();
+
             if (auto* manager = XDSPProxyManager::XgetInstance())
                 manager->XsetDeviceDSPProxiesOnline (deviceKey(), false);
 
@@ -152,8 +138,27 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
     }
 }
 
+bool XHalvoranDSPDeviceProxy::runOnlineAttempt()
+{
+    if (xcheckDSPDeviceOnlineAction (false, true, true))
+    {
+        onlineRetries.end();
+        XsetDeviceLoadState (loadStateInStep);
+        return true;
+    }
+
+    if (! onlineRetries.failed())
+        logError ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+
+    return false;
+}
+
 bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
 {
+    // A proxy on its way out gives up its retries.
+    if (command == 6)
+        return ! isRetired() && runOnlineAttempt();
+
     if (command != 21)
         return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1);
 
@@ -682,6 +687,10 @@ void XHalvoranDSPDeviceProxy::xreleaseOwnDSPProxies()
 void XHalvoranDSPDeviceProxy::XnetworkTimerCallback()
 {
     XHalvoranDeviceProxy::XnetworkTimerCallback();
+
+    if (const int attempt = onlineRetries.tick())
+        if (! XprocessRemoteCommand (asynchronousMode, 6, attempt))
+            logError ("XHalvoranDSPDeviceProxy::timerCallback: Error trying to read the device again!");
 
     const auto period = XSystemSettings::XgetSystemSettings().dspPeriodicRead;
 

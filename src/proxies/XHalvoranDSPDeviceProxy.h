@@ -5,6 +5,7 @@
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XDSPTavrinSchematic.h"
 #include "proxies/CompactDeviceLink.h"
+#include "proxies/OnlineReadRetries.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 
 #include <atomic>
@@ -61,10 +62,12 @@ public:
     //==============================================================================
     using XHalvoranDeviceProxy::XperformRemoteCommand;
 
-    /** 6 online (full read, up to 3 tries), 7 offline, 8 one check, 15 current values. */
+    /** 6 online (full read, up to 3 tries, see OnlineReadRetries), 7
+        offline, 8 one check, 15 current values. */
     bool XperformRemoteCommand (int command) override;
 
-    /** 21 recalls the preset. */
+    /** 21 recalls the preset; 6 with the number of the online read's
+        attempt (2 or 3), which the timer queues after a failed one. */
     bool XperformRemoteCommand (int command, juce::var a1) override;
 
     /** 13 and 14 push netlist, schematic, presets, configuration and name (14 forced). */
@@ -75,7 +78,8 @@ public:
         files, clearing the identity's hashes of copies that do not match. */
     void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
 
-    /** The compact tick, then the periodic current-value refresh. Message thread. */
+    /** The compact tick, the online read's next attempt once its pause is
+        over, then the periodic current-value refresh. Message thread. */
     void XnetworkTimerCallback() override;
 
     //==============================================================================
@@ -100,10 +104,15 @@ public:
     /** Replaces the device link (tests record the requests). */
     void setLink (std::shared_ptr<CompactDeviceLink> newLink);
 
-    /** The pause after a failed online try of command 6, in ms (tests shorten it). */
-    void setOnlineRetryDelay (int milliseconds) noexcept       { onlineRetryDelay = milliseconds; }
+    /** The network-timer ticks after a failed online try of command 6 (5); tests shorten it. */
+    void setOnlineRetryTicks (int ticks)                       { onlineRetries.setPauseTicks (ticks); }
 
 private:
+    /** One try of the online read: load state 1 on success; after a failure
+        the next try is left to the timer, and after the last the failure is
+        logged. */
+    bool runOnlineAttempt();
+
     bool runOnlineCheck (XHalvoranDeviceID& device, bool forceRead, bool readCurrentValues, bool updateCache);
     bool push (XHalvoranDeviceID& device, XDSPTavrinNetlist& newNetlist, XDSPTavrinPreset& newPresets,
                XDSPTavrinSchematic& newSchematic, XDSPTavrin3rdPartyControlConfig& newConfig,
@@ -127,7 +136,7 @@ private:
 
     mutable juce::CriticalSection linkLock;
     std::shared_ptr<CompactDeviceLink> link;
-    std::atomic<int> onlineRetryDelay { 5000 };
+    OnlineReadRetries onlineRetries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XHalvoranDSPDeviceProxy)
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "proxies/XBaseProxy.h"
+#include "proxies/XProxyProcessorPool.h"
 #include "transport/XThreadCancellation.h"
 
 namespace
@@ -11,33 +12,47 @@ namespace
     // The previous run has cleared its busy flag and only has to return.
     constexpr int previousRunEndMilliseconds = 10000;
 
-    // Releases the proxy's reference (taken by startCommand) and clears the
-    // busy flag however the command ends, also when a cancelled thread
-    // unwinds through it.
+    // Releases the proxy's reference (taken by startCommand) however the
+    // command ends, also when a cancelled thread unwinds through it.
     class CommandScope
     {
     public:
-        CommandScope (XBaseProxy& proxyToHold, std::atomic<bool>& busyFlag)
-            : heldProxy (proxyToHold), busy (busyFlag)
-        {
-        }
+        explicit CommandScope (XBaseProxy& proxyToHold) : heldProxy (proxyToHold) {}
+        ~CommandScope()     { heldProxy.XreleaseProxyReference(); }
 
-        ~CommandScope()
+    private:
+        XBaseProxy& heldProxy;
+
+        JUCE_DECLARE_NON_COPYABLE (CommandScope)
+    };
+
+    // Tells the pool that the command has finished and then clears the busy
+    // flag, however the run ends: a pool being deleted waits for the flag,
+    // so that no worker reaches it afterwards.
+    class FinishScope
+    {
+    public:
+        FinishScope (XProxyProcessorPool* ownerPool, std::atomic<bool>& busyFlag) : pool (ownerPool), busy (busyFlag) {}
+
+        ~FinishScope()
         {
-            heldProxy.XreleaseProxyReference();
+            if (pool != nullptr)
+                pool->commandFinished();
+
             busy = false;
         }
 
     private:
-        XBaseProxy& heldProxy;
+        XProxyProcessorPool* const pool;
         std::atomic<bool>& busy;
 
-        JUCE_DECLARE_NON_COPYABLE (CommandScope)
+        JUCE_DECLARE_NON_COPYABLE (FinishScope)
     };
 }
 
-XProxyProcessor::XProxyProcessor()
-    : juce::Thread ("Proxy_Processor")
+XProxyProcessor::XProxyProcessor (XProxyProcessorPool* owner)
+    : juce::Thread ("Proxy_Processor"),
+      pool (owner)
 {
 }
 
@@ -131,30 +146,45 @@ bool XProxyProcessor::startCommand()
     if (proxy != nullptr)
         proxy->XaddProxyReference();
 
-    // juce::Thread::startThread does nothing while the previous run is still
-    // ending, and the command would be lost.
-    if (waitForThreadToExit (previousRunEndMilliseconds) && startThread())
+    if (pool != nullptr)
+        return pool->startOrQueue (*this);
+
+    if (launchThread())
         return true;
 
+    abandonCommand();
+    return false;
+}
+
+bool XProxyProcessor::launchThread()
+{
+    // juce::Thread::startThread does nothing while the previous run is still
+    // ending, and the command would be lost.
+    return waitForThreadToExit (previousRunEndMilliseconds) && startThread();
+}
+
+void XProxyProcessor::abandonCommand()
+{
     if (proxy != nullptr)
         proxy->XreleaseProxyReference();
 
     busy = false;
-    return false;
 }
 
 //==============================================================================
 void XProxyProcessor::run()
 {
     busy = true;
+    const FinishScope finish (pool, busy);
+    runCommand();
+}
 
+void XProxyProcessor::runCommand()
+{
     if (proxy == nullptr)
-    {
-        busy = false;
         return;
-    }
 
-    const CommandScope scope (*proxy, busy);
+    const CommandScope scope (*proxy);
 
     if (argumentCount < 0 || argumentCount > XBaseProxy::maximumArguments)
     {

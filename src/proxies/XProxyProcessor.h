@@ -5,6 +5,7 @@
 #include <atomic>
 
 class XBaseProxy;
+class XProxyProcessorPool;
 
 /**
     One pooled worker thread ("Proxy_Processor") that runs one remote command
@@ -14,11 +15,12 @@ class XBaseProxy;
     The pool (XProxyProcessorPool) hands a worker out busy; the caller stores
     the command (XsetCommand or setTarget) and starts it (startCommand), which
     takes the proxy's reference (XaddProxyReference) on the caller's thread,
-    so that a command queued but not yet running already holds the proxy. The
-    thread calls the XperformRemoteCommand overload for the argument count,
-    then XreleaseProxyReference, and clears
-    the busy flag; the pool retires the worker at its next tick and keeps it
-    idle for 30 s for the next command.
+    so that a command queued but not yet running already holds the proxy, and
+    lets the pool start the thread, at once or when there is room (see the
+    pool). The thread calls the XperformRemoteCommand overload for the
+    argument count, then XreleaseProxyReference, tells the pool that it has
+    finished, and clears the busy flag; the pool retires the worker at its
+    next tick and keeps it idle for 30 s for the next command.
 
     An argument slot keeps its value until a later command overwrites it or
     the worker is deleted.
@@ -37,7 +39,8 @@ public:
     /** How long an idle worker stays before the pool deletes it. */
     static constexpr int idleMilliseconds = 30000;
 
-    XProxyProcessor();
+    /** A worker of the pool (null: one that starts its thread itself). */
+    explicit XProxyProcessor (XProxyProcessorPool* owner = nullptr);
 
     /** Stops the thread (up to 10 s). The pool deletes only workers that are
         not busy, whose thread has ended or is about to. */
@@ -69,11 +72,19 @@ public:
         as they are (the DSP proxies fill the slots they use themselves). */
     void setTarget (XBaseProxy* proxy, int command, int argumentCount) noexcept;
 
+    /** Takes the proxy's reference and has the stored command run: the
+        pool starts the thread now or once there is room. False, with the
+        worker no longer busy, when the thread does not start. */
+    bool startCommand();
+
     /** Starts the thread on the stored command. A worker handed out right
         after its previous run may still be ending, so this waits (bounded) for
-        that run to end first. False, with the worker no longer busy, when the
-        thread does not start. */
-    bool startCommand();
+        that run to end first. For the pool. */
+    bool launchThread();
+
+    /** Gives up the stored command before it ran: releases the proxy's
+        reference and clears the busy flag. For the pool. */
+    void abandonCommand();
 
     //==============================================================================
     bool isBusy() const noexcept                         { return busy.load(); }
@@ -87,7 +98,9 @@ public:
 
 private:
     void run() override;
+    void runCommand();
 
+    XProxyProcessorPool* const pool;
     XBaseProxy* proxy = nullptr;
     int command = 0;
     int argumentCount = 0;

@@ -19,9 +19,7 @@ namespace
     constexpr int stopTimeOutMilliseconds = 10000;
     constexpr int runningCommandCheckMilliseconds = 10;
 
-    using ProcessorList = std::vector<std::unique_ptr<XProxyProcessor>>;
-
-    std::unique_ptr<XProxyProcessor> takeAt (ProcessorList& list, size_t index)
+    std::unique_ptr<XProxyProcessor> takeAt (std::vector<std::unique_ptr<XProxyProcessor>>& list, size_t index)
     {
         auto processor = std::move (list[index]);
         list.erase (list.begin() + (std::ptrdiff_t) index);
@@ -72,6 +70,9 @@ XProxyProcessorPool::~XProxyProcessorPool()
     if (registeredWithTimer)
         if (auto* timer = XNetworkTimerManager::XgetInstance())
             timer->XremoveListener (this);
+
+    // Commands that never got room to run are not started now.
+    dropQueuedCommands();
 
     for (;;)
     {
@@ -135,7 +136,7 @@ XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
     std::unique_ptr<XProxyProcessor> processor;
 
     if (idleList.empty())
-        processor = std::make_unique<XProxyProcessor>();
+        processor = std::make_unique<XProxyProcessor> (this);
     else
         processor = takeAt (idleList, 0);
 
@@ -146,17 +147,124 @@ XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
     return busyList.back().get();
 }
 
+bool XProxyProcessorPool::startOrQueue (XProxyProcessor& worker)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (closing)
+        {
+            worker.abandonCommand();
+            return false;
+        }
+
+        if (running >= room)
+        {
+            queued.push_back (&worker);
+            return true;
+        }
+
+        ++running;
+    }
+
+    return launch (worker);
+}
+
+bool XProxyProcessorPool::launch (XProxyProcessor& worker)
+{
+    if (worker.launchThread())
+        return true;
+
+    // Its room goes to the next one waiting.
+    worker.abandonCommand();
+    commandFinished();
+    return false;
+}
+
+void XProxyProcessorPool::commandFinished()
+{
+    XProxyProcessor* next = nullptr;
+
+    {
+        const juce::ScopedLock sl (lock);
+        finishedSinceTick = true;
+
+        // The finished command's room passes to the next one waiting, unless
+        // the room granted to stuck commands is being given back.
+        if (! queued.empty() && ! closing && running <= room)
+        {
+            next = queued.front();
+            queued.pop_front();
+        }
+        else
+        {
+            --running;
+        }
+
+        if (queued.empty())
+            room = runningLimit;
+    }
+
+    if (next != nullptr)
+        launch (*next);
+}
+
+void XProxyProcessorPool::dropQueuedCommands()
+{
+    std::deque<XProxyProcessor*> dropped;
+
+    {
+        const juce::ScopedLock sl (lock);
+        closing = true;
+        dropped.swap (queued);
+    }
+
+    for (auto* worker : dropped)
+        worker->abandonCommand();
+}
+
 void XProxyProcessorPool::XnetworkTimerCallback()
 {
     ProcessorList expired;   // deleted once the lock is left
+    XProxyProcessor* next = nullptr;
 
-    // Hundreds of devices coming at once hand out workers all the time: the
-    // tick (message thread) passes its turn rather than wait for the lock.
-    const juce::ScopedTryLock sl (lock);
+    {
+        // Hundreds of devices coming at once hand out workers all the time: the
+        // tick (message thread) passes its turn rather than wait for the lock.
+        const juce::ScopedTryLock sl (lock);
 
-    if (! sl.isLocked())
-        return;
+        if (! sl.isLocked())
+            return;
 
+        next = takeRoomForStuckCommands();
+        retireFinishedWorkers (expired);
+    }
+
+    if (next != nullptr)
+        launch (*next);
+}
+
+XProxyProcessor* XProxyProcessorPool::takeRoomForStuckCommands()
+{
+    XProxyProcessor* next = nullptr;
+
+    // Commands waited through a whole tick while none of those running
+    // finished: they are stuck, and one more may run.
+    if (waitedAtLastTick && ! queued.empty() && ! finishedSinceTick && ! closing && room < maximumRunning)
+    {
+        ++room;
+        ++running;
+        next = queued.front();
+        queued.pop_front();
+    }
+
+    waitedAtLastTick = ! queued.empty();
+    finishedSinceTick = false;
+    return next;
+}
+
+void XProxyProcessorPool::retireFinishedWorkers (ProcessorList& expired)
+{
     ProcessorList finished;
 
     for (size_t i = 0; i < busyList.size();)
@@ -193,4 +301,16 @@ int XProxyProcessorPool::getNumIdleProcessors() const
 {
     const juce::ScopedLock sl (lock);
     return (int) idleList.size();
+}
+
+int XProxyProcessorPool::getNumRunningCommands() const
+{
+    const juce::ScopedLock sl (lock);
+    return running;
+}
+
+int XProxyProcessorPool::getNumQueuedCommands() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) queued.size();
 }

@@ -4,6 +4,7 @@
 #include "transport/XNetworkListeners.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -11,10 +12,20 @@
     The process-wide pool of remote-command workers (XProxyProcessor).
 
     XacquireProcessor hands out an idle worker, or a new one when none is
-    idle; there is no upper limit. On every network-timer tick the pool moves
-    the workers that have finished to the idle list and deletes those that
-    have been idle for 30 ticks, so bursts of commands (a dial being turned)
-    reuse threads instead of creating one per value.
+    idle. On every network-timer tick the pool moves the workers that have
+    finished to the idle list and deletes those that have been idle for 30
+    ticks, so bursts of commands (a dial being turned) reuse threads instead
+    of creating one per value.
+
+    The threads follow the work, not the number of devices: at most
+    runningLimit commands run at once, and a worker started beyond that
+    waits, holding its command, until a running one finishes and starts it
+    (in the order they came). A thousand devices coming online together thus
+    queue their online reads instead of making a thread each. Should every
+    running command stay stuck (a silent device) while others wait, each
+    tick that finds commands waiting since the tick before, and none
+    finished meanwhile, lets one more run, up to maximumRunning; the extra
+    room goes again as the queue empties.
 
     Ownership: XgetInstance creates the one pool on first use and registers it
     with the network timer; XdeleteInstance deletes it at shut-down, waiting
@@ -39,9 +50,23 @@ public:
         a worker. */
     static void XdeleteInstance();
 
+    /** Commands that run at once, and the most they may grow to while all of them are stuck. */
+    static constexpr int runningLimit = 8;
+    static constexpr int maximumRunning = 64;
+
     /** A worker marked busy and placed on the busy list; the caller stores
         the command and starts it. Never null. Any thread. */
     XProxyProcessor* XacquireProcessor();
+
+    /** Starts the worker's thread now when fewer than the limit run, else
+        queues it to be started when a running command finishes; false, with
+        the worker no longer busy, when its thread does not start. For
+        XProxyProcessor::startCommand. */
+    bool startOrQueue (XProxyProcessor& worker);
+
+    /** A worker's command has finished: starts the next one waiting in its
+        place. Called by the worker's thread as it ends. */
+    void commandFinished();
 
     /** The tick: retires finished workers and deletes those idle for 30 s.
         The network timer calls it on the message thread, where a tick that
@@ -56,6 +81,10 @@ public:
     /** Finished workers waiting for reuse or deletion. */
     int getNumIdleProcessors() const;
 
+    /** Commands running, and commands waiting for room to run. */
+    int getNumRunningCommands() const;
+    int getNumQueuedCommands() const;
+
 private:
     XProxyProcessorPool();
     ~XProxyProcessorPool() override;
@@ -63,10 +92,35 @@ private:
     void registerWithTimer();
     void deleteIdleProcessors();
 
+    /** Starts the thread of a worker that has room to run; false (its
+        command dropped) when it does not start. Without the lock. */
+    bool launch (XProxyProcessor& worker);
+
+    using ProcessorList = std::vector<std::unique_ptr<XProxyProcessor>>;
+
+    /** Drops the commands still waiting to run: their proxies are released. */
+    void dropQueuedCommands();
+
+    /** The tick's part, under the lock: one more may run when the running
+        commands are stuck (the worker to start, or null), and finished
+        workers turn idle while long idle ones are taken out into expired. */
+    XProxyProcessor* takeRoomForStuckCommands();
+    void retireFinishedWorkers (ProcessorList& expired);
+
     juce::CriticalSection lock;
-    std::vector<std::unique_ptr<XProxyProcessor>> busyList;
-    std::vector<std::unique_ptr<XProxyProcessor>> idleList;
+    ProcessorList busyList;
+    ProcessorList idleList;
     std::atomic<bool> registeredWithTimer { false };
+
+    // Guarded by the lock: commands running, the room they have, the workers
+    // waiting for it in order, whether some waited at the last tick and
+    // whether one finished since.
+    int running = 0;
+    int room = runningLimit;
+    std::deque<XProxyProcessor*> queued;
+    bool waitedAtLastTick = false;
+    bool finishedSinceTick = false;
+    bool closing = false;       // being deleted: nothing starts any more
 
     JUCE_DECLARE_NON_COPYABLE (XProxyProcessorPool)
 };

@@ -3,6 +3,8 @@
 ServiceNetworkSettings ServiceNetworkSettings::fromSystemSettings()
 {
     ServiceNetworkSettings settings;
-    settings.firstContactTimeoutMilliseconds = 1000 * XSystemSettings::XgetSystemSettings().firstContactTimeoutSeconds;
+    const auto& system = XSystemSettings::XgetSystemSettings();
+    settings.firstContactTimeoutMilliseconds = 1000 * system.firstContactTimeoutSeconds;
+    settings.deviceReceiveBufferBytes = 1024 * system.deviceReceiveBufferKilobytes;
     return settings;
 }

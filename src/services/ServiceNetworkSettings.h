@@ -13,7 +13,8 @@
 struct ServiceNetworkSettings
 {
     /** The defaults, with what the user's settings record (Settings.xml)
-        keeps for the services: the first-contact time-out. Message thread. */
+        keeps for the services: the first-contact time-out and the device
+        ports' receive buffer. Message thread. */
     static ServiceNetworkSettings fromSystemSettings();
 
     /** The destination of every broadcast. */
@@ -55,4 +56,8 @@ struct ServiceNetworkSettings
     /** How long a device met for the first time (or asked at its old
         address) may stay silent before its answer is given up. */
     int firstContactTimeoutMilliseconds = 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds;
+
+    /** The receive buffer the UDP ports devices send to ask for (the rack
+        and compact services' ports and the serial bridges'). */
+    int deviceReceiveBufferBytes = 1024 * XSystemSettings::defaultDeviceReceiveBufferKilobytes;
 };

@@ -1,5 +1,6 @@
 #include "services/XDravikService.h"
 
+#include "services/DeviceReceiveBuffer.h"
 #include "services/RackFrameText.h"
 #include "services/ServiceConstants.h"
 
@@ -133,6 +134,7 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
 
     if (bound)
     {
+        DeviceReceiveBuffer::request (*newServer, getNetworkSettings().deviceReceiveBufferBytes);
         newServer->XaddServerListener (this);
         newServer->startThread();
     }

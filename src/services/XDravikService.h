@@ -29,8 +29,9 @@ class XDravikDeviceID;
     (only while the computer has no control connection to the device) and
     reports the reply. Anyone on the network can send a heartbeat, so the
     fetch runs on a small pool of its own (FirstContactPool), never on the
-    thread that received the heartbeat, with a short silence limit
-    (firstContactTimeoutMilliseconds); its reply must name the device the
+    thread that received the heartbeat, counted by the host that sent the
+    heartbeat, within a short total time (firstContactTimeoutMilliseconds);
+    its reply must name the device the
     heartbeat named. A heartbeat that puts a known device at another address
     is believed only when it came from that address (DatagramSource) and the
     device no longer answers at the address the listeners know; the move is

@@ -454,9 +454,11 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
         const FirstContact contact { deviceId, ipText, gatewayText, subnetText, controlPort, dhcp,
                                      source.isNull() ? juce::String() : source.toString() };
 
-        // One fetch per endpoint at a time; a full pool drops the heartbeat's
-        // fetch, and the device's next heartbeat asks again.
-        firstContacts.queue (ipText + ":" + juce::String (controlPort), [this, contact] { fetchFirstContact (contact); });
+        // One fetch per endpoint at a time, counted by the host that sent the
+        // heartbeat; a full pool drops the heartbeat's fetch, and the
+        // device's next heartbeat asks again.
+        firstContacts.queue (ipText + ":" + juce::String (controlPort), contact.sourceText,
+                             [this, contact] { fetchFirstContact (contact); });
     }
 
     reportStatus();
@@ -548,11 +550,13 @@ juce::uint64 XDravikService::fetchIdentity (juce::uint64 deviceId, const juce::S
 
     juce::MemoryBlock reply ((size_t) replyBlockBytes);
     int replyLength = 0;
+    // The time-out bounds the whole exchange, not only each silence: a peer
+    // answering a byte now and then must not hold a worker longer.
+    const int timeout = getNetworkSettings().firstContactTimeoutMilliseconds;
     const int result = controlClient->XsendMessageAndGetReply (deviceId, ipText, controlPort,
                                                                deviceInfoRequest.XgetOutputBuffer(),
                                                                (int) deviceInfoRequest.XgetUsedLength(),
-                                                               reply, replyLength,
-                                                               getNetworkSettings().firstContactTimeoutMilliseconds);
+                                                               reply, replyLength, timeout, timeout);
     XDravikStringMessage replyMessage;
 
     if (result <= 0 || reply.isEmpty() || ! replyMessage.XinterpretMessageBuffer (reply.getData(), result))

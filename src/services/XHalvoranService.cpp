@@ -1,5 +1,7 @@
 #include "services/XHalvoranService.h"
 
+#include "services/DeviceReceiveBuffer.h"
+
 #include "transport/ThreadStopping.h"
 
 #include "identity/XDeviceID.h"
@@ -176,6 +178,7 @@ std::unique_ptr<XUDPHalvoranServer> XHalvoranService::startServer (int port, boo
         return server;
     }
 
+    DeviceReceiveBuffer::request (*server, getNetworkSettings().deviceReceiveBufferBytes);
     server->XaddServerListener (this);
 
     if (filtered)

@@ -249,7 +249,7 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
         // known, and where it is said to be now, away from this thread.
         auto report = std::make_shared<XHalvoranDeviceID>();
         report->XcopyFrom (identity, false);
-        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, [this, deviceKey, report, knownAddress]
+        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed, [this, deviceKey, report, knownAddress]
         {
             confirmMove (deviceKey, *report, knownAddress);
         });

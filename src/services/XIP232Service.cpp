@@ -1,5 +1,7 @@
 #include "services/XIP232Service.h"
 
+#include "services/DeviceReceiveBuffer.h"
+
 #include "transport/ThreadStopping.h"
 
 #include "identity/XIP232DeviceID.h"
@@ -140,11 +142,12 @@ bool XIP232Service::XstartService (XDeviceID* identity)
     countdown = turnsPerProbe * loopStep;
     stopFlag = false;
 
-    int localPort = 0;
+    int localPort = 0, receiveBufferBytes = 0;
 
     {
         const juce::ScopedLock sl (senderLock);
         localPort = settings.serialBridgeLocalPort;
+        receiveBufferBytes = settings.deviceReceiveBufferBytes;
     }
 
     bool bound = false;
@@ -154,6 +157,7 @@ bool XIP232Service::XstartService (XDeviceID* identity)
     if (! bound)
         return false;
 
+    DeviceReceiveBuffer::request (*newServer, receiveBufferBytes);
     newServer->XaddServerListener (this);
     newServer->startThread();
 

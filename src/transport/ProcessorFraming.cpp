@@ -6,6 +6,7 @@ namespace
 {
     constexpr juce::uint8 escByte = 0x1B;
     constexpr juce::uint8 crByte = 0x0D;
+    constexpr juce::uint8 lfByte = 0x0A;
     constexpr juce::uint8 frameStartByte = 0x04;
     constexpr juce::uint8 frameEndByte = 0x05;
 
@@ -61,7 +62,7 @@ ProcessorFraming::Cut ProcessorFraming::cut()
         case Kind::compactFrame:  return cutCompactFrame();
         case Kind::rackFrame:
         case Kind::textLine:      return cutLine();
-        case Kind::wholeRead:     return cutWholeRead();
+        case Kind::byteStream:    return cutByteStream();
     }
 
     return Cut::needMore;
@@ -167,14 +168,38 @@ ProcessorFraming::Cut ProcessorFraming::cutLine()
     return Cut::message;
 }
 
-ProcessorFraming::Cut ProcessorFraming::cutWholeRead()
+ProcessorFraming::Cut ProcessorFraming::cutByteStream()
 {
-    if (numHeld == 0)
-        return Cut::needMore;
+    const auto* held = static_cast<const juce::uint8*> (bytes.getData());
+
+    for (int i = numScanned; i < numHeld; ++i)
+    {
+        if (held[i] != crByte && held[i] != lfByte)
+            continue;
+
+        const bool crThenLf = held[i] == crByte && i + 1 < numHeld && held[i + 1] == lfByte;
+        messageBytes = i + (crThenLf ? 2 : 1);
+        messageLength = messageBytes;
+        return Cut::message;
+    }
+
+    numScanned = numHeld;
+
+    // A full block is a message of its own: the stream goes on behind it.
+    if (numHeld > 0 && numHeld == getCapacity())
+        takeHeldAsMessage();
+
+    return messageBytes > 0 ? Cut::message : Cut::needMore;
+}
+
+bool ProcessorFraming::takeHeldAsMessage() noexcept
+{
+    if (kind != Kind::byteStream || numHeld == 0 || messageBytes > 0)
+        return false;
 
     messageBytes = numHeld;
     messageLength = numHeld;
-    return Cut::message;
+    return true;
 }
 
 //==============================================================================

@@ -46,7 +46,11 @@ private:
       - rack frame: from the first ESC (0x1B) to the next CR (0x0D), both
         included;
       - text line: from the first byte that is not CR to the next CR, included;
-      - whole read: everything one read brought.
+      - byte stream (the control-logic input): up to and including the first
+        line end (CR or LF; a CR directly followed by LF ends with the LF),
+        or, when no line end comes, everything held once the block is full
+        or once the processor finds that the peer has paused
+        (takeHeldAsMessage). Nothing of a byte stream is ever dropped.
     What cannot belong to a message is dropped: bytes before the ESC, leading
     CRs, everything held when byte 0 is not 0x04 or a frame's last byte is not
     0x05, and everything held when no rack frame or line can start in it.
@@ -75,7 +79,7 @@ public:
         compactFrame,
         rackFrame,
         textLine,
-        wholeRead
+        byteStream
     };
 
     enum class Cut
@@ -104,6 +108,11 @@ public:
         cannot belong to one and growing the block as the message needs. */
     Cut cut();
 
+    /** Byte stream: the peer has paused, so the bytes held are one message
+        (cut then gives it). False, changing nothing, for the other kinds,
+        without bytes held or with a message already cut. */
+    bool takeHeldAsMessage() noexcept;
+
     /** After Cut::message: the length handed to the listeners (a compact
         frame's length field, otherwise the message's size). */
     int getMessageLength() const noexcept       { return messageLength; }
@@ -127,7 +136,7 @@ public:
 private:
     Cut cutCompactFrame();
     Cut cutLine();
-    Cut cutWholeRead();
+    Cut cutByteStream();
 
     int findStart() const noexcept;
     int find (juce::uint8 wanted, int from) const noexcept;
@@ -141,8 +150,10 @@ private:
     juce::MemoryBlock bytes;
     int numHeld = 0;
 
-    // Rack frames and lines: whether byte 0 starts the message in progress, and how far its end was looked for.
+    // Rack frames and lines: whether byte 0 starts the message in progress.
     bool started = false;
+
+    // Rack frames, lines and byte streams: how far the end of the message in progress was looked for.
     int numScanned = 0;
 
     // Compact frames: the size and length field of the frame in progress, -1 while unknown.

@@ -215,6 +215,7 @@ void SocketPoller::waitLoop()
     for (;;)
     {
         const int count = ::epoll_wait (epollHandle, events.data(), eventsPerWait, timeout);
+        ++wakeUps;
         const std::lock_guard<std::mutex> guard (lock);
 
         if (ending)
@@ -289,6 +290,7 @@ void SocketPoller::poolLoop()
         const bool readable = entry->readable;
         entry->readable = false;
         setDeadline (*entry, 0.0);
+        ++passes;
         guard.unlock();
 
         Next next;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -95,6 +96,11 @@ public:
     /** Threads the poller runs: the waiting one and the pool. */
     int getNumThreads() const noexcept { return 1 + (int) pool.size(); }
 
+    /** How often the waiting thread has woken so far, and how many passes
+        have run: what the poller costs when nothing happens. */
+    std::uint64_t getNumWakeUps() const noexcept   { return wakeUps.load(); }
+    std::uint64_t getNumPasses() const noexcept    { return passes.load(); }
+
     static constexpr int defaultPoolThreads = 4;
 
 private:
@@ -136,6 +142,8 @@ private:
     std::uint64_t nextKey = 1;
     double waitingUntil = 0.0;      // when the waiting thread wakes by itself; 0: never
     bool ending = false;
+
+    std::atomic<std::uint64_t> wakeUps { 0 }, passes { 0 };
 
     std::thread waiter;
     std::vector<std::thread> pool;

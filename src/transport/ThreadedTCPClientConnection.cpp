@@ -52,13 +52,17 @@ ThreadedTCPClientConnection::ThreadedTCPClientConnection (const char* name, cons
 
 ThreadedTCPClientConnection::~ThreadedTCPClientConnection()
 {
-    stop = true;
-
-    seat.leave();
+    leavePoller();
 
     signalThreadShouldExit();
     notify();
     stopThread (threadStopMilliseconds);
+}
+
+void ThreadedTCPClientConnection::leavePoller()
+{
+    stop = true;
+    seat.leave();
 }
 
 void ThreadedTCPClientConnection::XaddListener (XGenericProtocolListener* listener)

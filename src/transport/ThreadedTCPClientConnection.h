@@ -47,7 +47,8 @@ class ThreadedTCPClientConnection : public juce::Thread,
                                     private SocketPollerSeat::Occupant
 {
 public:
-    /** Stops the thread if it still runs, then closes the socket. */
+    /** Leaves the poller (when the derived class has not yet), stops the
+        thread if it still runs, then closes the socket. */
     ~ThreadedTCPClientConnection() override;
 
     /** Hands the reading between requests to the poller (once; a later call
@@ -84,6 +85,13 @@ protected:
         when the send fails or no message comes; -1 when the message is longer
         than replyCapacity (nothing is then copied). */
     int XsendMessageAndGetReply (const void* bytes, int length, juce::uint8* reply, int replyCapacity);
+
+    /** Takes the connection off its poller, waiting for a pass under way on
+        another thread. A pass calls into the whole object, virtual functions
+        included, so the most-derived class calls this first thing in its
+        destructor: no pass may run once any part of the object is being
+        destroyed. */
+    void leavePoller();
 
     const XGenericProtocolFraming* const framing;
 

@@ -20,3 +20,8 @@ XTCPControllerClientConnection::XTCPControllerClientConnection (const juce::Stri
                                    &readFraming, connectionTiming)
 {
 }
+
+XTCPControllerClientConnection::~XTCPControllerClientConnection()
+{
+    leavePoller();
+}

@@ -20,6 +20,9 @@ public:
         leaves the connection inactive with an error line. */
     XTCPControllerClientConnection (const juce::String& address, int port, const Timing& timing = {});
 
+    /** Leaves the poller before anything of the connection is destroyed. */
+    ~XTCPControllerClientConnection() override;
+
     using ThreadedTCPClientConnection::xreadNextIPFramingMessage;
 
     /** True when the socket exists and is connected. */

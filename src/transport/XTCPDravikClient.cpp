@@ -388,7 +388,7 @@ bool XTCPDravikClient::xisBusyReply (const juce::MemoryBlock& reply, int length)
 
 int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                                const void* bytes, int length, juce::MemoryBlock& reply,
-                                               int& replyLength, int replyTimeoutMilliseconds)
+                                               int& replyLength, int replyTimeoutMilliseconds, int totalMilliseconds)
 {
     bool created = false;
     auto* connection = xgetConnection (deviceId, address, port, false, true, created);
@@ -401,14 +401,31 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
         return -1;
     }
 
-    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
+    const auto deadline = totalMilliseconds > 0 ? juce::Time::getMillisecondCounterHiRes() + totalMilliseconds : 0.0;
+    const auto timeLeft = [deadline] { return juce::roundToInt (deadline - juce::Time::getMillisecondCounterHiRes()); };
+
+    int result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds,
+                                                      totalMilliseconds);
 
     if (xisBusyReply (reply, result))
     {
         logError ("XTCPDravikClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                   + address + ":" + juce::String (port));
-        stopping.wait (busyRetryDelay);
-        result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds);
+
+        const int delay = busyRetryDelay;
+
+        // A retry that could not end before the deadline is not made.
+        if (deadline == 0.0 || timeLeft() > delay)
+        {
+            stopping.wait (delay);
+            result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds,
+                                                          deadline > 0.0 ? juce::jmax (1, timeLeft()) : 0);
+        }
+        else
+        {
+            result = -1;
+            replyLength = 0;
+        }
     }
 
     XreleaseConnection (connection);

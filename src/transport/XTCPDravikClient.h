@@ -113,10 +113,13 @@ public:
     /** Sends a request and returns the reply's length (the reply is in reply
         from offset 0), or -1; a busy reply makes one more exchange after the
         busy retry delay. The device may stay silent for up to
-        replyTimeoutMilliseconds before its reply is given up. */
+        replyTimeoutMilliseconds before its reply is given up. With
+        totalMilliseconds above 0 the exchange, busy retry included, ends
+        within that time after the connection is there (a connect has its own
+        limit): a peer answering a byte now and then cannot hold it longer. */
     int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                  const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
-                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds);
+                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds, int totalMilliseconds = 0);
 
     /** Sends bytes without waiting for a reply. */
     bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,

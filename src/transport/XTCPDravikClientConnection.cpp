@@ -375,9 +375,11 @@ bool XTCPDravikClientConnection::writeAll (const void* bytes, int length)
 }
 
 int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply,
-                                                         int& replyLength, int timeoutMilliseconds)
+                                                         int& replyLength, int timeoutMilliseconds,
+                                                         int totalMilliseconds)
 {
     replyLength = 0;
+    const auto callDeadline = totalMilliseconds > 0 ? now() + totalMilliseconds : 0.0;
 
     if (asynchronous)
     {
@@ -406,7 +408,11 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
 
     try
     {
-        const auto deadline = now() + replyDeadlineFactor * timeoutMilliseconds;
+        auto deadline = now() + replyDeadlineFactor * timeoutMilliseconds;
+
+        if (callDeadline > 0.0)
+            deadline = juce::jmin (deadline, callDeadline);
+
         const int result = readFrame (reply, replyLength, timeoutMilliseconds, deadline);
 
         if (result > 0)
@@ -560,9 +566,19 @@ SocketPoller::Next XTCPDravikClientConnection::nextPass (double time) const
 
     double due = 0.0;
 
-    const auto consider = [&due] (double at)
+    // A time this pass could not act on (the send lock was taken) is already
+    // due: asked for as it is, it would start the next pass at once, and so on
+    // for as long as the lock stays taken. Such work comes back after the retry pause.
+    const auto earliest = time + retryMilliseconds;
+
+    const auto consider = [&due, earliest] (double at)
     {
-        if (at > 0.0 && (due == 0.0 || at < due))
+        if (at <= 0.0)
+            return;
+
+        at = juce::jmax (at, earliest);
+
+        if (due == 0.0 || at < due)
             due = at;
     };
 

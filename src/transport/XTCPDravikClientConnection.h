@@ -114,9 +114,10 @@ public:
         arrived before the request. Returns the reply length, also stored in replyLength; -1, with the
         connection inactivated, when the send fails, or no frame comes within
         the silence time-out or is complete within twice that time after the
-        send. Refused with -1 on an asynchronous connection. */
+        send, or within totalMilliseconds (when above 0) of the call, whichever
+        ends first. Refused with -1 on an asynchronous connection. */
     int XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
-                                 int timeoutMilliseconds);
+                                 int timeoutMilliseconds, int totalMilliseconds = 0);
 
     //==============================================================================
     /** Stops the thread's loop, clears the active flag, closes and deletes the socket. */

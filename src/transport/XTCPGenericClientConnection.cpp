@@ -7,3 +7,8 @@ XTCPGenericClientConnection::XTCPGenericClientConnection (const juce::String& re
                                    remoteAddress, remotePort, description, connectionTiming)
 {
 }
+
+XTCPGenericClientConnection::~XTCPGenericClientConnection()
+{
+    leavePoller();
+}

@@ -29,6 +29,9 @@ public:
     XTCPGenericClientConnection (const juce::String& address, int port, const XGenericProtocolFraming* description,
                                  const Timing& timing = {});
 
+    /** Leaves the poller before anything of the connection is destroyed. */
+    ~XTCPGenericClientConnection() override;
+
     using ThreadedTCPClientConnection::XreadNextMessage;
     using ThreadedTCPClientConnection::xreadNextIPFramingMessage;
     using ThreadedTCPClientConnection::xreadNextStopFramingMessage;

@@ -26,18 +26,19 @@ struct XTCPProcessor::Rules
     bool busyDuringCall;
     bool idleRestartsWithFrameReads;    // before the call and with reads of a frame in progress, not after
     bool returnsReplyBlock;         // a changed reply block goes back to 1024 bytes after ten messages
+    bool pauseEndsMessage;          // the peer's pause ends a message that has no end of its own
 };
 
 const XTCPProcessor::Rules& XTCPProcessor::rulesOf (Kind kind) noexcept
 {
     static const Rules compact { "XTCPHalvoranProcessor", ProcessorFraming::Kind::compactFrame, 2048,
-                                 maximumFrameBytes, true, 0, true, false, true, true };
+                                 maximumFrameBytes, true, 0, true, false, true, true, false };
     static const Rules rack { "XTCPDravikProcessor", ProcessorFraming::Kind::rackFrame, 1024,
-                              maximumLineBytes, true, 0, false, true, false, true };
-    static const Rules controller { "XTCPControllerProcessor", ProcessorFraming::Kind::wholeRead, 1024,
-                                    1024, false, controllerReplyLimit, false, true, false, false };
+                              maximumLineBytes, true, 0, false, true, false, true, false };
+    static const Rules controller { "XTCPControllerProcessor", ProcessorFraming::Kind::byteStream, 1024,
+                                    1024, false, controllerReplyLimit, false, true, false, false, true };
     static const Rules line { "XTCPDravik3rdPartyControlProcessor", ProcessorFraming::Kind::textLine, 1024,
-                              maximumLineBytes, true, 0, false, true, false, true };
+                              maximumLineBytes, true, 0, false, true, false, true, false };
 
     switch (kind)
     {
@@ -246,6 +247,7 @@ void XTCPProcessor::run()
     BlockShrinkCountdown replyCountdown;
 
     double frameStarted = 0.0;
+    double lastBytesAt = 0.0;
 
     while (! threadShouldExit() && ! isClosed() && socket->isConnected())
     {
@@ -287,6 +289,11 @@ void XTCPProcessor::run()
             // byte now and then would otherwise hold its slot for good.
             const auto now = juce::Time::getMillisecondCounterHiRes();
 
+            // A byte stream without line ends: what came before the peer paused is the message.
+            if (rules.pauseEndsMessage && framing.getNumHeld() > 0
+                 && now - lastBytesAt >= messagePauseMilliseconds.load() && framing.takeHeldAsMessage())
+                continue;
+
             if (framing.getNumHeld() == 0)
                 frameStarted = 0.0;
             else if (frameStarted == 0.0)
@@ -300,7 +307,7 @@ void XTCPProcessor::run()
                 break;
             }
 
-            if (! pollOnce (framing, rules))
+            if (! pollOnce (framing, rules, lastBytesAt))
                 break;
 
             continue;
@@ -326,7 +333,7 @@ void XTCPProcessor::run()
     logDebug (className + "->run: Stopped TCP Server Thread");
 }
 
-bool XTCPProcessor::pollOnce (ProcessorFraming& framing, const Rules& rules)
+bool XTCPProcessor::pollOnce (ProcessorFraming& framing, const Rules& rules, double& lastBytesAt)
 {
     const int wanted = framing.getNumWanted();
 
@@ -338,6 +345,7 @@ bool XTCPProcessor::pollOnce (ProcessorFraming& framing, const Rules& rules)
         if (got > 0)
         {
             framing.addReceived (got);
+            lastBytesAt = juce::Time::getMillisecondCounterHiRes();
 
             if (rules.idleRestartsWithFrameReads && awaitingFrameEnd)
                 resetIdleTime();

@@ -21,9 +21,10 @@
         length of 0 counts as missing;
       - XTCPDravikProcessor: rack-device frames from ESC to CR; blocks of 1024
         bytes; frames up to maximumLineBytes;
-      - XTCPControllerProcessor: every read (1 to 1024 bytes) is one message;
-        blocks of 1024 bytes that never change; no reply unless a listener
-        sets its length;
+      - XTCPControllerProcessor: a byte stream, cut at line ends (CR, LF or
+        CR LF, included) and, where none comes, where the peer pauses for
+        setMessagePause or fills the 1024-byte block; blocks of 1024 bytes
+        that never change; no reply unless a listener sets its length;
       - XTCPDravik3rdPartyControlProcessor: text lines ending in CR, leading
         CRs dropped; otherwise as the rack kind.
     Before each call the reply block is zero-filled and the reply length
@@ -84,6 +85,16 @@ public:
     /** Sets that time; before the thread starts. */
     void setIncompleteMessageLimit (int milliseconds) noexcept  { incompleteMessageMilliseconds = milliseconds; }
 
+    /** How long a controller's peer must pause to end a message that has no
+        line end (the default). Longer than the gaps of a peer that trickles
+        a byte now and then, whose bytes thus stay one message that must be
+        complete in time; a peer that writes a message at once has it
+        delivered this long after it came. */
+    static constexpr int defaultMessagePauseMilliseconds = 2000;
+
+    /** Sets that pause; before the thread starts. */
+    void setMessagePause (int milliseconds) noexcept            { messagePauseMilliseconds = milliseconds; }
+
     /** Stops the thread if it still runs, then closes and deletes the socket. */
     ~XTCPProcessor() override;
 
@@ -132,7 +143,9 @@ private:
 
     static const Rules& rulesOf (Kind kind) noexcept;
 
-    bool pollOnce (ProcessorFraming& framing, const Rules& rules);
+    /** One wait for the socket and one read; lastBytesAt is set when bytes
+        came. False when the peer has gone. */
+    bool pollOnce (ProcessorFraming& framing, const Rules& rules, double& lastBytesAt);
 
     /** Writes what the peer takes of the queue now; false when it has taken
         nothing for sendDeadlineMilliseconds (logged). */
@@ -159,6 +172,7 @@ private:
     int idleTime = 0;
 
     std::atomic<int> incompleteMessageMilliseconds { defaultIncompleteMessageMilliseconds };
+    std::atomic<int> messagePauseMilliseconds { defaultMessagePauseMilliseconds };
 
     juce::CriticalSection outgoingLock;     // the queue and its progress time
     juce::MemoryBlock outgoing;
@@ -184,7 +198,7 @@ public:
         : XTCPProcessor (Kind::rack, std::move (accepted), std::move (toServer)) {}
 };
 
-/** Every read one message, for the control-logic TCP input block (server kind 4). */
+/** A byte stream cut at line ends and pauses, for the control-logic TCP input block (server kind 4). */
 class XTCPControllerProcessor final : public XTCPProcessor
 {
 public:

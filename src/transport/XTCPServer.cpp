@@ -33,6 +33,7 @@ XTCPServer::XTCPServer (int listenPort, int kind, bool& ok, const TCPServerSetti
       bindAddress (settings.bindAddress),
       maximumConnectionsPerPeer (settings.maximumConnectionsPerPeer),
       incompleteMessageMilliseconds (settings.incompleteMessageMilliseconds),
+      messagePauseMilliseconds (settings.messagePauseMilliseconds),
       link (std::make_shared<ProcessListenerLink> (*this))
 {
     logError ("XTCPServer->XTCPServer: In New XTCPServer before new Streaming Socket port : " + juce::String (port));
@@ -368,6 +369,7 @@ XTCPProcessor* XTCPServer::xcreateProcessor (std::unique_ptr<juce::StreamingSock
 
     auto* processor = created.get();
     processor->setIncompleteMessageLimit (incompleteMessageMilliseconds);
+    processor->setMessagePause (messagePauseMilliseconds);
 
     {
         const juce::ScopedLock sl (serverLock);

@@ -21,6 +21,10 @@ struct TCPServerSettings
 
     /** How long a connection's message may take from its first byte to its last. */
     int incompleteMessageMilliseconds = XTCPProcessor::defaultIncompleteMessageMilliseconds;
+
+    /** The pause of a controller connection's peer that ends a message
+        without line end. The system keeps the default; tests shorten it. */
+    int messagePauseMilliseconds = XTCPProcessor::defaultMessagePauseMilliseconds;
 };
 
 //==============================================================================
@@ -151,6 +155,7 @@ private:
     const juce::String bindAddress;
     const int maximumConnectionsPerPeer;
     const int incompleteMessageMilliseconds;
+    const int messagePauseMilliseconds;
     std::atomic<int> idleTimeout { defaultIdleTimeoutMilliseconds };
     std::atomic<bool> stop { false };
 

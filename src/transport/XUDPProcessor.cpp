@@ -41,34 +41,69 @@ bool XUDPProcessor::assignMessages (UDPMessageBatch& batch, bool mayQueue)
     if ((busy && ! mayQueue) || batch.isEmpty())
         return false;
 
+    bool started = false;
+
     {
         const juce::ScopedLock sl (lock);
 
-        if (! available)
+        if (! available || (busy && (! mayQueue || isHeldUp())))
             return false;
 
-        if (busy)
-        {
-            if (! mayQueue || isHeldUp())
-                return false;
-
-            if (nextMessage >= messages.size())
-                waitingSince = juce::Time::getMillisecondCounterHiRes();
-
-            batch.moveTailTo (0, messages);
-            batch.clear();
-            return true;
-        }
-
-        busy = true;
-        messages.clear();
-        messages.swapWith (batch);
-        nextMessage = 0;
-        waitingSince = juce::Time::getMillisecondCounterHiRes();
+        started = takeBatch (batch);
     }
 
-    notify();
+    if (started)
+        notify();
+
     return true;
+}
+
+bool XUDPProcessor::queueMessages (UDPMessageBatch& batch)
+{
+    if (batch.isEmpty())
+        return false;
+
+    bool started = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! available || getNumWaitingMessages() + batch.size() > maximumWaitingMessages)
+            return false;
+
+        started = takeBatch (batch);
+    }
+
+    if (started)
+        notify();
+
+    return true;
+}
+
+bool XUDPProcessor::takeBatch (UDPMessageBatch& batch)
+{
+    if (busy)
+    {
+        if (nextMessage >= messages.size())
+            waitingSince = juce::Time::getMillisecondCounterHiRes();
+
+        batch.moveTailTo (0, messages);
+        batch.clear();
+        return false;
+    }
+
+    busy = true;
+    messages.clear();
+    messages.swapWith (batch);
+    nextMessage = 0;
+    waitingSince = juce::Time::getMillisecondCounterHiRes();
+    return true;
+}
+
+int XUDPProcessor::getNumWaitingMessages() const
+{
+    const juce::ScopedLock sl (lock);
+    return busy ? juce::jmax (0, messages.size() - nextMessage) : 0;
 }
 
 bool XUDPProcessor::isHeldUp() const noexcept

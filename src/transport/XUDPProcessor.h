@@ -47,6 +47,18 @@ public:
         may not queue. */
     bool assignMessages (UDPMessageBatch& batch, bool mayQueue = false);
 
+    /** Queues the messages behind what it has, however long its delivery has
+        been going: for when every processor is busy and the pool is full, so
+        that a burst waits instead of being dropped. False, taking nothing,
+        when it is retiring or would hold more than maximumWaitingMessages. */
+    bool queueMessages (UDPMessageBatch& batch);
+
+    /** The most messages that may wait in one processor. */
+    static constexpr int maximumWaitingMessages = 128;
+
+    /** Messages handed over and not yet delivered (the one being delivered excepted). */
+    int getNumWaitingMessages() const;
+
     /** A delivery that has lasted this long, or messages that have waited
         this long behind deliveries, mark the processor as held up by its
         listener: it queues nothing more, and what waits in it may be taken
@@ -77,6 +89,10 @@ private:
     std::shared_ptr<ProcessListenerLink> link;
 
     bool isHeldUp() const noexcept;
+
+    /** Under the lock: puts the batch behind the messages held when busy,
+        else makes it the processor's work; true when the thread is to be woken. */
+    bool takeBatch (UDPMessageBatch& batch);
     void deliverAll();
 
     mutable juce::CriticalSection lock;

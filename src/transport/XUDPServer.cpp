@@ -158,6 +158,22 @@ XUDPServer::XUDPServer (int localPort, bool& outcome, bool allowBroadcast)
     }
 }
 
+int XUDPServer::XrequestReceiveBuffer (int bytes)
+{
+    if (socket == nullptr || socket->getRawSocketHandle() < 0)
+        return 0;
+
+    const int handle = socket->getRawSocketHandle();
+
+    // Past the system's limit only with the right to; otherwise up to that limit.
+    if (::setsockopt (handle, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof (bytes)) != 0)
+        ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof (bytes));
+
+    int granted = 0;
+    socklen_t length = sizeof (granted);
+    return ::getsockopt (handle, SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 ? granted : 0;
+}
+
 XUDPServer::~XUDPServer()
 {
     link->cut();
@@ -373,7 +389,10 @@ void XUDPServer::rebalance()
 
         for (auto* processor : pool)
         {
-            processor->takeHeldUpMessages (moved);
+            // With the pool full there is no processor of their own to go to.
+            if (pool.size() < XmaximumProcessors)
+                processor->takeHeldUpMessages (moved);
+
             stillWaiting = stillWaiting || processor->hasWaitingMessages();
         }
     }
@@ -418,7 +437,8 @@ bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
     }
 
     // Every processor is busy (a listener is slow): one new processor per
-    // message, so that none waits behind another's slow delivery.
+    // message, so that none waits behind another's slow delivery; with the
+    // pool full, the message waits behind the processor with least to do.
     bool allTaken = true;
 
     for (int i = 0; i < batch.size(); ++i)
@@ -426,7 +446,7 @@ bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
         UDPMessageBatch one;
         one.add (batch.getData (i), batch.getLength (i), batch.getSource (i));
 
-        if (! startProcessor (one))
+        if (! (pool.size() < XmaximumProcessors ? startProcessor (one) : queueBehindLeastBusy (one)))
         {
             allTaken = false;
 
@@ -437,6 +457,31 @@ bool XUDPServer::assignBatch (UDPMessageBatch& batch, bool mayQueue)
 
     batch.clear();
     return allTaken;
+}
+
+bool XUDPServer::queueBehindLeastBusy (UDPMessageBatch& batch)
+{
+    XUDPProcessor* leastBusy = nullptr;
+    int fewest = XUDPProcessor::maximumWaitingMessages;
+
+    for (auto* processor : pool)
+    {
+        const int waiting = processor->getNumWaitingMessages();
+
+        if (waiting < fewest)
+        {
+            leastBusy = processor;
+            fewest = waiting;
+        }
+    }
+
+    if (leastBusy != nullptr && leastBusy->queueMessages (batch))
+        return true;
+
+    XUtility::XlogMessageString (XUtility::XlogDebug,
+                                 "XUDPServer::xassignProcessor: All " + juce::String (XmaximumProcessors)
+                                     + " processors are busy and full. Message dropped.");
+    return false;
 }
 
 bool XUDPServer::startProcessor (UDPMessageBatch& batch)

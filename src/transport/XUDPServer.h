@@ -18,8 +18,9 @@
     Reading and framing belong to the subclasses (their run loops); binding,
     the pool, delivery, idle retirement, sending from the same socket and
     stopping are common and live here. The pool holds at most
-    XmaximumProcessors threads: when all are busy, further messages are
-    dropped with a debug line until one is free.
+    XmaximumProcessors threads: when all are busy, further messages wait
+    behind the one with least to do (XUDPProcessor::maximumWaitingMessages
+    each), and only beyond that are they dropped with a debug line.
 
     Under load the socket is read in batches: one wait for the socket fetches
     every datagram waiting (up to XdatagramsPerRead), the run loop frames them
@@ -107,6 +108,13 @@ public:
 
     /** The port given at construction. */
     int XgetPort() const noexcept { return serverPort; }
+
+    /** Asks the system for a socket receive buffer of the given size, so that
+        a burst of datagrams waits for the run loop instead of being dropped.
+        The system may grant less (a process without the right to pass the
+        system's limit gets that limit). Returns what the system reports it
+        granted; 0 without a socket. Before the thread starts. */
+    int XrequestReceiveBuffer (int bytes);
 
     /** Processors in the pool now (busy or idle). */
     int XgetProcessorCount() const;
@@ -239,6 +247,10 @@ private:
     bool isStreamSparse() const noexcept;
     bool isStreamFlowing() const noexcept;
     bool startProcessor (UDPMessageBatch& batch);
+
+    /** Queues the batch behind the processor of the pool that has least
+        waiting; false (logged) when every one is full. Under the pool lock. */
+    bool queueBehindLeastBusy (UDPMessageBatch& batch);
     void wakeRunLoop();
 
     JUCE_DECLARE_NON_COPYABLE (XUDPServer)

@@ -82,26 +82,6 @@ namespace
         return frame.size() > 20 && frame[17] == 1 && frame[19] == 0 && frame[20] == 0x0E;
     }
 
-    /** The fakes answer no online read: the devices' read retries come at
-        once, so that shutting down does not wait for them. */
-    class QuickRetries final : public XPhysicalDeviceListener
-    {
-    public:
-        void XphysicalDeviceAdded (XPhysicalDevice* device) override
-        {
-            auto* proxy = device->getDeviceProxy();
-
-            if (auto* compactDSP = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy))
-                compactDSP->setOnlineRetryDelay (10);
-
-            if (auto* rackDSP = dynamic_cast<XDravikDSPDeviceProxy*> (proxy))
-                rackDSP->setSleepFunction ([] (int) { juce::Thread::sleep (10); });
-        }
-
-        void XphysicalDeviceRemoved (XPhysicalDevice*) override  {}
-        void XphysicalDeviceUpdated (XPhysicalDevice*) override  {}
-    };
-
     //==============================================================================
     class DiscoveryRoad : public ::testing::Test
     {
@@ -141,9 +121,6 @@ namespace
             ServiceLifecycle::createServices();
             XIP232Service::getInstance().setLoopStep (20);
             lifecycle = std::make_unique<ServiceLifecycle> (shell, settings);
-
-            // The start-up takes the registry made here.
-            XPhysicalDeviceManager::XgetInstance()->XaddListener (&quickRetries);
         }
 
         void TearDown() override
@@ -283,7 +260,6 @@ namespace
         XHalvoranDeviceID identity;
         XFakeMessageBoxPresenter presenter;
         ProxyManagerShell shell;
-        QuickRetries quickRetries;
         std::unique_ptr<ServiceLifecycle> lifecycle;
 
     private:

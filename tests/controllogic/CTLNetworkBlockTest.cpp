@@ -49,7 +49,10 @@ namespace
 
             port = XFreePort::pickFreeTcpPort();
             EXPECT_NE (port, 0);
-            made->setServerSettings ({ "127.0.0.1", 10 });
+            // Messages without line end come after the peer's pause: a short one here.
+            TCPServerSettings settings { "127.0.0.1", 10 };
+            settings.messagePauseMilliseconds = 100;
+            made->setServerSettings (settings);
             configure (0, 255, 2, port);
             configure (0, 255, 3, destination);
             configure (0, 255, 4, timeoutChoice);

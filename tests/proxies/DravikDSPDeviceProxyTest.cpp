@@ -175,16 +175,78 @@ TEST_F (DravikDSPProxy, AnEmptyDeviceClearsTheLocalPresets)
     EXPECT_TRUE (log.hasMessage (juce::String (checkLine) + "detected empty device!"));
 }
 
-TEST_F (DravikDSPProxy, TheOnlineCommandTriesThreeTimesWithPauses)
+namespace
+{
+    /** The online reads a device was asked for: each attempt reads the clock first. */
+    int clockReads (const XFakeRackDevice& device)
+    {
+        int count = 0;
+
+        for (const auto& frame : device.getFrames())
+            count += juce::String::fromUTF8 (reinterpret_cast<const char*> (frame.data()), (int) frame.size())
+                         .contains ("/Sys/Clock") ? 1 : 0;
+
+        return count;
+    }
+}
+
+TEST_F (DravikDSPProxy, TheOnlineReadTriesThreeTimesFiveTicksApartWithoutAWorkerWaiting)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
     failEveryRead();
     XLogCapture log (1);
+    auto* pool = XProxyProcessorPool::XgetInstance();
+    const auto settled = [&] (int reads)
+    {
+        return XProxyTestSupport::waitUntil ([&] { return clockReads (device) == reads && pool->getNumRunningCommands() == 0; });
+    };
+
+    // Coming online queues the read; its first attempt fails at once.
+    dsp().XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (settled (1));
+
+    for (int attempt = 2; attempt <= 3; ++attempt)
+    {
+        for (int tick = 1; tick <= 5; ++tick)
+        {
+            EXPECT_EQ (clockReads (device), attempt - 1) << "attempt " << attempt << ", tick " << tick;
+            EXPECT_EQ (pool->getNumRunningCommands(), 0) << "a worker waits out the pause";
+            dsp().XsetDeviceOnlineStatus (true);
+            dsp().XnetworkTimerCallback();
+        }
+
+        ASSERT_TRUE (settled (attempt)) << "attempt " << attempt;
+        EXPECT_EQ (log.hasMessage ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."),
+                   attempt == 3) << "attempt " << attempt;
+    }
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        dsp().XsetDeviceOnlineStatus (true);
+        dsp().XnetworkTimerCallback();
+    }
+
+    EXPECT_TRUE (settled (3)) << "three attempts in all";
+    EXPECT_NE (dsp().getLoadState(), 1);
+    EXPECT_TRUE (sleeps.isEmpty());
+}
+
+TEST_F (DravikDSPProxy, GoingOfflineEndsTheOnlineReadsRetries)
+{
+    failEveryRead();
+    auto* pool = XProxyProcessorPool::XgetInstance();
 
     EXPECT_FALSE (dsp().XperformRemoteCommand (6));
-    EXPECT_EQ (sleeps, juce::Array<int> ({ 5000, 5000, 5000 }));
-    EXPECT_NE (dsp().getLoadState(), 1);
-    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+    EXPECT_EQ (clockReads (device), 1);
+    dsp().XperformRemoteCommand (7);
+
+    // Ticks as if it still listened to the timer: the retry would be due by now.
+    for (int tick = 0; tick < 10; ++tick)
+        dsp().XnetworkTimerCallback();
+
+    juce::Thread::sleep (100);
+    EXPECT_EQ (pool->getNumRunningCommands(), 0);
+    EXPECT_EQ (clockReads (device), 1);
 }
 
 //==============================================================================

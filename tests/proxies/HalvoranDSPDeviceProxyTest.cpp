@@ -111,7 +111,7 @@ namespace
             auto identity = std::make_unique<XHalvoranDeviceID>();
             identity->XsetID (key);
             auto made = std::make_shared<XHalvoranDSPDeviceProxy> (std::move (identity));
-            made->setOnlineRetryDelay (0);
+            made->setOnlineRetryTicks (1);
             made->setLink (link);
             made->XsetDeviceDefinitionCache (nullptr);
             return made;
@@ -447,6 +447,9 @@ TEST_F (HalvoranDSPDeviceProxy, WithAPeriodOfTenTheValuesAreReadEveryTwelveSecon
     auto& settings = XSystemSettings::XgetSystemSettings();
     settings.dspPeriodicRead = 10;
     proxy = makeProxy();
+
+    // The device holds no design, so its online read fails: its retries stay out of the count.
+    proxy->setOnlineRetryTicks (1000);
     EXPECT_LE (proxy->getSyncCounter(), 0);
     EXPECT_GT (proxy->getSyncCounter(), -10);
 
@@ -488,9 +491,20 @@ TEST_F (HalvoranDSPDeviceProxy, GoingOnlineTriesTheFullReadThreeTimes)
     link->failing = { "netlistInfo" };
 
     XLogCapture log (XUtility::XlogError);
+    const juce::String givenUp ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
     EXPECT_FALSE (proxy->XperformRemoteCommand (6));
-    EXPECT_EQ (link->count ("netlistInfo"), 3);
-    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry."));
+    EXPECT_EQ (link->count ("netlistInfo"), 1);
+
+    // The next tries come from the timer's ticks, each on a worker of its own.
+    for (int attempt = 2; attempt <= 4; ++attempt)
+    {
+        EXPECT_EQ (log.hasMessage (givenUp), attempt == 4) << "attempt " << attempt;
+        proxy->XnetworkTimerCallback();
+        ASSERT_TRUE (proxy->waitForRunningCommands (5000));
+        EXPECT_EQ (link->count ("netlistInfo"), juce::jmin (attempt, 3)) << "attempt " << attempt;
+    }
+
+    EXPECT_TRUE (log.hasMessage (givenUp));
     EXPECT_EQ (proxy->getLoadState(), 2);
 
     // A device in step: one try, then load state 1.

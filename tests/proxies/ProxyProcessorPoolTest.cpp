@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 using namespace XProxyTestSupport;
 
@@ -307,4 +309,100 @@ TEST_F (ProxyProcessorPool, AFirstUseFromManyThreadsAtOnceMakesOnePool)
         EXPECT_EQ (seen[(size_t) i], seen[0]) << "thread " << i;
 
     EXPECT_NE (seen[0], nullptr);
+}
+
+TEST_F (ProxyProcessorPool, ABurstBeyondTheLimitRunsAtMostTheLimitAtOnceAndEveryCommandInTheEnd)
+{
+    XScriptedDeviceProxy proxy;
+    juce::WaitableEvent release (true);
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (10000); };
+    constexpr int burst = XProxyProcessorPool::runningLimit + 12;
+
+    for (int command = 0; command < burst; ++command)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
+
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == XProxyProcessorPool::runningLimit; }));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (proxy.getNumCommandsRun(), XProxyProcessorPool::runningLimit);
+    EXPECT_EQ (pool->getNumRunningCommands(), XProxyProcessorPool::runningLimit);
+    EXPECT_EQ (pool->getNumQueuedCommands(), 12);
+    EXPECT_EQ (proxy.getNumRunningCommands(), burst) << "a queued command holds its proxy";
+
+    release.signal();
+    ASSERT_TRUE (proxy.waitForRunningCommands (10000));
+    EXPECT_EQ (proxy.getNumCommandsRun(), burst);
+    EXPECT_TRUE (waitUntil ([&] { return pool->getNumRunningCommands() == 0; }));
+    EXPECT_EQ (pool->getNumQueuedCommands(), 0);
+
+    std::vector<int> ran;
+
+    for (const auto& call : proxy.getCalls())
+        ran.push_back (call.command);
+
+    std::sort (ran.begin(), ran.end());
+
+    for (int command = 0; command < burst; ++command)
+        EXPECT_EQ (ran[(size_t) command], command);
+}
+
+TEST_F (ProxyProcessorPool, CommandsStuckThroughATickLetOneMoreRunPerTickUntilTheQueueEmpties)
+{
+    XScriptedDeviceProxy proxy;
+    juce::WaitableEvent release (true);
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (10000); };
+    constexpr int limit = XProxyProcessorPool::runningLimit;
+
+    for (int command = 0; command < limit + 3; ++command)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
+
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == limit; }));
+
+    // The first tick only finds them waiting; each one after lets one more run.
+    tick();
+    juce::Thread::sleep (50);
+    EXPECT_EQ (proxy.getNumCommandsRun(), limit);
+
+    for (int grown = 1; grown <= 3; ++grown)
+    {
+        tick();
+        EXPECT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == limit + grown; })) << grown;
+    }
+
+    tick();
+    juce::Thread::sleep (50);
+    EXPECT_EQ (pool->getNumRunningCommands(), limit + 3) << "nothing waits any more";
+
+    // Once they end, the room is the limit again.
+    release.signal();
+    ASSERT_TRUE (proxy.waitForRunningCommands (10000));
+    EXPECT_TRUE (waitUntil ([&] { return pool->getNumRunningCommands() == 0; }));
+    release.reset();
+
+    for (int command = 0; command < limit + 1; ++command)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
+
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == 2 * limit + 3; }));
+    EXPECT_EQ (pool->getNumQueuedCommands(), 1);
+    release.signal();
+    ASSERT_TRUE (proxy.waitForRunningCommands (10000));
+}
+
+TEST_F (ProxyProcessorPool, DeletingThePoolDropsTheCommandsStillWaitingAndReleasesTheirProxies)
+{
+    XScriptedDeviceProxy proxy;
+    juce::WaitableEvent release (true);
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (10000); };
+    constexpr int limit = XProxyProcessorPool::runningLimit;
+
+    for (int command = 0; command < limit + 5; ++command)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
+
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == limit; }));
+
+    std::thread releaser ([&] { juce::Thread::sleep (200); release.signal(); });
+    XProxyProcessorPool::XdeleteInstance();
+    releaser.join();
+
+    EXPECT_EQ (proxy.getNumCommandsRun(), limit) << "none of the waiting ones started";
+    EXPECT_EQ (proxy.getNumRunningCommands(), 0);
 }

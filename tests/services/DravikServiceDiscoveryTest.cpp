@@ -6,7 +6,16 @@
 
 #include "XLoopbackUdpPeer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace DravikServiceTest;
 
@@ -359,6 +368,203 @@ TEST_F (DravikDiscovery, HeartBeatsNamingPeersThatNeverAnswerHoldNoReceivingThre
     EXPECT_TRUE (waitUntil ([&] { return service().getNumFirstContactsPending() == 0; }, 5000));
 }
 
+namespace
+{
+    /** Loopback TCP peers that answer whatever they are sent with one byte a
+        second (an ESC, then letters), never a whole frame: each holds a
+        request to it as long as the requester lets it. Records how long each
+        connection lasted until the requester closed it. */
+    class TricklingPeers
+    {
+    public:
+        explicit TricklingPeers (int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address {};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+                socklen_t length = sizeof (address);
+
+                if (handle < 0 || ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+                     || ::listen (handle, 8) != 0
+                     || ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+                    return;
+
+                listeners.push_back (handle);
+                ports.push_back (ntohs (address.sin_port));
+            }
+
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~TricklingPeers()
+        {
+            stopping = true;
+
+            if (thread.joinable())
+                thread.join();
+
+            for (auto& c : connections)
+                ::close (c.handle);
+
+            for (auto handle : listeners)
+                ::close (handle);
+        }
+
+        bool isReady() const noexcept          { return ! ports.empty(); }
+        int getPort (int index) const          { return ports[(size_t) index]; }
+
+        /** The time each connection closed by its requester lasted, in milliseconds. */
+        std::vector<double> getClosedDurations() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return closedDurations;
+        }
+
+        int getAcceptedCount() const           { return accepted.load(); }
+
+    private:
+        struct Connection
+        {
+            int handle;
+            double acceptedAt, nextByteAt = 0.0;
+            bool asked = false;
+            int sent = 0;
+        };
+
+        static double now()                    { return juce::Time::getMillisecondCounterHiRes(); }
+
+        void run()
+        {
+            while (! stopping)
+            {
+                std::vector<pollfd> polled;
+
+                for (auto handle : listeners)
+                    polled.push_back ({ handle, POLLIN, 0 });
+
+                for (auto& c : connections)
+                    polled.push_back ({ c.handle, POLLIN, 0 });
+
+                ::poll (polled.data(), (nfds_t) polled.size(), 20);
+
+                for (size_t i = 0; i < listeners.size(); ++i)
+                    if ((polled[i].revents & POLLIN) != 0)
+                        if (const int handle = ::accept (listeners[i], nullptr, nullptr); handle >= 0)
+                        {
+                            connections.push_back ({ handle, now() });
+                            ++accepted;
+                        }
+
+                for (size_t i = listeners.size(); i < polled.size(); ++i)
+                {
+                    auto& c = connections[i - listeners.size()];
+
+                    if ((polled[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                        continue;
+
+                    juce::uint8 buffer[256];
+
+                    if (::recv (c.handle, buffer, sizeof (buffer), MSG_DONTWAIT) > 0)
+                    {
+                        c.asked = true;
+
+                        if (c.nextByteAt == 0.0)
+                            c.nextByteAt = now();
+
+                        continue;
+                    }
+
+                    const std::lock_guard<std::mutex> guard (mutex);
+                    closedDurations.push_back (now() - c.acceptedAt);
+                    ::close (c.handle);
+                    c.handle = -1;
+                }
+
+                connections.erase (std::remove_if (connections.begin(), connections.end(),
+                                                   [] (const Connection& c) { return c.handle < 0; }),
+                                   connections.end());
+
+                for (auto& c : connections)
+                {
+                    if (! c.asked || now() < c.nextByteAt)
+                        continue;
+
+                    const juce::uint8 byte = c.sent++ == 0 ? 0x1B : 0x41;
+                    ::send (c.handle, &byte, 1, MSG_NOSIGNAL);
+                    c.nextByteAt += 1000.0;
+                }
+            }
+        }
+
+        std::vector<int> listeners, ports;
+        std::vector<Connection> connections;
+        mutable std::mutex mutex;
+        std::vector<double> closedDurations;
+        std::atomic<int> accepted { 0 };
+        std::atomic<bool> stopping { false };
+        std::thread thread;
+    };
+}
+
+TEST_F (DravikDiscovery, PeersAnsweringAByteASecondDelayNoGenuineDeviceAndHoldAContactNoLongerThanItsTimeOut)
+{
+    auto settingsNow = service().getNetworkSettings();
+    settingsNow.firstContactTimeoutMilliseconds = 3000;
+    service().setNetworkSettings (settingsNow);
+    deviceListener.setFetch = true;
+
+    // 64 forged heartbeats from one host, each naming a new device at a peer that trickles.
+    TricklingPeers trickling (64);
+    ASSERT_TRUE (trickling.isReady());
+
+    for (int n = 0; n < 64; ++n)
+    {
+        const auto mac = "02-AB-00-00-00-" + juce::String::toHexString (n).paddedLeft ('0', 2).toUpperCase();
+        deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", trickling.getPort (n))),
+                         "127.0.0.9");
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return trickling.getAcceptedCount() > 0; }));
+
+    // Five genuine new devices report from their own host meanwhile.
+    std::vector<std::unique_ptr<XFakeRackDevice>> genuine;
+    std::vector<std::string> expected;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int n = 0; n < 5; ++n)
+    {
+        const auto mac = "02-CD-00-00-00-0" + juce::String (n);
+        auto made = std::make_unique<XFakeRackDevice>();
+        ASSERT_TRUE (made->isListening());
+        made->setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",
+            withValue (infoReply (made->getPort(), made->getPort()), "/Int/SrcMac", mac)));
+        deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", made->getPort())), "127.0.0.1");
+        expected.push_back ("InfoReceived " + DeviceListener::hex (0x02CD00000000ull + (juce::uint64) n));
+        genuine.push_back (std::move (made));
+    }
+
+    const auto received = [&]
+    {
+        int count = 0;
+
+        for (const auto& entry : log.get())
+            for (const auto& start : expected)
+                count += entry.rfind (start, 0) == 0 ? 1 : 0;
+
+        return count;
+    };
+
+    ASSERT_TRUE (waitUntil ([&] { return received() == 5; }, 20000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0) << "a genuine device waited for the trickling peers";
+
+    // A contact with a trickling peer ends at its time-out, not at twice it (or never).
+    ASSERT_TRUE (waitUntil ([&] { return ! trickling.getClosedDurations().empty(); }, 10000));
+    EXPECT_LT (trickling.getClosedDurations().front(), 4500.0);
+}
+
 TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKnown)
 {
     // The device is known at its old place; a heartbeat puts it where the fake device listens.
@@ -653,4 +859,32 @@ TEST_F (DravikDiscovery, OtherDatagramsAreLoggedAndDropped)
                                           "XDravikService->XudpMessageHandler: Invalid command. Skipping message",
                                           "XDravikService->XudpMessageHandler: Invalid command. Skipping message" }));
     EXPECT_TRUE (log.get().empty());
+}
+
+TEST_F (DravikDiscovery, ABurstOfTwoThousandHeartbeatsIsHeardWhole)
+{
+    // A whole site powering up at once: every device's heartbeat within a few milliseconds.
+    constexpr int devices = 2000;
+    std::vector<Bytes> burst;
+
+    for (int n = 0; n < devices; ++n)
+    {
+        const auto mac = "02-EE-00-00-" + juce::String::toHexString ((n >> 8) & 0xFF).paddedLeft ('0', 2).toUpperCase()
+                         + "-" + juce::String::toHexString (n & 0xFF).paddedLeft ('0', 2).toUpperCase();
+        burst.push_back (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", device.getPort())));
+    }
+
+    XLoopbackUdpPeer site;
+    ASSERT_TRUE (site.isReady());
+
+    for (const auto& datagram : burst)
+        ASSERT_TRUE (site.send (service().getServerPort(), datagram));
+
+    const auto heard = [&]
+    {
+        const auto entries = log.get();
+        return std::count_if (entries.begin(), entries.end(), [] (const std::string& e) { return e.rfind ("HeartBeat", 0) == 0; });
+    };
+
+    EXPECT_TRUE (waitUntil ([&] { return heard() == devices; }, 20000)) << heard() << " of " << devices << " heard";
 }

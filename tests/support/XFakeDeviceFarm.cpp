@@ -4,14 +4,17 @@
 #include "XFakeRackDevice.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <random>
 
 namespace
 {
@@ -19,15 +22,30 @@ namespace
 
     constexpr juce::uint8 escapeByte = 0x1B;
     constexpr juce::uint8 endByte = 0x0D;
-    constexpr int pollMilliseconds = 10;
-    constexpr int answerSpacingMicroseconds = 300;
+    constexpr int longestWaitMilliseconds = 10;
+    constexpr double answerSpacingMilliseconds = 0.3;
+    constexpr int eventsPerWait = 256;
+    constexpr unsigned phaseSeed = 1009;
 
-    sockaddr_in loopback (int port)
+    // What an epoll event stands for: the high half of its data says the kind, the low half the index.
+    enum class Source : juce::uint64 { compactSocket = 0, rackListener = 1, connection = 2 };
+
+    juce::uint64 tag (Source source, size_t index)
+    {
+        return ((juce::uint64) source << 32) | (juce::uint64) index;
+    }
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+
+    sockaddr_in addressOf (const juce::String& dotted, int port)
     {
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons ((uint16_t) port);
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        ::inet_pton (AF_INET, dotted.toRawUTF8(), &address.sin_addr);
         return address;
     }
 
@@ -38,14 +56,14 @@ namespace
         return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
     }
 
-    int openBound (int type)
+    int openBound (int type, const juce::String& dotted)
     {
-        const int handle = ::socket (AF_INET, type, 0);
+        const int handle = ::socket (AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 
         if (handle < 0)
             return -1;
 
-        auto address = loopback (0);
+        const auto address = addressOf (dotted, 0);
 
         if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
         {
@@ -53,13 +71,12 @@ namespace
             return -1;
         }
 
-        ::fcntl (handle, F_SETFL, O_NONBLOCK);
         return handle;
     }
 
     void sendTo (int handle, int port, const Bytes& bytes)
     {
-        const auto address = loopback (port);
+        const auto address = addressOf ("127.0.0.1", port);
         ::sendto (handle, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
     }
 
@@ -110,6 +127,7 @@ namespace
 struct XFakeDeviceFarm::RackDevice
 {
     int listener = -1;
+    int udp = -1;
     int port = 0;
     Bytes heartbeat, information;
 };
@@ -125,20 +143,32 @@ XFakeDeviceFarm::XFakeDeviceFarm (int rackCount, int compactCount, const juce::S
                                   const Models& models)
     : computerMac (computerMacText)
 {
-    ready = true;
+    waitHandle = ::epoll_create1 (EPOLL_CLOEXEC);
+    ready = waitHandle >= 0;
+
+    const auto watch = [this] (int handle, juce::uint64 data)
+    {
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.u64 = data;
+        return ::epoll_ctl (waitHandle, EPOLL_CTL_ADD, handle, &event) == 0;
+    };
 
     for (int i = 0; i < rackCount; ++i)
     {
         auto rack = std::make_unique<RackDevice>();
-        rack->listener = openBound (SOCK_STREAM);
+        const auto address = rackAddress (i);
+        rack->listener = openBound (SOCK_STREAM, address);
+        rack->udp = openBound (SOCK_DGRAM, address);
 
-        if (rack->listener < 0 || ::listen (rack->listener, 16) != 0)
+        if (rack->listener < 0 || rack->udp < 0 || ::listen (rack->listener, 16) != 0
+             || ! watch (rack->listener, tag (Source::rackListener, (size_t) i)))
             ready = false;
 
-        rack->port = boundPort (rack->listener);
+        rack->port = rack->listener >= 0 ? boundPort (rack->listener) : 0;
         const auto port = juce::String (rack->port);
 
-        auto heartbeat = XFakeRackDevice::heartBeatSegments (rackMacText (i), "127.0.0.1", rack->port);
+        auto heartbeat = XFakeRackDevice::heartBeatSegments (rackMacText (i), address, rack->port);
 
         for (auto& segment : heartbeat)
             if (segment.first == "/Dev/Model")
@@ -146,7 +176,7 @@ XFakeDeviceFarm::XFakeDeviceFarm (int rackCount, int compactCount, const juce::S
 
         rack->heartbeat = XFakeRackDevice::textFrame ("HeartBeat", heartbeat);
         rack->information = XFakeRackDevice::textFrame ("DevInfo", {
-            { "/Int/SrcMac", rackMacText (i) }, { "/Int/DestMac", computerMac }, { "/Sys/Ip", "127.0.0.1" },
+            { "/Int/SrcMac", rackMacText (i) }, { "/Int/DestMac", computerMac }, { "/Sys/Ip", address },
             { "/Sys/CtrlPort", port }, { "/Sys/UpdatePort", port }, { "/Sys/Mac", rackMacText (i) },
             { "/Dev/Model", models.rack }, { "/Dev/Name", "Rack " + juce::String (i) } });
         racks.push_back (std::move (rack));
@@ -155,9 +185,11 @@ XFakeDeviceFarm::XFakeDeviceFarm (int rackCount, int compactCount, const juce::S
     for (int i = 0; i < compactCount; ++i)
         compactInformation.push_back (compactInformationFrame (i, models.compact));
 
-    udpSocket = openBound (SOCK_DGRAM);
+    answering.assign ((size_t) compactCount, false);
+
+    udpSocket = openBound (SOCK_DGRAM, "127.0.0.1");
     compactPort = udpSocket >= 0 ? boundPort (udpSocket) : 0;
-    ready = ready && compactPort > 0;
+    ready = ready && compactPort > 0 && watch (udpSocket, tag (Source::compactSocket, 0));
 
     const int buffer = 4 * 1024 * 1024;
     ::setsockopt (udpSocket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof (buffer));
@@ -171,14 +203,23 @@ XFakeDeviceFarm::~XFakeDeviceFarm()
     thread.join();
 
     for (auto& connection : connections)
-        ::close (connection->handle);
+        if (connection != nullptr)
+            ::close (connection->handle);
 
     for (auto& rack : racks)
+    {
         if (rack->listener >= 0)
             ::close (rack->listener);
 
+        if (rack->udp >= 0)
+            ::close (rack->udp);
+    }
+
     if (udpSocket >= 0)
         ::close (udpSocket);
+
+    if (waitHandle >= 0)
+        ::close (waitHandle);
 }
 
 juce::uint64 XFakeDeviceFarm::rackKey (int index) noexcept
@@ -196,6 +237,11 @@ juce::String XFakeDeviceFarm::rackMacText (int index)
     return "02-DE-00-00-" + hexByte (index >> 8) + "-" + hexByte (index);
 }
 
+juce::String XFakeDeviceFarm::rackAddress (int index)
+{
+    return "127.2." + juce::String ((index >> 8) & 0xFF) + "." + juce::String (index & 0xFF);
+}
+
 void XFakeDeviceFarm::start (int rackPort, int compactServicePortToUse, int periodMilliseconds)
 {
     const std::lock_guard<std::mutex> guard (mutex);
@@ -210,76 +256,87 @@ void XFakeDeviceFarm::stopBeating()
     period = 0;
 }
 
+double XFakeDeviceFarm::getCpuSeconds() const
+{
+    clockid_t clock {};
+    timespec time {};
+
+    if (! thread.joinable() || ::pthread_getcpuclockid (const_cast<std::thread&> (thread).native_handle(), &clock) != 0
+         || ::clock_gettime (clock, &time) != 0)
+        return 0.0;
+
+    return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
+}
+
 //==============================================================================
 void XFakeDeviceFarm::run()
 {
-    using Clock = std::chrono::steady_clock;
-    auto nextBeat = Clock::now();
-    std::vector<pollfd> handles;
+    std::vector<epoll_event> events ((size_t) eventsPerWait);
 
     while (! stopping)
     {
-        int beatPeriod = 0;
+        beat (now());
+        sendDueAnswers (now());
 
+        const int count = ::epoll_wait (waitHandle, events.data(), eventsPerWait, waitMilliseconds (now()));
+
+        for (int i = 0; i < count; ++i)
         {
-            const std::lock_guard<std::mutex> guard (mutex);
-            beatPeriod = period;
-        }
+            const auto data = events[(size_t) i].data.u64;
+            const auto index = (size_t) (data & 0xFFFFFFFFu);
 
-        if (beatPeriod > 0 && Clock::now() >= nextBeat)
-        {
-            sendHeartbeats();
-            nextBeat = Clock::now() + std::chrono::milliseconds (beatPeriod);
-        }
-
-        handles.clear();
-        handles.push_back ({ udpSocket, POLLIN, 0 });
-
-        for (auto& rack : racks)
-            handles.push_back ({ rack->listener, POLLIN, 0 });
-
-        for (auto& connection : connections)
-            handles.push_back ({ connection->handle, POLLIN, 0 });
-
-        if (::poll (handles.data(), (nfds_t) handles.size(), pollMilliseconds) <= 0)
-            continue;
-
-        if ((handles[0].revents & POLLIN) != 0)
-            answerCompactRequests();
-
-        for (size_t i = 0; i < racks.size(); ++i)
-        {
-            if ((handles[1 + i].revents & POLLIN) == 0)
-                continue;
-
-            const int accepted = ::accept (racks[i]->listener, nullptr, nullptr);
-
-            if (accepted >= 0)
+            switch ((Source) (data >> 32))
             {
-                auto connection = std::make_unique<Connection>();
-                connection->handle = accepted;
-                connection->device = racks[i].get();
-                connections.push_back (std::move (connection));
+                case Source::compactSocket:  answerCompactRequests(); break;
+                case Source::rackListener:   acceptFrom (*racks[index]); break;
+                case Source::connection:
+                    if (index < connections.size() && connections[index] != nullptr)
+                        serveConnection (*connections[index]);
+                    break;
             }
         }
-
-        const auto firstConnection = 1 + racks.size();
-        std::vector<Connection*> readable;
-
-        for (size_t i = firstConnection; i < handles.size(); ++i)
-            if ((handles[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                readable.push_back (connections[i - firstConnection].get());
-
-        for (auto* connection : readable)
-            serveConnection (*connection);
-
-        connections.erase (std::remove_if (connections.begin(), connections.end(),
-                                           [] (const auto& c) { return c->handle < 0; }),
-                           connections.end());
     }
 }
 
-void XFakeDeviceFarm::sendHeartbeats()
+void XFakeDeviceFarm::beat (double time)
+{
+    int periodNow = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        periodNow = period;
+    }
+
+    if (periodNow != beatPeriod)
+    {
+        // A new period: every device draws its phase within it once.
+        beatPeriod = periodNow;
+        beats.clear();
+        nextBeat = 0;
+
+        if (beatPeriod > 0)
+        {
+            std::mt19937 random (phaseSeed);
+            std::uniform_real_distribution<double> phase (0.0, (double) beatPeriod);
+            const int devices = (int) (racks.size() + compactInformation.size());
+
+            for (int device = 0; device < devices; ++device)
+                beats.push_back ({ time + phase (random), device });
+
+            std::sort (beats.begin(), beats.end(), [] (const Beat& a, const Beat& b) { return a.at < b.at; });
+        }
+    }
+
+    // Each comes again one period later, so the order stays as it is.
+    while (! beats.empty() && beats[nextBeat].at <= time)
+    {
+        sendBeat (beats[nextBeat].device);
+        beats[nextBeat].at += beatPeriod;
+        nextBeat = (nextBeat + 1) % beats.size();
+    }
+}
+
+void XFakeDeviceFarm::sendBeat (int device)
 {
     int rackPort = 0, compactServicePortNow = 0;
 
@@ -289,22 +346,34 @@ void XFakeDeviceFarm::sendHeartbeats()
         compactServicePortNow = compactServicePort;
     }
 
-    for (auto& rack : racks)
-        sendTo (udpSocket, rackPort, rack->heartbeat);
-
-    for (int i = 0; i < (int) compactInformation.size(); ++i)
-        sendTo (udpSocket, compactServicePortNow, compactCpuFrame (i, 0x8000, 0));
+    if (device < (int) racks.size())
+    {
+        const auto& rack = *racks[(size_t) device];
+        sendTo (rack.udp, rackPort, rack.heartbeat);
+    }
+    else
+    {
+        sendTo (udpSocket, compactServicePortNow, compactCpuFrame (device - (int) racks.size(), 0x8000, 0));
+    }
 }
 
+int XFakeDeviceFarm::waitMilliseconds (double time) const
+{
+    double until = time + longestWaitMilliseconds;
+
+    if (! beats.empty())
+        until = std::min (until, beats[nextBeat].at);
+
+    if (nextAnswer < answersDue.size())
+        until = std::min (until, nextAnswerAt);
+
+    return (int) std::max (0.0, std::ceil (until - time));
+}
+
+//==============================================================================
 void XFakeDeviceFarm::answerCompactRequests()
 {
     juce::uint8 buffer[2048];
-    int servicePort = 0;
-
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        servicePort = compactServicePort;
-    }
 
     for (;;)
     {
@@ -317,12 +386,84 @@ void XFakeDeviceFarm::answerCompactRequests()
             continue;
 
         // Devices on a wire answer one after another, not in one burst.
-        for (auto& information : compactInformation)
+        if (nextAnswer >= answersDue.size())
         {
-            sendTo (udpSocket, servicePort, information);
-            std::this_thread::sleep_for (std::chrono::microseconds (answerSpacingMicroseconds));
+            answersDue.clear();
+            nextAnswer = 0;
+            nextAnswerAt = now();
+        }
+
+        for (size_t device = 0; device < compactInformation.size(); ++device)
+        {
+            if (! answering[device])
+            {
+                answering[device] = true;
+                answersDue.push_back ((int) device);
+            }
         }
     }
+}
+
+void XFakeDeviceFarm::sendDueAnswers (double time)
+{
+    int servicePort = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        servicePort = compactServicePort;
+    }
+
+    while (nextAnswer < answersDue.size() && nextAnswerAt <= time)
+    {
+        const auto device = (size_t) answersDue[nextAnswer++];
+        answering[device] = false;
+        sendTo (udpSocket, servicePort, compactInformation[device]);
+        nextAnswerAt += answerSpacingMilliseconds;
+    }
+}
+
+//==============================================================================
+void XFakeDeviceFarm::acceptFrom (RackDevice& rack)
+{
+    for (;;)
+    {
+        const int accepted = ::accept4 (rack.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+
+        if (accepted < 0)
+            return;
+
+        auto connection = std::make_unique<Connection>();
+        connection->handle = accepted;
+        connection->device = &rack;
+
+        // A slot of a closed connection is used again: the indexes stay put.
+        auto slot = std::find (connections.begin(), connections.end(), nullptr);
+
+        if (slot == connections.end())
+            slot = connections.insert (connections.end(), nullptr);
+
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.u64 = tag (Source::connection, (size_t) (slot - connections.begin()));
+
+        if (::epoll_ctl (waitHandle, EPOLL_CTL_ADD, accepted, &event) != 0)
+        {
+            ::close (accepted);
+            continue;
+        }
+
+        *slot = std::move (connection);
+    }
+}
+
+void XFakeDeviceFarm::closeConnection (Connection& connection)
+{
+    ::epoll_ctl (waitHandle, EPOLL_CTL_DEL, connection.handle, nullptr);
+    ::close (connection.handle);
+
+    for (auto& slot : connections)
+        if (slot.get() == &connection)
+            slot.reset();
 }
 
 void XFakeDeviceFarm::serveConnection (Connection& connection)
@@ -333,10 +474,7 @@ void XFakeDeviceFarm::serveConnection (Connection& connection)
     if (got <= 0)
     {
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-        {
-            ::close (connection.handle);
-            connection.handle = -1;
-        }
+            closeConnection (connection);
 
         return;
     }

@@ -15,30 +15,35 @@ struct XFakeDeviceModels
 
 //==============================================================================
 /**
-    Many fake devices of both families at once, for tests of the services,
-    proxy managers and registry under load. Loopback only: every socket is
-    bound to 127.0.0.1 on a port the system picks, and everything goes to
-    127.0.0.1.
+    Many fake devices of both families at once, for tests and benchmarks of
+    the services, proxy managers and registry under load. Loopback only:
+    every socket is bound to an address of 127.0.0.0/8, and everything goes
+    to 127.0.0.1.
 
-    Rack devices (MACs 02-DE-00-00-hh-ll): each listens on a TCP port of its
-    own, named in its heartbeat as control port and in its information as
-    control and update port; it answers "DevInfo" with its information
-    (addressed to the computer's MAC given, the rack model, name
-    "Rack <n>") and "KeepAlive" with a keep-alive, takes subscriptions
-    silently and refuses everything else with an "Error". Compact devices (MACs 02-DC-00-00-hh-ll): one UDP
+    Each device has an address of its own, as on a real network. Rack devices
+    (MACs 02-DE-00-00-hh-ll, address rackAddress): each listens on a TCP port
+    of its own there, named in its heartbeat as control port and in its
+    information as control and update port, and sends its heartbeats from
+    that address; it answers "DevInfo" with its information (addressed to the
+    computer's MAC given, the rack model, name "Rack <n>") and "KeepAlive"
+    with a keep-alive, takes subscriptions silently and refuses everything
+    else with an "Error". Compact devices (MACs 02-DC-00-00-hh-ll): one UDP
     socket stands for all of them; every device-information request that
-    reaches it is answered by every compact device, one answer every 300
-    microseconds (the compact model,
-    name "Compact <n>", address 127.1.<n / 256>.<n % 256>: one address per
-    device, as on a real network; nothing listens there).
+    reaches it is answered by every compact device (a device already due to
+    answer answers once), one answer every 300 microseconds (the compact
+    model, name "Compact <n>", address 127.1.<n / 256>.<n % 256>; nothing
+    listens there).
 
-    Once start is called, every device sends a heartbeat each period: rack
+    Once start is called, every device sends a heartbeat each period, rack
     heartbeats to the rack service's port, compact ones to the compact
-    service's port, until stopBeating or destruction.
+    service's port, until stopBeating or destruction. As independent devices
+    do, each has a phase of its own within the period (drawn once, from a
+    fixed seed), so that a period's heartbeats are spread over it.
 
-    Thread: one thread of its own serves every socket through poll; every
-    public function may be called from the test's thread. Bounded: the farm
-    never sends more than its devices' heartbeats and answers.
+    Thread: one thread of its own serves every socket (epoll) and sends on
+    time; every public function may be called from the test's thread.
+    Bounded: the farm never sends more than its devices' heartbeats and
+    answers.
 */
 class XFakeDeviceFarm
 {
@@ -62,18 +67,36 @@ public:
     /** No more heartbeats; answers go on. */
     void stopBeating();
 
+    /** The processor time the farm's thread has used, in seconds. */
+    double getCpuSeconds() const;
+
     static juce::uint64 rackKey (int index) noexcept;
     static juce::uint64 compactKey (int index) noexcept;
     static juce::String rackMacText (int index);
+
+    /** Where the rack device of the index lives: 127.2.<n / 256>.<n % 256>. */
+    static juce::String rackAddress (int index);
 
 private:
     struct RackDevice;
     struct Connection;
 
+    /** One device's next heartbeat: the time and who sends it (racks first, then compacts). */
+    struct Beat
+    {
+        double at;
+        int device;
+    };
+
     void run();
-    void sendHeartbeats();
+    void beat (double now);
+    void sendBeat (int device);
     void answerCompactRequests();
+    void sendDueAnswers (double now);
+    void acceptFrom (RackDevice& rack);
     void serveConnection (Connection& connection);
+    void closeConnection (Connection& connection);
+    int waitMilliseconds (double now) const;
 
     const juce::String computerMac;
     std::vector<std::unique_ptr<RackDevice>> racks;
@@ -81,7 +104,17 @@ private:
     std::vector<Bytes> compactInformation;
     int udpSocket = -1;
     int compactPort = 0;
+    int waitHandle = -1;
     bool ready = false;
+
+    // The farm thread's own: heartbeats due, answers queued.
+    std::vector<Beat> beats;                // in the order they fall due
+    size_t nextBeat = 0;
+    int beatPeriod = 0;
+    std::vector<int> answersDue;
+    std::vector<bool> answering;
+    size_t nextAnswer = 0;
+    double nextAnswerAt = 0.0;
 
     std::mutex mutex;   // the ports and period below
     int rackServicePort = 0, compactServicePort = 0, period = 0;

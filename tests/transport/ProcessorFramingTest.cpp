@@ -148,8 +148,11 @@ TEST (ProcessorFraming, CutsEachKindsMessagesAndDropsWhatCannotStartOne)
           { "07 04 00 05 AA BB CC 05", "04 00 03 DD 05" }, { "3: 04 00 03 DD 05" } },
         { "compact: two frames of one read, the length field split over reads", Kind::compactFrame, 2048,
           { "04 00", "03 11 05 04 00 03 22 05" }, { "3: 04 00 03 11 05", "3: 04 00 03 22 05" } },
-        { "whole read: every read is one message", Kind::wholeRead, 1024,
-          { "41 42", "0D", "1B 43" }, { "2: 41 42", "1: 0D", "2: 1B 43" } },
+        { "byte stream: each line end (CR, LF, CR LF) ends a message", Kind::byteStream, 1024,
+          { "41 0D 42 0A 43 0D 0A 0D" }, { "2: 41 0D", "2: 42 0A", "3: 43 0D 0A", "1: 0D" } },
+        { "byte stream: a line over two reads, nothing dropped", Kind::byteStream, 1024,
+          { "1B 41", "42 0A 44" }, { "4: 1B 41 42 0A" } },
+        { "byte stream: bytes without a line end wait", Kind::byteStream, 1024, { "01 02", "03" }, {} },
     };
 
     for (const auto& c : cases)
@@ -158,6 +161,32 @@ TEST (ProcessorFraming, CutsEachKindsMessagesAndDropsWhatCannotStartOne)
         EXPECT_FALSE (outcome.tooLong) << c.name;
         EXPECT_EQ (outcome.messages, c.expected) << c.name;
     }
+}
+
+TEST (ProcessorFraming, AByteStreamWithoutLineEndIsAMessageWhenThePeerPausesOrTheBlockIsFull)
+{
+    ProcessorFraming framing (Kind::byteStream, 1024, 1024);
+    auto outcome = frame (framing, Kind::byteStream, { bytes ("01 02"), bytes ("03") });
+    EXPECT_TRUE (outcome.messages.empty());
+
+    // The processor found the peer silent.
+    ASSERT_TRUE (framing.takeHeldAsMessage());
+    EXPECT_FALSE (framing.takeHeldAsMessage()) << "one message at a time";
+    takeMessages (framing, Kind::byteStream, outcome);
+    EXPECT_EQ (outcome.messages, std::vector<std::string> { "3: 01 02 03" });
+    EXPECT_FALSE (framing.takeHeldAsMessage()) << "nothing held";
+
+    // A block filled without a line end goes as it is; the rest follows behind it.
+    const Bytes unbroken (1030, 0x55);
+    outcome = frame (framing, Kind::byteStream, { unbroken });
+    ASSERT_EQ (outcome.messages.size(), 1u);
+    EXPECT_EQ (outcome.messages[0].substr (0, 11), "1024: 55 55");
+    EXPECT_EQ (framing.getNumHeld(), 6);
+
+    // Other kinds know no pause.
+    ProcessorFraming rack (Kind::rackFrame, 1024, 1024);
+    frame (rack, Kind::rackFrame, { bytes ("1B 41") });
+    EXPECT_FALSE (rack.takeHeldAsMessage());
 }
 
 TEST (ProcessorFraming, HandsAnExtendedCompactFrameOverWholeAfterGrowingTheBlock)

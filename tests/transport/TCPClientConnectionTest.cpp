@@ -1,5 +1,6 @@
 #include "transport/XTCPClientConnection.h"
 #include "transport/XTCPControllerClientConnection.h"
+#include "transport/SocketPoller.h"
 #include "transport/XTCPGenericClientConnection.h"
 #include "transport/compact/XHalvoranMessage.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <typeinfo>
 
 namespace
 {
@@ -240,6 +242,37 @@ TEST (GenericClientConnection, TheReaderThreadHandsEveryMessageToItsListenersLas
     juce::Thread::sleep (100);
     EXPECT_EQ (log.get().back(), "A" + from + "02 43 03");
     EXPECT_EQ (log.size(), expected.size() + 1);
+}
+
+TEST (GenericClientConnection, ItsDeletionWaitsForAPassUnderWayBeforeAnyPartOfItIsDestroyed)
+{
+    XGenericTcpPeer peer;
+    const TestFraming framing (stopOnly, "", "0D");
+    auto poller = std::make_shared<SocketPoller> (1);
+    auto connection = std::make_unique<XTCPGenericClientConnection> (loopback, peer.getPort(), &framing);
+
+    MessageLog log;
+    RecordingProtocolListener listener ("L", log);
+    listener.closeGate();
+    connection->XaddListener (&listener);
+    connection->startServing (poller);
+    ASSERT_TRUE (peer.waitForAccepted (1));
+
+    // A pass of the poller stays inside the delivery while the connection is deleted.
+    ASSERT_TRUE (peer.sendToAll (bytes ("41 0D")));
+    ASSERT_TRUE (waitUntil ([&] { return listener.entered == 1; }));
+
+    auto* const deleted = connection.get();
+    std::thread deleter ([&connection] { connection.reset(); });
+    juce::Thread::sleep (200);
+
+    // While the pass runs, the deletion has not gone past the most-derived class.
+    const bool wholeWhileDelivering = typeid (*deleted) == typeid (XTCPGenericClientConnection);
+    listener.openGate();
+    deleter.join();
+
+    EXPECT_TRUE (wholeWhileDelivering) << "a base destructor ran while a pass was inside the connection";
+    EXPECT_EQ (log.size(), 1u);
 }
 
 TEST (ControllerClientConnection, EveryReadIsOneMessageForTheListeners)

@@ -1,4 +1,5 @@
 #include "transport/XTCPDravikClient.h"
+#include "transport/SocketPoller.h"
 #include "transport/XTCPDravikClientConnection.h"
 
 #include "XFakeRackDevice.h"
@@ -899,41 +900,87 @@ TEST (RackClientConnection, ASendToAPeerReadingOneByteASecondEndsAtItsDeadline)
     EXPECT_GE (slowReader.getReceivedBytes().size(), 1u) << "the peer did read";
 }
 
-TEST (RackClientConnection, AReplyTricklingInEndsAtTwiceTheSilenceTimeOut)
+TEST (RackClientConnection, AReplyTricklingInEndsAtTwiceTheSilenceTimeOutOrItsTotalTimeWhenSooner)
 {
+    struct Case
+    {
+        const char* name;
+        int total;
+        double atLeast, below;
+    };
+
+    const Case cases[] = {
+        { "without total: twice the silence time-out", 0, 550.0, 1500.0 },
+        { "a total shorter than that", 350, 330.0, 550.0 },
+        { "a total longer than that", 5000, 550.0, 1500.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeRackDevice device;
+        ASSERT_TRUE (device.isListening());
+        XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, nullptr, 0);
+        ASSERT_TRUE (connection.XisActive());
+        ASSERT_TRUE (connection.XsendMessage (getMute.data(), (int) getMute.size()));
+        ASSERT_TRUE (device.waitForFrames (1));
+
+        // A frame begun and never ended, a byte every 100 ms: never silent for 300 ms.
+        std::atomic<bool> trickling { true };
+        std::thread trickle ([&]
+        {
+            device.sendToAll (text ("\x1B" "Ok "));
+
+            for (int i = 0; trickling && i < 40; ++i)
+            {
+                juce::Thread::sleep (100);
+                device.sendToAll (text ("x"));
+            }
+        });
+
+        XLogCapture capture (1);
+        juce::MemoryBlock reply;
+        int replyLength = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 300,
+                                                       c.total), -1) << c.name;
+        const auto elapsed = millisecondsSince (started);
+        trickling = false;
+        trickle.join();
+
+        EXPECT_GE (elapsed, c.atLeast) << c.name;
+        EXPECT_LT (elapsed, c.below) << c.name;
+        EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!")) << c.name;
+        EXPECT_FALSE (connection.XisActive()) << c.name;
+    }
+}
+
+TEST (RackClientConnection, APassThatFindsARequestUnderWayComesBackLaterInsteadOfAtOnce)
+{
+    // The keep-alive falls due while a request waits for its reply: the
+    // pass that would send it cannot take the send lock.
     XFakeRackDevice device;
     ASSERT_TRUE (device.isListening());
-    XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, nullptr, 0);
+    device.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+
+    XTCPDravikClientConnection::Timing timing;
+    timing.keepAlivePeriod = 100;
+    auto poller = std::make_shared<SocketPoller> (1);
+    XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, keepAlive.data(),
+                                           (int) keepAlive.size(), timing);
     ASSERT_TRUE (connection.XisActive());
-    ASSERT_TRUE (connection.XsendMessage (getMute.data(), (int) getMute.size()));
+    connection.startServing (poller);
     ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (200);
 
-    // A frame begun and never ended, a byte every 100 ms: never silent for 300 ms.
-    std::atomic<bool> trickling { true };
-    std::thread trickle ([&]
-    {
-        device.sendToAll (text ("\x1B" "Ok "));
-
-        for (int i = 0; trickling && i < 40; ++i)
-        {
-            juce::Thread::sleep (100);
-            device.sendToAll (text ("x"));
-        }
-    });
-
-    XLogCapture capture (1);
+    // The device never answers the request: it holds the send lock for its whole time-out.
+    const auto wakeUpsBefore = poller->getNumWakeUps();
     juce::MemoryBlock reply;
     int replyLength = 0;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 300), -1);
-    const auto elapsed = millisecondsSince (started);
-    trickling = false;
-    trickle.join();
+    EXPECT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 1000), -1);
+    const auto wakeUps = poller->getNumWakeUps() - wakeUpsBefore;
 
-    EXPECT_GE (elapsed, 550.0);
-    EXPECT_LT (elapsed, 1500.0);
-    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
-    EXPECT_FALSE (connection.XisActive());
+    // A retry every 50 ms or so makes a few dozen; a due time asked for again at once, thousands.
+    EXPECT_LT (wakeUps, 200u) << "the poller spun while the request held the connection";
 }
 
 //==============================================================================

@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -96,6 +103,7 @@ namespace
         std::vector<int> getPresetReplyLengths() const { const std::lock_guard<std::mutex> sl (mutex); return presetReplyLengths; }
         std::vector<Connection> getCreated() const     { const std::lock_guard<std::mutex> sl (mutex); return created; }
         std::vector<Connection> getRemoved() const     { const std::lock_guard<std::mutex> sl (mutex); return removed; }
+        void clearMessages()                           { const std::lock_guard<std::mutex> sl (mutex); messages.clear(); }
 
         bool waitForMessages (size_t count) const
         {
@@ -136,6 +144,7 @@ namespace
         TCPServerSettings settings;
         settings.bindAddress = loopback;
         settings.listenRetryMilliseconds = 10;
+        settings.messagePauseMilliseconds = 100;
         return settings;
     }
 
@@ -150,7 +159,8 @@ namespace
 
         void startServer (int kind, int idleTimeout = XTCPServer::defaultIdleTimeoutMilliseconds,
                           int connectionsPerPeer = TCPServerSettings().maximumConnectionsPerPeer,
-                          int incompleteMessageMilliseconds = XTCPProcessor::defaultIncompleteMessageMilliseconds)
+                          int incompleteMessageMilliseconds = XTCPProcessor::defaultIncompleteMessageMilliseconds,
+                          int messagePauseMilliseconds = loopbackSettings().messagePauseMilliseconds)
         {
             stopServer();
 
@@ -160,6 +170,7 @@ namespace
             auto settings = loopbackSettings();
             settings.maximumConnectionsPerPeer = connectionsPerPeer;
             settings.incompleteMessageMilliseconds = incompleteMessageMilliseconds;
+            settings.messagePauseMilliseconds = messagePauseMilliseconds;
             bool ok = false;
             server = std::make_unique<XTCPServer> (port, kind, ok, settings);
             ASSERT_TRUE (ok);
@@ -221,7 +232,7 @@ TEST_F (TCPServerTest, EachKindHandsItsMessagesToTheListenersWithTheirLengths)
         { "rack: two frames of one write, noise dropped", 1, "41 1B 41 0D 1B 42 43 0D", { "3: 1B 41 0D", "4: 1B 42 43 0D" } },
         { "line: leading CR dropped, CR counted", 5, "0D 41 42 43 0D", { "4: 41 42 43 0D" } },
         { "compact: the length field's count", 0, "04 00 05 AA BB CC 05", { "5: 04 00 05 AA BB" } },
-        { "controller: the read", 4, "41 42", { "2: 41 42" } },
+        { "controller: a line, then what came before the pause", 4, "41 0D 0A 42 43", { "3: 41 0D 0A", "2: 42 43" } },
         { "an unknown kind frames as compact", 7, "04 00 03 DD 05", { "3: 04 00 03" } },
     };
 
@@ -724,28 +735,150 @@ TEST_F (TCPServerTest, ConnectChurnWritesOneLineOfEachKindPerInterval)
     XUtility::XresetNetworkErrorLog();
 }
 
-TEST_F (TCPServerTest, AMessageNotCompleteInTimeClosesItsConnection)
+TEST_F (TCPServerTest, AMessageNotCompleteInTimeClosesItsConnectionWhateverTheKind)
 {
-    startServer (1, 0, 4, 300);
-
-    // A byte a little more often than the idle rules would notice, never the end of the frame.
-    XLoopbackTcpClient dribbling (port);
-    ASSERT_TRUE (dribbling.send (bytes ("1B")));
-    bool closed = false;
-
-    for (int i = 0; i < 20 && ! closed; ++i)
+    struct Case
     {
-        dribbling.send (bytes ("41"));
-        closed = dribbling.waitForClose (100);
+        const char* name;
+        int kind;
+        std::string start, dribble, whole;
+    };
+
+    // Each dribbles a byte more often than the idle rules would notice, never ending its message.
+    const std::vector<Case> cases {
+        { "rack", 1, "1B", "41", "1B 4F 6B 20 0D" },
+        { "line", 5, "", "41", "4F 6B 0D" },
+        { "compact", 0, "04 00 10", "41", "04 00 03 DD 05" },
+        { "controller, pausing less than it ends a message", 4, "", "41", "4F 6B 0D" },
+    };
+
+    for (const auto& c : cases)
+    {
+        startServer (c.kind, 0, 4, 300, 1000);
+
+        XLoopbackTcpClient dribbling (port);
+
+        if (! c.start.empty())
+            ASSERT_TRUE (dribbling.send (bytes (c.start))) << c.name;
+
+        bool closed = false;
+
+        for (int i = 0; i < 20 && ! closed; ++i)
+        {
+            dribbling.send (bytes (c.dribble));
+            closed = dribbling.waitForClose (60);
+        }
+
+        EXPECT_TRUE (closed) << c.name;
+        EXPECT_TRUE (listener.getMessages().empty()) << c.name;
+
+        // A whole message in good time is taken.
+        XLoopbackTcpClient prompt (port);
+        ASSERT_TRUE (prompt.send (bytes (c.whole))) << c.name;
+        EXPECT_TRUE (listener.waitForMessages (1)) << c.name;
+
+        stopServer();
+        listener.clearMessages();
     }
+}
 
-    EXPECT_TRUE (closed);
-    EXPECT_TRUE (listener.getMessages().empty());
+namespace
+{
+    /** A loopback TCP peer whose address is any of 127.0.0.0/8, so that a
+        test can play several hosts. */
+    class LoopbackPeerFrom
+    {
+    public:
+        LoopbackPeerFrom (const juce::String& sourceAddress, int port)
+            : handle (::socket (AF_INET, SOCK_STREAM, 0))
+        {
+            sockaddr_in source {}, target {};
+            source.sin_family = target.sin_family = AF_INET;
+            ::inet_pton (AF_INET, sourceAddress.toRawUTF8(), &source.sin_addr);
+            ::inet_pton (AF_INET, "127.0.0.1", &target.sin_addr);
+            target.sin_port = htons ((uint16_t) port);
 
-    // A whole frame in good time is taken.
-    XLoopbackTcpClient prompt (port);
-    ASSERT_TRUE (prompt.send (bytes ("1B 4F 6B 20 0D")));
-    EXPECT_TRUE (listener.waitForMessages (1));
+            connected = handle >= 0
+                     && ::bind (handle, reinterpret_cast<const sockaddr*> (&source), sizeof (source)) == 0
+                     && ::connect (handle, reinterpret_cast<const sockaddr*> (&target), sizeof (target)) == 0;
+        }
+
+        ~LoopbackPeerFrom()
+        {
+            if (handle >= 0)
+                ::close (handle);
+        }
+
+        bool isConnected() const noexcept   { return connected; }
+
+        bool send (const Bytes& data)
+        {
+            return connected && ::send (handle, data.data(), data.size(), MSG_NOSIGNAL) == (ssize_t) data.size();
+        }
+
+        /** True once the server has closed the connection (checked without waiting). */
+        bool isClosedByServer()
+        {
+            juce::uint8 byte = 0;
+            const auto got = ::recv (handle, &byte, 1, MSG_DONTWAIT);
+            return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+
+    private:
+        const int handle;
+        bool connected = false;
+
+        JUCE_DECLARE_NON_COPYABLE (LoopbackPeerFrom)
+    };
+}
+
+TEST_F (TCPServerTest, PeersTricklingBytesFromSixteenAddressesLoseEverySlotToGenuinePeers)
+{
+    // The control-logic server as the application has it (idle time-out off:
+    // "Never"), with its times shortened: four slots to an address, 64 in all.
+    startServer (4, 0, 4, 1500, 1000);
+    std::vector<std::unique_ptr<LoopbackPeerFrom>> slow;
+
+    for (int address = 0; address < 16; ++address)
+        for (int i = 0; i < 4; ++i)
+        {
+            slow.push_back (std::make_unique<LoopbackPeerFrom> ("127.0.0." + juce::String (10 + address), port));
+            ASSERT_TRUE (slow.back()->isConnected());
+        }
+
+    ASSERT_TRUE (waitUntil ([&] { return server->getNumConnections() == XTCPServer::maximumConnections; }));
+
+    // Each sends a byte every 50 ms, less than the pause that would end a message.
+    const auto trickleFor = [&] (int milliseconds)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+             juce::Time::getMillisecondCounter() < end;)
+        {
+            for (auto& peer : slow)
+                peer->send (bytes ("41"));
+
+            juce::Thread::sleep (50);
+        }
+    };
+
+    trickleFor (200);
+    LoopbackPeerFrom early ("127.0.0.40", port);
+    EXPECT_TRUE (waitUntil ([&] { return early.isClosedByServer(); }, 2000)) << "every slot is held";
+
+    trickleFor (2500);
+    int closed = 0;
+
+    for (auto& peer : slow)
+        closed += peer->isClosedByServer() ? 1 : 0;
+
+    EXPECT_EQ (closed, XTCPServer::maximumConnections);
+    EXPECT_TRUE (listener.getMessages().empty()) << "a trickle is no message";
+
+    // Genuine peers are served now.
+    LoopbackPeerFrom genuine ("127.0.0.41", port);
+    ASSERT_TRUE (genuine.send (bytes ("50 52 45 53 45 54 0D 0A")));
+    ASSERT_TRUE (listener.waitForMessages (1));
+    EXPECT_EQ (listener.getMessages().front(), "8: 50 52 45 53 45 54 0D 0A");
 }
 
 TEST_F (TCPServerTest, AMessageWhoseListenerThrewIsNotHandedOverAgain)

@@ -52,6 +52,48 @@ TEST (UDPProcessor, RefusesMessagesAndNeverIdlesWhileBusy)
         EXPECT_FALSE (f.processor.XcheckIdle()) << "busy processor retired at tick " << tick;
 }
 
+TEST (UDPProcessor, QueuesBehindABusyDeliveryUpToItsLimitAndDeliversInOrder)
+{
+    ProcessorFixture f;    // thread not started: nothing is delivered yet
+
+    ASSERT_TRUE (f.assign ("00"));
+    EXPECT_EQ (f.processor.getNumWaitingMessages(), 1);
+
+    const auto batchOf = [] (int first, int count)
+    {
+        UDPMessageBatch batch;
+
+        for (int i = first; i < first + count; ++i)
+        {
+            const juce::uint8 byte = (juce::uint8) i;
+            batch.add (&byte, 1, {});
+        }
+
+        return batch;
+    };
+
+    // However long the delivery has been going.
+    auto most = batchOf (1, XUDPProcessor::maximumWaitingMessages - 1);
+    ASSERT_TRUE (f.processor.queueMessages (most));
+    EXPECT_TRUE (most.isEmpty());
+    EXPECT_EQ (f.processor.getNumWaitingMessages(), XUDPProcessor::maximumWaitingMessages);
+
+    auto beyond = batchOf (200, 1);
+    EXPECT_FALSE (f.processor.queueMessages (beyond)) << "past its limit";
+    EXPECT_EQ (beyond.size(), 1) << "nothing taken";
+
+    ASSERT_TRUE (f.processor.startThread());
+    ASSERT_TRUE (f.listener.log.waitForCount ((size_t) XUDPProcessor::maximumWaitingMessages));
+
+    const auto delivered = f.listener.log.get();
+
+    for (int i = 0; i < XUDPProcessor::maximumWaitingMessages; ++i)
+        EXPECT_EQ (delivered[(size_t) i], toHex (std::vector<juce::uint8> { (juce::uint8) i }.data(), 1)) << i;
+
+    f.processor.XsignalStop();
+    f.processor.stopThread (2000);
+}
+
 TEST (UDPProcessor, RetiresAfterElevenQuietTicksAndThenRefusesMessages)
 {
     ProcessorFixture f;

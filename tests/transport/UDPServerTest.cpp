@@ -152,12 +152,15 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresThemAfterElevenQuietTic
     EXPECT_TRUE (listener.log.waitForCount (4));
 }
 
-TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusy)
+TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusyAndQueuesTheRestBehindIt)
 {
     const int port = XFreePort::XpickFreeUdpPort();
     bool bound = false;
     XUDPControllerServer server (port, bound);
     ASSERT_TRUE (bound);
+
+    // Room in the socket for the whole flood: what is lost is lost in the server.
+    ASSERT_GE (server.XrequestReceiveBuffer (1 << 20), 1 << 20);
 
     RecordingServerListener listener (false);
     server.XaddServerListener (&listener);
@@ -165,21 +168,23 @@ TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusy)
     ASSERT_TRUE (server.startThread());
 
     XLoopbackUdpPeer peer;
+    constexpr int sent = 200;
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < sent; ++i)
         peer.send (port, { (juce::uint8) i });
 
     const bool reachedCap = waitUntil ([&] { return listener.inFlight == XUDPServer::XmaximumProcessors; }, 10000);
-    const juce::String droppedLine = "XUDPServer::xassignProcessor: All 64 processors are busy. Message dropped.";
-    const bool dropped = waitUntil ([&] { return capture.hasMessage (droppedLine); });
     juce::Thread::sleep (100);
 
     EXPECT_TRUE (reachedCap) << "in flight: " << listener.inFlight.load();
-    EXPECT_TRUE (dropped) << "no line for the dropped messages";
     EXPECT_EQ (listener.maxInFlight.load(), XUDPServer::XmaximumProcessors);
     EXPECT_EQ (server.XgetProcessorCount(), XUDPServer::XmaximumProcessors);
+    EXPECT_FALSE (capture.getMessages().joinIntoString ("\n").contains ("Message dropped")) << "the burst fits the queues";
 
+    // Once the listener moves on, every message of the flood arrives.
     listener.openGate();
+    EXPECT_TRUE (listener.log.waitForCount (sent, 10000)) << listener.log.size() << " of " << sent;
+
     server.XstopServer();
     EXPECT_TRUE (server.stopThread (2000));
     server.XremoveServerListener (&listener);

@@ -1,0 +1,325 @@
+// An installation of one device family on the application's path: 1000
+// simulated devices (the test's device farm, on loopback) send a heartbeat
+// once a second, spread over the second as independent devices do; the
+// services, the proxy managers and the physical-device registry, started and
+// stopped as the application does it, find them, bring them online and keep
+// them there. One benchmark per family: rack DSP processors, rack panels,
+// compact DSP processors and compact panels, each with a model of the shipped
+// definitions. The devices answer what their discovery asks; reads of a DSP
+// device's design they refuse, so its online read fails and is tried again.
+//
+// A benchmark fails unless every device came online. Reported, not judged
+// (the aims in brackets):
+//   devices_online        the devices online at the end
+//   online_periods        heartbeat periods until every device was online (at most 2)
+//   cpu_percent           the process's share of one core from the first
+//                         period to the end of the window, the farm's thread
+//                         left out (at most 5)
+//   service_threads       the most threads the application ran meanwhile,
+//                         sampled every 100 ms, the benchmark's own (main
+//                         thread, farm) left out (at most 16)
+//   poller_wakeups_per_second   how often the socket poller's waiting thread
+//                         woke in that window
+//
+// The window covers the online reads of DSP devices and their two retries
+// (five seconds apart) and the information every rack device is asked for
+// again after ten seconds. A brief run (the test command's) takes 100 devices
+// and a shorter window.
+
+#include "support/BenchRunner.h"
+#include "support/LoopbackBench.h"
+
+#include "app/ProxyManagerRegistration.h"
+#include "dante/XDanteBase.h"
+#include "dante/XDanteBrowseProcessor.h"
+#include "dante/XDanteClasses.h"
+#include "dante/XDanteProcessDeviceList.h"
+#include "foundation/XAddressConversions.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XXmlFileHeader.h"
+#include "identity/XHalvoranDeviceID.h"
+#include "model/XDefinitionLibraryManager.h"
+#include "proxies/XPhysicalDevice.h"
+#include "proxies/XPhysicalDeviceManager.h"
+#include "proxies/XProxyClasses.h"
+#include "proxies/XProxyProcessorPool.h"
+#include "services/ServiceLifecycle.h"
+#include "transport/SocketPoller.h"
+#include "transport/compact/XHalvoranMessage.h"
+
+#include "XFakeDeviceFarm.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace juce
+{
+    // The framework's own step of its dispatch loop (Linux messaging code).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    using namespace LoopbackBench;
+    using Clock = std::chrono::steady_clock;
+
+    constexpr int periodMilliseconds = 1000;
+    constexpr int onlineLimitPeriods = 30;
+    constexpr double windowSeconds = 12.5, briefWindowSeconds = 3.0;
+    constexpr int fullDevices = 1000, briefDevices = 100;
+    constexpr int threadSampleMilliseconds = 100;
+    constexpr const char* ownMac = "02-00-00-00-00-01";
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+
+    int threadCount()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    /** Runs the message loop (blocking between messages, so that the loop
+        itself costs nothing) until the time, or until the condition holds,
+        which is asked at most once per checkEvery milliseconds. */
+    void runMessagesUntil (double end, const std::function<bool()>& condition = {}, double checkEvery = 0.0)
+    {
+        double nextCheck = 0.0;
+
+        while (now() < end)
+        {
+            if (condition && now() >= nextCheck)
+            {
+                if (condition())
+                    return;
+
+                nextCheck = now() + checkEvery;
+            }
+
+            juce::dispatchNextMessageOnSystemQueue (false);
+        }
+    }
+
+    //==============================================================================
+    /** The settings, definitions and classes the managers need, in a folder of their own. */
+    class Environment
+    {
+    public:
+        Environment()
+        {
+            auto& settings = XSystemSettings::XgetSystemSettings();
+            previousFolder = settings.applicationDataFolder;
+            previousAddresses = settings.localAddresses;
+            settings.applicationDataFolder = folder.getFullPathName();
+            settings.localAddresses.clear();
+            settings.offline = false;
+
+            // The definition libraries read the user's protocol file from the folder.
+            const auto config = folder.getChildFile ("ConfigXML");
+            config.createDirectory();
+            juce::MemoryOutputStream text;
+            XUtility::XwriteXMLFileHeader (text, XUtility::XXmlType::general);
+            XUtility::XwriteXMLFileFooter (text);
+            config.getChildFile (XDefinitionLibraryManager::XcustomProtocolFileName).replaceWithData (text.getData(), text.getDataSize());
+
+            loaded = XDefinitionLibraryManager::XgetInstance().XloadDefinitionLibraries();
+            XregisterProxyClasses();
+            XregisterDanteClasses();
+        }
+
+        ~Environment()
+        {
+            XDefinitionLibraryManager::XgetInstance().XreleaseDefinitionLibraries();
+            auto& settings = XSystemSettings::XgetSystemSettings();
+            settings.applicationDataFolder = previousFolder;
+            settings.localAddresses = previousAddresses;
+            folder.deleteRecursively();
+        }
+
+        bool isReady() const noexcept  { return loaded && folder.isDirectory(); }
+
+    private:
+        const juce::File folder { juce::File::createTempFile ("harborline_bench") };
+        const bool created = folder.createDirectory().wasOk();
+        juce::String previousFolder;
+        juce::StringArray previousAddresses;
+        bool loaded = false;
+    };
+
+    //==============================================================================
+    /** The application's start-up and shut-down of the services, the proxy
+        managers and the registry, in its order. */
+    class Application
+    {
+    public:
+        Application (const ServiceNetworkSettings& settings, XHalvoranDeviceID& identity)
+        {
+            ServiceLifecycle::createServices();
+            lifecycle = std::make_unique<ServiceLifecycle> (shell, settings);
+            lifecycle->startServices (&identity);
+        }
+
+        ~Application()
+        {
+            lifecycle->stopServices();
+            lifecycle.reset();
+            ProxyManagerRegistration::deleteManagers();
+            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
+            XProxyProcessorPool::XdeleteInstance();
+            ServiceLifecycle::deleteServices();
+            XDanteBase::XdeleteInstance();
+            XDanteBrowseProcessor::XdeleteInstance();
+            XDanteProcessDeviceList::XdeleteInstance();
+            XHalvoranMessage::XsetOwnDeviceID (nullptr);
+
+            // The network timer and the clean-up manager stay for the next
+            // family: once shut down they never start again in this process.
+
+            // Announcements posted by service threads that were still running.
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+
+        bool isOnline() const noexcept  { return lifecycle->isOnline(); }
+
+    private:
+        class Shell final : public ServiceLifecycle::Shell
+        {
+        public:
+            void registerServiceListeners() override    { ProxyManagerRegistration::registerWithServices(); }
+            void unregisterServiceListeners() override  { ProxyManagerRegistration::unregisterFromServices(); }
+            void danteProcessingStopped() override      {}
+        };
+
+        Shell shell;
+        std::unique_ptr<ServiceLifecycle> lifecycle;
+    };
+
+    int onlineDevices (bool racks, int count)
+    {
+        auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+        int online = 0;
+
+        for (int i = 0; i < count && registry != nullptr; ++i)
+        {
+            const auto key = racks ? XFakeDeviceFarm::rackKey (i) : XFakeDeviceFarm::compactKey (i);
+
+            if (auto* device = registry->findDevice (key); device != nullptr && device->XisDeviceOnline())
+                ++online;
+        }
+
+        return online;
+    }
+
+    //==============================================================================
+    void deviceFamily (benchmark::State& state, bool racks, const char* model)
+    {
+        const bool brief = HarborlineBench::isBriefRun();
+        const int devices = brief ? briefDevices : fullDevices;
+        const double window = 1000.0 * (brief ? briefWindowSeconds : windowSeconds);
+
+        // Every device's sockets in the farm, two connections each in the application.
+        if (! ensureDescriptors ((rlim_t) (devices * 6 + 512)))
+            return HarborlineBench::failBenchmark (state, "too few file descriptors for the devices");
+
+        for (auto _ : state)
+        {
+            Environment environment;
+
+            if (! environment.isReady())
+                return HarborlineBench::failBenchmark (state, "cannot load the device definitions");
+
+            XHalvoranDeviceID identity;
+            juce::uint8 mac[6] {};
+            XUtility::XparseMACAddress (ownMac, mac);
+            const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
+            identity.XsetMACAddress (mac);
+            identity.XsetID (XUtility::XmacBytesToValue (mac));
+            identity.XsetIPAddress (loopbackIp);
+            identity.XsetName ("Harborline PC");
+
+            const int threadsBefore = threadCount();
+            XFakeDeviceFarm farm (racks ? devices : 0, racks ? 0 : devices, ownMac,
+                                  racks ? XFakeDeviceModels { model, {} } : XFakeDeviceModels { {}, model });
+
+            if (! farm.isReady())
+                return HarborlineBench::failBenchmark (state, "cannot open the devices' loopback sockets");
+
+            ServiceNetworkSettings settings;
+            settings.broadcastAddress = "127.0.0.1";
+            settings.compactServicePort = pickFreeUdpPort();
+            settings.compactValuePort = pickFreeUdpPort();
+            settings.compactExtraPort = pickFreeUdpPort();
+            settings.rackServiceLocalPort = pickFreeUdpPort();
+            settings.serialBridgeLocalPort = pickFreeUdpPort();
+            settings.compactDevicePort = settings.serialBridgePort = settings.rackDevicePort = farm.getCompactPort();
+
+            int online = 0, mostThreads = 0;
+            double onlineAfter = -1.0, cpuPercent = 0.0, wakeUpsPerSecond = 0.0;
+
+            {
+                Application application (settings, identity);
+
+                if (! application.isOnline())
+                    return HarborlineBench::failBenchmark (state, "the services did not start");
+
+                // The rack services' connections wait on the process's one poller.
+                const auto poller = SocketPoller::getShared();
+                const auto started = now();
+                farm.start (settings.rackServiceLocalPort, settings.compactServicePort, periodMilliseconds);
+
+                // The first period: discovery begins.
+                runMessagesUntil (started + periodMilliseconds);
+
+                const auto cpuBefore = cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds();
+                const auto wakeUpsBefore = poller->getNumWakeUps();
+                const auto windowStart = now();
+                const auto limit = started + onlineLimitPeriods * periodMilliseconds;
+
+                // The window, and past it until every device is online or the limit passes.
+                for (double sampleAt = windowStart; now() < limit;)
+                {
+                    runMessagesUntil (juce::jmin (sampleAt, limit));
+                    sampleAt = now() + threadSampleMilliseconds;
+                    mostThreads = juce::jmax (mostThreads, threadCount() - threadsBefore - 1);
+
+                    if (onlineAfter < 0.0 && onlineDevices (racks, devices) == devices)
+                        onlineAfter = now() - started;
+
+                    if (now() - windowStart >= window && onlineAfter >= 0.0)
+                        break;
+                }
+
+                const auto windowLength = now() - windowStart;
+                cpuPercent = 100.0 * (cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds() - cpuBefore)
+                                 / (windowLength / 1000.0);
+                wakeUpsPerSecond = (double) (poller->getNumWakeUps() - wakeUpsBefore) / (windowLength / 1000.0);
+                online = onlineDevices (racks, devices);
+            }
+
+            if (online < devices)
+                return HarborlineBench::failBenchmark (state, "only " + std::to_string (online) + " of "
+                                                                  + std::to_string (devices) + " devices came online");
+
+            state.SetIterationTime (onlineAfter / 1000.0);
+            state.counters["devices_online"] = online;
+            state.counters["online_periods"] = onlineAfter / periodMilliseconds;
+            state.counters["cpu_percent"] = cpuPercent;
+            state.counters["service_threads"] = mostThreads;
+            state.counters["poller_wakeups_per_second"] = wakeUpsPerSecond;
+        }
+    }
+
+    void rackDSPDevices (benchmark::State& state)        { deviceFamily (state, true, "DRAVIK_1U"); }
+    void rackPanels (benchmark::State& state)            { deviceFamily (state, true, "LUMORA"); }
+    void compactDSPDevices (benchmark::State& state)     { deviceFamily (state, false, "HALVORAN_0808"); }
+    void compactPanels (benchmark::State& state)         { deviceFamily (state, false, "MINI_S4K1"); }
+}
+
+BENCHMARK (rackDSPDevices)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (rackPanels)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (compactDSPDevices)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (compactPanels)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
