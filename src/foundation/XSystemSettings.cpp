@@ -50,6 +50,7 @@ namespace
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
         constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
         constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
+        constexpr const char* loadStepTimeout  = "LOAD_STEP_TIMEOUT";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -169,6 +170,7 @@ void XSystemSettings::XsetDefaultSettings()
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
     controlServerAddress = {};
     firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
+    loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -252,6 +254,11 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     if (firstContactTimeoutSeconds < 1 || firstContactTimeoutSeconds > maximumFirstContactTimeoutSeconds)
         firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
 
+    loadStepTimeoutSeconds = readInt (e, Names::loadStepTimeout, defaultLoadStepTimeoutSeconds);
+
+    if (loadStepTimeoutSeconds < 1 || loadStepTimeoutSeconds > maximumLoadStepTimeoutSeconds)
+        loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -310,6 +317,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     if (ok && firstContactTimeoutSeconds != defaultFirstContactTimeoutSeconds)
         ok = writeAttribute (s, Names::firstContactTimeout, juce::String (firstContactTimeoutSeconds));
+
+    if (ok && loadStepTimeoutSeconds != defaultLoadStepTimeoutSeconds)
+        ok = writeAttribute (s, Names::loadStepTimeout, juce::String (loadStepTimeoutSeconds));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

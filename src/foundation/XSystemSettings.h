@@ -163,6 +163,14 @@ public:
     int firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
     static constexpr int defaultFirstContactTimeoutSeconds = 5;
     static constexpr int maximumFirstContactTimeoutSeconds = 60;
+
+    /** How long, in seconds, one step of loading a design into a device may
+        take (or a push may wait for the device's own online check) before the
+        device counts as not answering. Stored only once it differs from the
+        default; a stored value outside 1-600 reads as the default. */
+    int loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
+    static constexpr int defaultLoadStepTimeoutSeconds = 30;
+    static constexpr int maximumLoadStepTimeoutSeconds = 600;
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

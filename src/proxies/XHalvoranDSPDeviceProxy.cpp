@@ -31,7 +31,7 @@ namespace
     }
 
     juce::String check (const char* text)      { return juce::String (arrow) + "xcheckDSPDeviceOnlineAction: " + text; }
-    juce::String pushed (const char* text)     { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
+    juce::String pushed (const juce::String& text) { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
 
     // Marks a current-value read and clears the mark (and the stepping) on every exit.
     struct CurrentValueRead
@@ -399,11 +399,29 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
 }
 
 //==============================================================================
-bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& text)
+bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& step)
 {
-    logError (text);
+    logError (pushed (step));
     setLoading (false);
+    noteDesignLoadFailure ({ DesignLoadFailure::Kind::failed, step });
     return false;
+}
+
+bool XHalvoranDSPDeviceProxy::readBackDesign (XHalvoranDeviceID& device, bool forceRead)
+{
+    // The device's own online check may be reading it (it has just appeared):
+    // wait for it, so that this read sees what was loaded and is not skipped.
+    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
+
+    if (! startOnlineCheckWithin (timeout))
+    {
+        logError (pushed ("the device's own online check did not end in time"));
+        return false;
+    }
+
+    const bool read = runOnlineCheck (device, forceRead, false, false);
+    xstopOnlineCheckProcess();
+    return read;
 }
 
 bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,
@@ -412,18 +430,12 @@ bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetli
                                                                  const juce::String& deviceName, bool force)
 {
     if (newNetlist == nullptr || newPresets == nullptr || newSchematic == nullptr || newConfig == nullptr)
-    {
-        logError (pushed ("Null netlist, preset, schematic or config passed in!"));
-        return false;
-    }
+        return failLoading ("Null netlist, preset, schematic or config passed in!");
 
     auto* device = getCompactIdentity();
 
     if (device == nullptr)
-    {
-        logError (pushed ("Invalid Device ID object"));
-        return false;
-    }
+        return failLoading ("Invalid Device ID object");
 
     return push (*device, *newNetlist, *newPresets, *newSchematic, *newConfig, deviceName, force);
 }
@@ -446,10 +458,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
         if (! deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash)
             || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
-        {
-            logError (pushed ("error reading Netlist or Schematic info!"));
-            return false;
-        }
+            return failLoading ("error reading Netlist or Schematic info!");
 
         loadNetlist = ! (newNetlist.XgetHash() == netlistHash
                          && (juce::uint32) newSchematic.getData().getSize() == schematicSize
@@ -500,7 +509,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
                && deviceLink->loadSchematic (device, schematicData, schematicSize)
                && deviceLink->loadNetlistInfo (device, netlistInfoSize, newNetlist.XgetHash())
                && deviceLink->loadSchematicInfo (device, schematicSize, newSchematic.XgetHash())))
-            return failLoading (pushed ("error updating device Netlist/Schematic!"));
+            return failLoading ("error updating device Netlist/Schematic!");
     }
 
     for (auto index : changedPresets)
@@ -509,22 +518,22 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
         const auto* data = newPresets.XgetFilledPresetBuffer (index, filled);
 
         if (data == nullptr || filled <= 0 || ! deviceLink->loadPreset (device, index, data, (juce::uint32) filled))
-            return failLoading (pushed ("error loading preset data for Preset ID:") + juce::String (index));
+            return failLoading ("error loading preset data for Preset ID:" + juce::String (index));
     }
 
     if (hasConfig && ! deviceLink->load3rdPartyConfig (device, newConfig.getBuffer(), (juce::uint32) newConfig.getBufferSize()))
-        return failLoading (pushed ("error updating device 3rd Party Config!"));
+        return failLoading ("error updating device 3rd Party Config!");
 
-    if (! xcheckDSPDeviceOnlineAction (loadNetlist, false, false)
+    if (! readBackDesign (device, loadNetlist)
         || netlist->XgetHash() != newNetlist.XgetHash()
         || schematic->XgetHash() != newSchematic.XgetHash())
-        return failLoading (pushed ("Netlist verification error"));
+        return failLoading ("Netlist verification error");
 
     presets->XgenerateAllHashes();
 
     for (int n = 0; n < numPresets && n < newPresets.getPresetCount(); ++n)
         if (newPresets.XhasPreset ((juce::uint16) n) && presets->XgetHash ((juce::uint16) n) != newPresets.XgetHash ((juce::uint16) n))
-            return failLoading (pushed ("Preset:") + juce::String (n) + " verification error!");
+            return failLoading ("Preset:" + juce::String (n) + " verification error!");
 
     if (hasConfig)
     {
@@ -534,7 +543,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
         if (! deviceLink->read3rdPartyConfig (device, room, (juce::uint32) readBack.getBufferSize())
             || readBack.XgenerateHash() != newConfig.XgenerateHash())
-            return failLoading (pushed ("3rd party config verification error!"));
+            return failLoading ("3rd party config verification error!");
 
         std::memcpy (const_cast<juce::uint8*> (thirdPartyConfig->getBuffer()), room,
                      (size_t) std::min (readBack.getBufferSize(), thirdPartyConfig->getBufferSize()));
@@ -542,7 +551,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
     if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile()
            && thirdPartyConfig->XwriteToCacheFile()))
-        return failLoading (pushed ("error saving netlist, schematic, preset or 3rd party config to cache file!"));
+        return failLoading ("error saving netlist, schematic, preset or 3rd party config to cache file!");
 
     device.XsetNetlistHash (newNetlist.XgetHash());
     device.XsetNetlistSize (netlistInfoSize);
@@ -559,20 +568,20 @@ bool XHalvoranDSPDeviceProxy::finishPush (XHalvoranDeviceID& device, const std::
     auto deviceLink = getLink();
 
     if (! deviceLink->loadPresetMask (device, mask.data()))
-        return failLoading (pushed ("error loading preset mask"));
+        return failLoading ("error loading preset mask");
 
     // The loading flag is cleared on these exits too, so that no view stays busy.
     if (! deviceLink->sendNameChange (device, deviceName))
-        return failLoading (pushed ("error setting device name!"));
+        return failLoading ("error setting device name!");
 
     if (! deviceLink->sendCPUAction (device, initialiseAction, true))
-        return failLoading (pushed ("error initializing device!"));
+        return failLoading ("error initializing device!");
 
     if (loadNetlist && ! deviceLink->sendNetlistRun (device))
-        return failLoading (pushed ("error issuing netlist run command to device!"));
+        return failLoading ("error issuing netlist run command to device!");
 
     if (! xreadDeviceCurrentValues())
-        return failLoading (pushed ("error reading back current value from device!"));
+        return failLoading ("error reading back current value from device!");
 
     XsetDeviceLoadState (loadStateInStep);
     return true;

@@ -163,9 +163,11 @@ void XProxyProcessor::run()
         return;
     }
 
+    bool succeeded = false;
+
     try
     {
-        proxy->performWithArguments (command, arguments, argumentCount);
+        succeeded = proxy->performWithArguments (command, arguments, argumentCount);
     }
     catch (...)
     {
@@ -173,4 +175,6 @@ void XProxyProcessor::run()
         XUtility::XlogMessageString (XUtility::XlogError, "XProxyProcessor->run: command " + juce::String (command)
                                                               + " ended with an exception");
     }
+
+    proxy->commandPerformed (command, succeeded);
 }
