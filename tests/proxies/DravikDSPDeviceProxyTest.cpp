@@ -87,6 +87,24 @@ namespace
             device.setStandingReply ("Get", XFakeRackDevice::frame ("Error"));     // scheduler and controller off
         }
 
+        /** The device takes every write of a push and, read back, answers the
+            netlist and schematic given (a 4-byte "<S/>") as loaded. */
+        void acceptWritesAndReadBack (const XDSPDravikNetlist& netlist, const XDSPTavrinSchematic& schematic)
+        {
+            for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+                device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+            const auto netlistSize = (int) netlist.getNetlistSize();
+            answerReads (netlistSize, netlist.XgetHash(), 4, schematic.XgetHash());
+
+            // The read-back, in the order the check asks.
+            const auto* image = netlist.getBufferData();
+            device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+            device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+            device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+            device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+        }
+
         void failEveryRead()
         {
             for (auto word : { "GetStr", "GetFileInfo", "Download", "DownloadFile" })
@@ -702,20 +720,9 @@ TEST_F (DravikDSPProxy, APushRefusesMoreThan256GroupIdentifiers)
 TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStartsTheNetlist)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
-    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
-        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
-
     Design design;
     design.schematic->XsetDeviceList ({ 7 });
-    const auto netlistSize = (int) design.netlist->getNetlistSize();
-    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
-
-    // The read-back, in the order the check asks.
-    const auto* image = design.netlist->getBufferData();
-    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
-    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
-    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
-    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+    acceptWritesAndReadBack (*design.netlist, *design.schematic);
 
     XLogCapture log (1);
     EXPECT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
@@ -832,18 +839,9 @@ TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeaves
 TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckAndThenVerifiesWhatItLoaded)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
-    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
-        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
-
     Design design;
     design.schematic->XsetDeviceList ({ 7 });
-    const auto netlistSize = (int) design.netlist->getNetlistSize();
-    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
-    const auto* image = design.netlist->getBufferData();
-    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
-    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
-    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
-    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+    acceptWritesAndReadBack (*design.netlist, *design.schematic);
 
     // The device's own online check (it has just appeared) runs while the push reaches its read-back.
     ASSERT_TRUE (dsp().xstartOnlineCheckProcess());
