@@ -381,6 +381,21 @@ void XDeviceProxy::xstopOnlineCheckProcess()
     onlineCheck.stop();
 }
 
+bool XDeviceProxy::readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check)
+{
+    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
+
+    if (! startOnlineCheckWithin (timeout))
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, origin + "the device's own online check did not end in time");
+        return false;
+    }
+
+    const bool read = check();
+    xstopOnlineCheckProcess();
+    return read;
+}
+
 bool XDeviceProxy::isOnlineCheckInProgress() const
 {
     return onlineCheck.isTaken();

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -140,6 +141,13 @@ public:
     /** Ends the online check. */
     void xstopOnlineCheckProcess();
 
+    /** A push's read-back of what it loaded: runs check holding the online
+        check mark, once a check still running (the device's own, when it has
+        just appeared) has ended, waiting up to the setting LOAD_STEP_TIMEOUT.
+        False, with the line of origin "the device's own online check did not
+        end in time", when it did not. */
+    bool readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check);
+
     //==============================================================================
     /** A design load is about to be queued on a worker as this remote command:
         until the worker has run it the device's design load is pending. */
@@ -156,9 +164,9 @@ public:
     /** How the last design load ended, or that it is still under way. Any thread. */
     DesignLoadOutcome getDesignLoadOutcome() const          { return designLoads.getOutcome(); }
 
-    /** A begun design load whose command a worker ran, or that could not be
-        queued, ends: a failed one puts the device in load state 2 (out of
-        step). Either way the views hear "f". */
+    /** A begun design load whose command a worker ran ends: a failed one
+        puts the device in load state 2 (out of step). Either way the views
+        hear "f". */
     void commandPerformed (int command, bool succeeded) override;
 
     //==============================================================================

@@ -157,8 +157,8 @@ private:
     /** The failure of a push step, told by how the device's last request went. */
     DesignLoadFailure failureOf (const juce::String& step) const;
 
-    /** The verification read: waits for a running online check, then runs one
-        that touches neither the identity nor the cache. */
+    /** The verification read: an online check that touches neither the
+        identity nor the cache, once a running one has ended. */
     bool readBackDesign (bool forceRead);
     void setLoadStateWithAction (int state);
     int randomStartDelay (int period) const;

@@ -81,20 +81,7 @@ DesignLoadFailure XDravikDSPDeviceProxy::failureOf (const juce::String& step) co
 
 bool XDravikDSPDeviceProxy::readBackDesign (bool forceRead)
 {
-    // The device's own online check may be reading it (it has just appeared):
-    // wait for it, so that this read sees what was loaded and is not skipped.
-    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
-
-    if (! startOnlineCheckWithin (timeout))
-    {
-        XUtility::XlogMessageString (XUtility::XlogError,
-                                     juce::String (pushPrefix) + "the device's own online check did not end in time");
-        return false;
-    }
-
-    const bool read = runOnlineCheck (forceRead, false, false);
-    xstopOnlineCheckProcess();
-    return read;
+    return readBackOnceOnlineCheckEnds (pushPrefix, [this, forceRead] { return runOnlineCheck (forceRead, false, false); });
 }
 
 bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist,
@@ -116,6 +103,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     // What the device answers from here on tells a refusal from silence.
     service.forgetRequestFailure (device->XgetID());
+
     auto* rackNetlist = dynamic_cast<XDSPDravikNetlist*> (newNetlist);
     const auto newSchematicSize = (juce::uint32) newSchematic->getData().getSize();
     bool loadNetlist = true;

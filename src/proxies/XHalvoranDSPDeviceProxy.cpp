@@ -409,19 +409,10 @@ bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& step)
 
 bool XHalvoranDSPDeviceProxy::readBackDesign (XHalvoranDeviceID& device, bool forceRead)
 {
-    // The device's own online check may be reading it (it has just appeared):
-    // wait for it, so that this read sees what was loaded and is not skipped.
-    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
-
-    if (! startOnlineCheckWithin (timeout))
+    return readBackOnceOnlineCheckEnds (pushed ({}), [this, &device, forceRead]
     {
-        logError (pushed ("the device's own online check did not end in time"));
-        return false;
-    }
-
-    const bool read = runOnlineCheck (device, forceRead, false, false);
-    xstopOnlineCheckProcess();
-    return read;
+        return runOnlineCheck (device, forceRead, false, false);
+    });
 }
 
 bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,

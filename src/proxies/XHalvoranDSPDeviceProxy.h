@@ -113,8 +113,8 @@ private:
     /** A push step failed: logged, loading ends, the failure is noted; false. */
     bool failLoading (const juce::String& step);
 
-    /** The verification read: waits for a running online check, then runs one
-        that touches neither the identity nor the cache. */
+    /** The verification read: an online check that touches neither the
+        identity nor the cache, once a running one has ended. */
     bool readBackDesign (XHalvoranDeviceID& device, bool forceRead);
     void setFailedLoadState (int state);
     int randomStartDelay (int period) const;
