@@ -4,6 +4,7 @@
 
 #include "XFakeCanvasEditor.h"
 #include "XFakeDiscoveredDevice.h"
+#include "XPopupMenuItems.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 
@@ -45,19 +46,6 @@ namespace
             return true;
         }();
         return registered;
-    }
-
-    /** The items of the submenu with that title as "id text" lines; empty when there is none. */
-    juce::StringArray submenuItems (const juce::PopupMenu& menu, const juce::String& title)
-    {
-        juce::StringArray items;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().subMenu != nullptr && it.getItem().text == title)
-                for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
-                    items.add (juce::String (sub.getItem().itemID) + " " + sub.getItem().text);
-
-        return items;
     }
 
     class ShippedDeviceMapping : public ::testing::Test
@@ -148,7 +136,7 @@ TEST_F (ShippedDeviceMapping, EveryProcessorOffersTheDiscoveredDevicesOfItsModel
 
         juce::PopupMenu menu;
         block.XbuildPopupMenu (menu);
-        EXPECT_EQ (submenuItems (menu, mapMenuTitle),
+        EXPECT_EQ (XsubmenuItems (menu, mapMenuTitle),
                    juce::StringArray (juce::String (firstCandidateItem) + " Found <00-1D-C1-00-00-"
                                       + juce::String::toHexString ((int) (juce::uint8) c.typeID).paddedLeft ('0', 2).toUpperCase() + ">"));
 
