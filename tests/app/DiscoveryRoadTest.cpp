@@ -26,20 +26,11 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 
-#include "compile/XCompileClasses.h"
 #include "containers/XBaseDevice.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/XDeviceGUIComponent.h"
-#include "gui/views/XSystemViewClasses.h"
 #include "model/XConnectivityComponent.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 #include "LoopbackServiceSetup.h"
 #include "XFakeCompactDevice.h"
@@ -48,6 +39,7 @@
 #include "XFakeRackDevice.h"
 #include "XMessageLoop.h"
 #include "XPopupMenuItems.h"
+#include "XProjectViewClasses.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 
@@ -417,15 +409,7 @@ using DiscoveredDeviceMapping = DiscoveryRoad;
 
 TEST_F (DiscoveredDeviceMapping, ADesignOfTheLibraryOffersTheDiscoveredDeviceOfItsModelAndMapsIt)
 {
-    XregisterModelClasses();
-    XregisterContainerClasses();
-    XregisterSchematicClasses();
-    XregisterCompileClasses();
-    XregisterControlLogicClasses();
-    XregisterPanelClasses();
-    XregisterDeviceClasses();
-    XregisterCanvasClasses();
-    XregisterSystemViewClasses();
+    ASSERT_TRUE (XregisterProjectViewClassesOnce());
     XScopedTextTables texts;
     XGUIStyle::XbuildSharedResources();
 

@@ -5,22 +5,14 @@
 #include "XFakeCanvasEditor.h"
 #include "XFakeDiscoveredDevice.h"
 #include "XPopupMenuItems.h"
+#include "XProjectViewClasses.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 
-#include "compile/XCompileClasses.h"
-#include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
-#include "controllogic/XControlLogicClasses.h"
-#include "devices/XDeviceClasses.h"
-#include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/views/XDeviceGUIComponent.h"
-#include "gui/views/XSystemViewClasses.h"
 #include "model/XConnectivityComponent.h"
-#include "model/XModelClasses.h"
-#include "panels/XPanelClasses.h"
-#include "schematic/XSchematicClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +21,6 @@ namespace
     constexpr int projectTypeID = 130001;
     constexpr int firstCandidateItem = 1000001;
     const juce::String mapMenuTitle ("Map Physical Device ...");
-
-    bool registerClassesOnce()
-    {
-        static const bool registered = []
-        {
-            XregisterModelClasses();
-            XregisterContainerClasses();
-            XregisterSchematicClasses();
-            XregisterCompileClasses();
-            XregisterControlLogicClasses();
-            XregisterPanelClasses();
-            XregisterDeviceClasses();
-            XregisterCanvasClasses();
-            XregisterSystemViewClasses();
-            return true;
-        }();
-        return registered;
-    }
 
     class ShippedDeviceMapping : public ::testing::Test
     {
@@ -100,7 +74,7 @@ namespace
             return physical;
         }
 
-        bool registered = registerClassesOnce();
+        bool registered = XregisterProjectViewClassesOnce();
         juce::ScopedJuceInitialiser_GUI gui;
         XScopedShippedDefinitions definitions;
         XScopedTextTables texts;
