@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/DesignLoadOutcome.h"
 #include "model/XDSPTavrinSchematic.h"
 #include "model/XHalvoranMiniPanelConfig.h"
 #include "model/XHalvoranPanelConfig.h"
@@ -231,6 +232,10 @@ public:
         progress while a local operation runs on a loading proxy, else 1;
         nothing without a proxy or without an identity record. */
     virtual std::optional<double> getLoadProgress() const       { return {}; }
+
+    /** How the last design load queued on its proxy ended; state none without
+        a proxy or when none was queued. Any thread. */
+    virtual DesignLoadOutcome getDesignLoadOutcome() const      { return {}; }
 
     //==============================================================================
     /** Its status listeners and its two Dante listener lists: adding ignores

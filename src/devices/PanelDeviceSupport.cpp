@@ -18,7 +18,8 @@ namespace
         deviceQuoteRow = 12,
         notMappedRow = 15,
         compiledDataMissingRow = 68,
-        panelNotLoadedRow = 75
+        panelNotLoadedRow = 75,
+        howToMapRow = 434
     };
 
     juce::String messageText (int row)
@@ -199,7 +200,7 @@ bool PanelDeviceSupport::pushPanelConfiguration (DiscoveredDevice::PanelUnit uni
 
 juce::String PanelDeviceSupport::notMappedMessage (const juce::String& deviceName)
 {
-    return messageText (deviceQuoteRow) + deviceName + messageText (notMappedRow) + "\n";
+    return messageText (deviceQuoteRow) + deviceName + messageText (notMappedRow) + messageText (howToMapRow) + "\n";
 }
 
 juce::String PanelDeviceSupport::rowMessage (int row, const juce::String& deviceName)

@@ -90,7 +90,8 @@ namespace PanelDeviceSupport
                                  XHalvoranPanelImageConfig::Ptr& images, juce::Array<DiscoveredDevice*>& pushedDevices,
                                  juce::String& message);
 
-    /** Message rows 12 and 15 around the device name, then a line feed. */
+    /** Message rows 12 and 15 around the device name, the way to map it
+        (message row 434), then a line feed. */
     juce::String notMappedMessage (const juce::String& deviceName);
 
     /** A message row directly followed by the device name and a line feed. */

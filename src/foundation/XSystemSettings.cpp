@@ -51,6 +51,7 @@ namespace
         constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
         constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
         constexpr const char* deviceReceiveBuffer = "DEVICE_UDP_RECEIVE_BUFFER_KB";
+        constexpr const char* loadStepTimeout  = "LOAD_STEP_TIMEOUT";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -171,6 +172,7 @@ void XSystemSettings::XsetDefaultSettings()
     controlServerAddress = {};
     firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
     deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
+    loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -260,6 +262,11 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
          || deviceReceiveBufferKilobytes > maximumDeviceReceiveBufferKilobytes)
         deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
 
+    loadStepTimeoutSeconds = readInt (e, Names::loadStepTimeout, defaultLoadStepTimeoutSeconds);
+
+    if (loadStepTimeoutSeconds < 1 || loadStepTimeoutSeconds > maximumLoadStepTimeoutSeconds)
+        loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -321,6 +328,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     if (ok && deviceReceiveBufferKilobytes != defaultDeviceReceiveBufferKilobytes)
         ok = writeAttribute (s, Names::deviceReceiveBuffer, juce::String (deviceReceiveBufferKilobytes));
+
+    if (ok && loadStepTimeoutSeconds != defaultLoadStepTimeoutSeconds)
+        ok = writeAttribute (s, Names::loadStepTimeout, juce::String (loadStepTimeoutSeconds));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

@@ -41,6 +41,10 @@ void XBaseProxy::XreleaseProxyReference()
 {
 }
 
+void XBaseProxy::commandPerformed (int, bool)
+{
+}
+
 //==============================================================================
 bool XBaseProxy::XprocessRemoteCommand (int mode, int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
                                         juce::var a5, juce::var a6, juce::var a7, juce::var a8)

@@ -70,6 +70,11 @@ public:
         worker could not be started. Empty here. */
     virtual void XreleaseProxyReference();
 
+    /** Called by the worker once a queued command has run, on the worker's
+        thread, with the command's answer (false when it ended with an
+        exception); not called when it could not be queued. Empty here. */
+    virtual void commandPerformed (int command, bool succeeded);
+
     //==============================================================================
     /** Queues (mode 0) or runs (mode 1) a remote command. Mode 0 answers true
         once a worker has taken the command, whatever the command later does;

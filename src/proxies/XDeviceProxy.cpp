@@ -9,6 +9,9 @@ namespace
 {
     constexpr const char* defaultDeviceImage = "device_default_png";
 
+    // A device whose design load failed is out of step with the project.
+    constexpr int loadStateOutOfStep = 2;
+
     // How often the destructor says that it still waits for a running command.
     constexpr int runningCommandWarningMilliseconds = 1000;
 
@@ -361,29 +364,62 @@ bool XDeviceProxy::XisSameDeviceModel (const XDeviceID& other) const
 //==============================================================================
 bool XDeviceProxy::xstartOnlineCheckProcess()
 {
-    {
-        const juce::ScopedLock sl (onlineCheckLock);
-
-        if (! onlineCheckInProgress)
-        {
-            onlineCheckInProgress = true;
-            return true;
-        }
-    }
+    if (onlineCheck.tryStart())
+        return true;
 
     XUtility::XlogMessage (XUtility::XlogWarning,
                            "XDeviceProxy->xstartOnlineCheckProcess: --- Online checking already in progress! Skip this one.");
     return false;
 }
 
+bool XDeviceProxy::startOnlineCheckWithin (int timeoutMilliseconds)
+{
+    return onlineCheck.startWithin (timeoutMilliseconds, [this] { return isRetired(); });
+}
+
 void XDeviceProxy::xstopOnlineCheckProcess()
 {
-    const juce::ScopedLock sl (onlineCheckLock);
-    onlineCheckInProgress = false;
+    onlineCheck.stop();
+}
+
+bool XDeviceProxy::readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check)
+{
+    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
+
+    if (! startOnlineCheckWithin (timeout))
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, origin + "the device's own online check did not end in time");
+        return false;
+    }
+
+    const bool read = check();
+    xstopOnlineCheckProcess();
+    return read;
 }
 
 bool XDeviceProxy::isOnlineCheckInProgress() const
 {
-    const juce::ScopedLock sl (onlineCheckLock);
-    return onlineCheckInProgress;
+    return onlineCheck.isTaken();
+}
+
+//==============================================================================
+void XDeviceProxy::beginDesignLoad (int command)
+{
+    designLoads.begin (command);
+}
+
+void XDeviceProxy::noteDesignLoadFailure (const DesignLoadFailure& failure)
+{
+    designLoads.noteFailure (failure);
+}
+
+void XDeviceProxy::commandPerformed (int command, bool succeeded)
+{
+    if (! designLoads.finish (command, succeeded))
+        return;
+
+    if (! succeeded)
+        XsetDeviceLoadState (loadStateOutOfStep);
+
+    XsendProxyActionCode (XProxyAction::localStateChanged);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proxies/DesignLoadTracker.h"
+#include "proxies/OnlineCheckMark.h"
 #include "proxies/XBaseProxy.h"
 #include "identity/XDeviceID.h"
 #include "transport/XNetworkListeners.h"
@@ -7,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -129,8 +132,42 @@ public:
     /** Marks an online check as running; false, with a warning, when one runs already. */
     bool xstartOnlineCheckProcess();
 
+    /** Waits for a running online check to end (up to the time-out, or until
+        the proxy retires), then marks one as running; false when that did
+        not happen. For a check that must not be skipped: a push reading back
+        what it loaded. Never call it from inside a check. */
+    bool startOnlineCheckWithin (int timeoutMilliseconds);
+
     /** Ends the online check. */
     void xstopOnlineCheckProcess();
+
+    /** A push's read-back of what it loaded: runs check holding the online
+        check mark, once a check still running (the device's own, when it has
+        just appeared) has ended, waiting up to the setting LOAD_STEP_TIMEOUT.
+        False, with the line of origin "the device's own online check did not
+        end in time", when it did not. */
+    bool readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check);
+
+    //==============================================================================
+    /** A design load is about to be queued on a worker as this remote command:
+        until the worker has run it the device's design load is pending. */
+    void beginDesignLoad (int command);
+
+    /** The load begun with this command could not be queued: it ends as
+        failed without touching the load state. */
+    void abandonDesignLoad (int command)                    { designLoads.finish (command, false); }
+
+    /** Why the design load under way fails (the family's push notes it as it
+        fails). Any thread. */
+    void noteDesignLoadFailure (const DesignLoadFailure& failure);
+
+    /** How the last design load ended, or that it is still under way. Any thread. */
+    DesignLoadOutcome getDesignLoadOutcome() const          { return designLoads.getOutcome(); }
+
+    /** A begun design load whose command a worker ran ends: a failed one
+        puts the device in load state 2 (out of step). Either way the views
+        hear "f". */
+    void commandPerformed (int command, bool succeeded) override;
 
     //==============================================================================
     /** NAME of the identity; empty without one. */
@@ -220,8 +257,8 @@ private:
     std::atomic<int> stepsDone { 0 };
     std::atomic<bool> listeningToTimer { false };
 
-    juce::CriticalSection onlineCheckLock;
-    bool onlineCheckInProgress = false;
+    OnlineCheckMark onlineCheck;
+    DesignLoadTracker designLoads;
 
     mutable std::mutex runningLock;
     std::condition_variable runningChanged;

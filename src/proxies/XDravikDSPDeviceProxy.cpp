@@ -205,12 +205,18 @@ bool XDravikDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool re
     if (! xstartOnlineCheckProcess())
         return true;
 
+    const bool result = runOnlineCheck (forceRead, readCurrentValues, updateCache);
+    xstopOnlineCheckProcess();
+    return result;
+}
+
+bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValues, bool updateCache)
+{
     auto* device = getRackIdentity();
 
     if (device == nullptr)
     {
         logError (juce::String (checkPrefix) + "Invalid Device ID object");
-        xstopOnlineCheckProcess();
         return false;
     }
 
@@ -223,7 +229,6 @@ bool XDravikDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool re
         if (changed || presetsChanged)
             XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
-        xstopOnlineCheckProcess();
         return result;
     };
 
@@ -260,7 +265,6 @@ bool XDravikDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool re
         if (changed)
             XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
-        xstopOnlineCheckProcess();
         return false;
     }
 
@@ -295,6 +299,10 @@ bool XDravikDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool re
             changed = true;
         }
     }
+
+    // What the clock, file and option reads were refused is no failure of the check:
+    // a failure from here on is told by the requests that follow.
+    service.forgetRequestFailure (device->XgetID());
 
     // Netlist.
     if (netlistSize != 0 && netlistHash.isNotEmpty() && (forceRead || netlistHash != device->XgetNetlistHash()))

@@ -157,7 +157,22 @@ private:
     /** False when the proxy was retired meanwhile. */
     bool sleepFor (int milliseconds);
     bool checkFailed (const char* text);
+
+    /** The online check's steps, while this proxy holds the online-check mark. */
+    bool runOnlineCheck (bool forceRead, bool readCurrentValues, bool updateCache);
+
+    /** A push step failed: logged, loading ends, the failure is noted; false. */
     bool pushFailed (const juce::String& text);
+
+    /** Ends a failed push without a log line; false. */
+    bool pushEnded (const juce::String& step);
+
+    /** The failure of a push step, told by how the device's last request went. */
+    DesignLoadFailure failureOf (const juce::String& step) const;
+
+    /** The verification read: an online check that touches neither the
+        identity nor the cache, once a running one has ended. */
+    bool readBackDesign (bool forceRead);
     void setLoadStateWithAction (int state);
     int randomStartDelay (int period) const;
 

@@ -55,8 +55,33 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, ju
 bool XDravikDSPDeviceProxy::pushFailed (const juce::String& text)
 {
     XUtility::XlogMessageString (XUtility::XlogError, pushPrefix + text);
+    return pushEnded (text);
+}
+
+bool XDravikDSPDeviceProxy::pushEnded (const juce::String& step)
+{
     setLoading (false);
+    noteDesignLoadFailure (failureOf (step));
     return false;
+}
+
+DesignLoadFailure XDravikDSPDeviceProxy::failureOf (const juce::String& step) const
+{
+    using Kind = DesignLoadFailure::Kind;
+    const auto request = XDravikService::getInstance().getLastRequestFailure (XgetDeviceKey());
+
+    if (! request.has_value())
+        return { Kind::failed, step };
+
+    if (! request->answered)
+        return { Kind::silent, step };
+
+    return { Kind::refused, request->answer.isNotEmpty() ? request->answer : step };
+}
+
+bool XDravikDSPDeviceProxy::readBackDesign (bool forceRead)
+{
+    return readBackOnceOnlineCheckEnds (pushPrefix, [this, forceRead] { return runOnlineCheck (forceRead, false, false); });
 }
 
 bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist,
@@ -67,21 +92,18 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
                                                                const juce::String& projectBackupFile, bool force)
 {
     if (newNetlist == nullptr || newPresets == nullptr || newSchematic == nullptr || newConfig == nullptr)
-    {
-        XUtility::XlogMessageString (XUtility::XlogError,
-                                     juce::String (pushPrefix) + "Null netlist, preset, schematic or config passed in!");
-        return false;
-    }
+        return pushFailed ("Null netlist, preset, schematic or config passed in!");
 
     auto* device = getRackIdentity();
 
     if (device == nullptr)
-    {
-        XUtility::XlogMessageString (XUtility::XlogError, juce::String (pushPrefix) + "Invalid Device ID object");
-        return false;
-    }
+        return pushFailed ("Invalid Device ID object");
 
     auto& service = XDravikService::getInstance();
+
+    // What the device answers from here on tells a refusal from silence.
+    service.forgetRequestFailure (device->XgetID());
+
     auto* rackNetlist = dynamic_cast<XDSPDravikNetlist*> (newNetlist);
     const auto newSchematicSize = (juce::uint32) newSchematic->getData().getSize();
     bool loadNetlist = true;
@@ -93,11 +115,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
         juce::int32 netlistSize = 0, schematicSize = 0;
 
         if (! service.XreadDeviceConfigInfo (device, projectId, netlistHash, netlistSize, schematicHash, schematicSize))
-        {
-            XUtility::XlogMessageString (XUtility::XlogError,
-                                         juce::String (pushPrefix) + "error reading Netlist or Schematic info!");
-            return false;
-        }
+            return pushFailed ("error reading Netlist or Schematic info!");
 
         newSchematic->XsetHeader (newSchematic->getDeviceID(), projectId, newSchematic->getValue());
 
@@ -198,6 +216,9 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
             if (! service.XloadDeviceFile (device, "/root/data/NetworkVoltageConfig.xml", voltage, (juce::int32) length))
                 XUtility::XlogMessageString (XUtility::XlogError,
                                              juce::String (pushPrefix) + "error uploading Voltage network config buffer");
+
+        // Neither upload stops the push, so neither explains a later failure.
+        service.forgetRequestFailure (device->XgetID());
     }
 
     // 10. Group identifiers, most significant byte first.
@@ -249,10 +270,10 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
             if (! service.XloadDeviceFile (device, "/root/data/CustomGenericProtocolConf.xml", protocol,
                                            (juce::int32) protocolSize))
             {
+                const juce::String step ("error updating device generic protocol definition!");
                 XUtility::XlogMessageString (XUtility::XlogError,
-                                             "XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic error updating device generic protocol definition!");
-                setLoading (false);
-                return false;
+                                             "XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic " + step);
+                return pushEnded (step);
             }
         }
         else if (! service.XdeleteDeviceFile (device, "/root/data/CustomGenericProtocolConf.xml"))
@@ -288,6 +309,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     else if (XhasProjectBackup())
     {
         service.XdeleteDeviceFile (device, projectBackupPath);
+        service.forgetRequestFailure (device->XgetID());
     }
 
     // 15. Touch-panel configuration (it holds panel passwords: never logged).
@@ -300,18 +322,16 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
             && XUtility::XgetFileMD5HexString (local) != device->XgetLumoraConfigHash()
             && (! local.loadFileAsData (data)
                 || ! service.XloadDeviceFile (device, lumoraConfigPath, data.getData(), (juce::int32) data.getSize())))
-        {
-            setLoading (false);
-            return false;
-        }
+            return pushEnded ("error loading touch-panel configuration");
     }
     else if (XhasLumoraConfig())
     {
         service.XdeleteDeviceFile (device, lumoraConfigPath);
+        service.forgetRequestFailure (device->XgetID());
     }
 
     // 16. Read back without touching the identity or the cache.
-    if (! xcheckDSPDeviceOnlineAction (loadNetlist, false, false) || netlist.XgetHash() != newNetlist->XgetHash()
+    if (! readBackDesign (loadNetlist) || netlist.XgetHash() != newNetlist->XgetHash()
         || schematic.XgetHash() != newSchematic->XgetHash())
         return pushFailed ("Netlist verification error");
 

@@ -30,7 +30,7 @@ namespace
     }
 
     juce::String check (const char* text)      { return juce::String (arrow) + "xcheckDSPDeviceOnlineAction: " + text; }
-    juce::String pushed (const char* text)     { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
+    juce::String pushed (const juce::String& text) { return juce::String (arrow) + "xloadDeviceNetlistPresetSchematic: " + text; }
 
     // Marks a current-value read and clears the mark (and the stepping) on every exit.
     struct CurrentValueRead
@@ -404,11 +404,20 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
 }
 
 //==============================================================================
-bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& text)
+bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& step)
 {
-    logError (text);
+    logError (pushed (step));
     setLoading (false);
+    noteDesignLoadFailure ({ DesignLoadFailure::Kind::failed, step });
     return false;
+}
+
+bool XHalvoranDSPDeviceProxy::readBackDesign (XHalvoranDeviceID& device, bool forceRead)
+{
+    return readBackOnceOnlineCheckEnds (pushed ({}), [this, &device, forceRead]
+    {
+        return runOnlineCheck (device, forceRead, false, false);
+    });
 }
 
 bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,
@@ -417,18 +426,12 @@ bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetli
                                                                  const juce::String& deviceName, bool force)
 {
     if (newNetlist == nullptr || newPresets == nullptr || newSchematic == nullptr || newConfig == nullptr)
-    {
-        logError (pushed ("Null netlist, preset, schematic or config passed in!"));
-        return false;
-    }
+        return failLoading ("Null netlist, preset, schematic or config passed in!");
 
     auto* device = getCompactIdentity();
 
     if (device == nullptr)
-    {
-        logError (pushed ("Invalid Device ID object"));
-        return false;
-    }
+        return failLoading ("Invalid Device ID object");
 
     return push (*device, *newNetlist, *newPresets, *newSchematic, *newConfig, deviceName, force);
 }
@@ -451,10 +454,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
         if (! deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash)
             || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
-        {
-            logError (pushed ("error reading Netlist or Schematic info!"));
-            return false;
-        }
+            return failLoading ("error reading Netlist or Schematic info!");
 
         loadNetlist = ! (newNetlist.XgetHash() == netlistHash
                          && (juce::uint32) newSchematic.getData().getSize() == schematicSize
@@ -505,7 +505,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
                && deviceLink->loadSchematic (device, schematicData, schematicSize)
                && deviceLink->loadNetlistInfo (device, netlistInfoSize, newNetlist.XgetHash())
                && deviceLink->loadSchematicInfo (device, schematicSize, newSchematic.XgetHash())))
-            return failLoading (pushed ("error updating device Netlist/Schematic!"));
+            return failLoading ("error updating device Netlist/Schematic!");
     }
 
     for (auto index : changedPresets)
@@ -514,22 +514,22 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
         const auto* data = newPresets.XgetFilledPresetBuffer (index, filled);
 
         if (data == nullptr || filled <= 0 || ! deviceLink->loadPreset (device, index, data, (juce::uint32) filled))
-            return failLoading (pushed ("error loading preset data for Preset ID:") + juce::String (index));
+            return failLoading ("error loading preset data for Preset ID:" + juce::String (index));
     }
 
     if (hasConfig && ! deviceLink->load3rdPartyConfig (device, newConfig.getBuffer(), (juce::uint32) newConfig.getBufferSize()))
-        return failLoading (pushed ("error updating device 3rd Party Config!"));
+        return failLoading ("error updating device 3rd Party Config!");
 
-    if (! xcheckDSPDeviceOnlineAction (loadNetlist, false, false)
+    if (! readBackDesign (device, loadNetlist)
         || netlist->XgetHash() != newNetlist.XgetHash()
         || schematic->XgetHash() != newSchematic.XgetHash())
-        return failLoading (pushed ("Netlist verification error"));
+        return failLoading ("Netlist verification error");
 
     presets->XgenerateAllHashes();
 
     for (int n = 0; n < numPresets && n < newPresets.getPresetCount(); ++n)
         if (newPresets.XhasPreset ((juce::uint16) n) && presets->XgetHash ((juce::uint16) n) != newPresets.XgetHash ((juce::uint16) n))
-            return failLoading (pushed ("Preset:") + juce::String (n) + " verification error!");
+            return failLoading ("Preset:" + juce::String (n) + " verification error!");
 
     if (hasConfig)
     {
@@ -539,7 +539,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
         if (! deviceLink->read3rdPartyConfig (device, room, (juce::uint32) readBack.getBufferSize())
             || readBack.XgenerateHash() != newConfig.XgenerateHash())
-            return failLoading (pushed ("3rd party config verification error!"));
+            return failLoading ("3rd party config verification error!");
 
         std::memcpy (const_cast<juce::uint8*> (thirdPartyConfig->getBuffer()), room,
                      (size_t) std::min (readBack.getBufferSize(), thirdPartyConfig->getBufferSize()));
@@ -547,7 +547,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
 
     if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile()
            && thirdPartyConfig->XwriteToCacheFile()))
-        return failLoading (pushed ("error saving netlist, schematic, preset or 3rd party config to cache file!"));
+        return failLoading ("error saving netlist, schematic, preset or 3rd party config to cache file!");
 
     device.XsetNetlistHash (newNetlist.XgetHash());
     device.XsetNetlistSize (netlistInfoSize);
@@ -564,20 +564,20 @@ bool XHalvoranDSPDeviceProxy::finishPush (XHalvoranDeviceID& device, const std::
     auto deviceLink = getLink();
 
     if (! deviceLink->loadPresetMask (device, mask.data()))
-        return failLoading (pushed ("error loading preset mask"));
+        return failLoading ("error loading preset mask");
 
     // The loading flag is cleared on these exits too, so that no view stays busy.
     if (! deviceLink->sendNameChange (device, deviceName))
-        return failLoading (pushed ("error setting device name!"));
+        return failLoading ("error setting device name!");
 
     if (! deviceLink->sendCPUAction (device, initialiseAction, true))
-        return failLoading (pushed ("error initializing device!"));
+        return failLoading ("error initializing device!");
 
     if (loadNetlist && ! deviceLink->sendNetlistRun (device))
-        return failLoading (pushed ("error issuing netlist run command to device!"));
+        return failLoading ("error issuing netlist run command to device!");
 
     if (! xreadDeviceCurrentValues())
-        return failLoading (pushed ("error reading back current value from device!"));
+        return failLoading ("error reading back current value from device!");
 
     XsetDeviceLoadState (loadStateInStep);
     return true;

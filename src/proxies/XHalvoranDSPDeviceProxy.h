@@ -119,7 +119,12 @@ private:
                const juce::String& deviceName, bool force);
     bool finishPush (XHalvoranDeviceID& device, const std::array<juce::uint8, numPresets>& mask,
                      const juce::String& deviceName, bool loadNetlist);
-    bool failLoading (const juce::String& text);
+    /** A push step failed: logged, loading ends, the failure is noted; false. */
+    bool failLoading (const juce::String& step);
+
+    /** The verification read: an online check that touches neither the
+        identity nor the cache, once a running one has ended. */
+    bool readBackDesign (XHalvoranDeviceID& device, bool forceRead);
     void setFailedLoadState (int state);
     int randomStartDelay (int period) const;
     std::shared_ptr<CompactDeviceLink> getLink() const;

@@ -193,6 +193,11 @@ std::optional<double> XPhysicalDevice::getLoadProgress() const
     return 1.0;
 }
 
+DesignLoadOutcome XPhysicalDevice::getDesignLoadOutcome() const
+{
+    return deviceProxy != nullptr ? deviceProxy->getDesignLoadOutcome() : DesignLoadOutcome();
+}
+
 juce::String XPhysicalDevice::getDevicePassword() const
 {
     if (deviceProxy != nullptr)

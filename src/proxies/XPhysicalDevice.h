@@ -195,6 +195,7 @@ public:
     std::optional<juce::uint32> getProxyStateWord() const override;
     std::optional<int> getProxyLoadState() const override;
     std::optional<double> getLoadProgress() const override;
+    DesignLoadOutcome getDesignLoadOutcome() const override;
     juce::String getDevicePassword() const override;
     juce::String getLoginPassword() const override;
 
@@ -459,7 +460,9 @@ protected:
     XDravikDeviceProxy* getRackProxy() const;
     XDravikDeviceID* getRackIdentity() const;
 
-    /** Queues a load command on the proxy and, when it was queued, marks the device busy. */
+    /** Marks the device busy and queues a load command on the proxy, which
+        follows it as a design load; when it cannot be queued the load ends
+        as failed and the load state goes back to what it was. */
     template <typename... Arguments>
     bool queueLoad (XDeviceProxy* proxy, int command, Arguments&&... arguments);
 

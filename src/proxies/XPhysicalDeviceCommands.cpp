@@ -155,12 +155,21 @@ XDravikDeviceProxy* XHalvoranPhysicalDevice::getRackProxy() const
 template <typename... Arguments>
 bool XHalvoranPhysicalDevice::queueLoad (XDeviceProxy* proxy, int command, Arguments&&... arguments)
 {
-    if (proxy == nullptr
-        || ! proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, command, juce::var (std::forward<Arguments> (arguments))...))
+    if (proxy == nullptr)
         return false;
 
+    // Busy before it is queued: a worker that ends the load at once must not find it overwritten.
+    const auto previousState = proxy->getLoadState();
+    proxy->beginDesignLoad (command);
     XsetDeviceBusy();
-    return true;
+
+    if (proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, command, juce::var (std::forward<Arguments> (arguments))...))
+        return true;
+
+    proxy->abandonDesignLoad (command);
+    storeLoadState (previousState);
+    proxy->XsetDeviceLoadState (previousState);
+    return false;
 }
 
 void XHalvoranPhysicalDevice::XsetDeviceBusy()

@@ -193,9 +193,11 @@ void XProxyProcessor::runCommand()
         return;
     }
 
+    bool succeeded = false;
+
     try
     {
-        proxy->performWithArguments (command, arguments, argumentCount);
+        succeeded = proxy->performWithArguments (command, arguments, argumentCount);
     }
     catch (...)
     {
@@ -203,4 +205,6 @@ void XProxyProcessor::runCommand()
         XUtility::XlogMessageString (XUtility::XlogError, "XProxyProcessor->run: command " + juce::String (command)
                                                               + " ended with an exception");
     }
+
+    proxy->commandPerformed (command, succeeded);
 }

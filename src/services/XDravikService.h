@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/FirstContactPool.h"
+#include "services/RackRequestFailures.h"
 #include "services/RackReplyReading.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XDravikServiceListeners.h"
@@ -456,6 +457,13 @@ public:
                                  const juce::String& schematicHash, juce::uint32 schematicSize);
 
     //==============================================================================
+    /** How the last request on the device's control connection that was not
+        answered "Ok" ended, since forgetRequestFailure; nothing when none
+        was. Any thread. */
+    std::optional<RackRequestFailures::Failure> getLastRequestFailure (juce::uint64 deviceId) const;
+    void forgetRequestFailure (juce::uint64 deviceId);
+
+    //==============================================================================
     XTCPDravikClient* getControlClient() const noexcept        { return controlClient.get(); }
     XTCPDravikClient* getUpdateClient() const noexcept         { return updateClient.get(); }
     XTCPDravikClient* getSpareClient() const noexcept          { return spareClient.get(); }
@@ -516,7 +524,8 @@ private:
     };
 
     /** Sends the request on the device's control connection and judges the
-        reply; logs nothing. replyLength is the reply's length when answered. */
+        reply; logs nothing, notes a failure in the request failures.
+        replyLength is the reply's length when answered. */
     ControlExchange exchangeOnControl (const XDravikDeviceID& rack, const XDravikMessage& request,
                                        juce::MemoryBlock& reply, int& replyLength);
 
@@ -625,6 +634,7 @@ private:
     XDravikStringMessage deviceInfoRequest;
 
     FirstContactPool firstContacts;
+    RackRequestFailures requestFailures;
 
     JUCE_DECLARE_NON_COPYABLE (XDravikService)
 };

@@ -103,7 +103,10 @@ XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravik
                                                                    juce::MemoryBlock& reply, int& replyLength)
 {
     if (controlClient == nullptr || ! hasFrame (request))
+    {
+        requestFailures.noteUnanswered (rack.XgetID());
         return ControlExchange::noClient;
+    }
 
     int length = 0;
     const int result = controlClient->XsendMessageAndGetReply (rack.XgetID(), rack.XgetIPAddressText(),
@@ -111,14 +114,31 @@ XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravik
                                                                lengthOf (request), reply, length);
 
     if (result <= 0 || reply.isEmpty())
+    {
+        requestFailures.noteUnanswered (rack.XgetID());
         return ControlExchange::noReply;
+    }
 
-    if (XDravikMessage::XdetermineCommand (reply.getData(), juce::jmin (result, (int) reply.getSize()))
-         != XdravikCommandOk)
+    const auto received = juce::jmin (result, (int) reply.getSize());
+
+    if (XDravikMessage::XdetermineCommand (reply.getData(), received) != XdravikCommandOk)
+    {
+        requestFailures.noteRefused (rack.XgetID(), reply.getData(), received);
         return ControlExchange::refused;
+    }
 
-    replyLength = juce::jmin (result, (int) reply.getSize());
+    replyLength = received;
     return ControlExchange::answered;
+}
+
+std::optional<RackRequestFailures::Failure> XDravikService::getLastRequestFailure (juce::uint64 deviceId) const
+{
+    return requestFailures.find (deviceId);
+}
+
+void XDravikService::forgetRequestFailure (juce::uint64 deviceId)
+{
+    requestFailures.forget (deviceId);
 }
 
 const XDravikDeviceID* XDravikService::rackOrLog (const XDeviceID* identity, const char* operation)
@@ -167,6 +187,7 @@ bool XDravikService::xtcpSendControlCommandNoReply (const XDeviceID* identity, c
                                          false, bytesOf (message), lengthOf (message)))
         return true;
 
+    requestFailures.noteUnanswered (rack->XgetID());
     logError ("XDravikService->xtcpSendControlCommandNoReply: Error writing TCP message to remote. Checking whether need to retry...");
     return false;
 }

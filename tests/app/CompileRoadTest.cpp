@@ -156,6 +156,22 @@ namespace
             return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
         }
 
+        /** Whether the mode button at this x shows design mode: red ("Load Design to Device(s)"),
+            with nothing of the light blue it has online ("Go Back to Design Mode"). */
+        bool showsDesignMode (XTestDisplay::WindowId window, int modeButtonX)
+        {
+            for (int x = modeButtonX - 50; x <= modeButtonX + 50; ++x)
+            {
+                const auto pixel = display.getPixel (window, x, titleBarY);
+                const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF), blue = (int) (pixel & 0xFF);
+
+                if (red > 0x80 && red < 0xD0 && green > 0xB0 && blue > 0xC0)
+                    return false;
+            }
+
+            return std::abs (findModeButton (window) - modeButtonX) <= 10;
+        }
+
         /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
         int findGainThumb (XTestDisplay::WindowId window)
         {
@@ -196,6 +212,63 @@ namespace
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
 
+        /** Starts the application on a saved fixture, opens it, and presses the mode button
+            and then Ok in the load dialog, which pushes the design right away: the device's own
+            online checks, begun when it appeared, may still be running. */
+        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, int& modeButtonX,
+                          std::uint32_t* designCanvasColour = nullptr)
+        {
+            ASSERT_TRUE (app.started);
+            window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+            ASSERT_NE (window, 0u);
+            ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+
+            // File, Open Project...: the fixture, mapped to the rack device.
+            ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
+            ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName(),
+                                              [this] (const std::function<bool()>& condition, int timeoutMs)
+                                              {
+                                                  return waitBeating (condition, timeoutMs);
+                                              }));
+
+            // A window of known size, so that the positions below hold. A resize that comes while the
+            // project still opens may not reach its layout: it is made again until the project shows.
+            xdotool ({ "windowmove", idOf (window), "0", "0" });
+            ASSERT_TRUE (waitBeating ([&]
+            {
+                xdotool ({ "windowsize", idOf (window), juce::String (windowWidth - 1), juce::String (windowHeight) });
+                xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
+                return waitFor ([&] { return (modeButtonX = findModeButton (window)) > 0; }, 2000);
+            }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
+
+            if (designCanvasColour != nullptr)
+                *designCanvasColour = display.getPixel (window, projectCanvas.x, projectCanvas.y);
+
+            // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
+            XTestDisplay::WindowId dialog = 0;
+            ASSERT_TRUE (waitBeating ([&]
+            {
+                if (display.findWindowByTitle (questionTitle) != 0)
+                    pressIn (display, questionTitle, "Return");
+                else if (display.findWindowByTitle (loadDialogTitle) == 0)
+                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
+
+                dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
+                return dialog != 0;
+            }, startTimeoutMs));
+
+            // Ok (the dialog's first button) pushes the design.
+            const auto dialogSize = display.getSize (dialog);
+            const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
+            ASSERT_TRUE (waitBeating ([&]
+            {
+                xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
+                return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+            }, startTimeoutMs));
+        }
+
+        XTemporaryFolder files;
+        const juce::File fixture { files.getFolder().getChildFile ("road.pjxml") };
         XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
         LoopbackDevices devices;
 
@@ -207,58 +280,14 @@ namespace
 //==============================================================================
 TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrivesItsParameter)
 {
-    XTemporaryFolder files;
-    const auto fixture = files.getFolder().getChildFile ("road.pjxml");
     ASSERT_TRUE (saveFixture (fixture));
     ASSERT_TRUE (devices.isReady() && updates.isListening());
 
     // A generous offline tolerance: the device stays online while keys and clicks keep the test from beating.
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
-    ASSERT_TRUE (app.started);
-    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
-    ASSERT_NE (window, 0u);
-    ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
-
-    // File, Open Project...: the fixture, mapped to the rack device.
-    ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
-    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName(),
-                                      [this] (const std::function<bool()>& condition, int timeoutMs)
-                                      {
-                                          return waitBeating (condition, timeoutMs);
-                                      }));
-
-    // The device's own online checks (three tries, 5 s apart, each ending at the empty device) must be
-    // over before the load reads the device back: a check still running would skip that read-back.
-    ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
-
-    // A window of known size, so that the positions below hold.
-    xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
-    xdotool ({ "windowmove", idOf (window), "0", "0" });
+    XTestDisplay::WindowId window = 0;
     int modeButtonX = 0;
-    ASSERT_TRUE (waitBeating ([&] { return (modeButtonX = findModeButton (window)) > 0; }, startTimeoutMs))
-        << "no \"Load Design to Device(s)\" button in the project's title bar";
-
-    // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
-    XTestDisplay::WindowId dialog = 0;
-    ASSERT_TRUE (waitBeating ([&]
-    {
-        if (display.findWindowByTitle (questionTitle) != 0)
-            pressIn (display, questionTitle, "Return");
-        else if (display.findWindowByTitle (loadDialogTitle) == 0)
-            xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
-
-        dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
-        return dialog != 0;
-    }, startTimeoutMs));
-
-    // Ok (the dialog's first button) pushes the design.
-    const auto dialogSize = display.getSize (dialog);
-    const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
-    ASSERT_TRUE (waitBeating ([&]
-    {
-        xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
-        return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
-    }, startTimeoutMs));
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window, modeButtonX));
 
     const auto netlistFile = app.appFolder.getChildFile (juce::String (rackKey) + "_Netlist.dat");
     ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
@@ -274,6 +303,7 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     // Ready: the going-online notice, which dims the project view, has gone.
     ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
                               startTimeoutMs)) << "the device did not get ready";
+    EXPECT_FALSE (showsDesignMode (window, modeButtonX)) << "the project is not online";
 
     // Online, Exit is refused.
     ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
@@ -346,4 +376,38 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
         return std::abs (findGainThumb (window) - thumb) <= 1;
     }, startTimeoutMs))
         << "the value report did not move the dial: thumb at " << findGainThumb (window) << ", not " << thumb;
+}
+
+TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDesignModeComesBack)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates.isListening());
+
+    // The device takes everything but the netlist, which it refuses with an error of its own.
+    devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
+    {
+        return startsWith (frame, "Upload /Dev/Netlist:") ? XFakeRackDevice::frame ("Error", "/Int/Error:7")
+                                                          : store.answer (frame);
+    });
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    int modeButtonX = 0;
+    std::uint32_t designCanvas = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window, modeButtonX, &designCanvas));
+    const auto pressedOk = juce::Time::getMillisecondCounterHiRes();
+
+    // The load ends at the refusal, long before any step time-out, with the devices' results.
+    ASSERT_TRUE (waitBeating ([&] { return display.findWindowByTitle ("Warning Detected!") != 0; }, startTimeoutMs))
+        << "going online did not end";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pressedOk, 30000.0);
+    EXPECT_FALSE (framesStartingWith ("Upload /Dev/Netlist:").empty());
+    EXPECT_TRUE (framesStartingWith ("Run /Dev/NetlistRun").empty()) << "a refused netlist was run";
+    ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return"));
+
+    // Design mode again: the red "Load Design to Device(s)" button, and the project view as before.
+    EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window, modeButtonX); }, startTimeoutMs));
+    EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == designCanvas; },
+                             startTimeoutMs)) << "the going-online notice stayed: " << std::hex
+                                              << display.getPixel (window, projectCanvas.x, projectCanvas.y) << " for " << designCanvas;
 }

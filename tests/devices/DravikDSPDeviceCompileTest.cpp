@@ -137,7 +137,7 @@ TEST (DravikDSPDeviceCompile, ADeviceOfAnotherFamilyIsNotMappedAndCannotPush)
 
     juce::String message;
     EXPECT_FALSE (fixture.push (true, message));
-    EXPECT_EQ (message, "message row 12Rackmessage row 15\n");
+    EXPECT_EQ (message, "message row 12Rackmessage row 15message row 434\n");
 }
 
 TEST (DravikDSPDeviceCompile, WithoutAProjectTheCompileFailsWithCode2)

@@ -122,7 +122,7 @@ TEST (HalvoranDSPDevice, ADeviceOfAnotherKindIsNotMappedAndCannotPush)
 
     juce::String message;
     EXPECT_FALSE (fixture.push (true, message));
-    EXPECT_EQ (message, "message row 12Compactmessage row 15\n");
+    EXPECT_EQ (message, "message row 12Compactmessage row 15message row 434\n");
     EXPECT_TRUE (rackUnit.commands.empty());
 }
 

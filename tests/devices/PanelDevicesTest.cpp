@@ -249,7 +249,7 @@ TEST (PanelDevices, AnUnmappedPushAddsTheNotMappedMessage)
         const auto pushed = PanelDeviceBench::push (*device);
         EXPECT_FALSE (pushed.result) << kind.name;
         EXPECT_TRUE (pushed.pushed.isEmpty()) << kind.name;
-        EXPECT_EQ (pushed.message, "message row 12Hallmessage row 15\n") << kind.name;
+        EXPECT_EQ (pushed.message, "message row 12Hallmessage row 15message row 434\n") << kind.name;
     }
 }
 

@@ -379,7 +379,7 @@ TEST (PlexconDevice, ADSPConsoleMappedToATouchUnitFailsWhereACompactDeviceIsUnma
 
     const auto pushed = push (*console);
     EXPECT_FALSE (pushed.answer);
-    EXPECT_EQ (pushed.message, "message row 12Deskmessage row 15\n");
+    EXPECT_EQ (pushed.message, "message row 12Deskmessage row 15message row 434\n");
     EXPECT_TRUE (touchUnit->panelLoads.empty());
 }
 
@@ -512,7 +512,7 @@ TEST (PlexconDevice, AnUnmappedConsoleCompilesAsUnmappedAndCannotPush)
 
     const auto pushed = push (*console);
     EXPECT_FALSE (pushed.answer);
-    EXPECT_EQ (pushed.message, "message row 12Deskmessage row 15\n");
+    EXPECT_EQ (pushed.message, "message row 12Deskmessage row 15message row 434\n");
 }
 
 TEST (PlexconDevice, AMiniConsolePushesItsPanelSchematic)

@@ -59,6 +59,7 @@ TEST_F (SystemSettings, ResetGivesTheDocumentedDefaults)
     EXPECT_FALSE (settings.advancedProperties);
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 4096);
+    EXPECT_EQ (settings.loadStepTimeoutSeconds, 30);
     EXPECT_FALSE (settings.offline);
     EXPECT_EQ (settings.versionText, "4_0_0");
 
@@ -112,13 +113,14 @@ TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
     settings.controlServerAddress = "192.168.5.2";
     settings.firstContactTimeoutSeconds = 2;
     settings.deviceReceiveBufferKilobytes = 8192;
+    settings.loadStepTimeoutSeconds = 45;
     ASSERT_TRUE (settings.XsaveSettings());
 
     const auto text = fileText (settings.XgetSettingsFile());
     EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
                                 " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\""
                                 " CONTROL_SERVER_ADDRESS=\"192.168.5.2\" FIRST_CONTACT_TIMEOUT=\"2\""
-                                " DEVICE_UDP_RECEIVE_BUFFER_KB=\"8192\">")) << text;
+                                " DEVICE_UDP_RECEIVE_BUFFER_KB=\"8192\" LOAD_STEP_TIMEOUT=\"45\">")) << text;
     EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
     EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
 }
@@ -150,6 +152,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.controlServerAddress = "10.1.1.4";
     settings.firstContactTimeoutSeconds = 9;
     settings.deviceReceiveBufferKilobytes = 1024;
+    settings.loadStepTimeoutSeconds = 120;
 
     for (int n = 0; n < 7; ++n)
     {
@@ -188,6 +191,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_EQ (settings.controlServerAddress, "10.1.1.4");
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 9);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 1024);
+    EXPECT_EQ (settings.loadStepTimeoutSeconds, 120);
     EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
     EXPECT_EQ (settings.dspTree, "(DSP 'q')");
     EXPECT_EQ (settings.ctlTree, "(CTL)");
@@ -208,6 +212,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     settings.lastUsedIP = "1.2.3.4";
     settings.firstContactTimeoutSeconds = 9;
     settings.deviceReceiveBufferKilobytes = 100;
+    settings.loadStepTimeoutSeconds = 9;
     ASSERT_TRUE (settings.XreadSettingsXML (juce::XmlElement ("SYSTEM_SETTINGS")));
 
     EXPECT_EQ (settings.region, 0);
@@ -218,6 +223,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     EXPECT_EQ (settings.lastUsedIP, "");
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 4096);
+    EXPECT_EQ (settings.loadStepTimeoutSeconds, 30);
 
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
@@ -246,6 +252,10 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         { "DEVICE_UDP_RECEIVE_BUFFER_KB", "262144", [&] { return settings.deviceReceiveBufferKilobytes == 262144; } },
         { "DEVICE_UDP_RECEIVE_BUFFER_KB", "63",     [&] { return settings.deviceReceiveBufferKilobytes == 4096; } },
         { "DEVICE_UDP_RECEIVE_BUFFER_KB", "262145", [&] { return settings.deviceReceiveBufferKilobytes == 4096; } },
+        { "LOAD_STEP_TIMEOUT", "1",      [&] { return settings.loadStepTimeoutSeconds == 1; } },
+        { "LOAD_STEP_TIMEOUT", "600",    [&] { return settings.loadStepTimeoutSeconds == 600; } },
+        { "LOAD_STEP_TIMEOUT", "0",      [&] { return settings.loadStepTimeoutSeconds == 30; } },
+        { "LOAD_STEP_TIMEOUT", "601",    [&] { return settings.loadStepTimeoutSeconds == 30; } },
     };
 
     for (const auto& c : cases)

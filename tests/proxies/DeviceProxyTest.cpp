@@ -424,6 +424,77 @@ TEST_F (DeviceProxy, ASecondOnlineCheckIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE (proxy.xstartOnlineCheckProcess());
 }
 
+TEST_F (DeviceProxy, ACheckThatMustNotBeSkippedWaitsForTheRunningOneWithinItsTimeOut)
+{
+    XScriptedDeviceProxy proxy (makeIdentity());
+    ASSERT_TRUE (proxy.xstartOnlineCheckProcess());
+
+    // Still running at the time-out: not taken.
+    auto started = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (proxy.startOnlineCheckWithin (200));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 190u);
+
+    // Ended meanwhile: taken at once, and held.
+    std::thread ending ([&] { juce::Thread::sleep (150); proxy.xstopOnlineCheckProcess(); });
+    started = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (proxy.startOnlineCheckWithin (5000));
+    ending.join();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u);
+    EXPECT_TRUE (proxy.isOnlineCheckInProgress());
+
+    // A proxy that retires ends the wait.
+    std::thread retiring ([&] { juce::Thread::sleep (150); proxy.retire(); });
+    started = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (proxy.startOnlineCheckWithin (10000));
+    retiring.join();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u);
+}
+
+TEST_F (DeviceProxy, ADesignLoadIsPendingUntilItsCommandRanAndAFailedOneLeavesTheDeviceOutOfStep)
+{
+    XScriptedDeviceProxy proxy (makeIdentity());
+    std::atomic<bool> answer { true };
+    std::atomic<bool> release { false };
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&)
+    {
+        waitUntil ([&] { return release.load(); });
+        return answer.load();
+    };
+
+    EXPECT_EQ (proxy.getDesignLoadOutcome().state, DesignLoadOutcome::State::none);
+
+    struct Case { bool loaded; DesignLoadOutcome::State state; int loadState; };
+
+    for (const auto& c : { Case { false, DesignLoadOutcome::State::failed, 2 }, Case { true, DesignLoadOutcome::State::loaded, 3 } })
+    {
+        release = false;
+        answer = c.loaded;
+        proxy.XsetDeviceLoadState (3);
+        proxy.beginDesignLoad (14);
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, 14));
+
+        // Another command ending, or a failure noted, does not end the load.
+        proxy.commandPerformed (15, false);
+        proxy.noteDesignLoadFailure ({ DesignLoadFailure::Kind::refused, "/Int/Error:7" });
+        EXPECT_EQ (proxy.getDesignLoadOutcome().state, DesignLoadOutcome::State::pending) << c.loaded;
+
+        release = true;
+        ASSERT_TRUE (waitUntil ([&] { return proxy.getDesignLoadOutcome().state != DesignLoadOutcome::State::pending; }));
+        const auto outcome = proxy.getDesignLoadOutcome();
+        EXPECT_EQ (outcome.state, c.state) << c.loaded;
+        EXPECT_EQ (outcome.failure.reason, c.loaded ? "" : "/Int/Error:7") << c.loaded;
+        EXPECT_EQ (proxy.getLoadState(), c.loadState) << "a loaded design leaves the state to the family";
+        ASSERT_TRUE (proxy.waitForRunningCommands (5000));
+    }
+
+    // A load that could not be queued ends at once, failed and unexplained, with the state untouched.
+    proxy.beginDesignLoad (13);
+    proxy.abandonDesignLoad (13);
+    EXPECT_EQ (proxy.getDesignLoadOutcome().state, DesignLoadOutcome::State::failed);
+    EXPECT_EQ (proxy.getDesignLoadOutcome().failure.reason, "");
+    EXPECT_EQ (proxy.getLoadState(), 3);
+}
+
 TEST_F (DeviceProxy, TheBaseAnswersItsDefaultsAndTheIdentitysFields)
 {
     XScriptedDeviceProxy proxy (makeIdentity());

@@ -13,6 +13,9 @@
 #include "XRecordingDSPServices.h"
 #include "XSettingsSandbox.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace XDravikProxyTest;
 
 namespace
@@ -84,6 +87,24 @@ namespace
             device.setStandingReply ("Get", XFakeRackDevice::frame ("Error"));     // scheduler and controller off
         }
 
+        /** The device takes every write of a push and, read back, answers the
+            netlist and schematic given (a 4-byte "<S/>") as loaded. */
+        void acceptWritesAndReadBack (const XDSPDravikNetlist& netlist, const XDSPTavrinSchematic& schematic)
+        {
+            for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+                device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+            const auto netlistSize = (int) netlist.getNetlistSize();
+            answerReads (netlistSize, netlist.XgetHash(), 4, schematic.XgetHash());
+
+            // The read-back, in the order the check asks.
+            const auto* image = netlist.getBufferData();
+            device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
+            device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
+            device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
+            device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+        }
+
         void failEveryRead()
         {
             for (auto word : { "GetStr", "GetFileInfo", "Download", "DownloadFile" })
@@ -94,6 +115,7 @@ namespace
         XRecordingDSPServices services;
         juce::Array<int> sleeps;
         int previousPeriod = 0;
+        std::atomic<bool> readBackBeforeRelease { false };
     };
 }
 
@@ -760,20 +782,9 @@ TEST_F (DravikDSPProxy, APushRefusesMoreThan256GroupIdentifiers)
 TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStartsTheNetlist)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
-    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
-        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
-
     Design design;
     design.schematic->XsetDeviceList ({ 7 });
-    const auto netlistSize = (int) design.netlist->getNetlistSize();
-    answerReads (netlistSize, design.netlist->XgetHash(), 4, design.schematic->XgetHash());
-
-    // The read-back, in the order the check asks.
-    const auto* image = design.netlist->getBufferData();
-    device.queueReply (binaryOk ("/Dev/Netlist", Bytes (image, image + netlistSize)));
-    device.queueReply (binaryOk ("/Dev/Schematic", Bytes { '<', 'S', '/', '>' }));
-    device.queueReply (binaryOk ("/Dev/PresetInfo", Bytes (80, 0)));
-    device.queueReply (binaryOk ("/Dev/3rdPartyConfig", Bytes { 0, 0 }));
+    acceptWritesAndReadBack (*design.netlist, *design.schematic);
 
     XLogCapture log (1);
     EXPECT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
@@ -816,4 +827,125 @@ TEST_F (DravikDSPProxy, AFailureAfterTheVerificationStillClearsTheLoadingFlag)
     EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "error setting device power on preset!"));
     EXPECT_FALSE (dsp().isLoading());
     EXPECT_NE (dsp().getLoadState(), 1);
+}
+
+//==============================================================================
+namespace
+{
+    /** Queues the design's forced push on a worker, as the physical device
+        does, and waits for the load to end; the outcome then. */
+    DesignLoadOutcome pushOnWorker (XDravikDSPDeviceProxy& target, const Design& design)
+    {
+        constexpr int forcedPush = 14;
+        target.beginDesignLoad (forcedPush);
+        EXPECT_TRUE (target.XprocessRemoteCommand (XBaseProxy::asynchronousMode, forcedPush, juce::var (design.netlist.get()),
+                                                   juce::var (design.schematic.get()), juce::var (design.presets.get()),
+                                                   juce::var (design.config.get()), false, "Name", ""));
+        XProxyTestSupport::waitUntil ([&] { return target.getDesignLoadOutcome().state != DesignLoadOutcome::State::pending; },
+                                      20000);
+        return target.getDesignLoadOutcome();
+    }
+
+    bool hasFrameStarting (const XFakeRackDevice& device, const std::string& start)
+    {
+        for (const auto& frame : device.getFrames())
+            if (frame.size() > start.size() && std::equal (start.begin(), start.end(), frame.begin() + 1))
+                return true;
+
+        return false;
+    }
+}
+
+TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeavesTheDeviceOutOfStep)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes uploadAnswer;         // empty: the device hangs up on the netlist instead
+        DesignLoadFailure::Kind kind;
+        juce::String reason;
+    };
+
+    const juce::String step ("error updating device Netlist/Schematic!");
+    const Case cases[] = {
+        { "refused with a reason", XFakeRackDevice::textFrame ("Error", { { "/Int/Error", "7" } }),
+          DesignLoadFailure::Kind::refused, "/Int/Error:7" },
+        { "refused without one", XFakeRackDevice::frame ("Error"), DesignLoadFailure::Kind::refused, step },
+        { "connection dropped", {}, DesignLoadFailure::Kind::silent, step },
+    };
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+
+    for (const auto& c : cases)
+    {
+        for (auto word : { "Run", "SetStr" })
+            device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+        device.setStandingReply ("Upload", c.uploadAnswer.empty() ? XFakeRackDevice::frame ("Ok") : c.uploadAnswer);
+        device.hangUpOnFramesStarting (c.uploadAnswer.empty() ? "Upload /Dev/Netlist:" : "");
+        dsp().XsetDeviceLoadState (3);
+        XLogCapture log (1);
+
+        const auto outcome = pushOnWorker (dsp(), design);
+        EXPECT_EQ (outcome.state, DesignLoadOutcome::State::failed) << c.name;
+        EXPECT_EQ (outcome.failure.kind, c.kind) << c.name;
+        EXPECT_EQ (outcome.failure.reason, c.reason) << c.name;
+        EXPECT_EQ (dsp().getLoadState(), 2) << c.name;
+        EXPECT_FALSE (dsp().isLoading()) << c.name;
+        EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + step)) << c.name;
+    }
+}
+
+TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckAndThenVerifiesWhatItLoaded)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    acceptWritesAndReadBack (*design.netlist, *design.schematic);
+
+    // The device's own online check (it has just appeared) runs while the push reaches its read-back.
+    ASSERT_TRUE (dsp().xstartOnlineCheckProcess());
+    std::thread release ([this]
+    {
+        XProxyTestSupport::waitUntil ([this] { return hasFrameStarting (device, "Set /Dev/Controller/Enable"); });
+        juce::Thread::sleep (300);
+        readBackBeforeRelease = hasFrameStarting (device, "Download /Dev/Netlist");
+        dsp().xstopOnlineCheckProcess();
+    });
+
+    XLogCapture log (1);
+    const auto outcome = pushOnWorker (dsp(), design);
+    release.join();
+
+    EXPECT_FALSE (readBackBeforeRelease) << "the read-back waited for the running check";
+    EXPECT_EQ (outcome.state, DesignLoadOutcome::State::loaded) << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (dsp().getLoadState(), 1);
+    EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
+    EXPECT_TRUE (hasFrameStarting (device, "Run /Dev/NetlistRun"));
+}
+
+TEST_F (DravikDSPProxy, APushGivesUpOnAnOnlineCheckThatDoesNotEndWithinTheStepTimeOut)
+{
+    XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    for (auto word : { "Run", "SetStr", "Upload", "Set", "UploadFile", "ProjectGroup", "DeleteFile" })
+        device.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    ASSERT_TRUE (dsp().xstartOnlineCheckProcess());
+    XLogCapture log (1);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto outcome = pushOnWorker (dsp(), design);
+    dsp().xstopOnlineCheckProcess();
+
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 900u);
+    EXPECT_EQ (outcome.state, DesignLoadOutcome::State::failed);
+    EXPECT_EQ (outcome.failure.reason, "Netlist verification error");
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "the device's own online check did not end in time"));
+    EXPECT_FALSE (hasFrameStarting (device, "Download /Dev/Netlist")) << "nothing read beside the running check";
+    EXPECT_EQ (dsp().getLoadState(), 2);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -299,6 +300,48 @@ TEST_F (HalvoranDSPDeviceProxy, APushOfNetlistConfigurationAndThreePresetsTakesT
     auto* firstProxy = manager->XfindDSPProxy (key, &first);
     ASSERT_NE (firstProxy, nullptr);
     EXPECT_EQ ((int) firstProxy->XgetValue(), 0x01020304);
+}
+
+TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItReadsBackWhatItLoaded)
+{
+    auto netlist = netlistWith (3);
+    auto schematic = schematicOf ("<SCHEMATIC NAME=\"push\"/>");
+    auto presets = presetsOf ({ 0 });
+    XDSPHalvoran3rdPartyControlConfig::Ptr config (new XDSPHalvoran3rdPartyControlConfig());
+    link->currentValues = valueBlock (0, { 1, 2, 3 });
+
+    // The device's own check runs when the push reaches its read-back, and ends a little later.
+    ASSERT_TRUE (proxy->xstartOnlineCheckProcess());
+    std::atomic<bool> readBeforeTheEnd { false };
+    std::thread ending ([&]
+    {
+        XProxyTestSupport::waitUntil ([&] { return link->count ("loadPreset 0") > 0; });
+        juce::Thread::sleep (300);
+        readBeforeTheEnd = link->count ("readNetlist") > 0 || link->count ("readSchematic") > 0;
+        proxy->xstopOnlineCheckProcess();
+    });
+
+    XLogCapture log (1);
+    EXPECT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
+                                                           "Hall", true))
+        << log.getMessages().joinIntoString ("\n");
+    ending.join();
+
+    EXPECT_FALSE (readBeforeTheEnd.load());
+    EXPECT_EQ (link->count ("readNetlist"), 1) << "the push read back once the check had ended";
+    EXPECT_EQ (proxy->getLoadState(), 1);
+
+    // A check that outlasts the step time-out fails the push: nothing unverified counts as loaded.
+    XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+    ASSERT_TRUE (proxy->xstartOnlineCheckProcess());
+    proxy->beginDesignLoad (14);
+    EXPECT_FALSE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
+                                                            "Hall", true));
+    proxy->commandPerformed (14, false);
+    proxy->xstopOnlineCheckProcess();
+    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: the device's own online check did not end in time"));
+    EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, "Netlist verification error");
+    EXPECT_EQ (proxy->getLoadState(), 2);
 }
 
 TEST_F (HalvoranDSPDeviceProxy, APushWithNothingChangedGoesStraightToTheFinalSteps)

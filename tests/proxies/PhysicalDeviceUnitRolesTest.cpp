@@ -12,6 +12,7 @@
 #include "services/XHalvoranService.h"
 
 #include "XProxyTestSupport.h"
+#include "XQueueRecordingProxy.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,33 @@ TEST_F (PhysicalDeviceUnits, ARackDSPDeviceRecallsPresetsAndLoadsDesignsThroughI
         }
     }
     EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return proxy.getNumRunningCommands() == 0; }));
+}
+
+TEST_F (PhysicalDeviceUnits, ADesignLoadQueuedThroughTheDeviceIsFollowedAndOneThatCannotBeQueuedEndsAtOnce)
+{
+    XQueueRecordingProxy<XDravikDSPDeviceProxy> proxy (std::make_unique<XDravikDeviceID>());
+    XDravikDSPPhysicalDevice device (&proxy);
+    DravikDSPUnit& unit = device;
+    XDSPDravikNetlist::Ptr netlist (new XDSPDravikNetlist());
+    XDSPDravikPreset::Ptr presets (new XDSPDravikPreset());
+    XDSPTavrinSchematic::Ptr design (new XDSPTavrinSchematic());
+    XDSPTavrin3rdPartyControlConfig::Ptr config (new XDSPDravik3rdPartyControlConfig());
+    proxy.XsetDeviceLoadState (1);
+
+    ASSERT_TRUE (unit.XloadCompiledDSPData (true, netlist, presets, design, config, false, "Main", ""));
+    EXPECT_EQ (device.getDesignLoadOutcome().state, DesignLoadOutcome::State::pending);
+    EXPECT_EQ (proxy.getLoadState(), 3) << "busy while the load waits";
+
+    // The worker reports the queued command's end.
+    proxy.commandPerformed (proxy.onlyCommand().command, true);
+    EXPECT_EQ (device.getDesignLoadOutcome().state, DesignLoadOutcome::State::loaded);
+
+    proxy.XsetDeviceLoadState (1);
+    proxy.refusing = true;
+    EXPECT_FALSE (unit.XloadCompiledDSPData (false, netlist, presets, design, config, false, "Main", ""));
+    EXPECT_EQ (device.getDesignLoadOutcome().state, DesignLoadOutcome::State::failed);
+    EXPECT_EQ (proxy.getLoadState(), 1) << "the state it had before";
+    EXPECT_EQ (device.getProxyLoadState(), std::optional<int> (1));
 }
 
 TEST_F (PhysicalDeviceUnits, ARackDSPDeviceAnswersWhatItsProxyReported)

@@ -206,6 +206,63 @@ TEST_F (DravikSending, AnErrorReplyIsAFailureWithItsBytesLeftInTheBlock)
     EXPECT_EQ (replyLength, (int) XFakeRackDevice::frame ("Ok", "/Dev/Mute:1").size());
 }
 
+TEST_F (DravikSending, TheLastRequestADeviceRefusedOrLeftUnansweredIsKeptWithItsAnswerUntilForgotten)
+{
+    XDravikNumericMessage set;
+    set.XinitializeMessage (XdravikCommandSet);
+    set.XaddSegment (XdravikCommandSet, "/Dev/Mute", 9, juce::String ("1"));
+    juce::MemoryBlock reply (1024);
+    int replyLength = 0;
+    XLogCapture capture (1);
+
+    EXPECT_FALSE (service().getLastRequestFailure (deviceId).has_value());
+
+    device.setStandingReply ("Set", XFakeRackDevice::frame ("Error", "/Int/Error:3"));
+    EXPECT_FALSE (service().xtcpSendControlCommandAndGetReply (&rack, set, reply, replyLength));
+    auto failure = service().getLastRequestFailure (deviceId);
+    ASSERT_TRUE (failure.has_value());
+    EXPECT_TRUE (failure->answered);
+    EXPECT_EQ (failure->answer, "/Int/Error:3");
+
+    service().forgetRequestFailure (deviceId);
+    EXPECT_FALSE (service().getLastRequestFailure (deviceId).has_value());
+
+    // A device that drops the connection instead of answering did not answer.
+    device.hangUpOnFramesStarting ("Set /Dev/Mute");
+    EXPECT_FALSE (service().xtcpSendControlCommandAndGetReply (&rack, set, reply, replyLength));
+    failure = service().getLastRequestFailure (deviceId);
+    ASSERT_TRUE (failure.has_value());
+    EXPECT_FALSE (failure->answered);
+    EXPECT_EQ (failure->answer, "");
+}
+
+TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
+{
+    struct Case { const char* name; XFakeRackDevice::Bytes reply; juce::String answer; };
+    const Case cases[] = {
+        { "one segment", XFakeRackDevice::frame ("Error", "/Int/Error:3"), "/Int/Error:3" },
+        { "two segments", XFakeRackDevice::frame ("Error", "/Int/Error:5;/Dev/Netlist:2"), "/Int/Error:5; /Dev/Netlist:2" },
+        { "no segment", XFakeRackDevice::frame ("Error"), "" },
+        { "not a frame", XFakeRackDevice::Bytes { 'E', 'r', 'r' }, "" },
+        { "a long one", XFakeRackDevice::frame ("Error", "/Int/Error:" + juce::String::repeatedString ("x", 400)),
+          ("/Int/Error:" + juce::String::repeatedString ("x", 400)).substring (0, RackRequestFailures::maxAnswerCharacters) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (RackRequestFailures::answerText (c.reply.data(), (int) c.reply.size()), c.answer) << c.name;
+
+    RackRequestFailures failures;
+    const auto refusal = XFakeRackDevice::frame ("Error", "/Int/Error:3");
+
+    for (juce::uint64 key = 1; key <= RackRequestFailures::maxDevices; ++key)
+        failures.noteRefused (key, refusal.data(), (int) refusal.size());
+
+    failures.noteUnanswered (RackRequestFailures::maxDevices + 1);
+    EXPECT_FALSE (failures.find (1).has_value()) << "a full table starts afresh";
+    ASSERT_TRUE (failures.find (RackRequestFailures::maxDevices + 1).has_value());
+    EXPECT_FALSE (failures.find (RackRequestFailures::maxDevices + 1)->answered);
+}
+
 TEST_F (DravikSending, TCPPrimitivesRefuseIdentitiesThatAreNotRackOnes)
 {
     XHalvoranDeviceID compact;

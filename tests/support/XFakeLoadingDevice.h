@@ -7,9 +7,10 @@
 
 /**
     A discovered device being loaded, as a test scripts it from any thread:
-    its proxy's load state and its load progress (either may be missing), and
-    its status listeners, which it tells of a new load state, of new load
-    data and of its deletion on the thread that calls. Its listener list is
+    its proxy's load state and its load progress (either may be missing), how
+    its design load ended, and its status listeners, which it tells of a new
+    load state, of new load data (also of a new outcome) and of its deletion
+    on the thread that calls. Its listener list is
     locked, and the lock is held while the listeners are called, as strictly
     as a device can behave. Header only.
 */
@@ -43,6 +44,20 @@ public:
         notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDataStateChanged (this); });
     }
 
+    /** Sets how the design load stands and tells the listeners of new load data. */
+    void reportOutcome (const DesignLoadOutcome& newOutcome)
+    {
+        {
+            const juce::ScopedLock sl (valueLock);
+            outcome = newOutcome;
+        }
+
+        notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDataStateChanged (this); });
+    }
+
+    /** Names it (Loading at start). */
+    void setName (const juce::String& newName)                  { const juce::ScopedLock sl (valueLock); name = newName; }
+
     int getListenerCount() const
     {
         const juce::ScopedLock sl (listenerLock);
@@ -52,6 +67,7 @@ public:
     //==============================================================================
     std::optional<int> getProxyLoadState() const override       { const juce::ScopedLock sl (valueLock); return loadState; }
     std::optional<double> getLoadProgress() const override      { const juce::ScopedLock sl (valueLock); return progress; }
+    DesignLoadOutcome getDesignLoadOutcome() const override     { const juce::ScopedLock sl (valueLock); return outcome; }
 
     void XaddStatusListener (XPhysicalDeviceStatusListener* l) override
     {
@@ -68,7 +84,7 @@ public:
     }
 
     juce::uint64 XgetDeviceKey() const override                 { return 1; }
-    juce::String XgetDeviceName() const override                { return "Loading"; }
+    juce::String XgetDeviceName() const override                { const juce::ScopedLock sl (valueLock); return name; }
     juce::String getModelName() const override                  { return {}; }
     Family getFamily() const override                           { return Family::compactOrRack; }
     bool hasProxy() const override                              { return getProxyLoadState().has_value(); }
@@ -112,4 +128,6 @@ private:
     juce::Array<XPhysicalDeviceStatusListener*> listeners;
     std::optional<int> loadState;
     std::optional<double> progress;
+    DesignLoadOutcome outcome;
+    juce::String name { "Loading" };
 };

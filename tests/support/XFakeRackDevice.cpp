@@ -121,6 +121,12 @@ bool XFakeRackDevice::sendToAll (const Bytes& bytes)
     return allSent;
 }
 
+void XFakeRackDevice::hangUpOnFramesStarting (const juce::String& frameStart)
+{
+    const juce::ScopedLock sl (lock);
+    hangUpStart = frameStart;
+}
+
 void XFakeRackDevice::closeConnections (bool reset)
 {
     const juce::ScopedLock sl (lock);
@@ -336,6 +342,15 @@ void XFakeRackDevice::xtakeFrames (Connection& connection)
 
 void XFakeRackDevice::xanswer (Connection& connection, const Bytes& received)
 {
+    const auto length = hangUpStart.getNumBytesAsUTF8();
+
+    if (length > 0 && received.size() > length
+        && std::equal (hangUpStart.toRawUTF8(), hangUpStart.toRawUTF8() + length, received.begin() + 1))
+    {
+        xclose (connection, true);
+        return;
+    }
+
     Bytes reply = answerer ? answerer (received) : Bytes();
 
     if (reply.empty())

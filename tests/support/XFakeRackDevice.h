@@ -24,7 +24,8 @@
         empty reply keeps the device silent for that frame; with the queue
         empty it stays silent;
       - pushes to every connection at any time, closing (orderly or by reset),
-        reading in small pieces or slowly, and not reading at all.
+        reading in small pieces or slowly, not reading at all, and hanging up
+        on a chosen frame.
     Its UDP side, a socket on a free 127.0.0.1 port, sends heartbeats and
     other datagrams to a service and receives what the service broadcasts.
     It never talks to anything outside 127.0.0.0/8, and every wait is bounded.
@@ -58,6 +59,11 @@ public:
     /** Asks the answerer first about every frame (on the device's thread); an
         empty answer leaves the frame to the standing and queued replies. */
     void setAnswerer (Answerer answerer);
+
+    /** A frame whose text (behind ESC) starts so is never answered: the
+        device drops the connection it came on with a reset, as a device
+        that fails in the middle of a transfer does. Empty: none. */
+    void hangUpOnFramesStarting (const juce::String& frameStart);
 
     /** Reads at most this many bytes at a time (65536 at start). */
     void setReadPieceSize (int bytes);
@@ -153,6 +159,7 @@ private:
     std::deque<Bytes> queuedReplies;
     std::map<juce::String, Bytes> standingReplies;
     Answerer answerer;
+    juce::String hangUpStart;
     int readPieceSize = 65536;
     int readInterval = 0;
     bool reading = true;

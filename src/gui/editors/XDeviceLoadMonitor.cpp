@@ -2,12 +2,37 @@
 
 #include "containers/DiscoveredDevice.h"
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 
 namespace
 {
+    // How often the deadlines are looked at; far below any step time-out worth setting.
+    constexpr int silenceCheckMilliseconds = 100;
+
+    constexpr int readyLoadState = 1;
+
     void logRefusal (const char* text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    double now()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+
+    XDeviceLoadMonitor::DeviceResult::Kind kindOf (DesignLoadFailure::Kind failure)
+    {
+        using Kind = XDeviceLoadMonitor::DeviceResult::Kind;
+
+        switch (failure)
+        {
+            case DesignLoadFailure::Kind::refused:  return Kind::refused;
+            case DesignLoadFailure::Kind::silent:   return Kind::silent;
+            case DesignLoadFailure::Kind::failed:   break;
+        }
+
+        return Kind::failed;
     }
 }
 
@@ -18,6 +43,7 @@ XDeviceLoadMonitor::XDeviceLoadMonitor (std::function<void()> onDevicesChanged)
 
 XDeviceLoadMonitor::~XDeviceLoadMonitor()
 {
+    stopTimer();
     cancelPendingUpdate();
 
     juce::Array<DiscoveredDevice*> watched;
@@ -29,6 +55,7 @@ XDeviceLoadMonitor::~XDeviceLoadMonitor()
 
         monitoring = false;
         devices.clear();
+        heard.clear();
     }
 
     leave (watched);
@@ -43,6 +70,7 @@ bool XDeviceLoadMonitor::XsetDevices (const juce::Array<DiscoveredDevice*>& newD
         return false;
 
     devices.clearQuick();
+    heard.clear();
 
     for (auto* device : newDevices)
         if (device != nullptr)
@@ -62,6 +90,7 @@ void XDeviceLoadMonitor::xclearDeviceMonitorList()
     }
 
     devices.clearQuick();
+    heard.clear();
 }
 
 void XDeviceLoadMonitor::xstartMonitorDevieList()
@@ -78,11 +107,21 @@ void XDeviceLoadMonitor::xstartMonitorDevieList()
 
         monitoring = true;
         progress = 0.0;
+        activeStepTimeout = stepTimeout >= 0 ? stepTimeout
+                                             : XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
         watched = devices;
+        heard.clear();
+
+        const auto start = now();
+
+        for (auto* device : devices)
+            heard[device] = { start, false };
     }
 
     for (auto* device : watched)
         device->XaddStatusListener (this);
+
+    startTimer (silenceCheckMilliseconds);
 }
 
 void XDeviceLoadMonitor::xstopMonitorDevieList()
@@ -101,6 +140,7 @@ void XDeviceLoadMonitor::xstopMonitorDevieList()
         watched = devices;
     }
 
+    stopTimer();
     leave (watched);
 }
 
@@ -116,25 +156,52 @@ int XDeviceLoadMonitor::XgetDeviceCount() const
     return devices.size();
 }
 
-bool XDeviceLoadMonitor::XareAllDevicesReady() const
+void XDeviceLoadMonitor::setStepTimeout (int milliseconds)
 {
     const juce::ScopedLock sl (lock);
+    stepTimeout = juce::jmax (0, milliseconds);
+}
 
-    if (! monitoring)
+bool XDeviceLoadMonitor::XareAllDevicesReady() const
+{
+    if (! XisMonitoring())
     {
         logRefusal ("XProjectEditorPanel::xcheckMonitoredDeviceReady: Monitoring NOT started! Error!");
         return true;
     }
 
-    for (auto* device : devices)
-    {
-        const auto state = device->getProxyLoadState();
-
-        if (! state.has_value() || *state != 1)
+    for (const auto& result : XgetResults())
+        if (result.kind != DeviceResult::Kind::loaded)
             return false;
-    }
 
     return true;
+}
+
+bool XDeviceLoadMonitor::XisLoadOver() const
+{
+    if (! XisMonitoring())
+        return true;
+
+    for (const auto& result : XgetResults())
+        if (result.kind == DeviceResult::Kind::loading)
+            return false;
+
+    return true;
+}
+
+juce::Array<XDeviceLoadMonitor::DeviceResult> XDeviceLoadMonitor::XgetResults() const
+{
+    // Under the lock: a device going away waits in XphysicalDeviceDeleted until it is read.
+    const juce::ScopedLock sl (lock);
+    juce::Array<DeviceResult> results;
+
+    for (auto* device : devices)
+    {
+        const auto found = heard.find (device);
+        results.add (resultOf (*device, found != heard.end() && found->second.silent));
+    }
+
+    return results;
 }
 
 double XDeviceLoadMonitor::XgetProgress() const
@@ -144,13 +211,43 @@ double XDeviceLoadMonitor::XgetProgress() const
 }
 
 //==============================================================================
-void XDeviceLoadMonitor::XphysicalDeviceLoadStateChanged (DiscoveredDevice*, int)
+XDeviceLoadMonitor::DeviceResult XDeviceLoadMonitor::resultOf (DiscoveredDevice& device, bool silent)
 {
+    using Kind = DeviceResult::Kind;
+    const auto outcome = device.getDesignLoadOutcome();
+
+    switch (outcome.state)
+    {
+        case DesignLoadOutcome::State::loaded:
+            return { &device, Kind::loaded, {} };
+
+        case DesignLoadOutcome::State::failed:
+            return { &device, kindOf (outcome.failure.kind), outcome.failure.reason };
+
+        case DesignLoadOutcome::State::none:
+            // A load not followed as a design load ends when the proxy is ready.
+            if (device.getProxyLoadState() == std::optional<int> (readyLoadState))
+                return { &device, Kind::loaded, {} };
+            break;
+
+        case DesignLoadOutcome::State::pending:
+            break;
+    }
+
+    return { &device, silent ? Kind::silent : Kind::loading, {} };
+}
+
+//==============================================================================
+void XDeviceLoadMonitor::XphysicalDeviceLoadStateChanged (DiscoveredDevice* device, int)
+{
+    heardFrom (device);
     triggerAsyncUpdate();
 }
 
-void XDeviceLoadMonitor::XphysicalDeviceDataStateChanged (DiscoveredDevice*)
+void XDeviceLoadMonitor::XphysicalDeviceDataStateChanged (DiscoveredDevice* device)
 {
+    heardFrom (device);
+
     {
         const juce::ScopedLock sl (lock);
         updateProgressLocked();
@@ -168,6 +265,7 @@ void XDeviceLoadMonitor::XphysicalDeviceDeleted (DiscoveredDevice* device)
             return;
 
         devices.removeAllInstancesOf (device);
+        heard.erase (device);
         updateProgressLocked();
     }
 
@@ -175,10 +273,41 @@ void XDeviceLoadMonitor::XphysicalDeviceDeleted (DiscoveredDevice* device)
     triggerAsyncUpdate();
 }
 
+void XDeviceLoadMonitor::heardFrom (DiscoveredDevice* device)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = heard.find (device);
+
+    if (found != heard.end())
+        found->second.lastTime = now();
+}
+
 void XDeviceLoadMonitor::handleAsyncUpdate()
 {
     if (XisMonitoring() && onChange != nullptr)
         onChange();
+}
+
+void XDeviceLoadMonitor::timerCallback()
+{
+    bool fellSilent = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! monitoring)
+            return;
+
+        const auto limit = now() - activeStepTimeout;
+
+        // Only a device whose load is still under way can fall silent.
+        for (auto& [device, last] : heard)
+            if (! last.silent && last.lastTime <= limit && resultOf (*device, false).kind == DeviceResult::Kind::loading)
+                last.silent = fellSilent = true;
+    }
+
+    if (fellSilent)
+        triggerAsyncUpdate();
 }
 
 //==============================================================================

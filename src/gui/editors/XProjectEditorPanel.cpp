@@ -191,8 +191,20 @@ void XProjectEditorPanel::monitoredDevicesChanged()
 
     notice.XsetProgress (monitor.XgetProgress());
 
-    if (! monitor.XareAllDevicesReady())
+    if (! monitor.XisLoadOver())
         return;
+
+    if (! monitor.XareAllDevicesReady())
+    {
+        // A partial load is a failed load: every device's result is shown, and design mode comes back.
+        const auto results = monitor.XgetResults();
+        monitor.xstopMonitorDevieList();
+        monitor.xclearDeviceMonitorList();
+        notice.XremoveFromPanel();
+        XProjectGoOnlineSteps::XshowLoadResults (results);
+        xgoOnline (false, false);
+        return;
+    }
 
     XProjectGoOnlineSteps::XdevicesReady (XgetEditor());
     monitor.xstopMonitorDevieList();

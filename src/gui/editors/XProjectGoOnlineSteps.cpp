@@ -1,5 +1,6 @@
 #include "gui/editors/XProjectGoOnlineSteps.h"
 
+#include "containers/DiscoveredDevice.h"
 #include "containers/XProjectContainer.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
@@ -17,7 +18,12 @@ namespace
     {
         constexpr int onlineError = 8;
         constexpr int notSaved = 10;
+        constexpr int deviceQuote = 12;
         constexpr int noProject = 14;
+        constexpr int deviceLoaded = 435;
+        constexpr int deviceRefused = 436;
+        constexpr int deviceSilent = 437;
+        constexpr int deviceFailed = 438;
     }
 
     constexpr int loadDialogTitleRow = 174;
@@ -172,4 +178,34 @@ void XProjectGoOnlineSteps::XstopDeviceTraffic()
     for (auto* client : { service.getControlClient(), service.getUpdateClient(), service.getSpareClient() })
         if (client != nullptr)
             client->XdeactivateAllConnections();
+}
+
+void XProjectGoOnlineSteps::XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)
+{
+    showOnlineError (describeLoadResults (results));
+}
+
+juce::String XProjectGoOnlineSteps::describeLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)
+{
+    using Kind = XDeviceLoadMonitor::DeviceResult::Kind;
+    juce::String text;
+
+    for (const auto& result : results)
+    {
+        const auto name = result.device != nullptr ? result.device->XgetDeviceName() : juce::String();
+        text << messageText (MessageRows::deviceQuote) << name;
+
+        switch (result.kind)
+        {
+            case Kind::loaded:   text << messageText (MessageRows::deviceLoaded); break;
+            case Kind::refused:  text << messageText (MessageRows::deviceRefused) << result.reason; break;
+            case Kind::failed:   text << messageText (MessageRows::deviceFailed) << result.reason; break;
+            case Kind::loading:
+            case Kind::silent:   text << messageText (MessageRows::deviceSilent); break;
+        }
+
+        text << "\n";
+    }
+
+    return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/DeviceCompileResult.h"
+#include "gui/editors/XDeviceLoadMonitor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -67,6 +68,14 @@ public:
     /** Leaving online mode: periodic reads stop and every connection of the
         rack service's TCP clients is marked inactive. */
     static void XstopDeviceTraffic();
+
+    /** A load that did not reach every device: message 8 in a warning box,
+        then one line per device with its result (loaded, refused with its
+        reason, no answer, or failed with the step). */
+    static void XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
+
+    /** The lines of XshowLoadResults. */
+    static juce::String describeLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
 
     /** The list the dialog shows and the load step reads. */
     juce::Array<DeviceCompileResult>& getLoadList() noexcept    { return loadList; }

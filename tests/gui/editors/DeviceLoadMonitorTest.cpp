@@ -1,6 +1,8 @@
 #include "../widgets/WidgetTestHelpers.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
+#include "XSettingsSandbox.h"
+#include "foundation/XSystemSettings.h"
 #include "gui/editors/XDeviceLoadMonitor.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +188,127 @@ TEST_F (DeviceLoadMonitor, DeviceThreadsHoldingTheMessageLockNeitherDeadlockNorO
     EXPECT_EQ (rounds, 200) << "the message thread was held up";
     EXPECT_GT (reports.load(), 0);
     EXPECT_EQ (first.getListenerCount(), 0);
+}
+
+//==============================================================================
+namespace
+{
+    DesignLoadOutcome failedWith (DesignLoadFailure::Kind kind, const char* reason)
+    {
+        return { DesignLoadOutcome::State::failed, { kind, reason } };
+    }
+
+    const DesignLoadOutcome pending { DesignLoadOutcome::State::pending, {} };
+    const DesignLoadOutcome loaded { DesignLoadOutcome::State::loaded, {} };
+}
+
+TEST_F (DeviceLoadMonitor, EachDevicesLoadEndsLoadedOrFailedAndTheLoadIsOverOnceEveryOneHasEnded)
+{
+    using Kind = XDeviceLoadMonitor::DeviceResult::Kind;
+
+    struct Case
+    {
+        const char* name;
+        DesignLoadOutcome outcome;
+        Kind kind;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "loaded", loaded, Kind::loaded, "" },
+        { "refused", failedWith (DesignLoadFailure::Kind::refused, "/Int/Error:7"), Kind::refused, "/Int/Error:7" },
+        { "fell silent", failedWith (DesignLoadFailure::Kind::silent, "step"), Kind::silent, "step" },
+        { "failed", failedWith (DesignLoadFailure::Kind::failed, "Netlist verification error"), Kind::failed,
+          "Netlist verification error" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        first.reportOutcome (pending);
+        second.reportOutcome (pending);
+        monitor.XsetDevices (both());
+        monitor.xstartMonitorDevieList();
+
+        first.reportOutcome (c.outcome);
+        EXPECT_FALSE (monitor.XisLoadOver()) << "the second device still loads";
+
+        second.reportOutcome (loaded);
+        ASSERT_TRUE (monitor.XisLoadOver());
+        EXPECT_EQ (monitor.XareAllDevicesReady(), c.kind == Kind::loaded);
+
+        const auto results = monitor.XgetResults();
+        ASSERT_EQ (results.size(), 2);
+        EXPECT_EQ (results[0].device, &first);
+        EXPECT_EQ (results[0].kind, c.kind);
+        EXPECT_EQ (results[0].reason, c.reason);
+        EXPECT_EQ (results[1].kind, Kind::loaded);
+
+        monitor.xstopMonitorDevieList();
+    }
+}
+
+TEST_F (DeviceLoadMonitor, ALoadStateOfOneDoesNotEndALoadThatIsStillUnderWay)
+{
+    first.reportOutcome (pending);
+    monitor.XsetDevices ({ &first });
+    monitor.xstartMonitorDevieList();
+
+    // Another command (the device's own online check) may bring the proxy to state 1 meanwhile.
+    first.reportLoadState (1);
+    EXPECT_FALSE (monitor.XisLoadOver());
+    EXPECT_FALSE (monitor.XareAllDevicesReady());
+
+    first.reportOutcome (loaded);
+    EXPECT_TRUE (monitor.XareAllDevicesReady());
+}
+
+TEST_F (DeviceLoadMonitor, ADeviceThatTellsNothingForAStepTimeOutCountsAsSilentAndEndsTheLoad)
+{
+    using Kind = XDeviceLoadMonitor::DeviceResult::Kind;
+    first.reportOutcome (pending);
+    second.reportOutcome (pending);
+    monitor.setStepTimeout (400);
+    monitor.XsetDevices (both());
+    monitor.xstartMonitorDevieList();
+
+    // The second device keeps reporting progress; the first says nothing.
+    for (int i = 1; i <= 8; ++i)
+    {
+        second.reportProgress (i / 10.0);
+        pumpFor (100);
+    }
+
+    EXPECT_TRUE (monitor.XgetResults()[0].kind == Kind::silent) << "nothing heard for 800 ms";
+    EXPECT_TRUE (monitor.XgetResults()[1].kind == Kind::loading) << "heard every 100 ms";
+    EXPECT_FALSE (monitor.XisLoadOver());
+    EXPECT_GT (changes, 0);
+
+    second.reportOutcome (loaded);
+    EXPECT_TRUE (monitor.XisLoadOver());
+    EXPECT_FALSE (monitor.XareAllDevicesReady());
+
+    // A device that stays silent ends the load by itself, on time.
+    monitor.xstopMonitorDevieList();
+    second.reportOutcome (pending);
+    monitor.XsetDevices ({ &second });
+    changes = 0;
+    const auto restarted = juce::Time::getMillisecondCounter();
+    monitor.xstartMonitorDevieList();
+    ASSERT_TRUE (pumpUntil ([this] { return changes > 0 && monitor.XisLoadOver(); }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - restarted, 380u);
+    EXPECT_EQ (monitor.XgetResults()[0].kind, Kind::silent);
+}
+
+TEST_F (DeviceLoadMonitor, TheStepTimeOutIsTheSettingUnlessSet)
+{
+    first.reportOutcome (pending);
+    XSettingsSandbox sandbox;
+    XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+    monitor.XsetDevices ({ &first });
+    monitor.xstartMonitorDevieList();
+
+    pumpFor (500);
+    EXPECT_FALSE (monitor.XisLoadOver());
+    EXPECT_TRUE (pumpUntil ([this] { return monitor.XisLoadOver(); }, 3000));
 }

@@ -309,6 +309,67 @@ TEST_F (ProjectEditorPanel, TheProgressFollowsTheWatchedDevices)
     EXPECT_FALSE (panel->getNotice().XisShown());
 }
 
+TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndGoesBackToDesign)
+{
+    goOnline();
+    panel->getNotice().XshowIn (*panel);
+
+    XFakeLoadingDevice third, silent;
+    const std::pair<XFakeLoadingDevice*, const char*> named[] = {
+        { &first, "Stage" }, { &second, "Booth" }, { &third, "Foyer" }, { &silent, "Roof" } };
+
+    for (auto [device, name] : named)
+    {
+        device->setName (name);
+        device->reportOutcome ({ DesignLoadOutcome::State::pending, {} });
+    }
+
+    panel->getMonitor().setStepTimeout (300);
+    watch ({ &first, &second, &third, &silent });
+
+    std::thread ([&]
+    {
+        first.reportOutcome ({ DesignLoadOutcome::State::loaded, {} });
+        second.reportOutcome ({ DesignLoadOutcome::State::failed, { DesignLoadFailure::Kind::refused, "/Int/Error:7" } });
+        third.reportOutcome ({ DesignLoadOutcome::State::failed,
+                               { DesignLoadFailure::Kind::failed, "Netlist verification error" } });
+    }).join();
+
+    // Roof tells nothing: the load ends once its step time-out has passed.
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisOnline(); }, 5000));
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message,
+               "\n\nError Setting Project ONLINE:\n\nPlease fix the following error and retry!\n\n"
+               "Device \"Stage\" loaded the design.\n"
+               "Device \"Booth\" refused the design: /Int/Error:7\n"
+               "Device \"Foyer\" could not load the design: Netlist verification error\n"
+               "Device \"Roof\" did not answer while the design was loaded.\n");
+    EXPECT_FALSE (panel->getMonitor().XisMonitoring());
+    EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_FALSE (panel->XisOnlineReady());
+    EXPECT_EQ (panel->getMode(), 0);
+    EXPECT_FALSE (isPeriodicReadOn());
+    EXPECT_TRUE (boxes.yesNoCancelShown.empty()) << "nothing to copy back from a failed load";
+    EXPECT_EQ (silent.getListenerCount(), 0);
+}
+
+TEST_F (ProjectEditorPanel, ALoadThatReachedEveryDeviceIsReadyWhateverTheLoadStatesSay)
+{
+    goOnline();
+    first.reportOutcome ({ DesignLoadOutcome::State::pending, {} });
+    watch ({ &first });
+
+    std::thread ([this]
+    {
+        first.reportLoadState (3);
+        first.reportOutcome ({ DesignLoadOutcome::State::loaded, {} });
+    }).join();
+
+    ASSERT_TRUE (pumpUntil ([this] { return panel->XisOnlineReady(); }));
+    EXPECT_TRUE (panel->XisOnline());
+    EXPECT_TRUE (boxes.shown.empty());
+}
+
 TEST_F (ProjectEditorPanel, PresetChoices)
 {
     panel->XtitleComboBoxActionHandler (XProjectEditorPanel::noPresetItem);

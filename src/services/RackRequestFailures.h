@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+/**
+    The last request on each rack device's control connection that was not
+    answered "Ok": whether the device answered at all, and what it said when
+    it refused. A design push reads it when a step fails, to tell the user
+    whether the device refused the design (and why) or fell silent.
+
+    The answer is kept as text: the refusal's segments as "target:value",
+    joined by "; ", read with the frame parser (a refusal that does not parse
+    keeps no text), each part read leniently as UTF-8 and the whole cut to
+    maxAnswerCharacters. At most maxDevices devices are kept; beyond that the
+    table starts afresh.
+
+    Thread: any; its own lock guards the table, and nothing is called under it.
+*/
+class RackRequestFailures
+{
+public:
+    static constexpr int maxAnswerCharacters = 160;
+    static constexpr size_t maxDevices = 4096;
+
+    struct Failure
+    {
+        bool answered = false;      ///< the device refused, rather than not answering
+        juce::String answer;        ///< its refusal as text; empty when none could be read
+    };
+
+    /** A request to the device went unanswered (no reply, a dropped connection, nothing to send on). */
+    void noteUnanswered (juce::uint64 deviceId);
+
+    /** The device answered a request with these reply bytes, and not "Ok". */
+    void noteRefused (juce::uint64 deviceId, const void* reply, int length);
+
+    void forget (juce::uint64 deviceId);
+
+    /** The last failure noted for the device since it was forgotten. */
+    std::optional<Failure> find (juce::uint64 deviceId) const;
+
+    /** The readable text of a refusal (see the class comment). */
+    static juce::String answerText (const void* reply, int length);
+
+private:
+    void note (juce::uint64 deviceId, Failure failure);
+
+    mutable std::mutex lock;
+    std::map<juce::uint64, Failure> failures;
+};
