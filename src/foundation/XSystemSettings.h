@@ -173,6 +173,7 @@ public:
     static constexpr int defaultDeviceReceiveBufferKilobytes = 4096;
     static constexpr int minimumDeviceReceiveBufferKilobytes = 64;
     static constexpr int maximumDeviceReceiveBufferKilobytes = 262144;
+
     /** How long, in seconds, one step of loading a design into a device may
         take (or a push may wait for the device's own online check) before the
         device counts as not answering. Stored only once it differs from the
@@ -180,6 +181,7 @@ public:
     int loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
     static constexpr int defaultLoadStepTimeoutSeconds = 30;
     static constexpr int maximumLoadStepTimeoutSeconds = 600;
+
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;
