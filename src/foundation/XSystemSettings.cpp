@@ -50,6 +50,7 @@ namespace
         constexpr const char* accessCode       = "IP232_ACCESS_CODE";
         constexpr const char* controlServerAddress = "CONTROL_SERVER_ADDRESS";
         constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
+        constexpr const char* maxKnownDevices  = "MAX_KNOWN_DEVICES";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -169,6 +170,7 @@ void XSystemSettings::XsetDefaultSettings()
     systemHalvoranBrandTree = systemHalvoranTypeTree = dspTree = controlTree = ctlTree = {};
     controlServerAddress = {};
     firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
+    maxKnownDevices = defaultMaxKnownDevices;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -252,6 +254,11 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     if (firstContactTimeoutSeconds < 1 || firstContactTimeoutSeconds > maximumFirstContactTimeoutSeconds)
         firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
 
+    maxKnownDevices = readInt (e, Names::maxKnownDevices, defaultMaxKnownDevices);
+
+    if (maxKnownDevices < 1)
+        maxKnownDevices = defaultMaxKnownDevices;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -310,6 +317,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     if (ok && firstContactTimeoutSeconds != defaultFirstContactTimeoutSeconds)
         ok = writeAttribute (s, Names::firstContactTimeout, juce::String (firstContactTimeoutSeconds));
+
+    if (ok && maxKnownDevices != defaultMaxKnownDevices)
+        ok = writeAttribute (s, Names::maxKnownDevices, juce::String (maxKnownDevices));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

@@ -163,6 +163,14 @@ public:
     int firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
     static constexpr int defaultFirstContactTimeoutSeconds = 5;
     static constexpr int maximumFirstContactTimeoutSeconds = 60;
+    /** The most devices the known-device list ("Devices.xml") may hold to be
+        read: a longer list is no real one (a damaged or planted file) and is
+        refused, since bringing back each device costs the start-up time and
+        memory. Stored only once it differs from the default; a stored value
+        below 1 reads as the default. */
+    int maxKnownDevices = defaultMaxKnownDevices;
+    static constexpr int defaultMaxKnownDevices = 2000;
+
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

@@ -58,6 +58,7 @@ TEST_F (SystemSettings, ResetGivesTheDocumentedDefaults)
     EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
     EXPECT_FALSE (settings.advancedProperties);
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
+    EXPECT_EQ (settings.maxKnownDevices, 2000);
     EXPECT_FALSE (settings.offline);
     EXPECT_EQ (settings.versionText, "4_0_0");
 
@@ -110,12 +111,14 @@ TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
     settings.ctlTree = "(c)";
     settings.controlServerAddress = "192.168.5.2";
     settings.firstContactTimeoutSeconds = 2;
+    settings.maxKnownDevices = 300;
     ASSERT_TRUE (settings.XsaveSettings());
 
     const auto text = fileText (settings.XgetSettingsFile());
     EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
                                 " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\""
-                                " CONTROL_SERVER_ADDRESS=\"192.168.5.2\" FIRST_CONTACT_TIMEOUT=\"2\">")) << text;
+                                " CONTROL_SERVER_ADDRESS=\"192.168.5.2\" FIRST_CONTACT_TIMEOUT=\"2\""
+                                " MAX_KNOWN_DEVICES=\"300\">")) << text;
     EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
     EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
 }
@@ -146,6 +149,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.controlTree = "(Control)";
     settings.controlServerAddress = "10.1.1.4";
     settings.firstContactTimeoutSeconds = 9;
+    settings.maxKnownDevices = 150;
 
     for (int n = 0; n < 7; ++n)
     {
@@ -183,6 +187,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_EQ (settings.systemHalvoranBrandTree, "(Brand->\"A&B\" <x>)");
     EXPECT_EQ (settings.controlServerAddress, "10.1.1.4");
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 9);
+    EXPECT_EQ (settings.maxKnownDevices, 150);
     EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
     EXPECT_EQ (settings.dspTree, "(DSP 'q')");
     EXPECT_EQ (settings.ctlTree, "(CTL)");
@@ -202,6 +207,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     settings.region = 5;
     settings.lastUsedIP = "1.2.3.4";
     settings.firstContactTimeoutSeconds = 9;
+    settings.maxKnownDevices = 7;
     ASSERT_TRUE (settings.XreadSettingsXML (juce::XmlElement ("SYSTEM_SETTINGS")));
 
     EXPECT_EQ (settings.region, 0);
@@ -211,6 +217,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     EXPECT_EQ (settings.thirdPartyPeriodicRead, 5);
     EXPECT_EQ (settings.lastUsedIP, "");
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
+    EXPECT_EQ (settings.maxKnownDevices, 2000);
 
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
@@ -235,6 +242,10 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         { "FIRST_CONTACT_TIMEOUT", "0",  [&] { return settings.firstContactTimeoutSeconds == 5; } },
         { "FIRST_CONTACT_TIMEOUT", "61", [&] { return settings.firstContactTimeoutSeconds == 5; } },
         { "FIRST_CONTACT_TIMEOUT", "-3", [&] { return settings.firstContactTimeoutSeconds == 5; } },
+        { "MAX_KNOWN_DEVICES", "1",      [&] { return settings.maxKnownDevices == 1; } },
+        { "MAX_KNOWN_DEVICES", "50000",  [&] { return settings.maxKnownDevices == 50000; } },
+        { "MAX_KNOWN_DEVICES", "0",      [&] { return settings.maxKnownDevices == 2000; } },
+        { "MAX_KNOWN_DEVICES", "-5",     [&] { return settings.maxKnownDevices == 2000; } },
     };
 
     for (const auto& c : cases)
