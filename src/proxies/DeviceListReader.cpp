@@ -1,19 +1,7 @@
 #include "proxies/DeviceListReader.h"
 
 #include "foundation/XLog.h"
-
-#include <vector>
-
-namespace
-{
-    std::mutex retiredLock;
-
-    std::vector<std::unique_ptr<DeviceListReader>>& retiredReaders()
-    {
-        static std::vector<std::unique_ptr<DeviceListReader>> readers;
-        return readers;
-    }
-}
+#include "proxies/RetiredWorkers.h"
 
 DeviceListReader::DeviceListReader (const juce::File& file, int maxDevices, HandOver handOverToUse, Finished finishedToUse)
     : handOver (std::move (handOverToUse)),
@@ -24,13 +12,18 @@ DeviceListReader::DeviceListReader (const juce::File& file, int maxDevices, Hand
 
 DeviceListReader::~DeviceListReader()
 {
+    stopCallbacks();
+    thread.join();
+}
+
+void DeviceListReader::stopCallbacks()
+{
     {
         const std::lock_guard<std::mutex> guard (lock);
         retired = true;
     }
 
     cancelPendingUpdate();
-    thread.join();
 }
 
 void DeviceListReader::retire (std::unique_ptr<DeviceListReader> reader)
@@ -38,27 +31,13 @@ void DeviceListReader::retire (std::unique_ptr<DeviceListReader> reader)
     if (reader == nullptr)
         return;
 
-    {
-        const std::lock_guard<std::mutex> guard (reader->lock);
-        reader->retired = true;
-    }
-
-    reader->cancelPendingUpdate();
-    const std::lock_guard<std::mutex> guard (retiredLock);
-    retiredReaders().push_back (std::move (reader));
+    reader->stopCallbacks();
+    RetiredWorkers<DeviceListReader>::add (std::move (reader));
 }
 
 void DeviceListReader::finishRetired()
 {
-    std::vector<std::unique_ptr<DeviceListReader>> readers;
-
-    {
-        const std::lock_guard<std::mutex> guard (retiredLock);
-        readers.swap (retiredReaders());
-    }
-
-    // Each destructor waits for its thread.
-    readers.clear();
+    RetiredWorkers<DeviceListReader>::finish();
 }
 
 void DeviceListReader::read (const juce::File& file, int maxDevices)

@@ -61,6 +61,7 @@ public:
 
 private:
     void read (const juce::File& file, int maxDevices);
+    void stopCallbacks();
     void handleAsyncUpdate() override;
     void finish (Outcome outcome);
 
