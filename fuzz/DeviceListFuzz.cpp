@@ -34,12 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         XPhysicalDeviceManager registry;
         registry.XregisterProxyListeners();
+
+        // The list is read on a thread of its own and its devices come back in message-thread slices.
+        while (registry.isReadingDeviceList())
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::yield();
+
         registry.XunregisterProxyListeners();
     }
 
     // The registry posts its list writes; deliver what is left so that runs do not pile messages up.
     while (juce::dispatchNextMessageOnSystemQueue (true))
         ;
+
+    // A refused list is kept aside under a name of its own each time.
+    for (const auto& aside : FuzzSupport::getScratchFolder().findChildFiles (juce::File::findFiles, false, "Devices.xml*.damaged"))
+        aside.deleteFile();
 
     XIP232DeviceProxyManager::XdeleteInstance();
     XHalvoranDeviceProxyManager::XdeleteInstance();

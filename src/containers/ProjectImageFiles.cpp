@@ -1,6 +1,7 @@
 #include "containers/ProjectImageFiles.h"
 
 #include "containers/XProjectContainer.h"
+#include "foundation/FileLinks.h"
 
 juce::File ProjectImageFiles::findProjectFolder (const XBaseObject& object)
 {
@@ -22,7 +23,10 @@ juce::File ProjectImageFiles::resolve (const juce::String& imageName, const juce
         return {};
 
     const auto file = projectFolder.getChildFile (imageName);
-    return file.isAChildOf (projectFolder) ? file : juce::File();
+
+    // Judged where the file really lies: a linked file or sub-folder inside
+    // the project folder may lead anywhere.
+    return file.isAChildOf (projectFolder) ? FileLinks::findRealFileWithin (file, projectFolder) : juce::File();
 }
 
 juce::String ProjectImageFiles::adopt (const juce::File& chosen, const juce::File& projectFolder, juce::int64 maxBytes)
@@ -30,12 +34,13 @@ juce::String ProjectImageFiles::adopt (const juce::File& chosen, const juce::Fil
     if (projectFolder == juce::File() || ! chosen.existsAsFile() || chosen.getSize() > maxBytes)
         return {};
 
-    if (chosen.isAChildOf (projectFolder))
-        return chosen.getRelativePathFrom (projectFolder).replaceCharacter ('\\', '/');
+    if (const auto inside = FileLinks::findRealFileWithin (chosen, projectFolder); inside != juce::File())
+        return inside.getRelativePathFrom (FileLinks::findRealFile (projectFolder)).replaceCharacter ('\\', '/');
 
     auto copy = projectFolder.getChildFile (chosen.getFileName());
 
-    if (copy.exists() && ! copy.hasIdenticalContentTo (chosen))
+    // A file of that name is the copy only when it is one of the folder's own.
+    if (copy.exists() && (! copy.hasIdenticalContentTo (chosen) || resolve (copy.getFileName(), projectFolder) == juce::File()))
         copy = copy.getNonexistentSibling (false);
 
     if (! copy.exists() && (! chosen.copyFileTo (copy) || copy.getSize() != chosen.getSize()))

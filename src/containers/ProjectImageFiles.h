@@ -6,11 +6,13 @@ class XBaseObject;
 
 /**
     Where the image files a project's panels and drawings name are looked for:
-    the folder of the project file and the folders below it, nothing else. A
-    project file from elsewhere can therefore never make the system read, and
-    push to a device, any other file of this computer by naming it; a file the
-    user picks elsewhere is copied into the project's folder first and named
-    by its place there.
+    the folder of the project file and the folders below it, nothing else,
+    judged by where a file really lies once links are followed. A project file
+    from elsewhere can therefore never make the system read, and push to a
+    device, any other file of this computer by naming it, nor by naming a link
+    in its folder (a linked file or sub-folder); a file the user picks
+    elsewhere is copied into the project's folder first and named by its
+    place there.
 
     Stateless; message thread (it walks the object tree). Nothing here logs:
     the callers turn a failure into their message for the user.
@@ -22,15 +24,16 @@ namespace ProjectImageFiles
         was never saved or loaded). */
     juce::File findProjectFolder (const XBaseObject& object);
 
-    /** The file the name names below the folder; a null File for an empty or
-        absolute name, one that climbs out of the folder ("../x"), or a null
-        folder. */
+    /** The real file (links followed) the name names below the folder; a
+        null File for an empty or absolute name, one that climbs out of the
+        folder ("../x"), one that reaches a file outside it through a link, a
+        missing file, or a null folder. */
     juce::File resolve (const juce::String& imageName, const juce::File& projectFolder);
 
-    /** The name a chosen file is kept under: its path below the project folder
-        when it lies there; otherwise the file is copied into the folder (under
-        a name of its own when another file has its name) and the copy's name
-        is answered. Empty, nothing copied, when the file is missing or larger
+    /** The name a chosen file is kept under: its real path below the project
+        folder when it really lies there; otherwise the file is copied into the
+        folder (under a name of its own when another file, or a link leading
+        out, has its name) and the copy's name is answered. Empty, nothing copied, when the file is missing or larger
         than maxBytes, there is no folder, or the copy fails. */
     juce::String adopt (const juce::File& chosen, const juce::File& projectFolder, juce::int64 maxBytes);
 

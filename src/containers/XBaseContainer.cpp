@@ -136,11 +136,12 @@ bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
             return false;
 
     const LoadedLinkCheck linkCheck (*this);
+    linksDroppedAtLoad = 0;
 
     for (auto* child : children)
         if (auto* connectable = dynamic_cast<XConnectivityComponent*> (child))
-            linkCheck.dropFaultyLinks (*connectable, "XBaseContainer->XloadContainerXML: Component ID "
-                                                         + juce::String (connectable->XgetComponentID()));
+            linksDroppedAtLoad += linkCheck.dropFaultyLinks (*connectable, "XBaseContainer->XloadContainerXML: Component ID "
+                                                                               + juce::String (connectable->XgetComponentID()));
 
     if (! XreConnectChildComponentLinks())
     {
@@ -149,6 +150,17 @@ bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
     }
 
     return true;
+}
+
+int XBaseContainer::countLinksDroppedAtLoad() const
+{
+    int dropped = linksDroppedAtLoad;
+
+    for (auto* child : children)
+        if (auto* container = dynamic_cast<const XBaseContainer*> (child))
+            dropped += container->countLinksDroppedAtLoad();
+
+    return dropped;
 }
 
 bool XBaseContainer::loadEditingAttributes (const juce::XmlElement& element)

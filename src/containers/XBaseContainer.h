@@ -84,6 +84,11 @@ public:
         a link that cannot be joined fails the load (XlogInfo). */
     bool XloadContainerXML (const juce::XmlElement& element) override;
 
+    /** How many links the children brought from the file that could not
+        stand there (LoadedLinkCheck) and were left out by the last load,
+        here and in the containers among the children. Not saved. */
+    int countLinksDroppedAtLoad() const;
+
     /** Every child's element in list order, then the editing attributes. */
     bool XsaveContainerXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 
@@ -271,6 +276,7 @@ private:
     bool childrenInDXF = false;
     bool enlargeOnPaste = false;
     int componentLibraryKind = 0;
+    int linksDroppedAtLoad = 0;
     std::unordered_map<juce::uint16, XBaseObject*> identifierMap;
     XUnique16BitID identifiers;
     std::unique_ptr<XUniqueName> uniqueNames;

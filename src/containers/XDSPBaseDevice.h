@@ -27,6 +27,11 @@ public:
     virtual ~XDSPBaseDevice() = default;
 
     virtual bool XexportSchematic (const juce::File& targetFile) = 0;
+
+    /** Replaces the design by the one in the file. A refusal answers false
+        with the reason in the message; an import that left out links of the
+        file that could not stand answers true with a message saying so; any
+        other import answers true with an empty message. */
     virtual bool XimportSchematic (const juce::File& sourceFile, juce::String& message) = 0;
 
     /** Lookups in the first child when it is a schematic; empty text, or the

@@ -1,6 +1,7 @@
 #include "devices/CompactDesignSupport.h"
 
 #include "containers/XBaseContainer.h"
+#include "devices/DesignImportNote.h"
 #include "foundation/XTextLookup.h"
 
 namespace
@@ -62,6 +63,7 @@ bool CompactDesignSupport::replaceDesignFromFile (XBaseContainer& device, XBaseO
         device.XremoveChild (device.XgetNextChild (index));
     }
 
+    message = DesignImportNote::describeDroppedLinks (*schematic);
     device.XaddChild (std::move (loaded));
     return true;
 }

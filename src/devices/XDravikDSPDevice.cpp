@@ -2,6 +2,7 @@
 
 #include "compile/XSchematicContainer.h"
 #include "containers/ContainerEditors.h"
+#include "devices/DesignImportNote.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/XDravikControlDevice.h"
 #include "foundation/XFileSaving.h"
@@ -834,6 +835,8 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
 
     normaliseAttachedControlDeviceIDs();
     rebuildAttachedControlDevices();
+
+    message = DesignImportNote::describeDroppedLinks (*schematic);
     return true;
 }
 

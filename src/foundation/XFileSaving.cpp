@@ -1,6 +1,8 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/BackupRotation.h"
 #include "foundation/BufferedOutputStream.h"
+#include "foundation/FileLinks.h"
+#include "foundation/XLog.h"
 
 #include <cstdio>
 #include <future>
@@ -175,11 +177,26 @@ namespace
         }
     }
 
-    bool saveThroughTemporaryFile (const juce::File& target,
+    bool saveThroughTemporaryFile (const juce::File& givenTarget,
                                    const std::function<bool (juce::OutputStream&)>& writeContent,
                                    bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
     {
-        if (target.getFullPathName().isEmpty() || target.isDirectory())
+        if (givenTarget.getFullPathName().isEmpty() || givenTarget.isDirectory())
+            return false;
+
+        // The rename below would put the new file in place of a link, and the
+        // file the link points to, the one the user keeps, would never be
+        // written: the save goes to that file, its backups beside it.
+        const auto target = FileLinks::findWriteTarget (givenTarget);
+
+        if (target == juce::File())
+        {
+            XlogMessageString (XlogError, "XUtility::XsaveFileAtomically: Cannot follow the link "
+                                              + givenTarget.getFullPathName() + " to a file. Not saved");
+            return false;
+        }
+
+        if (target.isDirectory())
             return false;
 
         const auto temp = XgetTemporarySaveFile (target);

@@ -18,6 +18,12 @@
     partial temporary file is removed so that it does not keep the space. A
     write-protected target (read-only) is not replaced: the save fails after
     writing the temporary file, which is left whole beside it.
+
+    A target that is a symbolic link is not replaced either: the save writes
+    the file the link points to (FileLinks::findWriteTarget), with its
+    temporary file and backups beside that file, and the link stays. A link
+    that cannot be followed (links that loop) fails the save with an
+    error line naming it.
 */
 namespace XUtility
 {

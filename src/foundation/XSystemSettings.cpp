@@ -52,6 +52,7 @@ namespace
         constexpr const char* firstContactTimeout = "FIRST_CONTACT_TIMEOUT";
         constexpr const char* deviceReceiveBuffer = "DEVICE_UDP_RECEIVE_BUFFER_KB";
         constexpr const char* loadStepTimeout  = "LOAD_STEP_TIMEOUT";
+        constexpr const char* maxKnownDevices  = "MAX_KNOWN_DEVICES";
     }
 
     constexpr const char* harborlineProductName = "Harborline";
@@ -173,6 +174,7 @@ void XSystemSettings::XsetDefaultSettings()
     firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
     deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
     loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
+    maxKnownDevices = defaultMaxKnownDevices;
 
     {
         const std::lock_guard<std::mutex> lock (accessCodeLock);
@@ -267,6 +269,11 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     if (loadStepTimeoutSeconds < 1 || loadStepTimeoutSeconds > maximumLoadStepTimeoutSeconds)
         loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
 
+    maxKnownDevices = readInt (e, Names::maxKnownDevices, defaultMaxKnownDevices);
+
+    if (maxKnownDevices < 1)
+        maxKnownDevices = defaultMaxKnownDevices;
+
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 
     if (! isValidAccessCode (code))
@@ -331,6 +338,9 @@ bool XSystemSettings::XwriteSettingsXML (juce::OutputStream& s) const
 
     if (ok && loadStepTimeoutSeconds != defaultLoadStepTimeoutSeconds)
         ok = writeAttribute (s, Names::loadStepTimeout, juce::String (loadStepTimeoutSeconds));
+
+    if (ok && maxKnownDevices != defaultMaxKnownDevices)
+        ok = writeAttribute (s, Names::maxKnownDevices, juce::String (maxKnownDevices));
 
     // Files of users who never changed the code stay as they were.
     const auto code = getSerialBridgeAccessCode();

@@ -182,6 +182,14 @@ public:
     static constexpr int defaultLoadStepTimeoutSeconds = 30;
     static constexpr int maximumLoadStepTimeoutSeconds = 600;
 
+    /** The most devices the known-device list ("Devices.xml") may hold to be
+        read: a longer list is no real one (a damaged or planted file) and is
+        refused, since bringing back each device costs the start-up time and
+        memory. Stored only once it differs from the default; a stored value
+        below 1 reads as the default. */
+    int maxKnownDevices = defaultMaxKnownDevices;
+    static constexpr int defaultMaxKnownDevices = 2000;
+
     bool advancedProperties = false;
     int simplifyCount = 0;
     int offlineTolerance = 0;

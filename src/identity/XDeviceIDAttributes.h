@@ -15,6 +15,9 @@ namespace XDeviceIDXml
     inline constexpr const char* ip232DeviceElement    = "DEVICE_IP232";
     inline constexpr const char* danteDeviceElement    = "DEVICE_DANTE";
 
+    /** The element of Devices.xml that holds the stored records. */
+    inline constexpr const char* deviceListElement     = "DEVICES";
+
     //==============================================================================
     /** Attributes of every identity record. */
     inline constexpr const char* id         = "ID";

@@ -1,15 +1,6 @@
 #include "proxies/DeviceListWriter.h"
 
-namespace
-{
-    std::mutex retiredLock;
-
-    std::vector<std::unique_ptr<DeviceListWriter>>& retiredWriters()
-    {
-        static std::vector<std::unique_ptr<DeviceListWriter>> writers;
-        return writers;
-    }
-}
+#include "proxies/RetiredWorkers.h"
 
 DeviceListWriter::DeviceListWriter (Save saveToUse)
     : save (std::move (saveToUse)),
@@ -39,21 +30,13 @@ void DeviceListWriter::retire (std::unique_ptr<DeviceListWriter> writer)
         return;
 
     writer->stop();
-    const std::lock_guard<std::mutex> guard (retiredLock);
-    retiredWriters().push_back (std::move (writer));
+    RetiredWorkers<DeviceListWriter>::add (std::move (writer));
 }
 
 void DeviceListWriter::finishRetired()
 {
-    std::vector<std::unique_ptr<DeviceListWriter>> writers;
-
-    {
-        const std::lock_guard<std::mutex> guard (retiredLock);
-        writers.swap (retiredWriters());
-    }
-
     // Each destructor waits for its thread, which ends after its last list.
-    writers.clear();
+    RetiredWorkers<DeviceListWriter>::finish();
 }
 
 void DeviceListWriter::write (List list)

@@ -19,6 +19,7 @@
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XRackPanelProxies.h"
 #include "identity/XDanteDeviceID.h"
+#include "identity/XDeviceIDAttributes.h"
 #include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "identity/XIP232DeviceID.h"
@@ -28,7 +29,7 @@ namespace
     XPhysicalDeviceManager* instance = nullptr;
 
     constexpr const char* fileName = "Devices.xml";
-    constexpr const char* listElement = "DEVICES";
+    constexpr const char* listElement = XDeviceIDXml::deviceListElement;
     constexpr int deviceListXmlType = 4;
     constexpr juce::uint64 numBuckets = 101;
 
@@ -94,6 +95,7 @@ void XPhysicalDeviceManager::deleteInstanceLeavingLastWrite()
 
 void XPhysicalDeviceManager::waitForDeletedRegistriesListWrites()
 {
+    DeviceListReader::finishRetired();
     DeviceListWriter::finishRetired();
 }
 
@@ -114,6 +116,8 @@ XPhysicalDeviceManager::~XPhysicalDeviceManager()
     if (DiscoveredDeviceRegistry::getInstance() == this)
         DiscoveredDeviceRegistry::setInstance (nullptr);
 
+    // A list still being read must not hold up the message thread.
+    DeviceListReader::retire (std::move (listReader));
     releaseDevices();
 
     // The last list handed over is written before the writer ends (unless
@@ -189,11 +193,20 @@ void XPhysicalDeviceManager::XunregisterProxyListeners()
     unregisterFrom (*XIP232DeviceProxyManager::XgetInstance());
 
     // The list keeps the last state: a write still pending is taken now and
-    // written on the writer's thread.
-    if (isUpdatePending())
+    // written on the writer's thread. A list not read to its end is left as
+    // it is: it still holds every device not brought back yet.
+    if (isReadingDeviceList())
+    {
+        DeviceListReader::retire (std::move (listReader));
+        cancelPendingUpdate();
+        writeAfterReading = false;
+    }
+    else if (isUpdatePending())
     {
         cancelPendingUpdate();
-        listWriter->write (takeList());
+
+        if (listMayBeWritten)
+            listWriter->write (takeList());
     }
 
     // The proxy managers delete their proxies next; the devices must not outlive them.
@@ -687,7 +700,19 @@ juce::uint64 XPhysicalDeviceManager::textHash (const juce::String& text) noexcep
 bool XPhysicalDeviceManager::XupdateDeviceListXML()
 {
     cancelPendingUpdate();
-    return listWriter->writeAndWait (takeList());
+
+    if (isReadingDeviceList())
+    {
+        writeAfterReading = true;
+        return true;
+    }
+
+    return listMayBeWritten && listWriter->writeAndWait (takeList());
+}
+
+bool XPhysicalDeviceManager::isReadingDeviceList() const noexcept
+{
+    return listReader != nullptr && ! listReader->isFinished();
 }
 
 void XPhysicalDeviceManager::waitForListWrites()
@@ -705,7 +730,11 @@ void XPhysicalDeviceManager::requestListWrite()
 
 void XPhysicalDeviceManager::handleAsyncUpdate()
 {
-    listWriter->write (takeList());
+    // The file is not replaced before its devices are back, or kept aside.
+    if (isReadingDeviceList())
+        writeAfterReading = true;
+    else if (listMayBeWritten)
+        listWriter->write (takeList());
 }
 
 DeviceListWriter::List XPhysicalDeviceManager::takeList() const
@@ -809,39 +838,48 @@ bool XPhysicalDeviceManager::xloadDeviceListXML()
 {
     const auto file = getDeviceListFile();
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! file.exists() || file.isDirectory())
         return false;
 
-    const juce::ScopedLock sl (registryLock);
-    auto root = XUtility::XparseXMLFile (file);
-
-    // A damaged file restores nothing.
-    if (root == nullptr)
-        return false;
-
-    for (auto* list : root->getChildWithTagNameIterator (listElement))
-    {
-        XHalvoranDeviceID compact;
-        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_HALVORAN"))
-            if (compact.XloadXMLElement (*element) && compact.XgetModelName() != "DRAVIK_CONTROL")
-                XHalvoranDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (compact.XgetID(), &compact, false);
-
-        XDravikDeviceID rack;
-        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DRAVIK"))
-            if (rack.XloadXMLElement (*element))
-                XDravikDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (rack.XgetID(), &rack, false);
-
-        XDanteDeviceID dante;
-        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DANTE"))
-            if (dante.XloadXMLElement (*element))
-                if (auto* manager = DanteProxyManagerRole::getInstance())
-                    manager->XaddKnownDevice (dante.XgetID(), dante);
-
-        XIP232DeviceID bridge;
-        for (auto* element : list->getChildWithTagNameIterator ("DEVICE_IP232"))
-            if (bridge.XloadXMLElement (*element))
-                XIP232DeviceProxyManager::XgetInstance()->XDeviceInfoReceived (bridge.XgetID(), &bridge, false);
-    }
-
+    DeviceListReader::retire (std::move (listReader));
+    listReader = std::make_unique<DeviceListReader> (file, XSystemSettings::XgetSystemSettings().maxKnownDevices,
+                                                     [this] (StoredDeviceList::StoredDevice& device) { bringBack (device); },
+                                                     [this] (DeviceListReader::Outcome outcome) { deviceListRead (outcome); });
     return true;
+}
+
+void XPhysicalDeviceManager::bringBack (StoredDeviceList::StoredDevice& device)
+{
+    using Kind = StoredDeviceList::Kind;
+    auto& record = *device.record;
+
+    switch (device.kind)
+    {
+        case Kind::compact:
+            XHalvoranDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (record.XgetID(), &record, false);
+            break;
+
+        case Kind::rack:
+            XDravikDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (record.XgetID(), static_cast<const XDravikDeviceID*> (&record), false);
+            break;
+
+        case Kind::dante:
+            if (auto* manager = DanteProxyManagerRole::getInstance())
+                manager->XaddKnownDevice (record.XgetID(), static_cast<const XDanteDeviceID&> (record));
+            break;
+
+        case Kind::serialBridge:
+            XIP232DeviceProxyManager::XgetInstance()->XDeviceInfoReceived (record.XgetID(), static_cast<const XIP232DeviceID*> (&record), false);
+            break;
+    }
+}
+
+void XPhysicalDeviceManager::deviceListRead (DeviceListReader::Outcome outcome)
+{
+    // A damaged list that could not be moved aside is the only copy of what it holds.
+    if (outcome == DeviceListReader::Outcome::refusedInPlace)
+        listMayBeWritten = false;
+
+    if (std::exchange (writeAfterReading, false))
+        requestListWrite();
 }

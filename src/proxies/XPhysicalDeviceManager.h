@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/DiscoveredDevice.h"
+#include "proxies/DeviceListReader.h"
 #include "proxies/DeviceListWriter.h"
 #include "proxies/XProxyListener.h"
 
@@ -31,7 +32,14 @@ public:
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
-    the changes of one burst share one write. The message thread hands the
+    the changes of one burst share one write.
+
+    The list is read on a thread of its own and its devices are brought back
+    in short slices of the message thread (DeviceListReader); a damaged list,
+    or one larger than the setting MAX_KNOWN_DEVICES allows, is logged and
+    kept aside as "Devices.xml.damaged". No write replaces the file before
+    the reading is over, and a list that could not be kept aside is not
+    rewritten in this run. The message thread hands the
     shared records over when it next runs its loop; a thread of its own reads,
     formats and writes them, so the message thread waits neither for a
     record's lock nor for the disk (XupdateDeviceListXML alone waits for its
@@ -65,12 +73,18 @@ public:
     ~XPhysicalDeviceManager() override;
 
     /** Listens to the Dante, compact, rack and serial-bridge proxy managers,
-        then reads "Devices.xml". */
+        then starts reading "Devices.xml" (see above); false when there is no
+        list to read. Returns at once: the stored devices come back later. */
     bool XregisterProxyListeners();
     /** Leaves the proxy managers and lets go of every physical device (their
         listeners are told); the list is written only when a write was still
-        pending, so that it keeps the last state: the proxies go next. */
+        pending, so that it keeps the last state: the proxies go next. While
+        the stored list is still being read, the reading stops and the file
+        is left as it was. */
     void XunregisterProxyListeners();
+
+    /** True while the stored list is being read or its devices brought back. Message thread. */
+    bool isReadingDeviceList() const noexcept;
 
     void XaddListener (XPhysicalDeviceListener* listener);
     void XaddRemovedListener (XPhysicalDeviceListener* listener);
@@ -87,7 +101,10 @@ public:
     XPhysicalDevice* findDevice (juce::uint64 key) const;
     int getNumDevices() const;
 
-    /** Writes the list now, waiting for the write (a pending write is then dropped). */
+    /** Writes the list now, waiting for the write (a pending write is then
+        dropped). While the stored list is still being read, the write
+        follows the reading instead and the answer is true; a list that
+        could not be kept aside is not written (false). */
     bool XupdateDeviceListXML();
 
     /** Waits until every list taken so far is written. */
@@ -131,6 +148,8 @@ private:
     /** Whether the record goes into the list. */
     static bool isListed (const XDeviceID* record);
     bool xloadDeviceListXML();
+    void bringBack (StoredDeviceList::StoredDevice& device);
+    void deviceListRead (DeviceListReader::Outcome outcome);
     XPhysicalDevice* createDevice (XDeviceProxy& proxy, bool& paired);
     static XPhysicalDevice* makeDevice (int typeID, XDeviceProxy& proxy);
     bool xattachPendingDanteProxy (XDeviceProxy& boxProxy, XPhysicalDevice& box);
@@ -151,6 +170,9 @@ private:
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
     const std::shared_ptr<UnlistedKeys> unlisted = std::make_shared<UnlistedKeys>();
     std::unique_ptr<DeviceListWriter> listWriter;
+    std::unique_ptr<DeviceListReader> listReader;
+    bool writeAfterReading = false;
+    bool listMayBeWritten = true;
 
     JUCE_DECLARE_NON_COPYABLE (XPhysicalDeviceManager)
 };

@@ -366,6 +366,14 @@ TEST_F (DiscoveryRoad, DevicesAppearGoOnlineGoOfflineOnTheFourthSilentTickAndCom
     ProxyManagerRegistration::registerWithServices();
     auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
     ASSERT_NE (registry, nullptr);
+
+    // The list is read on a thread of its own; its devices come back through the message loop.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (registry->isReadingDeviceList() && juce::Time::getMillisecondCounter() < deadline)
+        if (dispatchPendingMessages() == 0)
+            juce::Thread::sleep (1);
+
     EXPECT_EQ (registry->getNumDevices(), 2);
 
     auto* compactAgain = deviceOf (compactKey);

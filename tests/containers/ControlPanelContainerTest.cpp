@@ -553,11 +553,15 @@ TEST (ControlPanelContainer, LooksForTheImageInTheProjectsFoldersAndAsAResource)
         EXPECT_TRUE (panel->hasBackgroundImage()) << c.name;
     }
 
-    // A name a project file gives is never read outside the project's folders.
-    writeBytes (folder.getFolder().getChildFile ("outside.png"), picture);
+    // A name a project file gives is never read outside the project's folders,
+    // not even through a link inside them.
+    const auto outside = writeBytes (folder.getFolder().getChildFile ("outside.png"), picture);
     writeBytes (sandbox.getApplicationFolder().getChildFile ("Devices.xml"), picture);
+    ASSERT_TRUE (outside.createSymbolicLink (projectFolder.getChildFile ("linked.png"), true));
+    ASSERT_TRUE (folder.getFolder().createSymbolicLink (projectFolder.getChildFile ("shared"), true));
 
-    for (const juce::String name : { "../outside.png", "Devices.xml", elsewhere.getFullPathName().toRawUTF8() })
+    for (const juce::String name : { "../outside.png", "Devices.xml", elsewhere.getFullPathName().toRawUTF8(),
+                                     "linked.png", "shared/outside.png" })
     {
         auto panel = fixture.makePanel<XControlPanelContainer> (PanelTypes::dravikPanel, project.get());
         ASSERT_TRUE (panel->XloadXMLAttribute (*juce::parseXML ("<P BG_IMAGE=\"" + name + "\"/>"))) << name;

@@ -179,6 +179,37 @@ TEST (ProjectContainer, FourSavesKeepTheThreePreviousFilesAsBackupsNewestFirst)
     EXPECT_FALSE (backup (4).exists());
 }
 
+TEST (ProjectContainer, ASaveThroughALinkWritesTheFileTheLinkPointsToAndKeepsTheLink)
+{
+    ProjectFixture fixture;
+    const auto kept = fixture.file ("kept/Site.pjxml");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (kept.replaceWithText ("previous"));
+    const auto link = fixture.file ("Site.pjxml");
+    ASSERT_TRUE (kept.createSymbolicLink (link, true));
+
+    fixture.project->XsetName ("Through the link");
+    ASSERT_TRUE (fixture.project->XsaveProjectXML (link));
+
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link became a file of its own";
+    EXPECT_TRUE (kept.loadFileAsString().contains ("NAME=\"Through the link\"")) << kept.loadFileAsString();
+    EXPECT_EQ (juce::File (kept.getFullPathName() + "_Backup_1").loadFileAsString(), "previous");
+    EXPECT_FALSE (juce::File (link.getFullPathName() + "_Backup_1").exists());
+    EXPECT_FALSE (fixture.project->XisModified());
+
+    // Links that lead nowhere refuse the save, which leaves the project to save.
+    const auto loop = fixture.file ("Loop.pjxml");
+    ASSERT_TRUE (loop.createSymbolicLink (loop, true));
+    fixture.project->XsetModified (true);
+
+    XLogCapture log;
+    EXPECT_FALSE (fixture.project->XsaveProjectXML (loop));
+    EXPECT_TRUE (log.hasMessage ("XProjectContainer::XsaveProjectXML: Error creating temp file"))
+        << log.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (fixture.project->XisModified());
+    EXPECT_TRUE (loop.isSymbolicLink());
+}
+
 TEST (ProjectContainer, AnErrorFindingShowsTheWarningBoxAndWritesNothingWhateverTheAnswer)
 {
     ProjectFixture fixture;

@@ -350,3 +350,42 @@ TEST (DamagedProjectFile, IdentifiersThatCannotBeTrustedRefuseTheLoad)
         EXPECT_TRUE (logHolds (log, c.logged)) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
     }
 }
+
+TEST (DamagedProjectFile, ADesignImportThatLeavesOutLinksSaysSoInItsAnswer)
+{
+    DamageFixture fixture;
+    ASSERT_TRUE (fixture.saved);
+    auto loaded = fixture.load ({}, "undamaged");
+    ASSERT_TRUE (loaded.answer);
+    const auto devices = DamageFixture::devicesOf (*loaded.project);
+    ASSERT_EQ (devices.size(), 2);
+
+    const auto design = fixture.folder.getFolder().getChildFile ("design.sxml");
+    ASSERT_TRUE (devices[0]->XexportSchematic (design));
+    const auto text = design.loadFileAsString();
+
+    struct Case { const char* name; std::vector<std::pair<juce::String, juce::String>> edits; juce::String answer; };
+
+    const Case cases[] = {
+        { "every link stands",        {}, {} },
+        { "a forged source",          { { "SRCID=\"10\" DSTID=\"11\"", "SRCID=\"12\" DSTID=\"11\"" } }, "message row 4391" },
+        { "a forged and a dangling link", { { "SRCID=\"10\" DSTID=\"11\"", "SRCID=\"12\" DSTID=\"11\"" },
+                                            { "SRCID=\"11\" DSTID=\"12\"", "SRCID=\"11\" DSTID=\"99\"" } }, "message row 4392" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto damaged = text;
+
+        for (const auto& [from, to] : c.edits)
+        {
+            ASSERT_TRUE (damaged.contains (from)) << c.name << ": the design has no " << from;
+            damaged = damaged.replaceFirstOccurrenceOf (from, to);
+        }
+
+        ASSERT_TRUE (design.replaceWithText (damaged));
+        juce::String message = "earlier text";
+        EXPECT_TRUE (devices[1]->XimportSchematic (design, message)) << c.name;
+        EXPECT_EQ (message, c.answer) << c.name;
+    }
+}

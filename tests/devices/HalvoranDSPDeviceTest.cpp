@@ -13,6 +13,8 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "devices/XHalvoranDSPDevice.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XIO.h"
 #include "schematic/XDSPIOModuleComponent.h"
 
 namespace
@@ -364,6 +366,38 @@ TEST (HalvoranDSPDevice, AnImportedDesignNamesThePresetsItUsesInTheProject)
     EXPECT_EQ (presets->XgetPresetName (9), "Preset 10");
     EXPECT_EQ (presets->XgetPresetName (0), "Zero") << "named presets keep their names";
     EXPECT_EQ (presets->XgetProjectPreset (8), nullptr) << "an unused preset stays unnamed";
+}
+
+TEST (HalvoranDSPDevice, AnImportThatLeavesOutADanglingLinkSaysSo)
+{
+    XTemporaryFolder folder;
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+
+    // Source 12 to pass 10 to sink 11.
+    auto design = CompactFixture::makeSchematic ("Imported");
+    ASSERT_NE (design, nullptr);
+
+    for (auto [from, to] : { std::pair<juce::uint16, juce::uint16> { 12, 10 }, { 10, 11 } })
+    {
+        auto* source = dynamic_cast<XConnectivityComponent*> (design->XgetChildByComponentID (from));
+        ASSERT_NE (source, nullptr);
+        ASSERT_NE (source->XgetOutputPoint (0)->XcreateNewOutputLink (from, 0, to, 0), nullptr);
+    }
+
+    const auto file = folder.getFolder().getChildFile ("linked.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), false));
+
+    juce::String message = "earlier text";
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (message, "") << "every link stood";
+
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains ("SRCID=\"12\" DSTID=\"10\"")) << text;
+    ASSERT_TRUE (file.replaceWithText (text.replaceFirstOccurrenceOf ("SRCID=\"12\" DSTID=\"10\"", "SRCID=\"12\" DSTID=\"99\"")));
+
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+    EXPECT_EQ (message, "message row 4391");
 }
 
 TEST (HalvoranDSPDevice, PointLabelsPassBetweenTheDeviceAndTheSchematicsIOModule)

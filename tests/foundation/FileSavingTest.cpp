@@ -1,5 +1,7 @@
 #include "foundation/XFileSaving.h"
+#include "foundation/XLog.h"
 #include "XLimitedWriting.h"
+#include "XLogCapture.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -498,4 +500,49 @@ TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
         EXPECT_EQ (listFolder (folder.getFolder()), before) << c.name;
         EXPECT_TRUE (versions.read() == versions.expected) << c.name << ": a version changed";
     }
+}
+
+TEST (FileSaving, ASaveThroughALinkWritesTheFileItPointsToWithItsBackupsBesideIt)
+{
+    XTemporaryFolder folder;
+    const auto kept = folder.getFolder().getChildFile ("kept");
+    const auto shortcuts = folder.getFolder().getChildFile ("shortcuts");
+    ASSERT_TRUE (kept.createDirectory() && shortcuts.createDirectory());
+    const SavedVersions versions (kept, 10);
+
+    const auto link = shortcuts.getChildFile ("Project.pjxml");
+    std::filesystem::create_symlink ("../kept/Project.pjxml", link.getFullPathName().toStdString());
+
+    ASSERT_TRUE (XUtility::XsaveFileKeepingBackups (link, [] (juce::OutputStream& stream)
+    {
+        return stream.writeText ("new", false, false, nullptr);
+    }));
+
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link was replaced by a file of its own";
+    EXPECT_EQ (versions.target().loadFileAsString(), "new");
+    EXPECT_EQ (versions.read(), (std::vector<std::string> { "Project.pjxml=new",
+                                                            "Project.pjxml_Backup_1=" + SavedVersions::content ('0', 10),
+                                                            "Project.pjxml_Backup_2=" + SavedVersions::content ('1', 10),
+                                                            "Project.pjxml_Backup_3=" + SavedVersions::content ('2', 10) }));
+    EXPECT_EQ (shortcuts.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing beside the link";
+}
+
+TEST (FileSaving, ALinkThatCannotBeFollowedIsRefusedWithALineNamingIt)
+{
+    XTemporaryFolder folder;
+    const auto loop = folder.getFolder().getChildFile ("Loop.pjxml");
+    const auto other = folder.getFolder().getChildFile ("Other.pjxml");
+    std::filesystem::create_symlink ("Other.pjxml", loop.getFullPathName().toStdString());
+    std::filesystem::create_symlink ("Loop.pjxml", other.getFullPathName().toStdString());
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_FALSE (XUtility::XsaveFileAtomically (loop, [] (juce::OutputStream& stream)
+    {
+        return stream.writeText ("new", false, false, nullptr);
+    }));
+
+    EXPECT_TRUE (log.hasMessage ("XUtility::XsaveFileAtomically: Cannot follow the link " + loop.getFullPathName()
+                                 + " to a file. Not saved")) << log.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (loop.isSymbolicLink() && other.isSymbolicLink());
+    EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }

@@ -60,6 +60,7 @@ TEST_F (SystemSettings, ResetGivesTheDocumentedDefaults)
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 4096);
     EXPECT_EQ (settings.loadStepTimeoutSeconds, 30);
+    EXPECT_EQ (settings.maxKnownDevices, 2000);
     EXPECT_FALSE (settings.offline);
     EXPECT_EQ (settings.versionText, "4_0_0");
 
@@ -114,13 +115,15 @@ TEST_F (SystemSettings, OptionalAttributesAppearOnlyWhenSet)
     settings.firstContactTimeoutSeconds = 2;
     settings.deviceReceiveBufferKilobytes = 8192;
     settings.loadStepTimeoutSeconds = 45;
+    settings.maxKnownDevices = 300;
     ASSERT_TRUE (settings.XsaveSettings());
 
     const auto text = fileText (settings.XgetSettingsFile());
     EXPECT_TRUE (text.contains (" DSP_3RD_PARTY_PERIODIC_READ=\"5\" SELECTED_FONT_2=\"Sans\" FONT_SIZE_2=\"4\""
                                 " ADVANCE_PROPERTY=\"TRUE\" DSP_TREE=\"(a-&gt;b)\" CTL_TREE=\"(c)\""
                                 " CONTROL_SERVER_ADDRESS=\"192.168.5.2\" FIRST_CONTACT_TIMEOUT=\"2\""
-                                " DEVICE_UDP_RECEIVE_BUFFER_KB=\"8192\" LOAD_STEP_TIMEOUT=\"45\">")) << text;
+                                " DEVICE_UDP_RECEIVE_BUFFER_KB=\"8192\" LOAD_STEP_TIMEOUT=\"45\""
+                                " MAX_KNOWN_DEVICES=\"300\">")) << text;
     EXPECT_FALSE (text.contains ("FONT_SIZE_3")) << text;
     EXPECT_FALSE (text.contains ("SYSTEM_HALVORAN_BRAND_TREE")) << text;
 }
@@ -153,6 +156,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.firstContactTimeoutSeconds = 9;
     settings.deviceReceiveBufferKilobytes = 1024;
     settings.loadStepTimeoutSeconds = 120;
+    settings.maxKnownDevices = 150;
 
     for (int n = 0; n < 7; ++n)
     {
@@ -192,6 +196,7 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 9);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 1024);
     EXPECT_EQ (settings.loadStepTimeoutSeconds, 120);
+    EXPECT_EQ (settings.maxKnownDevices, 150);
     EXPECT_EQ (settings.systemHalvoranTypeTree, "(Type)");
     EXPECT_EQ (settings.dspTree, "(DSP 'q')");
     EXPECT_EQ (settings.ctlTree, "(CTL)");
@@ -213,6 +218,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     settings.firstContactTimeoutSeconds = 9;
     settings.deviceReceiveBufferKilobytes = 100;
     settings.loadStepTimeoutSeconds = 9;
+    settings.maxKnownDevices = 7;
     ASSERT_TRUE (settings.XreadSettingsXML (juce::XmlElement ("SYSTEM_SETTINGS")));
 
     EXPECT_EQ (settings.region, 0);
@@ -224,6 +230,7 @@ TEST_F (SystemSettings, MissingAttributesTakeTheirAbsentValues)
     EXPECT_EQ (settings.firstContactTimeoutSeconds, 5);
     EXPECT_EQ (settings.deviceReceiveBufferKilobytes, 4096);
     EXPECT_EQ (settings.loadStepTimeoutSeconds, 30);
+    EXPECT_EQ (settings.maxKnownDevices, 2000);
 
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ (settings.fontSizes[(size_t) n], 1) << n;
@@ -256,6 +263,10 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         { "LOAD_STEP_TIMEOUT", "600",    [&] { return settings.loadStepTimeoutSeconds == 600; } },
         { "LOAD_STEP_TIMEOUT", "0",      [&] { return settings.loadStepTimeoutSeconds == 30; } },
         { "LOAD_STEP_TIMEOUT", "601",    [&] { return settings.loadStepTimeoutSeconds == 30; } },
+        { "MAX_KNOWN_DEVICES", "1",      [&] { return settings.maxKnownDevices == 1; } },
+        { "MAX_KNOWN_DEVICES", "50000",  [&] { return settings.maxKnownDevices == 50000; } },
+        { "MAX_KNOWN_DEVICES", "0",      [&] { return settings.maxKnownDevices == 2000; } },
+        { "MAX_KNOWN_DEVICES", "-5",     [&] { return settings.maxKnownDevices == 2000; } },
     };
 
     for (const auto& c : cases)

@@ -107,6 +107,42 @@ TEST (PanelImage, ANameOutsideTheProjectsFoldersIsNeverRead)
     }
 }
 
+TEST (PanelImage, ALinkInTheProjectsFoldersIsReadOnlyWhereItLeadsInsideThem)
+{
+    ImageLoadingFixture fixture;
+    const auto secret = fixture.writePicture (fixture.pictures.getFolder().getChildFile ("private"), "secret.png", 10, 's');
+    const auto inside = fixture.writePicture (fixture.projectFolder.getChildFile ("images"), "logo.png", 7, 'w');
+    ASSERT_TRUE (secret.createSymbolicLink (fixture.projectFolder.getChildFile ("linked.png"), true));
+    ASSERT_TRUE (secret.getParentDirectory().createSymbolicLink (fixture.projectFolder.getChildFile ("shared"), true));
+    ASSERT_TRUE (inside.createSymbolicLink (fixture.projectFolder.getChildFile ("alias.png"), true));
+    ASSERT_TRUE (inside.getParentDirectory().createSymbolicLink (fixture.projectFolder.getChildFile ("pictures"), true));
+
+    // The refused names come first: a refusal leaves the bytes as they were.
+    struct Case { const char* name; bool read; };
+
+    for (const Case c : { Case { "linked.png", false }, Case { "shared/secret.png", false },
+                          Case { "alias.png", true }, Case { "pictures/logo.png", true } })
+    {
+        fixture.loadName (c.name);
+        EXPECT_EQ (fixture.image->XloadImageData (fixture.error), c.read) << c.name;
+        EXPECT_EQ (fixture.image->getImageData().getSize(), c.read ? 7u : 0u) << c.name;
+
+        if (! c.read)
+            EXPECT_EQ (fixture.error, juce::String ("Image File Not Found:") + c.name);
+    }
+
+    // Chosen through a link that leads out, the picture is copied in like any file from elsewhere.
+    fixture.nameImage (fixture.projectFolder.getChildFile ("linked.png").getFullPathName());
+    const auto kept = fixture.projectFolder.getChildFile (fixture.image->getImageName());
+    EXPECT_NE (fixture.image->getImageName(), "linked.png");
+    EXPECT_FALSE (kept.isSymbolicLink()) << fixture.image->getImageName();
+    EXPECT_TRUE (kept.hasIdenticalContentTo (secret)) << fixture.image->getImageName();
+
+    // Chosen through a link that stays inside, it is named where it really lies.
+    fixture.nameImage (fixture.projectFolder.getChildFile ("alias.png").getFullPathName());
+    EXPECT_EQ (fixture.image->getImageName(), "images/logo.png");
+}
+
 TEST (PanelImage, AChosenFileIsCopiedIntoTheProjectFolderAndNamedThere)
 {
     ImageLoadingFixture fixture;

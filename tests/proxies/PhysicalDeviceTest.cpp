@@ -2,6 +2,7 @@
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/HalvoranSMUnit.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
+#include "foundation/XSystemSettings.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
@@ -30,13 +31,16 @@
 #include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
+#include "XNestedXml.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace
 {
@@ -345,6 +349,20 @@ namespace
 
         juce::File listFile() const     { return XPhysicalDeviceManager::getDeviceListFile(); }
 
+        /** Reads the stored list as the start-up does and delivers messages
+            until its devices are back (or ten seconds are up). */
+        bool readList()
+        {
+            const bool started = manager->XregisterProxyListeners();
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+            while (manager->isReadingDeviceList() && juce::Time::getMillisecondCounter() < deadline)
+                if (dispatchPendingMessages() == 0)
+                    juce::Thread::sleep (1);
+
+            return started && ! manager->isReadingDeviceList();
+        }
+
         std::vector<std::shared_ptr<XDeviceProxy>> proxies;
         std::unique_ptr<XSettingsSandbox> sandbox;
         std::unique_ptr<XDravikDeviceDefinition> definition;
@@ -571,7 +589,7 @@ TEST_F (PhysicalDevices, ReadingTheListBringsBackBridgesOfflineAndSkipsRackContr
         "<DEVICE_HALVORAN ID=\"77\" NAME=\"Wall\" MODEL_NAME=\"DRAVIK_CONTROL\"/>"
         "<OTHER ID=\"5\"/></DEVICES><DEVICES><DEVICE_IP232 ID=\"107\" NAME=\"Second\"/></DEVICES></TAVRIN>");
 
-    manager->XregisterProxyListeners();
+    ASSERT_TRUE (readList());
 
     ASSERT_NE (manager->findDevice (106), nullptr);
     ASSERT_NE (manager->findDevice (107), nullptr);
@@ -580,11 +598,232 @@ TEST_F (PhysicalDevices, ReadingTheListBringsBackBridgesOfflineAndSkipsRackContr
     EXPECT_EQ (manager->getNumDevices(), 2);
 }
 
-TEST_F (PhysicalDevices, AListThatDoesNotParseRestoresNothing)
+TEST_F (PhysicalDevices, ADamagedListIsLoggedAndKeptAsideBeforeTheNextWriteReplacesIt)
 {
-    listFile().replaceWithText ("<TAVRIN><DEVICES>");
-    manager->XregisterProxyListeners();
-    EXPECT_EQ (manager->getNumDevices(), 0);
+    const juce::String sound ("<?xml version=\"1.0\"?>\n<TAVRIN><DEVICES>"
+                              "<DEVICE_IP232 ID=\"106\" NAME=\"Bridge\"/>"
+                              "<DEVICE_HALVORAN ID=\"5\" NAME=\"Stage\" LOCAL_PASS=\"kept secret\"/>"
+                              "</DEVICES></TAVRIN>");
+
+    struct Case { const char* name; juce::String text; };
+
+    const Case cases[] = {
+        { "truncated",     sound.dropLastCharacters (20) },
+        { "a stray byte",  sound.replace ("<DEVICE_HALVORAN", "<DEVICE_HALVORAN\x01") },
+        { "an entity bomb", "<?xml version=\"1.0\"?><!DOCTYPE TAVRIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+                            + sound.fromFirstOccurrenceOf ("?>", false, false).replace ("Bridge", "&b;") },
+        { "deep nesting",  sound.replace ("</DEVICES>", makeNestedElements ("X", 5000) + "</DEVICES>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager->XunregisterProxyListeners();
+        manager = std::make_unique<XPhysicalDeviceManager>();
+
+        for (const auto& old : listFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Devices.xml*"))
+            old.deleteFile();
+
+        ASSERT_TRUE (listFile().replaceWithText (c.text, false, false, nullptr));
+        const auto aside = listFile().getSiblingFile ("Devices.xml.damaged");
+
+        XLogCapture log (XUtility::XlogError);
+        ASSERT_TRUE (readList()) << c.name;
+        EXPECT_EQ (manager->getNumDevices(), 0) << c.name;
+
+        const auto prefix = "XPhysicalDeviceManager::xloadDeviceListXML: " + listFile().getFullPathName() + " refused, ";
+        const auto suffix = ". Kept as " + aside.getFullPathName();
+        EXPECT_TRUE (log.getMessages().joinIntoString ("\n").contains (prefix)) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
+        EXPECT_TRUE (log.getMessages().joinIntoString ("\n").contains (suffix)) << c.name;
+        EXPECT_TRUE (aside.loadFileAsString() == c.text) << c.name << ": the list kept aside is not the damaged one";
+
+        // The next write makes a new list and leaves the damaged one where it was put.
+        auto bridge = hold (makeBridge (200 + (juce::uint64) (&c - cases)));
+        manager->XproxyAddedHandler (bridge.get());
+        dispatchPendingMessages();
+        manager->waitForListWrites();
+        EXPECT_TRUE (listFile().loadFileAsString().contains ("<DEVICE_IP232")) << c.name;
+        EXPECT_TRUE (aside.loadFileAsString() == c.text) << c.name << ": the write touched the list kept aside";
+    }
+}
+
+TEST_F (PhysicalDevices, AnEarlierDamagedListIsNotOverwrittenByALaterOne)
+{
+    const auto first = listFile().getSiblingFile ("Devices.xml.damaged");
+    ASSERT_TRUE (first.replaceWithText ("first damage"));
+    ASSERT_TRUE (listFile().replaceWithText ("<TAVRIN><DEVICES>"));
+
+    ASSERT_TRUE (readList());
+    EXPECT_EQ (first.loadFileAsString(), "first damage");
+    EXPECT_FALSE (listFile().exists());
+
+    const auto kept = listFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Devices.xml*.damaged");
+    ASSERT_EQ (kept.size(), 2);
+    EXPECT_TRUE (kept[0].loadFileAsString() == "<TAVRIN><DEVICES>" || kept[1].loadFileAsString() == "<TAVRIN><DEVICES>");
+}
+
+TEST_F (PhysicalDevices, AListLargerThanTheSettingAllowsIsRefusedAndKeptAside)
+{
+    XSystemSettings::XgetSystemSettings().maxKnownDevices = 3;
+    const auto bridges = [] (int count, const juce::String& padding = {})
+    {
+        juce::String text ("<TAVRIN><DEVICES>");
+
+        for (int n = 0; n < count; ++n)
+            text << "<DEVICE_IP232 ID=\"" << (100 + n) << "\" NAME=\"Bridge\"/>";
+
+        return text + padding + "</DEVICES></TAVRIN>";
+    };
+
+    struct Case { const char* name; juce::String text; const char* reason; };
+
+    const Case cases[] = {
+        { "too many devices", bridges (4),                                    "it holds 4 devices, more than the 3 allowed" },
+        { "too many bytes",   bridges (1, "<!--" + juce::String::repeatedString ("x", 60000) + "-->"), "bytes long, more than the 49152 a list of 3 devices may take" },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager->XunregisterProxyListeners();
+        manager = std::make_unique<XPhysicalDeviceManager>();
+        listFile().getSiblingFile ("Devices.xml.damaged").deleteFile();
+        ASSERT_TRUE (listFile().replaceWithText (c.text));
+
+        XLogCapture log (XUtility::XlogError);
+        ASSERT_TRUE (readList()) << c.name;
+        EXPECT_EQ (manager->getNumDevices(), 0) << c.name;
+        EXPECT_TRUE (log.getMessages().joinIntoString ("\n").contains (c.reason)) << c.name << "\n" << log.getMessages().joinIntoString ("\n");
+        EXPECT_EQ (listFile().getSiblingFile ("Devices.xml.damaged").loadFileAsString(), c.text) << c.name;
+    }
+
+    // Within the setting, the same list is read.
+    XSystemSettings::XgetSystemSettings().maxKnownDevices = 4;
+    manager->XunregisterProxyListeners();
+    manager = std::make_unique<XPhysicalDeviceManager>();
+    ASSERT_TRUE (listFile().replaceWithText (bridges (4)));
+    ASSERT_TRUE (readList());
+    EXPECT_EQ (manager->getNumDevices(), 4);
+}
+
+TEST_F (PhysicalDevices, NoWriteReplacesTheListBeforeItsDevicesAreBack)
+{
+    juce::String text ("<TAVRIN><DEVICES>");
+
+    for (int n = 0; n < 300; ++n)
+        text << "<DEVICE_IP232 ID=\"" << (1000 + n) << "\" NAME=\"Stored " << n << "\"/>";
+
+    ASSERT_TRUE (listFile().replaceWithText (text + "</DEVICES></TAVRIN>"));
+
+    // A device the network reports while the list is still being read.
+    ASSERT_TRUE (manager->XregisterProxyListeners());
+    auto bridge = hold (makeBridge (7));
+    manager->XproxyAddedHandler (bridge.get());
+    EXPECT_TRUE (manager->XupdateDeviceListXML()) << "the write follows the reading";
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (manager->isReadingDeviceList() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        EXPECT_EQ (listFile().loadFileAsString(), text + "</DEVICES></TAVRIN>") << "replaced while being read";
+
+        if (dispatchPendingMessages (1) == 0)
+            juce::Thread::sleep (1);
+    }
+
+    ASSERT_FALSE (manager->isReadingDeviceList());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    const auto written = listFile().loadFileAsString();
+    EXPECT_EQ (manager->getNumDevices(), 301);
+    EXPECT_TRUE (written.contains ("ID=\"7\"")) << written.substring (0, 300);
+    EXPECT_TRUE (written.contains ("NAME=\"Stored 0\"") && written.contains ("NAME=\"Stored 299\""));
+}
+
+TEST_F (PhysicalDevices, LeavingWhileTheListIsReadLeavesTheListAsItWas)
+{
+    juce::String text ("<TAVRIN><DEVICES>");
+
+    for (int n = 0; n < 300; ++n)
+        text << "<DEVICE_IP232 ID=\"" << (1000 + n) << "\" NAME=\"Stored " << n << "\"/>";
+
+    text << "</DEVICES></TAVRIN>";
+    ASSERT_TRUE (listFile().replaceWithText (text));
+
+    ASSERT_TRUE (manager->XregisterProxyListeners());
+    auto bridge = hold (makeBridge (7));
+    manager->XproxyAddedHandler (bridge.get());
+    manager->XunregisterProxyListeners();
+    manager.reset();
+    XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
+    dispatchPendingMessages();
+
+    EXPECT_EQ (listFile().loadFileAsString(), text);
+    EXPECT_FALSE (listFile().getSiblingFile ("Devices.xml.damaged").exists());
+
+    // The next start brings every device back.
+    manager = std::make_unique<XPhysicalDeviceManager>();
+    ASSERT_TRUE (readList());
+    EXPECT_EQ (manager->getNumDevices(), 300);
+}
+
+TEST_F (PhysicalDevices, ReadingTheListNeverHoldsTheMessageThreadForFiftyMilliseconds)
+{
+    // The message thread's own processor time: what it spends on the list,
+    // without the time a loaded machine keeps it from running.
+    const auto threadMilliseconds = []
+    {
+        timespec now {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+    };
+
+    // Enough devices for dozens of slices.
+    constexpr int numDevices = 600;
+    juce::String text ("<TAVRIN><DEVICES>");
+
+    for (int n = 0; n < numDevices; ++n)
+        text << "<DEVICE_IP232 ID=\"" << (1000 + n) << "\" NAME=\"Stored " << n << "\"/>";
+
+    ASSERT_TRUE (listFile().replaceWithText (text + "</DEVICES></TAVRIN>"));
+
+    // What earlier work left in the queue is not the reading's.
+    dispatchPendingMessages();
+
+    auto start = threadMilliseconds();
+    ASSERT_TRUE (manager->XregisterProxyListeners());
+    juce::Array<double> held { threadMilliseconds() - start };
+
+    // A message posted after each one, while the reading lasts, measures the
+    // work between them.
+    std::function<void()> probe = [&]
+    {
+        const auto now = threadMilliseconds();
+        held.add (now - start);
+        start = now;
+
+        if (manager->isReadingDeviceList())
+            juce::MessageManager::callAsync (probe);
+    };
+
+    start = threadMilliseconds();
+    juce::MessageManager::callAsync (probe);
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (manager->isReadingDeviceList() && juce::Time::getMillisecondCounter() < deadline)
+        if (dispatchPendingMessages (1) == 0)
+            juce::Thread::sleep (1);
+
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (manager->isReadingDeviceList());
+    EXPECT_EQ (manager->getNumDevices(), numDevices);
+
+    juce::StringArray heldTexts;
+
+    for (auto milliseconds : held)
+        heldTexts.add (juce::String (milliseconds, 1));
+
+    EXPECT_LT (*std::max_element (held.begin(), held.end()), 50.0) << "held for " << heldTexts.joinIntoString (", ") << " ms";
 }
 
 TEST_F (PhysicalDevices, ARackDanteCardJoinsItsRackWhetherItComesBeforeOrAfter)

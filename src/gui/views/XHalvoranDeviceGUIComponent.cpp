@@ -60,6 +60,12 @@ namespace
 
     juce::File homeFolder()             { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
+    /** The success text, followed by what the import says beside it (links it left out). */
+    juce::String withImportNote (const juce::String& success, const juce::String& note)
+    {
+        return note.isEmpty() ? success : success + "\n\n" + note;
+    }
+
     /** The design-file signature is defined nowhere, so no file carries it. */
     bool hasDesignSignature (const juce::File&)  { return false; }
 
@@ -340,12 +346,12 @@ void XHalvoranDeviceGUIComponent::importDesignFromFile()
     }
 
     callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
-    juce::String errorText;
+    juce::String answer;
 
-    if (dsp->XimportSchematic (source, errorText))
-        XshowInformationBox (message (importedRow));
+    if (dsp->XimportSchematic (source, answer))
+        XshowInformationBox (withImportNote (message (importedRow), answer));
     else
-        XshowWarningOkCancelBox (errorText);
+        XshowWarningOkCancelBox (answer);
 }
 
 void XHalvoranDeviceGUIComponent::chooseDeviceToImportFrom()
@@ -406,12 +412,12 @@ void XHalvoranDeviceGUIComponent::importDesignFromPhysicalDevice (int candidateI
 void XHalvoranDeviceGUIComponent::importFromWrittenFile (XDSPBaseDevice& dsp, const juce::File& file)
 {
     callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
-    juce::String errorText;
+    juce::String answer;
 
-    if (dsp.XimportSchematic (file, errorText))
-        XshowInformationBox (message (loadedFromDeviceRow));
+    if (dsp.XimportSchematic (file, answer))
+        XshowInformationBox (withImportNote (message (loadedFromDeviceRow), answer));
     else
-        XshowWarningOkCancelBox (errorText);
+        XshowWarningOkCancelBox (answer);
 }
 
 void XHalvoranDeviceGUIComponent::exportDesignToFile()

@@ -25,6 +25,8 @@
 #include "gui/widgets/XModalDialogResultListener.h"
 #include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "model/XIO.h"
+#include "model/XModuleConnectivityComponent.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
@@ -415,6 +417,47 @@ TEST_F (SystemFamilyBlocks, TheDesignImportAsksFirstAndAFixedArchitectureDeviceR
     boxes.answers.push_back (false);
     openBlock.XperformPopupAction (53);
     EXPECT_TRUE (boxes.fileChoices.empty());
+}
+
+TEST_F (SystemFamilyBlocks, AnImportThatLeavesOutALinkSaysSoBesideItsSuccess)
+{
+    XTemporaryFolder folder;
+    auto* source = addDevice (compactDSP, "Source");
+    auto* target = addDevice (compactDSP, "Target");
+    ASSERT_TRUE (source != nullptr && target != nullptr);
+
+    // Source 12 to pass 10 to sink 11, with the first link made to lead nowhere in the file.
+    auto* schematic = source->getFirstSchematic();
+
+    // Modules read without channel counts get one channel and its points.
+    for (juce::uint16 id = 10; id <= 12; ++id)
+        if (auto* module = dynamic_cast<XModuleConnectivityComponent*> (schematic->XgetChildByComponentID (id)))
+            module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+
+    for (auto [from, to] : { std::pair<juce::uint16, juce::uint16> { 12, 10 }, { 10, 11 } })
+    {
+        auto* module = dynamic_cast<XConnectivityComponent*> (schematic->XgetChildByComponentID (from));
+        ASSERT_NE (module, nullptr);
+        ASSERT_NE (module->XgetOutputPoint (0), nullptr);
+        ASSERT_NE (module->XgetOutputPoint (0)->XcreateNewOutputLink (from, 0, to, 0), nullptr);
+    }
+
+    const auto file = folder.getFolder().getChildFile ("design.sxml");
+    ASSERT_TRUE (source->XexportSchematic (file));
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains ("SRCID=\"12\" DSTID=\"10\"")) << text;
+    ASSERT_TRUE (file.replaceWithText (text.replaceFirstOccurrenceOf ("SRCID=\"12\" DSTID=\"10\"", "SRCID=\"12\" DSTID=\"99\"")));
+
+    auto& block = show<XHalvoranDeviceGUIComponent> (*target);
+    boxes.shown.clear();
+    boxes.fileAnswers.push_back (file);
+    block.XperformPopupAction (53);
+
+    ASSERT_EQ (boxes.shown.size(), 2u);
+    EXPECT_EQ (boxes.shown[1].icon, XMessageBoxPresenter::Icon::information);
+    EXPECT_TRUE (boxes.shown[1].message.startsWith ("Successfully imported design to device.")) << boxes.shown[1].message;
+    EXPECT_TRUE (boxes.shown[1].message.endsWith ("\n\nLinks of the design that join no matching connection points were left out"
+                                                  " (the log names each). Links left out: 1")) << boxes.shown[1].message;
 }
 
 TEST_F (SystemFamilyBlocks, TheDSPBlockShowsItsMarkOnlyWhileMarkedInDesignMode)
