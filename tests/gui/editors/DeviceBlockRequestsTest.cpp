@@ -4,6 +4,8 @@
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "gui/editors/DevicePageRequest.h"
+#include "gui/editors/XMultiPageEditorPanel.h"
+#include "gui/widgets/XTreeLeafItem.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
@@ -33,6 +35,19 @@ namespace
                        + (it.getItem().isEnabled ? "" : " (off)");
 
         return {};
+    }
+
+    /** The names the page list shows. */
+    juce::StringArray listedPages (XPageSelectionDisplay& list)
+    {
+        juce::StringArray names;
+
+        for (auto* child : list.getChildren())
+            if (auto* tree = dynamic_cast<juce::TreeView*> (child))
+                for (int i = 0; i < tree->getRootItem()->getNumSubItems(); ++i)
+                    names.add (dynamic_cast<XTreeLeafItem&> (*tree->getRootItem()->getSubItem (i)).XgetText());
+
+        return names;
     }
 
     juce::PopupMenu menuOf (XGUIComponent& block)
@@ -99,6 +114,16 @@ TEST_F (DeviceBlockRequests, TheCANButtonAndThePanelMenuOpenTheDesignsTheyName)
     ASSERT_NE (root->getChildEditorPanel (lobbyKey), nullptr);
     EXPECT_EQ (root->getChildContainer (lobbyKey), lobby);
     EXPECT_EQ (titleOf (lobbyKey), "Lobby");
+
+    juce::StringArray orders;
+    int index = 0;
+
+    while (auto* child = lobby->XgetNextChild (index))
+        orders.add (juce::String (child->XgetObjectTypeID()) + ":" + juce::String (child->XgetDisplayOrder()));
+
+    auto* design = dynamic_cast<XMultiPageEditorPanel*> (root->getChildEditorPanel (lobbyKey));
+    ASSERT_NE (design, nullptr);
+    EXPECT_EQ (listedPages (design->getPageList()), juce::StringArray ("Page 1")) << orders.joinIntoString (" ");
     EXPECT_TRUE (boxes.shown.empty());
 }
 
