@@ -1,6 +1,7 @@
 #include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
+#include "XProjectDevices.h"
 #include "XScopedClassRegistration.h"
 #include "XScopedShippedDefinitions.h"
 
@@ -70,18 +71,7 @@ namespace
         /** A rack DSP device of the model at (x, y) on the system view, with its default schematic. */
         XDravikDSPDevice* addDevice (int typeID, const juce::String& name, int x, int y)
         {
-            auto created = createObjectAs<XDravikDSPDevice> (typeID, project.get());
-
-            if (created == nullptr)
-                return nullptr;
-
-            auto* device = created.get();
-            device->XsetName (name);
-            device->setPosition (x, y);
-            device->XreConstructIOPointsFromDefinition();
-            project->XaddChild (std::move (created));
-            device->XcreateDefaultChild();
-            return device;
+            return addProjectDevice<XDravikDSPDevice> (*project, typeID, name, x, y);
         }
 
         /** Opens the device's schematic in a child panel of the project panel. */
@@ -216,12 +206,7 @@ namespace
         auto window = std::make_unique<PanelWindow>();
         auto* rack = window->addDevice (rack2U, "Stage Rack", 20, 60);
         rack->setSize (200, 220);
-        auto created = createObjectAs<XDravikControlDevice> (lumora, window->project.get());
-        auto* panel = created.get();
-        panel->XsetName ("Lobby Panel");
-        panel->setPosition (20, 320);
-        window->project->XaddChild (std::move (created));
-        panel->XcreateDefaultChild();
+        auto* panel = addProjectDevice<XDravikControlDevice> (*window->project, lumora, "Lobby Panel", 20, 320);
         rack->XaddControlDevice (panel);
 
         if (auto* block = blockOf (*window, rack))

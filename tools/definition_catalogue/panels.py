@@ -194,37 +194,44 @@ def panel_layout(path, number, cells, modules, undrawn):
     return element
 
 
-def read_panel_list(path, documents, undrawn):
-    """The layouts of the panel list as (resource file name, layout text); any slip fails."""
+def read_layouts(path, columns, list_name, row_name, element_of):
+    """The layouts of one list, a pipe table whose first column names the
+    panel; element_of(number, cells) draws a row's element. Any slip fails."""
     lines = catalogue.read_lines(path)
 
     if not lines or not lines[0][1].startswith("|"):
-        catalogue.fail(path, lines[0][0] if lines else 1, "the panel list is one table")
+        catalogue.fail(path, lines[0][0] if lines else 1, "the %s is one table" % list_name)
 
     header, rows, end = catalogue.read_table(path, lines, 0)
 
-    if header != COLUMNS:
-        catalogue.fail(path, lines[0][0], "the panel list has the columns %s" % ", ".join(COLUMNS))
+    if header != columns:
+        catalogue.fail(path, lines[0][0], "the %s has the columns %s" % (list_name, ", ".join(columns)))
 
     if end != len(lines):
-        catalogue.fail(path, lines[end][0], "the panel list is one table")
+        catalogue.fail(path, lines[end][0], "the %s is one table" % list_name)
 
-    modules = module_table(documents)
     layouts = []
     seen = set()
 
     for number, cells in rows:
         if cells[0] in seen:
-            catalogue.fail(path, number, "panel %s is listed twice" % cells[0])
+            catalogue.fail(path, number, "%s %s is listed twice" % (row_name, cells[0]))
 
         seen.add(cells[0])
         layout = catalogue.Layout(path)
         layout.name = PANEL_PREFIX + cells[0]
         layout.xml_type = "6"
-        layout.element = panel_layout(path, number, cells, modules, undrawn)
+        layout.element = element_of(number, cells)
         layouts.append(layout)
 
     return layouts
+
+
+def read_panel_list(path, documents, undrawn):
+    """The layouts of the panel list as Layout objects; any slip fails."""
+    modules = module_table(documents)
+    return read_layouts(path, COLUMNS, "panel list", "panel",
+                        lambda number, cells: panel_layout(path, number, cells, modules, undrawn))
 
 
 def point_label_element(x, y, source_card):
@@ -278,35 +285,9 @@ def card_layout(path, number, cells, modules, drawn):
 
 def read_card_list(path, documents, drawn):
     """The layouts of the card panel list as Layout objects; any slip fails."""
-    lines = catalogue.read_lines(path)
-
-    if not lines or not lines[0][1].startswith("|"):
-        catalogue.fail(path, lines[0][0] if lines else 1, "the card panel list is one table")
-
-    header, rows, end = catalogue.read_table(path, lines, 0)
-
-    if header != CARD_COLUMNS:
-        catalogue.fail(path, lines[0][0], "the card panel list has the columns %s" % ", ".join(CARD_COLUMNS))
-
-    if end != len(lines):
-        catalogue.fail(path, lines[end][0], "the card panel list is one table")
-
     modules = module_table(documents)
-    layouts = []
-    seen = set()
-
-    for number, cells in rows:
-        if cells[0] in seen:
-            catalogue.fail(path, number, "card %s is listed twice" % cells[0])
-
-        seen.add(cells[0])
-        layout = catalogue.Layout(path)
-        layout.name = PANEL_PREFIX + cells[0]
-        layout.xml_type = "6"
-        layout.element = card_layout(path, number, cells, modules, drawn)
-        layouts.append(layout)
-
-    return layouts
+    return read_layouts(path, CARD_COLUMNS, "card panel list", "card",
+                        lambda number, cells: card_layout(path, number, cells, modules, drawn))
 
 
 def panel_files(tables, documents, undrawn, generator):

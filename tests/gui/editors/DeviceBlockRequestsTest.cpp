@@ -115,15 +115,9 @@ TEST_F (DeviceBlockRequests, TheCANButtonAndThePanelMenuOpenTheDesignsTheyName)
     EXPECT_EQ (root->getChildContainer (lobbyKey), lobby);
     EXPECT_EQ (titleOf (lobbyKey), "Lobby");
 
-    juce::StringArray orders;
-    int index = 0;
-
-    while (auto* child = lobby->XgetNextChild (index))
-        orders.add (juce::String (child->XgetObjectTypeID()) + ":" + juce::String (child->XgetDisplayOrder()));
-
     auto* design = dynamic_cast<XMultiPageEditorPanel*> (root->getChildEditorPanel (lobbyKey));
     ASSERT_NE (design, nullptr);
-    EXPECT_EQ (listedPages (design->getPageList()), juce::StringArray ("Page 1")) << orders.joinIntoString (" ");
+    EXPECT_EQ (listedPages (design->getPageList()), juce::StringArray ("Page 1")) << "its pages to choose from";
     EXPECT_TRUE (boxes.shown.empty());
 }
 
@@ -146,7 +140,7 @@ TEST_F (DeviceBlockRequests, TheBuiltInPanelAndTheCANControllerShareAKeyButNever
     auto loaded = createObjectAs<XDravikDSPDevice> (rack2U, project.get());
     ASSERT_NE (loaded, nullptr);
     XLogCapture log (1);
-    ASSERT_TRUE (loaded->XloadXML (*element)) << log.getMessages().joinIntoString (" | ") << "\n" << text;
+    ASSERT_TRUE (loaded->XloadXML (*element)) << log.getMessages().joinIntoString (" | ");
     auto* saved = loaded.get();
     project->XaddChild (std::move (loaded));
     saved->resolveDeviceReferences (*project);

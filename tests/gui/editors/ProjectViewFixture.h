@@ -4,6 +4,7 @@
 #include "XComponentTestObjects.h"
 #include "XFakeCanvasDialogLauncher.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XProjectDevices.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
 #include "XSettingsSandbox.h"
@@ -79,18 +80,7 @@ protected:
     template <typename Device>
     Device* addDevice (int typeID, const juce::String& name, int x, int y)
     {
-        auto created = createObjectAs<Device> (typeID, project.get());
-
-        if (created == nullptr)
-            return nullptr;
-
-        auto* device = created.get();
-        device->XsetName (name);
-        device->setPosition (x, y);
-        device->XreConstructIOPointsFromDefinition();
-        project->XaddChild (std::move (created));
-        device->XcreateDefaultChild();
-        return device;
+        return addProjectDevice<Device> (*project, typeID, name, x, y);
     }
 
     /** Shows the project in the panel, as opening it does. */
