@@ -1,16 +1,20 @@
 #include "ProjectViewFixture.h"
 
+#include "containers/XDSPBaseDevice.h"
 #include "containers/XProjectPresetContainer.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
+#include "devices/XHalvoranDSPDevice.h"
 #include "gui/editors/DevicePageRequest.h"
 #include "gui/editors/XMultiPageEditorPanel.h"
 #include "gui/widgets/XTreeLeafItem.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
+#include "gui/views/XHalvoranDeviceGUIComponent.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
 namespace
 {
+    constexpr int compactDSP = 700000;
     constexpr int rack2U = 701008;          // CAN bus controller, scheduler and controller
     constexpr int lumora = 701013;
     constexpr int builtInPanel = 701012;
@@ -166,42 +170,56 @@ TEST_F (DeviceBlockRequests, TheBuiltInPanelAndTheCANControllerShareAKeyButNever
     EXPECT_EQ (root->getChildContainer (key), dynamic_cast<XBaseContainer*> (saved->getCANController()));
 }
 
-TEST_F (DeviceBlockRequests, PresetItemsOfARackBlockReachItsDevice)
+TEST_F (DeviceBlockRequests, PresetItemsOfCompactAndRackBlocksReachTheirDevice)
 {
-    auto* rack = addDevice<XDravikDSPDevice> (rack2U, "Stage Rack", 60, 60);
-    ASSERT_NE (rack, nullptr);
+    XComponent* compact = addDevice<XHalvoranDSPDevice> (compactDSP, "Compact", 60, 60);
+    XComponent* rack = addDevice<XDravikDSPDevice> (rack2U, "Stage Rack", 400, 60);
     auto* presets = project->XgetPresetContainer();
 
     for (int n : { 0, 1 })
         ASSERT_TRUE (presets->XaddProjectPresetData ((juce::uint16) n, "Scene " + juce::String (n + 1), true));
 
     openProject();
-    auto* block = blockOf (rack);
-    ASSERT_NE (block, nullptr);
-    click (*block);
-    ASSERT_TRUE (root->XgetEditor()->getSelectedComponents().contains (block));
+    int newPreset = 2;
 
-    // "Save ... to preset 1": the device takes its values into the preset, and the item shows it.
-    EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1");
-    block->XperformPopupAction (200);
-    EXPECT_TRUE (rack->XhasModulePreset (0));
-    EXPECT_FALSE (rack->XhasModulePreset (1));
-    EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1 (ticked)");
+    for (auto* device : { compact, rack })
+    {
+        auto* dsp = dynamic_cast<XDSPBaseDevice*> (device);
+        ASSERT_NE (dsp, nullptr);
+        SCOPED_TRACE (device == compact ? "compact" : "rack");
+        auto* block = shownObjectOf<XHalvoranDeviceGUIComponent> (*root, device);
+        ASSERT_NE (block, nullptr);
+        click (*block);
+        ASSERT_EQ (root->XgetEditor()->getSelectedComponents(), juce::Array<XGUISizableComponent*> (static_cast<XGUISizableComponent*> (block)));
 
-    // "Remove from Current Preset" takes them out of the current preset again.
-    presets->XsetLastOfflinePreset (0);
-    EXPECT_EQ (itemOf (menuOf (*block), 50), "Remove from Current Preset");
-    block->XperformPopupAction (50);
-    EXPECT_FALSE (rack->XhasModulePreset (0));
-    EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1");
-    EXPECT_EQ (itemOf (menuOf (*block), 50), "Remove from Current Preset (off)");
+        // "Save ... to preset 1": the device takes its values into the preset, and the item shows it.
+        presets->XsetLastOfflinePreset (1);
+        EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1");
+        block->XperformPopupAction (200);
+        EXPECT_TRUE (dsp->XhasModulePreset (0));
+        EXPECT_FALSE (dsp->XhasModulePreset (1));
+        EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1 (ticked)");
 
-    // "Create New Preset ...": the preset the dialog makes takes the device's values.
-    block->XperformPopupAction (401);
-    ASSERT_EQ (dialogs.requests.size(), 1u);
-    EXPECT_EQ (dialogs.requests[0].dialog, XCanvasDialogLauncher::Dialog::newPreset);
-    ASSERT_TRUE (presets->XaddProjectPresetData (2, "Scene 3", true));
-    XModalDialogResultListener::XdispatchResult (2, dialogs.requests[0].resultID);
-    EXPECT_TRUE (rack->XhasModulePreset (2));
-    EXPECT_EQ (itemOf (menuOf (*block), 202), "(3) - Scene 3 (ticked)");
+        // "Remove from Current Preset" takes them out of the current preset again.
+        presets->XsetLastOfflinePreset (0);
+        EXPECT_EQ (itemOf (menuOf (*block), 50), "Remove from Current Preset");
+        block->XperformPopupAction (50);
+        EXPECT_FALSE (dsp->XhasModulePreset (0));
+        EXPECT_EQ (itemOf (menuOf (*block), 200), "(1) - Scene 1");
+        EXPECT_EQ (itemOf (menuOf (*block), 50), "Remove from Current Preset (off)");
+
+        // "Create New Preset ...": the preset the dialog makes takes the device's values.
+        dialogs.requests.clear();
+        block->XperformPopupAction (401);
+        ASSERT_EQ (dialogs.requests.size(), 1u);
+        EXPECT_EQ (dialogs.requests[0].dialog, XCanvasDialogLauncher::Dialog::newPreset);
+        const auto name = "Scene " + juce::String (newPreset + 1);
+        ASSERT_TRUE (presets->XaddProjectPresetData ((juce::uint16) newPreset, name, true));
+        XModalDialogResultListener::XdispatchResult (newPreset, dialogs.requests[0].resultID);
+        EXPECT_TRUE (dsp->XhasModulePreset (newPreset));
+        EXPECT_EQ (itemOf (menuOf (*block), 200 + newPreset), "(" + juce::String (newPreset + 1) + ") - " + name + " (ticked)");
+        ++newPreset;
+    }
+
+    EXPECT_FALSE (dynamic_cast<XDSPBaseDevice*> (compact)->XhasModulePreset (3)) << "each block stores only its own device";
 }
