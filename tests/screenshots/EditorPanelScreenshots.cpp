@@ -220,7 +220,7 @@ namespace
             can->XsetPanelBounds (240, 40, 500, 300);
 
         if (auto* design = window->root->getChildEditorPanel (panel->XBaseObject::XgetComponentID()))
-            design->XsetPanelBounds (300, 300, 680, 350);
+            design->XsetPanelBounds (230, 300, 765, 350);
 
         // The page lists lay their trees out on the message loop.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

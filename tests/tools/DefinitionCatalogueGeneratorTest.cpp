@@ -439,7 +439,7 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
                                "WIDTH=\"120\" HEIGHT=\"30\" COMP_COLOR=\"lightgrey\" BORDER_COLOR=\"grey\" TEXT_COLOR=\"black\" MOD_DEF_NAME=\"InAnlg_0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" "
                                "PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Horizontal\""), std::string::npos)
             << "a source's channel parameter repeats per output: " << input;
-        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\""), std::string::npos)
+        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\" WIDTH=\"120\" HEIGHT=\"40\""), std::string::npos)
             << "a level is a meter";
         EXPECT_NE (input.find ("LABEL_TEXT=\"Level\""), std::string::npos);
 
@@ -509,9 +509,10 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheCardPanelsFromTheirPointsAndTheVal
                                "MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"10\""), std::string::npos)
             << "an input card's points are its outputs, each labelled by its own label: " << input;
         EXPECT_NE (input.find ("NAME=\"Mic Gain\" X=\"140\" Y=\"40\""), std::string::npos) << input;
-        EXPECT_NE (input.find ("NAME=\"Level\" X=\"270\" Y=\"40\" WIDTH=\"120\" HEIGHT=\"20\""), std::string::npos) << input;
+        EXPECT_NE (input.find ("NAME=\"Level\" X=\"270\" Y=\"40\" WIDTH=\"120\" HEIGHT=\"40\""), std::string::npos)
+            << "a meter is as high as it is drawn, so the panel fits around it: " << input;
         EXPECT_NE (input.find ("MOD_DEF_NAME=\"DRVANLG0\" MOD_TYPE=\"1\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"1\" PER_OUTPUT=\"TRUE\" "
-                               "CHANNEL_DIRECTION=\"Vertical\" MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"20\""), std::string::npos)
+                               "CHANNEL_DIRECTION=\"Vertical\" MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"0\""), std::string::npos)
             << "a meter's copies keep the rows' pitch: " << input;
 
         const auto output = XTemporaryFolder::readFile (layouts / "Tavrin_LCardOu0.xml");

@@ -58,7 +58,8 @@ ROW_HEIGHT = 40
 COLUMN_WIDTH = 130
 GAP = 10
 DEFINITION_NAMES = {SLIDER: "HorizontalSlider", TOGGLE: "ToggleButton", METER: "HorizontalMeter"}
-SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 20)}
+# A meter is drawn at least 40 high (its value text sits under the bar).
+SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 40)}
 SLOT = 120
 
 # Light controls with dark text (toggles, drawn dark, with light text), and

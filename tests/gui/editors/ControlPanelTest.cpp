@@ -13,6 +13,7 @@
 #include "gui/editors/XControlDisplay.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XControlPanel.h"
+#include "gui/views/XControlWidgetClasses.h"
 #include "model/XDSPParameterID.h"
 #include "panels/XControlBaseComponent.h"
 #include "panels/XPanelClasses.h"
@@ -411,6 +412,7 @@ TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
 TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleClick)
 {
     XregisterCanvasClasses();
+    XregisterControlWidgetClasses();
     juce::StringArray walked;
 
     for (const auto* document : { "TavrinDSPComponentConf.xml", "TavrinCTLComponentConf.xml" })
@@ -454,6 +456,14 @@ TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleC
             auto* panel = root.getControlPanel ((juce::int16) id);
             ASSERT_NE (panel, nullptr) << name;
             EXPECT_FALSE (controlsOf (*shownBy (panel)).isEmpty()) << name;
+
+            // Every control is drawn whole inside the panel's canvas (a meter draws taller than most controls).
+            const juce::Rectangle<int> canvas (shownBy (panel)->XgetContainerWidth(), shownBy (panel)->XgetContainerHeight());
+
+            for (auto* drawn : panel->getDisplay()->getChildren())
+                EXPECT_TRUE (canvas.contains (drawn->getBounds())) << name << ": " << drawn->getName() << " at "
+                                                                   << drawn->getBounds().toString() << " in " << canvas.toString();
+
             EXPECT_TRUE (boxes.shown.empty()) << name << ": " << (boxes.shown.empty() ? "" : boxes.shown.back().message);
             boxes.shown.clear();
             walked.add (name);
