@@ -8,7 +8,7 @@ CanvasDialogLauncher::CanvasDialogLauncher()
     for (auto dialog : { Dialog::thirdPartyControlConfig, Dialog::thirdPartyParameter, Dialog::genericControl,
                          Dialog::deviceIPMapping, Dialog::newPreset, Dialog::deviceSetup, Dialog::deviceWithDanteSetup,
                          Dialog::deviceForceDanteSetup, Dialog::danteDeviceSetup, Dialog::ip232DeviceSetup,
-                         Dialog::deviceCardConfigWarning, Dialog::deviceUSBUpgrade })
+                         Dialog::deviceCardConfigWarning, Dialog::deviceUSBUpgrade, Dialog::nativeControlString })
         setUps[dialog] = CanvasDialogSetUp::create (dialog);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/dialogs/XConsoleDeviceIPMappingDialog.h"
 #include "gui/dialogs/XConsoleDeviceUSBUpgradeDialog.h"
 #include "gui/dialogs/XConsoleGenericControlDialog.h"
+#include "gui/dialogs/XConsoleNativeControlStringDialog.h"
 #include "gui/dialogs/XConsoleNewPresetDialog.h"
 #include "gui/dialogs/XDanteDeviceSetupDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
@@ -101,6 +102,24 @@ namespace
             auto* dialog = XConsoleGenericControlDialog::XgetExistingInstance();
             return dialog != nullptr && dialog->XwasAccepted() ? 0 : 1;
         }
+    };
+
+    class NativeControlStringSetUp final : public CanvasDialogSetUp
+    {
+    public:
+        juce::Component* prepare (const Request& request) override
+        {
+            auto* control = subject<XControlBaseComponent> (request, 0);
+
+            if (control == nullptr)
+                return nullptr;
+
+            auto* dialog = XConsoleNativeControlStringDialog::XgetInstance();
+            dialog->XsetControl (control);
+            return dialog;
+        }
+
+        bool escapeCloses() const override  { return false; }
     };
 
     class DeviceIPMappingSetUp final : public CanvasDialogSetUp
@@ -312,6 +331,7 @@ std::unique_ptr<CanvasDialogSetUp> CanvasDialogSetUp::create (Dialog dialog)
         case Dialog::ip232DeviceSetup:          return std::make_unique<IP232DeviceSetupSetUp>();
         case Dialog::deviceCardConfigWarning:   return std::make_unique<CardConfigWarningSetUp>();
         case Dialog::deviceUSBUpgrade:          return std::make_unique<DeviceUSBUpgradeSetUp>();
+        case Dialog::nativeControlString:       return std::make_unique<NativeControlStringSetUp>();
     }
 
     return {};

@@ -1,6 +1,12 @@
 #include "app/XConsolePreferenceDialog.h"
 
+#include "app/PreferenceScreenLook.h"
 #include "foundation/XSystemSettings.h"
+
+namespace
+{
+    enum Row { generalRow = 214, doneRow = 219, debugInfoRow = 379, lookAndFeelRow = 412 };
+}
 
 XConsolePreferenceDialog::XConsolePreferenceDialog()
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
@@ -10,10 +16,12 @@ XConsolePreferenceDialog::XConsolePreferenceDialog()
     debugWindow.setViewedComponent (&debugScreen, false);
 
     // The tabs show the windows but never own them.
-    addTab ("General", backgroundColour, &generalWindow, false);
-    addTab ("Look & Feel", backgroundColour, &editingWindow, false);
-    addTab ("Debug Info", backgroundColour, &debugWindow, false);
+    using PreferenceScreenLook::text;
+    addTab (text (generalRow), backgroundColour, &generalWindow, false);
+    addTab (text (lookAndFeelRow), backgroundColour, &editingWindow, false);
+    addTab (text (debugInfoRow), backgroundColour, &debugWindow, false);
 
+    doneButton.setButtonText (text (doneRow));
     doneButton.addListener (this);
     addAndMakeVisible (doneButton);
 

@@ -8,7 +8,9 @@
 
 /**
     The preferences: the tabs "General", "Look & Feel" and "Debug Info",
-    each a screen in its own scroll window, and "Done".
+    each a screen in its own scroll window, and "Done". The tabs, "Done" and
+    the captions, items and buttons of the general and look-and-feel screens
+    are texts of the GUI text table in the chosen language.
 
     Showing a tab refreshes its screen from the settings record; the
     Preferences command calls XrefreshCurrentTab before it shows the dialog.
@@ -51,7 +53,7 @@ private:
     XConsolePreferenceEditingScreen editingScreen;
     XConsolePreferenceDebugScreen debugScreen;
     XScrollWindow generalWindow, editingWindow, debugWindow;
-    juce::TextButton doneButton { "Done" };
+    juce::TextButton doneButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsolePreferenceDialog)
 };

@@ -9,17 +9,37 @@ namespace
 {
     constexpr int previewTextRow = 127;
 
+    using PreferenceScreenLook::text;
+
+    enum Row
+    {
+        designEditingRow = 378,
+        simplificationRow = 383,
+        fullDrawRow = 386,
+        moreThanFiveRow = 387,
+        moreThanTenRow = 388,
+        fontSelectionRow = 413,
+        faceRow = 414,
+        sizeRow = 415,
+        largeRow = 416,
+        mediumRow = 417,
+        smallRow = 418,
+        applyRow = 419,
+        restoreRow = 420,
+        extraLargeRow = 425,
+        hugeRow = 865,
+        normalRow = 866
+    };
+
     std::vector<PreferenceChoiceBox::Choice> simplifications()
     {
-        return { { "If more than 5 objects selected, use rectangle as object when moving", 5 },
-                 { "If more than 10 objects selected, use rectangle as object when moving", 10 },
-                 { "Use full object draw when moving objects.", 0 } };
+        return { { text (moreThanFiveRow), 5 }, { text (moreThanTenRow), 10 }, { text (fullDrawRow), 0 } };
     }
 
     std::vector<PreferenceChoiceBox::Choice> fontSizes()
     {
-        return { { "Huge", 0 }, { "Extra Large", 4 }, { "Large", 5 },
-                 { "Normal", 1 }, { "Medium", 2 }, { "Small", 3 } };
+        return { { text (hugeRow), 0 }, { text (extraLargeRow), 4 }, { text (largeRow), 5 },
+                 { text (normalRow), 1 }, { text (mediumRow), 2 }, { text (smallRow), 3 } };
     }
 
     XSystemSettings& settings() { return XSystemSettings::XgetSystemSettings(); }
@@ -41,9 +61,11 @@ XConsolePreferenceEditingScreen::XConsolePreferenceEditingScreen()
 {
     using namespace PreferenceScreenLook;
 
-    setUpLabel (simplificationLabel, "Use Simplified Graphic :");
-    setUpLabel (faceLabel, "Font :");
-    setUpLabel (sizeLabel, "Font Size :");
+    setUpLabel (simplificationLabel, text (simplificationRow));
+    setUpLabel (faceLabel, text (faceRow));
+    setUpLabel (sizeLabel, text (sizeRow));
+    applyButton.setButtonText (text (applyRow));
+    restoreButton.setButtonText (text (restoreRow));
     setUpLabel (previewLabel, XTextLookup::XgetInstance().XgetMessageText (previewTextRow),
                 juce::Justification::centredLeft);
 
@@ -155,8 +177,8 @@ void XConsolePreferenceEditingScreen::paint (juce::Graphics& g)
     const auto width = getWidth();
 
     g.fillAll (XBaseDialog::backgroundColour);
-    XBaseDialog::XpaintGroupBox (g, width, editingTop, 55, "Design Editing");
-    XBaseDialog::XpaintGroupBox (g, width, fontTop, 165, "Font selection for selected language");
+    XBaseDialog::XpaintGroupBox (g, width, editingTop, 55, text (designEditingRow));
+    XBaseDialog::XpaintGroupBox (g, width, fontTop, 165, text (fontSelectionRow));
 
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (juce::Rectangle<int> (190, fontTop + 70, width - 340, 80).toFloat(), 5.0f, 1.0f);

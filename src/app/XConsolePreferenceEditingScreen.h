@@ -56,8 +56,8 @@ private:
     juce::ComboBox faceBox;
     PreferenceChoiceBox sizeBox;
     juce::Label previewLabel;
-    juce::TextButton applyButton { "Apply Font" };
-    juce::TextButton restoreButton { "Restore Default" };
+    juce::TextButton applyButton;
+    juce::TextButton restoreButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsolePreferenceEditingScreen)
 };

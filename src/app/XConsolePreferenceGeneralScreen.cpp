@@ -11,17 +11,42 @@ namespace
     constexpr int skipDanteNoteRow = 409;
     constexpr int restartNoteRow = 25;
 
+    using PreferenceScreenLook::text;
+
+    enum Row
+    {
+        languageRow = 209,
+        generalRow = 214,
+        networkRow = 215,
+        networkConditionRow = 265,
+        excellentRow = 266,
+        acceptableRow = 267,
+        poorRow = 268,
+        disableRow = 269,
+        oneMinuteRow = 270,
+        twoMinutesRow = 271,
+        fiveMinutesRow = 272,
+        regionRow = 380,
+        versionRow = 381,
+        dataFolderRow = 382,
+        thirtySecondsRow = 479,
+        tenSecondsRow = 507,
+        fiveSecondsRow = 508,
+        startupRow = 514,
+        synchronisationRow = 534,
+        skipDanteRow = 850
+    };
+
     std::vector<PreferenceChoiceBox::Choice> networkConditions()
     {
-        return { { "Excellent - Wired network with no packet lost", 3 },
-                 { "Acceptable - WiFi network with no packet lost", 6 },
-                 { "Poor - WiFi network with some packet lost", 12 } };
+        return { { text (excellentRow), 3 }, { text (acceptableRow), 6 }, { text (poorRow), 12 } };
     }
 
     std::vector<PreferenceChoiceBox::Choice> synchronisationPeriods()
     {
-        return { { "Disable", 0 }, { "5 seconds", 5 }, { "10 seconds", 10 }, { "30 Seconds", 30 },
-                 { "1 Minute", 60 }, { "2 Minutes", 120 }, { "5 Minutes", 300 } };
+        return { { text (disableRow), 0 }, { text (fiveSecondsRow), 5 }, { text (tenSecondsRow), 10 },
+                 { text (thirtySecondsRow), 30 }, { text (oneMinuteRow), 60 }, { text (twoMinutesRow), 120 },
+                 { text (fiveMinutesRow), 300 } };
     }
 
     void addItems (juce::ComboBox& box, const std::vector<XUtility::XChoiceItem>& items)
@@ -39,14 +64,14 @@ XConsolePreferenceGeneralScreen::XConsolePreferenceGeneralScreen()
     using namespace PreferenceScreenLook;
     const auto& messages = XTextLookup::XgetInstance();
 
-    setUpLabel (regionLabel, "Region :");
-    setUpLabel (languageLabel, "Language :");
-    setUpLabel (versionCaption, "Version :");
-    setUpLabel (dataFolderCaption, "System Data Directory :");
-    setUpLabel (skipDanteLabel, "Skip Dante Configuration");
-    setUpLabel (startupLabel, "Display Startup Dialog :");
-    setUpLabel (networkLabel, "Network Condition :");
-    setUpLabel (synchronisationLabel, "Sync 3rd-party device:");
+    setUpLabel (regionLabel, text (regionRow));
+    setUpLabel (languageLabel, text (languageRow));
+    setUpLabel (versionCaption, text (versionRow));
+    setUpLabel (dataFolderCaption, text (dataFolderRow));
+    setUpLabel (skipDanteLabel, text (skipDanteRow));
+    setUpLabel (startupLabel, text (startupRow));
+    setUpLabel (networkLabel, text (networkConditionRow));
+    setUpLabel (synchronisationLabel, text (synchronisationRow));
     setUpLabel (versionLabel, {}, juce::Justification::centredLeft);
     setUpLabel (dataFolderLabel, {}, juce::Justification::centredLeft);
     setUpLabel (skipDanteNote, messages.XgetMessageText (skipDanteNoteRow), juce::Justification::centredLeft, noteColour);
@@ -149,8 +174,8 @@ void XConsolePreferenceGeneralScreen::buttonClicked (juce::Button* button)
 void XConsolePreferenceGeneralScreen::paint (juce::Graphics& g)
 {
     g.fillAll (XBaseDialog::backgroundColour);
-    XBaseDialog::XpaintGroupBox (g, getWidth(), generalTop, 230, "General");
-    XBaseDialog::XpaintGroupBox (g, getWidth(), networkTop, 80, "Network");
+    XBaseDialog::XpaintGroupBox (g, getWidth(), generalTop, 230, text (generalRow));
+    XBaseDialog::XpaintGroupBox (g, getWidth(), networkTop, 80, text (networkRow));
 }
 
 void XConsolePreferenceGeneralScreen::resized()

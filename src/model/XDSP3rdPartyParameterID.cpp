@@ -468,8 +468,27 @@ bool XDSP3rdPartyParameterID::XgetWriteRequest (juce::MemoryBlock& request, int 
 
 bool XDSP3rdPartyParameterID::XgetTestWriteRequest (juce::MemoryBlock& request) const
 {
+    if (writeBytes.isEmpty())
+    {
+        request.reset();
+        return false;
+    }
+
+    if (int entered = 0; readEnteredWriteValue (entered))
+        return XgetWriteRequest (request, entered);
+
     assignBytes (request, writeBytes);
-    return ! request.isEmpty() && (checksumType == checksumNone || xapplyChecksum (request));
+    return checksumType == checksumNone || xapplyChecksum (request);
+}
+
+bool XDSP3rdPartyParameterID::readEnteredWriteValue (int& value) const
+{
+    if (valueFormat == valueNone
+        || ! Bytes::windowWithEndFits (writeValueStart, writeValueLength, endLength, writeBytes.getSize()))
+        return false;
+
+    const auto* window = static_cast<const juce::uint8*> (writeBytes.getData()) + (writeValueStart - 1);
+    return XdecodeReplyValue (window, writeValueLength, value);
 }
 
 bool XDSP3rdPartyParameterID::XgetReadRequest (juce::MemoryBlock& request) const

@@ -163,8 +163,11 @@ public:
         value does not fit its window or the checksum cannot be written. */
     bool XgetWriteRequest (juce::MemoryBlock& request, int value) const;
 
-    /** The write message as the screen's preview shows it, for a test send:
-        the write bytes with their checksum. False without write bytes. */
+    /** The write request of a test send: the value entered in the write
+        command's value window, put into the window as XgetWriteRequest puts a
+        value (so the device sees what an operated control sends for it), and
+        the checksum. Without a value format or a window inside the bytes, the
+        write bytes as entered with their checksum. False without write bytes. */
     bool XgetTestWriteRequest (juce::MemoryBlock& request) const;
 
     /** The read request: the read bytes with their checksum. */
@@ -329,6 +332,7 @@ private:
     ThirdPartyCommandBytes::Frame getFrame() const noexcept;
     void xupdateFraming() noexcept;
     bool xapplyChecksum (juce::MemoryBlock& bytes) const;
+    bool readEnteredWriteValue (int& value) const;
     bool regenerate (const juce::String& text, juce::MemoryBlock& bytes);
     void resetWindowsThatNoLongerFit();
     void recomputeKeys();

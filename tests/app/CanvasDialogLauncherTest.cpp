@@ -9,6 +9,7 @@
 #include "gui/dialogs/XConsoleDeviceIPMappingDialog.h"
 #include "gui/dialogs/XConsoleDeviceUSBUpgradeDialog.h"
 #include "gui/dialogs/XConsoleGenericControlDialog.h"
+#include "gui/dialogs/XConsoleNativeControlStringDialog.h"
 #include "gui/dialogs/XConsoleNewPresetDialog.h"
 #include "gui/dialogs/XDanteDeviceSetupDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
@@ -75,6 +76,7 @@ namespace
             case Dialog::ip232DeviceSetup:          return XIP232DeviceSetupDialog::XgetExistingInstance();
             case Dialog::deviceCardConfigWarning:   return XDeviceCardConfigWarningDialog::XgetExistingInstance();
             case Dialog::deviceUSBUpgrade:          return XConsoleDeviceUSBUpgradeDialog::XgetExistingInstance();
+            case Dialog::nativeControlString:       return XConsoleNativeControlStringDialog::XgetExistingInstance();
         }
 
         return nullptr;
@@ -177,6 +179,7 @@ namespace
         { Dialog::ip232DeviceSetup, { compactDevice }, 16, doneRow, 0 },
         { Dialog::deviceCardConfigWarning, { design, compactDevice }, 17, okRow, 0 },
         { Dialog::deviceUSBUpgrade, { compactDevice }, 2, cancelRow, -1 },
+        { Dialog::nativeControlString, { plainControl }, 6, okRow, 1 },
     };
 }
 
@@ -252,6 +255,7 @@ TEST_F (CanvasDialogLauncherTest, ASubjectMissingOrOfAnotherKindOpensNothing)
         { Dialog::newPreset, {}, 1, 0, 0 },
         { Dialog::deviceSetup, { danteModel }, 11, 0, 0 },
         { Dialog::deviceCardConfigWarning, { design }, 17, 0, 0 },
+        { Dialog::nativeControlString, { presets }, 6, 0, 0 },
     };
 
     for (const auto& c : cases)

@@ -82,7 +82,8 @@ namespace
 TEST_F (Preferences, ThreeTabsAboveDoneAndScreensAtLeast430Wide)
 {
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 580, 420));
-    EXPECT_EQ (dialog->getTabNames(), juce::StringArray ({ "General", "Look & Feel", "Debug Info" }));
+    EXPECT_EQ (dialog->getTabNames(), juce::StringArray ({ "GUI row 214", "GUI row 412", "GUI row 379" }));
+    EXPECT_EQ (dialog->getDoneButton().getButtonText(), "GUI row 219");
     EXPECT_EQ (dialog->getDoneButton().getBounds(), juce::Rectangle<int> (253, 371, 70, 30));
 
     auto* window = dialog->getTabContentComponent (0);
@@ -103,7 +104,7 @@ TEST_F (Preferences, ShowingATabShowsTheSettingsAsTheyAreNow)
     settings.region = 6;
     settings.simplifyCount = 10;
     dialog->setCurrentTabIndex (1);
-    EXPECT_EQ (editing.getSimplificationBox().getText(), "If more than 10 objects selected, use rectangle as object when moving");
+    EXPECT_EQ (editing.getSimplificationBox().getText(), "GUI row 388");
 
     dialog->setCurrentTabIndex (0);
     EXPECT_EQ (general.getRegionBox().getSelectedId(), 7);
@@ -140,6 +141,51 @@ TEST_F (Preferences, DoneSavesOnlyAChangedRecordAndClosingSavesNothing)
     EXPECT_FALSE (settings.changed);
 }
 
+TEST_F (Preferences, TheCaptionsItemsAndButtonsAreTextsOfTheChosenLanguage)
+{
+    auto& general = dialog->getGeneralScreen();
+    auto& editing = dialog->getEditingScreen();
+    const auto rows = [] (std::initializer_list<int> numbers)
+    {
+        juce::StringArray texts;
+
+        for (int row : numbers)
+            texts.add ("GUI row " + juce::String (row));
+
+        return texts;
+    };
+    const auto labelsOf = [] (const juce::Component& screen)
+    {
+        juce::StringArray texts;
+
+        for (auto* child : screen.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith ("GUI row "))
+                texts.add (label->getText());
+
+        return texts;
+    };
+
+    EXPECT_EQ (labelsOf (general), rows ({ 380, 209, 381, 382, 850, 514, 265, 534 }));
+    EXPECT_EQ (labelsOf (editing), rows ({ 383, 414, 415 }));
+
+    const auto textsOf = [] (const juce::ComboBox& box)
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            texts.add (box.getItemText (i));
+
+        return texts;
+    };
+
+    EXPECT_EQ (textsOf (general.getNetworkBox()), rows ({ 266, 267, 268 }));
+    EXPECT_EQ (textsOf (general.getSynchronisationBox()), rows ({ 269, 508, 507, 479, 270, 271, 272 }));
+    EXPECT_EQ (textsOf (editing.getSimplificationBox()), rows ({ 387, 388, 386 }));
+    EXPECT_EQ (textsOf (editing.getSizeBox()), rows ({ 865, 425, 416, 866, 417, 418 }));
+    EXPECT_EQ (editing.getApplyButton().getButtonText(), "GUI row 419");
+    EXPECT_EQ (editing.getRestoreButton().getButtonText(), "GUI row 420");
+}
+
 //==============================================================================
 TEST_F (Preferences, GeneralOffersTheRegionsAndLanguagesOfTheRunningEdition)
 {
@@ -162,9 +208,9 @@ TEST_F (Preferences, GeneralShowsWhatTheRecordHolds)
     };
 
     const Case cases[] = {
-        { "stored values offered", 2, 6, 60, 3, "Acceptable - WiFi network with no packet lost", "1 Minute" },
-        { "between items: the next one up", 6, 5, 45, 7, "Acceptable - WiFi network with no packet lost", "1 Minute" },
-        { "lowest", 7, 0, 0, 8, "Excellent - Wired network with no packet lost", "Disable" },
+        { "stored values offered", 2, 6, 60, 3, "GUI row 267", "GUI row 270" },
+        { "between items: the next one up", 6, 5, 45, 7, "GUI row 267", "GUI row 270" },
+        { "lowest", 7, 0, 0, 8, "GUI row 266", "GUI row 269" },
         { "above every item: nothing", 1, 13, 301, 0, "", "" },
     };
 
@@ -292,7 +338,7 @@ TEST_F (LookAndFeelPreferences, ShowsTheLanguagesFontAndItsPreviewSize)
     settings.fontSizes[0] = 4;
     editing().XshowSettings();
     EXPECT_EQ (editing().getFaceBox().getText(), "Plain Face");
-    EXPECT_EQ (editing().getSizeBox().getText(), "Extra Large");
+    EXPECT_EQ (editing().getSizeBox().getText(), "GUI row 425");
     EXPECT_FLOAT_EQ (editing().getPreviewLabel().getFont().getHeight(), 18.0f);
     EXPECT_EQ (editing().getPreviewLabel().getText(), "message row 127");
     EXPECT_FALSE (editing().getApplyButton().isEnabled());
@@ -375,7 +421,7 @@ TEST_F (Preferences, WithoutALookAndFeelTheFontButtonsOnlyShowTheSettingsAgain)
         editing.getSizeBox().selectValue (0, juce::sendNotificationSync);
         button->setEnabled (true);
         button->triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return editing.getSizeBox().getText() == "Normal"; })) << button->getButtonText();
+        ASSERT_TRUE (pumpUntil ([&] { return editing.getSizeBox().getText() == "GUI row 866"; })) << button->getButtonText();
         EXPECT_EQ (settings.fontSizes[0], 1);
         EXPECT_FALSE (settings.changed);
     }

@@ -1,3 +1,4 @@
+#include "foundation/XEmbeddedResources.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDSPParamAddress.h"
@@ -127,30 +128,11 @@ namespace
         return address.getPackedAddress();
     }
 
-    /** The rows of the panel list kept beside the catalogue tables. */
-    std::vector<std::pair<int, juce::String>> newPanelRows()
+    /** Whether the embedded resources hold the editor panel of the module NAME. */
+    bool hasPanel (const juce::String& name)
     {
-        const auto file = juce::File (HARBORLINE_CATALOGUE_TABLES_DIR).getChildFile ("NewModulePanels.list");
-        std::vector<std::pair<int, juce::String>> rows;
-        int tableLine = 0;
-
-        for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
-        {
-            if (! line.trim().startsWithChar ('|'))
-                continue;
-
-            // The header and its separator come first.
-            if (++tableLine <= 2)
-                continue;
-
-            auto cells = juce::StringArray::fromTokens (line.trim().substring (1).dropLastCharacters (1), "|", "");
-            cells.trim();
-
-            if (cells.size() == 2)
-                rows.emplace_back (cells[0].getIntValue(), cells[1]);
-        }
-
-        return rows;
+        int size = 0;
+        return XEmbeddedResources::XgetNamedResource (("Tavrin_" + name + "_xml").toRawUTF8(), size) != nullptr;
     }
 
     /** Whether the component library's DSP tree shows the module: not hidden,
@@ -198,26 +180,17 @@ TEST_F (ProcessingModuleCatalogue, ProcessingModulesTakeProcessingIdentifiersAnd
                                                      "DYNAMICS", "GENERATORS", "LOGICS", "SPECIAL_PURPOSE" }));
 }
 
-TEST_F (ProcessingModuleCatalogue, EveryModuleNamesAShippedPanelOrOneOnTheListOfPanelsToDraw)
+TEST_F (ProcessingModuleCatalogue, EveryModuleNamesAShippedPanelOrOneDrawnBeyondThem)
 {
     ASSERT_TRUE (definitions.isLoaded());
     auto& manager = Manager::XgetInstance();
-    std::set<juce::String> toDraw;
 
-    for (const auto& [id, name] : newPanelRows())
+    // The FIR modules have no panel of the shipped set; theirs are drawn.
+    for (const auto* fir : { "FIR____0", "FIRCoef0" })
     {
-        const auto* module = find (id);
-        ASSERT_NE (module, nullptr) << name;
-        EXPECT_EQ (module->XgetName(), name) << id;
-        EXPECT_FALSE (shippedPanels.contains (name)) << name << " has a shipped panel";
-        EXPECT_NE (name, leftOutPanel);
-        EXPECT_FALSE (fixedModules.count (id) != 0) << name;
-        toDraw.insert (name);
+        EXPECT_FALSE (shippedPanels.contains (fir));
+        EXPECT_TRUE (hasPanel (fir)) << fir;
     }
-
-    // The FIR modules have no panel of the shipped set.
-    EXPECT_EQ (toDraw.count ("FIR____0"), 1u);
-    EXPECT_EQ (toDraw.count ("FIRCoef0"), 1u);
 
     for (auto id : manager.XgetLibraryDefinitionList (Manager::XkindDSP))
     {
@@ -225,10 +198,7 @@ TEST_F (ProcessingModuleCatalogue, EveryModuleNamesAShippedPanelOrOneOnTheListOf
         EXPECT_NE (name, leftOutPanel) << id;
 
         if (fixedModules.count (id) == 0)
-        {
-            EXPECT_TRUE (shippedPanels.contains (name) != (toDraw.count (name) != 0))
-                << name << " must have exactly one of a shipped panel and a row in the list";
-        }
+            EXPECT_TRUE (shippedPanels.contains (name) || hasPanel (name)) << name << " has neither a shipped panel nor a drawn one";
     }
 }
 

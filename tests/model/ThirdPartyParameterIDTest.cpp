@@ -428,6 +428,51 @@ TEST (ThirdPartyParameterID, WriteRequestCarriesTheValueAndItsChecksum)
         << "the stored bytes stay as generated";
 }
 
+TEST (ThirdPartyParameterID, TestWriteSendsTheEnteredValueAsAWriteOfItWould)
+{
+    struct Case
+    {
+        const char* name;
+        int stringFormat, valueFormat, decimals, windowStart, windowLength, checksum;
+        const char* command;
+        std::vector<int> bytes;
+    };
+
+    // The value is the one entered in the command's window; a write of that value sends the same bytes.
+    const Case cases[] = {
+        { "decimal text padded and given its decimals", ID::stringASCII, ID::valueDecimalText, 2, 5, 6, ID::checksumNone,
+          "VOL 1.5   ", { 'V', 'O', 'L', ' ', '0', '0', '1', '.', '5', '0', 0x0d } },
+        { "a 16-bit value with the checksum after it", ID::stringHexBlanks, ID::valueUInt16, 0, 2, 2, ID::checksumIncludingStart,
+          "57 01 02 00 00", { 0x57, 0x01, 0x02, 0x00, 0x5a, 0x0d } },
+        { "no value format: the bytes as entered", ID::stringASCII, ID::valueNone, 0, -1, -1, ID::checksumNone,
+          "MUTE", { 'M', 'U', 'T', 'E', 0x0d } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ID id;
+        bool changed = false;
+        apply (id, { c.stringFormat, ID::startNone, 0, ID::endCR, c.checksum, c.checksum != ID::checksumNone ? 5 : -1, 1 });
+        id.XsetWriteCommand (c.command, changed);
+        id.XsetValueFormat (c.valueFormat, changed);
+        id.XsetDecimalCount (c.decimals, changed);
+
+        if (c.windowStart > 0)
+        {
+            ASSERT_TRUE (id.XsetWriteValueLength (c.windowLength, changed)) << c.name;
+            ASSERT_TRUE (id.XsetWriteValueStart (c.windowStart, changed)) << c.name;
+        }
+
+        juce::MemoryBlock request;
+        ASSERT_TRUE (id.XgetTestWriteRequest (request)) << c.name;
+        EXPECT_EQ (bytesOf (request), c.bytes) << c.name;
+    }
+
+    ID empty;
+    juce::MemoryBlock request;
+    EXPECT_FALSE (empty.XgetTestWriteRequest (request)) << "no write command, nothing to send";
+}
+
 TEST (ThirdPartyParameterID, ValuesAreEncodedIntoTheirWindow)
 {
     struct Case { const char* name; int format; int decimals; int length; int value; bool ok; std::vector<int> bytes; };

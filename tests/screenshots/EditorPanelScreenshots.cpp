@@ -1,13 +1,16 @@
 #include "ScreenshotEditorClasses.h"
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
+#include "XProjectDevices.h"
 #include "XScopedClassRegistration.h"
 #include "XScopedShippedDefinitions.h"
 
 #include "compile/XSchematicContainer.h"
 #include "containers/XProjectContainer.h"
+#include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "gui/canvas/XGUIStyle.h"
+#include "gui/editors/DevicePageRequest.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XControlPanel.h"
 #include "gui/editors/XEditorClipboard.h"
@@ -17,6 +20,7 @@
 #include "gui/views/XGUIControlButtonComponent.h"
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/views/XGUIControlMeterComponent.h"
+#include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "gui/views/XGUIDrawingLabelComponent.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "gui/widgets/XTitleBar.h"
@@ -67,18 +71,7 @@ namespace
         /** A rack DSP device of the model at (x, y) on the system view, with its default schematic. */
         XDravikDSPDevice* addDevice (int typeID, const juce::String& name, int x, int y)
         {
-            auto created = createObjectAs<XDravikDSPDevice> (typeID, project.get());
-
-            if (created == nullptr)
-                return nullptr;
-
-            auto* device = created.get();
-            device->XsetName (name);
-            device->setPosition (x, y);
-            device->XreConstructIOPointsFromDefinition();
-            project->XaddChild (std::move (created));
-            device->XcreateDefaultChild();
-            return device;
+            return addProjectDevice<XDravikDSPDevice> (*project, typeID, name, x, y);
         }
 
         /** Opens the device's schematic in a child panel of the project panel. */
@@ -165,6 +158,124 @@ namespace
             }
 
             if (auto* module = findModule (*panel, parametricEqualiser))
+                panel->XeditDSPParameterRequest (module->XgetComponentID(), module);
+        }
+
+        return window;
+    });
+}
+
+namespace
+{
+    constexpr int lumora = 701013, firFilter = 65, digitalInput = 116, analogInputCard = 65527;
+
+    /** The rack's block on the project's system view. */
+    XDravikDSPDeviceGUIComponent* blockOf (PanelWindow& window, XDravikDSPDevice* device)
+    {
+        if (auto* editor = window.root->XgetEditor())
+            for (auto* object : editor->getCanvasChildren())
+                if (object->XgetDataModel() == device)
+                    return dynamic_cast<XDravikDSPDeviceGUIComponent*> (object);
+
+        return nullptr;
+    }
+
+    /** The project's controller, opened by the rack block's "Edit Project Universal Controller Configuration". */
+    const ScreenshotRegistration controller ("editors_panels_project_controller", []
+    {
+        auto window = std::make_unique<PanelWindow>();
+        auto* rack = window->addDevice (rack2U, "Stage Rack", 20, 60);
+        rack->setProjectRole (XBaseDevice::controllerRole, true);
+        rack->setSize (240, 200);
+
+        if (auto* block = blockOf (*window, rack))
+        {
+            block->XobtainDataFromModel();
+            block->XperformPopupAction (XDravikDSPDeviceGUIComponent::controllerPageItem);
+        }
+
+        if (auto* child = window->root->getChildEditorPanel (DevicePageRequest::controllerEditorID))
+            child->XsetPanelBounds (300, 60, 640, 420);
+
+        return window;
+    });
+
+    /** The rack's CAN bus controller and an attached touch panel's design, opened from the rack's block. */
+    const ScreenshotRegistration rackPages ("editors_panels_rack_can_controller_and_panel_design", []
+    {
+        auto window = std::make_unique<PanelWindow>();
+        auto* rack = window->addDevice (rack2U, "Stage Rack", 20, 60);
+        rack->setSize (200, 220);
+        auto* panel = addProjectDevice<XDravikControlDevice> (*window->project, lumora, "Lobby Panel", 20, 320);
+        rack->XaddControlDevice (panel);
+
+        if (auto* block = blockOf (*window, rack))
+        {
+            block->XobtainDataFromModel();
+            window->root->XgetEditor()->XguiComponentPageRequestHandler (block, DevicePageRequest::canControllerPage);
+            block->openAssociatedPanel (1);
+        }
+
+        if (auto* can = window->root->getChildEditorPanel ((1u << 16) + rack->XBaseObject::XgetComponentID()))
+            can->XsetPanelBounds (240, 40, 500, 300);
+
+        if (auto* design = window->root->getChildEditorPanel (panel->XBaseObject::XgetComponentID()))
+            design->XsetPanelBounds (230, 300, 765, 350);
+
+        // The page lists lay their trees out on the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return window;
+    });
+
+    /** A double-clicked analog input card of a rack design: its mic/line pre panel. */
+    const ScreenshotRegistration cardPanel ("editors_panels_card_mic_pre_panel", []
+    {
+        auto window = std::make_unique<PanelWindow>();
+        auto* rack = window->addDevice (rack2U, "Stage Rack", 60, 60);
+        auto* panel = window->open (rack);
+
+        if (panel == nullptr)
+            return window;
+
+        panel->XsetPanelBounds (20, 40, 940, 580);
+
+        if (auto* schematic = dynamic_cast<XSchematicContainer*> (panel->XgetEditor()->getShownContainer()))
+            schematic->XreplaceCardModuleToSchematic (analogInputCard, 2, 8);
+
+        for (auto* object : panel->XgetEditor()->getCanvasChildren())
+            if (object->XgetDataModel() != nullptr && object->XgetDataModel()->XgetObjectTypeID() == analogInputCard)
+                panel->XgetEditor()->XguiComponentOpenRequestHandler (object);
+
+        return window;
+    });
+
+    /** The panels of a digital input and a FIR filter placed on a rack design. */
+    const ScreenshotRegistration modulePanels ("editors_panels_digital_input_and_fir_panels", []
+    {
+        auto window = std::make_unique<PanelWindow>();
+        auto* panel = window->open (window->addDevice (rack2U, "Stage Rack", 60, 60));
+
+        if (panel == nullptr)
+            return window;
+
+        panel->XsetPanelBounds (20, 40, 940, 580);
+        auto* editor = panel->XgetEditor();
+        int y = 150;
+
+        for (const auto typeID : { digitalInput, firFilter })
+        {
+            auto created = XBaseObject::XcreateObject (typeID, dynamic_cast<XBaseObject*> (editor->getShownContainer()));
+
+            if (auto* module = dynamic_cast<XNamedComponent*> (created.get()))
+            {
+                module->XsetName (typeID == firFilter ? "Stage FIR" : "AES In");
+                module->setPosition (500, y);
+                y += 200;
+                std::unique_ptr<XBaseObject> placed (std::move (created));
+                editor->XdropOrPasteComponentToContainer (placed);
+            }
+
+            if (auto* module = findModule (*panel, typeID))
                 panel->XeditDSPParameterRequest (module->XgetComponentID(), module);
         }
 

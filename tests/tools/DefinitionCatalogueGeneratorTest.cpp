@@ -109,7 +109,7 @@ TEST_F (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheT
 
     const auto layouts = folder.path() / "layouts";
     EXPECT_EQ (fileNames (layouts), fileNames (resources / "layouts")) << "run tools/definition_catalogue/generate_catalogue.py";
-    EXPECT_EQ (fileNames (layouts).size(), 131u) << "12 default layouts and 119 parameter panels";
+    EXPECT_EQ (fileNames (layouts).size(), 159u) << "12 default layouts, 128 module and device panels and 19 card panels";
 
     for (const auto& name : fileNames (layouts))
         EXPECT_EQ (XTemporaryFolder::readFile (layouts / name), XTemporaryFolder::readFile (resources / "layouts" / name))
@@ -439,7 +439,7 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
                                "WIDTH=\"120\" HEIGHT=\"30\" COMP_COLOR=\"lightgrey\" BORDER_COLOR=\"grey\" TEXT_COLOR=\"black\" MOD_DEF_NAME=\"InAnlg_0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" "
                                "PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Horizontal\""), std::string::npos)
             << "a source's channel parameter repeats per output: " << input;
-        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\""), std::string::npos)
+        EXPECT_NE (input.find ("DEF_ID=\"112004\" DEF_NAME=\"HorizontalMeter\" NAME=\"Level\" X=\"150\" Y=\"50\" WIDTH=\"120\" HEIGHT=\"40\""), std::string::npos)
             << "a level is a meter";
         EXPECT_NE (input.find ("LABEL_TEXT=\"Level\""), std::string::npos);
 
@@ -473,6 +473,72 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
         folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
         folder.addFile ("tables/NewModulePanels.list", undrawn);
         folder.addFile ("tables/ModulePanels.list", c.list);
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused list must not leave output";
+    }
+}
+
+TEST_F (DefinitionCatalogueGenerator, DrawsTheCardPanelsFromTheirPointsAndTheValuesTheFixedModulesKeep)
+{
+    const std::string modules = "document TavrinDSPComponentConf\nmodified now\n"
+                                "definitions\n| ID | NAME | IS_SIGNAL_SOURCE |\n|--|--|--|\n"
+                                "| 65527 | ACardIn0 | TRUE |\n| 65522 | LCardOu0 | |\n| 65516 | DRVANLG0 | |\n| 125 | Trim___0 | |\n\n"
+                                "children DSP_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY | NO_PRESET |\n|--|--|--|--|--|--|--|\n"
+                                "| 65516 | 0 | Mic Gain | 0 | 3 | CHANNEL | TRUE |\n| 65516 | 1 | Level | 0 | 1 | CHANNEL | TRUE |\n"
+                                "| 65516 | 3 | Serial | 4 | 0 | CHANNEL | TRUE |\n| 65516 | 5 | Mode | 0 | 0 | MODULE | |\n"
+                                "| 125 | 0 | Mute | 1 | 0 | MODULE | |\n";
+    const std::string header = "| CARD | PARAMETERS |\n|--|--|\n";
+
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/CardPanels.list", header + "| ACardIn0 | DRVANLG0.0;DRVANLG0.1 |\n| LCardOu0 | |\n");
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto layouts = folder.path() / "out" / "layouts";
+        EXPECT_EQ (fileNames (layouts), (std::set<std::string> { "Tavrin_ACardIn0.xml", "Tavrin_LCardOu0.xml" }));
+
+        const auto input = XTemporaryFolder::readFile (layouts / "Tavrin_ACardIn0.xml");
+        EXPECT_NE (input.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"ACardIn0\" WIDTH=\"400\" HEIGHT=\"80\">"), std::string::npos) << input;
+        EXPECT_NE (input.find ("X=\"10\" Y=\"40\" WIDTH=\"120\" HEIGHT=\"30\" COMP_COLOR=\"transparentBlack\" BORDER_COLOR=\"transparentBlack\" "
+                               "TEXT_COLOR=\"black\" DYNAMIC_LABEL_TEXT=\"#o\" PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Vertical\" "
+                               "MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"10\""), std::string::npos)
+            << "an input card's points are its outputs, each labelled by its own label: " << input;
+        EXPECT_NE (input.find ("NAME=\"Mic Gain\" X=\"140\" Y=\"40\""), std::string::npos) << input;
+        EXPECT_NE (input.find ("NAME=\"Level\" X=\"270\" Y=\"40\" WIDTH=\"120\" HEIGHT=\"40\""), std::string::npos)
+            << "a meter is as high as it is drawn, so the panel fits around it: " << input;
+        EXPECT_NE (input.find ("MOD_DEF_NAME=\"DRVANLG0\" MOD_TYPE=\"1\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"1\" PER_OUTPUT=\"TRUE\" "
+                               "CHANNEL_DIRECTION=\"Vertical\" MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"0\""), std::string::npos)
+            << "a meter's copies keep the rows' pitch: " << input;
+
+        const auto output = XTemporaryFolder::readFile (layouts / "Tavrin_LCardOu0.xml");
+        EXPECT_NE (output.find ("DYNAMIC_LABEL_TEXT=\"#i\" PER_INPUT=\"TRUE\""), std::string::npos) << output;
+        EXPECT_EQ (output.find ("MOD_DEF_NAME"), std::string::npos) << "no values: the point labels alone";
+    }
+
+    struct Case { const char* name; std::string list; const char* message; };
+    const Case cases[] = {
+        { "a card no table holds", header + "| SCardIn0 | |\n", "CardPanels.list:3: no card module SCardIn0 in the module tables" },
+        { "a module no table holds", header + "| ACardIn0 | HW_____0.0 |\n", "CardPanels.list:3: no module HW_____0 in the module tables" },
+        { "a parameter not kept per point", header + "| ACardIn0 | DRVANLG0.5 |\n", "CardPanels.list:3: DRVANLG0.5 is not kept per point" },
+        { "a byte block", header + "| ACardIn0 | DRVANLG0.3 |\n", "CardPanels.list:3: module DRVANLG0 has no parameter 3 with a control" },
+        { "a card drawn as a module", header + "| Trim___0 | |\n", "CardPanels.list:3: Trim___0 has a module panel already" },
+        { "a card twice", header + "| LCardOu0 | |\n| LCardOu0 | |\n", "CardPanels.list:4: card LCardOu0 is listed twice" },
+        { "other columns", "| PANEL | PARAMETERS |\n|--|--|\n| LCardOu0 | |\n",
+          "CardPanels.list:1: the card panel list has the columns CARD, PARAMETERS" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", modules);
+        folder.addFile ("tables/ModulePanels.list", "| PANEL | MODULES | PARAMETERS | DIRECTION |\n|--|--|--|--|\n"
+                                                     "| Trim___0 | Trim___0 | | Horizontal |\n");
+        folder.addFile ("tables/CardPanels.list", c.list);
         const auto run = generate (folder.path() / "out", folder.path() / "tables");
 
         EXPECT_NE (run.exitCode, 0) << c.name;

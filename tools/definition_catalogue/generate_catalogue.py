@@ -78,7 +78,7 @@ Device icons and panel pictures (pictures.py) go to FOLDER/icons/<name>.png and
 FOLDER/pictures/<name>.png, the title-bar button images (buttons.py) to
 FOLDER/buttons/<name>.png.
 
-Beside the documents, the tables folder keeps NewModulePanels.list: one pipe
+Beside the documents, the tables folder may keep NewModulePanels.list: one pipe
 table (columns ID and NAME) of the DSP and control-logic modules whose editor
 panel, "Tavrin_" + NAME + "_xml", is still to be drawn. It is checked against
 the module documents (the module exists and carries that NAME) and writes
@@ -87,6 +87,8 @@ nothing.
 ModulePanels.list, beside it, names the parameter panels that are drawn
 (panels.py): each goes to FOLDER/layouts/Tavrin_<panel>.xml. A panel may show
 only modules of the module tables, and none of NewModulePanels.list.
+CardPanels.list names the panels of the IO card modules, drawn the same way
+(panels.py) into the same folder.
 
 Any slip stops the script with the file and line, and then nothing is written.
 """

@@ -21,6 +21,20 @@ input (per output for a signal source) when the panel is expanded for a
 module. Horizontal panels give each parameter a row, its name on the left and
 its copies running right; vertical panels a column, its name on top and its
 copies running down. Byte-block values have no control.
+
+The IO card modules have panels of their own, one per row of
+tables/CardPanels.list:
+
+    | CARD     | PARAMETERS            |
+    |----------|-----------------------|
+    | ACardIn0 | DRVANLG0.0;SYS____0.0 |
+
+CARD names the card module (the resource is "Tavrin_" + CARD + "_xml");
+PARAMETERS the per-point values that the schematic's fixed modules keep for
+the card's points, as the module's NAME, a dot and the parameter's ID (';'
+between several; empty for none). A card panel runs down the card's points,
+one row each: the point's label, then a control per value. Its copies repeat
+per output for an input card (a signal source), per input otherwise.
 """
 
 import os
@@ -29,6 +43,8 @@ import os
 catalogue = None
 
 PANEL_LIST = "ModulePanels.list"
+CARD_LIST = "CardPanels.list"
+CARD_COLUMNS = ["CARD", "PARAMETERS"]
 PANEL_PREFIX = "Tavrin_"
 
 SLIDER, TOGGLE, METER, LABEL = "112002", "112005", "112004", "112100"
@@ -42,7 +58,8 @@ ROW_HEIGHT = 40
 COLUMN_WIDTH = 130
 GAP = 10
 DEFINITION_NAMES = {SLIDER: "HorizontalSlider", TOGGLE: "ToggleButton", METER: "HorizontalMeter"}
-SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 20)}
+# A meter is drawn at least 40 high (its value text sits under the bar).
+SIZES = {SLIDER: (120, 30), TOGGLE: (90, 30), METER: (120, 40)}
 SLOT = 120
 
 # Light controls with dark text (toggles, drawn dark, with light text), and
@@ -102,7 +119,7 @@ def parameters_of(definition, name, flag):
     return shown
 
 
-def control_element(parameter, x, y, direction, source_module):
+def control_element(parameter, x, y, direction, source_module, row_pitch=None):
     width, height = SIZES[parameter.control()]
     text = "white" if parameter.control() == TOGGLE else "black"
     attributes = ([("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
@@ -113,10 +130,14 @@ def control_element(parameter, x, y, direction, source_module):
                                     ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))])
 
     if parameter.per_channel():
-        attributes += [("PER_OUTPUT" if source_module else "PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", direction),
-                       ("MULTI_X_OFFSET", str(GAP)), ("MULTI_Y_OFFSET", str(GAP))]
+        attributes += per_channel_attributes(source_module, direction, GAP if row_pitch is None else row_pitch - height)
 
     return catalogue.Element("COMPONENT", attributes)
+
+
+def per_channel_attributes(source_module, direction, step):
+    return [("PER_OUTPUT" if source_module else "PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", direction),
+            ("MULTI_X_OFFSET", str(GAP)), ("MULTI_Y_OFFSET", str(step))]
 
 
 def label_element(parameter, x, y, width):
@@ -174,37 +195,100 @@ def panel_layout(path, number, cells, modules, undrawn):
     return element
 
 
-def read_panel_list(path, documents, undrawn):
-    """The layouts of the panel list as (resource file name, layout text); any slip fails."""
+def read_layouts(path, columns, list_name, row_name, element_of):
+    """The layouts of one list, a pipe table whose first column names the
+    panel; element_of(number, cells) draws a row's element. Any slip fails."""
     lines = catalogue.read_lines(path)
 
     if not lines or not lines[0][1].startswith("|"):
-        catalogue.fail(path, lines[0][0] if lines else 1, "the panel list is one table")
+        catalogue.fail(path, lines[0][0] if lines else 1, "the %s is one table" % list_name)
 
     header, rows, end = catalogue.read_table(path, lines, 0)
 
-    if header != COLUMNS:
-        catalogue.fail(path, lines[0][0], "the panel list has the columns %s" % ", ".join(COLUMNS))
+    if header != columns:
+        catalogue.fail(path, lines[0][0], "the %s has the columns %s" % (list_name, ", ".join(columns)))
 
     if end != len(lines):
-        catalogue.fail(path, lines[end][0], "the panel list is one table")
+        catalogue.fail(path, lines[end][0], "the %s is one table" % list_name)
 
-    modules = module_table(documents)
     layouts = []
     seen = set()
 
     for number, cells in rows:
         if cells[0] in seen:
-            catalogue.fail(path, number, "panel %s is listed twice" % cells[0])
+            catalogue.fail(path, number, "%s %s is listed twice" % (row_name, cells[0]))
 
         seen.add(cells[0])
         layout = catalogue.Layout(path)
         layout.name = PANEL_PREFIX + cells[0]
         layout.xml_type = "6"
-        layout.element = panel_layout(path, number, cells, modules, undrawn)
+        layout.element = element_of(number, cells)
         layouts.append(layout)
 
     return layouts
+
+
+def read_panel_list(path, documents, undrawn):
+    """The layouts of the panel list as Layout objects; any slip fails."""
+    modules = module_table(documents)
+    return read_layouts(path, COLUMNS, "panel list", "panel",
+                        lambda number, cells: panel_layout(path, number, cells, modules, undrawn))
+
+
+def point_label_element(x, y, source_card):
+    """The label of a card's point: its point label, repeated down the card's points."""
+    return catalogue.Element("COMPONENT", [("DEF_ID", LABEL), ("X", str(x)), ("Y", str(y)),
+                                           ("WIDTH", str(COLUMN_WIDTH - GAP)), ("HEIGHT", str(SIZES[SLIDER][1]))]
+                                          + LABEL_LOOK + [("DYNAMIC_LABEL_TEXT", "#o" if source_card else "#i")]
+                                          + per_channel_attributes(source_card, "Vertical", ROW_HEIGHT - SIZES[SLIDER][1]))
+
+
+def card_parameter(path, number, reference, modules):
+    name, _, identifier = reference.partition(".")
+
+    if name not in modules:
+        catalogue.fail(path, number, "no module %s in the module tables" % name)
+
+    for parameter in parameters_of(modules[name], name, None):
+        if parameter.values.get("ID") == identifier:
+            if not parameter.per_channel():
+                catalogue.fail(path, number, "%s is not kept per point" % reference)
+
+            return parameter
+
+    catalogue.fail(path, number, "module %s has no parameter %s with a control" % (name, identifier))
+
+
+def card_layout(path, number, cells, modules, drawn):
+    card, references = cells
+
+    if card not in modules:
+        catalogue.fail(path, number, "no card module %s in the module tables" % card)
+
+    if card in drawn:
+        catalogue.fail(path, number, "%s has a module panel already, or is still to be drawn" % card)
+
+    source = dict(modules[card].attributes).get("IS_SIGNAL_SOURCE") == "TRUE"
+    parameters = [card_parameter(path, number, r.strip(), modules) for r in references.split(";") if r.strip()]
+    top = MARGIN + 30
+    element = catalogue.Element("EXPANABLE_PANEL", [])
+    element.children.append(point_label_element(MARGIN, top, source))
+
+    for i, parameter in enumerate(parameters):
+        x = MARGIN + (i + 1) * COLUMN_WIDTH
+        element.children.append(label_element(parameter, x, MARGIN, COLUMN_WIDTH - GAP))
+        element.children.append(control_element(parameter, x, top, "Vertical", source, ROW_HEIGHT))
+
+    width, height = MARGIN + (len(parameters) + 1) * COLUMN_WIDTH, top + ROW_HEIGHT
+    element.attributes = [("DEF_ID", "130021"), ("NAME", card), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+    return element
+
+
+def read_card_list(path, documents, drawn):
+    """The layouts of the card panel list as Layout objects; any slip fails."""
+    modules = module_table(documents)
+    return read_layouts(path, CARD_COLUMNS, "card panel list", "card",
+                        lambda number, cells: card_layout(path, number, cells, modules, drawn))
 
 
 def panel_files(tables, documents, undrawn, generator):
@@ -213,9 +297,11 @@ def panel_files(tables, documents, undrawn, generator):
     global catalogue
     catalogue = generator
     path = os.path.join(tables, PANEL_LIST)
+    cards = os.path.join(tables, CARD_LIST)
+    layouts = read_panel_list(path, documents, undrawn) if os.path.exists(path) else []
 
-    if not os.path.exists(path):
-        return []
+    if os.path.exists(cards):
+        layouts += read_card_list(cards, documents, set(layout.name[len(PANEL_PREFIX):] for layout in layouts) | undrawn)
 
     return [(os.path.join(catalogue.LAYOUTS, layout.name + ".xml"), catalogue.layout_text(layout).encode("ascii"))
-            for layout in read_panel_list(path, documents, undrawn)]
+            for layout in layouts]

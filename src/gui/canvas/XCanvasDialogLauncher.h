@@ -8,8 +8,8 @@ class XBaseObject;
 
 /**
     Opens the dialogs of the upper libraries that canvas objects and views
-    ask for: the third-party and generic control dialogs, the device set-up,
-    mapping, preset and firmware dialogs.
+    ask for: the third-party, generic and native control dialogs, the device
+    set-up, mapping, preset and firmware dialogs.
 
     A caller registers its XModalDialogResultListener, then asks for the
     dialog with a result id; the dialog shows asynchronously and its result
@@ -36,7 +36,8 @@ public:
         danteDeviceSetup,
         ip232DeviceSetup,
         deviceCardConfigWarning,
-        deviceUSBUpgrade
+        deviceUSBUpgrade,
+        nativeControlString
     };
 
     /** What a dialog is set up with before it shows. */

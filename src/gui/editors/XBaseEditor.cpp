@@ -1,7 +1,6 @@
 #include "gui/editors/XBaseEditor.h"
 
 #include "containers/XProjectContainer.h"
-#include "containers/XProjectScheduleContainer.h"
 #include "containers/XUndoableContainer.h"
 #include "controllogic/XCTLModuleComponent.h"
 #include "devices/XDanteDevice.h"
@@ -14,6 +13,7 @@
 #include "gui/canvas/XGUIIO.h"
 #include "gui/canvas/XGUILink.h"
 #include "gui/canvas/XGUISizableComponent.h"
+#include "gui/editors/DevicePageRequest.h"
 #include "gui/editors/PasteOffset.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XEditorClipboard.h"
@@ -21,6 +21,7 @@
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "model/XDragableComponent.h"
 #include "schematic/XDSPModuleComponent.h"
+#include "schematic/XDSPPhysicalIOCardComponent.h"
 
 namespace
 {
@@ -30,6 +31,18 @@ namespace
     /** A listed selection, copied: its handlers may change the lists. */
     template <typename Type>
     juce::Array<Type*> snapshotOf (const juce::Array<Type*>& list)    { return list; }
+
+    /** The model as an IO card whose three mic/line-pre references are set, or null. */
+    XDSPPhysicalIOCardComponent* asCardWithMicPreReferences (XComponent* model)
+    {
+        auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (model);
+
+        for (int which = 1; card != nullptr && which <= XDSPPhysicalIOCardComponent::numAssociatedModules; ++which)
+            if (card->getAssociatedModule (which) == nullptr)
+                return nullptr;
+
+        return card;
+    }
 
     bool isEditableModel (XGUIComponent& object)
     {
@@ -225,6 +238,15 @@ void XBaseEditor::XguiComponentOpenRequestHandler (XGUIComponent* object)
             callEditorListeners ([id, container] (XEditorListener& l)
                                  { l.XeditContainerRequest (id, 0, dynamic_cast<XBaseObject*> (container), 0); });
     }
+    else if (auto* card = asCardWithMicPreReferences (model))
+    {
+        // A trigger-action card's panel works on the CPU and system modules, other cards' on the hardware and system ones.
+        const bool trigger = dynamic_cast<XDSPTriggerActionIOCardComponent*> (card) != nullptr;
+        auto* first = card->getAssociatedModule (trigger ? 3 : 1);
+        auto* second = card->getAssociatedModule (2);
+        callEditorListeners ([card, first, second] (XEditorListener& l)
+                             { l.XeditDSPMicPreParameterRequest (card->XgetComponentID(), card->XgetDefinitionName(), card, first, second); });
+    }
     else if (dynamic_cast<XDSPModuleComponent*> (model) != nullptr)
     {
         callEditorListeners ([model] (XEditorListener& l) { l.XeditDSPParameterRequest (model->XgetComponentID(), model); });
@@ -242,17 +264,11 @@ void XBaseEditor::XguiComponentEditRequestHandler (XGUIComponent* object)
 
 void XBaseEditor::XguiComponentPageRequestHandler (XGUIComponent* object, int kind)
 {
-    constexpr int schedulePage = 1;
-    constexpr juce::uint16 scheduleEditorID = 0xFFFF;
+    const auto page = DevicePageRequest::of (object, kind);
 
-    if (kind != schedulePage || object == nullptr || object->XgetDataModel() == nullptr)
-        return;
-
-    auto* owner = dynamic_cast<XProjectContainer*> (object->XgetDataModel()->XfindProjectContainer());
-    auto* schedule = owner != nullptr ? owner->getScheduleContainer() : nullptr;
-
-    if (schedule != nullptr)
-        callEditorListeners ([schedule] (XEditorListener& l) { l.XeditContainerRequest (scheduleEditorID, 0, schedule, 0); });
+    if (page.container != nullptr)
+        callEditorListeners ([page] (XEditorListener& l)
+                             { l.XeditContainerRequest (page.componentID, page.discriminator, page.container, page.extra); });
 }
 
 //==============================================================================

@@ -37,6 +37,12 @@ class XUndoableContainer;
     as outline rectangles. An offset still waiting in the filter when the
     move ends is applied at once, so a quick release loses no distance.
 
+    Opening: a double-click asks the listeners for the editor of the
+    component: a sub-container's, a DSP module's or control-logic block's
+    parameter panel, or an IO card's panel (with the fixed modules that keep
+    its points' values). A device block's page request opens the page it
+    names (DevicePageRequest).
+
     Subclasses replace XdropOrPasteComponentToContainer to place what is
     dropped or pasted (placeWithinCanvas helps), and the drag-and-drop
     target operations to accept library drops. Message thread only.

@@ -32,6 +32,7 @@ namespace
     constexpr int autoScrollStep = 20;
     constexpr int noPresetMarks = 1000;
     constexpr int presetSlots = 200;
+    constexpr int multiPagePanel = 1;
 
     // Reading order: by normal y, then normal x.
     bool readsBefore (const XBaseTitleBarPanel* a, const XBaseTitleBarPanel* b)
@@ -392,7 +393,9 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
     int panelType = -1;
     juce::OwnedArray<XBaseObject> editors;
 
-    if (! container->XcreateObjectEditor (editor, panelType, editors) || editors.isEmpty() || editors[0] == nullptr)
+    // A multi-page container without pages still opens: its page list adds the first.
+    if (! container->XcreateObjectEditor (editor, panelType, editors)
+        || (panelType != multiPagePanel && (editors.isEmpty() || editors[0] == nullptr)))
         return nullptr;
 
     if (panelType < 0 || panelType > 4)
@@ -404,7 +407,7 @@ XEditorPanel* XEditorPanel::XcreateChildEditorPanel (juce::uint32 key, int x, in
     std::unique_ptr<XEditorPanel> child;
     XBaseEditor* childEditor = nullptr;
 
-    if (panelType == 1)
+    if (panelType == multiPagePanel)
     {
         auto pagesPanel = std::make_unique<XMultiPageEditorPanel> (this);
         pagesPanel->XsetPages (editor, editors, container);
@@ -501,6 +504,14 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, int discrimi
     const auto at = requestPosition (object, { 10, 10 });
     const juce::uint32 key = ((juce::uint32) discriminator << 16) + componentID;
     auto* child = getChildEditorPanel (key);
+
+    // A rack DSP device's CAN controller and its built-in panel share the key:
+    // the panel under it must show the container asked for.
+    if (child != nullptr && getChildContainer (key) != container)
+    {
+        XremoveChildEditorPanel (key);
+        child = nullptr;
+    }
 
     if (child != nullptr)
         child->xconstrainToParent();
@@ -637,6 +648,12 @@ XEditorPanel* XEditorPanel::getChildEditorPanel (juce::uint32 key) const
 {
     auto found = childEditorPanels.find (key);
     return found != childEditorPanels.end() ? found->second.get() : nullptr;
+}
+
+XBaseContainer* XEditorPanel::getChildContainer (juce::uint32 key) const
+{
+    auto found = childContainers.find (key);
+    return found != childContainers.end() ? found->second : nullptr;
 }
 
 XControlPanel* XEditorPanel::getControlPanel (juce::int16 componentID) const

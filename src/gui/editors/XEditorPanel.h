@@ -26,7 +26,8 @@ class XMultiPageControlPanel;
     listeners, so that they climb to the Console.
 
     A child editor panel is registered under (discriminator << 16) + component
-    id; control panels and device control panels under the component id.
+    id (a request for another container under a key replaces the panel kept
+    there); control panels and device control panels under the component id.
     Every walk over the children visits the child editor panels, then the
     control panels, then the device control panels. A child's Close only
     minimises it; it stays registered and comes back with its bounds.
@@ -81,6 +82,7 @@ public:
 
     /** The registered child panels, or null. */
     XEditorPanel* getChildEditorPanel (juce::uint32 key) const;
+    XBaseContainer* getChildContainer (juce::uint32 key) const;
     XControlPanel* getControlPanel (juce::int16 componentID) const;
     XExpandableControlPanelContainer* getControlPanelContainer (juce::int16 componentID) const;
     XMultiPageControlPanel* getDeviceControlPanel (juce::int16 componentID) const;

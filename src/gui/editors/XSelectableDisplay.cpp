@@ -10,6 +10,7 @@
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/XSelectableDisplayListener.h"
 #include "gui/views/XGUIControlComponent.h"
+#include "gui/views/XHalvoranDeviceGUIComponent.h"
 #include "model/XSizableComponent.h"
 #include "schematic/XCompilableComponent.h"
 
@@ -692,6 +693,8 @@ void XSelectableDisplay::XguiCopyValueToPresetRequestHandler (int presetIndex)
     {
         if (auto* control = dynamic_cast<XGUIControlComponent*> (component))
             control->XcopyValueToPreset (presetIndex);
+        else if (auto* device = dynamic_cast<XHalvoranDeviceGUIComponent*> (component))
+            device->XcopyValueToPreset (presetIndex);
         else if (auto* module = dynamic_cast<XCompilableComponent*> (component->XgetDataModel()))
             module->XsetCurrentValueToPreset (presetIndex);
     }
@@ -705,6 +708,8 @@ void XSelectableDisplay::XguiRemovePresetRequestHandler (int presetIndex)
     {
         if (auto* control = dynamic_cast<XGUIControlComponent*> (component))
             control->XremovePreset (presetIndex);
+        else if (auto* device = dynamic_cast<XHalvoranDeviceGUIComponent*> (component))
+            device->XremovePreset (presetIndex);
         else if (auto* module = dynamic_cast<XCompilableComponent*> (component->XgetDataModel()))
             module->XremovePreset (presetIndex);
     }

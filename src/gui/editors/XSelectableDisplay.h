@@ -229,8 +229,9 @@ public:
     void XguiBringToFrontRequestHandler() override                  {}
     void XguiSendToBackRequestHandler() override                    {}
 
-    /** Every selected module or control writes its values into the preset
-        (or drops them from it); then the display listeners are told. */
+    /** Every selected module, control or DSP device block writes its values
+        into the preset (or drops them from it); then the display listeners
+        are told. */
     void XguiCopyValueToPresetRequestHandler (int presetIndex) override;
     void XguiRemovePresetRequestHandler (int presetIndex) override;
 

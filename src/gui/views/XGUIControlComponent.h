@@ -37,7 +37,9 @@ class XProjectContainer;
 
     The popup offers, in operating mode and while the model edits the
     project offline, the module preset items and the third-party control
-    name items; in design mode copy, delete and the stacking order. Dialogs
+    name items, and in operating mode, while the native control string
+    setting is on, "Display Native Control String ..." (the device commands
+    the control sends); in design mode copy, delete and the stacking order. Dialogs
     open through XCanvasDialogLauncher and answer through
     XModalDialogResultListener.
 
@@ -174,12 +176,14 @@ private:
     void addOperatingItems (juce::PopupMenu& menu, XControlBaseComponent& control);
     void addPresetItems (juce::PopupMenu& menu, XControlBaseComponent& control, XProjectContainer& project);
     void addThirdPartyNameItems (juce::PopupMenu& menu, XControlBaseComponent& control);
+    void addNativeControlStringItem (juce::PopupMenu& menu);
     void addDesignItems (juce::PopupMenu& menu);
     bool isOnOperatingDisplay();
     void removeFromCurrentPreset();
     void copyToPreset (int presetIndex);
     void openNewPresetDialog();
     void openThirdPartyNameDialog (int resultID);
+    void openNativeControlStringDialog();
     void removeThirdPartyName();
 
     // Binding by drop.

@@ -3,6 +3,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XMessageBoxPresenter.h"
+#include "foundation/XSystemSettings.h"
 #include "gui/canvas/PresetSlotMenu.h"
 #include "text/XTextTables.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
@@ -26,6 +27,7 @@ namespace
         removeNameItem = 98,
         targetStringItem = 100,
         precisionItem = 101,
+        nativeControlStringItem = 102,
         firstPresetItem = PresetSlotMenu::firstSlotItem,
         lastPresetItem = 399,
         newPresetItem = PresetSlotMenu::newPresetItem
@@ -37,7 +39,8 @@ namespace
         createNameResult = 2,
         changeNameResult = 3,
         thirdPartyConfigResult = 4,
-        genericConfigResult = 5
+        genericConfigResult = 5,
+        nativeControlStringResult = 6
     };
 
     enum GUIRow
@@ -52,6 +55,8 @@ namespace
         changeNameRow = 499,
         removeNameRow = 500,
         createNameRow = 501,
+        nativeControlStringRow = 659,
+        nativeControlStringTitleRow = 660,
         targetStringRow = 833,
         precisionRow = 834
     };
@@ -88,7 +93,10 @@ bool XGUIControlComponent::XbuildPopupMenu (juce::PopupMenu& menu)
         return false;
 
     if (XgetOperatingMode() == operatingModeValue)
+    {
         addOperatingItems (menu, *control);
+        addNativeControlStringItem (menu);
+    }
     else if (isEditable() && control->XisEditable())
         addDesignItems (menu);
 
@@ -141,6 +149,17 @@ void XGUIControlComponent::addThirdPartyNameItems (juce::PopupMenu& menu, XContr
     }
 }
 
+void XGUIControlComponent::addNativeControlStringItem (juce::PopupMenu& menu)
+{
+    if (! XSystemSettings::XgetSystemSettings().nativeControlStringEnabled)
+        return;
+
+    if (menu.getNumItems() > 0)
+        menu.addSeparator();
+
+    menu.addItem (nativeControlStringItem, guiText (nativeControlStringRow));
+}
+
 void XGUIControlComponent::addDesignItems (juce::PopupMenu& menu)
 {
     menu.addSeparator();
@@ -179,6 +198,7 @@ void XGUIControlComponent::XperformPopupAction (int itemID)
         case targetStringItem:
         case precisionItem:     return;
         case newPresetItem:     openNewPresetDialog(); return;
+        case nativeControlStringItem:   openNativeControlStringDialog(); return;
         default:                break;
     }
 
@@ -234,6 +254,15 @@ void XGUIControlComponent::openThirdPartyNameDialog (int resultID)
 
     if (! XCanvasDialogLauncher::launch (request))
         XModalDialogResultListener::XremoveListener (this);
+}
+
+// Nobody waits for its end: it only shows the commands.
+void XGUIControlComponent::openNativeControlStringDialog()
+{
+    XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::nativeControlString,
+                                            guiText (nativeControlStringTitleRow), nativeControlStringResult);
+    request.subjects.add (getControlModel());
+    XCanvasDialogLauncher::launch (request);
 }
 
 void XGUIControlComponent::removeThirdPartyName()

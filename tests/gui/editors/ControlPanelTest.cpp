@@ -13,6 +13,7 @@
 #include "gui/editors/XControlDisplay.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XControlPanel.h"
+#include "gui/views/XControlWidgetClasses.h"
 #include "model/XDSPParameterID.h"
 #include "panels/XControlBaseComponent.h"
 #include "panels/XPanelClasses.h"
@@ -387,9 +388,12 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
 
 TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
 {
+    // The cards whose points the fixed modules keep no values of: their panels list the points alone.
+    const juce::StringArray pointListsOnly { "ACardOu0", "ECardOu0", "UCardOu0", "DCardIn0", "DCardOu0", "LCardIn0", "LTCardO0",
+                                             "CCardIn0", "SCardIn0", "SCardOu0", "NLCrdIn0", "NLCrdOu0", "NCCrdIn0", "NCCrdOu0" };
     const auto layouts = juce::File (HARBORLINE_RESOURCES_DIR).getChildFile ("layouts")
                              .findChildFiles (juce::File::findFiles, false, "Tavrin_*.xml");
-    ASSERT_EQ (layouts.size(), 119);
+    ASSERT_EQ (layouts.size(), 147) << "119 module and device panels, 9 more modules' and 19 cards'";
 
     for (const auto& layout : layouts)
     {
@@ -397,10 +401,79 @@ TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
         XExpandableControlPanelContainer panel;
         XLogCapture log (1);
 
+        const auto panelName = resource.fromFirstOccurrenceOf ("_", false, false).upToLastOccurrenceOf ("_", false, false);
         ASSERT_TRUE (panel.XloadContainerXMLFromResource (resource)) << resource;
-        EXPECT_FALSE (controlsOf (panel).isEmpty()) << resource;
+        EXPECT_EQ (controlsOf (panel).isEmpty(), pointListsOnly.contains (panelName)) << resource;
+        EXPECT_GT (panel.XgetChildCount(), 0) << resource;
         EXPECT_TRUE (log.getMessages().isEmpty()) << resource << ": " << log.getMessages().joinIntoString (" | ");
     }
+}
+
+TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleClick)
+{
+    XregisterCanvasClasses();
+    XregisterControlWidgetClasses();
+    juce::StringArray walked;
+
+    for (const auto* document : { "TavrinDSPComponentConf.xml", "TavrinCTLComponentConf.xml" })
+    {
+        const auto library = juce::parseXML (juce::File (HARBORLINE_RESOURCES_DIR).getChildFile ("definitions").getChildFile (document));
+        ASSERT_NE (library, nullptr) << document;
+
+        for (auto* definition : library->getChildByName ("LIBRARY")->getChildIterator())
+        {
+            if (definition->getStringAttribute ("HIDDEN") == "TRUE" || definition->getStringAttribute ("CAT1") == "HIDDEN"
+                || definition->getStringAttribute ("OBSOLETE") == "TRUE")
+                continue;
+
+            // Byte blocks take no control: a module of nothing else has no panel.
+            bool operable = false;
+
+            for (auto* parameter : definition->getChildIterator())
+                operable = operable || (parameter->getTagName().endsWith ("_PARAMETER") && parameter->getIntAttribute ("VT") != 4);
+
+            if (! operable)
+                continue;
+
+            const auto name = definition->getStringAttribute ("NAME");
+            auto* module = addModule (definition->getIntAttribute ("ID"));
+            ASSERT_NE (module, nullptr) << name;
+            const auto id = module->XgetComponentID();
+
+            XGUISizableComponent* shown = nullptr;
+
+            for (auto* object : root.XgetEditor()->getCanvasChildren())
+                if (object->XgetDataModel() == module)
+                    shown = dynamic_cast<XGUISizableComponent*> (object);
+
+            ASSERT_NE (shown, nullptr) << name;
+            const auto at = shown->getLocalBounds().getCentre().toFloat();
+            shown->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                       juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                       shown, shown, juce::Time::getCurrentTime(), at,
+                                                       juce::Time::getCurrentTime(), 2, false));
+
+            auto* panel = root.getControlPanel ((juce::int16) id);
+            ASSERT_NE (panel, nullptr) << name;
+            EXPECT_FALSE (controlsOf (*shownBy (panel)).isEmpty()) << name;
+
+            // Every control is drawn whole inside the panel's canvas (a meter draws taller than most controls).
+            const juce::Rectangle<int> canvas (shownBy (panel)->XgetContainerWidth(), shownBy (panel)->XgetContainerHeight());
+
+            for (auto* drawn : panel->getDisplay()->getChildren())
+                EXPECT_TRUE (canvas.contains (drawn->getBounds())) << name << ": " << drawn->getName() << " at "
+                                                                   << drawn->getBounds().toString() << " in " << canvas.toString();
+
+            EXPECT_TRUE (boxes.shown.empty()) << name << ": " << (boxes.shown.empty() ? "" : boxes.shown.back().message);
+            boxes.shown.clear();
+            walked.add (name);
+        }
+    }
+
+    // Among them the IO modules and filters whose panels came last, and control-logic blocks.
+    for (const auto* name : { "InDigi_0", "OutDigi0", "InNLog_0", "OutNLog0", "InXLog_0", "InCtrl_0", "OutCtrl0",
+                              "FIR____0", "FIRCoef0", "PEQ____0", "NADD___C", "UISLID_C" })
+        EXPECT_TRUE (walked.contains (name)) << name;
 }
 
 TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)

@@ -1,11 +1,13 @@
 #include "ThirdPartyEditorsTestSupport.h"
 #include "gui/editors/XConsole3rdPartyDialog.h"
+#include "gui/editors/XConsole3rdPartyTestDialog.h"
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 #include "proxies/DSPProxyServices.h"
 
 #include "XFreePort.h"
 #include "XGenericTcpPeer.h"
+#include "XLoopbackUdpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -373,4 +375,47 @@ TEST_F (ThirdPartyScreen, OkAppliesTheCopyAndCancelDropsIt)
     EXPECT_EQ (parameter().getIP(), "127.0.0.9");
 
     XConsole3rdPartyDialog::XdeleteInstance();
+}
+
+TEST_F (ThirdPartyScreen, TheTestWriteButtonSendsTheEnteredValueInItsWindowAndTheChecksum)
+{
+    XLoopbackUdpPeer device;
+    ASSERT_TRUE (device.isReady());
+
+    // A UDP write "VOL " + a six-character decimal window with two decimals, a summing checksum byte, CR.
+    bool changed = false;
+    auto& p = parameter();
+    p.setTransport (1, changed);
+    p.setPort (device.getPort(), changed);
+    p.XsetStringFormat (XDSP3rdPartyParameterID::stringASCII, changed);
+    p.XsetEndType (XDSP3rdPartyParameterID::endCR, changed);
+    p.XsetCheckSumType (XDSP3rdPartyParameterID::checksumIncludingStart, changed);
+    p.XsetCheckSumStart (11, changed);
+    p.XsetCheckSumLength (1, changed);
+    p.XsetWriteCommand ("VOL 1.5   X", changed);
+    p.XsetValueFormat (XDSP3rdPartyParameterID::valueDecimalText, changed);
+    p.XsetDecimalCount (2, changed);
+    ASSERT_TRUE (p.XsetWriteValueLength (6, changed));
+    ASSERT_TRUE (p.XsetWriteValueStart (5, changed));
+    bind();
+    ASSERT_TRUE (screen.testWriteButton.isVisible());
+
+    // What a write of 1.50 sends: the value written into its window, then the checksum.
+    juce::MemoryBlock write;
+    ASSERT_TRUE (p.XgetWriteRequest (write, 150));
+    const auto* bytes = static_cast<const juce::uint8*> (write.getData());
+    const std::vector<juce::uint8> expected (bytes, bytes + write.getSize());
+    ASSERT_EQ (juce::String::fromUTF8 ((const char*) bytes, 10), "VOL 001.50");
+
+    screen.testWriteButton.triggerClick();
+    std::vector<juce::uint8> received;
+    pumpUntil ([&] { received = device.receive (20); return ! received.empty(); }, 5000);
+    EXPECT_EQ (received, expected);
+
+    auto* dialog = XConsole3rdPartyTestDialog::XgetInstance();
+    EXPECT_TRUE (pumpUntil ([&] { return ! dialog->getScreen().isTestRunning(); }, 8000));
+    EXPECT_TRUE (dialog->isShowing()) << "the test shows in its dialog";
+    dialog->getOkButton().triggerClick();
+    deliverPosted();
+    XConsole3rdPartyTestDialog::XdeleteInstance();
 }

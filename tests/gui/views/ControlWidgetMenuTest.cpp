@@ -1,5 +1,6 @@
 #include "ControlWidgetTestObjects.h"
 
+#include "foundation/XSystemSettings.h"
 #include "text/XTextTables.h"
 
 #include "XLogCapture.h"
@@ -388,4 +389,43 @@ TEST (ControlWidgetMenu, ModeChangesGoToTheModelAndTheTooltipShowsTheBinding)
 
     widget.XrebindControl();
     EXPECT_EQ (bench.model.getModule(), nullptr) << "rebinding leaves the module";
+}
+
+TEST (ControlWidgetMenu, TheNativeControlStringItemEndsTheOperatingMenuWhileItsSettingIsOn)
+{
+    auto& enabled = XSystemSettings::XgetSystemSettings().nativeControlStringEnabled;
+
+    for (const bool on : { false, true })
+    {
+        const juce::ScopedValueSetter<bool> setting (enabled, on);
+        OfflineBench bench;
+        auto& widget = bench.editOffline (levelParameter);
+        const auto lines = bench.menuLines();
+
+        EXPECT_EQ (lines.contains ("102 " + gui (659)), on) << "setting " << (int) on;
+
+        if (on)
+        {
+            EXPECT_EQ (lines[lines.size() - 2], "---");
+            EXPECT_EQ (lines[lines.size() - 1], "102 " + gui (659));
+        }
+
+        widget.XsetOperatingMode (0, 1);
+        EXPECT_FALSE (bench.menuLines().contains ("102 " + gui (659))) << "not in design mode";
+    }
+}
+
+TEST (ControlWidgetMenu, TheNativeControlStringItemOpensTheDialogForTheControl)
+{
+    const juce::ScopedValueSetter<bool> setting (XSystemSettings::XgetSystemSettings().nativeControlStringEnabled, true);
+    OfflineBench bench;
+    auto& widget = bench.editOffline (levelParameter);
+
+    widget.XperformPopupAction (102);
+    ASSERT_EQ (bench.dialogs.requests.size(), 1u);
+    const auto& request = bench.dialogs.requests.front();
+    EXPECT_EQ (request.dialog, XCanvasDialogLauncher::Dialog::nativeControlString);
+    EXPECT_EQ (request.title, gui (660));
+    EXPECT_EQ (request.resultID, 6);
+    EXPECT_EQ (request.subjects, juce::Array<XBaseObject*> { &bench.model });
 }
