@@ -8,9 +8,11 @@
 #include "gui/editors/XProjectEditorPanel.h"
 #include "gui/widgets/XTitleBar.h"
 #include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "model/XBaseObject.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XSizableComponent.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "text/XTextTables.h"
@@ -85,6 +87,7 @@ namespace
 
         // The registry's devices refer to them until the Console goes in TearDown.
         std::vector<std::unique_ptr<XDanteDeviceProxy>> proxies;
+        std::vector<std::unique_ptr<XDravikDSPDeviceProxy>> rackProxies;
     };
 }
 
@@ -276,6 +279,42 @@ TEST_F (ConsoleProject, APasswordIsAskedMaskedAndAWrongOneOpensNothing)
         EXPECT_EQ (presenter.textInputs[0].text, "");
         EXPECT_EQ (console->getProject() != nullptr, c.opens);
         EXPECT_EQ (wasShown (message (47)), c.warns);
+    }
+}
+
+TEST_F (ConsoleProject, PickedDevicesWiderThanTheirSpacingStandSideBySide)
+{
+    // Rack processors are 200 wide: 150 apart they would lie over each other.
+    auto* registry = XPhysicalDeviceManager::XgetInstance();
+
+    for (const juce::uint64 key : { 0x21, 0x22, 0x23 })
+    {
+        auto identity = std::make_unique<XDravikDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("rack" + juce::String ((int) key));
+        identity->XsetModelName ("DRAVIK_1U");
+        rackProxies.push_back (std::make_unique<XDravikDSPDeviceProxy> (std::move (identity)));
+        ASSERT_TRUE (registry->XaddDevice (key, new XDravikDSPPhysicalDevice (rackProxies.back().get())));
+    }
+
+    console->XnewProjectFromDevicesRequest ({ 0x21, 0x22, 0x23 });
+    auto* project = console->getProject();
+    ASSERT_NE (project, nullptr);
+
+    juce::Array<juce::Rectangle<int>> blocks;
+    int index = 0;
+
+    while (auto* child = project->XgetNextChild (index))
+        if (auto* device = dynamic_cast<XSizableComponent*> (child); device != nullptr && dynamic_cast<XBaseDevice*> (child) != nullptr)
+            blocks.add ({ device->getX(), device->getY(), device->getWidth(), device->getHeight() });
+
+    ASSERT_EQ (blocks.size(), 3) << "the shipped library has the model";
+    EXPECT_EQ (blocks[0].getPosition(), juce::Point<int> (100, 50));
+
+    for (int i = 1; i < blocks.size(); ++i)
+    {
+        EXPECT_EQ (blocks[i].getY(), 50) << i;
+        EXPECT_EQ (blocks[i].getX(), blocks[i - 1].getRight() + 20) << "device " << i << " stands beside the one before";
     }
 }
 

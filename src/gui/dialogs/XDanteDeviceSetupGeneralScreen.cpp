@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupGeneralScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -276,8 +277,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
         // Squeezed rather than cut: the box is narrower than the text in most languages.
         g.setColour (secondaryText);
         g.setFont (XLookAndFeel::fontHeightSmall);
-        g.drawFittedText (guiText (GUIRow::fixedName), width - 170, nameTop + 20, 100, rowHeight,
-                          juce::Justification::centredLeft, 1, 0.6f);
+        TextFitting::draw (g, guiText (GUIRow::fixedName), { width - 170, nameTop + 20, 100, rowHeight }, juce::Justification::centredLeft, 1);
     }
 
     paintSection (g, identityTop, identityBoxHeight, guiText (GUIRow::identity));
@@ -297,13 +297,12 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     for (const auto& [labelRow, value] : rows)
     {
         paintRowLabel (g, guiText (labelRow), y);
-        g.drawText (value, valueX, y, width - 265, rowHeight, juce::Justification::centredLeft);
+        TextFitting::draw (g, value, { valueX, y, width - 265, rowHeight }, juce::Justification::centredLeft);
         y += 25;
     }
 
     paintRowLabel (g, guiText (GUIRow::identifyLabel), identityTop + 170);
-    g.drawFittedText (messageText (MessageRow::identifyNote), valueX, identityTop + 195, width - 265, 40,
-                      juce::Justification::topLeft, 2);
+    TextFitting::draw (g, messageText (MessageRow::identifyNote), { valueX, identityTop + 195, width - 265, 40 }, juce::Justification::topLeft, 2);
 
     paintSection (g, resetTop, resetBoxHeight, guiText (GUIRow::reset));
 
@@ -311,8 +310,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     {
         g.setColour (labelText);
         g.setFont (XLookAndFeel::fontHeightNormal);
-        g.drawFittedText (getResetNotSupportedText(), sectionX, resetTop + 20, width - 100, 25,
-                          juce::Justification::centred, 2, 0.8f);
+        TextFitting::draw (g, getResetNotSupportedText(), { sectionX, resetTop + 20, width - 100, 25 }, juce::Justification::centred, 2);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ControlWidgetTestObjects.h"
 
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
 {
@@ -210,6 +211,31 @@ TEST (ControlDialWidget, UpAndDownStepWithinTheLimitsByTheChosenScale)
     bench.setValue (3);
     bench.thumb (Kind::downButton, press);
     EXPECT_EQ (bench.value(), 0) << "down stops at the minimum";
+}
+
+TEST (ControlDialWidget, TheCompactDialIsDraggedAnywhereOnItsBodyAndADoubleClickEditsItsValue)
+{
+    DialBench bench;
+    auto& dial = bench.makeDial (8, levelParameter, 100, 30);
+    auto* thumb = dial.getThumb (Kind::compactDial);
+    ASSERT_NE (thumb, nullptr);
+    ASSERT_NE (dial.getValueLabel(), nullptr);
+
+    for (auto point : { juce::Point<int> (10, 15), juce::Point<int> (50, 15), juce::Point<int> (90, 15) })
+        EXPECT_EQ (dial.getComponentAt (point), thumb) << "the value text at " << point.toString() << " is the thumb's";
+
+    bench.setValue (0);
+    const juce::Point<float> start (10.0f, 15.0f), end (57.0f, 15.0f);
+    thumb->mouseDown (bench.mouseEvent (*thumb, start, M::leftButtonModifier, 1, start));
+    thumb->mouseDrag (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 1, start));
+    thumb->mouseUp (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 1, start));
+    EXPECT_EQ (bench.value(), (int) (100.0 * 47 / 94)) << "47 of the track's 94 pixels";
+
+    thumb->mouseDoubleClick (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 2, end));
+    EXPECT_TRUE (dial.getValueLabel()->isBeingEdited());
+    dial.getValueLabel()->hideEditor (true);
+
+    XMouseMoveEventFilter::XdeleteInstance();
 }
 
 TEST (ControlDialWidget, DragsMapThePositionOnTheTrackToAValue)

@@ -113,6 +113,45 @@ TEST_F (ProjectTitleBar, OnlyTheCloseButtonShowsAtFirstAndShownButtonsLineUpLeft
     EXPECT_EQ (childButton (bar, tileHint)->getBounds(), juce::Rectangle<int> (956, 2, 25, 25));
 }
 
+TEST_F (ProjectTitleBar, ANarrowBarLinesItsControlsUpFromTheLeftWithoutOverlapAndTellsTheTitleAsTooltip)
+{
+    // Between two 250-wide side columns of an 800-wide window.
+    XProjectTitleBar bar;
+    bar.XsetTitle ("Harbour Hall");
+    bar.XshowButton (XTitleBar::saveButton);
+    bar.XshowButton (XTitleBar::muteButton);
+    bar.setBounds (0, 0, 296, 30);
+    ASSERT_TRUE (bar.isNarrow());
+
+    auto* mode = modeButtonOf (bar);
+    ASSERT_NE (mode, nullptr);
+    auto& presets = presetListOf (bar);
+    auto* mute = childButton (bar, muteHint);
+    auto* save = childButton (bar, saveHint);
+    ASSERT_NE (mute, nullptr);
+    ASSERT_NE (save, nullptr);
+
+    const juce::Component* row[] = { mute, mode, &presets, save, childButton (bar, closeHint) };
+
+    for (size_t i = 0; i < std::size (row); ++i)
+    {
+        ASSERT_NE (row[i], nullptr) << i;
+        EXPECT_FALSE (row[i]->getBounds().isEmpty()) << i;
+        EXPECT_TRUE (bar.getLocalBounds().contains (row[i]->getBounds())) << i;
+
+        if (i > 0)
+            EXPECT_LE (row[i - 1]->getRight(), row[i]->getX()) << "control " << i - 1 << " reaches into " << i;
+    }
+
+    EXPECT_FALSE (modeLabelOf (bar).isVisible()) << "the mode button's colour and words tell the mode";
+    EXPECT_EQ (bar.getTooltip(), XUtility::XgetGUIText (298) + "Harbour Hall");
+
+    bar.setBounds (0, 0, 1000, 30);
+    EXPECT_FALSE (bar.isNarrow());
+    EXPECT_TRUE (modeLabelOf (bar).isVisible());
+    EXPECT_EQ (presets.getBounds(), juce::Rectangle<int> (1000 - 180 - 160, 5, 150, 20)) << "the full layout again";
+}
+
 TEST_F (ProjectTitleBar, TileAndTileResumeAndMuteAndUnmuteEachReplaceTheOther)
 {
     XProjectTitleBar bar;

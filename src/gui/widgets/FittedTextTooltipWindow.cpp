@@ -1,0 +1,33 @@
+#include "gui/widgets/FittedTextTooltipWindow.h"
+
+#include "gui/widgets/XLookAndFeel.h"
+
+juce::String FittedTextTooltipWindow::getTipFor (juce::Component& component)
+{
+    const auto tip = juce::TooltipWindow::getTipFor (component);
+
+    if (component.isCurrentlyBlockedByAnotherModalComponent())
+        return tip;
+
+    // The whole text first; a tooltip of the widget's own follows it.
+    const auto whole = getShortenedText (component);
+
+    if (whole.isEmpty() || tip == whole)
+        return tip;
+
+    return tip.isEmpty() ? whole : whole + "\n\n" + tip;
+}
+
+juce::String FittedTextTooltipWindow::getShortenedText (juce::Component& component)
+{
+    if (const auto layout = XLookAndFeel::findTextLayout (component))
+        return layout->shortened ? layout->text : juce::String();
+
+    // An option box shows its text in a label of its own.
+    if (dynamic_cast<juce::ComboBox*> (&component) != nullptr)
+        for (auto* child : component.getChildren())
+            if (dynamic_cast<juce::Label*> (child) != nullptr)
+                return getShortenedText (*child);
+
+    return {};
+}
