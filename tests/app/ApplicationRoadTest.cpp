@@ -189,16 +189,22 @@ TEST_F (ApplicationRoad, AClosedDialogOrMenuLeavesNothingPaintedBehindWithoutAWi
     EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == canvas; }, 3000))
         << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
 
-    // The File menu drops over the view and, closed with Escape, leaves it as it was.
+    // The File menu drops over the view and, closed with Escape, leaves it as it was;
+    // a few times, since what a closing leaves depends on when the events come.
     const int menuX = 60, menuY = menuBarHeight + 90;
     ASSERT_EQ (display.getPixel (window, menuX, menuY), canvas);
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (fileMenuX),
-                            juce::String (menuBarHeight / 2), "click", "1" }));
-    ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) != canvas; }, 3000))
-        << "the menu did not show";
-    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) == canvas; }, 3000))
-        << "pixel " << menuX << "," << menuY << " is 0x" << std::hex << display.getPixel (window, menuX, menuY);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (fileMenuX),
+                                juce::String (menuBarHeight / 2), "click", "1" }));
+        ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) != canvas; }, 3000))
+            << "the menu did not show, round " << round;
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) == canvas; }, 3000))
+            << "round " << round << ": pixel " << menuX << "," << menuY << " is 0x" << std::hex
+            << display.getPixel (window, menuX, menuY);
+    }
 
     ASSERT_TRUE (app.closeAndWait (display));
 }

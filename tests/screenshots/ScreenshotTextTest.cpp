@@ -63,14 +63,13 @@ TEST_P (ScreenshotsReadWell, ShowEveryTextWholeAndApart)
 {
     const auto component = GetParam().make();
     ASSERT_NE (component, nullptr);
-    FittedTextTooltipWindow tooltips;
 
     for (const auto& problem : ScreenTextCheck::findProblems (*component))
     {
         if (! isAllowedCut (problem))
             ADD_FAILURE() << problem.describe();
         else if (problem.component != nullptr)
-            EXPECT_TRUE (tooltips.getTipFor (*problem.component).contains (problem.text))
+            EXPECT_TRUE (FittedTextTooltipWindow::getWholeTip (*problem.component).contains (problem.text))
                 << "no tooltip tells the whole text: " << problem.describe();
     }
 }

@@ -4,10 +4,20 @@
 
 juce::String FittedTextTooltipWindow::getTipFor (juce::Component& component)
 {
-    const auto tip = juce::TooltipWindow::getTipFor (component);
+    // As the framework's window: only for the application in front, not while a button is down.
+    if (! juce::Process::isForegroundProcess() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return {};
 
+    return getWholeTip (component);
+}
+
+juce::String FittedTextTooltipWindow::getWholeTip (juce::Component& component)
+{
     if (component.isCurrentlyBlockedByAnotherModalComponent())
-        return tip;
+        return {};
+
+    auto* client = dynamic_cast<juce::TooltipClient*> (&component);
+    const auto tip = client != nullptr ? client->getTooltip() : juce::String();
 
     // The whole text first; a tooltip of the widget's own follows it.
     const auto whole = getShortenedText (component);

@@ -17,6 +17,10 @@ public:
 
     juce::String getTipFor (juce::Component&) override;
 
+    /** What the tooltip of a component says, wherever the application stands:
+        its own tooltip, led by its whole text when that was cut. */
+    static juce::String getWholeTip (juce::Component&);
+
     /** The whole text of a component whose shown text is cut; empty when its
         text is shown whole or it shows none. */
     static juce::String getShortenedText (juce::Component&);

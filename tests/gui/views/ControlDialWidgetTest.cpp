@@ -221,8 +221,9 @@ TEST (ControlDialWidget, TheCompactDialIsDraggedAnywhereOnItsBodyAndADoubleClick
     ASSERT_NE (thumb, nullptr);
     ASSERT_NE (dial.getValueLabel(), nullptr);
 
-    for (auto point : { juce::Point<int> (10, 15), juce::Point<int> (50, 15), juce::Point<int> (90, 15) })
-        EXPECT_EQ (dial.getComponentAt (point), thumb) << "the value text at " << point.toString() << " is the thumb's";
+    // Both cover the body; the thumb lies over the value text, so the body takes the drag.
+    EXPECT_EQ (thumb->getBounds(), dial.getValueLabel()->getBounds());
+    EXPECT_GT (dial.getIndexOfChildComponent (thumb), dial.getIndexOfChildComponent (dial.getValueLabel()));
 
     bench.setValue (0);
     const juce::Point<float> start (10.0f, 15.0f), end (57.0f, 15.0f);

@@ -117,24 +117,23 @@ TEST_F (TextFittingTest, TheTooltipShowsTheWholeTextOfACutLabelOrButtonOnly)
     options.setSelectedId (1, juce::dontSendNotification);
 
     juce::Component* const widgets[] = { &label, &button, &toggle, &options };
-    FittedTextTooltipWindow tooltips;
 
     for (auto* widget : widgets)
     {
         widget->setLookAndFeel (&look);
         widget->setSize (400, 24);
-        EXPECT_EQ (tooltips.getTipFor (*widget), "") << longText << " fits 400 pixels";
+        EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (*widget), "") << longText << " fits 400 pixels";
 
         widget->setSize (60, 24);
-        EXPECT_EQ (tooltips.getTipFor (*widget), longText) << "cut in 60 pixels";
+        EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (*widget), longText) << "cut in 60 pixels";
 
         label.setTooltip ("own tip");
         button.setTooltip ("own tip");
         toggle.setTooltip ("own tip");
         options.setTooltip ("own tip");
-        EXPECT_EQ (tooltips.getTipFor (*widget), longText + "\n\nown tip") << "the widget's own tooltip follows";
+        EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (*widget), longText + "\n\nown tip") << "the widget's own tooltip follows";
         widget->setSize (400, 24);
-        EXPECT_EQ (tooltips.getTipFor (*widget), "own tip") << "uncut";
+        EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (*widget), "own tip") << "uncut";
         widget->setSize (60, 24);
         label.setTooltip ({});
         button.setTooltip ({});
