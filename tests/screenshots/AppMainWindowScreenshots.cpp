@@ -158,33 +158,13 @@ namespace
     void showProject (MainWindowSheet& sheet)       { sheet.openFixtureProject(); }
     void showDanteView (MainWindowSheet& sheet)     { sheet.getConsole().XshowDanteView(); }
 
-    const ScreenshotRegistration networkView ("app_main_window_network_view", []
-    {
-        return mainWindowWith (defaultSize, showNetworkView);
-    });
-
-    const ScreenshotRegistration projectView ("app_main_window_project_view", []
-    {
-        return mainWindowWith (defaultSize, showProject);
-    });
-
-    const ScreenshotRegistration danteView ("app_main_window_dante_view", []
-    {
-        return mainWindowWith (defaultSize, showDanteView);
-    });
-
-    const ScreenshotRegistration largeNetworkView ("app_main_window_large_network_view", []
-    {
-        return mainWindowWith (largeSize, showNetworkView);
-    });
-
-    const ScreenshotRegistration largeProjectView ("app_main_window_large_project_view", []
-    {
-        return mainWindowWith (largeSize, showProject);
-    });
-
-    const ScreenshotRegistration largeDanteView ("app_main_window_large_dante_view", []
-    {
-        return mainWindowWith (largeSize, showDanteView);
-    });
+    // Each view at the default size a new user meets, and at a large one.
+    const ScreenshotRegistration mainWindowPictures[] {
+        { "app_main_window_network_view", [] { return mainWindowWith (defaultSize, showNetworkView); } },
+        { "app_main_window_project_view", [] { return mainWindowWith (defaultSize, showProject); } },
+        { "app_main_window_dante_view", [] { return mainWindowWith (defaultSize, showDanteView); } },
+        { "app_main_window_large_network_view", [] { return mainWindowWith (largeSize, showNetworkView); } },
+        { "app_main_window_large_project_view", [] { return mainWindowWith (largeSize, showProject); } },
+        { "app_main_window_large_dante_view", [] { return mainWindowWith (largeSize, showDanteView); } },
+    };
 }
