@@ -356,7 +356,8 @@ TEST_F (ConsoleProject, PickedDevicesBecomeAProjectInARow)
             if (dynamic_cast<XBaseDevice*> (child) != nullptr)
                 positions.add ({ device->getX(), device->getY() });
 
-    const juce::Array<juce::Point<int>> expected { juce::Point<int> (100, 50), juce::Point<int> (250, 50), juce::Point<int> (400, 50) };
+    // Dante interfaces are 250 wide: each stands 20 pixels after the one before.
+    const juce::Array<juce::Point<int>> expected { juce::Point<int> (100, 50), juce::Point<int> (370, 50), juce::Point<int> (640, 50) };
     EXPECT_EQ (positions, expected);
 
     // With a project open the request is refused.
