@@ -33,6 +33,16 @@ juce::String FittedTextTooltipWindow::getShortenedText (juce::Component& compone
     if (const auto layout = XLookAndFeel::findTextLayout (component))
         return layout->shortened ? layout->text : juce::String();
 
+    // A one-line text box scrolls a text wider than itself.
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
+    {
+        const auto border = editor->getBorder();
+        const int visible = editor->getWidth() - border.getLeftAndRight() - editor->getLeftIndent() - 2;
+        const auto text = editor->getText();
+        return ! editor->isMultiLine() && editor->getPasswordCharacter() == 0
+                   && editor->getFont().getStringWidthFloat (text) > (float) visible ? text : juce::String();
+    }
+
     // An option box shows its text in a label of its own.
     if (dynamic_cast<juce::ComboBox*> (&component) != nullptr)
         for (auto* child : component.getChildren())

@@ -19,6 +19,8 @@ namespace
     // of the full layout overlap: (w + 120) / 2 + 30 would pass w - 0.18 w - 160.
     constexpr int fullLayoutWidth = 790;
     constexpr int gap = 5;
+    constexpr int presetListWidth = 150;
+    constexpr int narrowTitleMinimumWidth = 40;   // narrower, the title is left to the tooltip
 
     juce::String guiText (int row) { return XUtility::XgetGUIText (row); }
 }
@@ -271,11 +273,30 @@ void XProjectTitleBar::layOutFromTheLeft (int rightEdge)
         x += width + gap;
     }
 
-    presetList.setBounds (x, y, juce::jmax (0, rightEdge - x), controlHeight);
+    // The preset list keeps its usual width when it can; what is left of it
+    // shows the title, so the project's name stays in sight.
+    const int listWidth = juce::jlimit (0, presetListWidth, rightEdge - x);
+    const int titleWidth = rightEdge - listWidth - gap - x;
+    narrowTitleField = titleWidth >= narrowTitleMinimumWidth ? juce::Rectangle<int> (x, 3, titleWidth, getHeight() - 7)
+                                                             : juce::Rectangle<int>();
+    presetList.setBounds (narrowTitleField.isEmpty() ? x : rightEdge - listWidth, y,
+                          narrowTitleField.isEmpty() ? juce::jmax (0, rightEdge - x) : listWidth, controlHeight);
 
     // No room is left for the zoom slider; the mouse wheel with Ctrl still zooms.
     if (auto* slider = getShownZoomSlider())
         slider->setBounds ({});
+}
+
+void XProjectTitleBar::paintNarrowTitle (juce::Graphics& g)
+{
+    if (narrowTitleField.isEmpty())
+        return;
+
+    g.setColour (online ? onlineField : juce::Colours::white);
+    g.fillRoundedRectangle (narrowTitleField.toFloat(), 10.0f);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.setColour (darkGrey);
+    TextFitting::draw (g, getTitleLine(), narrowTitleField.reduced (8, 0), juce::Justification::centredLeft);
 }
 
 juce::String XProjectTitleBar::getTitleLine() const
@@ -304,9 +325,11 @@ void XProjectTitleBar::paint (juce::Graphics& g)
 
     g.fillAll (getBarColour());
 
-    // The controls take the whole of a narrow bar; the title is its tooltip.
     if (isNarrow())
+    {
+        paintNarrowTitle (g);
         return;
+    }
 
     g.setColour (online ? onlineField : juce::Colours::white);
     g.fillRoundedRectangle ((float) a, 3.0f, (float) (w - 2 * a), (float) (h - 7), 10.0f);

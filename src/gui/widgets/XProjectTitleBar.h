@@ -87,6 +87,7 @@ private:
 
     juce::String getTitleLine() const;
     void layOutFromTheLeft (int rightEdge);
+    void paintNarrowTitle (juce::Graphics& g);
 
     juce::ImageButton closeImageButton, saveImageButton, muteImageButton, unmuteImageButton,
                       tileImageButton, tileResumeImageButton;
@@ -96,6 +97,7 @@ private:
     bool online = false;
     juce::uint16 activePreset = unsetPreset;
     ShortenedTextTips textTips;
+    juce::Rectangle<int> narrowTitleField;   ///< where a narrow bar writes the title; empty when no room
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectTitleBar)
 };
