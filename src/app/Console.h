@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/ConsoleDialogs.h"
 #include "app/ConsoleServiceShell.h"
+#include "app/HelpBrowserLauncher.h"
 #include "app/NetworkProfile.h"
 #include "app/UsbFirmwareRecovery.h"
 #include "dante/XDanteListeners.h"
 #include "gui/editors/XNetworkViewPanelListener.h"
 #include "gui/editors/XPanelListener.h"
 #include "gui/editors/XTopLevelPanelResizeListener.h"
+#include "gui/widgets/FittedTextTooltipWindow.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -214,7 +217,7 @@ private:
 
     std::unique_ptr<juce::TextButton> networkViewButton, projectViewButton, danteViewButton;
     std::unique_ptr<juce::Label> menuBarLabel, startUpLabel, shutdownLabel;
-    juce::TooltipWindow tooltipWindow;
+    FittedTextTooltipWindow tooltipWindow;
 
     int startUpState = startUpFirstStep;
     int currentView = networkView;
@@ -238,7 +241,8 @@ private:
     std::vector<std::pair<juce::int32, juce::String>> queuedDanteErrors;
 
     std::unique_ptr<UsbFirmwareRecovery> recovery { std::make_unique<UsbFirmwareRecovery> (*this) };
-    HelpBrowser helpBrowser { [] (const juce::String& address) { juce::URL (address).launchInDefaultBrowser(); } };
+    HelpBrowserLauncher helpBrowserLauncher { ConsoleDialogs::showNoBrowser };
+    HelpBrowser helpBrowser { [this] (const juce::String& address) { helpBrowserLauncher.open (address); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Console)
 };

@@ -16,6 +16,7 @@ namespace
     constexpr int noCard = 9999999;
     constexpr int firstDeviceX = 100;
     constexpr int deviceSpacing = 150;
+    constexpr int deviceGap = 20;   // after a device wider than the spacing, before the next
     constexpr int deviceY = 50;
 
     /** Dante channel names are numbered across the whole list. */
@@ -167,8 +168,9 @@ bool Console::xnewProject (const juce::Array<juce::uint64>& deviceKeys, juce::St
         if (auto* sizable = dynamic_cast<XSizableComponent*> (device.get()))
         {
             sizable->setPosition (x, deviceY);
+            x = sizable->getWidth() <= deviceSpacing ? x + deviceSpacing
+                                                     : sizable->getX() + sizable->getWidth() + deviceGap;
             project->XaddChild (std::move (device));
-            x += deviceSpacing;
         }
     }
 

@@ -20,6 +20,7 @@ namespace ConsoleDialogs
 namespace
 {
     constexpr int saveFirstRow = 10;
+    constexpr int noBrowserRow = 440;
 
     void launch (juce::Component* dialog, int titleRow, int resultId, bool resizable = true, bool escapeCloses = false)
     {
@@ -100,6 +101,11 @@ void showAbout()
 juce::String getHelpAddress()
 {
     return withEncodedBlanks (XUtility::XgetHelpDocumentAddress (XUtility::XgetCurrentEdition()));
+}
+
+void showNoBrowser (const juce::String& address)
+{
+    XshowInformationBox (XTextLookup::XgetInstance().XgetMessageText (noBrowserRow) + address);
 }
 
 juce::String withEncodedBlanks (const juce::String& address)

@@ -46,6 +46,9 @@ namespace ConsoleDialogs
         ready for the browser (withEncodedBlanks). */
     juce::String getHelpAddress();
 
+    /** Tells the user that no web browser could show the address, and where it is. */
+    void showNoBrowser (const juce::String& address);
+
     /** The address with every blank written as "%20". */
     juce::String withEncodedBlanks (const juce::String& address);
 }

@@ -7,6 +7,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XVersionAndClock.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewDisplay.h"
@@ -158,7 +159,8 @@ void Console::xstartUpSecondStep()
 
     auto& settings = XSystemSettings::XgetSystemSettings();
     XAboutDialog::XgetInstance()->XsetContents (XUtility::XgetEditionLogo(),
-                                                XUtility::XgetEditionIdentity (2) + " " + settings.versionText,
+                                                XUtility::XgetEditionIdentity (2) + " "
+                                                    + XUtility::versionForDisplay (settings.versionText),
                                                 XUtility::XgetEditionIdentity (1));
 
     XDefinitionLibraryManager::XgetInstance().XloadDefinitionLibraries();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/DisplayRefreshPump.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class Console;
@@ -35,6 +37,7 @@ private:
     juce::ApplicationCommandManager commandManager;
     Console* console = nullptr;  // owned as the window's content component
     bool readyToQuit = false;
+    DisplayRefreshPump refreshPump { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConsoleWindow)
 };

@@ -18,6 +18,7 @@ juce::Image DocumentEditorDrawingRenderer::renderDrawing (XDocumentContainer& do
     // property sheet and library at this passing document. A cable that
     // cannot be joined is logged and left out; the rest still shows.
     editor.XSelectableDisplay::XinstantiateContainerGUIComponent();
+    editor.setExporting (true);
 
     // Objects may lie beyond the editor's bounds; the picture shows the whole extent.
     return editor.createComponentSnapshot (area, false, 1.0f);

@@ -4,6 +4,7 @@
 #include "foundation/XEditions.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
+#include "foundation/XVersionAndClock.h"
 #include "gui/widgets/XBaseDialog.h"
 
 namespace
@@ -119,7 +120,7 @@ void XConsolePreferenceGeneralScreen::XshowSettings()
 
     regionBox.setSelectedId (settings.region + 1, juce::dontSendNotification);
     languageBox.setSelectedId (settings.language + 1, juce::dontSendNotification);
-    versionLabel.setText (settings.versionText, juce::dontSendNotification);
+    versionLabel.setText (XUtility::versionForDisplay (settings.versionText), juce::dontSendNotification);
     dataFolderLabel.setText (settings.applicationDataFolder, juce::dontSendNotification);
     skipDanteToggle.setToggleState (settings.skipDante, juce::dontSendNotification);
     skipDanteNote.setVisible (settings.skipDante);

@@ -76,28 +76,28 @@ namespace
 const std::array<XEditionRecord, XnumEditions>& XgetEditionTable()
 {
     static const std::array<XEditionRecord, XnumEditions> table {{
-        makeEdition ("Tavrin", "Tavrin Dorozoro", "Copyright (C) Tavrin. All rights reserved.",
+        makeEdition ("Tavrin", "Tavrin Dorozoro", "Copyright (C) Tavrin. Free software under the GNU GPL v3 or later.",
                      makersLogo, makersRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      makersLanguages, makersRegions),
-        makeEdition ("Brenn", "Harborline Dorozoro II", "Copyright (C) Brenn. All rights reserved.",
+        makeEdition ("Brenn", "Harborline Dorozoro II", "Copyright (C) Brenn. Free software under the GNU GPL v3 or later.",
                      "BrennLogo_png", "HL Device USB Firmware Recovery", brandHelpFolder,
                      "harborline-designer-user-guide.pdf", chineseLanguages, brandRegions),
-        makeEdition ("Kestin", "KTcom", "Copyright (C) Kestin. All rights reserved.",
+        makeEdition ("Kestin", "KTcom", "Copyright (C) Kestin. Free software under the GNU GPL v3 or later.",
                      "", deviceRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion),
-        makeEdition ("RUV", "RQ Dorozoro", "Copyright (C) RUV. All rights reserved.",
+        makeEdition ("RUV", "RQ Dorozoro", "Copyright (C) RUV. Free software under the GNU GPL v3 or later.",
                      "", deviceRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion),
-        makeEdition ("Drosvan", "Tollan Dorozoro", "Copyright (C) Drosvan. All rights reserved.",
+        makeEdition ("Drosvan", "Tollan Dorozoro", "Copyright (C) Drosvan. Free software under the GNU GPL v3 or later.",
                      "", deviceRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion),
-        makeEdition ("QZAudio", "KConsole", "Copyright (C) QZAudio. All rights reserved.",
+        makeEdition ("QZAudio", "KConsole", "Copyright (C) QZAudio. Free software under the GNU GPL v3 or later.",
                      "", deviceRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion),
-        makeEdition ("Morvo", "Morvo Console", "Copyright (C) Morvo. All rights reserved.",
+        makeEdition ("Morvo", "Morvo Console", "Copyright (C) Morvo. Free software under the GNU GPL v3 or later.",
                      "", deviceRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion),
-        makeEdition ("TChina", "Tavrin Dorozoro (China)", "Copyright (C) Tavrin. All rights reserved.",
+        makeEdition ("TChina", "Tavrin Dorozoro (China)", "Copyright (C) Tavrin. Free software under the GNU GPL v3 or later.",
                      makersLogo, makersRecoveryTitle, makersHelpFolder, "DravikHelp.pdf",
                      chineseLanguages, chinaRegion)
     }};
@@ -166,7 +166,7 @@ int XgetEditionIndex (const juce::String& key)
 const juce::String& XgetReleaseNotes()
 {
     static const juce::String notes = juce::String (
-        "Version 4_0_0\n"
+        "Version 4.0.0\n"
         "New features:\n"
         "    - Dante devices: channel names, subscriptions, clocking, sample rate and network settings.\n"
         "    - Web control panels generated for the site manager.\n"
@@ -197,7 +197,13 @@ std::vector<XChoiceItem> XgetOfferedRegionItems (int edition, int firstRegion)
         return {};
 
     const auto& offered = XgetEditionTable()[(size_t) edition].regionsOffered;
-    return offeredItems (XgetRegionNames().data(), offered.data(), firstRegion, XnumRegions);
+    auto items = offeredItems (XgetRegionNames().data(), offered.data(), firstRegion, XnumRegions);
+
+    // The names are keys of the definitions ("North_America"); people read them with blanks.
+    for (auto& item : items)
+        item.name = item.name.replaceCharacter ('_', ' ');
+
+    return items;
 }
 
 }

@@ -106,6 +106,11 @@ int XgetRandomNumber()
     return XgetRandomNumberForSeed (juce::Time::currentTimeMillis());
 }
 
+juce::String versionForDisplay (const juce::String& versionText)
+{
+    return versionText.replaceCharacter ('_', '.');
+}
+
 juce::String XjoinWithAtSign (const juce::String& first, const juce::String& second)
 {
     return first + "@" + second;

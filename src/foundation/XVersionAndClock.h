@@ -46,6 +46,10 @@ namespace XUtility
         framework's 48-bit linear congruential generator, bits 16-47. */
     int XgetRandomNumberForSeed (juce::int64 seed);
 
+    /** A version text as a person writes it, its numbers joined by points:
+        "4_0_0" gives "4.0.0". Files and devices keep the stored form. */
+    juce::String versionForDisplay (const juce::String& versionText);
+
     /** first + "@" + second. */
     juce::String XjoinWithAtSign (const juce::String& first, const juce::String& second);
 

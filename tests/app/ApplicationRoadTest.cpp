@@ -155,6 +155,60 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
     EXPECT_EQ (app.setting ("REGION"), "2");
 }
 
+TEST_F (ApplicationRoad, AClosedDialogOrMenuLeavesNothingPaintedBehindWithoutAWindowManager)
+{
+    // This display has no window manager: nothing but the application's own drawing
+    // repaints what a closed window uncovered, and no input follows the closing.
+    RunningApplication app ("DISPLAY_STARTUP=\"TRUE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    const auto dialog = display.waitForViewableWindow ("Dorozoro Application Startup", startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_NE (dialog, 0u);
+
+    // "Start Network View", the third choice of the start-up dialog (650 x 430 content);
+    // a click before the dialog takes input is lost, so click until it goes.
+    for (int attempt = 0; attempt < 20 && display.findWindowByTitle ("Dorozoro Application Startup") != 0; ++attempt)
+    {
+        const auto size = display.getSize (dialog);
+        const int border = (size.width - 650) / 2;
+        const int top = size.height - 430 - border;
+        xdotool ({ "mousemove", "--window", juce::String ((juce::int64) dialog),
+                   juce::String (border + 125), juce::String (top + 259), "click", "1" });
+        juce::Thread::sleep (1000);
+    }
+
+    ASSERT_EQ (display.findWindowByTitle ("Dorozoro Application Startup"), 0u);
+
+    // Where the dialog stood, the empty network view shows through.
+    const auto size = display.getSize (window);
+    const int x = size.width / 2, y = size.height / 2;
+    constexpr std::uint32_t canvas = 0xCDCDCD;
+    EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == canvas; }, 3000))
+        << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
+
+    // The File menu drops over the view and, closed with Escape, leaves it as it was;
+    // a few times, since what a closing leaves depends on when the events come.
+    const int menuX = 60, menuY = menuBarHeight + 90;
+    ASSERT_EQ (display.getPixel (window, menuX, menuY), canvas);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (fileMenuX),
+                                juce::String (menuBarHeight / 2), "click", "1" }));
+        ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) != canvas; }, 3000))
+            << "the menu did not show, round " << round;
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, menuX, menuY) == canvas; }, 3000))
+            << "round " << round << ": pixel " << menuX << "," << menuY << " is 0x" << std::hex
+            << display.getPixel (window, menuX, menuY);
+    }
+
+    ASSERT_TRUE (app.closeAndWait (display));
+}
+
 TEST_F (ApplicationRoad, LoopbackDevicesShowAsTilesAndRemoveAllOfflineEmptiesTheList)
 {
     LoopbackDevices devices;

@@ -8,9 +8,11 @@
 #include "gui/editors/XProjectEditorPanel.h"
 #include "gui/widgets/XTitleBar.h"
 #include "identity/XDanteDeviceID.h"
+#include "identity/XDravikDeviceID.h"
 #include "model/XBaseObject.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XSizableComponent.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "text/XTextTables.h"
@@ -85,6 +87,7 @@ namespace
 
         // The registry's devices refer to them until the Console goes in TearDown.
         std::vector<std::unique_ptr<XDanteDeviceProxy>> proxies;
+        std::vector<std::unique_ptr<XDravikDSPDeviceProxy>> rackProxies;
     };
 }
 
@@ -279,6 +282,42 @@ TEST_F (ConsoleProject, APasswordIsAskedMaskedAndAWrongOneOpensNothing)
     }
 }
 
+TEST_F (ConsoleProject, PickedDevicesWiderThanTheirSpacingStandSideBySide)
+{
+    // Rack processors are 200 wide: 150 apart they would lie over each other.
+    auto* registry = XPhysicalDeviceManager::XgetInstance();
+
+    for (const juce::uint64 key : { 0x21, 0x22, 0x23 })
+    {
+        auto identity = std::make_unique<XDravikDeviceID>();
+        identity->XsetID (key);
+        identity->XsetName ("rack" + juce::String ((int) key));
+        identity->XsetModelName ("DRAVIK_1U");
+        rackProxies.push_back (std::make_unique<XDravikDSPDeviceProxy> (std::move (identity)));
+        ASSERT_TRUE (registry->XaddDevice (key, new XDravikDSPPhysicalDevice (rackProxies.back().get())));
+    }
+
+    console->XnewProjectFromDevicesRequest ({ 0x21, 0x22, 0x23 });
+    auto* project = console->getProject();
+    ASSERT_NE (project, nullptr);
+
+    juce::Array<juce::Rectangle<int>> blocks;
+    int index = 0;
+
+    while (auto* child = project->XgetNextChild (index))
+        if (auto* device = dynamic_cast<XSizableComponent*> (child); device != nullptr && dynamic_cast<XBaseDevice*> (child) != nullptr)
+            blocks.add ({ device->getX(), device->getY(), device->getWidth(), device->getHeight() });
+
+    ASSERT_EQ (blocks.size(), 3) << "the shipped library has the model";
+    EXPECT_EQ (blocks[0].getPosition(), juce::Point<int> (100, 50));
+
+    for (int i = 1; i < blocks.size(); ++i)
+    {
+        EXPECT_EQ (blocks[i].getY(), 50) << i;
+        EXPECT_EQ (blocks[i].getX(), blocks[i - 1].getRight() + 20) << "device " << i << " stands beside the one before";
+    }
+}
+
 TEST_F (ConsoleProject, PickedDevicesBecomeAProjectInARow)
 {
     auto* registry = XPhysicalDeviceManager::XgetInstance();
@@ -317,7 +356,8 @@ TEST_F (ConsoleProject, PickedDevicesBecomeAProjectInARow)
             if (dynamic_cast<XBaseDevice*> (child) != nullptr)
                 positions.add ({ device->getX(), device->getY() });
 
-    const juce::Array<juce::Point<int>> expected { juce::Point<int> (100, 50), juce::Point<int> (250, 50), juce::Point<int> (400, 50) };
+    // Dante interfaces are 250 wide: each stands 20 pixels after the one before.
+    const juce::Array<juce::Point<int>> expected { juce::Point<int> (100, 50), juce::Point<int> (370, 50), juce::Point<int> (640, 50) };
     EXPECT_EQ (positions, expected);
 
     // With a project open the request is refused.

@@ -191,7 +191,7 @@ TEST_F (Preferences, GeneralOffersTheRegionsAndLanguagesOfTheRunningEdition)
 {
     auto& general = dialog->getGeneralScreen();
 
-    EXPECT_EQ (itemTexts (general.getRegionBox()), juce::StringArray ({ "North_America=3", "China=7", "Others=8" }));
+    EXPECT_EQ (itemTexts (general.getRegionBox()), juce::StringArray ({ "North America=3", "China=7", "Others=8" }));
     EXPECT_EQ (itemTexts (general.getLanguageBox()),
                juce::StringArray ({ "English=1", "Simplify Chinese=2", "Traditional Chinese=3" }));
 }
@@ -234,7 +234,7 @@ TEST_F (Preferences, GeneralShowsWhatTheRecordHolds)
     settings.versionText = "4_0_0";
     settings.displayStartup = true;
     general.XshowSettings();
-    EXPECT_EQ (general.getVersionLabel().getText(), "4_0_0");
+    EXPECT_EQ (general.getVersionLabel().getText(), "4.0.0") << "as a person writes it";
     EXPECT_EQ (general.getDataFolderLabel().getText(), sandbox.getApplicationFolder().getFullPathName());
     EXPECT_TRUE (general.getStartupToggle().getToggleState());
 }

@@ -63,7 +63,9 @@ TEST_F (Editions, TableRowsHoldTheirIdentities)
         EXPECT_EQ (edition.logoResource, rows[i].logo) << "edition " << i;
         EXPECT_EQ (edition.recoveryMenuTitle, rows[i].recovery) << "edition " << i;
         EXPECT_EQ (edition.advancedRecoveryTitle, "Halvoran Advance Recovery ...") << "edition " << i;
-        EXPECT_TRUE (edition.noticeLine.isNotEmpty()) << "edition " << i;
+        // The program is published under GPL-3.0-or-later (LICENSE): no notice may say otherwise.
+        EXPECT_TRUE (edition.noticeLine.contains ("GNU GPL v3 or later")) << "edition " << i;
+        EXPECT_FALSE (edition.noticeLine.containsIgnoreCase ("all rights reserved")) << "edition " << i;
         EXPECT_TRUE (edition.helpBaseAddress.startsWith ("https://")) << "edition " << i;
     }
 }
@@ -130,12 +132,13 @@ TEST_F (Editions, OfferedLanguagesFollowTheEdition)
 
 TEST_F (Editions, OfferedRegionsFollowTheEdition)
 {
-    const Items brand { { "North_America", 3 }, { "China", 7 }, { "Others", 8 } };
+    // Shown as people write them; the keys keep their underscores.
+    const Items brand { { "North America", 3 }, { "China", 7 }, { "Others", 8 } };
     EXPECT_EQ (asPairs (XUtility::XgetOfferedRegionItems (1, 1)), brand);
     EXPECT_EQ (asPairs (XUtility::XgetOfferedRegionItems (1, 0)), brand);
 
-    const Items makers { { "Europe", 2 }, { "North_America", 3 }, { "South_America", 4 }, { "Africa", 5 },
-                         { "Asia_Pacific", 6 }, { "China", 7 }, { "Others", 8 } };
+    const Items makers { { "Europe", 2 }, { "North America", 3 }, { "South America", 4 }, { "Africa", 5 },
+                         { "Asia Pacific", 6 }, { "China", 7 }, { "Others", 8 } };
     EXPECT_EQ (asPairs (XUtility::XgetOfferedRegionItems (0, 0)), makers);
 
     const Items china { { "China", 7 } };
@@ -161,7 +164,7 @@ TEST_F (Editions, ReleaseNotesStartWithTheVersionAndEndWithEighteenLineFeeds)
 {
     const auto& notes = XUtility::XgetReleaseNotes();
 
-    EXPECT_TRUE (notes.startsWith ("Version 4_0_0\n"));
+    EXPECT_TRUE (notes.startsWith ("Version 4.0.0\n"));
     EXPECT_TRUE (notes.endsWith (juce::String::repeatedString ("\n", 18)));
     EXPECT_EQ (notes.length() - notes.trimCharactersAtEnd ("\n").length(), 18);
 

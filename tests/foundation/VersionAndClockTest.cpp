@@ -48,6 +48,14 @@ TEST (Versions, MajorAtLeastIgnoresTheRest)
             << "required \"" << c.required << "\", actual \"" << c.actual << "\"";
 }
 
+TEST (Versions, DisplayTextJoinsTheNumbersWithPoints)
+{
+    EXPECT_EQ (XUtility::versionForDisplay ("4_0_0"), "4.0.0");
+    EXPECT_EQ (XUtility::versionForDisplay ("4.2"), "4.2");
+    EXPECT_EQ (XUtility::versionForDisplay ("1_2_3-beta"), "1.2.3-beta");
+    EXPECT_EQ (XUtility::versionForDisplay (""), "");
+}
+
 TEST (Clock, DateTimeTextHasFixedWidthFields)
 {
     const juce::Time moment (2024, 2, 5, 7, 8, 9, 0, true);   // 5 March 2024, months count from 0

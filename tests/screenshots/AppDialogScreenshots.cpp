@@ -5,6 +5,7 @@
 #include "foundation/XEditions.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
+#include "foundation/XVersionAndClock.h"
 
 namespace
 {
@@ -32,7 +33,8 @@ namespace
         XUtility::XselectBuildEdition();
         auto dialog = std::make_unique<XAboutDialog>();
         dialog->XsetContents (shownLogo,
-                              XUtility::XgetEditionIdentity (2) + " " + XSystemSettings::XgetSystemSettings().versionText,
+                              XUtility::XgetEditionIdentity (2) + " "
+                                  + XUtility::versionForDisplay (XSystemSettings::XgetSystemSettings().versionText),
                               XUtility::XgetEditionIdentity (1));
         return dialog;
     });

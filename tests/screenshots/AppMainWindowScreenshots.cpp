@@ -16,8 +16,6 @@
 
 namespace
 {
-    constexpr int width = 1200;
-    constexpr int height = 760;
     constexpr int menuBarHeight = 24;
     constexpr int startTimeoutMs = 20000;
 
@@ -30,7 +28,8 @@ namespace
     class MainWindowSheet final : public juce::Component
     {
     public:
-        MainWindowSheet()
+        /** The window at the default size a new user meets, or at a large one. */
+        explicit MainWindowSheet (juce::Point<int> size)
         {
             addAndMakeVisible (menuBar);
             console = std::make_unique<Console>();
@@ -39,7 +38,7 @@ namespace
             addAndMakeVisible (*console);
             console->XsetMenuBarComponent (&menuBar);
             menuBar.setModel (console.get());
-            setSize (width, height);
+            setSize (size.x, size.y);
             started = runUntil ([this] { return console->getNetworkViewPanel() != nullptr && ! console->isBuilding()
                                                 && console->getStartUpState() == Console::startUpIdle; });
         }
@@ -140,9 +139,10 @@ namespace
         bool started = false;
     };
 
-    std::unique_ptr<juce::Component> mainWindowWith (const std::function<void (MainWindowSheet&)>& showView)
+    std::unique_ptr<juce::Component> mainWindowWith (juce::Point<int> size,
+                                                     const std::function<void (MainWindowSheet&)>& showView)
     {
-        auto sheet = std::make_unique<MainWindowSheet>();
+        auto sheet = std::make_unique<MainWindowSheet> (size);
 
         if (sheet->hasStarted())
             showView (*sheet);
@@ -151,18 +151,20 @@ namespace
         return sheet;
     }
 
-    const ScreenshotRegistration networkView ("app_main_window_network_view", []
-    {
-        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.getConsole().XshowNetworkView(); });
-    });
+    const juce::Point<int> defaultSize { 800, 600 };
+    const juce::Point<int> largeSize { 1600, 1000 };
 
-    const ScreenshotRegistration projectView ("app_main_window_project_view", []
-    {
-        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.openFixtureProject(); });
-    });
+    void showNetworkView (MainWindowSheet& sheet)   { sheet.getConsole().XshowNetworkView(); }
+    void showProject (MainWindowSheet& sheet)       { sheet.openFixtureProject(); }
+    void showDanteView (MainWindowSheet& sheet)     { sheet.getConsole().XshowDanteView(); }
 
-    const ScreenshotRegistration danteView ("app_main_window_dante_view", []
-    {
-        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.getConsole().XshowDanteView(); });
-    });
+    // Each view at the default size a new user meets, and at a large one.
+    const ScreenshotRegistration mainWindowPictures[] {
+        { "app_main_window_network_view", [] { return mainWindowWith (defaultSize, showNetworkView); } },
+        { "app_main_window_project_view", [] { return mainWindowWith (defaultSize, showProject); } },
+        { "app_main_window_dante_view", [] { return mainWindowWith (defaultSize, showDanteView); } },
+        { "app_main_window_large_network_view", [] { return mainWindowWith (largeSize, showNetworkView); } },
+        { "app_main_window_large_project_view", [] { return mainWindowWith (largeSize, showProject); } },
+        { "app_main_window_large_dante_view", [] { return mainWindowWith (largeSize, showDanteView); } },
+    };
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 /**
@@ -40,3 +41,6 @@ class ScreenshotRegistration
 public:
     ScreenshotRegistration (const juce::String& name, Screenshot::Maker make);
 };
+
+/** Names the picture in test output. */
+inline void PrintTo (const Screenshot& screenshot, std::ostream* os)    { *os << screenshot.name; }

@@ -1,4 +1,5 @@
 #include "gui/canvas/XGUICTLModuleComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "controllogic/XCTLFeedbackModuleComponent.h"
 #include "controllogic/XCTLIOModuleComponent.h"
@@ -113,11 +114,11 @@ void XGUICTLIOModuleComponent::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     g.setFont (15.0f);
     g.setColour (juce::Colours::white);
-    g.drawText (getKindText(), 0, 20, w, 15, juce::Justification::centred, false);
+    TextFitting::draw (g, getKindText(), { 0, 20, w, 15 }, juce::Justification::centred);
 
     g.setFont (12.0f);
     g.setColour (descriptionColour);
-    g.drawFittedText (getDescriptionText(), 0, 30, w, h - 30, juce::Justification::centred, 3);
+    TextFitting::draw (g, getDescriptionText(), { 0, 30, w, h - 30 }, juce::Justification::centred, 3);
 }
 
 //==============================================================================

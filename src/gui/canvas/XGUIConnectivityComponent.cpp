@@ -1,4 +1,5 @@
 #include "gui/canvas/XGUIConnectivityComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/canvas/CanvasDragState.h"
@@ -832,7 +833,7 @@ void XGUIConnectivityComponent::paintPinLabels (juce::Graphics& g)
             const auto text = pin->XgetLabel();
 
             if (text.isNotEmpty())
-                g.drawFittedText (text, x, y, width, labelRowHeight, justification, 1);
+                labelTips.draw (g, text, { x, y, width, labelRowHeight }, justification, 1);
 
             y += pitch();
         }
@@ -859,4 +860,10 @@ void XGUIModuleConnectivityComponent::XobjectInitialize()
 {
     XGUIConnectivityComponent::XobjectInitialize();
     setLabelColour (juce::Colours::white);
+}
+
+juce::String XGUIConnectivityComponent::getTooltip()
+{
+    const auto label = labelTips.getTextAt (getMouseXYRelative());
+    return label.isNotEmpty() ? label : XGUINamedComponent::getTooltip();
 }

@@ -3,6 +3,7 @@
 #include "gui/canvas/ConnectivityPinLayout.h"
 #include "gui/canvas/XGUIIOListener.h"
 #include "gui/canvas/XGUINamedComponent.h"
+#include "gui/widgets/ShortenedTextTips.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -173,6 +174,9 @@ public:
     /** Lays out the pins. */
     void resized() override;
 
+    /** The whole text of a pin label cut to fit, under the mouse; else the set tooltip. */
+    juce::String getTooltip() override;
+
 protected:
     void setPinSides (int inputs, int outputs) noexcept         { inputSide = inputs; outputSide = outputs; }
     void setMargins (int horizontal, int vertical) noexcept     { horizontalMargin = horizontal; verticalMargin = vertical; }
@@ -213,6 +217,7 @@ private:
     juce::Array<XGUIIO*> inputPins;
     juce::Array<XGUIIO*> outputPins;
     juce::Colour labelColour { juce::Colours::white };
+    ShortenedTextTips labelTips;
     juce::Point<int> baseMinimum { 10, 10 };
     juce::int64 walkStamp = 0;
 };

@@ -1,4 +1,5 @@
 #include "gui/canvas/XGUIDSPIO.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "model/XIO.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
@@ -49,8 +50,7 @@ void DSPPhysicalPin::paint (juce::Graphics& g)
 
     g.setColour (letterColour);
     g.setFont (letterHeight);
-    g.drawText (letters, isInput ? juce::Rectangle<int> (0, 0, 13, 8) : juce::Rectangle<int> (1, 0, 14, 8),
-                juce::Justification::centred, false);
+    TextFitting::draw (g, letters, isInput ? juce::Rectangle<int> (0, 0, 13, 8) : juce::Rectangle<int> (1, 0, 14, 8), juce::Justification::centred);
 }
 
 bool DSPPhysicalPin::XacceptsConnection (const PinConnectionRule::Pin& other)

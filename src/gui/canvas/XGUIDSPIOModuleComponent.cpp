@@ -1,4 +1,5 @@
 #include "gui/canvas/XGUIDSPIOModuleComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "schematic/XDSPIOModuleComponent.h"
 #include "text/XTextTables.h"
@@ -38,6 +39,5 @@ void XGUIDSPIOModuleComponent::paint (juce::Graphics& g)
     const bool active = activeInputCount > 0 || activeOutputCount > 0;
     g.setFont (11.0f);
     g.setColour (active ? activeColour : noIOColour);
-    g.drawText (XUtility::XgetGUIText (active ? activeIORow : noIORow), 3, 20, getWidth() - 6, 15,
-                juce::Justification::centred, false);
+    TextFitting::draw (g, XUtility::XgetGUIText (active ? activeIORow : noIORow), { 3, 20, getWidth() - 6, 15 }, juce::Justification::centred);
 }

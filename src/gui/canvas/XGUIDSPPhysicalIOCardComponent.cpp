@@ -1,5 +1,6 @@
 #include "gui/canvas/XGUIDSPPhysicalIOCardComponent.h"
-
+#include "gui/canvas/XGUIIO.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "schematic/XDSPCompilableComponent.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
 #include "text/XTextTables.h"
@@ -132,6 +133,15 @@ juce::Colour XGUIDSPPhysicalIOCardComponent::getCardColour() const
     return dynamic_cast<const XDSPCompilableComponent*> (model) != nullptr ? networkFill : otherFill;
 }
 
+bool XGUIDSPPhysicalIOCardComponent::hasPinLabels (const juce::Array<XGUIIO*>& pins)
+{
+    for (auto* pin : pins)
+        if (pin != nullptr && pin->XgetLabel().isNotEmpty())
+            return true;
+
+    return false;
+}
+
 void XGUIDSPPhysicalIOCardComponent::paint (juce::Graphics& g)
 {
     setFillColour (getCardColour());
@@ -141,5 +151,21 @@ void XGUIDSPPhysicalIOCardComponent::paint (juce::Graphics& g)
 void XGUIDSPPhysicalIOCardComponent::resized()
 {
     XGUIDSPModuleComponent::resized();
-    cardLabel.setBounds (isSlotCard() ? 5 : 25, 20, getWidth() - 30, getHeight() - 25);
+    auto box = juce::Rectangle<int> (isSlotCard() ? 5 : 25, 20, getWidth() - 30, getHeight() - 25);
+
+    // Beside the pin labels (inputs' on the left half, outputs' on the right), not over them.
+    const int middle = getWidth() / 2;
+
+    if (hasPinLabels (getInputPins()))
+        box = box.withLeft (juce::jmax (box.getX(), middle));
+
+    if (hasPinLabels (getOutputPins()))
+        box = box.withRight (juce::jmin (box.getRight(), middle));
+
+    cardLabel.setBounds (box);
+
+    // A name too big for the room beside the pins is left out rather than cut:
+    // the name plate and the tooltip say it too.
+    const auto layout = XLookAndFeel::findTextLayout (cardLabel);
+    cardLabel.setVisible (layout == std::nullopt || ! layout->shortened);
 }

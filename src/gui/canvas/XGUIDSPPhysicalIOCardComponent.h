@@ -27,7 +27,8 @@ public:
     /** The card's colour, then the module's paint. */
     void paint (juce::Graphics& g) override;
 
-    /** The base layout, then the label under the name plate. */
+    /** The base layout, then the label under the name plate, beside the pin
+        labels; a label that does not fit there is hidden. */
     void resized() override;
 
     bool XcanDelete() const override    { return false; }
@@ -40,6 +41,7 @@ public:
 
 private:
     bool isSlotCard() const;
+    static bool hasPinLabels (const juce::Array<XGUIIO*>& pins);
     void updateCardLabel();
 
     juce::Label cardLabel;

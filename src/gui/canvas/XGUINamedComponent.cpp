@@ -1,4 +1,5 @@
 #include "gui/canvas/XGUINamedComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "model/XNamedComponent.h"
@@ -82,9 +83,9 @@ void XGUINamedComponent::paintNamePlate (juce::Graphics& g, const juce::String& 
     g.setFont ((float) fontSize);
 
     if (namePlacement == rightEdge)
-        g.drawText (name, plate, juce::Justification::centred, true);
+        TextFitting::draw (g, name, plate, juce::Justification::centred);
     else
-        g.drawFittedText (name, plate, juce::Justification::centred, 1);
+        TextFitting::draw (g, name, plate, juce::Justification::centred, 1);
 
     if (namePlacement == top)
         textTop += plateHeight;

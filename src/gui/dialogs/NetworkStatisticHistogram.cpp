@@ -1,4 +1,5 @@
 #include "gui/dialogs/NetworkStatisticHistogram.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XTextLookup.h"
 #include "gui/widgets/XLookAndFeel.h"
 
@@ -41,16 +42,14 @@ void paint (juce::Graphics& g, int screenWidth, int sectionTop, const std::optio
 
     g.setFont (XLookAndFeel::fontHeightSmaller);
     const int labelY = sectionTop + 210;
-    g.drawText (XTextLookup::XgetInstance().XgetGUIText (captionRow), 75, labelY, 120, 20,
-                juce::Justification::centredRight, true);
+    TextFitting::draw (g, XTextLookup::XgetInstance().XgetGUIText (captionRow), { 75, labelY, 120, 20 }, juce::Justification::centredRight);
 
     const int binWidth = width / numBins;
 
     for (int bin = 0; bin < numBins; ++bin)
     {
         g.setColour (bin < numBins - 1 ? juce::Colours::black : slowBar);
-        g.drawFittedText (labelOf (bin), 195 + bin * binWidth, labelY, binWidth, 20, juce::Justification::centred, 1,
-                          narrowestText);
+        TextFitting::draw (g, labelOf (bin), { 195 + bin * binWidth, labelY, binWidth, 20 }, juce::Justification::centred, 1);
     }
 
     if (! bins.has_value() || total <= 0)
@@ -67,8 +66,7 @@ void paint (juce::Graphics& g, int screenWidth, int sectionTop, const std::optio
         const int barTop = sectionTop + 209 - height;
         g.setColour (bin < firstSlowBin ? timedBar : slowBar);
         g.fillRect (195 + bin * binWidth + 1, barTop, binWidth - 2, height);
-        g.drawFittedText (percentageText (count, total), bin * binWidth + 196, barTop - 15, binWidth, 20,
-                          juce::Justification::centred, 1, narrowestText);
+        TextFitting::draw (g, percentageText (count, total), { bin * binWidth + 196, barTop - 15, binWidth, 20 }, juce::Justification::centred, 1);
     }
 }
 }

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsoleBOMScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "containers/XProjectContainer.h"
 #include "export/XBOMWorkbookRows.h"
 #include "export/XMSExcelBOMDocWriter.h"
@@ -157,8 +158,7 @@ void XConsoleBOMScreen::paintCell (juce::Graphics& g, int row, int columnId, int
     }
 
     const auto centred = columnId == itemColumn || columnId == cableNumberColumn;
-    g.drawText (getCellText (row, columnId), 2, 0, width - 4, height,
-                centred ? juce::Justification::centred : juce::Justification::topLeft, true);
+    TextFitting::draw (g, getCellText (row, columnId), { 2, 0, width - 4, height }, centred ? juce::Justification::centred : juce::Justification::topLeft);
 }
 
 juce::String XConsoleBOMScreen::getCellText (int row, int columnId) const

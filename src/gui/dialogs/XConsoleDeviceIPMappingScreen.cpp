@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsoleDeviceIPMappingScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
@@ -22,7 +23,7 @@ namespace
         g.drawRoundedRectangle (juce::Rectangle<int> (sectionX, top, width - 2 * sectionX, height).toFloat(), 5.0f, 1.0f);
         g.setColour (XDialogScreenLook::sectionTitle);
         g.setFont (XLookAndFeel::fontHeightSmall);
-        g.drawText (caption, sectionX + 5, top + 2, captionWidth, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, caption, { sectionX + 5, top + 2, captionWidth, 15 }, juce::Justification::centredLeft);
     }
 }
 

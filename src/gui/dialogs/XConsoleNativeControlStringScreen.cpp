@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsoleNativeControlStringScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XTextLookup.h"
 #include "gui/dialogs/XDialogScreenLook.h"
 #include "gui/widgets/XLookAndFeel.h"
@@ -105,15 +106,15 @@ void XConsoleNativeControlStringScreen::paint (juce::Graphics& g)
 
     g.setColour (XDialogScreenLook::sectionTitle);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawFittedText (texts.XgetGUIText (explanationText), 50, 20, width - 100, 80, juce::Justification::topLeft, 2);
+    TextFitting::draw (g, texts.XgetGUIText (explanationText), { 50, 20, width - 100, 80 }, juce::Justification::topLeft, 2);
 
     g.setFont (XLookAndFeel::fontHeightSmall);
 
     if (showWrite)
-        g.drawText (texts.XgetGUIText (writeTitleText), 55, writeTop + 2, width - 100, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, texts.XgetGUIText (writeTitleText), { 55, writeTop + 2, width - 100, 15 }, juce::Justification::centredLeft);
 
     if (showRead)
-        g.drawText (texts.XgetGUIText (readTitleText), 55, readTop + 2, width - 100, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, texts.XgetGUIText (readTitleText), { 55, readTop + 2, width - 100, 15 }, juce::Justification::centredLeft);
 }
 
 void XConsoleNativeControlStringScreen::resized()

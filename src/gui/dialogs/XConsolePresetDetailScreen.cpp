@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsolePresetDetailScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XProjectContainer.h"
 #include "foundation/XLog.h"
@@ -123,7 +124,7 @@ void XConsolePresetDetailScreen::paintCell (juce::Graphics& g, int rowNumber, in
     }
 
     g.setColour (juce::Colours::black);
-    g.drawText (getCellText (rowNumber, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, getCellText (rowNumber, columnId), { 2, 0, width - 4, height }, juce::Justification::centredLeft);
 }
 
 void XConsolePresetDetailScreen::resized()

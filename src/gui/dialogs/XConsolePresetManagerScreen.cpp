@@ -48,9 +48,7 @@ XConsolePresetManagerScreen::XConsolePresetManagerScreen()
     nameHeader.setText (XUtility::XgetGUIText (nameHeaderTextRow), juce::dontSendNotification);
     muteHeader.setText (XUtility::XgetGUIText (muteHeaderTextRow), juce::dontSendNotification);
     nameHeader.setBounds (125, 10, 300, 20);
-    // Centred over the toggles and squeezed rather than cut: the text is wider than the toggle column.
-    muteHeader.setBounds (425, 10, 100, 20);
-    muteHeader.setMinimumHorizontalScale (0.5f);
+    muteHeader.setBounds (430, 10, 80, 20);
 
     for (auto* header : { &nameHeader, &muteHeader })
     {

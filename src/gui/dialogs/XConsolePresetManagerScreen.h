@@ -75,6 +75,8 @@ public:
 
     //==============================================================================
     PresetRow& getRow (int i) noexcept                  { return *rows.getUnchecked (i); }
+    juce::Label& getNameHeader() noexcept               { return nameHeader; }
+    juce::Label& getMuteHeader() noexcept               { return muteHeader; }
     int getCopySource() const noexcept                  { return copySource; }
 
     void paint (juce::Graphics& g) override;

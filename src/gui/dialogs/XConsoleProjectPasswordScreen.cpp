@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsoleProjectPasswordScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XProjectContainer.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -103,7 +104,7 @@ void XConsoleProjectPasswordScreen::paint (juce::Graphics& g)
 
     g.setColour (XDialogScreenLook::sectionTitle);
     g.setFont (juce::Font (XLookAndFeel::fontHeightNormal));
-    g.drawText (getStatusText(), 75, groupTop + 20, width - 325, 20, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, getStatusText(), { 75, groupTop + 20, width - 325, 20 }, juce::Justification::centredLeft);
 }
 
 void XConsoleProjectPasswordScreen::resized()

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XConsoleProjectPrintScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "containers/XProjectContainer.h"
 #include "export/XDXFDrawingExport.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -377,7 +378,7 @@ void XConsoleProjectPrintScreen::paint (juce::Graphics& g)
     // The explanation runs under both columns: it is longer than the value column.
     g.setColour (explanationColour);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawFittedText (explanation, 75, rowsTop + 70, width - 150, 20, juce::Justification::centredLeft, 1, 0.7f);
+    TextFitting::draw (g, explanation, { 75, rowsTop + 70, width - 150, 20 }, juce::Justification::centredLeft, 1);
 
     XDialogScreenLook::paintText (g, guiText (selectDrawingsRow), { 75, selectionTop + titleSpace + 5, 450, 20 },
                                   explanationColour);

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupChannelScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "devices/XDanteConnectionDetailDevice.h"
 #include "foundation/XLog.h"
@@ -292,19 +293,18 @@ void XDanteDeviceSetupChannelScreen::paint (juce::Graphics& g)
 
     g.setColour (secondaryText);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawText (guiText (GUIRow::receiveTitle), 20, 10, left - 40, 20, juce::Justification::centred);
-    g.drawText (guiText (GUIRow::transmitTitle), left + 20, 10, right - 40, 20, juce::Justification::centred);
+    TextFitting::draw (g, guiText (GUIRow::receiveTitle), { 20, 10, left - 40, 20 }, juce::Justification::centred);
+    TextFitting::draw (g, guiText (GUIRow::transmitTitle), { left + 20, 10, right - 40, 20 }, juce::Justification::centred);
 
-    g.drawText (guiText (GUIRow::name), 80, 75, left - 120, 20, juce::Justification::centred);
-    g.drawText (guiText (GUIRow::name), left + 80, 75, column, 20, juce::Justification::centred);
-    g.drawText (guiText (GUIRow::label), left + column + 100, 75, column, 20, juce::Justification::centred);
+    TextFitting::draw (g, guiText (GUIRow::name), { 80, 75, left - 120, 20 }, juce::Justification::centred);
+    TextFitting::draw (g, guiText (GUIRow::name), { left + 80, 75, column, 20 }, juce::Justification::centred);
+    TextFitting::draw (g, guiText (GUIRow::label), { left + column + 100, 75, column, 20 }, juce::Justification::centred);
 
     for (int i = 0; i < shownReceiveCount; ++i)
-        g.drawText (guiText (GUIRow::input) + juce::String (i + 1), 20, rowY (i), 60, 20, juce::Justification::centredRight);
+        TextFitting::draw (g, guiText (GUIRow::input) + juce::String (i + 1), { 20, rowY (i), 60, 20 }, juce::Justification::centredRight);
 
     for (int i = 0; i < shownTransmitCount; ++i)
-        g.drawText (guiText (GUIRow::output) + juce::String (i + 1), left + 20, rowY (i), 60, 20,
-                    juce::Justification::centredRight);
+        TextFitting::draw (g, guiText (GUIRow::output) + juce::String (i + 1), { left + 20, rowY (i), 60, 20 }, juce::Justification::centredRight);
 }
 
 void XDanteDeviceSetupChannelScreen::resized()

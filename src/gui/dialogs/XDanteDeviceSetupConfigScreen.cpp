@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupConfigScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/widgets/XLookAndFeel.h"
 #include "proxies/XPhysicalDevice.h"
@@ -344,8 +345,8 @@ void XDanteDeviceSetupConfigScreen::paint (juce::Graphics& g)
     g.fillRoundedRectangle (juce::Rectangle<int> (valueX, clockTop + 23, 15, 15).toFloat(), 5.0f);
 
     g.setColour (labelText);
-    g.drawText (getClockText(), 215, clockTop + 20, valueWidth, rowHeight, juce::Justification::centredLeft);
-    g.drawText (getInterfacesLine(), valueX, clockTop + 45, valueWidth, rowHeight, juce::Justification::centredLeft);
+    TextFitting::draw (g, getClockText(), { 215, clockTop + 20, valueWidth, rowHeight }, juce::Justification::centredLeft);
+    TextFitting::draw (g, getInterfacesLine(), { valueX, clockTop + 45, valueWidth, rowHeight }, juce::Justification::centredLeft);
 
     paintSection (g, latencyTop, latencyBoxHeight, guiText (GUIRow::latencyTitle));
     paintRowLabel (g, guiText (GUIRow::networkLatency), latencyTop + 20);

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupGeneralScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -293,8 +294,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
         // Squeezed rather than cut: the box is narrower than the text in most languages.
         g.setColour (secondaryText);
         g.setFont (XLookAndFeel::fontHeightSmall);
-        g.drawFittedText (guiText (GUIRow::fixedName), width - 170, nameTop + 20, 100, rowHeight,
-                          juce::Justification::centredLeft, 1, 0.6f);
+        TextFitting::draw (g, guiText (GUIRow::fixedName), { width - 170, nameTop + 20, 100, rowHeight }, juce::Justification::centredLeft, 1);
     }
 
     paintSection (g, identityTop, identityBoxHeight, guiText (GUIRow::identity));
@@ -316,7 +316,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
         paintRowLabel (g, guiText (labelRow), y);
 
         if (unavailableText.isEmpty())
-            g.drawText (value, valueX, y, width - 265, rowHeight, juce::Justification::centredLeft);
+            TextFitting::draw (g, value, { valueX, y, width - 265, rowHeight }, juce::Justification::centredLeft);
 
         y += 25;
     }
@@ -326,8 +326,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
         paintMonitoringUnavailable (g, { valueX, identityTop + 20, width - 265, 6 * rowPitch - 5 }, unavailableText);
 
     paintRowLabel (g, guiText (GUIRow::identifyLabel), identityTop + 170);
-    g.drawFittedText (messageText (MessageRow::identifyNote), valueX, identityTop + 195, width - 265, 40,
-                      juce::Justification::topLeft, 2);
+    TextFitting::draw (g, messageText (MessageRow::identifyNote), { valueX, identityTop + 195, width - 265, 40 }, juce::Justification::topLeft, 2);
 
     paintSection (g, resetTop, resetBoxHeight, guiText (GUIRow::reset));
 
@@ -335,8 +334,8 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     {
         g.setColour (unavailableText.isEmpty() ? labelText : secondaryText);
         g.setFont (XLookAndFeel::fontHeightNormal);
-        g.drawFittedText (unavailableText.isEmpty() ? getResetNotSupportedText() : unavailableText, sectionX, resetTop + 20,
-                          width - 100, 25, juce::Justification::centred, 2, 0.8f);
+        TextFitting::draw (g, unavailableText.isEmpty() ? getResetNotSupportedText() : unavailableText,
+                           { sectionX, resetTop + 20, width - 100, 25 }, juce::Justification::centred, 2);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDanteDeviceSetupNetworkScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "gui/dialogs/DialogAddressText.h"
 
 #include "foundation/XAddressConversions.h"
@@ -496,8 +497,8 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
     g.setFont (XLookAndFeel::fontHeightNormal);
 
     for (int i = 0; i < interfaceCount && unavailableText.isEmpty(); ++i)
-        g.drawText (guiText (GUIRow::interfaceCaption) + juce::String (i + 1), columnX (i), 20, width, rowHeight,
-                    juce::Justification::centred);
+        TextFitting::draw (g, guiText (GUIRow::interfaceCaption) + juce::String (i + 1), { columnX (i), 20, width, rowHeight },
+                           juce::Justification::centred);
 
     const std::pair<int, int> labels[] = { { GUIRow::macAddress, 40 }, { GUIRow::ipAddress, 65 }, { GUIRow::subnetMask, 90 },
                                            { GUIRow::gateway, 115 }, { GUIRow::dhcp, 140 } };
@@ -519,8 +520,7 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
     for (int i = 0; i < interfaceCount && device != nullptr; ++i)
     {
         const auto mac = device->XgetDanteDeviceMac (i);
-        g.drawText (mac.has_value() ? XUtility::XmacToString (mac->data()) : juce::String(), columnX (i),
-                    interfacesTop + 40, width, rowHeight, juce::Justification::centredLeft);
+        TextFitting::draw (g, mac.has_value() ? XUtility::XmacToString (mac->data()) : juce::String(), { columnX (i), interfacesTop + 40, width, rowHeight }, juce::Justification::centredLeft);
     }
 
     paintSection (g, statisticsTop, statisticsBoxHeight, guiText (GUIRow::statistics));
@@ -536,8 +536,8 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
                                                                         physical->XgetDanteInterfaceRxError (i), true)
                                                  : formatStatisticLine (0, 0, true);
 
-        g.drawText (transmit, columnX (i), statisticsTop + 20, width, rowHeight, juce::Justification::centredLeft);
-        g.drawText (receive, columnX (i), statisticsTop + 45, width, rowHeight, juce::Justification::centredLeft);
+        TextFitting::draw (g, transmit, { columnX (i), statisticsTop + 20, width, rowHeight }, juce::Justification::centredLeft);
+        TextFitting::draw (g, receive, { columnX (i), statisticsTop + 45, width, rowHeight }, juce::Justification::centredLeft);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDeviceCardConfigScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "containers/XBaseDevice.h"
 #include "devices/XDravikDSPDevice.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -254,7 +255,7 @@ void XDeviceCardConfigScreen::paint (juce::Graphics& g)
     {
         g.setColour (Look::warningText);
         g.setFont (15.0f);
-        g.drawText (guiText (noCardSlotTextRow), getLocalBounds(), juce::Justification::centred, true);
+        TextFitting::draw (g, guiText (noCardSlotTextRow), getLocalBounds(), juce::Justification::centred);
         return;
     }
 

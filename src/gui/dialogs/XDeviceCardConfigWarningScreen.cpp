@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDeviceCardConfigWarningScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XTextLookup.h"
 #include "gui/dialogs/XDialogScreenLook.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -155,7 +156,7 @@ void XDeviceCardConfigWarningScreen::paint (juce::Graphics& g)
     {
         g.setColour (Look::warningText);
         g.setFont (15.0f);
-        g.drawText (guiText (noCardSlotTextRow), getLocalBounds(), juce::Justification::centred, true);
+        TextFitting::draw (g, guiText (noCardSlotTextRow), getLocalBounds(), juce::Justification::centred);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDeviceSetupCardConfigScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/dialogs/XDialogScreenLook.h"
@@ -256,8 +257,7 @@ void XDeviceSetupCardConfigScreen::paint (juce::Graphics& g)
         {
             g.setColour (Look::warningText);
             g.setFont (XLookAndFeel::fontHeightNormal);
-            g.drawFittedText (guiText (oldBiosRow), Look::valueX, cardSection.top + 2, width - 295, 35,
-                              juce::Justification::centredLeft, 2);
+            TextFitting::draw (g, guiText (oldBiosRow), { Look::valueX, cardSection.top + 2, width - 295, 35 }, juce::Justification::centredLeft, 2);
         }
 
         for (int k = 1; k <= slotCount; ++k)

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDeviceSetupForceDanteNetworkScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
@@ -294,8 +295,7 @@ void XDeviceSetupForceDanteNetworkScreen::paint (juce::Graphics& g)
 
     g.setColour (warningText);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawFittedText (guiText (GUIRow::explanation), sectionX, 20, width - 2 * sectionX, 50,
-                      juce::Justification::centred, 10);
+    TextFitting::draw (g, guiText (GUIRow::explanation), { sectionX, 20, width - 2 * sectionX, 50 }, juce::Justification::centred, 10);
 
     if (! sectionShown)
         return;

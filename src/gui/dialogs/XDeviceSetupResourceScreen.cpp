@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDeviceSetupResourceScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "foundation/XTextLookup.h"
 #include "gui/dialogs/XDialogScreenLook.h"
 #include "gui/widgets/XLookAndFeel.h"
@@ -132,7 +133,7 @@ void XDeviceSetupResourceScreen::paint (juce::Graphics& g)
         Look::paintSection (g, width, sections[i].first, sections[i].second, {});
         g.setColour (Look::sectionTitle);
         g.setFont (XLookAndFeel::fontHeightSmall);
-        g.drawText (guiText (titles[i]), 55, sections[i].first, 400, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, guiText (titles[i]), { 55, sections[i].first, 400, 15 }, juce::Justification::centredLeft);
     }
 
     Look::paintRowLabel (g, guiText (temperatureRow), 30);

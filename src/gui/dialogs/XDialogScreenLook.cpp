@@ -1,4 +1,5 @@
 #include "gui/dialogs/XDialogScreenLook.h"
+#include "gui/widgets/TextFitting.h"
 #include "gui/widgets/XLookAndFeel.h"
 
 namespace
@@ -14,7 +15,7 @@ void XDialogScreenLook::paintSection (juce::Graphics& g, int screenWidth, int to
 
     g.setColour (sectionTitle);
     g.setFont (XLookAndFeel::fontHeightSmall);
-    g.drawText (title, sectionX + 5, top + 2, 400, 15, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, title, { sectionX + 5, top + 2, 400, 15 }, juce::Justification::centredLeft);
 }
 
 void XDialogScreenLook::paintRowLabel (juce::Graphics& g, const juce::String& text, int y, juce::Colour colour)
@@ -26,7 +27,7 @@ void XDialogScreenLook::paintFittedRowLabel (juce::Graphics& g, const juce::Stri
 {
     g.setColour (labelText);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawFittedText (text, labelX, y, labelWidth, rowHeight, juce::Justification::centredLeft, 1, 0.7f);
+    TextFitting::draw (g, text, { labelX, y, labelWidth, rowHeight }, juce::Justification::centredLeft, 1);
 }
 
 void XDialogScreenLook::paintText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
@@ -34,7 +35,7 @@ void XDialogScreenLook::paintText (juce::Graphics& g, const juce::String& text, 
 {
     g.setColour (colour);
     g.setFont (XLookAndFeel::fontHeightNormal);
-    g.drawText (text, box, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, text, box, juce::Justification::centredLeft);
 }
 
 juce::Rectangle<int> XDialogScreenLook::valueBounds (int screenWidth, int y)

@@ -1,4 +1,5 @@
 #include "gui/dialogs/XIP232DeviceSetupSerialScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "gui/dialogs/DialogAddressText.h"
 
 #include "foundation/XAddressConversions.h"
@@ -318,9 +319,7 @@ void XIP232DeviceSetupSerialScreen::paint (juce::Graphics& g)
         {
             g.setColour (labelText);
             g.setFont (XLookAndFeel::fontHeightNormal);
-            g.drawFittedText (XTextLookup::XgetInstance().XgetMessageText (row),
-                              { labelX, modeTop + descriptionOffset, width - 2 * labelX, descriptionHeight },
-                              juce::Justification::topLeft, descriptionLines);
+            TextFitting::draw (g, XTextLookup::XgetInstance().XgetMessageText (row), { labelX, modeTop + descriptionOffset, width - 2 * labelX, descriptionHeight }, juce::Justification::topLeft, descriptionLines);
         }
     }
 

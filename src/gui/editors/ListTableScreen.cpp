@@ -1,4 +1,5 @@
 #include "gui/editors/ListTableScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -25,6 +26,8 @@ ListTableScreen::ListTableScreen (int width, int helpHeight, int helpMessageRow,
     helpLabel.setText (texts.XgetMessageText (helpMessageRow), juce::dontSendNotification);
     helpLabel.setColour (juce::Label::backgroundColourId, juce::Colour (helpColour));
     helpLabel.setJustificationType (juce::Justification::centredLeft);
+    // The sort buttons stand in the label's lowest rows: the text keeps above them.
+    helpLabel.setBorderSize ({ 1, 5, helpHeight - buttonY + 1, 5 });
     helpLabel.setBounds (0, 0, width, helpHeight);
     addAndMakeVisible (helpLabel);
 
@@ -128,8 +131,7 @@ void ListTableScreen::paintGridLines (juce::Graphics& g, int width, int height)
 void ListTableScreen::paintCellText (juce::Graphics& g, const juce::String& text, int width, int height, bool centred)
 {
     g.setColour (juce::Colours::black);
-    g.drawText (text, cellTextInset, 0, width - 2 * cellTextInset, height,
-                centred ? juce::Justification::centred : juce::Justification::centredLeft, true);
+    TextFitting::draw (g, text, { cellTextInset, 0, width - 2 * cellTextInset, height }, centred ? juce::Justification::centred : juce::Justification::centredLeft);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "gui/editors/MessageTestDump.h"
+#include "gui/widgets/TextFitting.h"
 
 juce::String MessageTestDump::getMatchCaption() const
 {
@@ -35,20 +36,19 @@ void MessageTestDump::paint (juce::Graphics& g, int top) const
     const int rowHeight = rowSpacing - 2;
     g.setFont (juce::Font (12.0f));
     g.setColour (juce::Colours::black);
-    g.drawText ("Total: " + juce::String ((int) bytes.getSize()) + " bytes", 5, top, 120, rowHeight,
-                juce::Justification::centredLeft);
+    TextFitting::draw (g, "Total: " + juce::String ((int) bytes.getSize()) + " bytes", { 5, top, 120, rowHeight }, juce::Justification::centredLeft);
 
     if (incoming)
     {
         g.setColour (juce::Colour (fieldByteCounts.isEmpty() ? mismatchColour : matchColour));
-        g.drawFittedText (getMatchCaption(), 5, top + rowSpacing, 122, rowHeight, juce::Justification::centredLeft, 1, 0.8f);
+        TextFitting::draw (g, getMatchCaption(), { 5, top + rowSpacing, 122, rowHeight }, juce::Justification::centredLeft, 1);
     }
 
     g.setColour (juce::Colours::black);
     const char* const headings[] = { "Field # :", "ASCII :", "Hex :" };
 
     for (int row = 0; row < 3; ++row)
-        g.drawText (headings[row], 130, top + rowSpacing * row, 58, rowHeight, juce::Justification::centredRight);
+        TextFitting::draw (g, headings[row], { 130, top + rowSpacing * row, 58, rowHeight }, juce::Justification::centredRight);
 
     for (const auto& box : getFieldBoxes())
     {
@@ -59,7 +59,7 @@ void MessageTestDump::paint (juce::Graphics& g, int top) const
         g.setColour (juce::Colour (0xff555555));
         g.drawRect (area);
         g.setColour (juce::Colours::black);
-        g.drawText (juce::String (box.field), area, juce::Justification::centred);
+        TextFitting::draw (g, juce::String (box.field), area, juce::Justification::centred);
     }
 
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
@@ -70,11 +70,10 @@ void MessageTestDump::paint (juce::Graphics& g, int top) const
 
         // Control characters have no glyph; they leave the cell empty.
         if (data[i] >= 0x20 && data[i] < 0x80)
-            g.drawText (juce::String::charToString ((juce::juce_wchar) data[i]), ascii, juce::Justification::centred);
+            TextFitting::draw (g, juce::String::charToString ((juce::juce_wchar) data[i]), ascii, juce::Justification::centred);
         else if (data[i] >= 0x80)
             g.fillRect (ascii.withSizeKeepingCentre (6, 6));
 
-        g.drawText (juce::String::formatted ("%02x", data[i]), ascii.translated (0, rowSpacing),
-                    juce::Justification::centred);
+        TextFitting::draw (g, juce::String::formatted ("%02x", data[i]), ascii.translated (0, rowSpacing), juce::Justification::centred);
     }
 }

@@ -1,4 +1,5 @@
 #include "gui/editors/ThirdPartyByteGrid.h"
+#include "gui/widgets/TextFitting.h"
 
 juce::Colour ThirdPartyByteGrid::Marks::colourAt (int position, int size) const
 {
@@ -49,12 +50,11 @@ void ThirdPartyByteGrid::paint (juce::Graphics& g, const juce::MemoryBlock& byte
         }
 
         g.setColour (juce::Colour (0xffff0000));
-        g.drawText (captions[i], cell.translated (0, -cellHeight), juce::Justification::centred, false);
+        TextFitting::draw (g, captions[i], cell.translated (0, -cellHeight), juce::Justification::centred);
 
         g.setColour (juce::Colours::black);
-        g.drawText (juce::String::toHexString ((int) static_cast<const juce::uint8*> (bytes.getData())[i])
-                        .paddedLeft ('0', 2),
-                    cell, juce::Justification::centred, false);
+        TextFitting::draw (g, juce::String::toHexString ((int) static_cast<const juce::uint8*> (bytes.getData())[i])
+                        .paddedLeft ('0', 2), cell, juce::Justification::centred);
     }
 }
 

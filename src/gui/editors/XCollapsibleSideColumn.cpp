@@ -14,6 +14,9 @@ namespace
 
     const juce::Colour titleBackground { 0xff828282 };
     const juce::Colour titleText { 0xffd2d2d2 };
+    // Black at 0.6 over the columns' own background, made opaque: the fields
+    // below the notice cannot be used and must not show through its text.
+    const juce::Colour noticeBackground = juce::Colour (0xffbfc6cd).interpolatedWith (juce::Colours::black, 0.6f);
 }
 
 XCollapsibleSideColumn::XCollapsibleSideColumn (const Look& columnLook)
@@ -29,7 +32,7 @@ XCollapsibleSideColumn::XCollapsibleSideColumn (const Look& columnLook)
     addAndMakeVisible (border);
 
     onlineNotice.setText (XUtility::XgetGUIText (onlineNoticeRow), juce::dontSendNotification);
-    onlineNotice.setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.6f));
+    onlineNotice.setColour (juce::Label::backgroundColourId, noticeBackground);
     onlineNotice.setColour (juce::Label::textColourId, titleText);
     onlineNotice.setJustificationType (juce::Justification::centred);
     onlineNotice.setFont (18.0f);

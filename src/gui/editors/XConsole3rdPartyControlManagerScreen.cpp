@@ -1,4 +1,5 @@
 #include "gui/editors/XConsole3rdPartyControlManagerScreen.h"
+#include "gui/widgets/TextFitting.h"
 #include "containers/XProjectContainer.h"
 #include "export/XMSExcel3rdPartyDocWriter.h"
 #include "foundation/XAddressConversions.h"
@@ -299,8 +300,7 @@ void XConsole3rdPartyControlManagerScreen::paintCell (juce::Graphics& g, int row
         return;
 
     g.setColour (XDialogScreenLook::labelText);
-    g.drawText (text, 2, 0, width - 4, height,
-                columnId == itemColumn ? juce::Justification::centred : juce::Justification::centredLeft, true);
+    TextFitting::draw (g, text, { 2, 0, width - 4, height }, columnId == itemColumn ? juce::Justification::centred : juce::Justification::centredLeft);
 }
 
 juce::Component* XConsole3rdPartyControlManagerScreen::refreshComponentForCell (int row, int columnId, bool,
@@ -357,7 +357,7 @@ juce::String XConsole3rdPartyControlManagerScreen::getHelpText() const
 void XConsole3rdPartyControlManagerScreen::paint (juce::Graphics& g)
 {
     g.setColour (XDialogScreenLook::labelText);
-    g.drawFittedText (getHelpText(), 10, 10, getWidth() - 230, 80, juce::Justification::topLeft, 3);
+    TextFitting::draw (g, getHelpText(), { 10, 10, getWidth() - 230, 80 }, juce::Justification::topLeft, 3);
 }
 
 void XConsole3rdPartyControlManagerScreen::resized()

@@ -1,4 +1,5 @@
 #include "gui/editors/XConsole3rdPartyProtocolDetailScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLeadingInteger.h"
@@ -1092,7 +1093,7 @@ void XConsole3rdPartyProtocolDetailScreen::paint (juce::Graphics& g)
         g.drawRoundedRectangle (juce::Rectangle<int> (20, top, width, bottom - top).toFloat(), 5.0f, 1.0f);
         g.setColour (sectionText);
         g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawFittedText (text, 30, top + 2, width - 20, textHeight, juce::Justification::centredLeft, 1, 0.8f);
+        TextFitting::draw (g, text, { 30, top + 2, width - 20, textHeight }, juce::Justification::centredLeft, 1);
     };
 
     drawSection ("Network Transport", transportTop, framingTop - 10);

@@ -1,4 +1,5 @@
 #include "gui/editors/XConsole3rdPartyProtocolListScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XMessageBoxPresenter.h"
 #include "gui/widgets/XButtonTableComponent.h"
@@ -160,13 +161,13 @@ void XConsole3rdPartyProtocolListScreen::paintCell (juce::Graphics& g, int row, 
         default:
             // Shows only where no button lies on the cell.
             g.setColour (juce::Colours::black);
-            g.drawText ("N/A", 0, 0, width, height, juce::Justification::centred);
+            TextFitting::draw (g, "N/A", { 0, 0, width, height }, juce::Justification::centred);
             return;
     }
 
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (13.0f));
-    g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft);
+    TextFitting::draw (g, text, { 2, 0, width - 4, height }, juce::Justification::centredLeft);
 }
 
 juce::Component* XConsole3rdPartyProtocolListScreen::refreshComponentForCell (int row, int column, bool,

@@ -1,4 +1,5 @@
 #include "gui/editors/XConsole3rdPartyScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -739,7 +740,7 @@ void XConsole3rdPartyScreen::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xffdddddd));
         g.drawRoundedRectangle (juce::Rectangle<int> (50, groupTop, w - 100, height).toFloat(), 5.0f, 1.0f);
         g.setColour (juce::Colour (0xff5d5d5d));
-        g.drawText (guiText (row), 55, groupTop + 2, 400, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, guiText (row), { 55, groupTop + 2, 400, 15 }, juce::Justification::centredLeft);
     }
 
     const juce::Colour areaColour (0xff555555);
@@ -780,8 +781,8 @@ void XConsole3rdPartyScreen::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (15.0f));
     g.setFont (juce::Font (13.0f));
-    g.drawFittedText (guiText (442), 100, ct + 100, 100, 27, juce::Justification::centredRight, 2);
-    g.drawFittedText (guiText (444), w - 230, ct + 100, 100, 27, juce::Justification::centredRight, 2);
+    TextFitting::draw (g, guiText (442), { 100, ct + 100, 100, 27 }, juce::Justification::centredRight, 2);
+    TextFitting::draw (g, guiText (444), { w - 230, ct + 100, 100, 27 }, juce::Justification::centredRight, 2);
 
     if (writeToggle.getToggleState())
     {

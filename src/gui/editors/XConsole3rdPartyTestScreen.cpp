@@ -1,4 +1,5 @@
 #include "gui/editors/XConsole3rdPartyTestScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
@@ -177,7 +178,7 @@ void XConsole3rdPartyTestScreen::paint (juce::Graphics& g)
     g.drawRoundedRectangle (juce::Rectangle<int> (50, top, getWidth() - 100, 355).toFloat(), 5.0f, 1.0f);
     g.setColour (juce::Colour (0xff5d5d5d));
     g.setFont (juce::Font (12.0f));
-    g.drawText (guiText (481), 55, top + 2, 400, 15, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, guiText (481), { 55, top + 2, 400, 15 }, juce::Justification::centredLeft);
 
     if (parameter == nullptr)
         return;
@@ -203,5 +204,5 @@ void XConsole3rdPartyTestScreen::paint (juce::Graphics& g)
     const bool isValue = testKind == readTest && result.startsWith (messageText (149));
     g.setColour (isValue ? juce::Colours::black : juce::Colour (0xffff0000));
     g.setFont (juce::Font (15.0f));
-    g.drawText (result, 70, top + 320, 300, 20, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, result, { 70, top + 320, 300, 20 }, juce::Justification::centredLeft);
 }

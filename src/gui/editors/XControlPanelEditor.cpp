@@ -1,4 +1,5 @@
 #include "gui/editors/XControlPanelEditor.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XControlPanelContainer.h"
 #include "containers/XProjectPreset.h"
@@ -377,6 +378,7 @@ void XControlPanelEditor::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::black);
         g.setFont (18.0f);
-        g.drawFittedText (emptyPanelHint, 10, 10, getWidth(), getHeight(), juce::Justification::topLeft, 10);
+        // Inside the editor with a margin on every side, not only at the top left.
+        TextFitting::draw (g, emptyPanelHint, getLocalBounds().reduced (10), juce::Justification::topLeft, 10);
     }
 }

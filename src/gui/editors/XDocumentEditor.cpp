@@ -1,4 +1,5 @@
 #include "gui/editors/XDocumentEditor.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XDocumentContainer.h"
 #include "containers/XProjectContainer.h"
@@ -54,7 +55,7 @@ void XDocumentEditor::XopenDocumentDataDialog()
     dialog->XsetDocument (getProject(), getDocument());
 
     XModalDialogResultListener::XaddListener (this);
-    XlaunchAsyncModalDialog (dialog, guiText (projectInformationRow), false, false, documentDataResult);
+    XlaunchAsyncModalDialog (dialog, guiText (projectInformationRow), true, false, documentDataResult);
 }
 
 void XDocumentEditor::XmodalDialogResultCallback (int resultId, int)
@@ -211,7 +212,7 @@ void XDocumentEditor::paintTitleBlock (juce::Graphics& g, juce::Rectangle<int> b
     {
         const int y = y0 + firstRowOffset + i * rowStep;
         g.drawLine ((float) x0, (float) y, right, (float) y, 2.0f);
-        g.drawText (guiText (labelRows[i]), x0 + 5, y, 50, rowHeight, juce::Justification::centredLeft);
+        TextFitting::draw (g, guiText (labelRows[i]), { x0 + 5, y, 50, rowHeight }, juce::Justification::centredLeft);
     }
 
     auto* document = getDocument();
@@ -224,16 +225,16 @@ void XDocumentEditor::paintTitleBlock (juce::Graphics& g, juce::Rectangle<int> b
 
     const auto company = project->XgetCompanyName();
     g.setFont (18.0f);
-    g.drawText (company.isEmpty() ? project->XgetName() : company, x0 + 5, y0 + 20, 290, 25, juce::Justification::centred);
+    TextFitting::draw (g, company.isEmpty() ? project->XgetName() : company, { x0 + 5, y0 + 20, 290, 25 }, juce::Justification::centred);
 
     g.setFont (15.0f);
-    g.drawFittedText (project->XgetCompanyAddress(), x0 + 5, y0 + 50, 290, 65, juce::Justification::centred, 5);
+    TextFitting::draw (g, project->XgetCompanyAddress(), { x0 + 5, y0 + 50, 290, 65 }, juce::Justification::centred, 5);
 
     const juce::String values[] = { document->getDocumentTitle(), document->getDocumentNumber(),
                                     project->XgetAuthor(), document->getDocumentDate() };
 
     for (int i = 0; i < 4; ++i)
-        g.drawText (values[i], x0 + 60, y0 + firstRowOffset + i * rowStep, 230, rowHeight, juce::Justification::centredLeft);
+        TextFitting::draw (g, values[i], { x0 + 60, y0 + firstRowOffset + i * rowStep, 230, rowHeight }, juce::Justification::centredLeft);
 }
 
 void XDocumentEditor::mouseDoubleClick (const juce::MouseEvent& event)

@@ -1,4 +1,5 @@
 #include "gui/editors/XGUIBuilderMessage.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextChecks.h"
@@ -563,14 +564,14 @@ void XGUIBuilderMessage::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (titleColour));
     g.setFont (juce::Font (14.0f, juce::Font::bold));
-    g.drawText ("Field Definition", 530, fieldSectionTop, 200, 20, juce::Justification::centredLeft);
+    TextFitting::draw (g, "Field Definition", { 530, fieldSectionTop, 200, 20 }, juce::Justification::centredLeft);
 
     if (isIncoming())
     {
-        g.drawText ("UI Processing Actions", 190, processingSectionTop, 250, 20, juce::Justification::centredLeft);
+        TextFitting::draw (g, "UI Processing Actions", { 190, processingSectionTop, 250, 20 }, juce::Justification::centredLeft);
         g.setFont (juce::Font (13.0f));
         g.setColour (juce::Colour (labelTextColour));
-        g.drawText ("In Buffer :", 130, testRowTop, 58, 20, juce::Justification::centredRight);
+        TextFitting::draw (g, "In Buffer :", { 130, testRowTop, 58, 20 }, juce::Justification::centredRight);
     }
 
     testDump.paint (g, dumpTop);

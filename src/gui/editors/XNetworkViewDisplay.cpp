@@ -15,6 +15,7 @@
 namespace
 {
     constexpr int titleRow = 176;
+    constexpr int titleHeight = 30;   // two lines, above the first row of tiles at y 35
     constexpr int removeErrorRow = 30;
     constexpr int removeAllQuestionRow = 115;
     constexpr int clockQuestionRow = 259;
@@ -33,6 +34,7 @@ XNetworkViewDisplay::XNetworkViewDisplay()
     titleLabel.setText (titleText (XSystemSettings::XgetSystemSettings().localAddresses), juce::dontSendNotification);
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (titleColour));
     titleLabel.setFont (juce::Font (XLookAndFeel::fontHeightNormal));
+    titleLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (titleLabel);
 
     auto* registry = XPhysicalDeviceManager::XgetInstance();
@@ -357,9 +359,15 @@ void XNetworkViewDisplay::announceSelection()
 }
 
 //==============================================================================
+void XNetworkViewDisplay::setTitleReserve (int pixelsAtTheRight)
+{
+    titleReserve = juce::jmax (100, pixelsAtTheRight);
+    resized();
+}
+
 void XNetworkViewDisplay::resized()
 {
-    titleLabel.setBounds (20, 2, getWidth() - 120, 15);
+    titleLabel.setBounds (20, 2, juce::jmax (0, getWidth() - 20 - titleReserve), titleHeight);
 }
 
 void XNetworkViewDisplay::mouseDown (const juce::MouseEvent& event)

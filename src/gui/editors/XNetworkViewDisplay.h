@@ -52,6 +52,10 @@ public:
     /** The viewport's size, which the layout fills; lays the tiles out again. */
     void XsetViewSize (int width, int height);
 
+    /** Keeps the title clear of this many pixels at the right of its row,
+        where the view's panel puts its buttons over the canvas. */
+    void setTitleReserve (int pixelsAtTheRight);
+
     /** Places the tiles in rows and sizes the canvas: to the view, less 5,
         or, when the rows reach below it, to their bottom and narrower by the
         scroll bar's room. */
@@ -141,7 +145,8 @@ public:
     void XguiRemovePresetRequestHandler (int) override                      {}
 
     //==============================================================================
-    /** The title at (20, 2, width - 120, 15). */
+    /** The title at (20, 2), as wide as the row leaves it beside the panel's
+        buttons (at least up to width - 120), two lines high above the tiles. */
     void resized() override;
     /** A left click on the empty canvas clears the selection. */
     void mouseDown (const juce::MouseEvent& event) override;
@@ -163,6 +168,7 @@ private:
     std::vector<std::unique_ptr<XNVDeviceGUIComponent>> tiles;
     std::vector<XNVDeviceGUIComponent*> selection;
     int viewWidth = 0, viewHeight = 0;
+    int titleReserve = 100;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XNetworkViewDisplay)
 };

@@ -23,6 +23,7 @@ namespace
     constexpr int schematicEditorTypeID = 220001;
     constexpr int controlWidth = 500, controlHeight = 400;
     constexpr float controlZoom = 0.7f;
+    constexpr int titleGap = 10;   // between the canvas title and the buttons over it
 
     const juce::String& guiText (int row)   { return XTextLookup::XgetInstance().XgetGUIText (row); }
 
@@ -110,13 +111,16 @@ void XNetworkViewPanel::resized()
     XBaseTitleBarPanel::resized();
     const int w = getWidth(), h = getHeight();
 
-    if (display != nullptr)
-        display->XsetViewSize (w, h);
-
     newProjectButton.setBounds (w - 362, 2, 130, 30);
     clockButton.setBounds (w - 232, 2, 100, 30);
     removeOfflineButton.setBounds (w - 132, 2, 100, 30);
     refreshButton.setBounds (w - 32, 2, 30, 30);
+
+    if (display != nullptr)
+    {
+        display->setTitleReserve (w - newProjectButton.getX() + titleGap);
+        display->XsetViewSize (w, h);
+    }
 
     for (auto& [key, panel] : controlPanels)
         panel->xconstrainToParent();

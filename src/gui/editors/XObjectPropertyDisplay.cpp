@@ -1,4 +1,5 @@
 #include "gui/editors/XObjectPropertyDisplay.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XUndoEntry.h"
 #include "containers/XUndoableContainer.h"
@@ -378,7 +379,7 @@ void XObjectPropertyDisplay::paint (juce::Graphics& g)
         g.setColour (sectionOutline);
         g.drawRoundedRectangle (5.0f, (float) y, (float) (width - 10), (float) (sectionHeight[(size_t) s] + 24), 5.0f, 2.0f);
         g.setColour (sectionTitle);
-        g.drawText (getSectionTitle (s), 10, y + 3, width - 20, 15, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, getSectionTitle (s), { 10, y + 3, width - 20, 15 }, juce::Justification::centredLeft);
         y += sectionHeight[(size_t) s] + sectionGap;
     }
 }

@@ -1,4 +1,5 @@
 #include "gui/editors/XPageSelectionDisplay.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XBaseContainer.h"
 #include "gui/editors/XArrowButtonImage.h"
@@ -211,7 +212,7 @@ void XPageSelectionDisplay::PageButton::paintButton (juce::Graphics& g, bool isH
     // The font of a row button, so "Delete" and "Settings" fit a third of the list.
     g.setFont (look.getTextButtonFont (*this, buttonHeight));
     g.setColour (findColour (textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText (getButtonText(), getLocalBounds().reduced (2, 0), juce::Justification::centred, 2);
+    TextFitting::draw (g, getButtonText(), getLocalBounds().reduced (2, 0), juce::Justification::centred, 2);
 }
 
 //==============================================================================

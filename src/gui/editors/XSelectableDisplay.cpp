@@ -905,7 +905,12 @@ void XSelectableDisplay::paint (juce::Graphics& g)
 {
     const auto clip = g.getClipBounds();
 
-    if (mayModify && onlineMode == 0 && ! pageFrame)
+    if (exporting)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (clip);
+    }
+    else if (mayModify && onlineMode == 0 && ! pageFrame)
     {
         const auto& tile = XGUIStyle::getImage (transparentGrid ? XGUIStyle::SharedImage::transparentTileBlack
                                                                 : XGUIStyle::SharedImage::tile);

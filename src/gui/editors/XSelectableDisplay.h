@@ -160,6 +160,11 @@ public:
     void setSwipeMode (bool shouldSwipe) noexcept               { swipeMode = shouldSwipe; }
     void setLinksShown (bool shouldShow) noexcept               { linksShown = shouldShow; }
     void setTransparentGrid (bool transparent)                  { transparentGrid = transparent; repaint(); }
+
+    /** Set while the display is drawn into an exported picture: the picture
+        gets a white sheet instead of the editing grid. */
+    void setExporting (bool shouldExport)                       { exporting = shouldExport; repaint(); }
+    bool isExporting() const noexcept                           { return exporting; }
     void setBackgroundColour (juce::Colour colour);
 
     /** No fill behind the children (the parent shows through) unless the grid is drawn. */
@@ -297,6 +302,7 @@ private:
     juce::Array<XGUILink*> markedLinks;
     bool mayModify = false;
     bool transparentGrid = false;
+    bool exporting = false;
     bool backgroundColourSet = false;
     juce::Colour backgroundColour;
     bool rubberBandDirectionRule = true;

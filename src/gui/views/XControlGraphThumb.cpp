@@ -1,4 +1,5 @@
 #include "gui/views/XControlGraphThumb.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/canvas/XGUIStyle.h"
@@ -159,8 +160,7 @@ void XControlGraphThumb::paint (juce::Graphics& g)
     const auto right = getHandleCentre (false);
     g.setColour (juce::Colours::black);
     g.setFont (10.0f);
-    g.drawText (caption, juce::Rectangle<float> (60.0f, 10.0f).withCentre ({ right.x, (float) height - 5.0f }),
-                juce::Justification::centred, false);
+    TextFitting::draw (g, caption, juce::Rectangle<float> (60.0f, 10.0f).withCentre ({ right.x, (float) height - 5.0f }), juce::Justification::centred);
 }
 
 //==============================================================================

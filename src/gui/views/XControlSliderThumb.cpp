@@ -1,4 +1,5 @@
 #include "gui/views/XControlSliderThumb.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/canvas/XGUISizableComponent.h"
@@ -251,7 +252,7 @@ void XControlSliderThumb::paintScaleButton (juce::Graphics& g) const
     const char* text = kind == scaleOne ? "1x" : (kind == scaleFive ? "5x" : "10x");
     g.setColour (juce::Colours::white);
     g.setFont ((float) juce::jmax (1, getHeight() - 3));
-    g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
+    TextFitting::draw (g, text, getLocalBounds(), juce::Justification::centred);
 }
 
 void XControlSliderThumb::paintPressed (juce::Graphics& g) const
@@ -344,4 +345,10 @@ void XControlSliderThumb::mouseUp (const juce::MouseEvent& event)
     dragScale = 1;
     repaint();
     owner->XperformThumbAction (kind, releaseAction, 0.0, 0.0, 0);
+}
+
+void XControlSliderThumb::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (onDoubleClick != nullptr && ! readOnly && owner != nullptr)
+        onDoubleClick();
 }

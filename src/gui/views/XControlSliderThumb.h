@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class XGUISizableComponent;
 
 /**
@@ -86,6 +88,13 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+
+    /** Runs onDoubleClick, unless read-only. */
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+
+    /** What a double click on the thumb does besides its finer drag (the
+        compact dial edits its value text with it); nothing when empty. */
+    std::function<void()> onDoubleClick;
 
     /** A drag move (ControlThumbDrag::moveAction) for the owner. */
     void XfilteredMouseEvent (int eventKind, int dx, int dy, int unused1, int unused2) override;

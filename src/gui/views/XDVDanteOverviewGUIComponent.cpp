@@ -1,4 +1,5 @@
 #include "gui/views/XDVDanteOverviewGUIComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/DiscoveredDevice.h"
 #include "gui/canvas/ConnectivityPinLayout.h"
@@ -225,7 +226,7 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     g.drawRoundedRectangle (3.0f, (float) y, (float) w - 6.0f, 30.0f, 5.0f, 1.0f);
     g.setColour (juce::Colours::white);
     g.setFont (12.0f);
-    g.drawFittedText (getDanteBoxName(), 3, y + 2, w - 6, 30, juce::Justification::centred, 2);
+    TextFitting::draw (g, getDanteBoxName(), { 3, y + 2, w - 6, 30 }, juce::Justification::centred, 2);
     y += 32;
 
     g.setColour (lightGrey);
@@ -234,7 +235,7 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
 
     for (int textRow : { linkRow, ipAddressRow, clockRow })
     {
-        g.drawText (guiText (textRow), 3, row, 60, rowHeight, juce::Justification::centredRight, true);
+        TextFitting::draw (g, guiText (textRow), { 3, row, 60, rowHeight }, juce::Justification::centredRight);
         row += rowHeight;
     }
 
@@ -257,16 +258,16 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     for (const auto& state : interfaces)
     {
         g.setColour (grey);
-        g.drawText (state.title, x, y - 2, columnWidth, rowHeight, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, state.title, { x, y - 2, columnWidth, rowHeight }, juce::Justification::centredLeft);
         drawImage (g, state.linkUp ? XGUIStyle::SharedImage::networkPortOn : XGUIStyle::SharedImage::networkPortOff, x, y + rowHeight);
 
         g.setColour (juce::Colours::white);
 
         if (state.linkUp)
-            g.drawText (state.speed, x + 30, y + rowHeight, columnWidth, rowHeight, juce::Justification::centredLeft, true);
+            TextFitting::draw (g, state.speed, { x + 30, y + rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
 
-        g.drawText (state.address, x, y + 2 * rowHeight, columnWidth, rowHeight, juce::Justification::centredLeft, true);
-        g.drawText (state.clock, x, y + 3 * rowHeight, columnWidth, rowHeight, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, state.address, { x, y + 2 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
+        TextFitting::draw (g, state.clock, { x, y + 3 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
         x += columnWidth;
     }
 
@@ -279,13 +280,12 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     }
 
     g.setColour (juce::Colours::white);
-    g.drawText (getClockText(), 83, y, 55, rowHeight, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, getClockText(), { 83, y, 55, rowHeight }, juce::Justification::centredLeft);
 
     if (box != nullptr && box->XisDantePreferredMaster())
     {
         drawImage (g, XGUIStyle::SharedImage::readyIcon, 138, y);
-        g.drawText (guiText (preferredMasterRow), XGUIStyle::getImageWidth (XGUIStyle::SharedImage::readyIcon) + 143, y,
-                    100, rowHeight, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, guiText (preferredMasterRow), { XGUIStyle::getImageWidth (XGUIStyle::SharedImage::readyIcon) + 143, y, 100, rowHeight }, juce::Justification::centredLeft);
     }
 
     g.setColour (isClockLampLime() ? lime : yellow);

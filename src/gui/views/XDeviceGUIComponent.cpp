@@ -1,4 +1,5 @@
 #include "gui/views/XDeviceGUIComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/DiscoveredDevice.h"
 #include "containers/XBaseDevice.h"
@@ -251,6 +252,6 @@ void XDeviceGUIComponent::paint (juce::Graphics& g)
     for (const auto& line : getMappingLines())
     {
         g.setColour (line.colour);
-        g.drawText (line.text, line.area, juce::Justification::centred, true);
+        TextFitting::draw (g, line.text, line.area, juce::Justification::centred);
     }
 }

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlButtonComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XProjectContainer.h"
 #include "foundation/XLog.h"
@@ -378,8 +379,7 @@ void XGUIControlButtonComponent::paint (juce::Graphics& g)
         const bool showsOffText = isPushType (buttonType) || ! on;
         g.setColour (getTextColour());
         g.setFont ((float) button->getFontSize());
-        g.drawFittedText (showsOffText ? button->getOffLabel() : button->getOnLabel(), area.toNearestInt(),
-                          juce::Justification::centred, 10);
+        TextFitting::draw (g, showsOffText ? button->getOffLabel() : button->getOnLabel(), area.toNearestInt(), juce::Justification::centred, 10);
     }
 
     if (pressed)

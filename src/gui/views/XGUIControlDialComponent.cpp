@@ -194,6 +194,9 @@ void XGUIControlDialComponent::XrebuildControlChildren()
             fillOptionBox();
         else if (dialType != radioButton && dialType >= roundDial && dialType <= customRoundDial)
             buildValueLabel();
+
+        if (compactThumb != nullptr)
+            putCompactThumbOverTheLabel();
     }
 
     XGUIControlComponent::XrebuildControlChildren();
@@ -232,6 +235,18 @@ void XGUIControlDialComponent::buildThumbs()
 
     if (dialType == compactDial)
         compactThumb = make (XControlSliderThumb::compactDial);
+}
+
+void XGUIControlDialComponent::putCompactThumbOverTheLabel()
+{
+    // The compact dial is dragged anywhere on it: its thumb covers the value
+    // text, which shows through it, and passes a double click on to edit it.
+    compactThumb->toFront (false);
+    compactThumb->onDoubleClick = [this]
+    {
+        if (valueLabel != nullptr && valueLabel->isEditableOnDoubleClick())
+            valueLabel->showEditor();
+    };
 }
 
 void XGUIControlDialComponent::buildValueLabel()

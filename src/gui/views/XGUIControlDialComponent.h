@@ -108,6 +108,7 @@ private:
     void applyReadOnly();
     void deleteChildren();
     void buildThumbs();
+    void putCompactThumbOverTheLabel();
     void buildValueLabel();
     void fillOptionBox();
 

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
@@ -449,5 +450,5 @@ void XGUIControlDialComponent::paintRadioButton (juce::Graphics& g)
 
     g.setColour (getTextColour());
     g.setFont ((float) dial->getFontSize());
-    g.drawFittedText (dial->XgetValueText (getConfiguredValue()), area.toNearestInt(), juce::Justification::centred, 10);
+    TextFitting::draw (g, dial->XgetValueText (getConfiguredValue()), area.toNearestInt(), juce::Justification::centred, 10);
 }

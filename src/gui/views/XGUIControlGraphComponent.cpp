@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlGraphComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/views/GraphItemResponse.h"
@@ -29,8 +30,7 @@ namespace
 
             g.setColour (button.findColour (juce::ToggleButton::textColourId));
             g.setFont (12.0f);
-            g.drawFittedText (button.getButtonText(), button.getLocalBounds().withTrimmedLeft ((int) tick + 6),
-                              juce::Justification::centredLeft, 1, 0.9f);
+            TextFitting::draw (g, button.getButtonText(), button.getLocalBounds().withTrimmedLeft ((int) tick + 6), juce::Justification::centredLeft, 1);
         }
     };
 }

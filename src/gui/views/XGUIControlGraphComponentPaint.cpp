@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlGraphComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "text/XTextTables.h"
 
@@ -44,8 +45,8 @@ void XGUIControlGraphComponent::paintFrames (juce::Graphics& g)
 
     g.setColour (lightGrey);
     g.setFont (scaleFontHeight);
-    g.drawText (XUtility::XgetGUIText (maximumGainRow), n + 70, 50, 70, 20, juce::Justification::centredLeft);
-    g.drawText (XUtility::XgetGUIText (minimumGainRow), n + 70, 90, 70, 20, juce::Justification::centredLeft);
+    TextFitting::draw (g, XUtility::XgetGUIText (maximumGainRow), { n + 70, 50, 70, 20 }, juce::Justification::centredLeft);
+    TextFitting::draw (g, XUtility::XgetGUIText (minimumGainRow), { n + 70, 90, 70, 20 }, juce::Justification::centredLeft);
 }
 
 void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
@@ -67,7 +68,7 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
         {
             const int y = top + k * step;
             g.fillRect (left, y, n, 1);
-            g.drawText (juce::String (gain), 5, y - 10, 23, 20, juce::Justification::centredRight);
+            TextFitting::draw (g, juce::String (gain), { 5, y - 10, 23, 20 }, juce::Justification::centredRight);
         }
     }
 
@@ -80,7 +81,7 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
         {
             const int y = top + k * (h * 90 / 360);
             g.fillRect (left, y, n, 1);
-            g.drawText (juce::String (phase), n + 35, y - 10, 30, 20, juce::Justification::centredLeft);
+            TextFitting::draw (g, juce::String (phase), { n + 35, y - 10, 30, 20 }, juce::Justification::centredLeft);
         }
     }
 
@@ -90,7 +91,7 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
     {
         const int x = (int) plot.xOfFrequency (decade);
         g.fillRect (x, top, 1, h);
-        g.drawText (juce::String ((int) decade), x - 20, h + 20, 40, 20, juce::Justification::centred);
+        TextFitting::draw (g, juce::String ((int) decade), { x - 20, h + 20, 40, 20 }, juce::Justification::centred);
 
         if (decade >= 20000.0)
             continue;

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlLedComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/views/DetailConfigRow.h"
 #include "panels/XControlMeterComponent.h"
@@ -95,7 +96,6 @@ void XGUIControlLedComponent::paint (juce::Graphics& g)
     {
         g.setColour (getTextColour());
         g.setFont ((float) led->getFontSize());
-        g.drawText (led->XgetDisplayValueText (led->getThreshold()), juce::Rectangle<int> (25, 5, getWidth() - 25, getHeight() - 10),
-                    juce::Justification::centredLeft, true);
+        TextFitting::draw (g, led->XgetDisplayValueText (led->getThreshold()), juce::Rectangle<int> (25, 5, getWidth() - 25, getHeight() - 10), juce::Justification::centredLeft);
     }
 }

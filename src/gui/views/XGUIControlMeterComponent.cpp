@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlMeterComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/views/DetailConfigRow.h"
 #include "panels/XControlMeterComponent.h"
@@ -249,5 +250,5 @@ void XGUIControlMeterComponent::paintText (juce::Graphics& g, XControlMeterCompo
     lastShownValue = real;
     g.setColour (getTextColour());
     g.setFont ((float) meter.getFontSize());
-    g.drawText (getShownText(), getTextStrip(), juce::Justification::centred, true);
+    TextFitting::draw (g, getShownText(), getTextStrip(), juce::Justification::centred);
 }

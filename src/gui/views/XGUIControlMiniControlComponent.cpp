@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlMiniControlComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XProjectPreset.h"
 #include "gui/views/FirstDroppedControl.h"
@@ -37,7 +38,7 @@ void XGUIControlMiniControlComponent::paint (juce::Graphics& g)
     HardwareControlBinding::paintBindingState (g, *mini);
     g.setColour (labelColour);
     g.setFont (12.0f);
-    g.drawText (mini->getLabel(), getLocalBounds(), juce::Justification::centred, true);
+    TextFitting::draw (g, mini->getLabel(), getLocalBounds(), juce::Justification::centred);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlPelmaComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XProjectPreset.h"
 #include "gui/views/FirstDroppedControl.h"
@@ -181,7 +182,7 @@ void XGUIControlPelmaComponent::paint (juce::Graphics& g)
         g.fillRect (g.getClipBounds());
         g.setColour (juce::Colours::black);
         g.drawRoundedRectangle (1.0f, 1.0f, (float) w - 2.0f, (float) h - 2.0f, 2.0f, 2.0f);
-        g.drawText (item->getLabel(), 5, 0, w - 10, h / 2, juce::Justification::centredLeft, true);
+        TextFitting::draw (g, item->getLabel(), { 5, 0, w - 10, h / 2 }, juce::Justification::centredLeft);
         paintItemSketch (g, kind, juce::Rectangle<int> (5, h / 2, w - 10, h - h / 2 - 5).toFloat());
     }
     else
@@ -191,7 +192,7 @@ void XGUIControlPelmaComponent::paint (juce::Graphics& g)
         g.setColour (darkBorder);
         g.drawRoundedRectangle (1.0f, 1.0f, (float) w - 2.0f, (float) h - 2.0f, 2.0f, 2.0f);
         g.setColour (juce::Colours::black);
-        g.drawText (item->getLabel(), getLocalBounds(), juce::Justification::centred, true);
+        TextFitting::draw (g, item->getLabel(), getLocalBounds(), juce::Justification::centred);
     }
 }
 
@@ -209,9 +210,9 @@ void XGUIControlPelmaComponent::paintItemSketch (juce::Graphics& g, int kind, ju
             g.fillRoundedRectangle (on, 3.0f);
             g.drawRoundedRectangle (off, 3.0f, 1.5f);
             g.setColour (juce::Colours::white);
-            g.drawText (getCaption (kind), on, juce::Justification::centred, true);
+            TextFitting::draw (g, getCaption (kind), on, juce::Justification::centred);
             g.setColour (sketchColour);
-            g.drawText ("Off", off, juce::Justification::centred, true);
+            TextFitting::draw (g, "Off", off, juce::Justification::centred);
             break;
         }
 
@@ -220,7 +221,7 @@ void XGUIControlPelmaComponent::paintItemSketch (juce::Graphics& g, int kind, ju
             const auto track = area.withSizeKeepingCentre (area.getWidth() * 0.3f, 4.0f).withX (area.getX());
             g.fillRoundedRectangle (track, 2.0f);
             g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (track.getCentre()));
-            g.drawText (getCaption (kind), area.withTrimmedLeft (area.getWidth() * 0.35f), juce::Justification::centredLeft, true);
+            TextFitting::draw (g, getCaption (kind), area.withTrimmedLeft (area.getWidth() * 0.35f), juce::Justification::centredLeft);
             break;
         }
 
@@ -228,7 +229,7 @@ void XGUIControlPelmaComponent::paintItemSketch (juce::Graphics& g, int kind, ju
         {
             const auto box = area.reduced (0.0f, 2.0f);
             g.drawRoundedRectangle (box, 3.0f, 1.5f);
-            g.drawText (getCaption (kind), box.withTrimmedLeft (6.0f), juce::Justification::centredLeft, true);
+            TextFitting::draw (g, getCaption (kind), box.withTrimmedLeft (6.0f), juce::Justification::centredLeft);
             juce::Path arrow;
             const auto corner = juce::Point<float> (box.getRight() - 16.0f, box.getCentreY() - 3.0f);
             arrow.addTriangle (corner, corner.translated (10.0f, 0.0f), corner.translated (5.0f, 6.0f));
@@ -240,7 +241,7 @@ void XGUIControlPelmaComponent::paintItemSketch (juce::Graphics& g, int kind, ju
         {
             const auto face = area.reduced (0.0f, 2.0f);
             g.drawRoundedRectangle (face, 6.0f, 1.5f);
-            g.drawText (getCaption (kind), face, juce::Justification::centred, true);
+            TextFitting::draw (g, getCaption (kind), face, juce::Justification::centred);
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIControlPresetButtonComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/views/ControlTextLabel.h"
 #include "panels/XControlPresetButtonComponent.h"
@@ -64,11 +65,11 @@ void XGUIControlPresetButtonComponent::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (12.0f);
-    g.drawText (getNumberText(), 5, 5, 25, 15, juce::Justification::topLeft, true);
+    TextFitting::draw (g, getNumberText(), { 5, 5, 25, 15 }, juce::Justification::topLeft);
 
     g.setColour (getTextColour());
     g.setFont (ControlTextLabel::limitedFontHeight (button->getFontSize()));
-    g.drawText (button->getPresetName(), 12, 0, getWidth() - 12, getHeight(), juce::Justification::centred, true);
+    TextFitting::draw (g, button->getPresetName(), { 12, 0, getWidth() - 12, getHeight() }, juce::Justification::centred);
 
     if (button->XgetValue() == (int) button->getPresetNumber())
     {

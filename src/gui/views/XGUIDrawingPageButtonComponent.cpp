@@ -1,4 +1,5 @@
 #include "gui/views/XGUIDrawingPageButtonComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/views/ControlTextLabel.h"
 #include "gui/views/PanelPicture.h"
@@ -115,7 +116,7 @@ void XGUIDrawingPageButtonComponent::paint (juce::Graphics& g)
     {
         g.setColour (getTextColour());
         g.setFont (ControlTextLabel::limitedFontHeight (model->getFontSize()));
-        g.drawFittedText (getCaption(), getLocalBounds(), juce::Justification::centred, 5);
+        TextFitting::draw (g, getCaption(), getLocalBounds(), juce::Justification::centred, 5);
     }
     else if (getPicture().isValid())
     {

@@ -1,4 +1,5 @@
 #include "gui/views/XGUIDrawingWebBrowserComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/views/PanelPicture.h"
 #include "panels/XDrawingWebBrowserComponent.h"
@@ -127,5 +128,5 @@ void XGUIDrawingWebBrowserComponent::paint (juce::Graphics& g)
                      juce::RectanglePlacement::stretchToFit);
 
     g.setColour (getTextColour());
-    g.drawText ("Embedded Web Browser", getLocalBounds(), juce::Justification::centred, true);
+    TextFitting::draw (g, "Embedded Web Browser", getLocalBounds(), juce::Justification::centred);
 }

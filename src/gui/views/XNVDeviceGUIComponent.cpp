@@ -1,4 +1,5 @@
 #include "gui/views/XNVDeviceGUIComponent.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XEmbeddedResources.h"
@@ -12,6 +13,7 @@
 
 namespace
 {
+    constexpr int overlayTop = 18;   // below the name plate and the ON/OFF badge
     using namespace NetworkTileTexts;
 
     constexpr int namePlateBottom = 17;
@@ -288,7 +290,7 @@ void XNVDeviceGUIComponent::paint (juce::Graphics& g)
     g.fillRoundedRectangle (5.0f, 3.0f, 30.0f, 13.0f, 5.0f);
     g.setColour (juce::Colours::white);
     g.setFont (12.0f);
-    g.drawText (gui (online ? 25 : 26), juce::Rectangle<int> (6, 3, 26, 13), juce::Justification::centred, true);
+    TextFitting::draw (g, gui (online ? 25 : 26), juce::Rectangle<int> (6, 3, 26, 13), juce::Justification::centred);
 }
 
 void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
@@ -317,26 +319,28 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
     {
         const int y = textTop + row * detailRowHeight;
         g.setColour (labelTextColour);
-        g.drawFittedText (captions[row], 3, y, labelColumnWidth, detailRowHeight, juce::Justification::centredRight, 1, 0.8f);
+        TextFitting::draw (g, captions[row], { 3, y, labelColumnWidth, detailRowHeight }, juce::Justification::centredRight, 1);
         g.setColour (juce::Colours::white);
 
         if (unavailable.isEmpty())
-            g.drawFittedText (values[row], valueColumnX, y, getWidth() - 97 - 3, detailRowHeight, juce::Justification::centredLeft, 1, 0.8f);
+            TextFitting::draw (g, values[row], { valueColumnX, y, getWidth() - 97 - 3, detailRowHeight }, juce::Justification::centredLeft, 1);
     }
 
     if (unavailable.isNotEmpty())
-        g.drawFittedText (unavailable, valueColumnX, textTop, getWidth() - 97 - 3, numDetailRows * detailRowHeight,
-                          juce::Justification::centredLeft, numDetailRows, 0.8f);
+        TextFitting::draw (g, unavailable, { valueColumnX, textTop, getWidth() - 97 - 3, numDetailRows * detailRowHeight },
+                           juce::Justification::centredLeft, numDetailRows);
 
     textTop += (numDetailRows - 1) * detailRowHeight;
 }
 
 void XNVDeviceGUIComponent::paintUpgradeOverlay (juce::Graphics& g) const
 {
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.fillRect (getLocalBounds());
+    // The tile washed out to white, opaque: the notice is not written over the
+    // device's details. The name and badge row above it stay readable.
+    g.setColour (tileColour.interpolatedWith (juce::Colours::white, 0.7f));
+    g.fillRect (getLocalBounds().withTrimmedTop (overlayTop));
     // Below the badge row; the font shrinks from 18 until the notice fits.
-    const auto area = getLocalBounds().withTrimmedTop (18).reduced (2).toFloat();
+    const auto area = getLocalBounds().withTrimmedTop (overlayTop).reduced (2).toFloat();
     juce::AttributedString notice;
     notice.setJustification (juce::Justification::centred);
     notice.setWordWrap (juce::AttributedString::byWord);
@@ -361,7 +365,7 @@ void XNVDeviceGUIComponent::resized()
 
     for (auto* overlay : { flashingLabel.get(), recoveryLabel.get() })
         if (overlay != nullptr)
-            overlay->setBounds (0, 0, w, h);
+            overlay->setBounds (0, overlayTop, w, h - overlayTop);
 
     if (samplingRateLabel != nullptr)
         samplingRateLabel->setBounds (w - 100, 19, 96, 13);
@@ -514,7 +518,8 @@ void XNVDeviceGUIComponent::showOverlay (std::unique_ptr<juce::Label>& overlay, 
         overlay->setFont (25.0f);
         overlay->setJustificationType (juce::Justification::centred);
         overlay->setColour (juce::Label::textColourId, overlayTextColour);
-        overlay->setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.5f));
+        // The tile darkened by half, opaque: the word is not written over the details.
+        overlay->setColour (juce::Label::backgroundColourId, tileColour.interpolatedWith (juce::Colours::black, 0.5f));
         overlay->setInterceptsMouseClicks (false, false);
     }
 

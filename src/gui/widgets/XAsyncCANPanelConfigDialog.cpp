@@ -1,4 +1,5 @@
 #include "gui/widgets/XAsyncCANPanelConfigDialog.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "containers/XCANControllerContainer.h"
 #include "containers/XControlPanelCANContainer.h"
@@ -94,12 +95,12 @@ void XAsyncCANPanelConfigDialog::paint (juce::Graphics& g)
 
     g.setColour (captionColour);
     g.setFont (juce::Font (XLookAndFeel::fontHeightLarge));
-    g.drawText ("CAN Panel Configuration", 75, 20, getWidth() - 150, 20, juce::Justification::centred);
+    TextFitting::draw (g, "CAN Panel Configuration", { 75, 20, getWidth() - 150, 20 }, juce::Justification::centred);
 
     g.setFont (juce::Font (XLookAndFeel::fontHeightNormal));
-    g.drawText ("Name", 75, 70, 120, 20, juce::Justification::centredRight);
-    g.drawText ("Type", 75, 95, 120, 20, juce::Justification::centredRight);
-    g.drawText (" CAN Bus ID", 75, 120, 120, 20, juce::Justification::centredRight);
+    TextFitting::draw (g, "Name", { 75, 70, 120, 20 }, juce::Justification::centredRight);
+    TextFitting::draw (g, "Type", { 75, 95, 120, 20 }, juce::Justification::centredRight);
+    TextFitting::draw (g, " CAN Bus ID", { 75, 120, 120, 20 }, juce::Justification::centredRight);
 }
 
 void XAsyncCANPanelConfigDialog::resized()

@@ -1,4 +1,5 @@
 #include "gui/widgets/XBaseActionList.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XTextLookup.h"
 #include "gui/widgets/XLookAndFeel.h"
@@ -92,7 +93,7 @@ void XBaseActionList::paint (juce::Graphics& g)
         g.setColour (rowColour);
         g.fillRect (2, y, width, rowHeight);
         g.setColour (juce::Colours::black);
-        g.drawFittedText (items->getReference (i).toString(), 2, y, width, textHeight, juce::Justification::centredLeft, 2);
+        TextFitting::draw (g, items->getReference (i).toString(), { 2, y, width, textHeight }, juce::Justification::centredLeft, 2);
     }
 }
 
@@ -121,7 +122,7 @@ void XBaseActionList::DeleteButton::paintButton (juce::Graphics& g, bool isHighl
 
     g.setFont (look.getTextButtonFont (*this, getHeight()));
     g.setColour (findColour (textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText (getButtonText(), getLocalBounds().reduced (1, 0), juce::Justification::centred, 1);
+    TextFitting::draw (g, getButtonText(), getLocalBounds().reduced (1, 0), juce::Justification::centred, 1);
 }
 
 void XBaseActionList::updateButtons()

@@ -1,4 +1,5 @@
 #include "gui/widgets/XBaseDialog.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/widgets/XLookAndFeel.h"
 
@@ -60,5 +61,5 @@ void XBaseDialog::XpaintGroupBox (juce::Graphics& g, int screenWidth, int top, i
 
     g.setColour (juce::Colour (0xff5d5d5d));
     g.setFont (juce::Font (XLookAndFeel::fontHeightSmall));
-    g.drawText (title, 55, top + 2, 400, 15, juce::Justification::centredLeft);
+    TextFitting::draw (g, title, { 55, top + 2, 400, 15 }, juce::Justification::centredLeft);
 }

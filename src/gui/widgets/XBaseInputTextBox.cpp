@@ -44,6 +44,15 @@ void XBaseInputTextBox::XsetText (const juce::String& text)
 
     valueText = displayText = text;
     editor.setText (text, true);
+    showTheStart();
+}
+
+void XBaseInputTextBox::showTheStart()
+{
+    // A text wider than the box shows its beginning, not its end, until the
+    // user edits it; the tooltip tells the whole text.
+    if (! editor.hasKeyboardFocus (true))
+        editor.setCaretPosition (0);
 }
 
 void XBaseInputTextBox::textEditorTextChanged (juce::TextEditor&)
@@ -82,6 +91,7 @@ void XBaseInputTextBox::textEditorEscapeKeyPressed (juce::TextEditor&)
     // may be typed is not refused as an edit and the abandoned text put back.
     displayText = valueText;
     editor.setText (valueText, true);
+    showTheStart();
 }
 
 void XBaseInputTextBox::textEditorFocusLost (juce::TextEditor&)

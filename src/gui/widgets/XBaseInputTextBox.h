@@ -49,6 +49,7 @@ private:
     void textEditorFocusLost (juce::TextEditor&) override;
 
     void commit();
+    void showTheStart();
 
     XTextEditor editor;
     juce::String valueText;     // last set from outside

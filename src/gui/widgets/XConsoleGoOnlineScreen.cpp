@@ -1,4 +1,5 @@
 #include "gui/widgets/XConsoleGoOnlineScreen.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XSystemSettings.h"
@@ -302,13 +303,12 @@ void XConsoleGoOnlineScreen::paint (juce::Graphics& g)
         if (result.syncState == 3)
         {
             g.setColour (juce::Colours::black);
-            g.drawText (guiText (GUIRows::unknown), 355, y, 70, 20, juce::Justification::centredLeft);
+            TextFitting::draw (g, guiText (GUIRows::unknown), { 355, y, 70, 20 }, juce::Justification::centredLeft);
         }
         else
         {
             g.setColour (isOnline (result) ? green : red);
-            g.drawText (guiText (isOnline (result) ? GUIRows::on : GUIRows::off), 362, y, 26, 13,
-                        juce::Justification::centred);
+            TextFitting::draw (g, guiText (isOnline (result) ? GUIRows::on : GUIRows::off), { 362, y, 26, 13 }, juce::Justification::centred);
         }
     }
 }

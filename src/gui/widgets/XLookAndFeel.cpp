@@ -13,6 +13,21 @@ namespace
     constexpr float menuBarShare = 0.7f;
     constexpr float comboBoxShare = 0.8f;
     constexpr int minimumMenuBarItemWidth = 40;
+    constexpr int buttonTextLines = 2;
+    constexpr int toggleTextLines = 10;
+    constexpr int tightIndent = 2;
+    constexpr float disabledAlpha = 0.5f;
+
+    /** The framework's toggle geometry: text and tick size follow the height. */
+    float toggleFontHeight (const juce::ToggleButton& button)
+    {
+        return juce::jmin (15.0f, (float) button.getHeight() * 0.75f);
+    }
+
+    float toggleTickWidth (const juce::ToggleButton& button)
+    {
+        return toggleFontHeight (button) * 1.1f;
+    }
 
     bool isKnownSetting (int setting)
     {
@@ -150,4 +165,117 @@ int XLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int tabDept
 
     const int margins = 6 + getTabButtonOverlap (tabDepth) * 2;
     return juce::jmax (tabDepth * 2, juce::roundToInt (std::ceil (twoLines)) + margins);
+}
+
+//==============================================================================
+TextFitting::Layout XLookAndFeel::layOutLabelText (juce::Label& label)
+{
+    // As many lines as the area inside the border holds at the font the text
+    // ends up in; a text that would be cut there may also use the border's
+    // top and bottom (a second line in a low label).
+    const auto border = getLabelBorderSize (label);
+    const auto layOutIn = [&] (juce::Rectangle<int> area)
+    {
+        return TextFitting::layOut (label.getText(), getLabelFont (label), area.toFloat(),
+                                    label.getJustificationType(), std::numeric_limits<int>::max());
+    };
+
+    const auto inside = layOutIn (border.subtractedFrom (label.getLocalBounds()));
+
+    if (! inside.shortened)
+        return inside;
+
+    return layOutIn (label.getLocalBounds().withTrimmedLeft (border.getLeft()).withTrimmedRight (border.getRight()));
+}
+
+void XLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (! label.isBeingEdited())
+    {
+        const auto alpha = label.isEnabled() ? 1.0f : disabledAlpha;
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        TextFitting::draw (g, layOutLabelText (label));
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
+
+TextFitting::Layout XLookAndFeel::layOutButtonText (juce::TextButton& button)
+{
+    // The framework's margins inside the rounded ends; above and below, only
+    // the outline, so that a second line fits a low button.
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const auto layOutBetween = [&] (int left, int right)
+    {
+        const juce::Rectangle<int> area (left, 1, button.getWidth() - left - right, button.getHeight() - 2);
+        return TextFitting::layOut (button.getButtonText(), font, area.toFloat(), juce::Justification::centred,
+                                    buttonTextLines);
+    };
+
+    // A small button rather lets its text reach into the rounded ends than cut it.
+    const auto layout = layOutBetween (leftIndent, rightIndent);
+    return layout.shortened ? layOutBetween (tightIndent, tightIndent) : layout;
+}
+
+void XLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                            : juce::TextButton::textColourOffId)
+                       .withMultipliedAlpha (button.isEnabled() ? 1.0f : disabledAlpha));
+    TextFitting::draw (g, layOutButtonText (button));
+}
+
+TextFitting::Layout XLookAndFeel::layOutToggleText (juce::ToggleButton& button)
+{
+    const auto area = button.getLocalBounds().withTrimmedLeft (juce::roundToInt (toggleTickWidth (button)) + 5)
+                                             .withTrimmedRight (2);
+    return TextFitting::layOut (button.getButtonText(), juce::Font (toggleFontHeight (button)), area.toFloat(),
+                                juce::Justification::centredLeft, toggleTextLines);
+}
+
+void XLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
+{
+    if (button.hasKeyboardFocus (true))
+    {
+        g.setColour (button.findColour (juce::TextEditor::focusedOutlineColourId));
+        g.drawRect (button.getLocalBounds());
+    }
+
+    const auto tickWidth = toggleTickWidth (button);
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), isHighlighted, isDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId)
+                       .withMultipliedAlpha (button.isEnabled() ? 1.0f : disabledAlpha));
+    TextFitting::draw (g, layOutToggleText (button));
+}
+
+std::optional<TextFitting::Layout> XLookAndFeel::findTextLayout (juce::Component& component)
+{
+    auto* look = dynamic_cast<XLookAndFeel*> (&component.getLookAndFeel());
+
+    if (look == nullptr)
+        return std::nullopt;
+
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        return look->layOutLabelText (*label);
+
+    if (auto* textButton = dynamic_cast<juce::TextButton*> (&component))
+        return look->layOutButtonText (*textButton);
+
+    if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&component))
+        return look->layOutToggleText (*toggle);
+
+    return std::nullopt;
 }

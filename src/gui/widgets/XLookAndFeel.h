@@ -1,15 +1,20 @@
 #pragma once
 
 #include "foundation/XSystemLookAndFeel.h"
+#include "gui/widgets/TextFitting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 /**
     The application's look-and-feel: the framework's V3 look with a default
     font face chosen per interface language and a font-size setting that
     scales the six shared font heights every screen builds its fonts from,
     and the fonts of buttons, menus and combo boxes with them. It changes no
-    colours.
+    colours. Labels and buttons draw their texts by the one fitting rule of
+    TextFitting: a smaller font before an ellipsis, never a squeezed or
+    silently cut text.
 
     One instance exists; the settings record creates and owns it, and the
     Console makes it the framework's default. The scale and the heights are
@@ -66,6 +71,16 @@ public:
     int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
 
     //==============================================================================
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+
+    /** Where a label, a text button or a toggle button drawn by this look puts
+        its text; nothing for other components and for components drawn by
+        another look. Tooltips and layout checks read it. */
+    static std::optional<TextFitting::Layout> findTextLayout (juce::Component&);
+
+    //==============================================================================
     /** Shared by the whole process: the scale and the six heights it gives. */
     static inline float fontSizeScale = 1.0f;
     static inline float fontHeightHuge = 30.0f;
@@ -76,6 +91,9 @@ public:
     static inline float fontHeightTiny = 10.0f;
 
 private:
+    TextFitting::Layout layOutLabelText (juce::Label&);
+    TextFitting::Layout layOutButtonText (juce::TextButton&);
+    TextFitting::Layout layOutToggleText (juce::ToggleButton&);
     void makeDefaultTypeface (const juce::String& typefaceName);
 
     juce::StringArray installedTypefaces;

@@ -1,4 +1,5 @@
 #include "gui/widgets/XProjectTitleBar.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XSystemSettings.h"
 #include "gui/widgets/XLookAndFeel.h"
@@ -14,6 +15,12 @@ namespace
 
     constexpr int modeButtonWidth = 120;
     constexpr int controlHeight = 20;
+    // Below this width the mode button, its mute button and the preset list
+    // of the full layout overlap: (w + 120) / 2 + 30 would pass w - 0.18 w - 160.
+    constexpr int fullLayoutWidth = 790;
+    constexpr int gap = 5;
+    constexpr int presetListWidth = 150;
+    constexpr int narrowTitleMinimumWidth = 40;   // narrower, the title is left to the tooltip
 
     juce::String guiText (int row) { return XUtility::XgetGUIText (row); }
 }
@@ -219,11 +226,18 @@ void XProjectTitleBar::resized()
         }
     }
 
+    if (isNarrow())
+    {
+        layOutFromTheLeft (x - gap);
+        return;
+    }
+
     muteImageButton.setBounds ((w + modeButtonWidth) / 2 + 5, 5, 20, 20);
     unmuteImageButton.setBounds ((w + modeButtonWidth) / 2 + 5, 5, 20, 20);
     modeTextButton.setBounds ((w - modeButtonWidth) / 2, (h - controlHeight) / 2, modeButtonWidth, controlHeight);
     presetList.setBounds (w - a - 160, (h - controlHeight) / 2, 150, controlHeight);
     modeLabel.setBounds (10, 5, juce::jmax (0, a - 20), h - 10);
+    modeLabel.setVisible (true);
 
     if (auto* slider = getShownZoomSlider())
     {
@@ -234,6 +248,75 @@ void XProjectTitleBar::resized()
     }
 }
 
+bool XProjectTitleBar::isNarrow() const noexcept
+{
+    return getWidth() < fullLayoutWidth;
+}
+
+void XProjectTitleBar::layOutFromTheLeft (int rightEdge)
+{
+    const int y = (getHeight() - controlHeight) / 2;
+    int x = gap;
+
+    modeLabel.setVisible (false);
+
+    for (auto* mute : { &muteImageButton, &unmuteImageButton })
+        mute->setBounds (x, 5, 20, 20);
+
+    if (isShown (muteImageButton) || isShown (unmuteImageButton))
+        x += 20 + gap;
+
+    if (modeTextButton.isVisible())
+    {
+        const int width = juce::jlimit (0, modeButtonWidth, (rightEdge - x) / 2 - gap);
+        modeTextButton.setBounds (x, y, width, controlHeight);
+        x += width + gap;
+    }
+
+    // The preset list keeps its usual width when it can; what is left of it
+    // shows the title, so the project's name stays in sight.
+    const int listWidth = juce::jlimit (0, presetListWidth, rightEdge - x);
+    const int titleWidth = rightEdge - listWidth - gap - x;
+    narrowTitleField = titleWidth >= narrowTitleMinimumWidth ? juce::Rectangle<int> (x, 3, titleWidth, getHeight() - 7)
+                                                             : juce::Rectangle<int>();
+    presetList.setBounds (narrowTitleField.isEmpty() ? x : rightEdge - listWidth, y,
+                          narrowTitleField.isEmpty() ? juce::jmax (0, rightEdge - x) : listWidth, controlHeight);
+
+    // No room is left for the zoom slider; the mouse wheel with Ctrl still zooms.
+    if (auto* slider = getShownZoomSlider())
+        slider->setBounds ({});
+}
+
+void XProjectTitleBar::paintNarrowTitle (juce::Graphics& g)
+{
+    if (narrowTitleField.isEmpty())
+        return;
+
+    g.setColour (online ? onlineField : juce::Colours::white);
+    g.fillRoundedRectangle (narrowTitleField.toFloat(), 10.0f);
+    g.setFont (XLookAndFeel::fontHeightNormal);
+    g.setColour (darkGrey);
+    TextFitting::draw (g, getTitleLine(), narrowTitleField.reduced (8, 0), juce::Justification::centredLeft);
+}
+
+juce::String XProjectTitleBar::getTitleLine() const
+{
+    auto title = getTitle();
+
+    if (XSystemSettings::XgetSystemSettings().superUser)
+        title += " (Super User Mode)";
+
+    return title;
+}
+
+juce::String XProjectTitleBar::getTooltip()
+{
+    if (isNarrow())
+        return guiText (298) + getTitleLine();
+
+    return textTips.getTextAt (getMouseXYRelative());
+}
+
 void XProjectTitleBar::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -242,22 +325,22 @@ void XProjectTitleBar::paint (juce::Graphics& g)
 
     g.fillAll (getBarColour());
 
+    if (isNarrow())
+    {
+        paintNarrowTitle (g);
+        return;
+    }
+
     g.setColour (online ? onlineField : juce::Colours::white);
     g.fillRoundedRectangle ((float) a, 3.0f, (float) (w - 2 * a), (float) (h - 7), 10.0f);
 
     g.setFont (XLookAndFeel::fontHeightNormal);
     g.setColour (captionGrey);
-    g.drawText (guiText (298), a + 10, 2, 50, 25, juce::Justification::centredRight, true);
-
-    auto title = getTitle();
-
-    if (XSystemSettings::XgetSystemSettings().superUser)
-        title += " (Super User Mode)";
+    textTips.draw (g, guiText (298), { a + 10, 2, 50, 25 }, juce::Justification::centredRight);
 
     g.setColour (darkGrey);
-    g.drawText (title, a + 60, 2, juce::jmax (0, (w - a - 130) / 2 - 50), 25, juce::Justification::centredLeft, true);
-    g.drawText (getActivePresetCaption(), (w + modeButtonWidth) / 2, (h - controlHeight) / 2,
-                juce::jmax (0, (w - modeButtonWidth) / 2 - a - 170), controlHeight, juce::Justification::centredRight, true);
+    textTips.draw (g, getTitleLine(), { a + 60, 2, juce::jmax (0, (w - a - 130) / 2 - 50), 25 }, juce::Justification::centredLeft);
+    textTips.draw (g, getActivePresetCaption(), { (w + modeButtonWidth) / 2, (h - controlHeight) / 2, juce::jmax (0, (w - modeButtonWidth) / 2 - a - 170), controlHeight }, juce::Justification::centredRight);
 
     if (getShownZoomSlider() != nullptr)
     {
@@ -265,6 +348,6 @@ void XProjectTitleBar::paint (juce::Graphics& g)
         g.setColour (juce::Colours::white);
         const int x = a > 175 ? w - 175 : w - a;
         const int width = a > 175 ? 100 : a - 75;
-        g.drawText (guiText (346), x, 13, juce::jmax (0, width), 15, juce::Justification::centred, true);
+        TextFitting::draw (g, guiText (346), { x, 13, juce::jmax (0, width), 15 }, juce::Justification::centred);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/ShortenedTextTips.h"
 #include "gui/widgets/XTitleBar.h"
 
 /**
@@ -17,9 +18,14 @@
 
     The preset list's changes arrive asynchronously, also those the bar makes
     itself, and are reported only when they change the active preset.
+
+    On a bar too narrow for that layout (beside two wide side columns), the
+    controls line up from the left instead, the mode button before the preset
+    list, and the project's title moves into the bar's tooltip.
     Message thread only.
 */
 class XProjectTitleBar : public XTitleBar,
+                         public juce::TooltipClient,
                          private juce::ComboBox::Listener
 {
 public:
@@ -59,6 +65,12 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
+    /** The title (and the texts cut to fit) under the mouse. */
+    juce::String getTooltip() override;
+
+    /** True when the bar is too narrow for its full layout. */
+    bool isNarrow() const noexcept;
+
 private:
     /** Active-preset values beside the preset indices 0-199. */
     static constexpr juce::uint16 noActivePreset = 200;
@@ -73,6 +85,10 @@ private:
     /** The width of the mode label's area on the left; the title field lies between two of them. */
     int sideWidth() const { return (int) (getWidth() * 0.18); }
 
+    juce::String getTitleLine() const;
+    void layOutFromTheLeft (int rightEdge);
+    void paintNarrowTitle (juce::Graphics& g);
+
     juce::ImageButton closeImageButton, saveImageButton, muteImageButton, unmuteImageButton,
                       tileImageButton, tileResumeImageButton;
     juce::TextButton modeTextButton;
@@ -80,6 +96,8 @@ private:
     juce::ComboBox presetList;
     bool online = false;
     juce::uint16 activePreset = unsetPreset;
+    ShortenedTextTips textTips;
+    juce::Rectangle<int> narrowTitleField;   ///< where a narrow bar writes the title; empty when no room
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectTitleBar)
 };

@@ -1,4 +1,5 @@
 #include "gui/widgets/XRotatableLabel.h"
+#include "gui/widgets/TextFitting.h"
 
 #include <optional>
 
@@ -63,7 +64,7 @@ void XRotatableLabel::paint (juce::Graphics& g)
     g.fillRect (g.getClipBounds());
     g.setFont (fontHeight);
     g.setColour (textColour);
-    g.drawFittedText (text, getLocalBounds(), horizontalJustification(), maximumLines);
+    TextFitting::draw (g, text, getLocalBounds(), horizontalJustification(), maximumLines);
 }
 
 //==============================================================================
@@ -115,8 +116,6 @@ void XRotatableLabelList::paint (juce::Graphics& g)
     for (int row = 0; row < texts.size(); ++row)
     {
         const auto& alternate = alternateTexts[row];
-        g.drawText (alternate.isNotEmpty() ? alternate : texts[row],
-                    rowTextInset, row * rowHeight, width - 2 * rowTextInset, rowHeight,
-                    horizontalJustification(), true);
+        TextFitting::draw (g, alternate.isNotEmpty() ? alternate : texts[row], { rowTextInset, row * rowHeight, width - 2 * rowTextInset, rowHeight }, horizontalJustification());
     }
 }

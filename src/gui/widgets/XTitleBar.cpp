@@ -1,4 +1,5 @@
 #include "gui/widgets/XTitleBar.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/widgets/XTitleBarButtonImage.h"
@@ -198,7 +199,7 @@ void XTitleBar::paint (juce::Graphics& g)
     if (title.isNotEmpty())
     {
         g.setColour (juce::Colours::white);
-        g.drawText (title, 10, 0, 400, getHeight(), juce::Justification::centredLeft, true);
+        TextFitting::draw (g, title, { 10, 0, 400, getHeight() }, juce::Justification::centredLeft);
     }
 }
 

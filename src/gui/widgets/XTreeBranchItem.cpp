@@ -1,4 +1,5 @@
 #include "gui/widgets/XTreeBranchItem.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
 #include "gui/widgets/XDragAndDropData.h"
@@ -40,7 +41,7 @@ void XTreeBranchItem::paintItem (juce::Graphics& g, int width, int height)
 {
     g.setColour (levelColours[(size_t) level]);
     g.setFont ((float) height * levelFontFactors[(size_t) level] * XLookAndFeel::fontSizeScale);
-    g.drawText (text, 4, 0, width - 4, height, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, text, { 4, 0, width - 4, height }, juce::Justification::centredLeft);
 }
 
 bool XTreeBranchItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)

@@ -1,4 +1,5 @@
 #include "gui/widgets/XTreeLeafItem.h"
+#include "gui/widgets/TextFitting.h"
 
 #include "gui/widgets/XDragAndDropData.h"
 #include "gui/widgets/XLookAndFeel.h"
@@ -36,7 +37,7 @@ void XTreeLeafItem::paintItem (juce::Graphics& g, int width, int height)
 
     g.setColour (enabled ? enabledColour : disabledColour);
     g.setFont ((float) height * 0.7f * XLookAndFeel::fontSizeScale);
-    g.drawText (text, 4, 0, width - 4, height, juce::Justification::centredLeft, true);
+    TextFitting::draw (g, text, { 4, 0, width - 4, height }, juce::Justification::centredLeft);
 }
 
 void XTreeLeafItem::itemSelectionChanged (bool isNowSelected)

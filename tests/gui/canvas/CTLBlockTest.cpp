@@ -8,6 +8,7 @@
 #include "gui/canvas/XGUICTLIO.h"
 #include "gui/canvas/XGUICTLLink.h"
 #include "gui/canvas/XGUICTLModuleComponent.h"
+#include "gui/widgets/TextFitting.h"
 #include "model/XDSPTavrinParameterID.h"
 
 namespace
@@ -133,7 +134,14 @@ TEST_F (CTLBlocks, AnIOBlockNamesItsKindAndShowsAtMostThreeLinesOfItsDescription
     EXPECT_EQ (view.getKindText(), "Numeric");
     EXPECT_EQ (view.getDescriptionText(), id.getDescriptionName());
 
-    // The description lines are light grey: their rows span three lines of 12-pixel text at most.
+    // Too long for three lines even at the smallest font: three lines, the last cut.
+    const auto layout = TextFitting::layOut (id.getDescriptionName(), juce::Font (12.0f),
+                                             juce::Rectangle<int> (0, 30, view.getWidth(), view.getHeight() - 30).toFloat(),
+                                             juce::Justification::centred, 3);
+    EXPECT_EQ (layout.lines.size(), 3);
+    EXPECT_TRUE (layout.shortened);
+
+    // The description lines are light grey: their rows span three lines, at the smallest font or larger.
     const auto image = snapshotOf (view);
     int top = -1, bottom = -1;
 
@@ -145,7 +153,7 @@ TEST_F (CTLBlocks, AnIOBlockNamesItsKindAndShowsAtMostThreeLinesOfItsDescription
         }
 
     ASSERT_GE (top, 0);
-    EXPECT_GT (bottom - top, 24) << "more than two lines";
+    EXPECT_GT (bottom - top, (int) (2 * TextFitting::getFloorHeight (12.0f))) << "more than two lines";
     EXPECT_LT (bottom - top, 40) << "not a fourth";
 }
 

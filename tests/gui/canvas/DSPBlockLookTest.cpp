@@ -5,6 +5,7 @@
 #include "gui/canvas/XGUIDSPIOModuleComponent.h"
 #include "gui/canvas/XGUIDSPLink.h"
 #include "gui/canvas/XGUIDSPPhysicalIOCardComponent.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "model/XIO.h"
 #include "schematic/XDSPIOModuleComponent.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
@@ -132,6 +133,41 @@ TEST_F (DSPBlockLook, TheCardLabelShowsTheOwnNameTheKindOrTheSlot)
 
     EXPECT_EQ (view.getTooltip(), XUtility::XgetHintText (182));
     EXPECT_FALSE (view.XcanCopy() || view.XcanDelete());
+}
+
+TEST_F (DSPBlockLook, TheCardLabelStaysBesideThePinLabelsAndIsLeftOutWhenTooBigForThatRoom)
+{
+    XLookAndFeel look (juce::StringArray {});
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+
+    auto& card = addCard (networkLogic, 33);
+    auto& view = showCard (card);
+    view.resized();
+
+    bool inputLabels = false, outputLabels = false;
+
+    for (auto* child : view.getChildren())
+        if (auto* pin = dynamic_cast<XGUIIO*> (child); pin != nullptr && pin->XgetLabel().isNotEmpty())
+            (pin->getModelIO()->getDirection() == XIO::input ? inputLabels : outputLabels) = true;
+
+    ASSERT_TRUE (inputLabels || outputLabels) << "the card shows pin labels";
+    const auto label = view.getCardLabel().getBounds();
+
+    if (outputLabels)
+        EXPECT_LE (label.getRight(), view.getWidth() / 2) << "the output labels take the right half";
+
+    if (inputLabels)
+        EXPECT_GE (label.getX(), view.getWidth() / 2) << "the input labels take the left half";
+
+    EXPECT_FALSE (view.getCardLabel().isVisible()) << "\"Network Logic\" at 20 pixels has no room there";
+
+    card.XsetCardSlot (5, 2);
+    view.XobtainDataFromModel();
+    view.resized();
+    EXPECT_EQ (view.getCardLabel().getText(), "S5");
+    EXPECT_TRUE (view.getCardLabel().isVisible()) << "a slot number fits";
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (DSPBlockLook, TheCardColourFollowsTheKindAndWhetherItIsASlotCard)

@@ -112,6 +112,8 @@ TEST_F (PresetManager, RowsSitTwentyFivePixelsApartOnAScreenOfAllTwoHundred)
     EXPECT_EQ (dialog->getScrollWindow().getBounds(), Rect (0, 0, 666, 346));
     EXPECT_EQ (dialog->getDoneButton().getBounds(), Rect (298, 356, 70, 30));
     EXPECT_EQ (dialog->getDoneButton().getButtonText(), "Done");
+    EXPECT_EQ (screen().getNameHeader().getBounds(), Rect (125, 10, 300, 20));
+    EXPECT_EQ (screen().getMuteHeader().getBounds(), Rect (430, 10, 80, 20));
 
     for (int i : { 0, 1, 199 })
     {

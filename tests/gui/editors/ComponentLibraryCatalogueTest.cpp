@@ -65,21 +65,22 @@ TEST_F (ShippedLibrary, SystemTreeHasTheMakersDevicesFirstAndThirdPartyDevicesBy
     for (auto* function : { "Amplifiers", "Microphones", "Speakers" })
         EXPECT_NE (child (devices, function), nullptr) << function;
 
-    // Third-party devices are found by maker and description.
+    // Devices that name their maker are found by maker and description; hidden ones are never listed.
     auto& manager = XDefinitionLibraryManager::XgetInstance();
     juce::StringArray copies;
     for (auto* copy : trees.getSystemList())
         copies.add (copy->XgetText());
 
-    int thirdParty = 0;
+    int named = 0;
     for (auto id : manager.XgetLibraryDefinitionList (XDefinitionLibraryManager::XkindDravikDevice))
-        if (auto* made = dynamic_cast<XManufacturerDefinition*> (manager.XgetDefinition (id)); made != nullptr && made->XgetManufacturer().isNotEmpty())
+        if (auto* made = dynamic_cast<XManufacturerDefinition*> (manager.XgetDefinition (id));
+            made != nullptr && made->XgetManufacturer().isNotEmpty() && ! made->XisHidden())
         {
             EXPECT_TRUE (copies.contains (made->XgetManufacturer() + " - " + made->XgetDescription())) << id;
-            ++thirdParty;
+            ++named;
         }
 
-    EXPECT_GT (thirdParty, 0);
+    EXPECT_GT (named, 0);
     EXPECT_EQ (trees.getSystemTreeByType(), nullptr);
 }
 

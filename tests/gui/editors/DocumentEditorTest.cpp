@@ -183,6 +183,9 @@ TEST_F (DocumentEditorTest, DoubleClickInTheTitleBlockOpensProjectInformationOnl
     doubleClickAt (inBlock);
     auto* dialog = XConsoleDocumentDataDialog::XgetExistingInstance();
     ASSERT_TRUE (isShowing (dialog));
+    auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isResizable()) << "its notes and address grow with the window";
 
     dialog->getCancelButton().triggerClick();
     pump();

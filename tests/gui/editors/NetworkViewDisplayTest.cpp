@@ -55,7 +55,8 @@ TEST_F (NetworkView, TheTitleNamesEveryInterfaceOrSaysThereIsNone)
     }
 
     EXPECT_EQ (display->getTitleLabel().findColour (juce::Label::textColourId), juce::Colour (0xff808080));
-    EXPECT_EQ (display->getTitleLabel().getBounds(), juce::Rectangle<int> (20, 2, 695 - 120, 15));
+    EXPECT_EQ (display->getTitleLabel().getBounds(), juce::Rectangle<int> (20, 2, 695 - 120, 30))
+        << "alone, the title keeps 100 pixels at the right; two lines fit above the tiles";
     EXPECT_TRUE (display->getTitleLabel().isVisible());
     XSystemSettings::XgetSystemSettings().localAddresses.clear();
 }

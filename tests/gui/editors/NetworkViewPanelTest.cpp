@@ -92,6 +92,12 @@ TEST_F (NetworkViewPanelTest, FourButtonsSitAlongTheTopRight)
         EXPECT_EQ (panel->getRemoveOfflineButton().getBounds(), juce::Rectangle<int> (width - 132, 2, 100, 30));
         EXPECT_EQ (panel->getRefreshButton().getBounds(), juce::Rectangle<int> (width - 32, 2, 30, 30));
         EXPECT_EQ (display->getBounds(), juce::Rectangle<int> (0, 0, width - 5, 495)) << "the canvas fills the view";
+
+        // The canvas title ends 10 pixels before the buttons over its row, on two lines.
+        const auto title = display->getTitleLabel().getBounds();
+        EXPECT_EQ (title, juce::Rectangle<int> (20, 2, width - 5 - 20 - 372, 30)) << width;
+        EXPECT_LE (display->localAreaToGlobal (title).getRight() + 10,
+                   panel->getNewProjectButton().getScreenBounds().getX()) << width;
     }
 
     EXPECT_EQ (panel->getNewProjectButton().getButtonText(), "Create New Project from Selected Device(s)");

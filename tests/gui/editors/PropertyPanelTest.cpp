@@ -118,6 +118,8 @@ TEST_F (PropertyPanel, OnlineNoticeShowsOnlyExpandedAndOnline)
     EXPECT_EQ (panel.getOnlineNotice().getParentComponent(), &panel);
     EXPECT_TRUE (panel.getOnlineNotice().isVisible());
     EXPECT_EQ (panel.getIndexOfChildComponent (&panel.getOnlineNotice()), panel.getNumChildComponents() - 1);
+    EXPECT_TRUE (panel.getOnlineNotice().findColour (juce::Label::backgroundColourId).isOpaque())
+        << "the fields under the notice do not show through its text";
 
     panel.XsetCollapsed (true);
     EXPECT_FALSE (panel.getOnlineNotice().isVisible());

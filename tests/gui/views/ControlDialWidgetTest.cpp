@@ -1,6 +1,7 @@
 #include "ControlWidgetTestObjects.h"
 
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
 {
@@ -210,6 +211,32 @@ TEST (ControlDialWidget, UpAndDownStepWithinTheLimitsByTheChosenScale)
     bench.setValue (3);
     bench.thumb (Kind::downButton, press);
     EXPECT_EQ (bench.value(), 0) << "down stops at the minimum";
+}
+
+TEST (ControlDialWidget, TheCompactDialIsDraggedAnywhereOnItsBodyAndADoubleClickEditsItsValue)
+{
+    DialBench bench;
+    auto& dial = bench.makeDial (8, levelParameter, 100, 30);
+    auto* thumb = dial.getThumb (Kind::compactDial);
+    ASSERT_NE (thumb, nullptr);
+    ASSERT_NE (dial.getValueLabel(), nullptr);
+
+    // Both cover the body; the thumb lies over the value text, so the body takes the drag.
+    EXPECT_EQ (thumb->getBounds(), dial.getValueLabel()->getBounds());
+    EXPECT_GT (dial.getIndexOfChildComponent (thumb), dial.getIndexOfChildComponent (dial.getValueLabel()));
+
+    bench.setValue (0);
+    const juce::Point<float> start (10.0f, 15.0f), end (57.0f, 15.0f);
+    thumb->mouseDown (bench.mouseEvent (*thumb, start, M::leftButtonModifier, 1, start));
+    thumb->mouseDrag (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 1, start));
+    thumb->mouseUp (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 1, start));
+    EXPECT_EQ (bench.value(), (int) (100.0 * 47 / 94)) << "47 of the track's 94 pixels";
+
+    thumb->mouseDoubleClick (bench.mouseEvent (*thumb, end, M::leftButtonModifier, 2, end));
+    EXPECT_TRUE (dial.getValueLabel()->isBeingEdited());
+    dial.getValueLabel()->hideEditor (true);
+
+    XMouseMoveEventFilter::XdeleteInstance();
 }
 
 TEST (ControlDialWidget, DragsMapThePositionOnTheTrackToAValue)

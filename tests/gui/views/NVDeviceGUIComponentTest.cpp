@@ -55,9 +55,11 @@ TEST_F (NetworkTile, StatusWord0x1806ShowsBothOverlaysTheMutedIconAndTheSampling
     {
         auto* overlay = findLabel (tile, text);
         ASSERT_NE (overlay, nullptr) << text;
-        EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, w, h)) << text;
+        // Below the name plate, which stays readable; opaque, so the word is not
+        // written over the details.
+        EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 18, w, h - 18)) << text;
         EXPECT_EQ (overlay->findColour (juce::Label::textColourId), juce::Colour (0xFF00FF00)) << text;
-        EXPECT_EQ (overlay->findColour (juce::Label::backgroundColourId), juce::Colours::black.withAlpha (0.5f)) << text;
+        EXPECT_TRUE (overlay->findColour (juce::Label::backgroundColourId).isOpaque()) << text;
         bool selfClicks = true, childClicks = true;
         overlay->getInterceptsMouseClicks (selfClicks, childClicks);
         EXPECT_FALSE (selfClicks) << text << ": clicks must reach the tile";

@@ -113,6 +113,79 @@ TEST_F (ProjectTitleBar, OnlyTheCloseButtonShowsAtFirstAndShownButtonsLineUpLeft
     EXPECT_EQ (childButton (bar, tileHint)->getBounds(), juce::Rectangle<int> (956, 2, 25, 25));
 }
 
+TEST_F (ProjectTitleBar, ANarrowBarLinesItsControlsUpFromTheLeftWithoutOverlapAndTellsTheTitleAsTooltip)
+{
+    // Between two 250-wide side columns of an 800-wide window.
+    XProjectTitleBar bar;
+    bar.XsetTitle ("Harbour Hall");
+    bar.XshowButton (XTitleBar::saveButton);
+    bar.XshowButton (XTitleBar::muteButton);
+    bar.setBounds (0, 0, 296, 30);
+    ASSERT_TRUE (bar.isNarrow());
+
+    auto* mode = modeButtonOf (bar);
+    ASSERT_NE (mode, nullptr);
+    auto& presets = presetListOf (bar);
+    auto* mute = childButton (bar, muteHint);
+    auto* save = childButton (bar, saveHint);
+    ASSERT_NE (mute, nullptr);
+    ASSERT_NE (save, nullptr);
+
+    const juce::Component* row[] = { mute, mode, &presets, save, childButton (bar, closeHint) };
+
+    for (size_t i = 0; i < std::size (row); ++i)
+    {
+        ASSERT_NE (row[i], nullptr) << i;
+        EXPECT_FALSE (row[i]->getBounds().isEmpty()) << i;
+        EXPECT_TRUE (bar.getLocalBounds().contains (row[i]->getBounds())) << i;
+
+        if (i > 0)
+            EXPECT_LE (row[i - 1]->getRight(), row[i]->getX()) << "control " << i - 1 << " reaches into " << i;
+    }
+
+    EXPECT_FALSE (modeLabelOf (bar).isVisible()) << "the mode button's colour and words tell the mode";
+    EXPECT_EQ (bar.getTooltip(), XUtility::XgetGUIText (298) + "Harbour Hall");
+
+    bar.setBounds (0, 0, 1000, 30);
+    EXPECT_FALSE (bar.isNarrow());
+    EXPECT_TRUE (modeLabelOf (bar).isVisible());
+    EXPECT_EQ (presets.getBounds(), juce::Rectangle<int> (1000 - 180 - 160, 5, 150, 20)) << "the full layout again";
+}
+
+TEST_F (ProjectTitleBar, ANarrowBarWithRoomToSpareShowsTheTitleLeftOfAPresetListOfItsUsualWidth)
+{
+    // Offline there is no mode button: the title takes the room it leaves.
+    XProjectTitleBar bar;
+    bar.XsetTitle ("Harbour Hall");
+    bar.XshowButton (XTitleBar::saveButton);
+    bar.setBounds (0, 0, 296, 30);
+    auto* mode = modeButtonOf (bar);
+    ASSERT_NE (mode, nullptr);
+    mode->setVisible (false);
+    bar.resized();
+    ASSERT_TRUE (bar.isNarrow());
+
+    const auto presets = presetListOf (bar).getBounds();
+    auto* save = childButton (bar, saveHint);
+    ASSERT_NE (save, nullptr);
+    EXPECT_EQ (presets.getWidth(), 150);
+    EXPECT_LE (presets.getRight(), save->getX());
+
+    const auto picture = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (picture.getPixelAt (10, 6).getARGB(), juce::Colours::white.getARGB()) << "the title's field";
+
+    bool dark = false;
+
+    for (int x = 10; x < presets.getX() - 5 && ! dark; ++x)
+        for (int y = 8; y < 22 && ! dark; ++y)
+            dark = picture.getPixelAt (x, y).getBrightness() < 0.5f;
+
+    EXPECT_TRUE (dark) << "the title is written in its field";
+
+    bar.setBounds (0, 0, 150, 30);
+    EXPECT_EQ (presetListOf (bar).getX(), 5) << "too narrow for a title: the list takes the bar";
+}
+
 TEST_F (ProjectTitleBar, TileAndTileResumeAndMuteAndUnmuteEachReplaceTheOther)
 {
     XProjectTitleBar bar;

@@ -1,5 +1,6 @@
 #include "PropertyBoxTestHelpers.h"
 #include "XRecordingPropertyInputBoxListener.h"
+#include "gui/widgets/FittedTextTooltipWindow.h"
 #include "gui/widgets/XNumberInputTextBox.h"
 #include "gui/widgets/XStringInputTextBox.h"
 
@@ -431,4 +432,21 @@ TEST_F (TextBoxes, AStringBoxShowsItsLastValueAgainAfterAnUndeterminedRefresh)
     makeSingle (box);
     box.XsetValue ("same");
     EXPECT_EQ (editorOf (box).getText(), "same");
+}
+
+TEST_F (TextBoxes, ATextWiderThanItsBoxShowsItsBeginningAndTellsTheWholeTextAsTooltip)
+{
+    XStringInputTextBox box;
+    attach (box);
+    makeSingle (box);
+    auto& editor = editorOf (box);
+    editor.setBounds (0, 0, 120, 20);
+
+    const juce::String longText ("Dravik DSP, 1U, 4 Card Slots and a long description");
+    box.XsetValue (longText);
+    EXPECT_EQ (editor.getCaretPosition(), 0) << "scrolled to its start";
+    EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (editor), longText);
+
+    box.XsetValue ("Tavrin");
+    EXPECT_EQ (FittedTextTooltipWindow::getWholeTip (editor), juce::String()) << "a text that fits needs no tip";
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/**
+    Looks at a component tree the way a reader of the screen would and lists
+    every text that does not read well:
+
+    - shortened: a label's or button's text that had to be cut to fit its box
+      at the fonts the look uses (the fitting rule shrinks the font first, so
+      a cut means a box too small for its text);
+    - hidden: a label's or button's text that reaches out of the part of the
+      screen its parents show, or lies under a control drawn after it;
+    - outside: glyphs a component paints beyond its own bounds, where they do
+      not show;
+    - overlapping: glyphs drawn over other glyphs, by the same component or by
+      another one (text written over text).
+
+    Message thread.
+*/
+class ScreenTextCheck
+{
+public:
+    struct Problem
+    {
+        enum Kind { shortened, hidden, outside, overlapping };
+
+        Kind kind;
+        juce::String text;      ///< the text concerned, when the check knows it
+        juce::String where;     ///< the component and its bounds in the tree
+        juce::Component* component = nullptr;
+
+        juce::String describe() const;
+    };
+
+    /** Everything wrong with the texts of the tree under root. */
+    static std::vector<Problem> findProblems (juce::Component& root);
+};
