@@ -78,7 +78,8 @@ TEST_F (StartUpRegistrationsTest, ParameterProxiesReachTheServicesAndWorkbooksTh
     StartUpRegistrations registrations;
 
     // Both are their libraries' own defaults; only tests put others in.
-    EXPECT_EQ (typeid (DSPProxyServices::get()), typeid (DSPProxyServices));
+    const auto& services = DSPProxyServices::get();
+    EXPECT_EQ (typeid (services), typeid (DSPProxyServices));
 
     for (const char* name : { "BOM_Excel_xlsx", "ThirdParty_Excel_xlsx" })
     {

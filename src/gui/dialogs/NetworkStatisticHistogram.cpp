@@ -9,8 +9,6 @@ namespace
     constexpr int firstSlowBin = 10;
     constexpr int barRoom = 98;
 
-    // The bins are narrow: their texts are squeezed rather than cut.
-    constexpr float narrowestText = 0.5f;
     constexpr const char* timedLabels[] { "1", "2", "3", "5", "10", "20", "30", "50", "100", "500", "1000", "2000" };
 
     const juce::Colour timedBar { 0xffadd8e6 };
