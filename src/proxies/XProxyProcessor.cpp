@@ -5,6 +5,8 @@
 #include "proxies/XProxyProcessorPool.h"
 #include "transport/XThreadCancellation.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int stopTimeOutMilliseconds = 10000;
@@ -181,30 +183,38 @@ void XProxyProcessor::run()
 
 void XProxyProcessor::runCommand()
 {
-    if (proxy == nullptr)
+    // The run works on what it was given: once it has ended, the pool may hand
+    // this worker its next command while the thread is still on its way out.
+    auto* const target = proxy;
+    const int given = command;
+    const int count = argumentCount;
+
+    if (target == nullptr)
         return;
 
-    const CommandScope scope (*proxy);
+    const CommandScope scope (*target);
 
-    if (argumentCount < 0 || argumentCount > XBaseProxy::maximumArguments)
+    if (count < 0 || count > XBaseProxy::maximumArguments)
     {
         XUtility::XlogMessageString (XUtility::XlogError, "XProxyProcessor->run: Invalid number of argument :"
-                                                              + juce::String (argumentCount) + " Operation Skipped");
+                                                              + juce::String (count) + " Operation Skipped");
         return;
     }
 
+    juce::var values[XBaseProxy::maximumArguments];
+    std::copy (arguments, arguments + count, values);
     bool succeeded = false;
 
     try
     {
-        succeeded = proxy->performWithArguments (command, arguments, argumentCount);
+        succeeded = target->performWithArguments (given, values, count);
     }
     catch (...)
     {
         XUtility::rethrowThreadCancellation();
-        XUtility::XlogMessageString (XUtility::XlogError, "XProxyProcessor->run: command " + juce::String (command)
+        XUtility::XlogMessageString (XUtility::XlogError, "XProxyProcessor->run: command " + juce::String (given)
                                                               + " ended with an exception");
     }
 
-    proxy->commandPerformed (command, succeeded);
+    target->commandPerformed (given, succeeded);
 }

@@ -241,8 +241,12 @@ namespace
                 return waitFor ([&] { return (modeButtonX = findModeButton (window)) > 0; }, 2000);
             }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
 
+            // The canvas as design mode shows it; a window still being resized reads as no colour.
             if (designCanvasColour != nullptr)
-                *designCanvasColour = display.getPixel (window, projectCanvas.x, projectCanvas.y);
+                ASSERT_TRUE (waitBeating ([&]
+                {
+                    return (*designCanvasColour = display.getPixel (window, projectCanvas.x, projectCanvas.y)) != 0;
+                }, startTimeoutMs));
 
             // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
             XTestDisplay::WindowId dialog = 0;

@@ -9,6 +9,7 @@
 #include "containers/XProjectContainer.h"
 #include "devices/XDravikControlDevice.h"
 #include "devices/XDravikDSPDevice.h"
+#include "gui/canvas/XGUIDSPModuleComponent.h"
 #include "gui/canvas/XGUIStyle.h"
 #include "gui/editors/DevicePageRequest.h"
 #include "gui/editors/XComponentSelectionPanel.h"
@@ -260,6 +261,7 @@ namespace
 
         panel->XsetPanelBounds (20, 40, 940, 580);
         auto* editor = panel->XgetEditor();
+        juce::Array<XComponent*> opened;
         int y = 150;
 
         for (const auto typeID : { digitalInput, firFilter })
@@ -269,15 +271,34 @@ namespace
             if (auto* module = dynamic_cast<XNamedComponent*> (created.get()))
             {
                 module->XsetName (typeID == firFilter ? "Stage FIR" : "AES In");
-                module->setPosition (500, y);
+                module->setPosition (300, y);
                 y += 200;
                 std::unique_ptr<XBaseObject> placed (std::move (created));
                 editor->XdropOrPasteComponentToContainer (placed);
             }
 
             if (auto* module = findModule (*panel, typeID))
+            {
                 panel->XeditDSPParameterRequest (module->XgetComponentID(), module);
+                opened.add (module);
+            }
         }
+
+        // A panel opens over its module: the two blocks step aside, below the output column, so that
+        // panels and blocks both read.
+        std::function<void (juce::Component&)> moveBlocks = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                auto* block = dynamic_cast<XGUIDSPModuleComponent*> (child);
+
+                if (block != nullptr && opened.contains (block->XgetDataModel()))
+                    child->setTopLeftPosition (662, 400 + 80 * opened.indexOf (block->XgetDataModel()));
+                else
+                    moveBlocks (*child);
+            }
+        };
+        moveBlocks (*panel);
 
         return window;
     });
