@@ -1,6 +1,6 @@
 // The byte streams a TCP server's connection processors cut into messages.
 // The input is a kind byte (its value modulo 4: compact frames, rack frames,
-// text lines, whole reads), then a row of reads: a size byte (0 to 127 as it
+// text lines, byte streams), then a row of reads: a size byte (0 to 127 as it
 // stands, larger in steps of 512 bytes), then the bytes of that read, of
 // which the processor takes no more than the framing wants. After every read
 // all complete messages are taken, as the processor does, and each is checked
@@ -29,6 +29,9 @@ namespace
     // Small, so that short inputs reach the limit.
     constexpr int maximumBytes = 8192;
 
+    // A byte stream's block does not grow: a full one is a message of its own.
+    constexpr int streamBlockBytes = 1024;
+
     void check (bool condition)
     {
         if (! condition)
@@ -53,16 +56,10 @@ namespace
                 case Kind::compactFrame:  return cutCompact (message, length);
                 case Kind::rackFrame:     return cutLine (message, length, true);
                 case Kind::textLine:      return cutLine (message, length, false);
-                case Kind::wholeRead:     break;
+                case Kind::byteStream:    return cutStream (message, length);
             }
 
-            if (held.empty())
-                return Result::needMore;
-
-            message.swap (held);
-            held.clear();
-            length = (int) message.size();
-            return Result::message;
+            return Result::needMore;
         }
 
     private:
@@ -133,6 +130,30 @@ namespace
             return Result::message;
         }
 
+        /** Up to and including the first CR or LF (a CR directly followed by LF
+            ends with the LF); without one, a full block. */
+        Result cutStream (Bytes& message, int& length)
+        {
+            for (size_t i = 0; i < held.size(); ++i)
+            {
+                if (held[i] != 0x0D && held[i] != 0x0A)
+                    continue;
+
+                const bool crThenLf = held[i] == 0x0D && i + 1 < held.size() && held[i + 1] == 0x0A;
+                return take (i + (crThenLf ? 2 : 1), message, length);
+            }
+
+            return held.size() >= (size_t) streamBlockBytes ? take (held.size(), message, length) : Result::needMore;
+        }
+
+        Result take (size_t numBytes, Bytes& message, int& length)
+        {
+            message.assign (held.begin(), held.begin() + (std::ptrdiff_t) numBytes);
+            held.erase (held.begin(), held.begin() + (std::ptrdiff_t) numBytes);
+            length = (int) numBytes;
+            return Result::message;
+        }
+
         const Kind kind;
         Bytes held;
     };
@@ -183,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto kind = (Kind) (input.takeByte() % 4);
     const int initialBytes = kind == Kind::compactFrame ? 2048 : 1024;
-    ProcessorFraming framing (kind, initialBytes, kind == Kind::wholeRead ? 1024 : maximumBytes);
+    ProcessorFraming framing (kind, initialBytes, kind == Kind::byteStream ? streamBlockBytes : maximumBytes);
     PlainCutter plain (kind);
 
     while (! input.isEmpty())

@@ -16,6 +16,12 @@ void DesignLoadTracker::noteFailure (const DesignLoadFailure& failure)
     noted = failure;
 }
 
+bool DesignLoadTracker::carries (int command) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return std::find (pendingCommands.begin(), pendingCommands.end(), command) != pendingCommands.end();
+}
+
 bool DesignLoadTracker::finish (int command, bool loaded)
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -29,6 +29,9 @@ public:
     /** Why the load under way fails; a later note replaces it. */
     void noteFailure (const DesignLoadFailure& failure);
 
+    /** True when the command carries a begun load that has not ended. */
+    bool carries (int command) const;
+
     /** The command ran (or could not be queued, as a failure): true when it
         carried a begun load, which has now ended. */
     bool finish (int command, bool loaded);

@@ -415,11 +415,15 @@ void XDeviceProxy::noteDesignLoadFailure (const DesignLoadFailure& failure)
 
 void XDeviceProxy::commandPerformed (int command, bool succeeded)
 {
-    if (! designLoads.finish (command, succeeded))
+    if (! designLoads.carries (command))
         return;
 
+    // Out of step before the outcome tells anyone that the load failed.
     if (! succeeded)
         XsetDeviceLoadState (loadStateOutOfStep);
+
+    if (! designLoads.finish (command, succeeded))
+        return;
 
     XsendProxyActionCode (XProxyAction::localStateChanged);
 }

@@ -231,6 +231,11 @@ namespace
                                                   return waitBeating (condition, timeoutMs);
                                               }));
 
+            // The device's own online checks (three tries, 5 s apart, each ending at the empty device)
+            // are over before the load: a dial of a design pushed while they still run writes nothing
+            // yet (an open fault, followed apart from this road).
+            ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
+
             // A window of known size, so that the positions below hold. A resize that comes while the
             // project still opens may not reach its layout: it is made again until the project shows.
             xdotool ({ "windowmove", idOf (window), "0", "0" });
