@@ -97,12 +97,6 @@ int XHalvoranDSPDeviceProxy::getNumOwnDSPProxies() const
     return (int) ownDSPProxies.size();
 }
 
-juce::String XHalvoranDSPDeviceProxy::XgetPresetHash (int presetIndex) const
-{
-    auto* device = getCompactIdentity();
-    return device != nullptr ? device->XgetPresetHash (presetIndex) : juce::String();
-}
-
 //==============================================================================
 bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
 {

@@ -91,9 +91,6 @@ public:
     bool xapplyDeviceCurrentValueToDSPProxy (const juce::uint8* block);
     void xreleaseOwnDSPProxies();
 
-    /** The identity's hash of the preset; empty without a compact identity. */
-    juce::String XgetPresetHash (int presetIndex) const override;
-
     //==============================================================================
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
