@@ -31,3 +31,8 @@ target_compile_definitions(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules
 # Debian's JUCE uses the system image and zip libraries.
 pkg_check_modules(JUCE_SYS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 libpng libjpeg zlib)
 target_link_libraries(juce_modules PUBLIC PkgConfig::JUCE_SYS dl pthread rt)
+
+# Avahi's compile flags define _REENTRANT, and they reach every library above the
+# audio-network one. A precompiled header is reused only where the defines agree,
+# so every library is compiled with it (glibc takes it as a no-op).
+target_compile_definitions(juce_modules PUBLIC _REENTRANT)
