@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class ProjectFileOpening;
 class ServiceLifecycle;
 class XComponentSelectionPanel;
 class XDanteConnectionViewPanel;
@@ -107,6 +108,12 @@ public:
     void XshowProjectView();
 
     bool XcreateNewProject();
+
+    /** Asks for a project file and opens it. The file is read and checked, and
+        the project built from it, before the open project is closed; meanwhile
+        the window shows that it is busy and refuses input. A file that cannot
+        be opened is refused with one "Ok", naming the file and what is wrong
+        with it, and leaves the open project as it was. */
     void XopenProject();
     bool XsaveProject();
     bool XsaveProjectAs();
@@ -167,6 +174,8 @@ public:
     bool isBuilding() const noexcept                            { return building; }
     XProjectContainer* getProject() const noexcept              { return project.get(); }
     XProjectEditorPanel* getProjectEditorPanel() const noexcept { return projectEditorPanel.get(); }
+    /** The opening under way, while XopenProject reads and builds a file; null otherwise. */
+    ProjectFileOpening* getProjectOpening() const noexcept      { return projectOpening.get(); }
     XNetworkViewPanel* getNetworkViewPanel() const noexcept     { return networkViewPanel.get(); }
     XDanteConnectionViewPanel* getDanteViewPanel() const noexcept { return danteViewPanel.get(); }
     XComponentSelectionPanel* getComponentLibraryPanel() const noexcept { return componentLibraryPanel; }
@@ -198,6 +207,8 @@ private:
     void xopenProjectEditorPanel (bool isNewProject);
     void xapplyView (int view);
     void xdeleteClosedPanelLater();
+    std::unique_ptr<XProjectContainer> readProjectToOpen (const juce::File& file, bool& converted, juce::String& version);
+    static bool isPasswordAccepted (const XProjectContainer& opened);
 
     // Command steps.
     void xexitApplication();
@@ -224,6 +235,7 @@ private:
     bool propertyPanelCollapsed = false;
 
     std::unique_ptr<XProjectContainer> project;
+    std::unique_ptr<ProjectFileOpening> projectOpening;
     bool building = false;
 
     XComponentSelectionPanel* componentLibraryPanel = nullptr;

@@ -4,9 +4,11 @@
 #include "app/StartUpRegistrations.h"
 #include "containers/XProjectContainer.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/BusyNotice.h"
 #include "model/XBaseObject.h"
 #include "model/XNamedComponent.h"
 #include "services/ServiceLifecycle.h"
+#include "text/XTextTables.h"
 
 #include "XFakeMessageBoxPresenter.h"
 #include "XMessageLoop.h"
@@ -46,6 +48,7 @@ namespace
 
         ~MainWindowSheet() override
         {
+            openingNotice.reset();
             menuBar.setModel (nullptr);
             console.reset();
             dispatchPendingMessages();
@@ -96,6 +99,14 @@ namespace
             settle();
         }
 
+        /** The notice that covers the window while a project opens, part of the way through. */
+        void showOpeningNotice()
+        {
+            openingNotice = std::make_unique<BusyNotice> (XUtility::XgetMessageText (439));
+            openingNotice->setProgress (0.4);
+            openingNotice->showOver (*console);
+        }
+
         /** Lets queued layout and repaint requests run. */
         void settle()
         {
@@ -137,6 +148,7 @@ namespace
         XFakeMessageBoxPresenter presenter;   // Yes to working offline
         juce::MenuBarComponent menuBar;
         std::unique_ptr<Console> console;
+        std::unique_ptr<BusyNotice> openingNotice;
         bool started = false;
     };
 
@@ -159,6 +171,11 @@ namespace
     const ScreenshotRegistration projectView ("app_main_window_project_view", []
     {
         return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.openFixtureProject(); });
+    });
+
+    const ScreenshotRegistration openingProject ("app_main_window_opening_project", []
+    {
+        return mainWindowWith ([] (MainWindowSheet& sheet) { sheet.showOpeningNotice(); });
     });
 
     const ScreenshotRegistration danteView ("app_main_window_dante_view", []

@@ -51,7 +51,7 @@ namespace
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
     EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3038u);
+    EXPECT_EQ (XUtility::XMessageTexts.size(), 3080u);
     EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
 
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");
@@ -72,7 +72,8 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
         { Table::message, 0, "Please select the project file to open." },
         { Table::message, 432, " : this name has already been used by another wire!\n\nPlease use a different name for the tag" },
         { Table::message, 433, "The following files could not be written:\n\n" },
-        { Table::message, 434, "*** Unknown Message ***" },
+        { Table::message, 439, "Opening Project.\n\nPlease Wait... " },
+        { Table::message, 440, "*** Unknown Message ***" },
         { Table::message, -1, "*** Unknown Message ***" },
         { Table::hint, 0, "Device not Online!" },
         { Table::hint, 208, "The tag name for the wire. This need to be unique for each outgoing signal point" },
@@ -88,10 +89,10 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
 TEST_F (TextTables, UnknownRowTextsAreSeparateObjects)
 {
     EXPECT_EQ (&XUtility::XgetGUIText (889), &XUtility::XUnknownGUIText);
-    EXPECT_EQ (&XUtility::XgetMessageText (434), &XUtility::XUnknownMessageText);
+    EXPECT_EQ (&XUtility::XgetMessageText (440), &XUtility::XUnknownMessageText);
     EXPECT_EQ (&XUtility::XgetHintText (209), &XUtility::XUnknownHintText);
-    EXPECT_NE (&XUtility::XgetMessageText (434), &XUtility::XgetHintText (434));
-    EXPECT_EQ (XUtility::XgetMessageText (434), XUtility::XgetHintText (434));
+    EXPECT_NE (&XUtility::XgetMessageText (440), &XUtility::XgetHintText (440));
+    EXPECT_EQ (XUtility::XgetMessageText (440), XUtility::XgetHintText (440));
 }
 
 TEST_F (TextTables, AllEmptyRowsGiveTheEmptyTextInEveryLanguage)
