@@ -18,7 +18,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DHARBORLINE_BUILD_TESTS=OFF \
     -DHARBORLINE_BUILD_BENCHMARKS=ON
-cmake --build "$build"
+cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 
 echo "Cores: $(nproc)"
 while read -r benchmark; do

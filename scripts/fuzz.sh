@@ -27,7 +27,7 @@ if [ -n "$only" ]; then
 fi
 
 for target in $targets; do
-    cmake --build "$build" --target "fuzz_$target"
+    cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"} --target "fuzz_$target"
 done
 
 status=0

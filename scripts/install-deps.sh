@@ -12,6 +12,7 @@ packages="
     libssl-dev libasio-dev
     liblua5.4-dev
     libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
+    chromium chromium-driver php-cli php-xml
     ${HARBORLINE_EXTRA_PACKAGES:-}
 "
 

@@ -14,7 +14,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DHARBORLINE_BUILD_TESTS=OFF \
     -DHARBORLINE_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target Harborline
+cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"} --target Harborline
 
 # The application explains itself when there is no display to open its window on.
 exec "$build/src/app/Harborline"

@@ -23,7 +23,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DHARBORLINE_SANITIZE=ON \
     -DHARBORLINE_BUILD_TESTS=ON
-cmake --build "$build"
+cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 
 cd "$build"
 if [ $# -gt 0 ]; then

@@ -138,7 +138,7 @@ void XNetworkTimerManager::run()
     }
 
     stopTimer();
-    std::cout << "****  XNetworkTimerManager exited" << std::endl;
+    XUtility::XlogMessage (XUtility::XlogInfo, "XNetworkTimerManager::run: exited");
     exiting = true;
     exited = true;
 }

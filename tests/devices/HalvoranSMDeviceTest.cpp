@@ -8,7 +8,10 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "devices/XHalvoranSMDevice.h"
+#include "foundation/XEmbeddedResources.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XTextChecks.h"
+#include "model/XSharedConstantTables.h"
 
 #include <sys/stat.h>
 
@@ -329,4 +332,44 @@ TEST (HalvoranSMDevice, PanelBackgroundsAreRegisteredAsPanelImagesAndUploaded)
     ASSERT_EQ (fixture.unit.uploads.size(), 1u);
     ASSERT_NE (fixture.unit.uploads[0].panelImages, nullptr);
     EXPECT_EQ (fixture.unit.uploads[0].panelImages->getNumImages(), 1);
+}
+
+TEST (HalvoranSMDevice, TheScriptsStylesImagesAndLoginPageItUploadsAreEmbedded)
+{
+    struct Picture { const char* name; int width, height; };
+    const Picture pictures[] = {
+        { "Dial10X.png", 200, 100 }, { "Dial1X.png", 200, 100 }, { "Dial5X.png", 200, 100 },
+        { "DialDown.png", 100, 100 }, { "DialUp.png", 100, 100 }, { "HMeterMask.png", 223, 101 },
+        { "HorizontalThumb.png", 30, 30 }, { "Image.png", 35, 34 }, { "RotateThumb.png", 200, 200 },
+        { "ToggleButtonOff.png", 60, 40 }, { "ToggleButtonOn.png", 60, 40 }, { "VerticalThumb.png", 30, 30 },
+        { "VMeterMask.png", 101, 225 } };
+
+    const auto embedded = [] (const juce::String& fileName)
+    {
+        std::int32_t size = 0;
+        const char* data = XEmbeddedResources::XgetNamedResource (
+            XUtility::XreplaceDashesAndDotsWithUnderscores (fileName).toRawUTF8(), size);
+        return juce::MemoryBlock (data, data != nullptr ? (size_t) size : 0);
+    };
+
+    juce::StringArray uploaded;
+
+    for (const auto* name : XSharedConstants::XwebStyleFiles)
+        uploaded.add (name);
+
+    for (const auto* name : XSharedConstants::XwebJavascriptFiles)
+        uploaded.add (name);
+
+    uploaded.add ("XLogin.php");
+
+    for (const auto& name : uploaded)
+        EXPECT_GT (embedded (name).getSize(), 0u) << name;
+
+    for (const auto& picture : pictures)
+    {
+        const auto bytes = embedded (picture.name);
+        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        EXPECT_EQ (image.getWidth(), picture.width) << picture.name;
+        EXPECT_EQ (image.getHeight(), picture.height) << picture.name;
+    }
 }

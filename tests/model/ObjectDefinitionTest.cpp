@@ -258,9 +258,9 @@ TEST (DefinitionAttributes, GatheredAttributesReadAsTheElementReads)
             EXPECT_EQ (XDefinitionAttributes::XreadText (attributes, key), XDefinitionAttributes::XreadText (*element, key)) << context;
             EXPECT_EQ (XDefinitionAttributes::XreadFlag (attributes, key), XDefinitionAttributes::XreadFlag (*element, key)) << context;
 
-            for (const auto defaultValue : { 0, 1, -5 })
-                EXPECT_EQ (XDefinitionAttributes::XreadInteger (attributes, key, defaultValue),
-                           XDefinitionAttributes::XreadInteger (*element, key, defaultValue)) << context;
+            for (const auto fallback : { 0, 1, -5 })
+                EXPECT_EQ (XDefinitionAttributes::XreadInteger (attributes, key, fallback),
+                           XDefinitionAttributes::XreadInteger (*element, key, fallback)) << context;
         }
     }
 

@@ -22,6 +22,8 @@
 #include "model/XDragableComponent.h"
 #include "model/XModelClasses.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 /**
@@ -232,6 +234,22 @@ protected:
     static void pump (int milliseconds = 120)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Lets the loop run until the condition holds; false when five seconds pass first. */
+    static bool pumpUntil (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (10);
+        }
+
+        return true;
     }
 
     static bool press (XBaseEditor& target, int keyCode, juce::ModifierKeys mods = {})

@@ -174,9 +174,10 @@ TEST_F (SelectableDisplay, TheRubberBandIsDrawnInBlueWhileTheMouseIsDragged)
     const P from (50, 50), to (250, 150);
     editor->mouseDown (eventAt (*editor, from, from));
     editor->mouseDrag (eventAt (*editor, from, to));
-    pump();
+    const juce::Rectangle<int> band (50, 50, 200, 100);
 
-    EXPECT_EQ (editor->getRubberBand().getStoredRectangle(), juce::Rectangle<int> (50, 50, 200, 100));
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getRubberBand().getStoredRectangle() == band; }))
+        << editor->getRubberBand().getStoredRectangle().toString();
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     bool blueEdge = false;
 

@@ -1,0 +1,443 @@
+#include "XComponentTestObjects.h"
+#include "XFakeTextLookup.h"
+#include "XFakeWebPanelServer.h"
+#include "XHalvoranDSPTestObjects.h"
+#include "XScopedShippedDefinitions.h"
+#include "XTemporaryFolder.h"
+#include "XWebDriverSession.h"
+
+#include "containers/XControlPanelWebContainer.h"
+#include "containers/XProjectContainer.h"
+#include "devices/XHalvoranSMDevice.h"
+#include "foundation/XEmbeddedResources.h"
+#include "foundation/XSystemSettings.h"
+#include "foundation/XTextChecks.h"
+#include "model/XDSPTavrinParameterID.h"
+#include "panels/XControlBaseComponent.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+    constexpr int siteManager = 700070;
+    constexpr int projectTypeID = 130001;
+    constexpr int webPanelTypeID = 130015;
+    constexpr juce::uint64 unitKey = 0x0000000a0b0c0d10ull;
+    constexpr juce::uint64 dspDeviceKey = 0x0000A0B0C0D0E0ull;
+
+    /** A shipped module parameter a control is bound to, and the range it gives. */
+    struct Binding
+    {
+        const char* module;
+        int parameter;
+        int minimum, maximum;
+    };
+
+    constexpr Binding gain { "Trim___0", 0, -1000, 120 };       // dB in tenths
+    constexpr Binding mute { "Trim___0", 1, 0, 1 };
+    constexpr Binding level { "Level__0", 0, -1000, 200 };      // a meter level
+    constexpr Binding source { "Router_0", 0, 0, 64 };
+
+    /** One item of the test panel: its definition, kind attributes, geometry and binding. */
+    struct PanelItem
+    {
+        const char* kind;       // the kind word the page's script entry carries
+        int typeID;
+        const char* attributes;
+        int x, y, width, height;
+        const Binding* binding;
+    };
+
+    const std::vector<PanelItem> panelItems {
+        { "Dial",                   112000, "DIAL_TYPE=\"1\"",  10, 300,  70, 110, &gain },
+        { "VerticalSlider",         112000, "DIAL_TYPE=\"2\"",  90,  10,  50, 160, &gain },
+        { "HorizontalSlider",       112000, "DIAL_TYPE=\"3\"", 150,  10, 200,  40, &gain },
+        { "TextDial",               112000, "DIAL_TYPE=\"4\"", 150,  60,  80,  60, &gain },
+        { "UpDownDial",             112000, "DIAL_TYPE=\"5\"", 240,  60,  50,  80, &gain },
+        { "UpDownScaleDial",        112000, "DIAL_TYPE=\"6\"", 300,  60,  90,  80, &gain },
+        { "OptionDial",             112000, "DIAL_TYPE=\"7\"", 150, 150, 120,  30, &source },
+        { "CompactDial",            112000, "DIAL_TYPE=\"8\"", 400,  60,  60,  60, &gain },
+        { "VerticalSimpleSlider",   112000, "DIAL_TYPE=\"9\" KNOB_COLOR=\"WhiteSmoke\" RAIL_COLOR=\"LightSteelBlue\"",
+                                                               470,  10,  40, 160, &gain },
+        { "HorizontalSimpleSlider", 112000, "DIAL_TYPE=\"10\"", 520,  10, 180,  36, &gain },
+        { "SimpleDial",             112000, "DIAL_TYPE=\"11\" KNOB_COLOR=\"Gold\"",
+                                                               520,  60,  70, 100, &gain },
+        { "ActionButton",           112017, "BUTTON_TYPE=\"1\" BUTTON_TEXT=\"Mute\" VALUE=\"1\"",
+                                                                10, 190,  70,  40, &mute },
+        { "ToggleButton",           112005, "BUTTON_TYPE=\"4\" BUTTON_TEXT=\"Off\" BUTTON_ON_TEXT=\"On\"",
+                                                                90, 190,  70,  40, &mute },
+        { "ToggleColorButton",      112019, "BUTTON_TYPE=\"5\" BUTTON_TEXT=\"Zone\" COMP_COLOR=\"Orange\"",
+                                                               170, 190,  70,  40, &mute },
+        { "ToggleRoundButton",      112018, "BUTTON_TYPE=\"6\" BUTTON_TEXT=\"A\"",
+                                                               250, 190,  40,  40, &mute },
+        { "PresetButton",           112012, "PRESET_ID=\"3\" PRESET_NAME=\"Evening\"",
+                                                               300, 190,  90,  40, &source },
+        { "VerticalMeter",          112003, "METER_TYPE=\"1\"", 600,  60,  40, 160, &level },
+        { "HorizontalPeakMeter",    112008, "METER_TYPE=\"4\"", 280, 150, 180,  30, &level },
+        { "Led",                    112006, "THRESHOLD=\"-200\" LED_COLOR=\"Red\"",
+                                                               400, 190,  90,  30, &level },
+        { "",                       116004, "",                 500, 190,  90,  30, &gain },       // the text box
+        { "Label",                  112100, "LABEL_TEXT=\"Front of house\" F_SIZE=\"14\"",
+                                                                10, 240, 150,  24, nullptr },
+        { "SolidRectangle",         112102, "FILL_AREA=\"TRUE\" COMP_COLOR=\"DarkSlateBlue\" LINE_THICKNESS=\"2\"",
+                                                               170, 240,  80,  40, nullptr },
+        { "Ellipse",                112104, "LINE_THICKNESS=\"2\" BORDER_COLOR=\"Silver\"",
+                                                               260, 240,  60,  40, nullptr },
+        { "Line",                   112103, "LINE_THICKNESS=\"3\" BORDER_COLOR=\"Silver\"",
+                                                               330, 250, 100,  20, nullptr },
+        { "Image",                  112101, "",                 440, 240,  60,  40, nullptr },
+        { "PageButton",             112016, "BUTTON_TYPE=\"1\" PAGE_NAME=\"Web Panel\" NAME=\"Again\"",
+                                                               510, 240,  80,  40, nullptr },
+    };
+
+    /** The key by which the page and its server pages name a bound parameter. */
+    juce::String keyOf (const Binding& binding, int module)
+    {
+        return "0x" + juce::String::toHexString ((juce::int64) dspDeviceKey).toUpperCase().paddedLeft ('0', 12)
+             + ":3:" + juce::String (module) + ":0:0:" + juce::String (binding.parameter);
+    }
+
+    juce::String pictureData()
+    {
+        juce::Image picture (juce::Image::RGB, 12, 8, true);
+        picture.clear (picture.getBounds(), juce::Colours::teal);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (picture, png);
+        return png.getMemoryBlock().toBase64Encoding();
+    }
+
+    /**
+        A project holding a site manager mapped to a unit, with one web panel
+        that holds every kind of control and drawing; compiled and pushed, its
+        upload is laid out as the unit would store it: the files under "www"
+        and the configuration in "conf" beside it.
+    */
+    struct ExportedSite
+    {
+        ExportedSite()
+        {
+            project = createObjectAs<XProjectContainer> (projectTypeID);
+            auto created = XBaseObject::XcreateObject (siteManager, project.get(), &unit);
+            device = dynamic_cast<XHalvoranSMDevice*> (created.get());
+
+            if (device == nullptr)
+                return;
+
+            device->XsetName ("Site");
+            device->XcreateDefaultChild();
+            project->XaddChild (std::move (created));
+
+            auto* webServer = device->XgetWebServerContainer();
+
+            while (webServer->XgetChildCount() > 0)
+            {
+                int index = 0;
+                webServer->XremoveChild (webServer->XgetNextChild (index));
+            }
+
+            auto createdPanel = XBaseObject::XcreateObject (webPanelTypeID, dynamic_cast<XBaseObject*> (webServer));
+            panel = dynamic_cast<XControlPanelWebContainer*> (createdPanel.get());
+            panel->XsetName ("Web Panel");
+            webServer->XaddChild (std::move (createdPanel));
+
+            for (size_t i = 0; i < panelItems.size(); ++i)
+                addItem (panelItems[i], (int) i + 1);
+        }
+
+        void addItem (const PanelItem& item, int module)
+        {
+            const auto text = "<COMPONENT DEF_ID=\"" + juce::String (item.typeID) + "\" COMP_ID=\"" + juce::String (module)
+                            + "\" X=\"" + juce::String (item.x) + "\" Y=\"" + juce::String (item.y)
+                            + "\" WIDTH=\"" + juce::String (item.width) + "\" HEIGHT=\"" + juce::String (item.height)
+                            + "\" " + item.attributes
+                            + (item.typeID == 112101 ? " IMAGE=\"picture.png\" IMAGE_DATA=\"" + pictureData() + "\"" : "")
+                            + "></COMPONENT>";
+            auto element = juce::parseXML (text);
+            auto created = XBaseObject::XcreateObject (item.typeID, panel);
+            ASSERT_NE (created, nullptr) << item.kind;
+            ASSERT_TRUE (created->XloadXML (*element)) << item.kind;
+
+            if (item.binding != nullptr)
+            {
+                auto* control = dynamic_cast<XControlBaseComponent*> (created.get());
+                ASSERT_NE (control, nullptr) << item.kind;
+                auto id = std::make_unique<XDSPTavrinParameterID>();
+                id->XsetModuleName (item.binding->module);
+                id->XsetParamID ((juce::uint8) item.binding->parameter);
+                id->XsetModType (3);
+                id->XsetComponentID ((juce::uint16) module);
+                id->XsetDeviceID (dspDeviceKey);
+                id->XgetUniqueKey();
+                std::unique_ptr<XDSPParameterID> bound (id.release());
+                ASSERT_TRUE (control->XupdateDSPParameterCache (bound)) << item.kind;
+                keys[&item] = keyOf (*item.binding, module);
+            }
+
+            panel->XaddChild (std::move (created));
+        }
+
+        /** Compiles and pushes, then stores the upload below the temporary folder. */
+        juce::Result exportSite()
+        {
+            bool mapped = false;
+            juce::String name, message;
+            juce::uint8 online = 0;
+            int sync = 0, code = 0;
+
+            if (! device->XcompileDevice ({}, mapped, name, online, sync, message, code))
+                return juce::Result::fail ("compile: " + message);
+
+            juce::Array<DiscoveredDevice*> pushed;
+
+            if (! device->XpushProjectToPhysicalDevice (pushed, true, true, message) || unit.uploads.size() != 1)
+                return juce::Result::fail ("push: " + message);
+
+            const auto& upload = unit.uploads.front();
+
+            for (const auto& file : upload.webFiles->getLocalFiles())
+                if (! juce::File (file.source).copyFileTo (stored (file.devicePath)))
+                    return juce::Result::fail ("cannot copy " + file.source);
+
+            for (const auto& resource : upload.webFiles->getWebResources())
+            {
+                std::int32_t size = 0;
+                const auto resourceName = XUtility::XreplaceDashesAndDotsWithUnderscores (resource.source);
+                const char* data = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
+
+                // The data pages stand for the unit's own side: the fake server answers for them.
+                if (data == nullptr && resource.devicePath.endsWith (".php") && ! resource.devicePath.endsWith ("XLogin.php"))
+                    continue;
+
+                if (data == nullptr || ! stored (resource.devicePath).replaceWithData (data, (size_t) size))
+                    return juce::Result::fail ("no resource for " + resource.source);
+            }
+
+            for (int k = 0; k < upload.panelImages->getNumImages(); ++k)
+                if (const auto* image = upload.panelImages->getImage (k); image != nullptr && image->getSize() > 0)
+                    stored ("images/PanelImage_" + juce::String (k + 1)).replaceWithData (image->getData(), image->getSize());
+
+            return juce::Result::ok();
+        }
+
+        juce::File webRoot() const      { return site.getFolder().getChildFile ("www"); }
+
+        /** Where the unit keeps a file uploaded to the path (its folder made). */
+        juce::File stored (const juce::String& devicePath) const
+        {
+            const auto file = webRoot().getChildFile (devicePath);
+            file.getParentDirectory().createDirectory();
+            return file;
+        }
+
+        XScopedShippedDefinitions definitions;
+        XFakeTextLookup texts;
+        XFakeHalvoranSMDevice unit { unitKey };
+        std::unique_ptr<XProjectContainer> project;
+        XHalvoranSMDevice* device = nullptr;
+        XControlPanelWebContainer* panel = nullptr;
+        std::map<const PanelItem*, juce::String> keys;
+        XTemporaryFolder site;
+    };
+
+    const PanelItem& itemOfKind (const juce::String& kind)
+    {
+        for (const auto& item : panelItems)
+            if (kind == item.kind)
+                return item;
+
+        throw std::logic_error ("no item of that kind");
+    }
+
+    /** What the page made of its object list: each item's kind, entry geometry and drawn box. */
+    constexpr const char* pageItemsScript = R"(
+        return XWeb.items.map (item => {
+            const box = item.root.getBoundingClientRect();
+            const off = item.part ("Off");
+            return { kind: item.entry.objType || "", id: item.root.id,
+                     x: item.entry.x, y: item.entry.y, width: item.entry.width, height: item.entry.height,
+                     left: box.left, top: box.top, boxWidth: box.width, boxHeight: box.height,
+                     available: off === null || off.style.display === "none" };
+        });)";
+
+    /** The centre of an element of the page, in page pixels. */
+    juce::Point<int> centreOf (XWebDriverSession& browser, const juce::String& elementID)
+    {
+        const auto box = browser.execute ("const b = document.getElementById (arguments[0]).getBoundingClientRect();"
+                                          "return [b.left + b.width / 2, b.top + b.height / 2];", { elementID });
+        return { (int) box[0], (int) box[1] };
+    }
+
+    juce::String rootIdOf (XWebDriverSession& browser, const juce::String& kind)
+    {
+        return browser.execute ("const found = XWeb.items.find (i => (i.entry.objType || '') === arguments[0]);"
+                                "return found ? found.root.id.slice (0, -4) : '';", { kind }).toString();
+    }
+
+    bool waitUntilTrue (XWebDriverSession& browser, const juce::String& script, int timeoutMilliseconds = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if ((bool) browser.execute (script))
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        return false;
+    }
+
+    juce::File screenshotFolder()
+    {
+        return juce::File (HARBORLINE_SCREENSHOT_FOLDER);
+    }
+}
+
+TEST (WebPanelBrowser, AnExportedPageWorksInABrowserWithTheFakeServerPages)
+{
+    ExportedSite exported;
+    ASSERT_NE (exported.device, nullptr);
+    const auto result = exported.exportSite();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    XFakeWebPanelServer server (exported.webRoot());
+    ASSERT_NE (server.getPort(), 0);
+
+    for (const auto& [item, key] : exported.keys)
+    {
+        ASSERT_EQ (server.getParameters().count (key), 1u) << item->kind << ": " << key << " not in webserver.conf";
+        server.setValue (key, item->binding->minimum);
+    }
+
+    XWebDriverSession browser;
+    ASSERT_TRUE (browser.isOpen()) << browser.getLastError();
+
+    // The home page's button leads through the login page to the panel's page.
+    ASSERT_TRUE (browser.navigate (server.getAddress ("index.html"))) << browser.getLastError();
+    const auto pageButton = browser.findElement (".XPageButton");
+    ASSERT_TRUE (pageButton.isNotEmpty()) << browser.getLastError() << "\n"
+                                          << browser.execute ("return document.documentElement.outerHTML;").toString();
+    ASSERT_TRUE (browser.click (pageButton)) << browser.getLastError();
+    ASSERT_TRUE (server.waitForRequest ("/cgi/XDSPReadPage.php?page=0"));
+    EXPECT_TRUE (browser.getCurrentAddress().endsWith ("cgi/XLogin.php?PAGE=Web_Panel.html"));
+
+    ASSERT_TRUE (waitUntilTrue (browser, "return XWeb.items.every (i => ! (i instanceof XControl) || i.isAvailable());"))
+        << "the controls did not become available";
+
+    // Every item is drawn at its exported place and size (the page header takes the top 30 pixels).
+    const auto drawn = browser.execute (pageItemsScript);
+    ASSERT_TRUE (drawn.isArray()) << browser.getLastError();
+    EXPECT_EQ (drawn.size(), (int) panelItems.size());
+
+    for (const auto& item : panelItems)
+    {
+        const juce::var* found = nullptr;
+
+        for (const auto& entry : *drawn.getArray())
+            if (entry["kind"].toString() == item.kind && (int) entry["x"] == item.x)
+                found = &entry;
+
+        ASSERT_NE (found, nullptr) << "no " << item.kind << " on the page";
+        const auto& entry = *found;
+        EXPECT_EQ ((int) entry["y"], item.y + 30) << item.kind;
+        EXPECT_EQ ((double) entry["left"], item.x) << item.kind;
+        EXPECT_EQ ((double) entry["top"], item.y + 30) << item.kind;
+        EXPECT_EQ ((double) entry["boxWidth"], item.width) << item.kind;
+        EXPECT_EQ ((double) entry["boxHeight"], item.height) << item.kind;
+        EXPECT_TRUE ((bool) entry["available"]) << item.kind;
+    }
+
+    // Operating a control asks the server for the change.
+    XFakeWebPanelServer::Write write;
+    const auto slider = rootIdOf (browser, "VerticalSlider");
+    const auto thumb = centreOf (browser, slider + "_Thumb");
+    ASSERT_TRUE (browser.dragThrough ({ thumb, thumb.translated (0, -40), { thumb.x, 5 } })) << browser.getLastError();
+    const auto& sliderItem = itemOfKind ("VerticalSlider");
+    juce::String last;
+
+    while (server.waitForWrite (exported.keys[&sliderItem], write, 1000))
+        last = juce::String (write.value);
+
+    EXPECT_EQ (last, juce::String (gain.maximum)) << "a slider dragged to its top sends its maximum";
+    EXPECT_EQ (write.page, 0);
+
+    const auto dial = rootIdOf (browser, "Dial");
+    const auto knob = centreOf (browser, dial + "_RotateThumb");
+    ASSERT_TRUE (browser.dragThrough ({ knob, knob.translated (0, -20), knob.translated (0, -200) })) << browser.getLastError();
+    last.clear();
+
+    while (server.waitForWrite (exported.keys[&itemOfKind ("Dial")], write, 1000))
+        last = juce::String (write.value);
+
+    EXPECT_EQ (last, juce::String (gain.maximum)) << "a dial turned up over its range sends its maximum";
+
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + rootIdOf (browser, "ActionButton") + "_Action")));
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("ActionButton")], write));
+    EXPECT_EQ (write.value, 1) << "a push button sends its action value";
+
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + rootIdOf (browser, "ToggleButton") + "_Action")));
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("ToggleButton")], write));
+    EXPECT_EQ (write.value, mute.maximum) << "an off toggle button switches on";
+
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + rootIdOf (browser, "OptionDial") + "_Select option[value='5']")));
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("OptionDial")], write));
+    EXPECT_EQ (write.value, 5) << "an option box sends the value chosen";
+
+    // A value the server answers moves the slider and the meter.
+    server.setValue (exported.keys[&sliderItem], -450);
+    EXPECT_TRUE (waitUntilTrue (browser, "return document.getElementById ('" + slider + "_Value').value === '-45.0dB';"))
+        << browser.execute ("return document.getElementById ('" + slider + "_Value').value;").toString().toStdString();
+    const auto thumbNow = centreOf (browser, slider + "_Thumb");
+    EXPECT_GT (thumbNow.y, 5) << "the thumb follows the value";
+    EXPECT_LT (thumbNow.y, thumb.y) << "the thumb follows the value";
+
+    const auto meter = rootIdOf (browser, "VerticalMeter");
+    server.setValue (exported.keys[&itemOfKind ("VerticalMeter")], -400);   // half of -1000..200
+    EXPECT_TRUE (waitUntilTrue (browser,
+        "const mask = document.getElementById ('" + meter + "_Mask').getBoundingClientRect();"
+        "const off = document.getElementById ('" + meter + "_OffMask').getBoundingClientRect();"
+        "return Math.abs (off.height - mask.height / 2) <= 1;"))
+        << "the meter's unlit part is not half of it";
+
+    const auto led = rootIdOf (browser, "Led");
+    server.setValue (exported.keys[&itemOfKind ("Led")], 0);
+    EXPECT_TRUE (waitUntilTrue (browser, "return document.getElementById ('" + led + "_OnMask').style.visibility === 'visible';"))
+        << "an LED over its threshold is lit";
+
+    // A typed value is read in the control's unit and decimals.
+    const auto textBox = rootIdOf (browser, "");
+    ASSERT_TRUE (browser.typeIntoAndEnter (browser.findElement ("#" + textBox + "_Value"), "-12.5"))
+        << browser.getLastError();
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("")], write));
+    EXPECT_EQ (write.value, -125) << "a text box sends the typed value";
+
+    // A refused write is read again, and the control shows what the device holds.
+    const auto toggle = rootIdOf (browser, "ToggleButton");
+    const auto toggleIsOn = "return document.getElementById ('" + toggle + "_OffMask').style.visibility === 'hidden';";
+    ASSERT_TRUE (waitUntilTrue (browser, toggleIsOn));
+    server.setRefusingWrites (true);
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + toggle + "_Action")));
+    ASSERT_TRUE (server.waitForWrite (exported.keys[&itemOfKind ("ToggleButton")], write));
+    EXPECT_EQ (write.value, mute.minimum);
+    EXPECT_TRUE (server.waitForRequest ("/cgi/XDSPRead.php?page=0&param="));
+    EXPECT_TRUE (waitUntilTrue (browser, toggleIsOn)) << "the refused toggle button is on again";
+    server.setRefusingWrites (false);
+
+    // A parameter without a value leaves its control unavailable.
+    server.setValue (exported.keys[&itemOfKind ("")], {});
+    EXPECT_TRUE (waitUntilTrue (browser, "return document.getElementById ('" + textBox + "_Off').style.display === 'block';"))
+        << "a control without a value shows its off mask";
+
+    for (const auto& message : browser.takeConsoleMessages())
+        EXPECT_NE (message["level"].toString(), "SEVERE") << message["message"].toString();
+
+    const auto png = browser.takeScreenshot();
+    ASSERT_GT (png.getSize(), 0u) << browser.getLastError();
+    screenshotFolder().createDirectory();
+    EXPECT_TRUE (screenshotFolder().getChildFile ("web_panel_page.png").replaceWithData (png.getData(), png.getSize()));
+}
