@@ -131,20 +131,12 @@ namespace road
                 continue;
             }
 
-            display.watchFocus (window);
-
-            if (! display.holdsInputFocus (window))
-                continue;
-
             xdotool ({ "key", key });
 
-            // The focus stayed: the window took the key, and goes once the application has answered it.
-            if (! display.focusLeftSinceWatch (window))
-                return wait (isGone, quitTimeoutMs);
-
-            // The focus moved around the key: the window took it and is going, or the key went
-            // elsewhere and the window is still waiting for it.
-            if (wait (isGone, 5000))
+            // A window that has only just shown can lose a key it holds the focus for, and then
+            // stays: the key is pressed again while it stays, and only while it holds the focus,
+            // so that no key reaches the window that follows it.
+            if (wait (isGone, keyAnswerMs))
                 return true;
         }
 

@@ -34,6 +34,9 @@ namespace road
     constexpr int startTimeoutMs = 60000;
     constexpr int quitTimeoutMs = 60000;
 
+    // How long a pressed key may take to close the box it answers before it is pressed again.
+    constexpr int keyAnswerMs = 3000;
+
     /** Runs xdotool with the arguments; true when it succeeded. */
     bool xdotool (const juce::StringArray& arguments);
 
@@ -72,8 +75,8 @@ namespace road
 
     /** Presses a key in the window titled so once it shows, and waits (through
         wait) until that window goes. The key is pressed while the window holds
-        the keyboard focus, and again only when the focus left it before the key
-        arrived; false when no such window showed, or it did not go. */
+        the keyboard focus, and again while the window stays; false when no
+        such window showed, or it did not go. */
     bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key, const Wait& wait = waitFor);
 
     /** Clicks the menu bar's title at this x in the main window, waits for the

@@ -196,36 +196,6 @@ bool XTestDisplay::holdsInputFocus (WindowId window)
     return focus != None && isAncestorOrSelf (connection->display, window, focus);
 }
 
-void XTestDisplay::watchFocus (WindowId window)
-{
-    auto* display = connection->display;
-    XSelectInput (display, window, FocusChangeMask);
-
-    // Whatever was recorded before the watch started is dropped.
-    XSync (display, False);
-    XEvent event;
-
-    while (XCheckWindowEvent (display, window, FocusChangeMask, &event))
-    {
-    }
-}
-
-bool XTestDisplay::focusLeftSinceWatch (WindowId window)
-{
-    auto* display = connection->display;
-
-    // A round trip: the focus changes the server made before it answers are in the queue then.
-    XSync (display, False);
-    XEvent event;
-    bool left = false;
-
-    while (XCheckWindowEvent (display, window, FocusChangeMask, &event))
-        if (event.type == FocusOut && event.xfocus.detail != NotifyInferior)
-            left = true;
-
-    return left;
-}
-
 XTestDisplay::Size XTestDisplay::getSize (WindowId window)
 {
     XWindowAttributes attributes {};

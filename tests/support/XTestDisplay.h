@@ -46,14 +46,6 @@ public:
         key typed now goes. */
     bool holdsInputFocus (WindowId window);
 
-    /** Starts recording whether the keyboard focus leaves the window, and
-        forgets what was recorded before. */
-    void watchFocus (WindowId window);
-
-    /** Whether the focus left the window since watchFocus, up to every
-        request the server had taken from any client when this was asked. */
-    bool focusLeftSinceWatch (WindowId window);
-
     struct Size { int width = 0, height = 0; };
     Size getSize (WindowId window);
 
