@@ -63,6 +63,9 @@ public:
     /** The window background shared by the whole application. */
     static constexpr juce::uint32 backgroundColour = 0xFFCBCBCB;
 
+    /** What the project file choosers list and add to a name given without extension. */
+    static constexpr const char* projectFilePattern = "*.pjxml";
+
     /** The states of the start-up timer. */
     enum StartUpState { startUpIdle = 0, startUpFirstStep = 1, startUpSecondStep = 2, startUpQuit = 3 };
 

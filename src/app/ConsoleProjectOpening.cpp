@@ -11,7 +11,6 @@
 
 namespace
 {
-    constexpr const char* projectFilePattern = "*.pjxml";
     constexpr const char* convertedApplication = "Plexcon";
 
     namespace MessageRows

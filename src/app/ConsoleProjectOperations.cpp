@@ -15,7 +15,6 @@
 namespace
 {
     constexpr int projectTypeID = 130001;
-    constexpr const char* projectFilePattern = "*.pjxml";
     constexpr const char* newProjectTitle = "New Project";
 
     namespace MessageRows

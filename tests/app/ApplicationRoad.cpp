@@ -136,7 +136,7 @@ namespace road
             // A window that has only just shown can lose a key it holds the focus for, and then
             // stays: the key is pressed again while it stays, and only while it holds the focus,
             // so that no key reaches the window that follows it.
-            if (wait (isGone, keyAnswerMs))
+            if (wait (isGone, inputAnswerMs))
                 return true;
         }
 
@@ -145,13 +145,20 @@ namespace road
 
     bool useMenu (XTestDisplay& display, XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys)
     {
-        if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
-            || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
-                            juce::String (menuBarHeight / 2), "click", "1" }))
-            return false;
+        // A click that comes while the window is not yet ready for it (just after a dialog
+        // closed) is lost: the title is clicked again while no menu shows.
+        const auto menuShown = waitFor ([&]
+        {
+            if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
+                || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
+                                juce::String (menuBarHeight / 2), "click", "1" }))
+                return false;
+
+            return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+        }, startTimeoutMs);
 
         // Keys before the menu's window shows go to the bar, which ignores them.
-        if (display.waitForViewableWindow (menuWindowTitle, startTimeoutMs) == 0)
+        if (! menuShown)
             return false;
 
         for (const auto& key : keys)

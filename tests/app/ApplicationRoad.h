@@ -34,8 +34,8 @@ namespace road
     constexpr int startTimeoutMs = 60000;
     constexpr int quitTimeoutMs = 60000;
 
-    // How long a pressed key may take to close the box it answers before it is pressed again.
-    constexpr int keyAnswerMs = 3000;
+    // How long a key or click may take to show what it does before it is made again.
+    constexpr int inputAnswerMs = 3000;
 
     /** Runs xdotool with the arguments; true when it succeeded. */
     bool xdotool (const juce::StringArray& arguments);
