@@ -1,11 +1,13 @@
 // The common XML file frame: the header reader and the parse every file goes
-// through, and the entity encoders, whose sixteen-byte blocks must give what
-// a plain byte-by-byte encoding gives.
+// through, the search for the line where a refused text is damaged, and the
+// entity encoders, whose sixteen-byte blocks must give what a plain
+// byte-by-byte encoding gives.
 
 #include "support/FuzzSupport.h"
 
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
+#include "foundation/XmlDamageLocation.h"
 
 #include <cstdlib>
 #include <string>
@@ -72,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     XUtility::XparseXMLFile (file, &error);
 
     const auto text = FuzzSupport::toText (data, size);
+    const auto damagedLine = XUtility::locateXmlDamage (text);
+    check (damagedLine >= 0 && damagedLine <= text.retainCharacters ("\n").length() + 1);
+
     checkEntityEncoding (text);
     XUtility::XdecodeCarriageReturns (XUtility::XencodeCarriageReturns (XUtility::XencodeXMLEntities (text)));
     return 0;

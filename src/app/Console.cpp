@@ -1,5 +1,6 @@
 #include "app/Console.h"
 
+#include "app/ProjectFileOpening.h"
 #include "app/ProxyManagerRegistration.h"
 #include "containers/XProjectContainer.h"
 #include "dante/XDanteBase.h"
@@ -180,6 +181,13 @@ void Console::XsetMenuBarComponent (juce::Component* menuBar)
 //==============================================================================
 bool Console::XrequestShutdown()
 {
+    // A project is being opened: the window says so, and the close waits for it.
+    if (projectOpening != nullptr)
+    {
+        projectOpening->refuseInput();
+        return false;
+    }
+
     if (projectEditorPanel != nullptr && projectEditorPanel->XisOnline())
     {
         XshowWarningOkCancelBox (XUtility::XgetMessageText (MessageRows::projectOnline));

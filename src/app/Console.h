@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class ProjectFileOpening;
 class ServiceLifecycle;
 class XComponentSelectionPanel;
 class XDanteConnectionViewPanel;
@@ -65,6 +66,9 @@ public:
     /** The window background shared by the whole application. */
     static constexpr juce::uint32 backgroundColour = 0xFFCBCBCB;
 
+    /** What the project file choosers list and add to a name given without extension. */
+    static constexpr const char* projectFilePattern = "*.pjxml";
+
     /** The states of the start-up timer. */
     enum StartUpState { startUpIdle = 0, startUpFirstStep = 1, startUpSecondStep = 2, startUpQuit = 3 };
 
@@ -110,6 +114,12 @@ public:
     void XshowProjectView();
 
     bool XcreateNewProject();
+
+    /** Asks for a project file and opens it. The file is read and checked, and
+        the project built from it, before the open project is closed; meanwhile
+        the window shows that it is busy and refuses input. A file that cannot
+        be opened is refused with one "Ok", naming the file and what is wrong
+        with it, and leaves the open project as it was. */
     void XopenProject();
     bool XsaveProject();
     bool XsaveProjectAs();
@@ -170,6 +180,8 @@ public:
     bool isBuilding() const noexcept                            { return building; }
     XProjectContainer* getProject() const noexcept              { return project.get(); }
     XProjectEditorPanel* getProjectEditorPanel() const noexcept { return projectEditorPanel.get(); }
+    /** The opening under way, while XopenProject reads and builds a file; null otherwise. */
+    ProjectFileOpening* getProjectOpening() const noexcept      { return projectOpening.get(); }
     XNetworkViewPanel* getNetworkViewPanel() const noexcept     { return networkViewPanel.get(); }
     XDanteConnectionViewPanel* getDanteViewPanel() const noexcept { return danteViewPanel.get(); }
     XComponentSelectionPanel* getComponentLibraryPanel() const noexcept { return componentLibraryPanel; }
@@ -201,6 +213,8 @@ private:
     void xopenProjectEditorPanel (bool isNewProject);
     void xapplyView (int view);
     void xdeleteClosedPanelLater();
+    std::unique_ptr<XProjectContainer> readProjectToOpen (const juce::File& file, bool& converted, juce::String& version);
+    static bool isPasswordAccepted (const XProjectContainer& opened);
 
     // Command steps.
     void xexitApplication();
@@ -227,6 +241,7 @@ private:
     bool propertyPanelCollapsed = false;
 
     std::unique_ptr<XProjectContainer> project;
+    std::unique_ptr<ProjectFileOpening> projectOpening;
     bool building = false;
 
     XComponentSelectionPanel* componentLibraryPanel = nullptr;

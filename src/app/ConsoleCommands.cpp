@@ -30,7 +30,8 @@ bool Console::perform (const InvocationInfo& invocation)
     if (! Table::isCommand (invocation.commandID))
         return false;
 
-    const auto saveAs = [this] { return XsaveProjectAs(); };
+    // A project with a file is saved there; only one without asks for a file.
+    const auto save = [this] { return XsaveProject(); };
 
     switch (invocation.commandID)
     {
@@ -61,8 +62,8 @@ bool Console::perform (const InvocationInfo& invocation)
         case Table::projectPassword:        ConsoleDialogs::showProjectPassword (*project); break;
         case Table::projectPresets:         ConsoleDialogs::showPresetManager (*project); break;
         case Table::thirdPartyControl:      ConsoleDialogs::showThirdPartyControlManager (*project); break;
-        case Table::printProject:           ConsoleDialogs::showProjectPrint (*project, saveAs); break;
-        case Table::billOfMaterial:         ConsoleDialogs::showBillOfMaterial (*project, saveAs); break;
+        case Table::printProject:           ConsoleDialogs::showProjectPrint (*project, save); break;
+        case Table::billOfMaterial:         ConsoleDialogs::showBillOfMaterial (*project, save); break;
         default:                            break;
     }
 

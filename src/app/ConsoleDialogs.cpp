@@ -29,12 +29,12 @@ namespace
     }
 
     /** True when the project may be exported as it is: saved, or saved now. */
-    bool isSavedForExport (const XProjectContainer& project, const std::function<bool()>& saveAs)
+    bool isSavedForExport (const XProjectContainer& project, const std::function<bool()>& save)
     {
         if (! project.XisModified())
             return true;
 
-        return XshowQuestionYesNoBox (XTextLookup::XgetInstance().XgetMessageText (saveFirstRow)) && saveAs();
+        return XshowQuestionYesNoBox (XTextLookup::XgetInstance().XgetMessageText (saveFirstRow)) && save();
     }
 }
 
@@ -73,9 +73,9 @@ void showThirdPartyControlManager (XProjectContainer& project)
     launch (dialog, XConsole3rdPartyControlManagerDialog::titleTextRow, thirdPartyControlResult);
 }
 
-void showProjectPrint (XProjectContainer& project, const std::function<bool()>& saveAs)
+void showProjectPrint (XProjectContainer& project, const std::function<bool()>& save)
 {
-    if (! isSavedForExport (project, saveAs))
+    if (! isSavedForExport (project, save))
         return;
 
     auto* dialog = XConsoleProjectPrintDialog::XgetInstance();
@@ -83,9 +83,9 @@ void showProjectPrint (XProjectContainer& project, const std::function<bool()>& 
     launch (dialog, 594, projectPrintResult);
 }
 
-void showBillOfMaterial (XProjectContainer& project, const std::function<bool()>& saveAs)
+void showBillOfMaterial (XProjectContainer& project, const std::function<bool()>& save)
 {
-    if (! isSavedForExport (project, saveAs))
+    if (! isSavedForExport (project, save))
         return;
 
     auto* dialog = XConsoleBOMDialog::XgetInstance();

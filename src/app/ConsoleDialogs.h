@@ -13,7 +13,8 @@ class XProjectContainer;
     whoever listens.
 
     The two export dialogs want a saved project: when it is modified the user
-    is asked to save it first (saveAs runs the Console's Save As), and No or a
+    is asked to save it first (save runs the Console's Save, which saves to
+    the project's file and asks for one only when it has none), and No or a
     failed save opens nothing.
 
     Message thread only.
@@ -36,8 +37,8 @@ namespace ConsoleDialogs
     void showProjectPassword (XProjectContainer& project);
     void showPresetManager (XProjectContainer& project);
     void showThirdPartyControlManager (XProjectContainer& project);
-    void showProjectPrint (XProjectContainer& project, const std::function<bool()>& saveAs);
-    void showBillOfMaterial (XProjectContainer& project, const std::function<bool()>& saveAs);
+    void showProjectPrint (XProjectContainer& project, const std::function<bool()>& save);
+    void showBillOfMaterial (XProjectContainer& project, const std::function<bool()>& save);
 
     /** Shown without a result identifier. */
     void showAbout();

@@ -1,11 +1,7 @@
 #include "app/Console.h"
 
 #include "containers/XProjectContainer.h"
-#include "foundation/XEditions.h"
-#include "foundation/XFileHelpers.h"
 #include "foundation/XMessageBoxPresenter.h"
-#include "foundation/XSystemSettings.h"
-#include "foundation/XXmlFileHeader.h"
 #include "gui/editors/XComponentSelectionPanel.h"
 #include "gui/editors/XDanteConnectionViewPanel.h"
 #include "gui/editors/XNetworkViewPanel.h"
@@ -19,31 +15,16 @@
 namespace
 {
     constexpr int projectTypeID = 130001;
-    constexpr const char* projectFilePattern = "*.pjxml";
     constexpr const char* newProjectTitle = "New Project";
-    constexpr const char* convertedApplication = "Plexcon";
-    constexpr int otherApplicationXMLType = 99;
 
     namespace MessageRows
     {
-        constexpr int chooseProjectToOpen = 0;
-        constexpr int invalidProjectFile = 2;
         constexpr int noProjectToSave = 4;
         constexpr int chooseProjectToSave = 5;
         constexpr int saveFailed = 6;
         constexpr int notSavedQuestion = 16;
-        constexpr int wrongPassword = 47;
-        constexpr int otherApplication = 78;
         constexpr int projectBeingEdited = 111;
-        constexpr int convertQuestion = 79;
-        constexpr int enterPassword = 130;
         constexpr int projectOnline = 167;
-        constexpr int foreignEdition = 240;
-    }
-
-    namespace GUIRows
-    {
-        constexpr int passwordTitle = 223;
     }
 
     const juce::String& message (int row)   { return XUtility::XgetMessageText (row); }
@@ -77,13 +58,6 @@ namespace
     {
         const auto fileName = path.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
         return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-    }
-
-    /** Whether a file of that edition may be opened here. */
-    bool isEditionAccepted (int edition)
-    {
-        return XSystemSettings::XgetSystemSettings().superUser
-            || edition == 0 || edition == 7 || edition == XUtility::XgetCurrentEdition();
     }
 }
 
@@ -181,88 +155,6 @@ bool Console::XcreateNewProject()
 
     xopenProjectEditorPanel (true);
     return true;
-}
-
-void Console::XopenProject()
-{
-    // The file is chosen and checked first: one that cannot be opened leaves the open project as it is.
-    const auto file = chooseFileToOpen (message (MessageRows::chooseProjectToOpen),
-                                        juce::File::getSpecialLocation (juce::File::userHomeDirectory), projectFilePattern);
-
-    if (file == juce::File())
-        return;
-
-    juce::String application, version;
-    int edition = 0;
-    const auto type = XUtility::XreadXMLFileHeader (file, application, version, edition);
-
-    if (type == otherApplicationXMLType)
-    {
-        XshowWarningOkCancelBox (message (MessageRows::otherApplication) + application);
-        return;
-    }
-
-    if (type != XProjectContainer::projectFileXMLType)
-    {
-        XshowWarningOkCancelBox (message (MessageRows::invalidProjectFile));
-        return;
-    }
-
-    if (! isEditionAccepted (edition))
-    {
-        XshowWarningOkCancelBox (message (MessageRows::foreignEdition));
-        return;
-    }
-
-    bool converted = false;
-
-    if (application.isEmpty() || application == convertedApplication)
-    {
-        if (! XshowQuestionYesNoBox (message (MessageRows::convertQuestion)))
-            return;
-
-        converted = true;
-    }
-
-    if (project != nullptr && ! XcloseProject())
-        return;
-
-    if (converted || version != XSystemSettings::XgetSystemSettings().versionText)
-        XUtility::XbackupFileWithVersion (file, version.isEmpty() ? juce::String ("UnknownVersion") : version);
-
-    project = xmakeProjectObject();
-
-    if (project == nullptr)
-        return;
-
-    if (! project->XloadProjectXML (file))
-    {
-        XshowWarningOkCancelBox (message (MessageRows::invalidProjectFile));
-
-        // Saving the partly loaded project over the file would lose what did not load.
-        project->XsetProjectFilePath ({});
-        project->xsetModifiedFlag (true);
-    }
-
-    if (project->XgetProjectPassword().isNotEmpty())
-    {
-        juce::String typed;
-
-        if (! XshowTextInputBox (XUtility::XgetGUIText (GUIRows::passwordTitle), message (MessageRows::enterPassword), typed, true))
-        {
-            project.reset();
-            return;
-        }
-
-        if (XProjectContainer::makePasswordKey (typed) != project->XgetProjectPassword())
-        {
-            XshowWarningOkCancelBox (message (MessageRows::wrongPassword));
-            project.reset();
-            return;
-        }
-    }
-
-    xopenProjectEditorPanel (false);
 }
 
 bool Console::XsaveProject()

@@ -98,37 +98,15 @@ bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)
         return false;
     }
 
+    const auto total = element.getNumChildElements();
+    int loaded = 0;
+
     for (auto* childElement : element.getChildIterator())
     {
-        if (! allowedChildElements.contains (childElement->getTagName()))
-            continue;
-
-        const auto typeID = resolveDanteBlockTypeID (XBaseObject::XreadDefinitionID (*childElement), *childElement);
-
-        if (typeID == XTypeIdentifiers::XnoTypeID)
-            continue;
-
-        if (! acceptsChildOfType (typeID))
-        {
-            logError ("XBaseContainer->XloadContainerXML: Object type not allowed in container: " + juce::String (typeID));
-            return false;
-        }
-
-        auto child = XBaseObject::XcreateObject (typeID, self, nullptr);
-
-        if (child == nullptr || ! child->XloadXML (*childElement))
+        if (! loadChildEntry (*self, *childElement))
             return false;
 
-        // Links name their ends by identifier: with two children under one,
-        // a link would reach whichever the lookup finds.
-        if (const auto id = child->XgetComponentID(); id != 0 && XgetChildByComponentID (id) != nullptr)
-        {
-            logError ("XBaseContainer->XloadContainerXML: Duplicate component ID " + juce::String (id)
-                      + ", held by \"" + XgetChildName (id) + "\" and by \"" + nameOf (*child) + "\". Load refused");
-            return false;
-        }
-
-        XaddChild (std::move (child));
+        childEntryLoaded (++loaded, total);
     }
 
     for (auto* attributesElement : element.getChildWithTagNameIterator (XObjectXMLNames::Elements::editAttributes))
@@ -161,6 +139,61 @@ int XBaseContainer::countLinksDroppedAtLoad() const
             dropped += container->countLinksDroppedAtLoad();
 
     return dropped;
+}
+
+bool XBaseContainer::loadChildEntry (XBaseObject& self, const juce::XmlElement& childElement)
+{
+    if (! allowedChildElements.contains (childElement.getTagName()))
+        return true;
+
+    const auto typeID = resolveDanteBlockTypeID (XBaseObject::XreadDefinitionID (childElement), childElement);
+
+    if (typeID == XTypeIdentifiers::XnoTypeID)
+        return true;
+
+    if (! acceptsChildOfType (typeID))
+    {
+        logError ("XBaseContainer->XloadContainerXML: Object type not allowed in container: " + juce::String (typeID));
+        return false;
+    }
+
+    auto child = XBaseObject::XcreateObject (typeID, &self, nullptr);
+
+    if (child == nullptr || ! child->XloadXML (childElement))
+        return false;
+
+    // Links name their ends by identifier: with two children under one,
+    // a link would reach whichever the lookup finds.
+    if (const auto id = child->XgetComponentID(); id != 0 && XgetChildByComponentID (id) != nullptr)
+    {
+        logError ("XBaseContainer->XloadContainerXML: Duplicate component ID " + juce::String (id)
+                  + ", held by \"" + XgetChildName (id) + "\" and by \"" + nameOf (*child) + "\". Load refused");
+        return false;
+    }
+
+    XaddChild (std::move (child));
+    return true;
+}
+
+const juce::XmlElement* XBaseContainer::findUnloadableChildEntry (const juce::XmlElement& element) const
+{
+    for (auto* childElement : element.getChildIterator())
+    {
+        if (! allowedChildElements.contains (childElement->getTagName()))
+            continue;
+
+        const auto typeID = resolveDanteBlockTypeID (XBaseObject::XreadDefinitionID (*childElement), *childElement);
+
+        if (typeID == XTypeIdentifiers::XnoTypeID || XBaseObject::XgetObjectFamily (typeID) == XObjectFamily::none
+             || ! acceptsChildOfType (typeID))
+            return childElement;
+    }
+
+    return nullptr;
+}
+
+void XBaseContainer::childEntryLoaded (int, int)
+{
 }
 
 bool XBaseContainer::loadEditingAttributes (const juce::XmlElement& element)

@@ -89,6 +89,13 @@ public:
         here and in the containers among the children. Not saved. */
     int countLinksDroppedAtLoad() const;
 
+    /** The first child element that XloadContainerXML would read (its name is
+        allowed) but could not make a child of: one without DEF_ID, or whose
+        DEF_ID names no class the factory builds or a class of a family the
+        container does not hold. Null when every such element names one. Lets a
+        loader say which entry is at fault before it builds anything. */
+    const juce::XmlElement* findUnloadableChildEntry (const juce::XmlElement& element) const;
+
     /** Every child's element in list order, then the editing attributes. */
     bool XsaveContainerXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 
@@ -249,6 +256,12 @@ protected:
 
     const juce::OwnedArray<XBaseObject>& getChildren() const noexcept     { return children; }
 
+    /** Called by XloadContainerXML after each child element of the element it
+        loads, whether the element made a child or was passed over: loaded of
+        its total child elements are done. Does nothing here; a container whose
+        load a user waits for reports it. */
+    virtual void childEntryLoaded (int loaded, int total);
+
     /** Every child's element, in list order: the first part of XsaveContainerXML. */
     virtual bool saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const;
 
@@ -263,6 +276,7 @@ protected:
 
 private:
     bool acceptsChildOfType (int typeID) const;
+    bool loadChildEntry (XBaseObject& self, const juce::XmlElement& childElement);
     bool loadEditingAttributes (const juce::XmlElement& element);
     XBaseObject* findChild (juce::uint16 componentID) const noexcept;
 

@@ -289,16 +289,48 @@ bool XProjectContainer::XloadProjectXML (const juce::File& file)
 
     projectFilePath = file.getFullPathName();
 
-    const auto root = XUtility::XparseXMLFile (file);
-    auto* projectElement = root != nullptr ? root->getChildByName (Elements::project) : nullptr;
+    const auto reading = ProjectFileReading::read (file);
 
-    if (projectElement == nullptr)
+    if (reading.getProjectElement() == nullptr)
     {
         logError ("XProjectContainer::XloadProjectXML: Project Node not found, Invalid XML file!");
         return false;
     }
 
-    return XloadXML (*projectElement);
+    return loadProjectElement (*reading.getProjectElement()).isNone();
+}
+
+ProjectFileProblem XProjectContainer::loadProjectElement (const juce::XmlElement& projectElement)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    ProjectFileProblem problem;
+
+    // A device the file names but no class stands for would be left out, or stop
+    // the load half-way: the file is refused before anything is built.
+    if (const auto* entry = findUnloadableChildEntry (projectElement))
+    {
+        problem.kind = ProjectFileProblem::Kind::unknownDeviceType;
+        problem.entry = "<" + entry->getTagName();
+
+        if (entry->hasAttribute (Attributes::defId.name))
+            problem.entry << " " << Attributes::defId.name << "=\"" << entry->getStringAttribute (Attributes::defId.name) << "\"";
+
+        problem.entry << ">";
+        logError ("XProjectContainer::XloadProjectXML: Unknown device type: " + problem.entry);
+        return problem;
+    }
+
+    if (! XloadXML (projectElement))
+        problem.kind = ProjectFileProblem::Kind::unreadableContents;
+
+    return problem;
+}
+
+void XProjectContainer::childEntryLoaded (int loaded, int total)
+{
+    if (loadProgress)
+        loadProgress (loaded, total);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/DeviceCompileResult.h"
+#include "containers/ProjectFileReading.h"
 #include "containers/ProjectDeviceDirectory.h"
 #include "containers/XBaseDevice.h"
 #include "containers/XDocumentContainer.h"
@@ -9,6 +10,7 @@
 #include "containers/XProjectPresetContainerListener.h"
 #include "model/DeviceRemapTables.h"
 
+#include <functional>
 #include <memory>
 
 class ControlSchematicRole;
@@ -95,9 +97,22 @@ public:
 
     /** Keeps the path, reads the file's "PROJECT" element and loads it; the
         loaded project is unmodified. False, logged, when the file is missing,
-        is no XML or has no "PROJECT"; false when a part fails to load (the
-        project is then partly loaded). */
+        is no XML or has no "PROJECT"; false when loadProjectElement finds a
+        problem (the project is then partly loaded, or not at all). */
     bool XloadProjectXML (const juce::File& file);
+
+    /** Loads a "PROJECT" element read by ProjectFileReading into this new, empty
+        project. A device entry that names no device class refuses the whole
+        element before anything is built (unknownDeviceType, logged); a part
+        that fails to load gives unreadableContents, with the project partly
+        loaded. The path is the caller's to set. */
+    ProjectFileProblem loadProjectElement (const juce::XmlElement& projectElement);
+
+    /** Told, while this project loads its own children, how many of its
+        child elements are done: loaded of total. Message thread, inside the
+        load; it must not touch the project. Empty: nobody is told. */
+    using LoadProgress = std::function<void (int loaded, int total)>;
+    void setLoadProgress (LoadProgress progress)                        { loadProgress = std::move (progress); }
 
     /** Writes "project.conf" into the application data folder through a
         temporary file: the project's name (entity-encoded) and the mapped
@@ -322,6 +337,9 @@ protected:
         project waits mostly on memory. */
     bool saveChildrenXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 
+    /** Hands the count on to the load progress, if there is one. */
+    void childEntryLoaded (int loaded, int total) override;
+
 private:
     enum class CheckOutcome { passed, refused, cancelled };
 
@@ -353,6 +371,7 @@ private:
     std::unique_ptr<XBaseObject> controlSchematic;
 
     juce::Array<XProject3rdPartyConfigListener*> thirdPartyConfigListeners;
+    LoadProgress loadProgress;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectContainer)
 };

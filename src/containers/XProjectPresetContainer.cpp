@@ -195,8 +195,11 @@ void XProjectPresetContainer::XsetLastOfflinePreset (juce::uint16 presetID)
     if (presetID == lastOfflinePreset)
         return;
 
+    const bool isEdit = ! (lastOfflinePreset == XProjectPreset::unsetPresetID && presetID == XProjectPreset::noPresetID);
     lastOfflinePreset = presetID;
-    XsetModified (true);
+
+    if (isEdit)
+        XsetModified (true);
 }
 
 void XProjectPresetContainer::XnotifyPresetListeners()

@@ -79,7 +79,10 @@ public:
     void XsetLastOnlinePreset (juce::uint16 presetID) noexcept        { lastOnlinePreset = presetID; }
     juce::uint16 XgetLastOnlinePreset() const noexcept                { return lastOnlinePreset; }
 
-    /** Stores a new number and marks the container modified. */
+    /** Stores a new number and marks the container modified, except when a
+        container that never had one gets "no preset" (200): the two mean the
+        same to the user, and the project title bar reports that choice for a
+        list it has just filled, which is no edit. */
     void XsetLastOfflinePreset (juce::uint16 presetID);
     juce::uint16 XgetLastOfflinePreset() const noexcept               { return lastOfflinePreset; }
 

@@ -1,6 +1,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XTextLookup.h"
 
 #include <atomic>
 
@@ -39,6 +40,40 @@ namespace
 
     using Icon = XMessageBoxPresenter::Icon;
     using Buttons = XMessageBoxPresenter::Buttons;
+
+    namespace MessageRows
+    {
+        constexpr int replaceQuestion = 199;
+        constexpr int filesExist = 208;
+    }
+
+    /** Whether the user lets an existing file that the chooser never showed be replaced. */
+    bool mayReplace (const juce::File& file)
+    {
+        const auto& texts = XTextLookup::XgetInstance();
+        return XshowQuestionYesNoBox (texts.XgetMessageText (MessageRows::filesExist) + "\"" + file.getFullPathName()
+                                      + "\"" + texts.XgetMessageText (MessageRows::replaceQuestion));
+    }
+}
+
+juce::String extensionOfPattern (const juce::String& pattern)
+{
+    const auto first = pattern.upToFirstOccurrenceOf (";", false, false).trim();
+
+    if (! first.startsWith ("*.") || first.length() < 3 || first.substring (2).containsAnyOf ("*?."))
+        return {};
+
+    return first.substring (1);
+}
+
+juce::File withExtensionOfPattern (const juce::File& file, const juce::String& pattern)
+{
+    const auto extension = extensionOfPattern (pattern);
+
+    if (extension.isEmpty() || file.getFileExtension().isNotEmpty())
+        return file;
+
+    return juce::File (file.getFullPathName() + extension);
 }
 
 XMessageBoxPresenter* XMessageBoxPresenter::setInstance (XMessageBoxPresenter* presenter) noexcept
@@ -59,6 +94,11 @@ void XshowInformationBox (const juce::String& message)
 bool XshowWarningOkCancelBox (const juce::String& message)
 {
     return showThroughPresenter ("XshowWarningOkCancelBox", Icon::warning, Buttons::okCancel, message);
+}
+
+void showWarningBox (const juce::String& message)
+{
+    showThroughPresenter ("showWarningBox", Icon::warning, Buttons::ok, message);
 }
 
 bool XshowQuestionYesNoBox (const juce::String& message)
@@ -105,7 +145,20 @@ juce::File chooseFileToOpen (const juce::String& title, const juce::File& folder
 
 juce::File chooseFileToSave (const juce::String& title, const juce::File& folder, const juce::String& pattern)
 {
-    return chooseThroughPresenter ("chooseFileToSave", XMessageBoxPresenter::FileMode::save, title, folder, pattern);
+    for (;;)
+    {
+        const auto chosen = chooseThroughPresenter ("chooseFileToSave", XMessageBoxPresenter::FileMode::save,
+                                                    title, folder, pattern);
+        if (chosen == juce::File())
+            return {};
+
+        // The chooser asked about the name as typed; a file that only the added extension
+        // reaches is asked about here, and No goes back to the chooser.
+        const auto target = withExtensionOfPattern (chosen, pattern);
+
+        if (target == chosen || ! target.existsAsFile() || mayReplace (target))
+            return target;
+    }
 }
 
 juce::File chooseDirectory (const juce::String& title, const juce::File& folder)

@@ -92,6 +92,10 @@ void XshowInformationBox (const juce::String& message);
 /** A warning with "Ok" and "Cancel" under "Warning Detected!"; true for "Ok". */
 bool XshowWarningOkCancelBox (const juce::String& message);
 
+/** A warning with "Ok" alone under "Warning Detected!", for a refusal that
+    leaves the user nothing to choose; returns once it is dismissed. */
+void showWarningBox (const juce::String& message);
+
 /** A question with "Yes" and "No" under "Please Select"; true for "Yes". */
 bool XshowQuestionYesNoBox (const juce::String& message);
 
@@ -117,8 +121,20 @@ bool XshowOkCancelWarningBox (const juce::String& message);
 juce::File chooseFileToOpen (const juce::String& title, const juce::File& folder, const juce::String& pattern);
 
 /** A file to write chosen by the user (an existing one only after the user
-    agreed to overwrite it), or a default File when none was. */
+    agreed to overwrite it), or a default File when none was. A name chosen
+    without an extension gets the pattern's (see withExtensionOfPattern), as
+    the platform's own chooser gives it; when that reaches an existing file,
+    the user is asked whether to replace it, and No offers the chooser again. */
 juce::File chooseFileToSave (const juce::String& title, const juce::File& folder, const juce::String& pattern);
+
+/** The extension a file pattern names, with its dot: ".pjxml" for "*.pjxml"
+    (the first of several separated by ';'); empty for "*", "*.*" and any
+    pattern that names no single extension. */
+juce::String extensionOfPattern (const juce::String& pattern);
+
+/** The file with the pattern's extension added when its name has none;
+    otherwise the file as it is. */
+juce::File withExtensionOfPattern (const juce::File& file, const juce::String& pattern);
 
 /** An existing folder chosen by the user, or a default File when none was. */
 juce::File chooseDirectory (const juce::String& title, const juce::File& folder);

@@ -110,37 +110,75 @@ namespace road
     }
 
     //==============================================================================
-    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key)
+    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key, const Wait& wait)
     {
         const auto window = display.waitForViewableWindow (windowTitle, startTimeoutMs);
 
-        for (int attempt = 0; window != 0 && attempt < 20; ++attempt)
-        {
-            xdotool ({ "windowfocus", "--sync", idOf (window), "key", key });
+        if (window == 0)
+            return false;
 
-            if (waitFor ([&] { return display.findWindowByTitle (windowTitle) != window; }, 1000))
+        const auto isGone = [&] { return ! display.isViewable (window); };
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) quitTimeoutMs;
+
+        while (! isGone() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            // A key goes where the focus is. The application may still move the focus while it
+            // shows its windows, so the window is given the focus, and holds it, before the key.
+            if (! display.holdsInputFocus (window))
+            {
+                xdotool ({ "windowfocus", idOf (window) });
+                wait ([&] { return display.holdsInputFocus (window) || isGone(); }, 2000);
+                continue;
+            }
+
+            xdotool ({ "key", key });
+
+            // A window that has only just shown can lose a key it holds the focus for, and then
+            // stays: the key is pressed again while it stays, and only while it holds the focus,
+            // so that no key reaches the window that follows it.
+            if (wait (isGone, inputAnswerMs))
                 return true;
         }
 
-        return false;
+        return isGone();
     }
 
-    bool useMenu (XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys)
+    bool useMenu (XTestDisplay& display, XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys)
     {
-        if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
-            || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
-                            juce::String (menuBarHeight / 2), "click", "1" }))
-            return false;
+        // A click that comes while the window is not yet ready for it (just after a dialog
+        // closed) is lost: the title is clicked again while no menu shows.
+        const auto menuShown = waitFor ([&]
+        {
+            if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
+                || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
+                                juce::String (menuBarHeight / 2), "click", "1" }))
+                return false;
 
-        // The menu window takes a moment to show; keys before it are lost.
-        juce::Thread::sleep (1000);
+            return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+        }, startTimeoutMs);
+
+        // Keys before the menu's window shows go to the bar, which ignores them.
+        if (! menuShown)
+            return false;
 
         for (const auto& key : keys)
         {
+            // Left and Right open another menu (the next one of the bar, or a sub-menu): the keys
+            // after them are for that menu, so they wait for its window.
+            const auto menusBefore = display.findViewableWindows (menuWindowTitle);
+
             if (! xdotool ({ "key", key }))
                 return false;
 
-            juce::Thread::sleep (300);
+            if (key == "Right" || key == "Left")
+                waitFor ([&]
+                {
+                    for (auto menu : display.findViewableWindows (menuWindowTitle))
+                        if (std::find (menusBefore.begin(), menusBefore.end(), menu) == menusBefore.end())
+                            return true;
+
+                    return false;
+                }, startTimeoutMs);
         }
 
         return true;

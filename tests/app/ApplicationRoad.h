@@ -21,6 +21,9 @@ namespace road
     constexpr const char* mainWindowTitle = "Harborline Dorozoro II";
     constexpr const char* questionTitle = "Please Select";
 
+    // The framework names a pop-up menu's window so.
+    constexpr const char* menuWindowTitle = "menu";
+
     // The main window's menu bar above the Console: the look-and-feel's default height.
     constexpr int menuBarHeight = 24;
 
@@ -30,6 +33,9 @@ namespace road
     // Sanitizer builds start slowly; these bound a hang, not a normal run.
     constexpr int startTimeoutMs = 60000;
     constexpr int quitTimeoutMs = 60000;
+
+    // How long a key or click may take to show what it does before it is made again.
+    constexpr int inputAnswerMs = 3000;
 
     /** Runs xdotool with the arguments; true when it succeeded. */
     bool xdotool (const juce::StringArray& arguments);
@@ -64,16 +70,19 @@ namespace road
         bool started = false;
     };
 
-    /** Presses a key in the window titled so, once it shows, until that window
-        goes (a key that comes before the window takes input is lost). */
-    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key);
-
-    /** Clicks the menu bar's title at this x in the main window, then presses the
-        keys one by one (e.g. { "Down", "Down", "Return" }). */
-    bool useMenu (XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys);
-
     /** Waits until the condition holds or the time-out passes; waitFor or a road's own. */
     using Wait = std::function<bool (const std::function<bool()>&, int timeoutMs)>;
+
+    /** Presses a key in the window titled so once it shows, and waits (through
+        wait) until that window goes. The key is pressed while the window holds
+        the keyboard focus, and again while the window stays; false when no
+        such window showed, or it did not go. */
+    bool pressIn (XTestDisplay& display, const char* windowTitle, const char* key, const Wait& wait = waitFor);
+
+    /** Clicks the menu bar's title at this x in the main window, waits for the
+        menu, then presses the keys one by one (e.g. { "Down", "Down", "Return" });
+        after "Right" it waits for the sub-menu it opens. */
+    bool useMenu (XTestDisplay& display, XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys);
 
     /** Types a path into a file chooser titled so and opens it (or saves to it). While
         the chooser stays open it waits through wait (a road whose devices must keep

@@ -37,14 +37,8 @@ TEST_F (ApplicationRoad, WithoutAnInterfaceYesWorksOfflineAndNoEndsTheApplicatio
     ASSERT_TRUE (pressIn (display, questionTitle, "Escape")) << "no offline question";
 
     // The abort box is the next question; its Ok ends the application.
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (waitFor ([&]
-    {
-        if (const auto box = display.findWindowByTitle (questionTitle))
-            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) box), "key", "Return" });
-
-        return ! app.process.isRunning();
-    }, quitTimeoutMs));
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no abort box";
+    ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs));
     EXPECT_EQ (app.process.getExitCode(), 0u) << app.process.readAllProcessOutput();
 }
 
@@ -65,23 +59,16 @@ TEST_F (ApplicationRoad, TheMenuBarReachesTheConsolesCommands)
     }, startTimeoutMs));
 
     // Device Management, the recovery sub-menu, its first item: the erase warning asks first.
-    ASSERT_TRUE (useMenu (window, fileMenuX, { "Right", "Right", "Right", "Right", "Down", "Right", "Return" }));
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Right", "Right", "Right", "Right", "Down", "Right", "Return" }));
     const auto warning = display.waitForViewableWindow (questionTitle, startTimeoutMs);
     ASSERT_NE (warning, 0u) << "the recovery did not start";
 
-    // Cancel; a key that came before the box took the focus is pressed again.
-    EXPECT_TRUE (waitFor ([&]
-    {
-        if (const auto box = display.findWindowByTitle (questionTitle))
-            xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) box), "key", "Escape" });
-
-        juce::Thread::sleep (500);
-        return display.findWindowByTitle (questionTitle) == 0;
-    }, quitTimeoutMs));
+    // Cancel.
+    EXPECT_TRUE (pressIn (display, questionTitle, "Escape"));
     EXPECT_TRUE (app.process.isRunning());
 
     // File, Exit (the last item): without a project the application ends at once.
-    ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs)) << "Exit did not end the application";
     EXPECT_EQ (app.process.getExitCode(), 0u);
     EXPECT_EQ (app.setting ("REGION"), "2") << "the shutdown saved the settings";
@@ -148,9 +135,16 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
                           startTimeoutMs))
         << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY);
 
-    // Closing may ask whether to save: the opened project's preset list marks it
-    // modified once it has filled.
-    ASSERT_TRUE (app.closeWithoutSaving (display));
+    // Save As with a name typed without extension: the project file's is added, so that
+    // the Open dialog lists it.
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Down", "Down", "Down", "Return" }));
+    const auto typed = files.getFolder().getChildFile ("Road copy");
+    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to save to.", typed.getFullPathName()));
+    EXPECT_TRUE (waitFor ([&] { return typed.withFileExtension ("pjxml").existsAsFile(); }, startTimeoutMs));
+    EXPECT_FALSE (typed.exists());
+
+    // Unedited, it closes without asking whether to save (a question would keep it open).
+    ASSERT_TRUE (app.closeAndWait (display));
     EXPECT_EQ (app.process.getExitCode(), 0u);
     EXPECT_EQ (app.setting ("REGION"), "2");
 }

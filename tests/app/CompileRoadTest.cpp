@@ -224,7 +224,7 @@ namespace
             ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
 
             // File, Open Project...: the fixture, mapped to the rack device.
-            ASSERT_TRUE (useMenu (window, fileMenuX, { "Down", "Down", "Return" }));
+            ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Down", "Return" }));
             ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName(),
                                               [this] (const std::function<bool()>& condition, int timeoutMs)
                                               {
@@ -258,7 +258,10 @@ namespace
             ASSERT_TRUE (waitBeating ([&]
             {
                 if (display.findWindowByTitle (questionTitle) != 0)
-                    pressIn (display, questionTitle, "Return");
+                    pressIn (display, questionTitle, "Return", [this] (const std::function<bool()>& condition, int timeoutMs)
+                             {
+                                 return waitBeating (condition, timeoutMs);
+                             });
                 else if (display.findWindowByTitle (loadDialogTitle) == 0)
                     xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
 
@@ -315,7 +318,7 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     EXPECT_FALSE (showsDesignMode (window, modeButtonX)) << "the project is not online";
 
     // Online, Exit is refused.
-    ASSERT_TRUE (useMenu (window, fileMenuX, { "Up", "Return" }));
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return")) << "Exit was not refused";
     EXPECT_TRUE (app.process.isRunning());
 

@@ -7,6 +7,7 @@
 #include "app/XConsolePreferenceDialog.h"
 #include "containers/XProjectContainer.h"
 #include "foundation/XEditions.h"
+#include "gui/dialogs/XConsoleBOMDialog.h"
 #include "gui/dialogs/XConsoleDocumentDataDialog.h"
 #include "gui/dialogs/XConsoleProjectPrintDialog.h"
 #include "gui/widgets/XAsyncModalDialog.h"
@@ -131,6 +132,38 @@ TEST_F (ConsoleCommands, DialogsOpenWithAProjectOnlyAndTheExportsAskToSaveFirst)
 
     EXPECT_TRUE (invoke (8230));
     EXPECT_EQ (presenter.shown.size(), 1u) << "the site-manager backup does nothing";
+}
+
+TEST_F (ConsoleCommands, TheExportsSaveAProjectThatHasAFileThereWithoutAskingForAFile)
+{
+    XTemporaryFolder files;
+    const auto file = files.getFolder().getChildFile ("Hall.pjxml");
+    ASSERT_TRUE (console->XcreateNewProject());
+    presenter.fileAnswers = { file };
+    ASSERT_TRUE (console->XsaveProjectAs());
+    const auto choicesBefore = presenter.fileChoices.size();
+
+    for (auto command : { 8229, 8228 })
+    {
+        SCOPED_TRACE (command);
+        auto* project = console->getProject();
+        project->XsetName ("Hall, edited");
+        project->xsetModifiedFlag (true);
+        presenter.shown.clear();
+        presenter.answers = { true };
+
+        EXPECT_TRUE (invoke (command));
+        ASSERT_EQ (presenter.shown.size(), 1u);
+        EXPECT_EQ (presenter.shown[0].message, message (10));
+        EXPECT_EQ (presenter.fileChoices.size(), choicesBefore) << "the project's own file is used";
+        EXPECT_FALSE (project->XisModified());
+        EXPECT_TRUE (file.loadFileAsString().contains ("Hall, edited"));
+
+        juce::Component* dialog = command == 8229 ? static_cast<juce::Component*> (XConsoleBOMDialog::XgetExistingInstance())
+                                                  : XConsoleProjectPrintDialog::XgetExistingInstance();
+        ASSERT_NE (windowOf (dialog), nullptr);
+        XcloseDialogWindowWithoutResult (*dialog);
+    }
 }
 
 TEST_F (ConsoleCommands, ExitActsOnlyWhenTheShutdownIsAgreedAndTheStartUpHasEnded)

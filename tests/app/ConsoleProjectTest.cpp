@@ -3,8 +3,10 @@
 
 #include "ConsoleFixture.h"
 
+#include "app/ProjectFileOpening.h"
 #include "containers/XProjectContainer.h"
 #include "dante/XDanteDeviceProxy.h"
+#include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XProjectEditorPanel.h"
 #include "gui/widgets/XTitleBar.h"
 #include "identity/XDanteDeviceID.h"
@@ -18,6 +20,7 @@
 #include "text/XTextTables.h"
 
 #include "XLogCapture.h"
+#include "XRackProjectBuilder.h"
 
 namespace
 {
@@ -83,6 +86,22 @@ namespace
             console->XopenProject();
         }
 
+        /** A saved installation of rack DSP devices, each with a chain of modules, and project presets. */
+        juce::File writeInstallation (const juce::String& name, int devices, int modulesPerDevice, int presets)
+        {
+            XRackProjectBuilder builder (devices, modulesPerDevice, presets);
+            const auto file = files.getFolder().getChildFile (name);
+            EXPECT_NE (builder.project, nullptr);
+
+            if (builder.project != nullptr)
+            {
+                builder.project->XsetName (name.upToLastOccurrenceOf (".", false, false));
+                EXPECT_TRUE (builder.project->XsaveProjectXML (file)) << name;
+            }
+
+            return file;
+        }
+
         XTemporaryFolder files;
 
         // The registry's devices refer to them until the Console goes in TearDown.
@@ -146,6 +165,32 @@ TEST_F (ConsoleProject, SaveAsNamesTheProjectAfterTheFileAndSaveThenWritesThere)
     EXPECT_FALSE (console->XsaveProjectAs());
 }
 
+TEST_F (ConsoleProject, SaveAsGivesANameTypedWithoutExtensionTheProjectFilesSoOpenListsIt)
+{
+    ASSERT_TRUE (console->XcreateNewProject());
+    presenter.fileAnswers = { files.getFolder().getChildFile ("Gala") };
+
+    ASSERT_TRUE (console->XsaveProjectAs());
+    const auto saved = files.getFolder().getChildFile ("Gala.pjxml");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (files.getFolder().getChildFile ("Gala").exists());
+    EXPECT_EQ (console->getProject()->XgetProjectFilePath(), saved.getFullPathName());
+    EXPECT_EQ (console->getProject()->XgetName(), "Gala");
+    EXPECT_EQ (files.getFolder().findChildFiles (juce::File::findFiles, false, "*.pjxml").size(), 1)
+        << "the Open dialog's filter finds it";
+
+    // Saved again under the same typed name: the existing file is asked about first.
+    console->getProject()->xsetModifiedFlag (true);
+    const auto before = saved.getLastModificationTime();
+    presenter.fileAnswers = { files.getFolder().getChildFile ("Gala") };
+    presenter.answers = { false };
+    EXPECT_FALSE (console->XsaveProjectAs()) << "No, then nothing chosen";
+    EXPECT_TRUE (console->getProject()->XisModified());
+    EXPECT_EQ (saved.getLastModificationTime(), before);
+    ASSERT_FALSE (presenter.shown.empty());
+    EXPECT_TRUE (presenter.shown.back().message.contains (saved.getFullPathName()));
+}
+
 TEST_F (ConsoleProject, OpeningChecksTheHeaderBeforeItLetsGoOfTheOpenProject)
 {
     struct Case
@@ -199,7 +244,10 @@ TEST_F (ConsoleProject, OpeningChecksTheHeaderBeforeItLetsGoOfTheOpenProject)
         }
         else
         {
-            EXPECT_TRUE (wasShown (c.box));
+            ASSERT_FALSE (presenter.shown.empty());
+            EXPECT_TRUE (presenter.shown.back().message.startsWith (c.box));
+            EXPECT_TRUE (presenter.shown.back().message.endsWith (file.getFullPathName())) << "the file is named";
+            EXPECT_EQ (presenter.shown.back().buttons, XMessageBoxPresenter::Buttons::ok);
             EXPECT_EQ (console->getProject(), before) << "the open project stays";
         }
 
@@ -223,7 +271,8 @@ TEST_F (ConsoleProject, ConvertingCanBeDeclinedAndAnUnreadableFileShowsItsRow)
 
     const auto garbage = files.writeFile ("garbage.pjxml", "not a project");
     open (garbage);
-    EXPECT_TRUE (wasShown (message (2)));
+    ASSERT_FALSE (presenter.shown.empty());
+    EXPECT_TRUE (presenter.shown.back().message.startsWith (message (2)));
     EXPECT_EQ (console->getProject(), nullptr);
 
     // Nothing chosen: nothing happens.
@@ -234,24 +283,209 @@ TEST_F (ConsoleProject, ConvertingCanBeDeclinedAndAnUnreadableFileShowsItsRow)
     EXPECT_EQ (presenter.fileChoices.back().title, message (0));
 }
 
-TEST_F (ConsoleProject, APartlyLoadedProjectOpensModifiedWithoutItsPathSoSaveCannotOverwriteTheFile)
+TEST_F (ConsoleProject, AFileThatCannotBeOpenedIsRefusedByNameAndReasonAndTheOpenProjectStaysAsItWas)
 {
-    const auto file = writeProject ("broken.pjxml", "DravikConsole", "4_0_0", 1);
-    const auto text = file.loadFileAsString();
-    file.replaceWithText (text.replace ("<PROJECT", "<PROJECT><SCHEDULER DEF_ID=\"130017\"><BROKEN DEF_ID=\"1\"/></SCHEDULER><PROJECT_X"));
-    const auto original = file.loadFileAsString();
+    const auto good = writeProject ("good.pjxml", "DravikConsole", "4_0_0", 1).loadFileAsString();
+    const auto presetList = juce::String ("<PROJECT_PRESET_LIST");
+    EXPECT_TRUE (good.contains (presetList));
+    const auto withEntry = [&] (const juce::String& entry)
+    {
+        return good.replace (presetList, entry + presetList);
+    };
+
+    // Cut inside the project element: the last line written is where it is damaged.
+    const auto cutAt = good.indexOf (presetList) + 5;
+    const auto truncated = good.substring (0, cutAt);
+    const auto truncatedLines = juce::StringArray::fromLines (truncated).size();
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::String reason;
+    };
+
+    const auto text = [] (const juce::String& t) { return juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+    const juce::uint8 picture[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 'I', 'H', 'D', 'R' };
+
+    const Case cases[] = {
+        { "empty",                  {},                                         message (441) },
+        { "white space only",       text (" \n\t\n"),                          message (441) },
+        { "binary",                 juce::MemoryBlock (picture, sizeof (picture)), message (442) },
+        { "truncated",              text (truncated),                           message (443) + juce::String (truncatedLines) },
+        { "other document",         text ("<TAVRIN><TAVRIN_HEADER XML_TYPE=\"1\"/><SCHEMATIC/></TAVRIN>"), message (442) },
+        { "no project element",     text (good.replace ("PROJECT", "PROJEKT")),  message (442) },
+        { "garbage device type",    text (withEntry ("<DRAVIK_DSP_DEVICE DEF_ID=\"x7\" NAME=\"Rack\"/>")),
+                                    message (445) + "<DRAVIK_DSP_DEVICE DEF_ID=\"x7\">" },
+        { "unknown device type",    text (withEntry ("<HALVORAN_DEVICE DEF_ID=\"123456\"/>")),
+                                    message (445) + "<HALVORAN_DEVICE DEF_ID=\"123456\">" },
+        { "device without type",    text (withEntry ("<HALVORAN_DEVICE NAME=\"Lobby\"/>")),
+                                    message (445) + "<HALVORAN_DEVICE>" },
+        { "part that does not load", text (withEntry ("<SCHEDULER DEF_ID=\"130017\"><SCHEDULE_OBJECT DEF_ID=\"1\"/></SCHEDULER>")),
+                                    message (444) },
+    };
+
+    int index = 0;
+
+    for (const bool withOpenProject : { true, false })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (withOpenProject ? ", a project open" : ", no project open"));
+
+            if (withOpenProject && console->getProject() == nullptr)
+            {
+                ASSERT_TRUE (console->XcreateNewProject());
+                console->getProject()->xsetModifiedFlag (false);
+            }
+
+            auto* before = console->getProject();
+            const auto viewBefore = console->getCurrentView();
+            const auto file = files.getFolder().getChildFile ("refused" + juce::String (index++) + ".pjxml");
+            // The framework deletes a file it is to fill with nothing.
+            ASSERT_TRUE (c.bytes.isEmpty() ? file.create().wasOk() : file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+            presenter.shown.clear();
+            presenter.yesNoCancelShown.clear();
+
+            open (file);
+
+            ASSERT_EQ (presenter.shown.size(), 1u);
+            EXPECT_EQ (presenter.shown[0].icon, XMessageBoxPresenter::Icon::warning);
+            EXPECT_EQ (presenter.shown[0].buttons, XMessageBoxPresenter::Buttons::ok);
+            EXPECT_EQ (presenter.shown[0].message, message (2) + "\n\n" + c.reason + "\n\n" + file.getFullPathName());
+            EXPECT_TRUE (presenter.yesNoCancelShown.empty()) << "the open project was not asked about";
+            EXPECT_EQ (console->getProject(), before);
+            EXPECT_EQ (console->getCurrentView(), viewBefore);
+            EXPECT_EQ (console->getProjectOpening(), nullptr);
+
+            if (before != nullptr)
+            {
+                EXPECT_FALSE (before->XisModified());
+                EXPECT_TRUE (before->XgetProjectFilePath().isEmpty());
+            }
+        }
+
+        if (console->getProject() != nullptr)
+            ASSERT_TRUE (console->XcloseProject());
+    }
+}
+
+TEST_F (ConsoleProject, OpeningAndClosingAnUneditedProjectAsksNothing)
+{
+    struct Case { const char* name; int devices, modules, presets; };
+    const Case cases[] = {
+        { "small, without presets", 1, 2, 0 },
+        { "small, with presets", 1, 2, 3 },
+        { "50 devices of 100 modules", 50, 100, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeInstallation (juce::String (c.name) + ".pjxml", c.devices, c.modules, c.presets);
+        open (file);
+        ASSERT_NE (console->getProject(), nullptr);
+        EXPECT_EQ (console->getProject()->XgetChildCount(), c.devices);
+
+        // What the opened project set off arrives: the title bar's preset choice, the layout.
+        dispatchPendingMessages();
+        dispatchPendingMessages();
+
+        EXPECT_FALSE (console->getProject()->XisModified());
+        presenter.yesNoCancelShown.clear();
+        EXPECT_TRUE (console->XcloseProject());
+        EXPECT_TRUE (presenter.yesNoCancelShown.empty()) << "closing asked to save";
+    }
+}
+
+TEST_F (ConsoleProject, WhileAProjectLoadsTheWindowShowsItIsBusyAndRefusesInputVisibly)
+{
+    const auto file = writeInstallation ("Convention centre.pjxml", 12, 40, 2);
+
+    // The Console in a window of its own, so that clicks and keys take the framework's way in.
+    console->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    console->setVisible (true);
+    auto* peer = console->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    struct Seen
+    {
+        bool ran = false, noticeShown = false, waitCursor = false, modal = false, blocked = false;
+        int refusedBefore = 0, refusedAfter = 0, viewAfter = -1;
+        bool flashed = false;
+    } seen;
+
+    const auto viewBefore = console->getCurrentView();
+
+    // Posted before the open, run while it reads and builds: the message loop keeps going meanwhile.
+    juce::MessageManager::callAsync ([&]
+    {
+        auto* opening = console->getProjectOpening();
+
+        if (opening == nullptr)
+            return;
+
+        auto& notice = opening->getNotice();
+        seen.ran = true;
+        seen.noticeShown = notice.isShowing() && notice.getBounds() == console->getLocalBounds();
+        seen.waitCursor = notice.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::WaitCursor);
+        seen.modal = juce::Component::getCurrentlyModalComponent() == &notice;
+        seen.blocked = console->getNetworkViewPanel()->isCurrentlyBlockedByAnotherModalComponent();
+        seen.refusedBefore = notice.getRefusedInputCount();
+
+        // A click on the Dante view's place in the window and a key, as the user makes them.
+        const juce::Point<float> where (5.0f, 5.0f);
+        const auto now = juce::Time::getMillisecondCounter();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
+                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 10);
+        peer->handleKeyPress (juce::KeyPress ('n', juce::ModifierKeys::commandModifier, 'n'));
+
+        seen.refusedAfter = notice.getRefusedInputCount();
+        seen.flashed = notice.isFlashing();
+        seen.viewAfter = console->getCurrentView();
+    });
 
     open (file);
 
-    ASSERT_NE (console->getProject(), nullptr) << "a partly loaded project opens";
-    ASSERT_TRUE (wasShown (message (2)));
+    ASSERT_TRUE (seen.ran) << "the message loop did not run while the project loaded";
+    EXPECT_TRUE (seen.noticeShown);
+    EXPECT_TRUE (seen.waitCursor);
+    EXPECT_TRUE (seen.modal);
+    EXPECT_TRUE (seen.blocked);
+    EXPECT_EQ (seen.refusedAfter - seen.refusedBefore, 2) << "the click and the key were refused";
+    EXPECT_TRUE (seen.flashed);
+    EXPECT_EQ (seen.viewAfter, viewBefore) << "nothing beneath changed";
 
-    EXPECT_TRUE (console->getProject()->XgetProjectFilePath().isEmpty());
-    EXPECT_TRUE (console->getProject()->XisModified());
+    // Then the project opens, and the window is the user's again.
+    ASSERT_NE (console->getProject(), nullptr);
+    EXPECT_EQ (console->getProject()->XgetChildCount(), 12);
+    EXPECT_EQ (console->getProjectOpening(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (console->getCurrentView(), Console::projectView);
 
-    presenter.fileAnswers = {};
-    EXPECT_FALSE (console->XsaveProject()) << "Save asks for a new file";
-    EXPECT_EQ (file.loadFileAsString(), original);
+    console->getProject()->xsetModifiedFlag (false);
+    ASSERT_TRUE (console->XcloseProject());
+    console->removeFromDesktop();
+}
+
+TEST_F (ConsoleProject, AWindowCloseDuringALoadIsRefusedAndTheLoadEnds)
+{
+    const auto file = writeInstallation ("Stadium.pjxml", 4, 20, 0);
+    bool refused = false;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        if (console->getProjectOpening() != nullptr)
+            refused = ! console->XrequestShutdown() && console->getProjectOpening()->getNotice().getRefusedInputCount() == 1;
+    });
+
+    open (file);
+    EXPECT_TRUE (refused);
+    ASSERT_NE (console->getProject(), nullptr);
+    EXPECT_EQ (console->getShutdownLabel(), nullptr);
 }
 
 TEST_F (ConsoleProject, APasswordIsAskedMaskedAndAWrongOneOpensNothing)

@@ -376,7 +376,7 @@ sys.exit(1 if auditor.has_errors else 0)
 
             constexpr const char* chooserTitle = "Please select the project file to open.";
 
-            if (! useMenu (window, fileMenuX, { "Down", "Down", "Return" })
+            if (! useMenu (display, window, fileMenuX, { "Down", "Down", "Return" })
                 || ! typeIntoFileChooser (display, chooserTitle, fixture.file.getFullPathName()))
                 return 0;
 
@@ -394,7 +394,7 @@ sys.exit(1 if auditor.has_errors else 0)
                 keys.add ("Down");
 
             keys.add ("Return");
-            return useMenu (window, fileMenuX, keys);
+            return useMenu (display, window, fileMenuX, keys);
         }
 
         /**

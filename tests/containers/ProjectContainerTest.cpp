@@ -335,6 +335,55 @@ TEST (ProjectContainer, LoadingRefusesMissingFilesAndFilesWithoutAProjectElement
     }
 }
 
+TEST (ProjectContainer, ADeviceEntryThatNamesNoDeviceClassRefusesTheLoadBeforeAnythingIsBuilt)
+{
+    struct Case { const char* name; const char* entry; const char* named; };
+    const Case cases[] =
+    {
+        { "garbage type",   "<COMPONENT DEF_ID=\"rack\" NAME=\"Lobby\"/>",   "<COMPONENT DEF_ID=\"rack\">" },
+        { "unknown type",   "<COMPONENT DEF_ID=\"424242\" NAME=\"Lobby\"/>", "<COMPONENT DEF_ID=\"424242\">" },
+        { "no type",        "<COMPONENT NAME=\"Lobby\"/>",                    "<COMPONENT>" },
+        { "not a device",   "<COMPONENT DEF_ID=\"78101\" NAME=\"Lobby\"/>",  "<COMPONENT DEF_ID=\"78101\">" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProjectFixture fixture;
+        const auto file = fixture.writeProjectFile (juce::String ("\n<PROJECT DEF_ID=\"130001\" NAME=\"P\">"
+                                                                  "\n<COMPONENT DEF_ID=\"700700\" COMP_ID=\"7\" NAME=\"Rack\"/>\n")
+                                                    + c.entry + "\n</PROJECT>");
+        XLogCapture log;
+        EXPECT_FALSE (fixture.project->XloadProjectXML (file)) << c.name;
+        EXPECT_TRUE (log.hasMessage (juce::String ("XProjectContainer::XloadProjectXML: Unknown device type: ") + c.named))
+            << c.name;
+        EXPECT_EQ (fixture.project->XgetChildCount(), 0) << c.name << ": nothing was built";
+
+        const auto reading = ProjectFileReading::read (file);
+        ASSERT_NE (reading.getProjectElement(), nullptr) << c.name;
+        const auto problem = fixture.project->loadProjectElement (*reading.getProjectElement());
+        EXPECT_EQ (problem.kind, ProjectFileProblem::Kind::unknownDeviceType) << c.name;
+        EXPECT_EQ (problem.entry, c.named) << c.name;
+    }
+}
+
+TEST (ProjectContainer, TheLoadProgressCountsTheProjectsOwnEntriesUpToAll)
+{
+    ProjectFixture fixture;
+    const auto file = fixture.writeProjectFile ("\n<PROJECT DEF_ID=\"130001\" NAME=\"P\">"
+                                                "\n<COMPONENT DEF_ID=\"700700\" COMP_ID=\"7\" NAME=\"One\"/>"
+                                                "\n<COMPONENT DEF_ID=\"700700\" COMP_ID=\"8\" NAME=\"Two\"/>"
+                                                "\n<EDIT_ATTR X=\"0\"/>"
+                                                "\n<COMPONENT DEF_ID=\"700700\" COMP_ID=\"9\" NAME=\"Three\"/>"
+                                                "\n<PROJECT_PRESET_LIST DEF_ID=\"78100\"/>"
+                                                "\n</PROJECT>");
+    juce::StringArray told;
+    fixture.project->setLoadProgress ([&told] (int loaded, int total) { told.add (juce::String (loaded) + "/" + juce::String (total)); });
+
+    ASSERT_TRUE (fixture.project->XloadProjectXML (file));
+    EXPECT_EQ (told, (juce::StringArray { "1/5", "2/5", "3/5", "4/5", "5/5" }));
+    EXPECT_EQ (fixture.project->XgetChildCount(), 3);
+}
+
 TEST (ProjectContainer, LoadsTheFirstPresetListOnlyAndLeavesTheProjectUnmodified)
 {
     ProjectFixture fixture;

@@ -236,6 +236,24 @@ TEST (ProjectPresets, SettingTheSameLastOfflinePresetTwiceMarksModifiedOnlyOnce)
     EXPECT_FALSE (fixture.presets->XisModified());
 }
 
+TEST (ProjectPresets, NoPresetWhereNoneWasEverChosenIsNoEdit)
+{
+    PresetFixture fixture;
+    fixture.presets->XsetModifiedState (false);
+    ASSERT_EQ (fixture.presets->XgetLastOfflinePreset(), 1000);
+
+    fixture.presets->XsetLastOfflinePreset (200);
+    EXPECT_EQ (fixture.presets->XgetLastOfflinePreset(), 200);
+    EXPECT_FALSE (fixture.presets->XisModified()) << "the title bar's own choice for a fresh list";
+
+    fixture.presets->XsetLastOfflinePreset (4);
+    EXPECT_TRUE (fixture.presets->XisModified());
+
+    fixture.presets->XsetModifiedState (false);
+    fixture.presets->XsetLastOfflinePreset (200);
+    EXPECT_TRUE (fixture.presets->XisModified()) << "going back from a chosen preset to none is an edit";
+}
+
 TEST (ProjectPresets, CloningCopiesNumberNameAndFlagAndRefusesOtherClasses)
 {
     PresetFixture fixture;

@@ -1,6 +1,8 @@
 #include "foundation/XMessageBoxPresenter.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XFakeTextLookup.h"
 #include "XLogCapture.h"
+#include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +56,13 @@ TEST (MessageBoxPresenter, EachStandardBoxReachesThePresenterWithItsIconAndButto
 
     XFakeMessageBoxPresenter presenter;
     XshowInformationBox ("Saved");
-    ASSERT_EQ (presenter.shown.size(), 1u);
+    showWarningBox ("Cannot open");
+    ASSERT_EQ (presenter.shown.size(), 2u);
     EXPECT_EQ (presenter.shown[0].icon, Icon::information);
     EXPECT_EQ (presenter.shown[0].buttons, Buttons::ok);
+    EXPECT_EQ (presenter.shown[1].icon, Icon::warning);
+    EXPECT_EQ (presenter.shown[1].buttons, Buttons::ok);
+    EXPECT_EQ (presenter.shown[1].message, "Cannot open");
 }
 
 TEST (MessageBoxPresenter, TheThreeWayQuestionTextInputAndFileChoiceReachThePresenter)
@@ -129,4 +135,80 @@ TEST (MessageBoxPresenter, ARegistrationForATestPutsBackThePresenterBeforeIt)
     EXPECT_FALSE (XshowOkCancelWarningBox ("second"));
     ASSERT_EQ (outer.shown.size(), 1u);
     EXPECT_EQ (outer.shown[0].message, "second");
+}
+
+TEST (MessageBoxPresenter, APatternNamesTheExtensionASavedNameWithoutOneGets)
+{
+    struct Case { const char* pattern; const char* extension; const char* chosen; const char* saved; };
+
+    const Case cases[] =
+    {
+        { "*.pjxml",        ".pjxml", "/tmp/show",            "/tmp/show.pjxml" },
+        { "*.xlsx;*.xls",   ".xlsx",  "/tmp/bom",             "/tmp/bom.xlsx" },
+        { " *.dxf ",        ".dxf",   "/tmp/hall",            "/tmp/hall.dxf" },
+        { "*.pjxml",        ".pjxml", "/tmp/show.pjxml",      "/tmp/show.pjxml" },
+        { "*.pjxml",        ".pjxml", "/tmp/show.xml",        "/tmp/show.xml" },
+        { "*.pjxml",        ".pjxml", "/tmp/my.project",      "/tmp/my.project" },
+        { "*",              "",       "/tmp/report",          "/tmp/report" },
+        { "*.*",            "",       "/tmp/report",          "/tmp/report" },
+        { "",               "",       "/tmp/report",          "/tmp/report" },
+        { "*.tar.gz",       "",       "/tmp/archive",         "/tmp/archive" },
+        { "*.",             "",       "/tmp/report",          "/tmp/report" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (extensionOfPattern (c.pattern), c.extension) << "pattern \"" << c.pattern << "\"";
+        EXPECT_EQ (withExtensionOfPattern (juce::File (c.chosen), c.pattern), juce::File (c.saved))
+            << c.chosen << " with \"" << c.pattern << "\"";
+    }
+}
+
+TEST (MessageBoxPresenter, AnExistingFileReachedOnlyThroughTheAddedExtensionIsAskedAbout)
+{
+    XFakeTextLookup texts;
+    XTemporaryFolder folder;
+    const auto typed = folder.getFolder().getChildFile ("show");
+    const auto existing = folder.writeFile ("show.pjxml", "the saved show");
+    const auto question = "message row 208\"" + existing.getFullPathName() + "\"message row 199";
+
+    {
+        // Yes: the existing file is the target.
+        XFakeMessageBoxPresenter presenter;
+        presenter.fileAnswers = { typed };
+        presenter.answers = { true };
+        EXPECT_EQ (chooseFileToSave ("Save to", folder.getFolder(), "*.pjxml"), existing);
+        ASSERT_EQ (presenter.shown.size(), 1u);
+        EXPECT_EQ (presenter.shown[0].icon, Icon::question);
+        EXPECT_EQ (presenter.shown[0].buttons, Buttons::yesNo);
+        EXPECT_EQ (presenter.shown[0].message, question);
+    }
+
+    {
+        // No: the chooser again; a new name there is taken with its extension.
+        XFakeMessageBoxPresenter presenter;
+        presenter.fileAnswers = { typed, folder.getFolder().getChildFile ("encore") };
+        presenter.answers = { false };
+        EXPECT_EQ (chooseFileToSave ("Save to", folder.getFolder(), "*.pjxml"), folder.getFolder().getChildFile ("encore.pjxml"));
+        EXPECT_EQ (presenter.fileChoices.size(), 2u);
+        EXPECT_EQ (presenter.shown.size(), 1u);
+    }
+
+    {
+        // No, then nothing chosen: nothing.
+        XFakeMessageBoxPresenter presenter;
+        presenter.fileAnswers = { typed };
+        presenter.answers = { false };
+        EXPECT_EQ (chooseFileToSave ("Save to", folder.getFolder(), "*.pjxml"), juce::File());
+    }
+
+    {
+        // The name chosen as it is: the chooser itself asked about it, so nothing more is asked.
+        XFakeMessageBoxPresenter presenter;
+        presenter.fileAnswers = { existing };
+        EXPECT_EQ (chooseFileToSave ("Save to", folder.getFolder(), "*.pjxml"), existing);
+        EXPECT_TRUE (presenter.shown.empty());
+    }
+
+    EXPECT_EQ (existing.loadFileAsString(), "the saved show") << "choosing writes nothing";
 }

@@ -4,9 +4,11 @@
 #include "app/StartUpRegistrations.h"
 #include "containers/XProjectContainer.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/BusyNotice.h"
 #include "model/XBaseObject.h"
 #include "model/XNamedComponent.h"
 #include "services/ServiceLifecycle.h"
+#include "text/XTextTables.h"
 
 #include "XFakeMessageBoxPresenter.h"
 #include "XMessageLoop.h"
@@ -45,6 +47,7 @@ namespace
 
         ~MainWindowSheet() override
         {
+            openingNotice.reset();
             menuBar.setModel (nullptr);
             console.reset();
             dispatchPendingMessages();
@@ -95,6 +98,14 @@ namespace
             settle();
         }
 
+        /** The notice that covers the window while a project opens, part of the way through. */
+        void showOpeningNotice()
+        {
+            openingNotice = std::make_unique<BusyNotice> (XUtility::XgetMessageText (446));
+            openingNotice->setProgress (0.4);
+            openingNotice->showOver (*console);
+        }
+
         /** Lets queued layout and repaint requests run. */
         void settle()
         {
@@ -136,6 +147,7 @@ namespace
         XFakeMessageBoxPresenter presenter;   // Yes to working offline
         juce::MenuBarComponent menuBar;
         std::unique_ptr<Console> console;
+        std::unique_ptr<BusyNotice> openingNotice;
         bool started = false;
     };
 
@@ -157,12 +169,14 @@ namespace
     void showNetworkView (MainWindowSheet& sheet)   { sheet.getConsole().XshowNetworkView(); }
     void showProject (MainWindowSheet& sheet)       { sheet.openFixtureProject(); }
     void showDanteView (MainWindowSheet& sheet)     { sheet.getConsole().XshowDanteView(); }
+    void showOpeningNotice (MainWindowSheet& sheet) { sheet.showOpeningNotice(); }
 
     // Each view at the default size a new user meets, and at a large one.
     const ScreenshotRegistration mainWindowPictures[] {
         { "app_main_window_network_view", [] { return mainWindowWith (defaultSize, showNetworkView); } },
         { "app_main_window_project_view", [] { return mainWindowWith (defaultSize, showProject); } },
         { "app_main_window_dante_view", [] { return mainWindowWith (defaultSize, showDanteView); } },
+        { "app_main_window_opening_project", [] { return mainWindowWith (defaultSize, showOpeningNotice); } },
         { "app_main_window_large_network_view", [] { return mainWindowWith (largeSize, showNetworkView); } },
         { "app_main_window_large_project_view", [] { return mainWindowWith (largeSize, showProject); } },
         { "app_main_window_large_dante_view", [] { return mainWindowWith (largeSize, showDanteView); } },

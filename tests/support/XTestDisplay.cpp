@@ -43,6 +43,53 @@ namespace
             && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1;
     }
 
+    bool isAncestorOrSelf (Display* display, Window ancestor, Window window)
+    {
+        for (int depth = 0; window != 0 && window != PointerRoot && depth < 64; ++depth)
+        {
+            if (window == ancestor)
+                return true;
+
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                return false;
+
+            if (children != nullptr)
+                XFree (children);
+
+            if (parent == root)
+                return false;
+
+            window = parent;
+        }
+
+        return false;
+    }
+
+    void collectInTree (Display* display, Window window, const std::string& title, Atom netWmName,
+                        std::vector<XTestDisplay::WindowId>& found)
+    {
+        if ((readTextProperty (display, window, XA_WM_NAME) == title || readTextProperty (display, window, netWmName) == title)
+             && isViewable (display, window))
+            found.push_back (window);
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count; ++i)
+                collectInTree (display, children[i], title, netWmName, found);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+    }
+
     Window findInTree (Display* display, Window window, const std::string& title, Atom netWmName, bool viewableOnly)
     {
         if ((readTextProperty (display, window, XA_WM_NAME) == title
@@ -126,6 +173,27 @@ XTestDisplay::WindowId XTestDisplay::waitForViewableWindow (const std::string& t
 
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
+}
+
+bool XTestDisplay::isViewable (WindowId window)
+{
+    return ::isViewable (connection->display, window);
+}
+
+std::vector<XTestDisplay::WindowId> XTestDisplay::findViewableWindows (const std::string& title)
+{
+    auto* display = connection->display;
+    std::vector<WindowId> found;
+    collectInTree (display, DefaultRootWindow (display), title, XInternAtom (display, "_NET_WM_NAME", False), found);
+    return found;
+}
+
+bool XTestDisplay::holdsInputFocus (WindowId window)
+{
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (connection->display, &focus, &revertTo);
+    return focus != None && isAncestorOrSelf (connection->display, window, focus);
 }
 
 XTestDisplay::Size XTestDisplay::getSize (WindowId window)

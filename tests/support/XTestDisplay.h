@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 /**
     A test's own connection to the X display, for looking at and driving the
@@ -34,6 +35,16 @@ public:
         one pixel, or the time runs out (0). GUI libraries may create and replace
         a window before showing it, so only a viewable one is worth looking at. */
     WindowId waitForViewableWindow (const std::string& title, int timeoutMs);
+
+    /** Whether the window is mapped, viewable and larger than one pixel now. */
+    bool isViewable (WindowId window);
+
+    /** The windows with this title that are viewable now. */
+    std::vector<WindowId> findViewableWindows (const std::string& title);
+
+    /** Whether the keyboard focus is on the window or inside it: where a
+        key typed now goes. */
+    bool holdsInputFocus (WindowId window);
 
     struct Size { int width = 0, height = 0; };
     Size getSize (WindowId window);

@@ -116,7 +116,6 @@ void XConsoleBOMScreen::XexportToExcel()
     if (target == juce::File())
         return;
 
-    // The path is used as chosen; no extension is added.
     const auto path = target.getFullPathName();
 
     if (XMSExcelBOMDocWriter::XgenerateBOMExcelFile (path))

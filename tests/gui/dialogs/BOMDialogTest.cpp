@@ -244,8 +244,8 @@ TEST_F (BOMDialog, CancellingTheChooserShowsNothingAndWritesNothing)
 TEST_F (BOMDialog, AChosenPathGetsTheWorkbookAndTheSuccessMessageWithThePath)
 {
     show (twoItems);
-    const auto target = targets.getFolder().getChildFile ("bom");   // used as chosen, no extension added
-    boxes.fileAnswers.push_back (target);
+    boxes.fileAnswers.push_back (targets.getFolder().getChildFile ("bom"));   // typed without extension
+    const auto target = targets.getFolder().getChildFile ("bom.xlsx");
     exportButton().triggerClick();
     pumpFor (20);
 

@@ -182,8 +182,9 @@ TEST_F (ProjectPrint, DXFGoesToOneChosenFileOrOneFilePerDrawing)
     EXPECT_TRUE (fixture.boxes.shown.empty());
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
+    // A name typed without extension gets the drawing's.
     const auto single = folder.getFolder().getChildFile ("all.dxf");
-    exportTo (single);
+    exportTo (folder.getFolder().getChildFile ("all"));
     EXPECT_EQ (fixture.boxes.fileChoices.back().mode, XMessageBoxPresenter::FileMode::save);
     EXPECT_EQ (fixture.boxes.fileChoices.back().title, messageText (197));
     EXPECT_TRUE (single.loadFileAsString().endsWith ("EOF"));
