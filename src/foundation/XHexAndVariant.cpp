@@ -5,6 +5,8 @@
 #include "foundation/XLog.h"
 #include "foundation/XValueTables.h"
 
+#include <cstring>
+
 namespace XUtility
 {
 namespace
@@ -104,6 +106,23 @@ void XstringToVariant (juce::var& value, int typeCode, const juce::String& text)
         default:
             break;
     }
+}
+
+bool XvariantsEqual (const juce::var& first, const juce::var& second)
+{
+    const auto* firstBlock = first.getBinaryData();
+    const auto* secondBlock = second.getBinaryData();
+
+    if (firstBlock != nullptr && secondBlock != nullptr)
+        return XsameBytes (*firstBlock, *secondBlock);
+
+    return first == second;
+}
+
+bool XsameBytes (const juce::MemoryBlock& first, const juce::MemoryBlock& second) noexcept
+{
+    const auto size = first.getSize();
+    return size == second.getSize() && (size == 0 || std::memcmp (first.getData(), second.getData(), size) == 0);
 }
 
 juce::String XbytesToHexString (const void* bytes, int count)

@@ -32,6 +32,15 @@ namespace XUtility
         leaves the variant unchanged. */
     void XstringToVariant (juce::var& value, int typeCode, const juce::String& text);
 
+    /** Whether two variants hold the same value, as juce::var's equality says,
+        except that two binary values compare by their bytes with no call into
+        the framework's comparison, which hands an empty block's null data to
+        memcmp (undefined behaviour, fatal under the sanitizers). */
+    bool XvariantsEqual (const juce::var& first, const juce::var& second);
+
+    /** Whether two blocks hold the same bytes; two empty blocks do. */
+    bool XsameBytes (const juce::MemoryBlock& first, const juce::MemoryBlock& second) noexcept;
+
     //==============================================================================
     /** The bytes in the hexadecimal view; empty for null or a count of 0 or less. */
     juce::String XbytesToHexString (const void* bytes, int count);

@@ -1,6 +1,7 @@
 #include "panels/XControlBaseComponent.h"
 
 #include "containers/XBaseDevice.h"
+#include "foundation/XHexAndVariant.h"
 #include "foundation/XLog.h"
 #include "model/DSPProxyRoles.h"
 #include "model/XDSP3rdPartyParameterID.h"
@@ -26,7 +27,7 @@ namespace
     bool sameBlock (const juce::var& held, const juce::MemoryBlock& block)
     {
         const auto* heldBlock = held.getBinaryData();
-        return heldBlock != nullptr && *heldBlock == block;
+        return heldBlock != nullptr && XUtility::XsameBytes (*heldBlock, block);
     }
 }
 

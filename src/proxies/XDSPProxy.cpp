@@ -16,7 +16,7 @@ namespace
         if (force || XUtility::XgetVariantTypeCode (stored) != XUtility::XgetVariantTypeCode (incoming))
             return true;
 
-        return ! (stored == incoming);
+        return ! XUtility::XvariantsEqual (stored, incoming);
     }
 }
 

@@ -232,8 +232,9 @@ namespace
                                               }));
 
             // The device's own online checks (three tries, 5 s apart, each ending at the empty device)
-            // are over before the load: a dial of a design pushed while they still run writes nothing
-            // yet (an open fault, followed apart from this road).
+            // are over before the load. A push while they still run passes on an idle machine, but
+            // under heavy parallel load the load dialog was once seen to stay open: that case is
+            // followed apart from this road.
             ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
 
             // A window of known size, so that the positions below hold. A resize that comes while the

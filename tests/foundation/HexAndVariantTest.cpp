@@ -162,6 +162,29 @@ TEST (VariantText, ReadsDoublesAsFarAsTheyAreDecimalNumbers)
     EXPECT_TRUE (std::isnan (double (value)));
 }
 
+TEST (VariantEquality, ComparesBinaryValuesByTheirBytesEvenWhenEmpty)
+{
+    const juce::MemoryBlock empty, ab ("ab", 2), ac ("ac", 2), abc ("abc", 3);
+
+    struct Case { const char* name; juce::var first, second; bool equal; };
+    const Case cases[] = {
+        { "two empty blocks", empty, empty, true },
+        { "empty and filled", empty, ab, false },
+        { "filled and empty", ab, empty, false },
+        { "same bytes", ab, juce::MemoryBlock ("ab", 2), true },
+        { "same size, other bytes", ab, ac, false },
+        { "a longer block", ab, abc, false },
+        { "integers", 3, 3, true },
+        { "texts", "x", "y", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (XUtility::XvariantsEqual (c.first, c.second), c.equal) << c.name;
+        EXPECT_EQ (XUtility::XvariantsEqual (c.second, c.first), c.equal) << c.name << ", swapped";
+    }
+}
+
 TEST (GeneralNumberText, UsesAtMostSixSignificantDigits)
 {
     struct Case { double value; const char* text; };

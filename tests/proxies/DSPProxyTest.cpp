@@ -77,6 +77,22 @@ TEST_F (DSPProxy, IgnoresDeviceReportsWhileAWriteIsPendingOrRunningAndAppliesThe
     EXPECT_EQ ((int) proxy->XgetValue(), 79);
 }
 
+TEST_F (DSPProxy, TakesAnEmptyBinaryReportAfterAnEmptyOneAndAfterBytes)
+{
+    // A binary parameter whose device reports no bytes: the comparison with the
+    // held value must not hand the framework's memcmp a null block.
+    proxy->XupdateValueFromNetwork (juce::MemoryBlock());
+    proxy->XupdateValueFromNetwork (juce::MemoryBlock());
+    ASSERT_NE (proxy->XgetValue().getBinaryData(), nullptr);
+    EXPECT_EQ (proxy->XgetValue().getBinaryData()->getSize(), 0u);
+
+    proxy->XupdateValueFromNetwork (juce::MemoryBlock ("ab", 2));
+    EXPECT_EQ (proxy->XgetValue().getBinaryData()->getSize(), 2u);
+
+    proxy->XupdateValueFromNetwork (juce::MemoryBlock());
+    EXPECT_EQ (proxy->XgetValue().getBinaryData()->getSize(), 0u);
+}
+
 TEST_F (DSPProxy, KeepsOnlyIntervalsFrom100To2000AndSpacesWritesByThem)
 {
     struct Case { const char* name; int interval; int kept; };
