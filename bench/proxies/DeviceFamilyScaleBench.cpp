@@ -8,8 +8,9 @@
 // definitions. The devices answer what their discovery asks; reads of a DSP
 // device's design they refuse, so its online read fails and is tried again.
 //
-// A benchmark fails unless every device came online. Reported, not judged
-// (the aims in brackets):
+// A benchmark fails unless every device came online, and, in a full run, when
+// the application ran more than 16 threads meanwhile (a count, which a slow
+// machine changes little). Reported, times not judged (the aims in brackets):
 //   devices_online        the devices online at the end
 //   online_periods        heartbeat periods until every device was online (at most 2)
 //   cpu_percent           the process's share of one core from the first
@@ -71,6 +72,7 @@ namespace
     constexpr double windowSeconds = 12.5, briefWindowSeconds = 3.0;
     constexpr int fullDevices = 1000, briefDevices = 100;
     constexpr int threadSampleMilliseconds = 100;
+    constexpr int mostServiceThreads = 16;
     constexpr const char* ownMac = "02-00-00-00-00-01";
 
     double now()
@@ -303,6 +305,14 @@ namespace
             if (online < devices)
                 return HarborlineBench::failBenchmark (state, "only " + std::to_string (online) + " of "
                                                                   + std::to_string (devices) + " devices came online");
+
+            // The failure names the other figures, which it keeps from the report.
+            if (! brief && mostThreads > mostServiceThreads)
+                return HarborlineBench::failBenchmark (state, "the application ran " + std::to_string (mostThreads)
+                                                                  + " threads, more than " + std::to_string (mostServiceThreads)
+                                                                  + " (all online after " + std::to_string (onlineAfter / periodMilliseconds)
+                                                                  + " periods, " + std::to_string (cpuPercent) + " % of a core, "
+                                                                  + std::to_string (wakeUpsPerSecond) + " poller wake-ups a second)");
 
             state.SetIterationTime (onlineAfter / 1000.0);
             state.counters["devices_online"] = online;

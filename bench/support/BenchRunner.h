@@ -13,7 +13,7 @@
     calls the executable's shut-down step, before the message manager goes.
     It returns 0, or 1 when a flag was not understood or a benchmark failed
     through failBenchmark, so that a broken benchmark fails the script that
-    runs it. No figure is ever judged: a slow run is not a failure.
+    runs it. No time is ever judged: a slow run is not a failure.
 */
 namespace HarborlineBench
 {

@@ -31,9 +31,9 @@ namespace ProxyManagerRegistration
     void unregisterFromServices();
 
     /** Deletes the DSP proxy manager, then the serial-bridge, compact, rack and
-        Dante managers, in this order; the device proxies they own go on the
-        retirement thread, which the command pool's deletion waits for (see
-        ProxyRetirement). Then the
+        Dante managers, in this order; the device proxies they own are retired
+        on the retirement thread, which the command pool's deletion waits for
+        before it deletes them (see ProxyRetirement). Then the
         physical-device registry, without rewriting the known-device list and
         without waiting for the write its unregistering queued (see
         XPhysicalDeviceManager::deleteInstanceLeavingLastWrite). */

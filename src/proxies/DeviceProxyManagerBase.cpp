@@ -61,8 +61,8 @@ DeviceProxyManagerBase::~DeviceProxyManagerBase()
         publishKeyTableLocked();
     }
 
-    // Outside the lock, and off this thread: deleting a proxy waits for its
-    // running commands, which may look proxies up, and frees large buffers.
+    // Outside the lock, and off this thread: retiring a proxy waits for its
+    // running commands, which may look proxies up.
     ProxyRetirement::letGo (std::move (owned));
 }
 

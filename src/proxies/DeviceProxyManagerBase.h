@@ -56,8 +56,9 @@ public:
     };
 
     /** Lets go of every proxy it still owns without telling any listener:
-        they are deleted on the retirement thread (see ProxyRetirement), once
-        their commands have ended, so that this never waits for a device. */
+        they are retired on the retirement thread and deleted on the message
+        thread (see ProxyRetirement), once their commands have ended, so that
+        this never waits for a device. */
     virtual ~DeviceProxyManagerBase();
 
     //==============================================================================

@@ -1,7 +1,10 @@
 #include "proxies/ProxyRetirement.h"
 
+#include "foundation/MessageThreadMailbox.h"
 #include "foundation/XLog.h"
 #include "proxies/XDeviceProxy.h"
+
+#include <juce_events/juce_events.h>
 
 #include <condition_variable>
 #include <deque>
@@ -21,9 +24,60 @@ namespace ProxyRetirement
             XDeviceProxy* proxy = nullptr;
         };
 
+        /** Proxies whose last step, the deletion, waits for the message thread. */
+        class MessageThreadDeletions
+        {
+        public:
+            void add (XDeviceProxy* proxy)
+            {
+                bool first = false;
+
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    first = waiting.empty();
+                    waiting.push_back (proxy);
+                }
+
+                if (first)
+                    MessageThreadMailbox::post ([this] { deleteWaiting(); });
+            }
+
+            /** On the message thread. */
+            void deleteWaiting()
+            {
+                std::vector<XDeviceProxy*> taken;
+
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    taken.swap (waiting);
+                }
+
+                for (auto* proxy : taken)
+                    delete proxy;
+            }
+
+        private:
+            std::mutex lock;
+            std::vector<XDeviceProxy*> waiting;
+        };
+
+        MessageThreadDeletions& messageThreadDeletions()
+        {
+            static MessageThreadDeletions instance;
+            return instance;
+        }
+
+        bool isOnMessageThreadOrWithoutOne()
+        {
+            auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+            return messageManager == nullptr || messageManager->isThisTheMessageThread();
+        }
+
         // A proxy goes only once no worker runs one of its commands: the device
         // proxy's own destructor waits too, but by then the parts its family
-        // added are gone already.
+        // added are gone already. A proxy is an action broadcaster, and the
+        // framework's messages it posted read their reference to it on the
+        // message thread, which its deletion clears: so it is deleted there.
         void deleteAfterRunningCommands (XDeviceProxy* proxy)
         {
             while (! proxy->waitForRunningCommands (runningCommandWarningMilliseconds))
@@ -31,7 +85,10 @@ namespace ProxyRetirement
                                                                         + juce::String (proxy->getNumRunningCommands())
                                                                         + " running command(s) before deleting a proxy");
 
-            delete proxy;
+            if (isOnMessageThreadOrWithoutOne())
+                delete proxy;
+            else
+                messageThreadDeletions().add (proxy);
         }
 
         // Its pauses end, and the message thread's ticks no longer reach a
@@ -168,5 +225,8 @@ namespace ProxyRetirement
     void waitUntilAllDeleted()
     {
         retirement().waitUntilIdle();
+
+        if (isOnMessageThreadOrWithoutOne())
+            messageThreadDeletions().deleteWaiting();
     }
 }

@@ -67,38 +67,37 @@ void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice,
                                                           bool& informationDue)
 {
+    // Every heartbeat of the site meets here: one pass through the lock
+    // each (the clock re-enters it), so that they do not queue twice.
+    const juce::ScopedLock sl (lock);
     const auto time = now();
+    const auto last = lastHeartbeatTimes.find (key);
 
+    if (last != lastHeartbeatTimes.end() && time - last->second < duplicateHeartbeatMilliseconds)
     {
-        const juce::ScopedLock sl (lock);
-        const auto last = lastHeartbeatTimes.find (key);
-
-        if (last != lastHeartbeatTimes.end() && time - last->second < duplicateHeartbeatMilliseconds)
-        {
-            duplicate = true;
-            newDevice = false;
-            informationDue = false;
-            return;
-        }
-
-        duplicate = false;
-        lastHeartbeatTimes[key] = time;
-
-        if (findDeviceProxy (key) == nullptr)
-        {
-            newDevice = true;
-            informationDue = true;
-            return;
-        }
-
+        duplicate = true;
         newDevice = false;
-        auto& lastReport = lastReportTimes[key];
-        const auto elapsed = time - lastReport;
-        informationDue = elapsed > informationIntervalMilliseconds;
-
-        if (informationDue)
-            lastReport = time;
+        informationDue = false;
+        return;
     }
+
+    duplicate = false;
+    lastHeartbeatTimes[key] = time;
+
+    if (findDeviceProxy (key) == nullptr)
+    {
+        newDevice = true;
+        informationDue = true;
+        return;
+    }
+
+    newDevice = false;
+    auto& lastReport = lastReportTimes[key];
+    const auto elapsed = time - lastReport;
+    informationDue = elapsed > informationIntervalMilliseconds;
+
+    if (informationDue)
+        lastReport = time;
 }
 
 void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model,

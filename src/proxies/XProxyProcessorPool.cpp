@@ -99,7 +99,8 @@ XProxyProcessorPool::~XProxyProcessorPool()
     }
 
     // Every command has ended: the proxies handed to the retirement thread
-    // go now, before the timer and services their destructors use.
+    // go now (deleted here, on the message thread), before the timer and
+    // services their destructors use.
     ProxyRetirement::waitUntilAllDeleted();
 
     const juce::ScopedLock sl (lock);

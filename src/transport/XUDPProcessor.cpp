@@ -131,7 +131,7 @@ bool XUDPProcessor::hasWaitingMessages() const
     return busy && nextMessage < messages.size();
 }
 
-bool XUDPProcessor::XcheckIdle()
+bool XUDPProcessor::XcheckIdle (bool spare)
 {
     const juce::ScopedLock sl (lock);
 
@@ -143,7 +143,7 @@ bool XUDPProcessor::XcheckIdle()
 
     idleTime += tickMilliseconds;
 
-    if (idleTime <= idleLimitMilliseconds)
+    if (idleTime <= (spare ? tickMilliseconds : idleLimitMilliseconds))
         return false;
 
     available = false;

@@ -6,6 +6,7 @@
 #include "dante/XDanteDeviceProxyManager.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "proxies/DanteProxyManagerRole.h"
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XPhysicalDeviceManager.h"
@@ -39,6 +40,8 @@ namespace
         {
             ProxyManagerRegistration::unregisterFromServices();
             ProxyManagerRegistration::deleteManagers();
+            // As the command pool's deletion does at shut-down: the retired proxies are deleted here.
+            ProxyRetirement::waitUntilAllDeleted();
             XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
             XIP232Service::deleteInstance();
             XHalvoranService::deleteInstance();

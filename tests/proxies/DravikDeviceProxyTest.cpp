@@ -86,11 +86,18 @@ using DravikDeviceProxy = RackProxyFixture;
 
 TEST_F (DravikDeviceProxy, GoingOnlineAnnouncesItTwiceAndOnlyOnce)
 {
+    // While messages of earlier tests still wait in the relay, the second
+    // announcement would wait behind them and fold into the first: those are
+    // delivered first, so that the message thread's sends go out at once.
+    const int before = actions->deliveredMessages().size();
+
     EXPECT_TRUE (proxy->XsetOnlineFlag (true));
-    EXPECT_EQ (actions->deliveredMessages(), juce::StringArray ({ "c", "c" }));
+    auto delivered = actions->deliveredMessages();
+    delivered.removeRange (0, before);
+    EXPECT_EQ (delivered, juce::StringArray ({ "c", "c" }));
 
     EXPECT_FALSE (proxy->XsetOnlineFlag (true));
-    EXPECT_EQ (actions->deliveredMessages().size(), 2);
+    EXPECT_EQ (actions->deliveredMessages().size(), before + 2);
 }
 
 TEST_F (DravikDeviceProxy, ClearingUserDataTakesTheDeviceOfflineOnlyWhenTheDeviceAgreed)

@@ -67,7 +67,21 @@ TEST_F (ProxyRetirementTest, AProxyWithoutRunningCommandsIsDeletedAtOnceOnTheCal
     EXPECT_EQ (record.deletingThread.load(), std::this_thread::get_id());
 }
 
-TEST_F (ProxyRetirementTest, AProxyWhoseCommandRunsIsLetGoAtOnceAndDeletedElsewhereOnceTheCommandEnds)
+TEST_F (ProxyRetirementTest, AProxyWhoseLastReferenceGoesOnAnotherThreadIsDeletedOnTheMessageThread)
+{
+    WatchedProxy::Record record;
+    std::shared_ptr<XDeviceProxy> proxy (new WatchedProxy (record), ProxyRetirement::deleteOnceIdle);
+
+    // A service thread drops the last reference while the message thread is busy elsewhere.
+    std::thread service ([&proxy] { proxy.reset(); });
+    service.join();
+    EXPECT_FALSE (record.deleted) << "deleted while the message thread may read its posted messages";
+
+    EXPECT_TRUE (waitUntil ([&] { dispatchPendingMessages(); return record.deleted.load(); }));
+    EXPECT_EQ (record.deletingThread.load(), std::this_thread::get_id());
+}
+
+TEST_F (ProxyRetirementTest, AProxyWhoseCommandRunsIsLetGoAtOnceAndDeletedOnceTheCommandEnds)
 {
     WatchedProxy::Record record;
     auto* proxy = new WatchedProxy (record);
@@ -93,10 +107,10 @@ TEST_F (ProxyRetirementTest, AProxyWhoseCommandRunsIsLetGoAtOnceAndDeletedElsewh
     EXPECT_TRUE (proxy->isRetired());
     EXPECT_FALSE (proxy->isListeningToNetworkTimer());
 
-    ProxyRetirement::waitUntilAllDeleted();
-    EXPECT_TRUE (record.deleted);
-    EXPECT_NE (record.deletingThread.load(), std::this_thread::get_id());
-    EXPECT_NE (record.deletingThread.load(), worker.get_id());
+    // The message thread deletes it once handed it, as the framework reads
+    // the proxy's posted action messages there.
+    EXPECT_TRUE (waitUntil ([&] { dispatchPendingMessages(); return record.deleted.load(); }));
+    EXPECT_EQ (record.deletingThread.load(), std::this_thread::get_id());
     worker.join();
 }
 
@@ -132,7 +146,7 @@ TEST_F (ProxyRetirementTest, EveryProxyHandedOverIsDeletedOnlyOnceItsOwnCommands
     EXPECT_TRUE (laterRecord.deleted);
 }
 
-TEST_F (ProxyRetirementTest, ProxiesLetGoAreRetiredAndDeletedOnTheRetirementThreadOnceNobodyHoldsThem)
+TEST_F (ProxyRetirementTest, ProxiesLetGoAreRetiredOnTheRetirementThreadAndDeletedOnTheMessageThreadOnceNobodyHoldsThem)
 {
     WatchedProxy::Record onlyRecord, sharedRecord;
     std::shared_ptr<XDeviceProxy> only (new WatchedProxy (onlyRecord), ProxyRetirement::deleteOnceIdle);
@@ -149,7 +163,7 @@ TEST_F (ProxyRetirementTest, ProxiesLetGoAreRetiredAndDeletedOnTheRetirementThre
     ProxyRetirement::waitUntilAllDeleted();
 
     EXPECT_TRUE (onlyRecord.deleted);
-    EXPECT_NE (onlyRecord.deletingThread.load(), std::this_thread::get_id());
+    EXPECT_EQ (onlyRecord.deletingThread.load(), std::this_thread::get_id());
 
     EXPECT_FALSE (sharedRecord.deleted);
     EXPECT_TRUE (stillUsed->isRetired());

@@ -326,6 +326,12 @@ TEST_F (DravikDiscovery, AFailedFetchIsReportedAfterTheStatus)
 
     deviceListener.setFetch = true;
 
+    // An unclosed reply ends only at the contact's total time: shorter here
+    // than the waits below, so that a slow run still sees the failure.
+    auto settingsNow = service().getNetworkSettings();
+    settingsNow.firstContactTimeoutMilliseconds = 1000;
+    service().setNetworkSettings (settingsNow);
+
     for (const auto& c : cases)
     {
         log.clear();

@@ -1,13 +1,17 @@
 #include "transport/ThreadStopping.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 
 #include "XLogCapture.h"
+#include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -57,12 +61,31 @@ TEST (ThreadStopping, AThreadThatEndsInTimeIsStoppedWithoutALine)
 TEST (ThreadStopping, AThreadKilledAtItsTimeOutIsLoggedByNameBeforeTheKill)
 {
     // Here a kill ends the process (the unwind meets the thread entry's catch-all),
-    // so it runs in a child, whatever its end; its line lands in the log file this capture reads.
-    ::testing::FLAGS_gtest_death_test_style = "fast";
-    XLogCapture capture (XUtility::XlogError);
+    // so it runs in a child, whatever its end. The child is this program run
+    // afresh: a forked copy would carry the threads of earlier tests, which is
+    // unsafe (ThreadSanitizer refuses to start a thread in it). The fresh run
+    // repeats this test from its start, so the log folder reaches it through
+    // the environment, and its log lands there for this process to read.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    constexpr const char* logFolderVariable = "HARBORLINE_KILLED_THREAD_LOG_FOLDER";
+    std::unique_ptr<XTemporaryFolder> ownFolder;
+
+    if (std::getenv (logFolderVariable) == nullptr)
+    {
+        ownFolder = std::make_unique<XTemporaryFolder>();
+        ::setenv (logFolderVariable, ownFolder->getFolder().getFullPathName().toRawUTF8(), 1);
+    }
+
+    const juce::File logFolder (juce::String::fromUTF8 (std::getenv (logFolderVariable)));
 
     EXPECT_EXIT (
         {
+            auto& settings = XSystemSettings::XgetSystemSettings();
+            settings.applicationDataFolder = logFolder.getFullPathName();
+            settings.logToFile = true;
+            XUtility::XcurrentLogLevel = XUtility::XlogError;
+            XUtility::XopenLogFile();
+
             LoopingThread thread (true);
             thread.startThread();
 
@@ -75,6 +98,14 @@ TEST (ThreadStopping, AThreadKilledAtItsTimeOutIsLoggedByNameBeforeTheKill)
         },
         [] (int) { return true; }, "");
 
-    EXPECT_TRUE (capture.hasMessage ("ThreadStopping::stopOrLogKill: Thread \"Stubborn Loop\" did not stop within 50 ms and is killed"))
-        << capture.getMessages().joinIntoString ("\n");
+    ::unsetenv (logFolderVariable);
+
+    const juce::String killLine ("ThreadStopping::stopOrLogKill: Thread \"Stubborn Loop\" did not stop within 50 ms and is killed");
+    juce::StringArray lines;
+
+    for (const auto& file : logFolder.findChildFiles (juce::File::findFiles, false))
+        lines.addLines (file.loadFileAsString());
+
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&] (const juce::String& line) { return line.endsWith (killLine); }))
+        << lines.joinIntoString ("\n");
 }

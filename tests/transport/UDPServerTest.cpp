@@ -116,7 +116,7 @@ TEST (UDPServer, AnswersATCPMessageWithAnErrorLineOnly)
     EXPECT_EQ (listener.log.size(), 0u);
 }
 
-TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresThemAfterElevenQuietTicks)
+TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQuietTicksTheLastAfterEleven)
 {
     PoolFixture f;
     ASSERT_TRUE (f.bound);
@@ -138,14 +138,20 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresThemAfterElevenQuietTic
     ASSERT_TRUE (listener.log.waitForCount (3));
     juce::Thread::sleep (100);    // let the processors mark themselves idle after delivering
 
-    for (int tick = 1; tick <= 10; ++tick)
+    // The burst's spare processors go once quiet through a whole tick; one stays for the usual flow.
+    f.server.XnetworkTimerCallback();
+    ASSERT_EQ (f.server.XgetProcessorCount(), 3) << "a processor quiet for less than a tick retired";
+    f.server.XnetworkTimerCallback();
+    ASSERT_EQ (f.server.XgetProcessorCount(), 1) << "the burst's spare processors stayed";
+
+    for (int tick = 3; tick <= 10; ++tick)
     {
         f.server.XnetworkTimerCallback();
-        ASSERT_EQ (f.server.XgetProcessorCount(), 3) << "retired after only " << tick << " quiet ticks";
+        ASSERT_EQ (f.server.XgetProcessorCount(), 1) << "the last retired after only " << tick << " quiet ticks";
     }
 
     f.server.XnetworkTimerCallback();
-    EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "not retired after 11 quiet ticks";
+    EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "the last not retired after 11 quiet ticks";
 
     // An idle pool serves the next message again.
     ASSERT_TRUE (f.server.assign ("04"));
