@@ -191,6 +191,64 @@ template class ValueDelayBlock<ControlBlockValueKinds::Numeric>;
 template class ValueDelayBlock<ControlBlockValueKinds::Bytes>;
 
 //==============================================================================
+template <typename Channel>
+void LogicChannelBlock<Channel>::initializeChannels (juce::var& holder)
+{
+    const int numChannels = getNumBufferedInputs();
+    channels.resize ((size_t) numChannels);
+
+    for (int k = 0; k < numChannels; ++k)
+    {
+        auto& channel = channels[(size_t) k];
+        channel.lastInput = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, inputID));
+        channel.output = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, outputID));
+        inputPaths.add (makePath (*this, (juce::uint8) k, inputID));
+        outputPaths.add (makePath (*this, (juce::uint8) k, outputID));
+    }
+}
+
+template <typename Channel>
+void LogicChannelBlock<Channel>::releaseChannels()
+{
+    inputPaths.clear();
+    outputPaths.clear();
+    channels.clear();
+}
+
+template <typename Channel>
+std::optional<bool> LogicChannelBlock<Channel>::takeInput (int k, juce::var* const* values, const juce::uint8* valid,
+                                                           Paths& paths, juce::StringArray& texts)
+{
+    const int buffer = getInputBuffer (k);
+
+    if (valid[buffer] == 0)
+        return std::nullopt;
+
+    auto& channel = channels[(size_t) k];
+    const bool input = readState (*values[buffer]);
+
+    if (input != channel.lastInput)
+    {
+        channel.lastInput = input;
+        report (paths, texts, inputPaths.getReference (k), stateText (input));
+    }
+
+    return input;
+}
+
+template <typename Channel>
+void LogicChannelBlock<Channel>::emitOutput (int k, juce::var* const* values, juce::uint8* valid,
+                                             juce::uint8* changed, Paths& paths, juce::StringArray& texts)
+{
+    const bool output = channels[(size_t) k].output;
+    emitState (*this, k, values, valid, changed, output);
+    report (paths, texts, outputPaths.getReference (k), stateText (output));
+}
+
+template class LogicChannelBlock<LogicDelayChannel>;
+template class LogicChannelBlock<FlickerFilterChannel>;
+
+//==============================================================================
 XCTLLDELAY_CComponent::~XCTLLDELAY_CComponent()
 {
     XCTLLDELAY_CComponent::XreleaseProcessControl();
@@ -199,19 +257,8 @@ XCTLLDELAY_CComponent::~XCTLLDELAY_CComponent()
 void XCTLLDELAY_CComponent::XinitializeProcessControl()
 {
     XreleaseProcessControl();
-    const int numChannels = getNumBufferedInputs();
-    channels.resize ((size_t) numChannels);
     juce::var holder;
-
-    for (int k = 0; k < numChannels; ++k)
-    {
-        auto& channel = channels[(size_t) k];
-        channel.lastInput = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, inputID));
-        inputPaths.add (makePath (*this, (juce::uint8) k, inputID));
-        channel.output = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, outputID));
-        outputPaths.add (makePath (*this, (juce::uint8) k, outputID));
-    }
-
+    initializeChannels (holder);
     onTime = (int) readValue (*this, holder, configurationType, moduleChannel, onTimeID);
     offTime = (int) readValue (*this, holder, configurationType, moduleChannel, offTimeID);
     TimedControlBlock::XinitializeProcessControl();
@@ -219,9 +266,7 @@ void XCTLLDELAY_CComponent::XinitializeProcessControl()
 
 void XCTLLDELAY_CComponent::XreleaseProcessControl()
 {
-    inputPaths.clear();
-    outputPaths.clear();
-    channels.clear();
+    releaseChannels();
     onTime = 0;
     offTime = 0;
 }
@@ -248,24 +293,15 @@ void XCTLLDELAY_CComponent::XprocessControlModule (juce::var* const* values, juc
     for (int k = 0; k < (int) channels.size(); ++k)
     {
         auto& channel = channels[(size_t) k];
-        const int buffer = getInputBuffer (k);
 
-        if (valid[buffer] != 0)
+        if (const auto input = takeInput (k, values, valid, paths, texts))
         {
-            const bool input = readState (*values[buffer]);
-
-            if (input != channel.lastInput)
+            if (changed[getInputBuffer (k)] != 0 || isProcessPending())
             {
-                channel.lastInput = input;
-                report (paths, texts, inputPaths.getReference (k), stateText (input));
-            }
-
-            if (changed[buffer] != 0 || isProcessPending())
-            {
-                auto& queue = input ? channel.onQueue : channel.offQueue;
+                auto& queue = *input ? channel.onQueue : channel.offQueue;
 
                 if (canQueue (*this, queue.size()))
-                    queue.push_back (now + (input ? onTime : offTime));
+                    queue.push_back (now + (*input ? onTime : offTime));
             }
         }
 
@@ -285,10 +321,7 @@ void XCTLLDELAY_CComponent::XprocessControlModule (juce::var* const* values, juc
         }
 
         if (emitted)
-        {
-            emitState (*this, k, values, valid, changed, channel.output);
-            report (paths, texts, outputPaths.getReference (k), stateText (channel.output));
-        }
+            emitOutput (k, values, valid, changed, paths, texts);
     }
 
     TimedControlBlock::XprocessControlModule (values, valid, changed, reserved, paths, texts);
@@ -424,28 +457,15 @@ XCTLLFLICK_CComponent::~XCTLLFLICK_CComponent()
 void XCTLLFLICK_CComponent::XinitializeProcessControl()
 {
     XreleaseProcessControl();
-    const int numChannels = getNumBufferedInputs();
-    channels.resize ((size_t) numChannels);
     juce::var holder;
-
-    for (int k = 0; k < numChannels; ++k)
-    {
-        auto& channel = channels[(size_t) k];
-        channel.lastInput = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, inputID));
-        channel.output = readState (readValue (*this, holder, runtimeType, (juce::uint8) k, outputID));
-        inputPaths.add (makePath (*this, (juce::uint8) k, inputID));
-        outputPaths.add (makePath (*this, (juce::uint8) k, outputID));
-    }
-
+    initializeChannels (holder);
     filterDelay = (int) readValue (*this, holder, configurationType, moduleChannel, delayID);
     TimedControlBlock::XinitializeProcessControl();
 }
 
 void XCTLLFLICK_CComponent::XreleaseProcessControl()
 {
-    inputPaths.clear();
-    outputPaths.clear();
-    channels.clear();
+    releaseChannels();
     filterDelay = 0;
 }
 
@@ -471,23 +491,14 @@ void XCTLLFLICK_CComponent::XprocessControlModule (juce::var* const* values, juc
     for (int k = 0; k < (int) channels.size(); ++k)
     {
         auto& channel = channels[(size_t) k];
-        const int buffer = getInputBuffer (k);
 
-        if (valid[buffer] != 0)
+        if (const auto input = takeInput (k, values, valid, paths, texts))
         {
-            const bool input = readState (*values[buffer]);
-
-            if (input != channel.lastInput)
-            {
-                channel.lastInput = input;
-                report (paths, texts, inputPaths.getReference (k), stateText (input));
-            }
-
             const bool waiting = channel.deadline != 0;
 
-            if ((waiting && input != channel.candidate) || (! waiting && input != channel.output))
+            if ((waiting && *input != channel.candidate) || (! waiting && *input != channel.output))
             {
-                channel.candidate = input;
+                channel.candidate = *input;
                 channel.deadline = now + filterDelay;
             }
         }
@@ -496,8 +507,7 @@ void XCTLLFLICK_CComponent::XprocessControlModule (juce::var* const* values, juc
         {
             channel.output = channel.candidate;
             channel.deadline = 0;
-            emitState (*this, k, values, valid, changed, channel.output);
-            report (paths, texts, outputPaths.getReference (k), stateText (channel.output));
+            emitOutput (k, values, valid, changed, paths, texts);
         }
     }
 

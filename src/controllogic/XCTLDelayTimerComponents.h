@@ -4,6 +4,7 @@
 #include "controllogic/TimedControlBlock.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 /**
@@ -99,6 +100,53 @@ public:
 
 //==============================================================================
 /**
+    The logic blocks whose output n follows input n in time (the logic delay
+    and the flicker filter): each channel's last input and output, read from
+    the current values at initialisation, their reported paths, the reading
+    of a valid input (reported when it changed) and the emission of an
+    output. Channel carries lastInput and output besides the block's own
+    per-channel state.
+*/
+template <typename Channel>
+class LogicChannelBlock : public TimedControlBlock
+{
+protected:
+    LogicChannelBlock() = default;
+
+    /** Sizes the channels to the inputs and reads their last input and output. */
+    void initializeChannels (juce::var& holder);
+    void releaseChannels();
+
+    /** Input k when valid, after recording and reporting it when it differs from the last one. */
+    std::optional<bool> takeInput (int k, juce::var* const* values, const juce::uint8* valid,
+                                   juce::Array<const juce::String*>& paths, juce::StringArray& texts);
+
+    /** Emits and reports output k. */
+    void emitOutput (int k, juce::var* const* values, juce::uint8* valid, juce::uint8* changed,
+                     juce::Array<const juce::String*>& paths, juce::StringArray& texts);
+
+    std::vector<Channel> channels;
+
+private:
+    juce::StringArray inputPaths, outputPaths;
+
+    JUCE_DECLARE_NON_COPYABLE (LogicChannelBlock)
+};
+
+struct LogicDelayChannel
+{
+    bool lastInput = false, output = false;
+    std::deque<juce::int64> onQueue, offQueue;
+};
+
+struct FlickerFilterChannel
+{
+    bool lastInput = false, output = false, candidate = false;
+    juce::int64 deadline = 0;
+};
+
+//==============================================================================
+/**
     LDELAY_C (800104): a logic delay with separate switch-on and switch-off
     times. Every true input (changed, or held while pending) schedules an on
     event the on time later, every false one an off event the off time later;
@@ -106,7 +154,7 @@ public:
     the output, an on event winning a tie; the output is emitted and reported
     once when any event fell due, whatever it was before.
 */
-class XCTLLDELAY_CComponent final : public TimedControlBlock
+class XCTLLDELAY_CComponent final : public LogicChannelBlock<LogicDelayChannel>
 {
 public:
     XCTLLDELAY_CComponent() = default;
@@ -125,14 +173,6 @@ public:
                                   const juce::String& value) override;
 
 private:
-    struct Channel
-    {
-        bool lastInput = false, output = false;
-        std::deque<juce::int64> onQueue, offQueue;
-    };
-
-    juce::StringArray inputPaths, outputPaths;
-    std::vector<Channel> channels;
     juce::int32 onTime = 0, offTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XCTLLDELAY_CComponent)
@@ -179,7 +219,7 @@ private:
     change restarts the wait. A wait ending on the present output emits it
     again.
 */
-class XCTLLFLICK_CComponent final : public TimedControlBlock
+class XCTLLFLICK_CComponent final : public LogicChannelBlock<FlickerFilterChannel>
 {
 public:
     XCTLLFLICK_CComponent() = default;
@@ -197,14 +237,6 @@ public:
                                   const juce::String& value) override;
 
 private:
-    struct Channel
-    {
-        bool lastInput = false, output = false, candidate = false;
-        juce::int64 deadline = 0;
-    };
-
-    juce::StringArray inputPaths, outputPaths;
-    std::vector<Channel> channels;
     juce::int32 filterDelay = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XCTLLFLICK_CComponent)

@@ -92,18 +92,17 @@ void XDanteConmonProcessor::setServerPorts (juce::uint16 conmon, juce::uint16 cm
 void XDanteConmonProcessor::setClock (std::function<juce::int64()> newClock)
 {
     const juce::ScopedLock sl (tableLock);
-    clock = std::move (newClock);
+    pacer.setClock (std::move (newClock));
 }
 
 void XDanteConmonProcessor::requestStop() noexcept
 {
-    stopping = true;
-    stopEvent.signal();
+    pacer.stop();
 }
 
 juce::int64 XDanteConmonProcessor::now() const
 {
-    return clock ? clock() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    return pacer.now();
 }
 
 void XDanteConmonProcessor::XaddListener (XDanteProcessorListener* listener)    { listeners.add (listener); }
@@ -119,8 +118,7 @@ void XDanteConmonProcessor::XinitializeConmonService (dapi_t* handle)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     apiHandle = handle;
-    stopping = false;
-    stopEvent.reset();
+    pacer.restart();
 
     if (auto* config = conmon_client_name_new (conmonClientName))
     {
@@ -413,17 +411,7 @@ int XDanteConmonProcessor::xaddOutstandingRequest (XDanteProcessDevice* device, 
 
     {
         const juce::ScopedLock sl (tableLock);
-
-        if (highWaterMark < maxRequests)
-        {
-            slot = highWaterMark++;
-        }
-        else
-        {
-            for (int i = 0; i < maxRequests && slot < 0; ++i)
-                if (slots[(size_t) i].id == nullptr && slots[(size_t) i].kind == slotFree)
-                    slot = i;
-        }
+        slot = takeFreeRequestSlot (slots, highWaterMark, slotFree);
 
         if (slot < 0)
             return -1;
@@ -435,20 +423,11 @@ int XDanteConmonProcessor::xaddOutstandingRequest (XDanteProcessDevice* device, 
         s.ticks = timeoutTicks;
 
         // Reserve this request's send time; the wait happens outside the lock.
-        const auto time = now();
-        due = hasSent && lastSendTime + sendSpacingMs > time ? lastSendTime + sendSpacingMs : time;
-        lastSendTime = due;
-        hasSent = true;
+        due = pacer.reserve();
     }
 
-    waitForSpacing (due);
+    pacer.wait (due);
     return slot;
-}
-
-void XDanteConmonProcessor::waitForSpacing (juce::int64 due)
-{
-    for (auto left = due - now(); left > 0 && ! stopping; left = due - now())
-        stopEvent.wait ((int) juce::jmin<juce::int64> (left, sendSpacingMs));
 }
 
 void XDanteConmonProcessor::storeRequestId (int slot, conmon_client_request_id_t id)

@@ -3,6 +3,7 @@
 #include "dante/ConmonConnectionWatch.h"
 #include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
+#include "dante/DanteRequestPacer.h"
 #include "dante/XDanteListeners.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/ConmonClient.h"
@@ -10,7 +11,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 
 struct cmm_client_t;
@@ -192,7 +192,6 @@ private:
 
     void storeRequestId (int slot, conmon_client_request_id_t id);
     void releaseSlot (int slot);
-    void waitForSpacing (juce::int64 due);
     juce::int64 now() const;
     void sendKeepAliveRequest (XDanteProcessDevice* device, bool subscribing);
     void sendBody (XDanteProcessDevice* device, const juce::uint8* body, size_t length);
@@ -227,11 +226,7 @@ private:
     mutable juce::CriticalSection tableLock;
     std::array<Slot, maxRequests> slots;
     int highWaterMark = 0;
-    juce::int64 lastSendTime = 0;
-    bool hasSent = false;
-    std::function<juce::int64()> clock;
-    std::atomic<bool> stopping { false };
-    juce::WaitableEvent stopEvent { true };
+    DanteRequestPacer pacer { sendSpacingMs };
 
     mutable juce::CriticalSection watchLock;     // the state is read from other threads
     ConmonConnectionWatch watch;

@@ -74,18 +74,12 @@ XDanteRouteProcessor::~XDanteRouteProcessor()
 void XDanteRouteProcessor::setClock (std::function<juce::int64()> newClock)
 {
     const juce::ScopedLock sl (tableLock);
-    clock = std::move (newClock);
+    pacer.setClock (std::move (newClock));
 }
 
 void XDanteRouteProcessor::requestStop() noexcept
 {
-    stopping = true;
-    stopEvent.signal();
-}
-
-juce::int64 XDanteRouteProcessor::now() const
-{
-    return clock ? clock() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    pacer.stop();
 }
 
 void XDanteRouteProcessor::XaddListener (XDanteProcessorListener* listener)    { listeners.add (listener); }
@@ -101,8 +95,7 @@ XDanteRouteProcessor* XDanteRouteProcessor::processorOf (dr_device_t* device)
 void XDanteRouteProcessor::XinitializeRoutingService (dapi_t* handle)
 {
     apiHandle = handle;
-    stopping = false;
-    stopEvent.reset();
+    pacer.restart();
 
     if (dr_devices_new (handle, &devices) != AUD_SUCCESS || devices == nullptr)
     {
@@ -164,17 +157,7 @@ int XDanteRouteProcessor::xaddOutstandingRequest (XDanteProcessDevice* device, j
 
     {
         const juce::ScopedLock sl (tableLock);
-
-        if (highWaterMark < maxRequests)
-        {
-            slot = highWaterMark++;
-        }
-        else
-        {
-            for (int i = 0; i < maxRequests && slot < 0; ++i)
-                if (slots[(size_t) i].id == nullptr && slots[(size_t) i].kind == slotFree)
-                    slot = i;
-        }
+        slot = takeFreeRequestSlot (slots, highWaterMark, slotFree);
 
         if (slot < 0)
             return -1;
@@ -186,20 +169,11 @@ int XDanteRouteProcessor::xaddOutstandingRequest (XDanteProcessDevice* device, j
         s.kind = kind;
 
         // Reserve this request's send time; the wait happens outside the lock.
-        const auto time = now();
-        due = hasSent && lastRequestTime + sendSpacingMs > time ? lastRequestTime + sendSpacingMs : time;
-        lastRequestTime = due;
-        hasSent = true;
+        due = pacer.reserve();
     }
 
-    waitForSpacing (due);
+    pacer.wait (due);
     return slot;
-}
-
-void XDanteRouteProcessor::waitForSpacing (juce::int64 due)
-{
-    for (auto left = due - now(); left > 0 && ! stopping; left = due - now())
-        stopEvent.wait ((int) juce::jmin<juce::int64> (left, sendSpacingMs));
 }
 
 void XDanteRouteProcessor::storeRequestId (int slot, dr_request_t* id)

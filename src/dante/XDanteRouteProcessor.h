@@ -2,6 +2,7 @@
 
 #include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
+#include "dante/DanteRequestPacer.h"
 #include "dante/XDanteListeners.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/AudTypes.h"
@@ -9,7 +10,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -170,8 +170,6 @@ private:
     void storeRequestId (int slot, dr_request_t* id);
     void releaseSlot (int slot);
     void releaseUnsent (int slot);
-    void waitForSpacing (juce::int64 due);
-    juce::int64 now() const;
 
     void updateComponent (XDanteProcessDevice* device, juce::uint32 component, const char* operation);
     int takeChannelSlot (XDanteProcessDevice* device, juce::uint32 channel, Channels which, juce::int32 kind,
@@ -202,11 +200,7 @@ private:
     mutable juce::CriticalSection tableLock;
     std::array<Slot, maxRequests> slots;
     int highWaterMark = 0;
-    juce::int64 lastRequestTime = 0;
-    bool hasSent = false;
-    std::function<juce::int64()> clock;
-    std::atomic<bool> stopping { false };
-    juce::WaitableEvent stopEvent { true };
+    DanteRequestPacer pacer { sendSpacingMs };
 
     mutable juce::CriticalSection queueLock;
     std::deque<QueuedUpdate> backgroundQueue;

@@ -55,8 +55,9 @@ namespace
     {
         std::memset (destination, 0, size);
 
+        // Names longer than the field are cut on purpose; the zeroed field keeps the end mark.
         if (source != nullptr)
-            std::strncpy (destination, source, maxLength < size - 1 ? maxLength : size - 1);
+            std::memcpy (destination, source, strnlen (source, maxLength < size - 1 ? maxLength : size - 1));
     }
 
     void fail (dr_device_t* device, dr_request_t* request, aud_error_t code, const char* message)

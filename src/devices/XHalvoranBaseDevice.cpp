@@ -9,15 +9,6 @@
 #include "devices/DeviceSharedRules.h"
 #include "foundation/XDXFPrimitives.h"
 #include "foundation/XLog.h"
-#include "foundation/XXmlText.h"
-#include "model/XBOMItem.h"
-#include "model/XDefinitionAttributes.h"
-#include "model/XHalvoranDeviceDefinition.h"
-#include "model/XObjectXMLNames.h"
-#include "model/XObjectXMLWriting.h"
-#include "model/XSharedConstantTables.h"
-
-namespace Attributes = XObjectXMLNames::Attributes;
 
 namespace
 {
@@ -25,11 +16,6 @@ namespace
 
     constexpr int systemAudioKind = 4;
     constexpr int systemLogicKind = 5;
-
-    // The picture sits below the name bar, inside the box.
-    constexpr int pictureInset = 3;
-    constexpr int pictureDrop = 19;
-    constexpr int pictureNarrowing = 4;
 
     bool isSchematic (const XBaseObject& child)     { return child.XgetObjectTypeID() == schematicTypeID; }
 
@@ -40,16 +26,11 @@ namespace
 }
 
 XHalvoranBaseDevice::XHalvoranBaseDevice (DiscoveredDevice* physicalDevice)
-    : XBaseDevice (physicalDevice)
+    : FamilyBaseDevice ("XHalvoranBaseDevice", true, physicalDevice)
 {
 }
 
 XHalvoranBaseDevice::~XHalvoranBaseDevice() = default;
-
-const XHalvoranDeviceDefinition* XHalvoranBaseDevice::getDeviceDefinition() const
-{
-    return dynamic_cast<const XHalvoranDeviceDefinition*> (XgetDefinition());
-}
 
 DiscoveredDevice* XHalvoranBaseDevice::getCompactDeviceWithProxy() const
 {
@@ -60,107 +41,12 @@ DiscoveredDevice* XHalvoranBaseDevice::getCompactDeviceWithProxy() const
 }
 
 //==============================================================================
-void XHalvoranBaseDevice::XobjectInitialize()
-{
-    XModuleConnectivityComponent::XobjectInitialize();
-    setIOElementNames (XSharedConstants::XgetDeviceIOElementNames());
-    setSize (initialSize.x, initialSize.y);
-}
-
-void XHalvoranBaseDevice::XobjectClone (XBaseObject& target, bool complete) const
-{
-    XModuleConnectivityComponent::XobjectClone (target, complete);
-
-    if (dynamic_cast<XHalvoranBaseDevice*> (&target) == nullptr)
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranBaseDevice::XobjectClone: Invalid object type!");
-}
-
-bool XHalvoranBaseDevice::XloadXML (const juce::XmlElement& element)
-{
-    if (! XModuleConnectivityComponent::XloadXML (element))
-        return false;
-
-    const auto savedKey = getMappedDeviceKey();
-
-    if ((juce::int64) savedKey > 0)
-        XmapPhysicalDevice (savedKey);
-
-    return true;
-}
-
-bool XHalvoranBaseDevice::XloadXMLAttribute (const juce::XmlElement& element)
-{
-    if (! XModuleConnectivityComponent::XloadXMLAttribute (element))
-        return false;
-
-    readMappedDeviceAttributes (element);
-    return true;
-}
-
-bool XHalvoranBaseDevice::XsaveXMLAttribute (juce::OutputStream& stream, bool flag2, bool flag3) const
-{
-    return XModuleConnectivityComponent::XsaveXMLAttribute (stream, flag2, flag3)
-        && writeMappedDeviceAttributes (stream);
-}
-
-bool XHalvoranBaseDevice::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
-{
-    if (! XModuleConnectivityComponent::XfillPropertyList (table, permission1, permission2))
-        return false;
-
-    const auto* compactDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerRows (table, *this, compactDefinition, permission1, permission2);
-    return true;
-}
-
 bool XHalvoranBaseDevice::XexportDXFWithColour (juce::OutputStream& dxf, juce::Point<int> origin,
                                                 juce::Point<int> extent, int& handleCounter, juce::uint32)
 {
-    if (! XNamedComponent::XexportDXFWithColour (dxf, origin, extent, handleCounter, XdefaultDXFColour))
-        return false;
-
-    auto& picture = XUtility::XfindOrAddDXFImageDef (XgetDeviceImageName(), handleCounter);
-    return XUtility::XwriteDXFImage (dxf, handleCounter, getWidth() - pictureNarrowing, picture,
-                                     origin.x + getX() + pictureInset, origin.y - getY() - pictureDrop);
+    return XNamedComponent::XexportDXFWithColour (dxf, origin, extent, handleCounter, XdefaultDXFColour)
+        && exportDevicePicture (dxf, origin, handleCounter);
 }
-
-void XHalvoranBaseDevice::XfillBOMList (std::unique_ptr<XBOMItem>& item, bool add, bool& added,
-                                        juce::OwnedArray<XBOMItem>& list, bool asEquipment,
-                                        int& equipmentCounter, int& cableCounter)
-{
-    if (item == nullptr)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranBaseDevice::XfillBOMList: null bomData");
-        added = false;
-        return;
-    }
-
-    const auto* compactDefinition = getDeviceDefinition();
-    DeviceSharedRules::fillMakerEntry (*item, *this, compactDefinition);
-
-    XModuleConnectivityComponent::XfillBOMList (item, add, added, list, asEquipment, equipmentCounter, cableCounter);
-}
-
-bool XHalvoranBaseDevice::XsetModifiedState (bool flag)
-{
-    XModuleConnectivityComponent::XsetModifiedState (flag);
-    XsetChildrenModifiedState (flag);
-    return true;
-}
-
-bool XHalvoranBaseDevice::XvalidateIOPointLabel (bool propagate, XIO* origin, XIO* originatingPoint,
-                                                 const juce::String& label, juce::String& errorText)
-{
-    if (const auto danteRule = DeviceSharedRules::validateDanteOutputLabel (*this, origin, label, errorText))
-        return *danteRule;
-
-    return XModuleConnectivityComponent::XvalidateIOPointLabel (propagate, origin, originatingPoint, label,
-                                                                errorText);
-}
-
-bool XHalvoranBaseDevice::XsetIOPointLabel (bool, XIO*, XIO*, int, const juce::String&)   { return true; }
-bool XHalvoranBaseDevice::XsyncIOPointLabel (bool, XIO*, XIO*, const juce::String&)       { return true; }
-juce::uint16 XHalvoranBaseDevice::XgetDeviceComponentID()                                  { return XBaseObject::XgetComponentID(); }
 
 //==============================================================================
 bool XHalvoranBaseDevice::XcreateObjectEditor (juce::Component* parentComponent, int& editorPanelKind,
@@ -274,111 +160,10 @@ std::unique_ptr<XBaseObject> XHalvoranBaseDevice::XcreateObjectEditorForChild (j
 }
 
 //==============================================================================
-juce::uint16 XHalvoranBaseDevice::XgetComponentID() const   { return XBaseObject::XgetComponentID(); }
-
-juce::String XHalvoranBaseDevice::XgetModelName() const
-{
-    if (const auto* compactDefinition = getDeviceDefinition())
-        return compactDefinition->XgetName();
-
-    return XBaseDevice::XgetModelName();
-}
-
-juce::String XHalvoranBaseDevice::XgetPhysicalModel() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr ? compactDefinition->XgetPhysicalModel() : juce::String();
-}
-
-juce::String XHalvoranBaseDevice::XgetProcessorName() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr ? compactDefinition->XgetProcessorName() : juce::String();
-}
-
-bool XHalvoranBaseDevice::XisFixedArchitecture() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition == nullptr || compactDefinition->XhasFlag (DeviceFlag::fixedArchitecture);
-}
-
-bool XHalvoranBaseDevice::XcheckDuplicateMappedIP (const juce::String& ipAddress, juce::String& message) const
-{
-    return DeviceSharedRules::checkDuplicateControlIP (ipAddress, getMappedControlIP(), XgetName(), message);
-}
-
-int XHalvoranBaseDevice::XgetNetworkViewGUIObjectID() const
-{
-    if (const auto* compactDefinition = getDeviceDefinition())
-        return compactDefinition->XgetNetworkViewGUIObjectID();
-
-    XUtility::XlogMessage (XUtility::XlogWarning, "XHalvoranBaseDevice::XgetNetworkViewGUIObjectID: Cannot obtain "
-                                                  "Network View Object ID! Trying Generic Object");
-    return genericNetworkViewGUIObjectID;
-}
-
-bool XHalvoranBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
-{
-    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XmapPhysicalDevice (deviceKey));
-}
-
-bool XHalvoranBaseDevice::XunmapPhysicalDevice()
-{
-    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XunmapPhysicalDevice());
-}
-
-bool XHalvoranBaseDevice::XsetMappedIPAddress (const juce::String& ipAddress)
-{
-    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XsetMappedIPAddress (ipAddress));
-}
-
-bool XHalvoranBaseDevice::XclearMappedIPAddress()
-{
-    return DeviceSharedRules::markModifiedIf (*this, XBaseDevice::XclearMappedIPAddress());
-}
-
-bool XHalvoranBaseDevice::XcanExportDesign() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr && compactDefinition->XhasFlag (DeviceFlag::exportDesign);
-}
-
-bool XHalvoranBaseDevice::XcanImportDesign() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr && compactDefinition->XhasFlag (DeviceFlag::importDesign);
-}
-
 bool XHalvoranBaseDevice::XhasConfigMap() const
 {
     const auto* compactDefinition = getDeviceDefinition();
     return compactDefinition != nullptr && compactDefinition->XhasFlag (DeviceFlag::configurationMap);
-}
-
-bool XHalvoranBaseDevice::XhasControlMap() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr && compactDefinition->XhasFlag (DeviceFlag::controlMap);
-}
-
-void XHalvoranBaseDevice::XupdateDanteIONamesFromPhysicalDevice (int& receiveCount, int& transmitCount)
-{
-    auto* device = getMappedDanteCapableDevice();
-
-    if (device == nullptr)
-    {
-        XUtility::XlogMessage (XUtility::XlogWarning, "XHalvoranBaseDevice::XupdateDanteIONamesFromPhysicalDevice: "
-                                                      "NON Dante device called. Ignored");
-        return;
-    }
-
-    DeviceSharedRules::updateDanteNames (*this, *device, receiveCount, transmitCount);
-}
-
-int XHalvoranBaseDevice::XgetDSPType() const
-{
-    const auto* compactDefinition = getDeviceDefinition();
-    return compactDefinition != nullptr ? compactDefinition->XgetDSPDeviceType() : 0;
 }
 
 int XHalvoranBaseDevice::XgetIOCount (int pointType, int direction) const
@@ -422,12 +207,6 @@ HARBORLINE_FROM_DEFINITION (XgetSystemModuleID, XgetSystemModuleID)
 
 #undef HARBORLINE_FROM_DEFINITION
 
-bool XHalvoranBaseDevice::XmuteDanteTransmitChannels (int, int)
-{
-    setTransmitMutes (true);
-    return true;
-}
-
 bool XHalvoranBaseDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>&, bool, bool, juce::String&)
 {
     // The skip-Dante flag is not this class's to honour.
@@ -435,18 +214,6 @@ bool XHalvoranBaseDevice::XpushProjectToPhysicalDevice (juce::Array<DiscoveredDe
         DeviceSharedRules::pushDanteChannels (*this, *device);
 
     return true;
-}
-
-bool XHalvoranBaseDevice::XunmuteDanteTransmitChannels (int, int)
-{
-    setTransmitMutes (false);
-    return true;
-}
-
-void XHalvoranBaseDevice::setTransmitMutes (bool mute)
-{
-    if (auto* device = getMappedDanteCapableDevice())
-        DeviceSharedRules::setDanteTransmitMutes (*this, *device, mute);
 }
 
 //==============================================================================

@@ -82,13 +82,13 @@ bool XComponent::XloadXMLAttribute (const juce::XmlElement& element)
     XBaseObject::XloadXMLAttribute (element);
 
     // Links find their ends by this identifier: one cut to 16 bits would be another component's.
-    juce::uint16 componentID = 0;
+    juce::uint16 savedID = 0;
 
-    if (! XBoundedAttributes::readField (element, Attributes::compId, juce::uint16 (0), componentID,
+    if (! XBoundedAttributes::readField (element, Attributes::compId, juce::uint16 (0), savedID,
                                          "XComponent::XloadXMLAttribute"))
         return false;
 
-    XsetComponentID (componentID);
+    XsetComponentID (savedID);
     XsetDisplayOrder (XreadInteger (element, Attributes::displayOrder, -1));
     nonEditable = XreadFlag (element, Attributes::nonEditable);
     modelText = XreadText (element, Attributes::objectModel);

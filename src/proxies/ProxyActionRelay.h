@@ -36,7 +36,7 @@ namespace ProxyActionRelay
     class Sender
     {
     public:
-        explicit Sender (juce::ActionBroadcaster& broadcaster) : broadcaster (&broadcaster) {}
+        explicit Sender (juce::ActionBroadcaster& owner) : broadcaster (&owner) {}
 
         /** Waits for a send in progress; later messages are dropped. Call it
             from the broadcaster's destructor. */

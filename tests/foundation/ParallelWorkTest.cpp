@@ -49,7 +49,7 @@ namespace
     class RefusingStream final : public juce::OutputStream
     {
     public:
-        explicit RefusingStream (size_t limit) : limit (limit) {}
+        explicit RefusingStream (size_t byteLimit) : limit (byteLimit) {}
 
         void flush() override                               {}
         bool setPosition (juce::int64) override             { return false; }

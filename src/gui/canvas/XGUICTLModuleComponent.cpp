@@ -42,13 +42,13 @@ void XGUICTLModuleComponent::XobjectInitialize()
 
 void XGUICTLModuleComponent::paint (juce::Graphics& g)
 {
-    auto* model = XgetDataModel();
+    auto* dataModel = XgetDataModel();
 
-    if (dynamic_cast<XCTLIOModuleComponent*> (model) != nullptr)
+    if (dynamic_cast<XCTLIOModuleComponent*> (dataModel) != nullptr)
         setFillColour (ioBlockFill);
-    else if (dynamic_cast<XCTLFeedbackModuleComponent*> (model) != nullptr)
+    else if (dynamic_cast<XCTLFeedbackModuleComponent*> (dataModel) != nullptr)
         setFillColour (feedbackFill);
-    else if (dynamic_cast<XCTLModuleComponent*> (model) != nullptr)
+    else if (dynamic_cast<XCTLModuleComponent*> (dataModel) != nullptr)
         setFillColour (blockFill);
 
     XGUIModuleConnectivityComponent::paint (g);
@@ -87,15 +87,15 @@ XGUICTLIOModuleComponent::XGUICTLIOModuleComponent (XComponent* dataModel)
 
 juce::String XGUICTLIOModuleComponent::getKindText() const
 {
-    auto* model = XgetDataModel();
+    auto* dataModel = XgetDataModel();
 
-    if (dynamic_cast<XCTLLogicIOModuleComponent*> (model) != nullptr)
+    if (dynamic_cast<XCTLLogicIOModuleComponent*> (dataModel) != nullptr)
         return XUtility::XgetGUIText (logicRow);
 
-    if (dynamic_cast<XCTLNumericIOModuleComponent*> (model) != nullptr)
+    if (dynamic_cast<XCTLNumericIOModuleComponent*> (dataModel) != nullptr)
         return XUtility::XgetGUIText (numericRow);
 
-    if (dynamic_cast<XCTLBinaryIOModuleComponent*> (model) != nullptr)
+    if (dynamic_cast<XCTLBinaryIOModuleComponent*> (dataModel) != nullptr)
         return XUtility::XgetGUIText (binaryRow);
 
     return {};

@@ -97,7 +97,7 @@ void XGUICardConnectivityComponent::buildSlotLabels (bool inputs)
     auto* card = getCardModel();
     const auto& pins = inputs ? getInputPins() : getOutputPins();
     auto& labels = inputs ? inputSlotLabels : outputSlotLabels;
-    const int x = inputs ? getWidth() / 2 - 29 : getWidth() / 2 + 1;
+    const int pinX = inputs ? getWidth() / 2 - 29 : getWidth() / 2 + 1;
 
     const auto slotOf = [&pins] (int index)
     {
@@ -122,7 +122,7 @@ void XGUICardConnectivityComponent::buildSlotLabels (bool inputs)
             label->setColour (juce::Label::backgroundColourId, slotColour);
             label->setColour (juce::Label::textColourId, juce::Colours::white);
             label->setTooltip ("Option Card Slot " + juce::String (slot) + (inputs ? ": " : " - ") + name);
-            label->setBounds (x, getVerticalMargin() + first * 10, slotLabelWidth, (last - first + 1) * 10 - 1);
+            label->setBounds (pinX, getVerticalMargin() + first * 10, slotLabelWidth, (last - first + 1) * 10 - 1);
             label->setInterceptsMouseClicks (false, false);
             addAndMakeVisible (label);
         }

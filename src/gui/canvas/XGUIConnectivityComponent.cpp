@@ -50,10 +50,10 @@ void XGUIConnectivityComponent::XobjectInitialize()
     labelledInputs = labelledOutputs = 0;
     inputCount = outputCount = 0;
 
-    if (auto* model = getConnectivityModel())
+    if (auto* connectivity = getConnectivityModel())
     {
-        inputCount = inputSide != ConnectivityPinLayout::none ? model->getInputCount() : 0;
-        outputCount = outputSide != ConnectivityPinLayout::none ? model->getOutputCount() : 0;
+        inputCount = inputSide != ConnectivityPinLayout::none ? connectivity->getInputCount() : 0;
+        outputCount = outputSide != ConnectivityPinLayout::none ? connectivity->getOutputCount() : 0;
     }
 
     buildPins (true);
@@ -65,13 +65,13 @@ void XGUIConnectivityComponent::XobjectInitialize()
 
 void XGUIConnectivityComponent::buildPins (bool inputs)
 {
-    auto* model = getConnectivityModel();
+    auto* connectivity = getConnectivityModel();
     auto& pins = inputs ? inputPins : outputPins;
     const int count = juce::jmin (inputs ? inputCount : outputCount, maxPins);
 
     for (int i = 0; i < count; ++i)
     {
-        auto* point = model != nullptr ? (inputs ? model->XgetInputPoint (i) : model->XgetOutputPoint (i)) : nullptr;
+        auto* point = connectivity != nullptr ? (inputs ? connectivity->XgetInputPoint (i) : connectivity->XgetOutputPoint (i)) : nullptr;
         pins.add (point != nullptr ? createPin (*point) : nullptr);
     }
 }
@@ -140,12 +140,12 @@ void XGUIConnectivityComponent::XsetSelected (bool shouldBeSelected)
             pin->XsetSelected (shouldBeSelected);
 }
 
-bool XGUIConnectivityComponent::XselectByRectangle (int left, int top, int right, int bottom, bool fullyInside)
+bool XGUIConnectivityComponent::XselectByRectangle (int left, int topEdge, int right, int bottom, bool fullyInside)
 {
-    bool any = XGUINamedComponent::XselectByRectangle (left, top, right, bottom, fullyInside);
+    bool any = XGUINamedComponent::XselectByRectangle (left, topEdge, right, bottom, fullyInside);
 
     for (auto* pin : allPins())
-        any = pin->XselectByRectangle (left, top, right, bottom, fullyInside) || any;
+        any = pin->XselectByRectangle (left, topEdge, right, bottom, fullyInside) || any;
 
     return any;
 }
@@ -168,14 +168,14 @@ void XGUIConnectivityComponent::XendMove()
 
 void XGUIConnectivityComponent::XobtainDataFromModel()
 {
-    auto* model = getConnectivityModel();
+    auto* connectivity = getConnectivityModel();
     bool changed = false;
     juce::Array<XGUIIO*> keptPins;
 
-    if (model != nullptr)
+    if (connectivity != nullptr)
     {
-        const int inputs = inputSide != ConnectivityPinLayout::none ? juce::jmin (model->getInputCount(), maxPins) : 0;
-        const int outputs = outputSide != ConnectivityPinLayout::none ? juce::jmin (model->getOutputCount(), maxPins) : 0;
+        const int inputs = inputSide != ConnectivityPinLayout::none ? juce::jmin (connectivity->getInputCount(), maxPins) : 0;
+        const int outputs = outputSide != ConnectivityPinLayout::none ? juce::jmin (connectivity->getOutputCount(), maxPins) : 0;
 
         if (inputSide != ConnectivityPinLayout::none
             && ! xreConstructIOPoints (XIO::input, inputs, inputPins, keptPins, changed))
@@ -235,8 +235,8 @@ bool XGUIConnectivityComponent::xreConstructIOPoints (int direction, int count, 
     pins.clear();
     changed = true;
 
-    auto* model = getConnectivityModel();
-    int cursor = 0;
+    auto* connectivity = getConnectivityModel();
+    int nextIndex = 0;
 
     const auto removeOldPins = [this, &oldPins]
     {
@@ -248,7 +248,7 @@ bool XGUIConnectivityComponent::xreConstructIOPoints (int direction, int count, 
 
     for (int i = 0; i < count; ++i)
     {
-        auto* point = model != nullptr ? (inputs ? model->XgetInputPoint (i) : model->XgetOutputPoint (i)) : nullptr;
+        auto* point = connectivity != nullptr ? (inputs ? connectivity->XgetInputPoint (i) : connectivity->XgetOutputPoint (i)) : nullptr;
 
         if (point == nullptr)
         {
@@ -261,25 +261,25 @@ bool XGUIConnectivityComponent::xreConstructIOPoints (int direction, int count, 
 
         // The walk goes on from where it stopped; the first pin of another
         // point ends it (that pin is passed, and goes at the end).
-        while (cursor < oldPins.size())
+        while (nextIndex < oldPins.size())
         {
-            auto* old = oldPins.getUnchecked (cursor);
+            auto* old = oldPins.getUnchecked (nextIndex);
 
             if (old->XgetDataModel() == nullptr)
             {
-                oldPins.remove (cursor);
+                oldPins.remove (nextIndex);
                 removePin (old);
                 continue;
             }
 
             if (old->XgetDataModel() == point)
             {
-                oldPins.remove (cursor);
+                oldPins.remove (nextIndex);
                 match = old;
             }
             else
             {
-                ++cursor;
+                ++nextIndex;
             }
 
             break;
@@ -355,22 +355,22 @@ void XGUIConnectivityComponent::XioLinkRemovedHandler (XGUIComponent* cable)
     callListeners ([cable] (XGUIComponentListener& l) { l.XguiLinkRemovedHandler (cable); });
 }
 
-void XGUIConnectivityComponent::XioDanteConnectionRequestHandler (XGUIComponent* pin, int x, int y)
+void XGUIConnectivityComponent::XioDanteConnectionRequestHandler (XGUIComponent* pin, int positionX, int positionY)
 {
-    callListeners ([=] (XGUIComponentListener& l) { l.XguiComponentDanteConnectionRequestHandler (pin, x, y); });
+    callListeners ([=] (XGUIComponentListener& l) { l.XguiComponentDanteConnectionRequestHandler (pin, positionX, positionY); });
 }
 
-void XGUIConnectivityComponent::XioDanteLocateIOObjectRequestHandler (XGUIComponent* pin, int x, int y,
+void XGUIConnectivityComponent::XioDanteLocateIOObjectRequestHandler (XGUIComponent* pin, int positionX, int positionY,
                                                                       XGUIComponent*& counterpart)
 {
-    callListeners ([&] (XGUIComponentListener& l) { l.XguiComponentDanteLocateIOObjectRequestHandler (pin, x, y, counterpart); });
+    callListeners ([&] (XGUIComponentListener& l) { l.XguiComponentDanteLocateIOObjectRequestHandler (pin, positionX, positionY, counterpart); });
 }
 
 //==============================================================================
 XGUIIO* XGUIConnectivityComponent::XgetInputIO (int index) const     { return inputPins[index]; }
 XGUIIO* XGUIConnectivityComponent::XgetOutputIO (int index) const    { return outputPins[index]; }
 
-bool XGUIConnectivityComponent::XgetInputPointContainerStartPosition (int index, int& x, int& y) const
+bool XGUIConnectivityComponent::XgetInputPointContainerStartPosition (int index, int& positionX, int& positionY) const
 {
     auto* pin = XgetInputIO (index);
 
@@ -381,12 +381,12 @@ bool XGUIConnectivityComponent::XgetInputPointContainerStartPosition (int index,
     }
 
     auto& self = const_cast<XGUIConnectivityComponent&> (*this);
-    x = self.XgetComponentX() + pin->getPinX();
-    y = self.XgetComponentY() + pin->getPinY();
+    positionX = self.XgetComponentX() + pin->getPinX();
+    positionY = self.XgetComponentY() + pin->getPinY();
     return true;
 }
 
-bool XGUIConnectivityComponent::XgetOutputPointContainerStartPosition (int index, int& x, int& y) const
+bool XGUIConnectivityComponent::XgetOutputPointContainerStartPosition (int index, int& positionX, int& positionY) const
 {
     auto* pin = XgetOutputIO (index);
 
@@ -397,12 +397,12 @@ bool XGUIConnectivityComponent::XgetOutputPointContainerStartPosition (int index
     }
 
     auto& self = const_cast<XGUIConnectivityComponent&> (*this);
-    x = self.XgetComponentX() + pin->getPinX();
-    y = self.XgetComponentY() + pin->getPinY();
+    positionX = self.XgetComponentX() + pin->getPinX();
+    positionY = self.XgetComponentY() + pin->getPinY();
     return true;
 }
 
-bool XGUIConnectivityComponent::XgetInputPointContainerPosition (int index, int& x, int& y) const
+bool XGUIConnectivityComponent::XgetInputPointContainerPosition (int index, int& positionX, int& positionY) const
 {
     auto* pin = XgetInputIO (index);
 
@@ -413,12 +413,12 @@ bool XGUIConnectivityComponent::XgetInputPointContainerPosition (int index, int&
     }
 
     auto& self = const_cast<XGUIConnectivityComponent&> (*this);
-    x = self.XgetComponentX() + pin->getPinX();
-    y = self.XgetComponentY() + pin->getPinY() + 10;
+    positionX = self.XgetComponentX() + pin->getPinX();
+    positionY = self.XgetComponentY() + pin->getPinY() + 10;
     return true;
 }
 
-bool XGUIConnectivityComponent::XgetOutputPointContainerPosition (int index, int& x, int& y) const
+bool XGUIConnectivityComponent::XgetOutputPointContainerPosition (int index, int& positionX, int& positionY) const
 {
     auto* pin = XgetOutputIO (index);
 
@@ -429,20 +429,20 @@ bool XGUIConnectivityComponent::XgetOutputPointContainerPosition (int index, int
     }
 
     auto& self = const_cast<XGUIConnectivityComponent&> (*this);
-    x = self.XgetComponentX() + pin->getPinX() + pin->getPinWidth() + 8;
-    y = self.XgetComponentY() + pin->getPinY() + 10;
+    positionX = self.XgetComponentX() + pin->getPinX() + pin->getPinWidth() + 8;
+    positionY = self.XgetComponentY() + pin->getPinY() + 10;
     return true;
 }
 
-XGUIIO* XGUIConnectivityComponent::XgetOutputIOAtPosition (int x) const
+XGUIIO* XGUIConnectivityComponent::XgetOutputIOAtPosition (int positionX) const
 {
-    const int index = ConnectivityPinLayout::getMatrixIndexAt (x, horizontalMargin, outputCount);
+    const int index = ConnectivityPinLayout::getMatrixIndexAt (positionX, horizontalMargin, outputCount);
     return index >= 0 ? XgetOutputIO (index) : nullptr;
 }
 
-XGUIIO* XGUIConnectivityComponent::XgetInputIOAtPosition (int y) const
+XGUIIO* XGUIConnectivityComponent::XgetInputIOAtPosition (int positionY) const
 {
-    const int index = ConnectivityPinLayout::getMatrixIndexAt (y, verticalMargin, inputCount);
+    const int index = ConnectivityPinLayout::getMatrixIndexAt (positionY, verticalMargin, inputCount);
     return index >= 0 ? XgetInputIO (index) : nullptr;
 }
 
@@ -614,78 +614,78 @@ int XGUIConnectivityComponent::XnextLaneRightOfOutputs (int a)
 
 int XGUIConnectivityComponent::XfirstLaneRightOfComponent (int a)
 {
-    const int x = XgetComponentX(), width = XgetComponentWidth();
-    const int start = a < 0 ? ((x + width + 10) / 10) * 10 : ((a + 1) / 10 + 1) * 10;
-    const int before = ((x + 10 * outputCount + width + 10) / 10) * 10;
+    const int componentX = XgetComponentX(), componentWidth = XgetComponentWidth();
+    const int start = a < 0 ? ((componentX + componentWidth + 10) / 10) * 10 : ((a + 1) / 10 + 1) * 10;
+    const int before = ((componentX + 10 * outputCount + componentWidth + 10) / 10) * 10;
     return searchLane (start, 10, [this] (int v) { return XisOutputLaneUsed (v); }, before - 10, true, false);
 }
 
 int XGUIConnectivityComponent::XlaneBelowComponent (int a)
 {
-    const int y = XgetComponentY(), height = XgetComponentHeight();
-    const int start = a < 0 ? ((y + height + 10) / 10) * 10 : ((a + 1) / 10 + 1) * 10;
+    const int componentY = XgetComponentY(), componentHeight = XgetComponentHeight();
+    const int start = a < 0 ? ((componentY + componentHeight + 10) / 10) * 10 : ((a + 1) / 10 + 1) * 10;
     return searchLane (start, 10, [this] (int v) { return XisOutputRowUsed (v); }, 0, false, false);
 }
 
 int XGUIConnectivityComponent::XlaneAboveComponent (int a)
 {
-    const int y = XgetComponentY();
-    const int start = a < 0 ? ((y - 10) / 10) * 10 : ((a - 1) / 10) * 10 - 10;
+    const int componentY = XgetComponentY();
+    const int start = a < 0 ? ((componentY - 10) / 10) * 10 : ((a - 1) / 10) * 10 - 10;
     return searchLane (start, -10, [this] (int v) { return XisOutputRowUsed (v); }, 0, false, false);
 }
 
 int XGUIConnectivityComponent::XfirstLaneLeftOfInputs()
 {
-    const int x = XgetComponentX();
-    return searchLane (((x - 10 * inputCount) / 10) * 10, 10, [this] (int v) { return XisInputLaneUsed (v); },
-                       ((x - 10) / 10) * 10, true, true);
+    const int componentX = XgetComponentX();
+    return searchLane (((componentX - 10 * inputCount) / 10) * 10, 10, [this] (int v) { return XisInputLaneUsed (v); },
+                       ((componentX - 10) / 10) * 10, true, true);
 }
 
 int XGUIConnectivityComponent::XlastLaneLeftOfInputs()
 {
-    const int x = XgetComponentX();
-    return searchLane (((x - 10) / 10) * 10, -10, [this] (int v) { return XisInputLaneUsed (v); },
-                       ((x - 10 * (inputCount + 1)) / 10) * 10, true, true);
+    const int componentX = XgetComponentX();
+    return searchLane (((componentX - 10) / 10) * 10, -10, [this] (int v) { return XisInputLaneUsed (v); },
+                       ((componentX - 10 * (inputCount + 1)) / 10) * 10, true, true);
 }
 
 int XGUIConnectivityComponent::XnextLaneLeftOfInputs (int a)
 {
-    const int x = XgetComponentX();
-    const int start = a < 0 ? ((x - 10 * inputCount) / 10) * 10 : ((a - 1) / 10) * 10 - 10;
+    const int componentX = XgetComponentX();
+    const int start = a < 0 ? ((componentX - 10 * inputCount) / 10) * 10 : ((a - 1) / 10) * 10 - 10;
     return searchLane (start, 10, [this] (int v) { return XisInputLaneUsed (v); }, 0, false, true);
 }
 
-bool XGUIConnectivityComponent::XisInputLaneUsed (int x) const
+bool XGUIConnectivityComponent::XisInputLaneUsed (int positionX) const
 {
     for (auto* pin : inputPins)
-        if (pin != nullptr && pin->usesLane (x))
+        if (pin != nullptr && pin->usesLane (positionX))
             return true;
 
     return false;
 }
 
-bool XGUIConnectivityComponent::XisInputRowUsed (int y) const
+bool XGUIConnectivityComponent::XisInputRowUsed (int positionY) const
 {
     for (auto* pin : inputPins)
-        if (pin != nullptr && pin->usesRow (y))
+        if (pin != nullptr && pin->usesRow (positionY))
             return true;
 
     return false;
 }
 
-bool XGUIConnectivityComponent::XisOutputLaneUsed (int x) const
+bool XGUIConnectivityComponent::XisOutputLaneUsed (int positionX) const
 {
     for (auto* pin : outputPins)
-        if (pin != nullptr && pin->usesLane (x))
+        if (pin != nullptr && pin->usesLane (positionX))
             return true;
 
     return false;
 }
 
-bool XGUIConnectivityComponent::XisOutputRowUsed (int y) const
+bool XGUIConnectivityComponent::XisOutputRowUsed (int positionY) const
 {
     for (auto* pin : outputPins)
-        if (pin != nullptr && pin->usesRow (y))
+        if (pin != nullptr && pin->usesRow (positionY))
             return true;
 
     return false;
@@ -694,14 +694,14 @@ bool XGUIConnectivityComponent::XisOutputRowUsed (int y) const
 //==============================================================================
 bool XGUIConnectivityComponent::XcheckSignalLoop (XGUIConnectivityComponent* other, bool highlight, juce::int64 stamp)
 {
-    auto* model = getConnectivityModel();
+    auto* connectivity = getConnectivityModel();
 
-    if (model == nullptr)
+    if (connectivity == nullptr)
         return true;
 
     auto* otherModel = other != nullptr ? other->getConnectivityModel() : nullptr;
 
-    if (model->XcheckLoopFree (otherModel, 0, stamp))
+    if (connectivity->XcheckLoopFree (otherModel, 0, stamp))
         return true;
 
     XwalkSignalPath (other, highlight, stamp);
@@ -817,10 +817,10 @@ void XGUIConnectivityComponent::paintPinLabels (juce::Graphics& g)
 
     g.setFont (11.0f);
 
-    const auto drawLabels = [&] (const juce::Array<XGUIIO*>& pins, int count, int labelled, int x, int width,
+    const auto drawLabels = [&] (const juce::Array<XGUIIO*>& pins, int count, int labelled, int left, int columnWidth,
                                  juce::Justification justification)
     {
-        int y = verticalMargin - 1;
+        int rowTop = verticalMargin - 1;
 
         for (int i = 0; i < juce::jmin (count, pins.size()); ++i)
         {
@@ -833,9 +833,9 @@ void XGUIConnectivityComponent::paintPinLabels (juce::Graphics& g)
             const auto text = pin->XgetLabel();
 
             if (text.isNotEmpty())
-                labelTips.draw (g, text, { x, y, width, labelRowHeight }, justification, 1);
+                labelTips.draw (g, text, { left, rowTop, columnWidth, labelRowHeight }, justification, 1);
 
-            y += pitch();
+            rowTop += pitch();
         }
     };
 

@@ -185,7 +185,7 @@ protected:
     void setLabelColour (juce::Colour colour) noexcept          { labelColour = colour; }
 
     /** The floor of the computed minimum size (10 x 10 unless a subclass sets it). */
-    void setBaseMinimumSize (int width, int height) noexcept    { baseMinimum = { width, height }; }
+    void setBaseMinimumSize (int floorWidth, int floorHeight) noexcept      { baseMinimum = { floorWidth, floorHeight }; }
 
     /** Added to the computed minimum height (device blocks set it). */
     int extraHeight = 0;

@@ -69,8 +69,8 @@ namespace
 
 XProjectContainer* XGUIDSPModuleComponent::findProject() const
 {
-    auto* model = XgetDataModel();
-    return model != nullptr ? dynamic_cast<XProjectContainer*> (model->XfindProjectContainer()) : nullptr;
+    auto* dataModel = XgetDataModel();
+    return dataModel != nullptr ? dynamic_cast<XProjectContainer*> (dataModel->XfindProjectContainer()) : nullptr;
 }
 
 bool XGUIDSPModuleComponent::hasSingleSelection()

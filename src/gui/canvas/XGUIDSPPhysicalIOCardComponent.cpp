@@ -98,15 +98,15 @@ void XGUIDSPPhysicalIOCardComponent::updateCardLabel()
 
 bool XGUIDSPPhysicalIOCardComponent::isSlotCard() const
 {
-    auto* model = XgetDataModel();
-    return model != nullptr && XDSPPhysicalIOCardComponent::XisCardDefinitionID (model->XgetObjectTypeID());
+    auto* dataModel = XgetDataModel();
+    return dataModel != nullptr && XDSPPhysicalIOCardComponent::XisCardDefinitionID (dataModel->XgetObjectTypeID());
 }
 
 juce::Colour XGUIDSPPhysicalIOCardComponent::getCardColour() const
 {
-    auto* model = XgetDataModel();
+    auto* dataModel = XgetDataModel();
 
-    if (auto* card = dynamic_cast<const XDSPPhysicalIOCardComponent*> (model))
+    if (auto* card = dynamic_cast<const XDSPPhysicalIOCardComponent*> (dataModel))
     {
         if (card->getSlot() == actionTriggerSlot)
             return networkFill;
@@ -130,7 +130,7 @@ juce::Colour XGUIDSPPhysicalIOCardComponent::getCardColour() const
             return networkFill;
     }
 
-    return dynamic_cast<const XDSPCompilableComponent*> (model) != nullptr ? networkFill : otherFill;
+    return dynamic_cast<const XDSPCompilableComponent*> (dataModel) != nullptr ? networkFill : otherFill;
 }
 
 bool XGUIDSPPhysicalIOCardComponent::hasPinLabels (const juce::Array<XGUIIO*>& pins)

@@ -170,8 +170,8 @@ XBaseObject* XGUIIO::XgetOwningContainer()
     if (auto* cached = XGUIComponent::XgetOwningContainer())
         return cached;
 
-    if (auto* parent = dynamic_cast<XGUIComponent*> (XgetParentObject()))
-        cacheOwningContainer (parent->XgetOwningContainer());
+    if (auto* parentView = dynamic_cast<XGUIComponent*> (XgetParentObject()))
+        cacheOwningContainer (parentView->XgetOwningContainer());
 
     return XGUIComponent::XgetOwningContainer();
 }
@@ -764,7 +764,7 @@ bool XGUIIO::isInterestedInDragSource (const SourceDetails& details)
             return false;
     }
 
-    auto& highlighted = CanvasDragState::getHighlightedPins();
+    auto& highlightedPins = CanvasDragState::getHighlightedPins();
 
     for (auto* pin : *dragged)
     {
@@ -777,13 +777,13 @@ bool XGUIIO::isInterestedInDragSource (const SourceDetails& details)
             return false;
         }
 
-        highlighted.add (partner);
+        highlightedPins.add (partner);
     }
 
     dropHighlight = true;
     repaint();
 
-    for (auto* partner : highlighted)
+    for (auto* partner : highlightedPins)
         partner->XsetDropHighlight (true);
 
     return true;
@@ -890,12 +890,12 @@ void XGUIIO::clearDropHighlights()
     dropHighlight = false;
     repaint();
 
-    auto& highlighted = CanvasDragState::getHighlightedPins();
+    auto& highlightedPins = CanvasDragState::getHighlightedPins();
 
-    for (auto* pin : highlighted)
+    for (auto* pin : highlightedPins)
         pin->XsetDropHighlight (false);
 
-    highlighted.clear();
+    highlightedPins.clear();
 }
 
 //==============================================================================

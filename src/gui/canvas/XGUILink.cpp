@@ -627,30 +627,30 @@ void XGUILink::XupdatePathPosition()
         return;
     }
 
-    juce::Path path;
+    juce::Path outline;
 
     if (! wireTag)
     {
         const auto points = route.getPathPoints (getSourceAnchor(), getDestAnchor());
-        path.startNewSubPath (points.getFirst().toFloat());
+        outline.startNewSubPath (points.getFirst().toFloat());
 
         for (int i = 1; i < points.size(); ++i)
-            path.lineTo (points[i].toFloat());
+            outline.lineTo (points[i].toFloat());
 
         deleteTagLabels();
     }
     else
     {
-        path.startNewSubPath ((float) sourceX, (float) sourceY);
-        path.lineTo ((float) (sourceX + stubLength), (float) sourceY);
-        path.startNewSubPath ((float) (destX - stubLength), (float) destY);
-        path.lineTo ((float) destX, (float) destY);
+        outline.startNewSubPath ((float) sourceX, (float) sourceY);
+        outline.lineTo ((float) (sourceX + stubLength), (float) sourceY);
+        outline.startNewSubPath ((float) (destX - stubLength), (float) destY);
+        outline.lineTo ((float) destX, (float) destY);
 
         showTagLabel (0, { sourceX + stubLength, sourceY - 5, tagLabelWidth, tagLabelHeight });
         showTagLabel (1, { destX - stubLength - tagLabelWidth, destY - 5, tagLabelWidth, tagLabelHeight });
     }
 
-    setPath (path.createPathWithRoundedCorners (10.0f));
+    setPath (outline.createPathWithRoundedCorners (10.0f));
 
     if (CanvasDragState::bendDragInProgress() || CanvasDragState::cablePressInProgress())
         placeThumbs();

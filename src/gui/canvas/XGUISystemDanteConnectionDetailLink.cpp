@@ -115,14 +115,14 @@ void XGUISystemDanteConnectionDetailLink::refreshFill()
     setFill (link != nullptr && link->XisRemoveRequested() ? colours.danteCrosspointRemoved : colours.danteCrosspointActive);
 }
 
-void XGUISystemDanteConnectionDetailLink::setChannelsHighlighted (bool highlighted)
+void XGUISystemDanteConnectionDetailLink::setChannelsHighlighted (bool shouldHighlight)
 {
     auto* source = getSourceOwner();
     auto* sourceModel = source != nullptr ? source->getConnectivityModel() : nullptr;
 
     if (auto* transmit = sourceModel != nullptr ? DanteCrosspoint::channelOf (sourceModel->XgetOutputPoint (getSourceIndex())) : nullptr)
-        transmit->setHighlighted (highlighted);
+        transmit->setHighlighted (shouldHighlight);
 
     if (auto* receive = inputChannelOf (getDestOwner(), getDestIndex()))
-        receive->setHighlighted (highlighted);
+        receive->setHighlighted (shouldHighlight);
 }

@@ -109,8 +109,8 @@ void XGUISystemLink::updateCableLabel()
         canvas.addAndMakeVisible (*label);
 
     const auto start = getSourceAnchor();
-    const auto& route = getRoute();
-    const bool rightOfStart = route.count == 0 || route.bends[0].x > start.x;
+    const auto& currentRoute = getRoute();
+    const bool rightOfStart = currentRoute.count == 0 || currentRoute.bends[0].x > start.x;
     const int x = rightOfStart ? start.x + labelGap : juce::jmax (0, start.x - width - labelGap);
     label->setBounds (x, start.y, width, labelHeight);
 }
@@ -120,8 +120,8 @@ void XGUISystemLink::removeLabel()
     if (label == nullptr)
         return;
 
-    if (auto* parent = label->getParentComponent())
-        parent->removeChildComponent (label.get());
+    if (auto* parentView = label->getParentComponent())
+        parentView->removeChildComponent (label.get());
 
     label.reset();
 }

@@ -16,7 +16,7 @@ class XGUIDragableComponent;
 class ControlOverlays
 {
 public:
-    explicit ControlOverlays (XGUIDragableComponent& owner) noexcept  : owner (owner) {}
+    explicit ControlOverlays (XGUIDragableComponent& component) noexcept  : owner (component) {}
 
     /** Makes the overlay of a kind if needed, sized to the owner, shown and in front. */
     void show (int kind);

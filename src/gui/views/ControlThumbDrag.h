@@ -22,7 +22,7 @@ class ControlThumbDrag
 public:
     static constexpr int moveAction = 3;
 
-    explicit ControlThumbDrag (XMouseFilterEventListener& thumb) : thumb (thumb) {}
+    explicit ControlThumbDrag (XMouseFilterEventListener& draggedThumb) : thumb (draggedThumb) {}
 
     /** Drops a waiting move and unregisters a thumb still pressed. */
     ~ControlThumbDrag();

@@ -152,7 +152,7 @@ void XControlSliderThumb::paint (juce::Graphics& g)
         return;
     }
 
-    const auto bounds = getLocalBounds().toFloat();
+    const auto area = getLocalBounds().toFloat();
 
     switch (kind)
     {
@@ -163,14 +163,14 @@ void XControlSliderThumb::paint (juce::Graphics& g)
 
         case textDialBar:
             g.setColour (pointerGreen);
-            g.fillRect (0.0f, (1.0f - fraction) * (bounds.getHeight() - 2.0f), bounds.getWidth(), 2.0f);
+            g.fillRect (0.0f, (1.0f - fraction) * (area.getHeight() - 2.0f), area.getWidth(), 2.0f);
             break;
 
         case compactDial:
             if (pressed)
             {
                 g.setColour (ControlThumbDrag::getPressedColour (dragScale));
-                g.fillRect (0.0f, 0.0f, bounds.getWidth() * fraction, bounds.getHeight());
+                g.fillRect (0.0f, 0.0f, area.getWidth() * fraction, area.getHeight());
             }
             return;
 
@@ -188,9 +188,9 @@ void XControlSliderThumb::paint (juce::Graphics& g)
 
         default:
             g.setColour (knobColour);
-            g.fillRoundedRectangle (bounds, 6.0f);
+            g.fillRoundedRectangle (area, 6.0f);
             g.setColour (railColour);
-            g.drawRoundedRectangle (bounds.reduced (1.0f), 6.0f, 1.0f);
+            g.drawRoundedRectangle (area.reduced (1.0f), 6.0f, 1.0f);
             break;
     }
 
@@ -245,9 +245,9 @@ void XControlSliderThumb::paintRotary (juce::Graphics& g, juce::Colour discColou
 
 void XControlSliderThumb::paintScaleButton (juce::Graphics& g) const
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto area = getLocalBounds().toFloat();
     g.setColour (scaleSelected ? darkSlateGrey : juce::Colours::black);
-    g.fillRoundedRectangle (bounds, 2.0f);
+    g.fillRoundedRectangle (area, 2.0f);
 
     const char* text = kind == scaleOne ? "1x" : (kind == scaleFive ? "5x" : "10x");
     g.setColour (juce::Colours::white);

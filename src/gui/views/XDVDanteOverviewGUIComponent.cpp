@@ -65,14 +65,14 @@ XDVDanteOverviewGUIComponent::XDVDanteOverviewGUIComponent (XComponent* dataMode
     // The tile shows no channels: the matrix does.
     setPinSides (ConnectivityPinLayout::none, ConnectivityPinLayout::none);
 
-    if (auto* model = getDetailModel())
-        model->addDetailListener (this);
+    if (auto* detail = getDetailModel())
+        detail->addDetailListener (this);
 }
 
 XDVDanteOverviewGUIComponent::~XDVDanteOverviewGUIComponent()
 {
-    if (auto* model = getDetailModel())
-        model->removeDetailListener (this);
+    if (auto* detail = getDetailModel())
+        detail->removeDetailListener (this);
 }
 
 XDanteConnectionDetailDevice* XDVDanteOverviewGUIComponent::getDetailModel() const
@@ -95,13 +95,13 @@ bool XDVDanteOverviewGUIComponent::XbuildPopupMenu (juce::PopupMenu& menu)
 
 void XDVDanteOverviewGUIComponent::XperformPopupAction (int itemID)
 {
-    auto* model = getDetailModel();
+    auto* dataModel = getDetailModel();
 
-    if (itemID != danteSetupItem || model == nullptr)
+    if (itemID != danteSetupItem || dataModel == nullptr)
         return;
 
     XCanvasDialogLauncher::Request request (XCanvasDialogLauncher::Dialog::danteDeviceSetup, guiText (danteSetupRow), 0);
-    request.subjects.add (model);
+    request.subjects.add (dataModel);
     XCanvasDialogLauncher::launch (request);
 }
 
@@ -218,20 +218,20 @@ void XDVDanteOverviewGUIComponent::paintBackground (juce::Graphics& g)
 void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDevice* box)
 {
     const int w = getWidth();
-    int y = textTop + 2;
+    int pointY = textTop + 2;
 
     g.setColour (plateFill);
-    g.fillRoundedRectangle (3.0f, (float) y, (float) w - 6.0f, 30.0f, 5.0f);
+    g.fillRoundedRectangle (3.0f, (float) pointY, (float) w - 6.0f, 30.0f, 5.0f);
     g.setColour (grey);
-    g.drawRoundedRectangle (3.0f, (float) y, (float) w - 6.0f, 30.0f, 5.0f, 1.0f);
+    g.drawRoundedRectangle (3.0f, (float) pointY, (float) w - 6.0f, 30.0f, 5.0f, 1.0f);
     g.setColour (juce::Colours::white);
     g.setFont (12.0f);
-    TextFitting::draw (g, getDanteBoxName(), { 3, y + 2, w - 6, 30 }, juce::Justification::centred, 2);
-    y += 32;
+    TextFitting::draw (g, getDanteBoxName(), { 3, pointY + 2, w - 6, 30 }, juce::Justification::centred, 2);
+    pointY += 32;
 
     g.setColour (lightGrey);
     g.setFont (labelFontHeight);
-    int row = y + rowHeight;
+    int row = pointY + rowHeight;
 
     for (int textRow : { linkRow, ipAddressRow, clockRow })
     {
@@ -247,51 +247,51 @@ void XDVDanteOverviewGUIComponent::paintDetails (juce::Graphics& g, DiscoveredDe
     if (unavailable.isNotEmpty())
     {
         g.setColour (yellow);
-        g.drawFittedText (unavailable, columnsLeft, y + rowHeight, w - columnsLeft - 6, 4 * rowHeight,
+        g.drawFittedText (unavailable, columnsLeft, pointY + rowHeight, w - columnsLeft - 6, 4 * rowHeight,
                           juce::Justification::centredLeft, 4, 0.9f);
     }
 
     const auto interfaces = unavailable.isEmpty() ? getInterfaceStates() : juce::Array<InterfaceState>();
     const int columnWidth = (w - columnsRoom) / juce::jmax (1, interfaces.size());
-    int x = columnsLeft;
+    int pointX = columnsLeft;
 
     for (const auto& state : interfaces)
     {
         g.setColour (grey);
-        TextFitting::draw (g, state.title, { x, y - 2, columnWidth, rowHeight }, juce::Justification::centredLeft);
-        drawImage (g, state.linkUp ? XGUIStyle::SharedImage::networkPortOn : XGUIStyle::SharedImage::networkPortOff, x, y + rowHeight);
+        TextFitting::draw (g, state.title, { pointX, pointY - 2, columnWidth, rowHeight }, juce::Justification::centredLeft);
+        drawImage (g, state.linkUp ? XGUIStyle::SharedImage::networkPortOn : XGUIStyle::SharedImage::networkPortOff, pointX, pointY + rowHeight);
 
         g.setColour (juce::Colours::white);
 
         if (state.linkUp)
-            TextFitting::draw (g, state.speed, { x + 30, y + rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
+            TextFitting::draw (g, state.speed, { pointX + 30, pointY + rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
 
-        TextFitting::draw (g, state.address, { x, y + 2 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
-        TextFitting::draw (g, state.clock, { x, y + 3 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
-        x += columnWidth;
+        TextFitting::draw (g, state.address, { pointX, pointY + 2 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
+        TextFitting::draw (g, state.clock, { pointX, pointY + 3 * rowHeight, columnWidth, rowHeight }, juce::Justification::centredLeft);
+        pointX += columnWidth;
     }
 
-    y += 60;
+    pointY += 60;
 
     if (unavailable.isNotEmpty())
     {
-        textTop = y;
+        textTop = pointY;
         return;
     }
 
     g.setColour (juce::Colours::white);
-    TextFitting::draw (g, getClockText(), { 83, y, 55, rowHeight }, juce::Justification::centredLeft);
+    TextFitting::draw (g, getClockText(), { 83, pointY, 55, rowHeight }, juce::Justification::centredLeft);
 
     if (box != nullptr && box->XisDantePreferredMaster())
     {
-        drawImage (g, XGUIStyle::SharedImage::readyIcon, 138, y);
-        TextFitting::draw (g, guiText (preferredMasterRow), { XGUIStyle::getImageWidth (XGUIStyle::SharedImage::readyIcon) + 143, y, 100, rowHeight }, juce::Justification::centredLeft);
+        drawImage (g, XGUIStyle::SharedImage::readyIcon, 138, pointY);
+        TextFitting::draw (g, guiText (preferredMasterRow), { XGUIStyle::getImageWidth (XGUIStyle::SharedImage::readyIcon) + 143, pointY, 100, rowHeight }, juce::Justification::centredLeft);
     }
 
     g.setColour (isClockLampLime() ? lime : yellow);
-    g.fillRoundedRectangle (clockLampArea().withY (y + 2).toFloat(), 5.0f);
+    g.fillRoundedRectangle (clockLampArea().withY (pointY + 2).toFloat(), 5.0f);
 
-    textTop = y;
+    textTop = pointY;
 }
 
 //==============================================================================

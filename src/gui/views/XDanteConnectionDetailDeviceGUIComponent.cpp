@@ -24,8 +24,8 @@ bool XDanteConnectionDetailDeviceGUIComponent::hasDetailModel() const
 
 DiscoveredDevice* XDanteConnectionDetailDeviceGUIComponent::getDanteBox() const
 {
-    auto* model = dynamic_cast<XDanteConnectionDetailDevice*> (XgetDataModel());
-    return model != nullptr ? model->getMappedPhysicalDevice() : nullptr;
+    auto* detailDevice = dynamic_cast<XDanteConnectionDetailDevice*> (XgetDataModel());
+    return detailDevice != nullptr ? detailDevice->getMappedPhysicalDevice() : nullptr;
 }
 
 juce::String XDanteConnectionDetailDeviceGUIComponent::getDanteBoxName() const

@@ -144,9 +144,9 @@ void XDanteDeviceGUIComponent::XmodalDialogResultCallback (int resultID, int val
 void XDanteDeviceGUIComponent::applyControlIP (const juce::String& address)
 {
     auto* device = getDeviceModel();
-    auto* model = XgetDataModel();
+    auto* dataModel = XgetDataModel();
 
-    if (device == nullptr || model == nullptr)
+    if (device == nullptr || dataModel == nullptr)
         return;
 
     const auto current = device->getMappedControlIP();
@@ -155,21 +155,21 @@ void XDanteDeviceGUIComponent::applyControlIP (const juce::String& address)
 
     if (address.isEmpty())
     {
-        applyUndoableModelEdit ([device, model] { device->XclearMappedIPAddress(); model->XsetModified (true); });
+        applyUndoableModelEdit ([device, dataModel] { device->XclearMappedIPAddress(); dataModel->XsetModified (true); });
         return;
     }
 
     if (address == current)
     {
-        applyUndoableModelEdit ([model] { model->XsetModified (true); });
+        applyUndoableModelEdit ([dataModel] { dataModel->XsetModified (true); });
         return;
     }
 
     if (! XUtility::XparseIPAddress (address, bytes))
         error = XUtility::XgetMessageText (invalidIPMessageRow);
-    else if (! model->XqueryDevices (address, error))
+    else if (! dataModel->XqueryDevices (address, error))
     {
-        applyUndoableModelEdit ([device, model, address] { device->XsetMappedIPAddress (address); model->XsetModified (true); });
+        applyUndoableModelEdit ([device, dataModel, address] { device->XsetMappedIPAddress (address); dataModel->XsetModified (true); });
         return;
     }
 

@@ -52,8 +52,8 @@ void XDeviceGUIComponent::XobjectInitialize()
     setLabelColour (juce::Colours::black);
 
     if (auto* device = getDeviceModel())
-        if (const auto picture = NamedPicture::load (device->XgetDeviceImageName()); picture.isValid())
-            setPicture (picture);
+        if (const auto newPicture = NamedPicture::load (device->XgetDeviceImageName()); newPicture.isValid())
+            setPicture (newPicture);
 
     setBorderColour (juce::Colours::black);
     setFillColour (deviceFill);
@@ -212,21 +212,21 @@ std::vector<XDeviceGUIComponent::MappingLine> XDeviceGUIComponent::getMappingLin
     if (device == nullptr)
         return lines;
 
-    int y = getHeight() - lineHeight;
+    int pointY = getHeight() - lineHeight;
 
     if (device->XhasConfigMap())
     {
         auto* physical = isShownMapped() ? device->getMappedPhysicalDevice() : nullptr;
         lines.push_back ({ "Mac : " + (physical != nullptr ? macTextOf (*physical) : juce::String ("Not Mapped")),
-                           physical != nullptr ? knownText : missingText, { 0, y, getWidth(), lineHeight } });
-        y -= controlLineRoom;
+                           physical != nullptr ? knownText : missingText, { 0, pointY, getWidth(), lineHeight } });
+        pointY -= controlLineRoom;
     }
 
     if (device->XhasControlMap())
     {
         const auto& address = device->getMappedControlIP();
         lines.push_back ({ "Control IP : " + (address.isNotEmpty() ? address : juce::String ("Not Defined")),
-                           address.isNotEmpty() ? knownText : missingText, { 0, y, getWidth(), lineHeight } });
+                           address.isNotEmpty() ? knownText : missingText, { 0, pointY, getWidth(), lineHeight } });
     }
 
     return lines;

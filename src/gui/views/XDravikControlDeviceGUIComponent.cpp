@@ -45,8 +45,8 @@ namespace
 juce::Array<XDravikDSPDevice*> XDravikControlDeviceGUIComponent::findRackDSPDevices() const
 {
     juce::Array<XDravikDSPDevice*> found;
-    auto* model = XgetDataModel();
-    auto* project = model != nullptr ? dynamic_cast<XProjectContainer*> (model->XfindProjectContainer()) : nullptr;
+    auto* dataModel = XgetDataModel();
+    auto* project = dataModel != nullptr ? dynamic_cast<XProjectContainer*> (dataModel->XfindProjectContainer()) : nullptr;
 
     juce::Array<XBaseDevice*> devices;
 

@@ -110,16 +110,16 @@ void XDravikDSPDeviceGUIComponent::resized()
 
 void XDravikDSPDeviceGUIComponent::layoutButtons()
 {
-    const int x = (getWidth() - buttonWidth) / 2;
-    int y = getHeight() - bottomGap;
+    const int pointX = (getWidth() - buttonWidth) / 2;
+    int pointY = getHeight() - bottomGap;
 
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         if (! shown[i])
             continue;
 
-        y -= buttonHeight;
-        buttons[i]->setBounds (x, y, buttonWidth, buttonHeight);
+        pointY -= buttonHeight;
+        buttons[i]->setBounds (pointX, pointY, buttonWidth, buttonHeight);
     }
 }
 

@@ -398,8 +398,8 @@ bool XGUIControlButtonComponent::XfillPropertyList (XObjectPropertyTable& table,
 {
     const bool filled = XGUIControlComponent::XfillPropertyList (table, permission1, permission2);
 
-    if (auto* model = getButton(); filled && model != nullptr)
-        DetailConfigRow::fill (table, *model);
+    if (auto* dataModel = getButton(); filled && dataModel != nullptr)
+        DetailConfigRow::fill (table, *dataModel);
 
     return filled;
 }
@@ -408,8 +408,8 @@ bool XGUIControlButtonComponent::XsetPropertyValue (int propertyNumber, const ju
 {
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
-    if (auto* model = getButton(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
-        return DetailConfigRow::open (*model, *this, isToggling (buttonType), true) || handled;
+    if (auto* dataModel = getButton(); propertyNumber == DetailConfigRow::propertyNumber && dataModel != nullptr)
+        return DetailConfigRow::open (*dataModel, *this, isToggling (buttonType), true) || handled;
 
     return handled;
 }

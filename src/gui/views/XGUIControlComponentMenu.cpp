@@ -287,8 +287,8 @@ void XGUIControlComponent::XmodalDialogResultCallback (int resultID, int value)
         case thirdPartyConfigResult:
         case genericConfigResult:
             if (value == 0)
-                if (auto* model = XgetDataModel())
-                    model->XsetModified (true);
+                if (auto* dataModel = XgetDataModel())
+                    dataModel->XsetModified (true);
             break;
 
         default:

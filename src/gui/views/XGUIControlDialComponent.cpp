@@ -271,8 +271,8 @@ void XGUIControlDialComponent::fillOptionBox()
     optionBox = std::make_unique<XControlComboBox> (this);
 
     const juce::int64 minimum = getEffectiveMinimum(), maximum = getEffectiveMaximum();
-    const juce::int64 step = juce::jmax (1, getStep());
-    auto count = (maximum - minimum) / step;
+    const juce::int64 stepSize = juce::jmax (1, getStep());
+    auto count = (maximum - minimum) / stepSize;
 
     if (count > maxOptionItems)
     {
@@ -282,7 +282,7 @@ void XGUIControlDialComponent::fillOptionBox()
 
     for (juce::int64 i = 0; i <= count; ++i)
     {
-        const auto id = 1 + i * step;
+        const auto id = 1 + i * stepSize;
         const auto value = minimum + id - 1;
 
         if (id > std::numeric_limits<int>::max() || value > std::numeric_limits<int>::max())
@@ -296,10 +296,10 @@ void XGUIControlDialComponent::fillOptionBox()
         optionBox->addItem (text, (int) id);
     }
 
-    const auto selected = (juce::int64) dial->XgetValue() - minimum + 1;
+    const auto chosen = (juce::int64) dial->XgetValue() - minimum + 1;
 
-    if (selected >= 1 && selected <= std::numeric_limits<int>::max())
-        optionBox->setSelectedId ((int) selected, juce::dontSendNotification);
+    if (chosen >= 1 && chosen <= std::numeric_limits<int>::max())
+        optionBox->setSelectedId ((int) chosen, juce::dontSendNotification);
 
     optionBox->addListener (this);
     addAndMakeVisible (*optionBox);
@@ -310,8 +310,8 @@ bool XGUIControlDialComponent::XfillPropertyList (XObjectPropertyTable& table, b
 {
     const bool filled = XGUIControlComponent::XfillPropertyList (table, permission1, permission2);
 
-    if (auto* model = getDial(); filled && model != nullptr)
-        DetailConfigRow::fill (table, *model);
+    if (auto* dataModel = getDial(); filled && dataModel != nullptr)
+        DetailConfigRow::fill (table, *dataModel);
 
     return filled;
 }
@@ -320,8 +320,8 @@ bool XGUIControlDialComponent::XsetPropertyValue (int propertyNumber, const juce
 {
     const bool handled = XGUIControlComponent::XsetPropertyValue (propertyNumber, value);
 
-    if (auto* model = getDial(); propertyNumber == DetailConfigRow::propertyNumber && model != nullptr)
-        return DetailConfigRow::open (*model, *this, true, true) || handled;
+    if (auto* dataModel = getDial(); propertyNumber == DetailConfigRow::propertyNumber && dataModel != nullptr)
+        return DetailConfigRow::open (*dataModel, *this, true, true) || handled;
 
     return handled;
 }

@@ -79,13 +79,13 @@ void XGUIControlDialComponent::resized()
     refreshDisplay();
 }
 
-void XGUIControlDialComponent::layOutSlider (bool vertical, double knobRatio, int labelHeight)
+void XGUIControlDialComponent::layOutSlider (bool vertical, double knobRatio, int textHeight)
 {
     const int w = getWidth(), h = getHeight();
 
     if (vertical)
     {
-        track = { 3, 3, w - 6, h - labelHeight - 3 };
+        track = { 3, 3, w - 6, h - textHeight - 3 };
         int knobWidth = (int) ((w - 6) * 0.6);
         const int margin = w - 6 - knobWidth;
 
@@ -97,20 +97,20 @@ void XGUIControlDialComponent::layOutSlider (bool vertical, double knobRatio, in
         int knobHeight = juce::jmax (15, (int) (knobWidth * knobRatio));
 
         if (knobHeight > track.getHeight())
-            knobHeight = h - labelHeight - 5;
+            knobHeight = h - textHeight - 5;
 
-        thumbArea = { (w - 6 - knobWidth) / 2 + 3, h - labelHeight - knobHeight - 3, knobWidth, knobHeight };
+        thumbArea = { (w - 6 - knobWidth) / 2 + 3, h - textHeight - knobHeight - 3, knobWidth, knobHeight };
         return;
     }
 
-    const int height = h - labelHeight - 3;
-    track = { 3, 3, w - 6, height };
-    int knobWidth = juce::jmax (15, (int) (height * knobRatio));
+    const int rowHeight = h - textHeight - 3;
+    track = { 3, 3, w - 6, rowHeight };
+    int knobWidth = juce::jmax (15, (int) (rowHeight * knobRatio));
 
     if (knobWidth > w - 6)
         knobWidth = w - 8;
 
-    thumbArea = { 3, 6, knobWidth, height - 6 };
+    thumbArea = { 3, 6, knobWidth, rowHeight - 6 };
 }
 
 void XGUIControlDialComponent::layOutUpDown (bool withScale)

@@ -97,12 +97,12 @@ void XGUIControlGraphComponent::XobjectInitialize()
 
 void XGUIControlGraphComponent::readItems (XControlGraphComponent& graph)
 {
-    std::array<bool, numItems> flags {};
-    graph.XgetGraphItemFlags (flags);
+    std::array<bool, numItems> newFlags {};
+    graph.XgetGraphItemFlags (newFlags);
 
     for (int item = 0; item < numItems; ++item)
     {
-        itemEnabled[(size_t) item] = flags[(size_t) item];
+        itemEnabled[(size_t) item] = newFlags[(size_t) item];
         itemBandCounts[(size_t) item] = graph.getBandCount (item);
     }
 }
@@ -318,11 +318,11 @@ void XGUIControlGraphComponent::resized()
 
     plot.height = getHeight() - plotMargin;
 
-    const int x = plot.points + 70;
-    magnitudeToggle.setBounds (x, 30, 70, 20);
-    maximumList.setBounds (x, 70, 70, 20);
-    minimumList.setBounds (x, 110, 70, 20);
-    phaseToggle.setBounds (x, 145, 70, 20);
+    const int pointX = plot.points + 70;
+    magnitudeToggle.setBounds (pointX, 30, 70, 20);
+    maximumList.setBounds (pointX, 70, 70, 20);
+    minimumList.setBounds (pointX, 110, 70, 20);
+    phaseToggle.setBounds (pointX, 145, 70, 20);
 
     placeThumbs();
     repaint();

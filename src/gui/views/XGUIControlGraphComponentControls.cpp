@@ -99,10 +99,10 @@ void XGUIControlGraphComponent::placeThumbs()
             const double frequency = juce::jmax (GraphPlotGeometry::lowestFrequency,
                                                  graph->getCellRealValue (item, frequencyKind, band));
 
-            const int x = juce::jmax (GraphPlotGeometry::left, (int) plot.xOfFrequency (frequency));
-            const int y = standsOnZeroLine (thumbType) ? zeroLine + GraphPlotGeometry::top
+            const int pointX = juce::jmax (GraphPlotGeometry::left, (int) plot.xOfFrequency (frequency));
+            const int pointY = standsOnZeroLine (thumbType) ? zeroLine + GraphPlotGeometry::top
                                                        : juce::jmax (GraphPlotGeometry::top, (int) plot.yOfGain (parameters.gain));
-            thumb->setCentre (x, y);
+            thumb->setCentre (pointX, pointY);
 
             if (thumbType == 3 || thumbType == 5)
                 thumb->setBandwidthValue ((parameters.bandwidth - 0.01) / 3.99);
@@ -119,7 +119,7 @@ void XGUIControlGraphComponent::sendValue (int item, int kind, int band, double 
         graph->XupdateNetworkDSPValue (item, kind, band, graph->XconvertRealToParameterValue (real, item, kind));
 }
 
-void XGUIControlGraphComponent::XgraphThumbAction (int action, int thumbType, int item, int band, double x, double y)
+void XGUIControlGraphComponent::XgraphThumbAction (int action, int thumbType, int item, int band, double pointX, double pointY)
 {
     auto* graph = getGraph();
 
@@ -134,8 +134,8 @@ void XGUIControlGraphComponent::XgraphThumbAction (int action, int thumbType, in
                     if (const bool pressed = i == item && b == band; pressed || thumb->isEnlarged())
                         thumb->setEnlarged (pressed);
 
-        dragOriginX = x;
-        dragOriginY = y;
+        dragOriginX = pointX;
+        dragOriginY = pointY;
         return;
     }
 
@@ -150,13 +150,13 @@ void XGUIControlGraphComponent::XgraphThumbAction (int action, int thumbType, in
 
     if (drawsGain (thumbType))
     {
-        const double offset = juce::jlimit (0.0, (double) plot.height, y + dragOriginY - GraphPlotGeometry::top);
+        const double offset = juce::jlimit (0.0, (double) plot.height, pointY + dragOriginY - GraphPlotGeometry::top);
         sendValue (item, gainKind, band, plot.maximum - offset * (plot.maximum - plot.minimum) / plot.height);
     }
 
     if (drawsFrequency (thumbType))
     {
-        const double offset = juce::jlimit (0.0, (double) plot.points, x + dragOriginX - GraphPlotGeometry::left);
+        const double offset = juce::jlimit (0.0, (double) plot.points, pointX + dragOriginX - GraphPlotGeometry::left);
         sendValue (item, frequencyKind, band,
                    std::pow (10.0, offset * GraphPlotGeometry::decades() / plot.points + std::log10 (GraphPlotGeometry::lowestFrequency)));
     }

@@ -61,14 +61,14 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
     if (magnitudeShown)
     {
         g.setColour (pink);
-        const int step = (int) (h * 10 / (plot.maximum - plot.minimum));
+        const int stepSize = (int) (h * 10 / (plot.maximum - plot.minimum));
         int k = 0;
 
         for (int gain = (int) plot.maximum; gain >= plot.minimum; gain -= 10, ++k)
         {
-            const int y = top + k * step;
-            g.fillRect (left, y, n, 1);
-            TextFitting::draw (g, juce::String (gain), { 5, y - 10, 23, 20 }, juce::Justification::centredRight);
+            const int pointY = top + k * stepSize;
+            g.fillRect (left, pointY, n, 1);
+            TextFitting::draw (g, juce::String (gain), { 5, pointY - 10, 23, 20 }, juce::Justification::centredRight);
         }
     }
 
@@ -79,9 +79,9 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
 
         for (int phase = -180; phase <= 180; phase += 90, ++k)
         {
-            const int y = top + k * (h * 90 / 360);
-            g.fillRect (left, y, n, 1);
-            TextFitting::draw (g, juce::String (phase), { n + 35, y - 10, 30, 20 }, juce::Justification::centredLeft);
+            const int pointY = top + k * (h * 90 / 360);
+            g.fillRect (left, pointY, n, 1);
+            TextFitting::draw (g, juce::String (phase), { n + 35, pointY - 10, 30, 20 }, juce::Justification::centredLeft);
         }
     }
 
@@ -89,9 +89,9 @@ void XGUIControlGraphComponent::paintGrid (juce::Graphics& g)
 
     for (double decade = 20.0; decade <= 20000.0; decade *= 10.0)
     {
-        const int x = (int) plot.xOfFrequency (decade);
-        g.fillRect (x, top, 1, h);
-        TextFitting::draw (g, juce::String ((int) decade), { x - 20, h + 20, 40, 20 }, juce::Justification::centred);
+        const int pointX = (int) plot.xOfFrequency (decade);
+        g.fillRect (pointX, top, 1, h);
+        TextFitting::draw (g, juce::String ((int) decade), { pointX - 20, h + 20, 40, 20 }, juce::Justification::centred);
 
         if (decade >= 20000.0)
             continue;

@@ -15,9 +15,9 @@ void XStringComboBox::XsetSelectedText (const juce::String& text)
     XsetSelectedIndex (XgetItemTexts().indexOf (text) + 1);
 }
 
-void XStringComboBox::XcommitSelection (juce::ComboBox& combo)
+void XStringComboBox::XcommitSelection (juce::ComboBox& comboBox)
 {
-    const auto text = XgetItemText (combo.getSelectedItemIndex());
+    const auto text = XgetItemText (comboBox.getSelectedItemIndex());
 
     if (text.isNotEmpty() && (text != selectedText || XisUndetermined()))
     {
@@ -55,9 +55,9 @@ void XBooleanComboBox::XsetValue (bool newValue)
     }
 }
 
-void XBooleanComboBox::XcommitSelection (juce::ComboBox& combo)
+void XBooleanComboBox::XcommitSelection (juce::ComboBox& comboBox)
 {
-    const auto position = combo.getSelectedItemIndex();
+    const auto position = comboBox.getSelectedItemIndex();
 
     if (position < truePosition || position > falsePosition || XgetItemText (position).isEmpty())
         return;
@@ -90,9 +90,9 @@ void XNumberComboBox::XsetValue (int newValue)
         XselectPosition (position);
 }
 
-void XNumberComboBox::XcommitSelection (juce::ComboBox& combo)
+void XNumberComboBox::XcommitSelection (juce::ComboBox& comboBox)
 {
-    const auto position = combo.getSelectedItemIndex();
+    const auto position = comboBox.getSelectedItemIndex();
 
     if (position < 1 || position > XgetItemTexts().size())
         return;

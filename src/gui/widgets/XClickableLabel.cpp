@@ -31,13 +31,13 @@ void XClickableLabel::mouseUp (const juce::MouseEvent& event)
 
 juce::TextEditor* XClickableLabel::createEditorComponent()
 {
-    auto* editor = Label::createEditorComponent();
+    auto* newEditor = Label::createEditorComponent();
 
     if (multiLineEditing)
     {
-        editor->setMultiLine (true, true);
-        editor->setReturnKeyStartsNewLine (true);
+        newEditor->setMultiLine (true, true);
+        newEditor->setReturnKeyStartsNewLine (true);
     }
 
-    return editor;
+    return newEditor;
 }

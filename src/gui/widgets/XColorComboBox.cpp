@@ -72,9 +72,9 @@ void XColorComboBox::XsetValue (const juce::String& colourName)
         XselectPosition (position);
 }
 
-void XColorComboBox::XcommitSelection (juce::ComboBox& combo)
+void XColorComboBox::XcommitSelection (juce::ComboBox& comboBox)
 {
-    const auto text = XgetItemText (combo.getSelectedItemIndex());
+    const auto text = XgetItemText (comboBox.getSelectedItemIndex());
 
     if (text.isNotEmpty() && (text != selectedText || XisUndetermined()))
     {

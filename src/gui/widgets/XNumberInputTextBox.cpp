@@ -52,9 +52,9 @@ void XInt32InputTextBox::XsetValue (int newValue)
     }
 }
 
-void XInt32InputTextBox::XcommitText (juce::TextEditor& editor)
+void XInt32InputTextBox::XcommitText (juce::TextEditor& textEditor)
 {
-    const auto text = editor.getText();
+    const auto text = textEditor.getText();
 
     if (text == undeterminedText)
         return;
@@ -87,9 +87,9 @@ void XInt64InputTextBox::XsetValue (juce::int64 newValue)
     }
 }
 
-void XInt64InputTextBox::XcommitText (juce::TextEditor& editor)
+void XInt64InputTextBox::XcommitText (juce::TextEditor& textEditor)
 {
-    const auto text = editor.getText();
+    const auto text = textEditor.getText();
 
     if (text == undeterminedText)
         return;

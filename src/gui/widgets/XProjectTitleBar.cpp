@@ -301,12 +301,12 @@ void XProjectTitleBar::paintNarrowTitle (juce::Graphics& g)
 
 juce::String XProjectTitleBar::getTitleLine() const
 {
-    auto title = getTitle();
+    auto line = getTitle();
 
     if (XSystemSettings::XgetSystemSettings().superUser)
-        title += " (Super User Mode)";
+        line += " (Super User Mode)";
 
-    return title;
+    return line;
 }
 
 juce::String XProjectTitleBar::getTooltip()

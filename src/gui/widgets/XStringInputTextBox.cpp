@@ -21,9 +21,9 @@ void XStringInputTextBox::XsetPasswordCharacter (juce::juce_wchar character)
     getEditor().setPasswordCharacter (character);
 }
 
-void XStringInputTextBox::XcommitText (juce::TextEditor& editor)
+void XStringInputTextBox::XcommitText (juce::TextEditor& textEditor)
 {
-    const auto text = editor.getText();
+    const auto text = textEditor.getText();
 
     if (text == undeterminedText)
         return;
