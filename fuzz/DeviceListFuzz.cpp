@@ -3,6 +3,7 @@
 #include "support/FuzzSupport.h"
 
 #include "foundation/XSystemSettings.h"
+#include "proxies/ProxyRetirement.h"
 #include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
@@ -55,5 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     XHalvoranDeviceProxyManager::XdeleteInstance();
     XDravikDeviceProxyManager::XdeleteInstance();
     XProxyProcessorPool::XdeleteInstance();
+    ProxyRetirement::waitUntilAllDeleted();
+
+    // A proxy retired on the retirement thread posts its deletion: delivered here, the hand-over's
+    // watch of the message loop is then let go, as the framework's shut-down would.
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        ;
+
+    juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

@@ -95,6 +95,7 @@ namespace
             XHalvoranDeviceProxyManager::XdeleteInstance();
             XDravikDeviceProxyManager::XdeleteInstance();
             XProxyProcessorPool::XdeleteInstance();
+            ProxyRetirement::waitUntilAllDeleted();
             dispatchPendingMessages();
             XHalvoranService::deleteInstance();
             XIP232Service::deleteInstance();
