@@ -6,7 +6,6 @@
 #include "schematic/XCompilableComponent.h"
 #include "schematic/XModulePresetValue.h"
 
-#include <cstring>
 #include <vector>
 
 namespace ControlBlockRuntime
@@ -84,12 +83,6 @@ namespace ControlBlockRuntime
             target.reset();
         else
             target.replaceAll (source.getData(), source.getSize());
-    }
-
-    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
-    {
-        return a.getSize() == b.getSize()
-            && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 
     juce::MemoryBlock bytesFromHexText (const juce::String& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/XHexAndVariant.h"
+
 #include <juce_core/juce_core.h>
 
 class XCompilableComponent;
@@ -53,10 +55,10 @@ namespace ControlBlockRuntime
     /** The bytes of a byte-block value; none for any other value. */
     juce::MemoryBlock bytesOf (const juce::var& value);
 
-    /** Copies bytes into target. The framework's own copy and comparison hand
-        a null pointer to memcpy and memcmp for empty blocks; these do not. */
+    /** Copies bytes into target. The framework's own copy hands a null
+        pointer to memcpy for an empty block; this does not (XUtility::XsameBytes
+        is the comparison's counterpart). */
     void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source);
-    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept;
 
     /** The bytes of the pairs of hexadecimal digits in the text; any other
         character is skipped, and a last digit without partner is dropped. */

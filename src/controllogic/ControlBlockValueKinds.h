@@ -45,7 +45,7 @@ namespace ControlBlockValueKinds
 
         static bool same (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
         {
-            return ControlBlockRuntime::sameBytes (a, b);
+            return XUtility::XsameBytes (a, b);
         }
 
         static void assign (juce::MemoryBlock& target, const juce::MemoryBlock& source)

@@ -32,7 +32,7 @@ namespace ControlChannelValues
 
     inline bool differs (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
     {
-        return ! ControlBlockRuntime::sameBytes (a, b);
+        return ! XUtility::XsameBytes (a, b);
     }
 
     inline void keep (bool& target, bool source) noexcept           { target = source; }

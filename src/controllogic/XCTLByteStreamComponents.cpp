@@ -88,7 +88,7 @@ void XCTLBCOMB__CComponent::XprocessControlModule (juce::var* const* values, juc
 
         auto& stored = inputBytes[(size_t) i];
 
-        if (changed[buffer] != 0 || ! sameBytes (*bytes, stored))
+        if (changed[buffer] != 0 || ! XUtility::XsameBytes (*bytes, stored))
         {
             copyBytes (stored, *bytes);
             report (paths, texts, inputPaths.getReference (i), bytesText (stored));
@@ -146,7 +146,7 @@ void ByteStreamExtractor::XprocessControlModule (juce::var* const* values, juce:
     {
         bool inputChanged = false;
 
-        if (changed[buffer] != 0 || ! sameBytes (*bytes, inputBytes))
+        if (changed[buffer] != 0 || ! XUtility::XsameBytes (*bytes, inputBytes))
         {
             copyBytes (inputBytes, *bytes);
             report (paths, texts, inputPath, bytesText (inputBytes));

@@ -277,7 +277,7 @@ void XCTLBIF____CComponent::XprocessControlModule (juce::var* const* values, juc
             int matched = 0;
 
             for (int k = 0; k < statePaths.size() && matched == 0; ++k)
-                if (sameBytes (constants[(size_t) k], inputBytes))
+                if (XUtility::XsameBytes (constants[(size_t) k], inputBytes))
                     matched = k + 1;
 
             writeConditions (*this, matched, states, statePaths, conditionNumber, numberPath,

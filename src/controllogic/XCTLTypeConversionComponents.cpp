@@ -464,7 +464,7 @@ void XCTLBTOL___CComponent::clearConfiguration()
 
 std::optional<juce::var> XCTLBTOL___CComponent::convert (const juce::MemoryBlock& input) const
 {
-    return juce::var (sameBytes (input, constantBytes));
+    return juce::var (XUtility::XsameBytes (input, constantBytes));
 }
 
 bool XCTLBTOL___CComponent::setConfiguration (juce::uint8 parameterId, const juce::String& value)
