@@ -122,15 +122,14 @@ namespace
             return found;
         }
 
-        /** How long ago (ms) the last frame came that starts so, or does not when unlike; a very
-            long time when none came. */
-        double sinceLastFrame (const juce::String& start, bool like = true)
+        /** How long ago (ms) the last frame came that starts so; a very long time when none came. */
+        double sinceLastFrame (const juce::String& start)
         {
             const auto frames = devices.getRack().getFrames();
             const auto times = devices.getRack().getFrameTimes();
 
             for (auto i = frames.size(); i-- > 0;)
-                if (startsWith (frames[i], start) == like)
+                if (startsWith (frames[i], start))
                     return juce::Time::getMillisecondCounterHiRes() - times[i];
 
             return 1.0e9;
@@ -156,20 +155,28 @@ namespace
             return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
         }
 
-        /** Whether the mode button at this x shows design mode: red ("Load Design to Device(s)"),
-            with nothing of the light blue it has online ("Go Back to Design Mode"). */
-        bool showsDesignMode (XTestDisplay::WindowId window, int modeButtonX)
+        /** Whether the mode button shows design mode: a red one ("Load Design to Device(s)"), and
+            no button of the light blue it has online ("Go Back to Design Mode") anywhere in the
+            title bar. Found where they are now: the layout of a window resized while the project
+            opened may settle later. */
+        bool showsDesignMode (XTestDisplay::WindowId window)
         {
-            for (int x = modeButtonX - 50; x <= modeButtonX + 50; ++x)
+            if (findModeButton (window) == 0)
+                return false;
+
+            // Text and edges of other controls hold a few such pixels; the button holds a hundred.
+            int lightBlue = 0;
+
+            for (int x = 250; x < windowWidth - 250; ++x)
             {
                 const auto pixel = display.getPixel (window, x, titleBarY);
                 const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF), blue = (int) (pixel & 0xFF);
 
                 if (red > 0x80 && red < 0xD0 && green > 0xB0 && blue > 0xC0)
-                    return false;
+                    ++lightBlue;
             }
 
-            return std::abs (findModeButton (window) - modeButtonX) <= 10;
+            return lightBlue < 20;
         }
 
         /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
@@ -215,8 +222,7 @@ namespace
         /** Starts the application on a saved fixture, opens it, and presses the mode button
             and then Ok in the load dialog, which pushes the design right away: the device's own
             online checks, begun when it appeared, may still be running. */
-        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, int& modeButtonX,
-                          std::uint32_t* designCanvasColour = nullptr)
+        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
         {
             ASSERT_TRUE (app.started);
             window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
@@ -231,12 +237,6 @@ namespace
                                                   return waitBeating (condition, timeoutMs);
                                               }));
 
-            // The device's own online checks (three tries, 5 s apart, each ending at the empty device)
-            // are over before the load. A push while they still run passes on an idle machine, but
-            // under heavy parallel load the load dialog was once seen to stay open: that case is
-            // followed apart from this road.
-            ASSERT_TRUE (waitBeating ([&] { return sinceLastFrame ("KeepAlive", false) > 7000.0; }, startTimeoutMs));
-
             // A window of known size, so that the positions below hold. A resize that comes while the
             // project still opens may not reach its layout: it is made again until the project shows.
             xdotool ({ "windowmove", idOf (window), "0", "0" });
@@ -244,7 +244,7 @@ namespace
             {
                 xdotool ({ "windowsize", idOf (window), juce::String (windowWidth - 1), juce::String (windowHeight) });
                 xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
-                return waitFor ([&] { return (modeButtonX = findModeButton (window)) > 0; }, 2000);
+                return waitFor ([&] { return findModeButton (window) > 0; }, 2000);
             }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
 
             // The canvas as design mode shows it; a window still being resized reads as no colour.
@@ -255,6 +255,8 @@ namespace
                 }, startTimeoutMs));
 
             // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
+            // It is pressed again only while it still shows design mode: a press while the project
+            // prepares to go online would take it back to design.
             XTestDisplay::WindowId dialog = 0;
             ASSERT_TRUE (waitBeating ([&]
             {
@@ -263,18 +265,19 @@ namespace
                              {
                                  return waitBeating (condition, timeoutMs);
                              });
-                else if (display.findWindowByTitle (loadDialogTitle) == 0)
-                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (modeButtonX), juce::String (titleBarY), "click", "1" });
+                else if (display.findWindowByTitle (loadDialogTitle) == 0 && showsDesignMode (window))
+                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (findModeButton (window)), juce::String (titleBarY), "click", "1" });
 
                 dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
                 return dialog != 0;
             }, startTimeoutMs));
 
-            // Ok (the dialog's first button) pushes the design.
-            const auto dialogSize = display.getSize (dialog);
-            const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
+            // Ok (the dialog's first button) pushes the design. The window shows at a default size
+            // before it takes the dialog's: the button is found from the size it has at each try.
             ASSERT_TRUE (waitBeating ([&]
             {
+                const auto dialogSize = display.getSize (dialog);
+                const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
                 xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
                 return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
             }, startTimeoutMs));
@@ -299,8 +302,7 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     // A generous offline tolerance: the device stays online while keys and clicks keep the test from beating.
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;
-    int modeButtonX = 0;
-    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window, modeButtonX));
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
 
     const auto netlistFile = app.appFolder.getChildFile (juce::String (rackKey) + "_Netlist.dat");
     ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
@@ -316,7 +318,7 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     // Ready: the going-online notice, which dims the project view, has gone.
     ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
                               startTimeoutMs)) << "the device did not get ready";
-    EXPECT_FALSE (showsDesignMode (window, modeButtonX)) << "the project is not online";
+    EXPECT_FALSE (showsDesignMode (window)) << "the project is not online";
 
     // Online, Exit is refused.
     ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Up", "Return" }));
@@ -405,9 +407,8 @@ TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDe
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;
-    int modeButtonX = 0;
     std::uint32_t designCanvas = 0;
-    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window, modeButtonX, &designCanvas));
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window, &designCanvas));
     const auto pressedOk = juce::Time::getMillisecondCounterHiRes();
 
     // The load ends at the refusal, long before any step time-out, with the devices' results.
@@ -419,7 +420,7 @@ TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDe
     ASSERT_TRUE (pressIn (display, "Warning Detected!", "Return"));
 
     // Design mode again: the red "Load Design to Device(s)" button, and the project view as before.
-    EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window, modeButtonX); }, startTimeoutMs));
+    EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window); }, startTimeoutMs));
     EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == designCanvas; },
                              startTimeoutMs)) << "the going-online notice stayed: " << std::hex
                                               << display.getPixel (window, projectCanvas.x, projectCanvas.y) << " for " << designCanvas;
