@@ -184,30 +184,37 @@ bool XProxyProcessorPool::launch (XProxyProcessor& worker)
 
 void XProxyProcessorPool::commandFinished()
 {
+    if (auto* next = passRoomOn())
+        launch (*next);
+}
+
+XProxyProcessor* XProxyProcessorPool::takeOverNextCommand()
+{
+    return passRoomOn();
+}
+
+XProxyProcessor* XProxyProcessorPool::passRoomOn()
+{
     XProxyProcessor* next = nullptr;
+    const juce::ScopedLock sl (lock);
+    finishedSinceTick = true;
 
+    // The finished command's room passes to the next one waiting, unless
+    // the room granted to stuck commands is being given back.
+    if (! queued.empty() && ! closing && running <= room)
     {
-        const juce::ScopedLock sl (lock);
-        finishedSinceTick = true;
-
-        // The finished command's room passes to the next one waiting, unless
-        // the room granted to stuck commands is being given back.
-        if (! queued.empty() && ! closing && running <= room)
-        {
-            next = queued.front();
-            queued.pop_front();
-        }
-        else
-        {
-            --running;
-        }
-
-        if (queued.empty())
-            room = runningLimit;
+        next = queued.front();
+        queued.pop_front();
+    }
+    else
+    {
+        --running;
     }
 
-    if (next != nullptr)
-        launch (*next);
+    if (queued.empty())
+        room = runningLimit;
+
+    return next;
 }
 
 void XProxyProcessorPool::dropQueuedCommands()

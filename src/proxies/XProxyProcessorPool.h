@@ -19,9 +19,10 @@
 
     The threads follow the work, not the number of devices: at most
     runningLimit commands run at once, and a worker started beyond that
-    waits, holding its command, until a running one finishes and starts it
-    (in the order they came). A thousand devices coming online together thus
-    queue their online reads instead of making a thread each. Should every
+    waits, holding its command, until a running one finishes, whose thread
+    then runs it (in the order they came) instead of ending. A thousand
+    devices coming online together thus queue their online reads on a few
+    threads instead of starting and ending a thread each. Should every
     running command stay stuck (a silent device) while others wait, each
     tick that finds commands waiting since the tick before, and none
     finished meanwhile, lets one more run, up to maximumRunning; the extra
@@ -68,6 +69,12 @@ public:
         place. Called by the worker's thread as it ends. */
     void commandFinished();
 
+    /** A worker's command has finished and its thread carries on: the next
+        worker waiting for room, whose command that thread runs now in its
+        place, or null when none waits (the thread then ends). The worker
+        returned stays busy until its command has finished. */
+    XProxyProcessor* takeOverNextCommand();
+
     /** The tick: retires finished workers and deletes those idle for 30 s.
         The network timer calls it on the message thread, where a tick that
         finds the lock taken passes its turn; the pool's deletion calls it on
@@ -106,6 +113,10 @@ private:
         workers turn idle while long idle ones are taken out into expired. */
     XProxyProcessor* takeRoomForStuckCommands();
     void retireFinishedWorkers (ProcessorList& expired);
+
+    /** A command has finished: the next worker waiting, which takes its room,
+        or null (one fewer runs). */
+    XProxyProcessor* passRoomOn();
 
     juce::CriticalSection lock;
     ProcessorList busyList;
