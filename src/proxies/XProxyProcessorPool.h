@@ -4,8 +4,10 @@
 #include "transport/XNetworkListeners.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /**
@@ -71,9 +73,14 @@ public:
 
     /** A worker's command has finished and its thread carries on: the next
         worker waiting for room, whose command that thread runs now in its
-        place, or null when none waits (the thread then ends). The worker
-        returned stays busy until its command has finished. */
+        place. When none waits, the thread waits up to lingerMilliseconds for
+        a command started meanwhile, and null means none came (the thread then
+        ends). The worker returned stays busy until its command has finished.
+        Called by the worker's thread. */
     XProxyProcessor* takeOverNextCommand();
+
+    /** How long a thread that has finished waits for the next command. */
+    static constexpr int lingerMilliseconds = 50;
 
     /** The tick: retires finished workers and deletes those idle for 30 s.
         The network timer calls it on the message thread, where a tick that
@@ -118,7 +125,10 @@ private:
         or null (one fewer runs). */
     XProxyProcessor* passRoomOn();
 
-    juce::CriticalSection lock;
+    // Every command started takes it: under a burst from many threads a
+    // lock that hands itself to the next waiter (priority inheritance)
+    // makes each of them wait for the one before to be scheduled.
+    mutable std::recursive_mutex lock;
     ProcessorList busyList;
     ProcessorList idleList;
     std::atomic<bool> registeredWithTimer { false };
@@ -129,6 +139,13 @@ private:
     int running = 0;
     int room = runningLimit;
     std::deque<XProxyProcessor*> queued;
+
+    // Threads waiting for a next command after theirs, and the commands
+    // handed to them (each already counted as running).
+    int lingering = 0;
+    std::deque<XProxyProcessor*> handedOver;
+
+    std::condition_variable_any handOverReady;
     bool waitedAtLastTick = false;
     bool finishedSinceTick = false;
     bool closing = false;       // being deleted: nothing starts any more

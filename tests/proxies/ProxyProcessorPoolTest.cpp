@@ -385,7 +385,9 @@ TEST_F (ProxyProcessorPool, CommandsWaitingForRoomRunOnTheThreadsAlreadyRunningA
     for (int i = XProxyProcessorPool::runningLimit; i < burst; ++i)
         EXPECT_FALSE (workers[(size_t) i]->isThreadRunning()) << "a worker whose command was taken over never ran a thread";
 
-    EXPECT_TRUE (waitUntil ([&] { tick(); return pool->getNumIdleProcessors() == burst; })) << "every worker is free again";
+    EXPECT_TRUE (waitUntil ([&] { return std::none_of (workers.begin(), workers.end(), [] (auto* w) { return w->isBusy(); }); }));
+    tick();
+    EXPECT_EQ (pool->getNumIdleProcessors(), burst) << "every worker is free again";
     EXPECT_EQ (pool->getNumBusyProcessors(), 0);
     EXPECT_EQ (pool->getNumRunningCommands(), 0);
 }
