@@ -28,27 +28,57 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (CommandScope)
     };
 
-    // Tells the pool that the command has finished and then clears the busy
-    // flag, however the run ends: a pool being deleted waits for the flag,
-    // so that no worker reaches it afterwards.
+    // Tells the pool that a command has finished and then clears the busy
+    // flag of the worker that carried it, however the run ends: a pool being
+    // deleted waits for the flag, so that no worker reaches it afterwards. A
+    // command that returned takes over the next one waiting for room, to run
+    // on this thread; one cut short leaves that to a thread of its own.
     class FinishScope
     {
     public:
-        FinishScope (XProxyProcessorPool* ownerPool, std::atomic<bool>& busyFlag) : pool (ownerPool), busy (busyFlag) {}
+        FinishScope (XProxyProcessorPool* ownerPool, std::atomic<bool>* busyFlag, XProxyProcessor*& nextToRun)
+            : pool (ownerPool), busy (busyFlag), next (nextToRun)
+        {
+        }
 
         ~FinishScope()
         {
-            if (pool != nullptr)
-                pool->commandFinished();
+            next = nullptr;
 
-            busy = false;
+            if (pool != nullptr)
+            {
+                if (returned)
+                    next = pool->takeOverNextCommand();
+                else
+                    pool->commandFinished();
+            }
+
+            if (busy != nullptr)
+                *busy = false;
         }
+
+        void commandReturned() noexcept     { returned = true; }
 
     private:
         XProxyProcessorPool* const pool;
-        std::atomic<bool>& busy;
+        std::atomic<bool>* const busy;     // null: the running worker's own, cleared as its thread ends
+        XProxyProcessor*& next;
+        bool returned = false;
 
         JUCE_DECLARE_NON_COPYABLE (FinishScope)
+    };
+
+    // Clears the busy flag of the worker whose thread runs, once it ends.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope (std::atomic<bool>& busyFlag) : busy (busyFlag)  { busy = true; }
+        ~BusyScope()                                                         { busy = false; }
+
+    private:
+        std::atomic<bool>& busy;
+
+        JUCE_DECLARE_NON_COPYABLE (BusyScope)
     };
 }
 
@@ -176,9 +206,24 @@ void XProxyProcessor::abandonCommand()
 //==============================================================================
 void XProxyProcessor::run()
 {
-    busy = true;
-    const FinishScope finish (pool, busy);
-    runCommand();
+    const BusyScope running (busy);
+
+    // The thread stays while commands wait for room: a burst of them (a
+    // thousand devices coming online) runs on a few threads instead of
+    // starting and ending one per command. The worker of a command taken over
+    // stays busy until that command has finished.
+    for (auto* worker = this; worker != nullptr;)
+    {
+        XProxyProcessor* next = nullptr;
+
+        {
+            FinishScope finish (pool, worker != this ? &worker->busy : nullptr, next);
+            worker->runCommand();
+            finish.commandReturned();
+        }
+
+        worker = next;
+    }
 }
 
 void XProxyProcessor::runCommand()

@@ -20,7 +20,9 @@ class XProxyProcessorPool;
     pool). The thread calls the XperformRemoteCommand overload for the
     argument count, then XreleaseProxyReference, tells the pool that it has
     finished, and clears the busy flag; the pool retires the worker at its
-    next tick and keeps it idle for 30 s for the next command.
+    next tick and keeps it idle for 30 s for the next command. Before it
+    ends, the thread runs the commands of the workers queued for room, one
+    after another, each worker staying busy until its own command is done.
 
     An argument slot keeps its value until a later command overwrites it or
     the worker is deleted.
@@ -29,7 +31,7 @@ class XProxyProcessorPool;
     which must outlive the command.
 
     Thread: the command is stored and started by one caller; run is the
-    worker's own thread. The busy flag and the idle countdown are atomic.
+    worker's own thread, or the thread of a worker that took the command over. The busy flag and the idle countdown are atomic.
     Failures (an argument count outside 0-8, a command that throws) are logged
     and the proxy's reference is still released.
 */

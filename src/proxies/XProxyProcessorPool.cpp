@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace
 {
@@ -77,7 +78,7 @@ XProxyProcessorPool::~XProxyProcessorPool()
     for (;;)
     {
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::recursive_mutex> sl (lock);
 
             // Workers that have finished are retired first, so that only
             // running commands make the pool wait.
@@ -103,7 +104,7 @@ XProxyProcessorPool::~XProxyProcessorPool()
     // services their destructors use.
     ProxyRetirement::waitUntilAllDeleted();
 
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
     deleteIdleProcessors();
 
     for (auto& processor : busyList)
@@ -132,7 +133,7 @@ void XProxyProcessorPool::deleteIdleProcessors()
 //==============================================================================
 XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
 
     std::unique_ptr<XProxyProcessor> processor;
 
@@ -151,7 +152,7 @@ XProxyProcessor* XProxyProcessorPool::XacquireProcessor()
 bool XProxyProcessorPool::startOrQueue (XProxyProcessor& worker)
 {
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
 
         if (closing)
         {
@@ -166,6 +167,15 @@ bool XProxyProcessorPool::startOrQueue (XProxyProcessor& worker)
         }
 
         ++running;
+
+        // A thread that has just finished and is still there takes it.
+        if (lingering > 0)
+        {
+            --lingering;
+            handedOver.push_back (&worker);
+            handOverReady.notify_one();
+            return true;
+        }
     }
 
     return launch (worker);
@@ -184,30 +194,60 @@ bool XProxyProcessorPool::launch (XProxyProcessor& worker)
 
 void XProxyProcessorPool::commandFinished()
 {
-    XProxyProcessor* next = nullptr;
+    if (auto* next = passRoomOn())
+        launch (*next);
+}
 
+XProxyProcessor* XProxyProcessorPool::takeOverNextCommand()
+{
+    if (auto* next = passRoomOn())
+        return next;
+
+    // Commands of a burst often come a little apart: the thread waits a
+    // moment for the next one rather than end and have another started.
+    std::unique_lock<std::recursive_mutex> waiting (lock);
+
+    if (closing)
+        return nullptr;
+
+    ++lingering;
+    handOverReady.wait_for (waiting, std::chrono::milliseconds (lingerMilliseconds),
+                            [this] { return ! handedOver.empty() || closing; });
+
+    // A command handed over took its room and this thread's place in the count.
+    if (! handedOver.empty())
     {
-        const juce::ScopedLock sl (lock);
-        finishedSinceTick = true;
-
-        // The finished command's room passes to the next one waiting, unless
-        // the room granted to stuck commands is being given back.
-        if (! queued.empty() && ! closing && running <= room)
-        {
-            next = queued.front();
-            queued.pop_front();
-        }
-        else
-        {
-            --running;
-        }
-
-        if (queued.empty())
-            room = runningLimit;
+        auto* next = handedOver.front();
+        handedOver.pop_front();
+        return next;
     }
 
-    if (next != nullptr)
-        launch (*next);
+    --lingering;
+    return nullptr;
+}
+
+XProxyProcessor* XProxyProcessorPool::passRoomOn()
+{
+    XProxyProcessor* next = nullptr;
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    finishedSinceTick = true;
+
+    // The finished command's room passes to the next one waiting, unless
+    // the room granted to stuck commands is being given back.
+    if (! queued.empty() && ! closing && running <= room)
+    {
+        next = queued.front();
+        queued.pop_front();
+    }
+    else
+    {
+        --running;
+    }
+
+    if (queued.empty())
+        room = runningLimit;
+
+    return next;
 }
 
 void XProxyProcessorPool::dropQueuedCommands()
@@ -215,10 +255,13 @@ void XProxyProcessorPool::dropQueuedCommands()
     std::deque<XProxyProcessor*> dropped;
 
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
         closing = true;
         dropped.swap (queued);
     }
+
+    // Threads waiting for a next command end now (one handed over still runs).
+    handOverReady.notify_all();
 
     for (auto* worker : dropped)
         worker->abandonCommand();
@@ -232,9 +275,9 @@ void XProxyProcessorPool::XnetworkTimerCallback()
     {
         // Hundreds of devices coming at once hand out workers all the time: the
         // tick (message thread) passes its turn rather than wait for the lock.
-        const juce::ScopedTryLock sl (lock);
+        const std::unique_lock<std::recursive_mutex> sl (lock, std::try_to_lock);
 
-        if (! sl.isLocked())
+        if (! sl.owns_lock())
             return;
 
         next = takeRoomForStuckCommands();
@@ -294,24 +337,24 @@ void XProxyProcessorPool::retireFinishedWorkers (ProcessorList& expired)
 //==============================================================================
 int XProxyProcessorPool::getNumBusyProcessors() const
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
     return (int) busyList.size();
 }
 
 int XProxyProcessorPool::getNumIdleProcessors() const
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
     return (int) idleList.size();
 }
 
 int XProxyProcessorPool::getNumRunningCommands() const
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
     return running;
 }
 
 int XProxyProcessorPool::getNumQueuedCommands() const
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
     return (int) queued.size();
 }

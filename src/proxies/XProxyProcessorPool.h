@@ -4,8 +4,10 @@
 #include "transport/XNetworkListeners.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /**
@@ -19,9 +21,10 @@
 
     The threads follow the work, not the number of devices: at most
     runningLimit commands run at once, and a worker started beyond that
-    waits, holding its command, until a running one finishes and starts it
-    (in the order they came). A thousand devices coming online together thus
-    queue their online reads instead of making a thread each. Should every
+    waits, holding its command, until a running one finishes, whose thread
+    then runs it (in the order they came) instead of ending. A thousand
+    devices coming online together thus queue their online reads on a few
+    threads instead of starting and ending a thread each. Should every
     running command stay stuck (a silent device) while others wait, each
     tick that finds commands waiting since the tick before, and none
     finished meanwhile, lets one more run, up to maximumRunning; the extra
@@ -68,6 +71,17 @@ public:
         place. Called by the worker's thread as it ends. */
     void commandFinished();
 
+    /** A worker's command has finished and its thread carries on: the next
+        worker waiting for room, whose command that thread runs now in its
+        place. When none waits, the thread waits up to lingerMilliseconds for
+        a command started meanwhile, and null means none came (the thread then
+        ends). The worker returned stays busy until its command has finished.
+        Called by the worker's thread. */
+    XProxyProcessor* takeOverNextCommand();
+
+    /** How long a thread that has finished waits for the next command. */
+    static constexpr int lingerMilliseconds = 50;
+
     /** The tick: retires finished workers and deletes those idle for 30 s.
         The network timer calls it on the message thread, where a tick that
         finds the lock taken passes its turn; the pool's deletion calls it on
@@ -107,7 +121,14 @@ private:
     XProxyProcessor* takeRoomForStuckCommands();
     void retireFinishedWorkers (ProcessorList& expired);
 
-    juce::CriticalSection lock;
+    /** A command has finished: the next worker waiting, which takes its room,
+        or null (one fewer runs). */
+    XProxyProcessor* passRoomOn();
+
+    // Every command started takes it: under a burst from many threads a
+    // lock that hands itself to the next waiter (priority inheritance)
+    // makes each of them wait for the one before to be scheduled.
+    mutable std::recursive_mutex lock;
     ProcessorList busyList;
     ProcessorList idleList;
     std::atomic<bool> registeredWithTimer { false };
@@ -118,6 +139,13 @@ private:
     int running = 0;
     int room = runningLimit;
     std::deque<XProxyProcessor*> queued;
+
+    // Threads waiting for a next command after theirs, and the commands
+    // handed to them (each already counted as running).
+    int lingering = 0;
+    std::deque<XProxyProcessor*> handedOver;
+
+    std::condition_variable_any handOverReady;
     bool waitedAtLastTick = false;
     bool finishedSinceTick = false;
     bool closing = false;       // being deleted: nothing starts any more

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -15,6 +16,9 @@ namespace
     // Times are rounded up to this step, so that the passes of many
     // connections due about the same time start from one wake-up.
     constexpr double timeStepMilliseconds = 50.0;
+
+    // A pool thread without a pass for this long ends.
+    constexpr int poolThreadQuietMilliseconds = 10000;
 
     double now()
     {
@@ -40,7 +44,8 @@ std::shared_ptr<SocketPoller> SocketPoller::getShared()
 }
 
 SocketPoller::SocketPoller (int numPoolThreads)
-    : epollHandle (::epoll_create1 (EPOLL_CLOEXEC)),
+    : mostPoolThreads (juce::jmax (1, numPoolThreads)),
+      epollHandle (::epoll_create1 (EPOLL_CLOEXEC)),
       wakeHandle (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     epoll_event event {};
@@ -49,9 +54,6 @@ SocketPoller::SocketPoller (int numPoolThreads)
     ::epoll_ctl (epollHandle, EPOLL_CTL_ADD, wakeHandle, &event);
 
     waiter = std::thread ([this] { waitLoop(); });
-
-    for (int i = 0; i < juce::jmax (1, numPoolThreads); ++i)
-        pool.emplace_back ([this] { poolLoop(); });
 }
 
 SocketPoller::~SocketPoller()
@@ -70,10 +72,16 @@ SocketPoller::~SocketPoller()
     // Connections are removed before they go, and never inside their own
     // pass, so the last holder is never one of the pool's threads.
     for (auto& thread : pool)
-        thread.join();
+        thread.second.join();
 
     ::close (wakeHandle);
     ::close (epollHandle);
+}
+
+int SocketPoller::getNumThreads()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return 1 + (int) (pool.size() - endedPoolThreads.size());
 }
 
 //==============================================================================
@@ -157,7 +165,27 @@ void SocketPoller::schedule (Entry& entry)
 
     entry.queued = true;
     work.push_back (byKey.at (entry.key));
-    workReady.notify_one();
+
+    if (idlePoolThreads > 0)
+        workReady.notify_one();
+    else if ((int) pool.size() - (int) endedPoolThreads.size() < mostPoolThreads)
+        startPoolThread();
+}
+
+void SocketPoller::startPoolThread()
+{
+    // Threads that ended are past their last use of the lock: joined here.
+    for (const auto id : endedPoolThreads)
+    {
+        const auto found = pool.find (id);
+        found->second.join();
+        pool.erase (found);
+    }
+
+    endedPoolThreads.clear();
+    std::thread thread ([this] { poolLoop(); });
+    const auto id = thread.get_id();
+    pool.emplace (id, std::move (thread));
 }
 
 void SocketPoller::arm (Entry& entry)
@@ -273,10 +301,20 @@ void SocketPoller::poolLoop()
 
     for (;;)
     {
-        workReady.wait (guard, [this] { return ending || ! work.empty(); });
+        ++idlePoolThreads;
+        const bool woken = workReady.wait_for (guard, std::chrono::milliseconds (poolThreadQuietMilliseconds),
+                                               [this] { return ending || ! work.empty(); });
+        --idlePoolThreads;
 
         if (ending)
             return;
+
+        // Nothing to do for a while: the thread goes, and comes again with work.
+        if (! woken)
+        {
+            endedPoolThreads.push_back (std::this_thread::get_id());
+            return;
+        }
 
         auto entry = work.front();
         work.pop_front();

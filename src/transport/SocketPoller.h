@@ -18,8 +18,10 @@
     hundreds of device connections cost a few threads instead of one each.
 
     One thread waits for all watched sockets together (one epoll wait) and for
-    the earliest time any connection asked for; a small fixed pool of threads
-    runs the connections' passes. A pass is one connection's work when its
+    the earliest time any connection asked for; a small pool of threads runs
+    the connections' passes, started as passes come (up to the pool's size)
+    and ended after ten seconds without one, so that a poller nobody's
+    sockets keep busy costs one thread. A pass is one connection's work when its
     socket has become readable, when its time has come, or when it was woken:
     it reads what is there, delivers, sends what is due, and tells when it
     wants the next pass and whether its socket is to be watched meanwhile. A
@@ -93,8 +95,8 @@ public:
     /** Asks for a pass of the connection soon, whatever its socket does. */
     void wake (Connection& connection);
 
-    /** Threads the poller runs: the waiting one and the pool. */
-    int getNumThreads() const noexcept { return 1 + (int) pool.size(); }
+    /** Threads the poller runs now: the waiting one and the pool's. */
+    int getNumThreads();
 
     /** How often the waiting thread has woken so far, and how many passes
         have run: what the poller costs when nothing happens. */
@@ -125,10 +127,12 @@ private:
     void waitLoop();
     void poolLoop();
     void schedule (Entry& entry);
+    void startPoolThread();
     void arm (Entry& entry);
     void setDeadline (Entry& entry, double dueAt);
     void interruptWait();
 
+    const int mostPoolThreads;
     const int epollHandle;
     const int wakeHandle;
 
@@ -145,8 +149,10 @@ private:
 
     std::atomic<std::uint64_t> wakeUps { 0 }, passes { 0 };
 
+    int idlePoolThreads = 0;        // pool threads waiting for work
     std::thread waiter;
-    std::vector<std::thread> pool;
+    std::map<std::thread::id, std::thread> pool;
+    std::vector<std::thread::id> endedPoolThreads;     // to be joined
 
     JUCE_DECLARE_NON_COPYABLE (SocketPoller)
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -343,6 +344,52 @@ TEST_F (ProxyProcessorPool, ABurstBeyondTheLimitRunsAtMostTheLimitAtOnceAndEvery
 
     for (int command = 0; command < burst; ++command)
         EXPECT_EQ (ran[(size_t) command], command);
+}
+
+TEST_F (ProxyProcessorPool, CommandsWaitingForRoomRunOnTheThreadsAlreadyRunningAndTheirWorkersStayBusyUntilDone)
+{
+    XScriptedDeviceProxy proxy;
+    juce::WaitableEvent release (true);
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call& call)
+    {
+        return call.command >= XProxyProcessorPool::runningLimit || release.wait (10000);
+    };
+
+    constexpr int burst = XProxyProcessorPool::runningLimit * 4;
+    std::vector<XProxyProcessor*> workers;
+
+    for (int command = 0; command < burst; ++command)
+    {
+        auto* worker = pool->XacquireProcessor();
+        worker->XsetCommand (&proxy, command);
+        ASSERT_TRUE (worker->startCommand());
+        workers.push_back (worker);
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == XProxyProcessorPool::runningLimit; }));
+
+    for (int i = XProxyProcessorPool::runningLimit; i < burst; ++i)
+        EXPECT_TRUE (workers[(size_t) i]->isBusy()) << "a queued worker is busy until its command ran";
+
+    release.signal();
+    ASSERT_TRUE (proxy.waitForRunningCommands (10000));
+    EXPECT_EQ (proxy.getNumCommandsRun(), burst);
+
+    std::set<juce::Thread*> threads;
+
+    for (const auto& call : proxy.getCalls())
+        threads.insert (call.worker);
+
+    EXPECT_LE ((int) threads.size(), XProxyProcessorPool::runningLimit) << "no thread was started per waiting command";
+
+    for (int i = XProxyProcessorPool::runningLimit; i < burst; ++i)
+        EXPECT_FALSE (workers[(size_t) i]->isThreadRunning()) << "a worker whose command was taken over never ran a thread";
+
+    EXPECT_TRUE (waitUntil ([&] { return std::none_of (workers.begin(), workers.end(), [] (auto* w) { return w->isBusy(); }); }));
+    tick();
+    EXPECT_EQ (pool->getNumIdleProcessors(), burst) << "every worker is free again";
+    EXPECT_EQ (pool->getNumBusyProcessors(), 0);
+    EXPECT_EQ (pool->getNumRunningCommands(), 0);
 }
 
 TEST_F (ProxyProcessorPool, CommandsStuckThroughATickLetOneMoreRunPerTickUntilTheQueueEmpties)
