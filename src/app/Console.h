@@ -88,7 +88,7 @@ public:
     ~Console() override;
 
     /** The window's command manager (not owned) and menu bar (the view buttons' parent). */
-    void XsetCommandManager (juce::ApplicationCommandManager* manager) noexcept  { commandManager = manager; }
+    void XsetCommandManager (juce::ApplicationCommandManager* newManager) noexcept  { commandManager = newManager; }
     void XsetMenuBarComponent (juce::Component* menuBar);
 
     //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/XContainerListener.h"
+#include "foundation/ReentrantListenerList.h"
 #include "model/LinkedComponentContainer.h"
 #include "model/XComponentContainer.h"
 #include "model/XComponentEditingAttributes.h"
@@ -286,7 +287,7 @@ private:
     int highestDisplayOrder = -1;
     int containerWidth = initialContainerWidth;
     int containerHeight = initialContainerHeight;
-    juce::ListenerList<XContainerListener> containerListeners;
+    ReentrantListenerList<XContainerListener> containerListeners;
     bool childrenInDXF = false;
     bool enlargeOnPaste = false;
     int componentLibraryKind = 0;
@@ -295,7 +296,7 @@ private:
     XUnique16BitID identifiers;
     std::unique_ptr<XUniqueName> uniqueNames;
     std::unique_ptr<XUniqueKeyTable> uniqueKeys;
-    juce::ListenerList<XContainerListener> removalListeners;
+    ReentrantListenerList<XContainerListener> removalListeners;
     std::unique_ptr<XComponentEditingAttributes> editingAttributes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XBaseContainer)

@@ -87,20 +87,11 @@ public:
     void XsetSamplingRate (juce::int32 rate) noexcept          { samplingRate = rate; }
     juce::int32 XgetSamplingRate() const noexcept              { return samplingRate; }
 
-    void XsetTimeZone (const juce::String& text)               { time.timeZone = text; }
-    const juce::String& XgetTimeZone() const noexcept          { return time.timeZone; }
-    void XsetNTP (bool useNTP) noexcept                        { time.ntp = useNTP; }
-    bool XisNTP() const noexcept                               { return time.ntp; }
-
-    /** Copies four DNS server address bytes in dotted order. */
-    void XsetDNSServerIP (const juce::uint8* addressBytes)     { time.setDNSServer (addressBytes); }
-    const juce::uint8* XgetDNSServerIP() const noexcept        { return time.dnsIp; }
-
     //==============================================================================
     /** The settings of Dante interface 0 or 1. The setter ignores other
         indexes; the getter answers fresh settings for them. */
     void XsetDanteInterface (int index, const XDanteInterfaceSettings& settings);
-    const XDanteInterfaceSettings& XgetDanteInterface (int index) const noexcept;
+    const XDanteInterfaceSettings& XgetDanteInterface (int index) const noexcept override;
 
     /** Copies six MAC bytes of Dante interface 0 or 1; other indexes are ignored. */
     void XsetDanteMAC (int index, const juce::uint8* macBytes);
@@ -183,7 +174,6 @@ private:
     juce::int32 danteCardType = 0;
     juce::int32 cardTypes[XnumCardSlots] = {};
     XDanteInterfaceSettings dante[XnumDanteInterfaces];
-    TimeSettings time;
     LoadedDesign design;
     juce::uint32 resourceValues[XnumResourceValues] = {};     // transient
     bool scheduler = false;

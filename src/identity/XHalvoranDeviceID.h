@@ -72,16 +72,8 @@ public:
         index 1 the second ("_2"). The setter ignores other indexes; the
         getter answers fresh settings for them. */
     void XsetDanteInterface (int index, const XDanteInterfaceSettings& settings);
-    const XDanteInterfaceSettings& XgetDanteInterface (int index) const;
+    const XDanteInterfaceSettings& XgetDanteInterface (int index) const override;
 
-    /** Copies four DNS server address bytes in dotted order. */
-    void XsetDNSServerIP (const juce::uint8* addressBytes)     { time.setDNSServer (addressBytes); }
-    const juce::uint8* XgetDNSServerIP() const noexcept        { return time.dnsIp; }
-
-    void XsetNTP (bool useNTP) noexcept                        { time.ntp = useNTP; }
-    bool XisNTP() const noexcept                               { return time.ntp; }
-    void XsetTimeZone (const juce::String& text)               { time.timeZone = text; }
-    const juce::String& XgetTimeZone() const noexcept          { return time.timeZone; }
     void XsetConsoleApp (juce::int32 value) noexcept           { consoleApp = value; }
     juce::int32 XgetConsoleApp() const noexcept                { return consoleApp; }
 
@@ -105,7 +97,6 @@ private:
     juce::uint8 panelTrailingBytes[2] = { 255, 1 };     // transient
     juce::uint8 lastRecalledPreset = 0, uninit = 0;
     XDanteInterfaceSettings dante[XnumDanteInterfaces];
-    TimeSettings time;
     juce::int32 consoleApp = 0;
     LoadedDesign design;
     bool firmwareUpgrade = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/XBaseObject.h"
+#include "foundation/ReentrantListenerList.h"
 #include "model/XBOMItem.h"
 
 #include <juce_events/juce_events.h>
@@ -219,7 +220,7 @@ private:
     juce::String modelText;
     juce::String manufacturerText;
     bool nonEditable = false;
-    juce::ListenerList<XComponentDestroyedListener> destroyedListeners;
+    ReentrantListenerList<XComponentDestroyedListener> destroyedListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XComponent)
 };

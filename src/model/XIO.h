@@ -368,7 +368,7 @@ protected:
     bool attachLoadedLink (std::unique_ptr<XLink>& link);
 
     /** The listeners, for the point kinds that tell them more. */
-    juce::ListenerList<XIOListener>& getListeners() noexcept    { return listeners; }
+    ReentrantListenerList<XIOListener>& getListeners() noexcept    { return listeners; }
 
     /** Whether the point is an output, resp. an in/out point. */
     bool isOutput() const noexcept                        { return direction == output; }
@@ -398,7 +398,7 @@ private:
     XLink* inputLink = nullptr;
     juce::OwnedArray<XLink> inOutSourceLinks;
     juce::Array<XLink*> inOutDestinationLinks;
-    juce::ListenerList<XIOListener> listeners;
+    ReentrantListenerList<XIOListener> listeners;
     juce::String label;
     juce::String baseLabel;
     int typeIndex = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllogic/PanelControlRange.h"
+#include "foundation/ReentrantListenerList.h"
 #include "model/ExpandablePanelRoles.h"
 #include "model/XDragableComponent.h"
 #include "panels/XControlComponentListener.h"
@@ -605,7 +606,7 @@ private:
     juce::Array<juce::uint64> allDeviceKeys;
     juce::Array<int> allDeviceDSPTypes;
     bool forceSend = false;
-    juce::ListenerList<XControlComponentListener> componentListeners;
+    ReentrantListenerList<XControlComponentListener> componentListeners;
     int value = 0;
     double scaledValue = 0.0;
     double realValue = 0.0;

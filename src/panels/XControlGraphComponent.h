@@ -154,7 +154,7 @@ private:
 
     std::array<juce::uint8, numCurves> bandCounts {};
     std::unique_ptr<Cells> cells;
-    juce::ListenerList<XControlGraphComponentListener> graphListeners;
+    ReentrantListenerList<XControlGraphComponentListener> graphListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XControlGraphComponent)
 };

@@ -32,11 +32,6 @@ namespace
     constexpr int cardPointGroup = 3;
     constexpr int numDirections = 3;
 
-    std::array<juce::uint8, 4> fourBytes (const juce::uint8* source)
-    {
-        return { source[0], source[1], source[2], source[3] };
-    }
-
     juce::uint32 addressValue (const std::array<juce::uint8, 4>& bytes)
     {
         return ((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16) | ((juce::uint32) bytes[2] << 8)
@@ -145,9 +140,6 @@ bool XDravikDeviceProxy::performWithoutArgument (int command, bool& handled)
 
     switch (command)
     {
-        case 0:
-            return XsendRemoteReset();
-
         case 6:
             XsetDeviceLoadState (loadStateInStep);
             return true;
@@ -162,9 +154,6 @@ bool XDravikDeviceProxy::performWithoutArgument (int command, bool& handled)
             return true;
         }
 
-        case 25:
-            return XsyncDeviceClock();
-
         default:
             handled = false;
             return false;
@@ -177,24 +166,6 @@ bool XDravikDeviceProxy::performWithArgument (int command, const juce::var& argu
 
     switch (command)
     {
-        case 1:
-            return XsetDeviceName (argument.toString());
-
-        case 2:
-            return XsetPanelFlash ((bool) argument);
-
-        case 3:
-            return XsetDeviceMute ((bool) argument);
-
-        case 4:
-            return XsetDevicePassword (argument.toString());
-
-        case 5:
-            if (auto* config = dynamic_cast<XTavrinNetworkConfig*> (argument.getObject()))
-                return XsetDeviceNetworkConfig (*config);
-
-            return false;
-
         case 23:
             if (auto* firmware = dynamic_cast<XTavrinFirmware*> (argument.getObject()))
                 return xloadDeviceFirmware (firmware);
@@ -362,53 +333,6 @@ const juce::uint8* XDravikDeviceProxy::XgetDanteMac2() const
 {
     const auto* device = getRackIdentity();
     return device != nullptr ? device->XgetDanteMAC (1) : nullptr;
-}
-
-#define HARBORLINE_RACK_DANTE_GETTER(getter, index, field)                              \
-    std::array<juce::uint8, 4> XDravikDeviceProxy::getter() const                      \
-    {                                                                                   \
-        const auto* device = getRackIdentity();                                         \
-        return device != nullptr ? fourBytes (device->XgetDanteInterface (index).field)  \
-                                 : std::array<juce::uint8, 4> {};                       \
-    }
-
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteIP1, 0, ip)
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteSubnetMask1, 0, subnetMask)
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteGateway1, 0, gateway)
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteIP2, 1, ip)
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteSubnetMask2, 1, subnetMask)
-HARBORLINE_RACK_DANTE_GETTER (XgetDanteGateway2, 1, gateway)
-
-#undef HARBORLINE_RACK_DANTE_GETTER
-
-bool XDravikDeviceProxy::XisDanteDHCP1() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr && device->XgetDanteInterface (0).dhcp != 0;
-}
-
-bool XDravikDeviceProxy::XisDanteDHCP2() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr && device->XgetDanteInterface (1).dhcp != 0;
-}
-
-std::array<juce::uint8, 4> XDravikDeviceProxy::XgetDNSServerIP() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr ? fourBytes (device->XgetDNSServerIP()) : std::array<juce::uint8, 4> {};
-}
-
-bool XDravikDeviceProxy::XisNTPEnabled() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr && device->XisNTP();
-}
-
-juce::String XDravikDeviceProxy::XgetTimeZone() const
-{
-    const auto* device = getRackIdentity();
-    return device != nullptr ? device->XgetTimeZone() : juce::String();
 }
 
 void XDravikDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)

@@ -81,8 +81,8 @@ public:
 
     using XBaseProxy::XperformRemoteCommand;
 
-    /** The rack command table (0, 6, 16, 25 / 1-5, 23, 24 / 30); other numbers
-        go to the compact base. */
+    /** The rack's own commands (6, 16 / 23, 24 / 30); other numbers go to
+        the compact table, whose commands reach this class's overrides. */
     bool XperformRemoteCommand (int command) override;
     bool XperformRemoteCommand (int command, juce::var a1) override;
     bool XperformRemoteCommand (int command, juce::var a1, juce::var a2) override;
@@ -104,19 +104,9 @@ public:
         clearing bit 0x100 asks for the device's information. */
     bool XsetDeviceStatusFlags (juce::uint32 word) override;
 
+    /** The rack identity's Dante MACs. */
     const juce::uint8* XgetDanteMac1() const override;
-    std::array<juce::uint8, 4> XgetDanteIP1() const override;
-    std::array<juce::uint8, 4> XgetDanteSubnetMask1() const override;
-    std::array<juce::uint8, 4> XgetDanteGateway1() const override;
-    bool XisDanteDHCP1() const override;
     const juce::uint8* XgetDanteMac2() const override;
-    std::array<juce::uint8, 4> XgetDanteIP2() const override;
-    std::array<juce::uint8, 4> XgetDanteSubnetMask2() const override;
-    std::array<juce::uint8, 4> XgetDanteGateway2() const override;
-    bool XisDanteDHCP2() const override;
-    std::array<juce::uint8, 4> XgetDNSServerIP() const override;
-    bool XisNTPEnabled() const override;
-    juce::String XgetTimeZone() const override;
 
     /** Stores the definition, checks the firmware version and rebuilds the IO table. */
     void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;

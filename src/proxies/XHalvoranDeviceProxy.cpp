@@ -406,7 +406,7 @@ const juce::uint8* XHalvoranDeviceProxy::XgetDanteMac2() const    { return nullp
 #define HARBORLINE_DANTE_GETTER(getter, index, field)                                   \
     std::array<juce::uint8, 4> XHalvoranDeviceProxy::getter() const                    \
     {                                                                                   \
-        const auto* device = getCompactIdentity();                                      \
+        const auto* device = getFamilyIdentity();                                      \
         return device != nullptr ? fourBytes (device->XgetDanteInterface (index).field)  \
                                  : std::array<juce::uint8, 4> {};                       \
     }
@@ -422,31 +422,31 @@ HARBORLINE_DANTE_GETTER (XgetDanteGateway2, 1, gateway)
 
 bool XHalvoranDeviceProxy::XisDanteDHCP1() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr && device->XgetDanteInterface (0).dhcp != 0;
 }
 
 bool XHalvoranDeviceProxy::XisDanteDHCP2() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr && device->XgetDanteInterface (1).dhcp != 0;
 }
 
 std::array<juce::uint8, 4> XHalvoranDeviceProxy::XgetDNSServerIP() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr ? fourBytes (device->XgetDNSServerIP()) : std::array<juce::uint8, 4> {};
 }
 
 bool XHalvoranDeviceProxy::XisNTPEnabled() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr && device->XisNTP();
 }
 
 juce::String XHalvoranDeviceProxy::XgetTimeZone() const
 {
-    const auto* device = getCompactIdentity();
+    const auto* device = getFamilyIdentity();
     return device != nullptr ? device->XgetTimeZone() : juce::String();
 }
 

@@ -133,18 +133,21 @@ public:
 
     /** The compact identity holds no Dante MAC: null. */
     virtual const juce::uint8* XgetDanteMac1() const;
-    virtual std::array<juce::uint8, 4> XgetDanteIP1() const;
-    virtual std::array<juce::uint8, 4> XgetDanteSubnetMask1() const;
-    virtual std::array<juce::uint8, 4> XgetDanteGateway1() const;
-    virtual bool XisDanteDHCP1() const;
     virtual const juce::uint8* XgetDanteMac2() const;
-    virtual std::array<juce::uint8, 4> XgetDanteIP2() const;
-    virtual std::array<juce::uint8, 4> XgetDanteSubnetMask2() const;
-    virtual std::array<juce::uint8, 4> XgetDanteGateway2() const;
-    virtual bool XisDanteDHCP2() const;
-    virtual std::array<juce::uint8, 4> XgetDNSServerIP() const;
-    virtual bool XisNTPEnabled() const;
-    virtual juce::String XgetTimeZone() const;
+
+    /** The Dante interfaces and time settings of the family identity (see
+        getFamilyIdentity); zeros and false without one. */
+    std::array<juce::uint8, 4> XgetDanteIP1() const;
+    std::array<juce::uint8, 4> XgetDanteSubnetMask1() const;
+    std::array<juce::uint8, 4> XgetDanteGateway1() const;
+    bool XisDanteDHCP1() const;
+    std::array<juce::uint8, 4> XgetDanteIP2() const;
+    std::array<juce::uint8, 4> XgetDanteSubnetMask2() const;
+    std::array<juce::uint8, 4> XgetDanteGateway2() const;
+    bool XisDanteDHCP2() const;
+    std::array<juce::uint8, 4> XgetDNSServerIP() const;
+    bool XisNTPEnabled() const;
+    juce::String XgetTimeZone() const;
 
     /** Stores the definition (not owned; null for none), then checks the firmware version. */
     virtual void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ReentrantListenerList.h"
 #include "model/XModuleConnectivityComponent.h"
 #include "schematic/XModuleComponentListener.h"
 #include "schematic/XModulePreset.h"
@@ -374,7 +375,7 @@ private:
     std::array<std::unique_ptr<XModulePreset>, XModulePreset::numStoredPresets> presets;
     std::unique_ptr<XComponentEditingAttributes> editingAttributes;
     std::array<int, 3> shape { -1, -1, -1 };
-    juce::ListenerList<XModuleComponentListener> currentValueListeners;
+    ReentrantListenerList<XModuleComponentListener> currentValueListeners;
     std::optional<juce::int64> loopCheckStamp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XCompilableComponent)

@@ -152,7 +152,7 @@ protected:
 private:
     std::unique_ptr<XDSP3rdPartyControlList> thirdPartyList;
     bool valid = true;
-    juce::ListenerList<XModuleComponentListener> moduleListeners;
+    ReentrantListenerList<XModuleComponentListener> moduleListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XDSPModuleComponent)
 };

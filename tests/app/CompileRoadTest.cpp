@@ -249,10 +249,12 @@ namespace
 
             // The canvas as design mode shows it; a window still being resized reads as no colour.
             if (designCanvasColour != nullptr)
+            {
                 ASSERT_TRUE (waitBeating ([&]
                 {
                     return (*designCanvasColour = display.getPixel (window, projectCanvas.x, projectCanvas.y)) != 0;
                 }, startTimeoutMs));
+            }
 
             // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
             // It is pressed again only while it still shows design mode: a press while the project

@@ -107,9 +107,13 @@ TEST_F (CommandDialogs, EachOpensItsDialogWithItsTitleAndResultIdentifier)
         end (dialog, 77);
 
         if (c.resultId > 0)
+        {
             EXPECT_EQ (results.results, (std::vector<std::pair<int, int>> { { c.resultId, 77 } })) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (results.results.empty()) << c.name << ": nobody hears of it";
+        }
     }
 }
 

@@ -255,7 +255,9 @@ TEST_F (ConsoleProject, OpeningChecksTheHeaderBeforeItLetsGoOfTheOpenProject)
         EXPECT_EQ (siblings.size(), c.backup != nullptr ? 1 : 0);
 
         if (c.backup != nullptr)
+        {
             EXPECT_TRUE (juce::File (file.getFullPathName() + c.backup).existsAsFile());
+        }
 
         console->getProject()->xsetModifiedFlag (false);
         ASSERT_TRUE (console->XcloseProject());
@@ -366,7 +368,9 @@ TEST_F (ConsoleProject, AFileThatCannotBeOpenedIsRefusedByNameAndReasonAndTheOpe
         }
 
         if (console->getProject() != nullptr)
+        {
             ASSERT_TRUE (console->XcloseProject());
+        }
     }
 }
 

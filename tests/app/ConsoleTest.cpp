@@ -329,7 +329,9 @@ TEST_F (ConsoleContent, TheStartUpDialogsChoiceOpensTheStartViewOnce)
 
         // A project opened at start sits between columns that were laid out first.
         if (c.project)
+        {
             EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
+        }
 
         // The Console listened for that one result only.
         XModalDialogResultListener::XdispatchResult (XConsoleStartUpDialog::resultNewProject, Console::startUpDialogResultId);

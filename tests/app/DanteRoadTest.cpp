@@ -97,7 +97,9 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     AvahiTestDaemon daemon;
 
     if (! daemon.isRunning())
+    {
         GTEST_SKIP() << "Avahi road skipped: " << daemon.getSkipReason();
+    }
 
     AnsweringRoutingDevice amp ("Road-Amp");
     ASSERT_TRUE (amp.isReady());
@@ -133,7 +135,9 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     }, startTimeoutMs)) << "no overview tile in the Dante view\n" << log();
 
     if (tileTop >= 0)
+    {
         EXPECT_TRUE (showsStatusBelow (window, tileTop)) << "no monitoring status on the tile";
+    }
 
     ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
     EXPECT_EQ (app.process.getExitCode(), 0u);

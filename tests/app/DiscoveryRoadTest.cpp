@@ -104,7 +104,9 @@ namespace
 
             // A discovery road ends the process's network timer for good: one road per process.
             if (XNetworkTimerManager::XgetInstance() == nullptr)
+            {
                 GTEST_SKIP() << "runs in a process of its own (ctest runs each suite in one)";
+            }
 
             XregisterProxyClasses();
             XregisterDanteClasses();

@@ -266,7 +266,9 @@ TEST_F (UsbRecovery, TheTrailerNamesTheModelsOrTheChainStopsAfterTheFileChoice)
         pumpFor (20);
 
         if (c.code >= 0)
+        {
             EXPECT_EQ (recovery->getDeviceCode(), c.code) << c.name;
+        }
 
         EXPECT_EQ (recovery->getFirmwarePath().isNotEmpty(), c.read) << c.name;
 

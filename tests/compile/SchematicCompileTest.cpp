@@ -437,9 +437,13 @@ TEST (SchematicCompile, PresetsGoOnlyToTheSlotsTheProjectNames)
         const auto count = output.presets->getDataCount ((juce::uint16) slot);
 
         if (slot == 0 || slot == 5)
+        {
             EXPECT_GT (count, 0) << slot;
+        }
         else
+        {
             EXPECT_EQ (count, 0) << slot;
+        }
     }
 }
 

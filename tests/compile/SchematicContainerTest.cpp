@@ -215,10 +215,14 @@ TEST (SchematicContainer, LoadsReportTheirFailures)
         EXPECT_FALSE (c.load (*schematic)) << c.name;
 
         if (c.line.isNotEmpty())
+        {
             EXPECT_TRUE (log.hasMessage (c.line)) << c.name << ": " << log.getMessages().joinIntoString ("|");
+        }
         else
+        {
             EXPECT_TRUE (log.getMessages()[0].startsWith ("XSchematicContainer->XloadContainerXMLFromResource: Cannot Parse XML from resource:NoSuchSchematic_xml *** Error : "))
                 << c.name << ": " << log.getMessages().joinIntoString ("|");
+        }
     }
 
     auto schematic = fixture.makeSchematic();

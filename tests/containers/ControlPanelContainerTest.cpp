@@ -631,9 +631,13 @@ TEST (ControlPanelContainer, LogsWhyALayoutResourceCannotBeUsed)
         EXPECT_TRUE (messages[0].startsWith (c.linePrefix)) << c.name << ": " << messages[0];
 
         if (c.linePrefix.endsWith (" *** Error : "))
+        {
             EXPECT_GT (messages[0].length(), c.linePrefix.length()) << c.name << ": the parser's reason follows";
+        }
         else
+        {
             EXPECT_EQ (messages[0], c.linePrefix) << c.name;
+        }
 
         EXPECT_EQ (panel->XgetChildCount(), 0) << c.name;
     }

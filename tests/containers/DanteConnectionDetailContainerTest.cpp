@@ -313,9 +313,13 @@ TEST (DanteConnectionDetailContainer, EventCodesOutsideTheirSideAreLoggedAsInval
         EXPECT_TRUE (DanteFixture::linked (a.out (0), b.in (0))) << c.name << ": nothing changes";
 
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (logged (log, c.line)) << c.name;
+        }
         else
+        {
             EXPECT_FALSE (logged (log, "Invalid event type")) << c.name;
+        }
     }
 }
 

@@ -60,7 +60,9 @@ TEST (ProjectFileReading, SaysWhatKeepsAFileFromBeingAProject)
         EXPECT_EQ (reading.getProjectElement() != nullptr, c.kind == Kind::none) << c.name;
 
         if (reading.getProjectElement() != nullptr)
+        {
             EXPECT_EQ (reading.getProjectElement()->getStringAttribute ("NAME"), "Hall") << c.name;
+        }
     }
 
     EXPECT_EQ (ProjectFileReading::read (folder.getFolder().getChildFile ("none.pjxml")).getProblem().kind, Kind::missing);

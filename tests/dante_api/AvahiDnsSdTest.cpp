@@ -46,7 +46,9 @@ namespace
         void SetUp() override
         {
             if (! daemon.isRunning())
+            {
                 GTEST_SKIP() << "Avahi test skipped: " << daemon.getSkipReason();
+            }
 
             // The daemon takes its name on the bus a moment after it is up.
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
@@ -147,7 +149,9 @@ TEST_F (AvahiBrowsing, PublishedServicesReachTheTreeWithTheirHostsPortsAndVersio
         pollfd ready { dnsSd->getSocket (query), POLLIN, 0 };
 
         if (poll (&ready, 1, 20) == 1)
+        {
             EXPECT_EQ (dante_api::dnssdNoError, dnsSd->processResult (query));
+        }
     }
 
     dnsSd->release (query);

@@ -301,7 +301,9 @@ TEST_F (DapiRuntime, WaitsOnSocketsNumberedPastTheSelectLimit)
     if (limit.rlim_cur < 1200)
     {
         if (limit.rlim_max < 1200)
+        {
             GTEST_SKIP() << "the process may not open descriptors past 1200";
+        }
 
         limit.rlim_cur = 1200;
         ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);

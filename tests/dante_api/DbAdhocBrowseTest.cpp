@@ -136,7 +136,9 @@ TEST_F (AdhocFixture, StartingWithAllTypesBrowsesTheSixServicesAndOpensSap)
     const auto started = db_adhoc_browse_start_config (browse, &config);
 
     if (started == AUD_ERR_NOTSOCK)
+    {
         GTEST_SKIP() << "this host refuses the SAP group on loopback";
+    }
 
     ASSERT_EQ (AUD_SUCCESS, started);
 

@@ -107,9 +107,13 @@ TEST (DnsSdAdapter, TxtLookupsStayWithinTheirRange)
         const auto* value = getDnsSdAdapter().getTxtValue ((uint16_t) length, bytes.get(), "key", &valueLength);
 
         if (length == whole.size())
+        {
             EXPECT_EQ (std::string (reinterpret_cast<const char*> (value), valueLength), "value");
+        }
         else
+        {
             EXPECT_EQ (value, nullptr) << length;
+        }
     }
 
     EXPECT_EQ (valueOf (whole, "key", whole.size() - 1), "<null>");

@@ -168,11 +168,17 @@ TEST (DtTxtRecord, RoutingAdvertValuesAreAcceptedOrRejectedAsTheirKeyRequires)
         EXPECT_EQ (record.flags, c.expectedFlags) << c.item;
 
         if (std::strncmp (c.item, "model", 5) == 0)
+        {
             EXPECT_EQ (bytesOf (record.model), c.expected) << c.item;
+        }
         else if (std::strncmp (c.item, "arcp_vers", 9) == 0)
+        {
             EXPECT_EQ (versionOf (record.arcpVers), c.expected) << c.item;
+        }
         else
+        {
             EXPECT_STREQ (record.routerInfo, "") << c.item;
+        }
     }
 }
 

@@ -303,10 +303,14 @@ TEST (DanteDevice, APanelDocumentThatIsMissingOrWrongGivesNoPanel)
         EXPECT_EQ (panelNames (*fixture.device), c.expectedPanels) << c.name;
 
         if (c.expectedLine == nullptr)
+        {
             EXPECT_FALSE (log.getMessages().joinIntoString ("\n").contains ("XDanteDevice"))
                 << c.name << ": " << log.getMessages().joinIntoString ("\n");
+        }
         else
+        {
             EXPECT_TRUE (log.hasMessage (c.expectedLine)) << c.name << ": " << log.getMessages().joinIntoString ("\n");
+        }
     }
 }
 

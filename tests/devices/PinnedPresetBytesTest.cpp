@@ -116,7 +116,9 @@ namespace
             const auto* unit = built.getUnit (*device);
 
             if (unit == nullptr || unit->loadedDesign == nullptr)
+            {
                 ADD_FAILURE() << "no design was loaded into the unit of " << device->XgetName();
+            }
             else
                 designs.append (unit->loadedDesign->getData().getData(), unit->loadedDesign->getData().getSize());
         }

@@ -276,8 +276,10 @@ TEST_F (DXFDrawingExport, WritesOneFilePerDocumentAndKeepsATargetItCannotReplace
 TEST_F (DXFDrawingExport, AnOutsideReaderAcceptsTheDrawing)
 {
     if (! ezdxfIsInstalled())
+    {
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed for " << systemPython
                      << " (scripts/install-deps.sh installs it); the outside DXF reader check cannot run";
+    }
 
     const auto picture = pngOfSize (4, 4);
     PageDocument first (400, 300), second (300, 200);

@@ -69,7 +69,9 @@ TEST (SheetSlot, SplitFindsOrRefusesTheTemplateParts)
         EXPECT_EQ (slot.split (c.sheet), c.result) << c.name;
 
         if (c.result == XSheetSlot::SplitResult::ok)
+        {
             EXPECT_EQ (writeSheet (slot), c.written) << c.name;
+        }
     }
 }
 

@@ -220,8 +220,10 @@ TEST_F (WorkbookPackage, WorkbookCheckFindsBrokenPackages)
 TEST_F (WorkbookPackage, OutsideReaderLoadsEverySheetAndCell)
 {
     if (! openpyxlIsInstalled())
+    {
         GTEST_SKIP() << "Debian's python3-openpyxl is not installed for " << systemPython
                      << "; the outside workbook reader check cannot run";
+    }
 
     const auto bom = writeBOM();
     const auto bomResult = XrunCommand ({ systemPython, "-c", readerScript, bom.getFullPathName().toStdString(),
@@ -257,7 +259,9 @@ TEST_F (WorkbookPackage, SpreadsheetProgramConvertsTheWorkbook)
     const auto officeProgram = findLibreOffice();
 
     if (officeProgram == juce::File())
+    {
         GTEST_SKIP() << "LibreOffice is not installed here; the conversion of the workbook to CSV cannot run";
+    }
 
     const auto bom = writeBOM();
     const auto outFolder = targets.getFolder().getChildFile ("csv");

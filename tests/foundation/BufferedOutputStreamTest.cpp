@@ -10,13 +10,13 @@ namespace
     class RecordingStream : public juce::MemoryOutputStream
     {
     public:
-        bool write (const void* data, size_t size) override
+        bool write (const void* data, size_t numBytes) override
         {
             if (refusing)
                 return false;
 
-            writes.add ((int) size);
-            return juce::MemoryOutputStream::write (data, size);
+            writes.add ((int) numBytes);
+            return juce::MemoryOutputStream::write (data, numBytes);
         }
 
         juce::Array<int> writes;

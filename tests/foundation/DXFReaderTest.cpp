@@ -124,8 +124,10 @@ sys.exit(1 if auditor.has_errors else 0)
 TEST_F (DXFReader, OutsideReaderAcceptsADrawingOfEveryPrimitive)
 {
     if (! ezdxfIsInstalled())
+    {
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed for " << systemPython
                      << " (scripts/install-deps.sh installs it); the outside DXF reader check cannot run";
+    }
 
     XTemporaryFolder folder;
     const auto drawing = writeDrawing (folder);

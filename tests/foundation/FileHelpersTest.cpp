@@ -207,9 +207,13 @@ TEST (RotatingBackups, ShiftOlderCopiesAndCopyTheFileToTheNewest)
             const auto backup = backupOf (project, n);
 
             if (c.after[n - 1] == nullptr)
+            {
                 EXPECT_FALSE (backup.exists()) << c.name << ", backup " << n;
+            }
             else
+            {
                 EXPECT_EQ (readText (backup), c.after[n - 1]) << c.name << ", backup " << n;
+            }
         }
 
         EXPECT_EQ (readText (project), "current") << c.name;

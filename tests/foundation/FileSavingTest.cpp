@@ -377,7 +377,9 @@ TEST (FileSaving, TheNewestBackupIsTheReplacedFileItselfUnlessTheFileHasASecondN
                    SavedVersions::content ('1', 3000)) << c.name;
 
         if (c.withSecondName)
+        {
             EXPECT_EQ (statOf (versions.secondName()).st_ino, old.st_ino) << c.name;
+        }
 
         EXPECT_FALSE (XUtility::XgetTemporarySaveFile (versions.backup (1)).exists()) << c.name;
     }
@@ -494,7 +496,9 @@ TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
         EXPECT_FALSE (saved) << c.name;
 
         if (c.failOnceTheCopyIsWhole)
+        {
             EXPECT_TRUE (copySeen) << c.name << ": the backup was never copied while the content was written";
+        }
 
         // Every file in the folder is listed: a pending copy or temporary file left behind shows.
         EXPECT_EQ (listFolder (folder.getFolder()), before) << c.name;

@@ -101,7 +101,9 @@ TEST (ParallelWork, PiecesReachTheStreamInIndexOrderWhateverOrderTheyFinishIn)
             << count << " pieces";
 
         if (ParallelWork::getWorkerCount (count) == 0)
+        {
             EXPECT_LE (makers.size(), 1u) << count << " pieces";
+        }
     }
 }
 
@@ -110,7 +112,9 @@ TEST (ParallelWork, SpreadsPiecesOverThreadsWhereTheMachineHasCores)
     constexpr int count = 32;
 
     if (ParallelWork::getWorkerCount (count) == 0)
+    {
         GTEST_SKIP() << "a single usable core";
+    }
 
     juce::MemoryOutputStream stream;
     std::mutex lock;

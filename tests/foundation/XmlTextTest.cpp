@@ -291,7 +291,7 @@ TEST (XmlText, PiecesReachTheStreamInOneWriteUnlessTooLongTogether)
 {
     struct CountingStream : juce::MemoryOutputStream
     {
-        bool write (const void* data, size_t size) override { ++writes; return juce::MemoryOutputStream::write (data, size); }
+        bool write (const void* data, size_t numBytes) override { ++writes; return juce::MemoryOutputStream::write (data, numBytes); }
         int writes = 0;
     };
 

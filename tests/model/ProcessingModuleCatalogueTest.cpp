@@ -198,7 +198,9 @@ TEST_F (ProcessingModuleCatalogue, EveryModuleNamesAShippedPanelOrOneDrawnBeyond
         EXPECT_NE (name, leftOutPanel) << id;
 
         if (fixedModules.count (id) == 0)
+        {
             EXPECT_TRUE (shippedPanels.contains (name) || hasPanel (name)) << name << " has neither a shipped panel nor a drawn one";
+        }
     }
 }
 

@@ -128,7 +128,9 @@ TEST (PanelImage, ALinkInTheProjectsFoldersIsReadOnlyWhereItLeadsInsideThem)
         EXPECT_EQ (fixture.image->getImageData().getSize(), c.read ? 7u : 0u) << c.name;
 
         if (! c.read)
+        {
             EXPECT_EQ (fixture.error, juce::String ("Image File Not Found:") + c.name);
+        }
     }
 
     // Chosen through a link that leads out, the picture is copied in like any file from elsewhere.
@@ -236,7 +238,9 @@ TEST (PanelImage, AFileThatReadsShorterThanItsSizeFails)
     const juce::File shortFile ("/sys/devices/system/cpu/online");
 
     if (! shortFile.existsAsFile() || shortFile.getSize() <= (juce::int64) shortFile.loadFileAsString().getNumBytesAsUTF8())
+    {
         GTEST_SKIP() << "no file here reads shorter than its size";
+    }
 
     ImageLoadingFixture fixture;
     fixture.image->XloadXML (*componentElement (" IMAGE_DATA=\"3.AHv.\""));

@@ -128,11 +128,17 @@ TEST_F (DSPProxyManager, ReapsProxiesWithoutUsersAtTheNextTickAndUnsubscribesEac
     for (const auto& u : unsubscriptions)
     {
         if (u.identity == deviceA->getDeviceIdentity())
+        {
             EXPECT_EQ (sorted (u.paths), sorted ({ a1->getTargetPath(), a2->getTargetPath() }));
+        }
         else if (u.identity == deviceB->getDeviceIdentity())
+        {
             EXPECT_EQ (u.paths, juce::StringArray (b1->getTargetPath()));
+        }
         else
+        {
             ADD_FAILURE() << "an unsubscription to no device of the test";
+        }
     }
 
     juce::StringArray listed;

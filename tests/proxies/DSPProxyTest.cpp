@@ -181,9 +181,13 @@ TEST_F (DSPProxyRequests, SendEachKindOfParameterWithItsFamilysRequest)
         const auto sent = services.requests (c.request).back();
 
         if (c.text.isNotEmpty())
+        {
             EXPECT_EQ (sent.text, c.text) << c.name;
+        }
         else
+        {
             EXPECT_EQ ((int) sent.value, (int) c.value) << c.name;
+        }
 
         if (c.dspType == 1)
         {

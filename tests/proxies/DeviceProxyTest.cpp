@@ -270,10 +270,14 @@ TEST_F (DeviceProxy, OverridingAnotherNonZeroIDIsTheOnlyIDChangeThatWarns)
         EXPECT_EQ (proxy.getDeviceIdentity()->XgetID(), c.newID) << c.name;
 
         if (c.warns)
+        {
             EXPECT_TRUE (log.hasMessage ("XDeviceProxy->XsetDeviceID: Overriding Deivce ID Old 5, New 6 for device \"AMP-3\""))
                 << log.getMessages().joinIntoString (" | ");
+        }
         else
+        {
             EXPECT_TRUE (log.getMessages().isEmpty()) << c.name << ": " << log.getMessages().joinIntoString (" | ");
+        }
     }
 }
 

@@ -67,10 +67,14 @@ TEST_P (ScreenshotsReadWell, ShowEveryTextWholeAndApart)
     for (const auto& problem : ScreenTextCheck::findProblems (*component))
     {
         if (! isAllowedCut (problem))
+        {
             ADD_FAILURE() << problem.describe();
+        }
         else if (problem.component != nullptr)
+        {
             EXPECT_TRUE (FittedTextTooltipWindow::getWholeTip (*problem.component).contains (problem.text))
                 << "no tooltip tells the whole text: " << problem.describe();
+        }
     }
 }
 

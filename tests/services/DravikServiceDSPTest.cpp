@@ -191,9 +191,13 @@ TEST_F (DravikDSP, ASingleDSPReadTakesTheValueOfTheExpectedTargetOnly)
         EXPECT_EQ (value, c.value) << c.name;
 
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (capture.hasMessage (c.line)) << c.name;
+        }
         else
+        {
             EXPECT_FALSE (loggedByService (capture)) << c.name;
+        }
 
         const auto frames = framesWithWord ("Get");
         ASSERT_EQ (frames.size(), framesBefore + 1) << c.name;
@@ -220,9 +224,13 @@ TEST_F (DravikDSP, ASingleCTLReadTakesTheTextOfTheExpectedTargetOnly)
         EXPECT_EQ (text.toStdString(), c.text) << c.name;
 
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (capture.hasMessage (c.line)) << c.name;
+        }
         else
+        {
             EXPECT_FALSE (loggedByService (capture)) << c.name;
+        }
     }
 
     EXPECT_EQ (framesWithWord ("GetStr").back(), buildFrame<XDravikStringMessage> (XdravikCommandGetStr, { { labelPath, {} } }));

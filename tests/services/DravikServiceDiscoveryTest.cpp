@@ -113,9 +113,13 @@ TEST_F (DravikDiscovery, HeartBeatsReachTheListenersOnlyWhenAddressedAndComplete
         deliverDatagram (heartBeat (c.segments));
 
         if (c.reported)
+        {
             EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() })) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (log.get().empty()) << c.name;
+        }
     }
 }
 

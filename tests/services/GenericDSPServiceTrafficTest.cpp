@@ -398,7 +398,9 @@ TEST_F (GenericServiceTraffic, EndpointsWhoseTextsHashAlikeKeepTheirOwnRegistrat
     }
 
     if (port == 0)
+    {
         GTEST_SKIP() << "no free pair of ports";
+    }
 
     ASSERT_EQ (textHash (first + ":" + juce::String (port)), textHash (second + ":" + juce::String (port + 7)));
 

@@ -90,9 +90,13 @@ TEST_F (HalvoranServiceReceiving, CPUFramesReachTheirListenerSlotOrAreRefused)
         EXPECT_EQ (log.get(), c.calls) << c.name;
 
         if (c.logLine != nullptr)
+        {
             EXPECT_TRUE (capture.hasMessage (c.logLine)) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        }
         else
+        {
             EXPECT_TRUE (capture.getMessages().isEmpty()) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        }
     }
 }
 
@@ -194,7 +198,9 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
 
         // A move is logged just before it is reported.
         if (c.reported)
+        {
             EXPECT_TRUE (waitUntil ([&] { return ! log.get().empty(); }, 5000)) << c.name;
+        }
 
         EXPECT_EQ (log.get().size(), c.reported ? 1u : 0u) << c.name;
     }

@@ -99,9 +99,13 @@ TEST_F (HalvoranServiceSending, AReplyCountsByItsWholenessAndResultCodeAndABusyD
 
         // One pause at most: a busy reply that is not repeated is not waited for.
         if (c.pauses)
+        {
             EXPECT_GE (elapsed, busyPause - 5) << c.name;
+        }
         else
+        {
             EXPECT_LT (elapsed, busyPause) << c.name;
+        }
 
         EXPECT_EQ (linesWith (capture, "Device Busy waiting to retry").size(), c.pauses ? 1 : 0) << c.name;
 

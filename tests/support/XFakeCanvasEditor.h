@@ -42,9 +42,9 @@ public:
         object->XremoveGUIComponentListener (listener);
     }
 
-    XBaseObject* findChildByComponentID (juce::uint16 componentID) override
+    XBaseObject* findChildByComponentID (juce::uint16 objectID) override
     {
-        const auto found = modelChildren.find (componentID);
+        const auto found = modelChildren.find (objectID);
         return found != modelChildren.end() ? found->second : nullptr;
     }
 

@@ -218,9 +218,13 @@ TEST (HalvoranMessage, HeaderReadersOfReceivedBytesCheckTheLengthFirst)
         EXPECT_EQ (c.read (given.data(), c.length), c.expected) << c.name;
 
         if (c.logLine != nullptr)
+        {
             EXPECT_TRUE (log.hasMessage (c.logLine)) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (log.getMessages().isEmpty()) << c.name;
+        }
     }
 }
 

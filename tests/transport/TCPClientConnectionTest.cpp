@@ -716,6 +716,8 @@ TEST (PlainClientConnection, AFramedReplyEndsWhereItsOwnLengthSaysNotWhenTheBuff
         EXPECT_EQ (connection.XisActive(), c.complete) << c.name;
 
         if (c.complete)
+        {
             EXPECT_LT (elapsed, 250.0) << c.name << ": waited for the buffer or the silence limit";
+        }
     }
 }

@@ -313,9 +313,13 @@ TEST_F (TCPServerTest, RepliesFollowEachKindsRules)
                    toHex (expected.data(), (int) expected.size())) << c.name;
 
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (capture.hasMessage (c.logged)) << c.name;
+        }
         else
+        {
             EXPECT_FALSE (capture.getMessages().joinIntoString ("\n").contains ("No reply message generated!")) << c.name;
+        }
 
         stopServer();
     }
@@ -759,7 +763,9 @@ TEST_F (TCPServerTest, AMessageNotCompleteInTimeClosesItsConnectionWhateverTheKi
         XLoopbackTcpClient dribbling (port);
 
         if (! c.start.empty())
+        {
             ASSERT_TRUE (dribbling.send (bytes (c.start))) << c.name;
+        }
 
         bool closed = false;
 

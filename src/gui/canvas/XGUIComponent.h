@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/canvas/GUIListenerList.h"
 #include "gui/canvas/XGUIComponentListener.h"
+#include "foundation/ReentrantListenerList.h"
 #include "model/XComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -149,7 +149,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 protected:
-    /** Calls every listener, last registered first (see GUIListenerList). */
+    /** Calls every listener, last registered first (see ReentrantListenerList). */
     template <typename Callback>
     void callListeners (Callback&& callback)        { listeners.call (std::forward<Callback> (callback)); }
 
@@ -170,7 +170,7 @@ private:
     bool selected = false;
     bool highlighted = false;
     bool marked = false;
-    GUIListenerList<XGUIComponentListener> listeners;
+    ReentrantListenerList<XGUIComponentListener> listeners;
     juce::Image picture;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (XGUIComponent)

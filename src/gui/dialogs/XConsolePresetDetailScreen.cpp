@@ -41,12 +41,12 @@ XConsolePresetDetailScreen::XConsolePresetDetailScreen()
     table.setColour (juce::ListBox::outlineColourId, lineGrey);
     table.setOutlineThickness (1);
 
-    const auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+    const auto columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                      | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
 
     for (const auto& column : columns)
         table.getHeader().addColumn (XUtility::XgetGUIText (column.textRow), column.id, column.width,
-                                     minimumColumnWidth, -1, flags);
+                                     minimumColumnWidth, -1, columnFlags);
 
     addAndMakeVisible (table);
     setSize (740, 530);

@@ -122,8 +122,8 @@ void XDanteDeviceSetupChannelScreen::XsetDevice (XDanteConnectionDetailDevice* n
 
 void XDanteDeviceSetupChannelScreen::XclearDevice()
 {
-    if (auto* device = getLiveDevice())
-        device->removeConnectionListener (this);
+    if (auto* liveDevice = getLiveDevice())
+        liveDevice->removeConnectionListener (this);
 
     XDanteDeviceSetupScreen::XclearDevice();
 }
@@ -186,17 +186,17 @@ void XDanteDeviceSetupChannelScreen::changeListenerCallback (juce::ChangeBroadca
 
 void XDanteDeviceSetupChannelScreen::XpropertyDataChangedHandler (int propertyID, const juce::var& value)
 {
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
 
     if (juce::isPositiveAndBelow (propertyID - firstReceiveID, numRows))
     {
-        if (device != nullptr)
-            device->XconfigSetDeviceReceiveChannelName (propertyID - firstReceiveID, value.toString());
+        if (liveDevice != nullptr)
+            liveDevice->XconfigSetDeviceReceiveChannelName (propertyID - firstReceiveID, value.toString());
     }
     else if (juce::isPositiveAndBelow (propertyID - firstTransmitID, numRows))
     {
-        if (device != nullptr)
-            device->XconfigSetDeviceTransmitChannelLabel (propertyID - firstTransmitID, value.toString());
+        if (liveDevice != nullptr)
+            liveDevice->XconfigSetDeviceTransmitChannelLabel (propertyID - firstTransmitID, value.toString());
     }
     else
     {
@@ -251,31 +251,31 @@ void XDanteDeviceSetupChannelScreen::toggleMute (int i)
 }
 
 //==============================================================================
-void XDanteDeviceSetupChannelScreen::XdanteConnectionInputModifiedHandler (int eventCode, XBaseDevice* device,
+void XDanteDeviceSetupChannelScreen::XdanteConnectionInputModifiedHandler (int eventCode, XBaseDevice* changedDevice,
                                                                            int channelIndex)
 {
     if (! isRow (channelIndex, "XdanteConnectionInputModifiedHandler") || ! isReceiveName (eventCode))
         return;
 
-    auto* physical = physicalOf (device);
+    auto* physical = physicalOf (changedDevice);
     receiveBoxes[(size_t) channelIndex]->XsetText (physical != nullptr ? physical->XgetDanteReceiveChannelName (channelIndex)
                                                                        : juce::String());
 }
 
-void XDanteDeviceSetupChannelScreen::XdanteConnectionOutputModifiedHandler (int eventCode, XBaseDevice* device,
+void XDanteDeviceSetupChannelScreen::XdanteConnectionOutputModifiedHandler (int eventCode, XBaseDevice* changedDevice,
                                                                             int channelIndex)
 {
-    if (! isRow (channelIndex, "XdanteConnectionOutputModifiedHandler") || device == nullptr)
+    if (! isRow (channelIndex, "XdanteConnectionOutputModifiedHandler") || changedDevice == nullptr)
         return;
 
     auto& row = *transmitRows[(size_t) channelIndex];
 
     if (isTransmitName (eventCode))
-        row.nameLabel.setText (device->XgetDanteTransmitChannelName (channelIndex), juce::dontSendNotification);
+        row.nameLabel.setText (changedDevice->XgetDanteTransmitChannelName (channelIndex), juce::dontSendNotification);
     else if (isTransmitLabel (eventCode))
-        row.labelBox.XsetText (device->XgetDanteTransmitChannelLabel (channelIndex));
+        row.labelBox.XsetText (changedDevice->XgetDanteTransmitChannelLabel (channelIndex));
     else if (isTransmitMute (eventCode))
-        setMuteCaption (channelIndex, device->XgetDanteTransmitChannelMuteState (channelIndex));
+        setMuteCaption (channelIndex, changedDevice->XgetDanteTransmitChannelMuteState (channelIndex));
 }
 
 //==============================================================================

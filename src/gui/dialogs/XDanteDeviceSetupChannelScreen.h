@@ -47,8 +47,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button* button) override;
     void XpropertyDataChangedHandler (int propertyID, const juce::var& value) override;
-    void XdanteConnectionInputModifiedHandler (int eventCode, XBaseDevice* device, int channelIndex) override;
-    void XdanteConnectionOutputModifiedHandler (int eventCode, XBaseDevice* device, int channelIndex) override;
+    void XdanteConnectionInputModifiedHandler (int eventCode, XBaseDevice* changedDevice, int channelIndex) override;
+    void XdanteConnectionOutputModifiedHandler (int eventCode, XBaseDevice* changedDevice, int channelIndex) override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

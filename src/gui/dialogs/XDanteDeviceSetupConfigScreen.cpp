@@ -99,8 +99,8 @@ void XDanteDeviceSetupConfigScreen::XsetDevice (XDanteConnectionDetailDevice* ne
 
 void XDanteDeviceSetupConfigScreen::XclearDevice()
 {
-    if (auto* device = getLiveDevice())
-        device->removeDetailListener (this);
+    if (auto* liveDevice = getLiveDevice())
+        liveDevice->removeDetailListener (this);
 
     XDanteDeviceSetupScreen::XclearDevice();
 }
@@ -214,9 +214,9 @@ void XDanteDeviceSetupConfigScreen::changeListenerCallback (juce::ChangeBroadcas
 
 void XDanteDeviceSetupConfigScreen::comboBoxChanged (juce::ComboBox* box)
 {
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
 
-    if (device == nullptr || (box != &samplingRateBox && box != &encodingBox))
+    if (liveDevice == nullptr || (box != &samplingRateBox && box != &encodingBox))
         return;
 
     const auto& values = box == &samplingRateBox ? samplingRates : encodings;
@@ -230,25 +230,25 @@ void XDanteDeviceSetupConfigScreen::comboBoxChanged (juce::ComboBox* box)
 
     if (box == &samplingRateBox)
     {
-        if (value != device->XgetDanteDeviceSamplingRate())
-            device->XconfigDeviceSamplingRate (value);
+        if (value != liveDevice->XgetDanteDeviceSamplingRate())
+            liveDevice->XconfigDeviceSamplingRate (value);
     }
-    else if (value != device->XgetDanteDeviceEncoding())
+    else if (value != liveDevice->XgetDanteDeviceEncoding())
     {
-        device->XconfigDeviceEncodingFormat (value);
+        liveDevice->XconfigDeviceEncodingFormat (value);
     }
 }
 
 void XDanteDeviceSetupConfigScreen::buttonClicked (juce::Button* button)
 {
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
 
-    if (device == nullptr)
+    if (liveDevice == nullptr)
         return;
 
     if (button == &preferredMasterToggle)
     {
-        device->XconfigDeviceClockingPerferredMaster (preferredMasterToggle.getToggleState());
+        liveDevice->XconfigDeviceClockingPerferredMaster (preferredMasterToggle.getToggleState());
         return;
     }
 
@@ -257,7 +257,7 @@ void XDanteDeviceSetupConfigScreen::buttonClicked (juce::Button* button)
         if (button == latencyToggles[(size_t) k].get() && button->getToggleState())
         {
             auto* physical = getPhysicalDevice();
-            device->XconfigDeviceUnicastPerformance (latencyValues[(size_t) k],
+            liveDevice->XconfigDeviceUnicastPerformance (latencyValues[(size_t) k],
                                                      physical != nullptr ? physical->XgetDanteFramesPerPacket() : 0);
         }
     }

@@ -99,8 +99,8 @@ void XDanteDeviceSetupGeneralScreen::XsetDevice (XDanteConnectionDetailDevice* n
 
 void XDanteDeviceSetupGeneralScreen::XclearDevice()
 {
-    if (auto* device = getLiveDevice())
-        device->removeDetailListener (this);
+    if (auto* liveDevice = getLiveDevice())
+        liveDevice->removeDetailListener (this);
 
     editing = false;
     nameField.removeListener (this);
@@ -220,8 +220,8 @@ bool XDanteDeviceSetupGeneralScreen::XapplyDanteName()
 
     leaveNameEdit();
 
-    if (auto* device = getLiveDevice())
-        device->XconfigSetDeviceName (newName);
+    if (auto* liveDevice = getLiveDevice())
+        liveDevice->XconfigSetDeviceName (newName);
 
     return true;
 }
@@ -234,26 +234,26 @@ void XDanteDeviceSetupGeneralScreen::XcancelNameEdit()
 
 void XDanteDeviceSetupGeneralScreen::identifyDevice()
 {
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
 
-    if (device == nullptr)
+    if (liveDevice == nullptr)
         return;
 
-    device->XsendDeviceIdentify();
+    liveDevice->XsendDeviceIdentify();
     XshowInformationBox (messageText (MessageRow::identifySent));
 }
 
 void XDanteDeviceSetupGeneralScreen::softResetDevice()
 {
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
 
-    if (device == nullptr)
+    if (liveDevice == nullptr)
         return;
 
     if (! XshowQuestionYesNoBox (messageText (MessageRow::softResetQuestion) + quoted (currentDanteName())))
         return;
 
-    device->XsendDeviceSoftReset();
+    liveDevice->XsendDeviceSoftReset();
     XshowInformationBox (messageText (MessageRow::softResetSent));
 }
 

@@ -131,8 +131,8 @@ void XDanteDeviceSetupNetworkScreen::XsetDevice (XDanteConnectionDetailDevice* n
 
 void XDanteDeviceSetupNetworkScreen::XclearDevice()
 {
-    if (auto* device = getLiveDevice())
-        device->removeDetailListener (this);
+    if (auto* liveDevice = getLiveDevice())
+        liveDevice->removeDetailListener (this);
 
     setPolling (false);
     editing = false;
@@ -239,12 +239,12 @@ XDanteDeviceSetupNetworkScreen::InterfaceValues XDanteDeviceSetupNetworkScreen::
 {
     InterfaceValues values;
 
-    if (auto* device = getLiveDevice())
+    if (auto* liveDevice = getLiveDevice())
     {
-        values.ip = device->XgetDanteDeviceIp (i).value_or (Address {});
-        values.mask = device->XgetDanteDeviceSubnetMask (i).value_or (Address {});
-        values.gateway = device->XgetDanteDeviceGateway (i).value_or (Address {});
-        values.dhcp = device->XgetDanteDeviceDHCP (i);
+        values.ip = liveDevice->XgetDanteDeviceIp (i).value_or (Address {});
+        values.mask = liveDevice->XgetDanteDeviceSubnetMask (i).value_or (Address {});
+        values.gateway = liveDevice->XgetDanteDeviceGateway (i).value_or (Address {});
+        values.dhcp = liveDevice->XgetDanteDeviceDHCP (i);
     }
 
     return values;
@@ -489,7 +489,7 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
         return;
 
     const int width = columnWidth() - 5;
-    auto* device = getLiveDevice();
+    auto* liveDevice = getLiveDevice();
     auto* physical = getPhysicalDevice();
 
     paintSection (g, interfacesTop, interfacesBoxHeight, guiText (GUIRow::title));
@@ -517,9 +517,9 @@ void XDanteDeviceSetupNetworkScreen::paint (juce::Graphics& g)
         return;
     }
 
-    for (int i = 0; i < interfaceCount && device != nullptr; ++i)
+    for (int i = 0; i < interfaceCount && liveDevice != nullptr; ++i)
     {
-        const auto mac = device->XgetDanteDeviceMac (i);
+        const auto mac = liveDevice->XgetDanteDeviceMac (i);
         TextFitting::draw (g, mac.has_value() ? XUtility::XmacToString (mac->data()) : juce::String(), { columnX (i), interfacesTop + 40, width, rowHeight }, juce::Justification::centredLeft);
     }
 

@@ -4,8 +4,8 @@
 #include "gui/editors/DanteEditorCanvas.h"
 #include "gui/views/XDanteConnectionDetailDeviceGUIComponent.h"
 
-DanteHeaderListEditor::DanteHeaderListEditor (XBaseContainer* containerToEdit, int typeID, bool headersSideBySide)
-    : XBaseEditor (containerToEdit), headerTypeID (typeID), sideBySide (headersSideBySide)
+DanteHeaderListEditor::DanteHeaderListEditor (XBaseContainer* containerToEdit, int headerType, bool headersSideBySide)
+    : XBaseEditor (containerToEdit), headerTypeID (headerType), sideBySide (headersSideBySide)
 {
     setLinksShown (false);
     clearBackgroundColour();

@@ -31,12 +31,12 @@ void ListTableEditor::showTable()
 //==============================================================================
 void ListTableEditor::XupdateEditorSize()
 {
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
 
-    if (container == nullptr || ! isListContainer())
+    if (shownContainer == nullptr || ! isListContainer())
         return;
 
-    const int height = ListTableScreen::emptyHeight + ListTableScreen::rowHeight * container->XgetChildCount();
+    const int height = ListTableScreen::emptyHeight + ListTableScreen::rowHeight * shownContainer->XgetChildCount();
     sizeCanvasAndTable (table->getScreenWidth(), height);
 }
 
@@ -73,9 +73,9 @@ void ListTableEditor::XsetModifiable (bool shouldBeModifiable)
 //==============================================================================
 bool ListTableEditor::XdropOrPasteComponentToContainer (std::unique_ptr<XBaseObject>& object)
 {
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
 
-    if (object == nullptr || container == nullptr)
+    if (object == nullptr || shownContainer == nullptr)
     {
         XUtility::XlogMessageString (XUtility::XlogError,
                                      editorClassName + "::XdropOrPasteComponentToContainer: Null object or container");
@@ -87,7 +87,7 @@ bool ListTableEditor::XdropOrPasteComponentToContainer (std::unique_ptr<XBaseObj
             if (ControlPublishing::isUnpublishable (*dragable))
                 return false;
 
-    container->XaddChild (std::move (object));
+    shownContainer->XaddChild (std::move (object));
     XupdateEditorSize();
     refreshTable();
     return true;

@@ -154,16 +154,16 @@ void XBaseEditor::XperformDisplayPopupAction (int itemID)
 
 bool XBaseEditor::XdropOrPasteComponentToContainer (std::unique_ptr<XBaseObject>& object)
 {
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
 
-    if (container == nullptr)
+    if (shownContainer == nullptr)
     {
         XUtility::XlogMessage (XUtility::XlogError,
                                "XBaseEditor::XdropOrPasteComponentToContainer: Errro data Model Container is NULL");
         return false;
     }
 
-    container->XaddChild (std::move (object));
+    shownContainer->XaddChild (std::move (object));
     return true;
 }
 
@@ -207,8 +207,8 @@ void XBaseEditor::XrefreshPropertySheet (bool editableFlag)
     else
         sheet.XshowObjectProperties (undoable, dynamic_cast<XNamedContainer*> (getShownContainer()), editableFlag, modifiable);
 
-    if (auto* container = getShownContainer())
-        library.XsetLibraryContext (container->XgetComponentLibraryKind());
+    if (auto* shownContainer = getShownContainer())
+        library.XsetLibraryContext (shownContainer->XgetComponentLibraryKind());
 }
 
 void XBaseEditor::XguiSelectionChangeEndHandler()
@@ -230,13 +230,13 @@ void XBaseEditor::XguiComponentOpenRequestHandler (XGUIComponent* object)
 
     const auto id = component->XgetComponentID();
 
-    if (auto* container = dynamic_cast<XBaseContainer*> (model))
+    if (auto* modelContainer = dynamic_cast<XBaseContainer*> (model))
     {
         if (dynamic_cast<XDanteDevice*> (model) != nullptr || dynamic_cast<XGenericDevice*> (model) != nullptr)
             callEditorListeners ([id, model] (XEditorListener& l) { l.XeditDeviceControlContainerRequest (id, model); });
         else
-            callEditorListeners ([id, container] (XEditorListener& l)
-                                 { l.XeditContainerRequest (id, 0, dynamic_cast<XBaseObject*> (container), 0); });
+            callEditorListeners ([id, modelContainer] (XEditorListener& l)
+                                 { l.XeditContainerRequest (id, 0, dynamic_cast<XBaseObject*> (modelContainer), 0); });
     }
     else if (auto* card = asCardWithMicPreReferences (model))
     {
@@ -339,9 +339,9 @@ void XBaseEditor::endOutlines()
 
 void XBaseEditor::XcomputeSelectionBounds()
 {
-    auto* container = getShownContainer();
-    limits.reset (container != nullptr ? container->XgetContainerWidth() : getCanvasWidth(),
-                  container != nullptr ? container->XgetContainerHeight() : getCanvasHeight());
+    auto* shownContainer = getShownContainer();
+    limits.reset (shownContainer != nullptr ? shownContainer->XgetContainerWidth() : getCanvasWidth(),
+                  shownContainer != nullptr ? shownContainer->XgetContainerHeight() : getCanvasHeight());
 
     const auto widen = [this] (XGUIComponent& object)
     {
@@ -504,7 +504,7 @@ void XBaseEditor::XguiDeleteSelectionRequestHandler()
     if (! mayChangeStructure())
         return;
 
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
     auto* undoable = getUndoableContainer();
 
     if (undoable != nullptr)
@@ -536,7 +536,7 @@ void XBaseEditor::XguiDeleteSelectionRequestHandler()
             continue;
 
         const auto id = model->XgetComponentID();
-        container->XremoveChildByComponentID (id);
+        shownContainer->XremoveChildByComponentID (id);
         callEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
         componentSelection().removeFirstMatchingValue (component);
     }
@@ -564,25 +564,25 @@ void XBaseEditor::restack (bool toFront)
     if (! mayChangeStructure())
         return;
 
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
 
     for (auto* component : getSelectedComponents())
     {
         if (toFront)
         {
-            container->XbringChildToFront (component->XgetComponentID());
+            shownContainer->XbringChildToFront (component->XgetComponentID());
             component->toFront (false);
         }
         else
         {
-            container->XsendChildToBack (component->XgetComponentID());
+            shownContainer->XsendChildToBack (component->XgetComponentID());
             component->toBack();
         }
     }
 
     XcompactDisplayOrder();
 
-    if (auto* named = dynamic_cast<XNamedContainer*> (container))
+    if (auto* named = dynamic_cast<XNamedContainer*> (shownContainer))
         named->XsetModified (true);
 }
 
@@ -633,7 +633,7 @@ void XBaseEditor::XpasteClipboard()
     if (clipboard.isEmpty() || ! mayChangeStructure())
         return;
 
-    auto* container = getShownContainer();
+    auto* shownContainer = getShownContainer();
     auto* undoable = getUndoableContainer();
 
     XclearSelection();
@@ -651,11 +651,11 @@ void XBaseEditor::XpasteClipboard()
         if (auto* sizable = dynamic_cast<XSizableComponent*> (entry))
             extents.add ({ sizable->getX(), sizable->getY(), sizable->getWidth(), sizable->getHeight() });
 
-    const auto offset = PasteOffset::compute (extents, clipboard.getPasteCounter(), container->XgetContainerWidth(),
-                                              container->XgetContainerHeight(), container->isEnlargedOnPaste());
+    const auto offset = PasteOffset::compute (extents, clipboard.getPasteCounter(), shownContainer->XgetContainerWidth(),
+                                              shownContainer->XgetContainerHeight(), shownContainer->isEnlargedOnPaste());
 
-    if (offset.canvasWidth != container->XgetContainerWidth() || offset.canvasHeight != container->XgetContainerHeight())
-        container->XsetContainerSize (offset.canvasWidth, offset.canvasHeight);
+    if (offset.canvasWidth != shownContainer->XgetContainerWidth() || offset.canvasHeight != shownContainer->XgetContainerHeight())
+        shownContainer->XsetContainerSize (offset.canvasWidth, offset.canvasHeight);
 
     bool complete = true;
     juce::Array<XConnectivityComponent*> copiedEntries, pastedObjects;
@@ -665,13 +665,13 @@ void XBaseEditor::XpasteClipboard()
     {
         auto* entryComponent = dynamic_cast<XComponent*> (entry);
 
-        if (entryComponent == nullptr || ! entryComponent->XisEditable() || ! mayBePastedInto (*entry, *container))
+        if (entryComponent == nullptr || ! entryComponent->XisEditable() || ! mayBePastedInto (*entry, *shownContainer))
         {
             complete = false;
             continue;
         }
 
-        auto created = XBaseObject::XcreateObject (entry->XgetObjectTypeID(), dynamic_cast<XBaseObject*> (container));
+        auto created = XBaseObject::XcreateObject (entry->XgetObjectTypeID(), dynamic_cast<XBaseObject*> (shownContainer));
 
         if (created == nullptr)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ReentrantListenerList.h"
 #include "gui/widgets/XDialogScreenListener.h"
 #include "gui/widgets/XTextEditor.h"
 
@@ -83,7 +84,7 @@ private:
     std::array<juce::Label, numFacts> factLabels;
     XTextEditor nameEditor;
     std::array<XTextEditor, numFacts> factEditors;
-    juce::ListenerList<XDialogScreenListener> listeners;
+    ReentrantListenerList<XDialogScreenListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XConsole3rdPartyControlConfigScreen)
 };

@@ -91,11 +91,11 @@ XConsole3rdPartyControlManagerScreen::XConsole3rdPartyControlManagerScreen()
 
     for (const auto& column : columns)
     {
-        const auto flags = column.id >= firstHiddenColumn
+        const auto columnFlags = column.id >= firstHiddenColumn
                              ? juce::TableHeaderComponent::defaultFlags & ~juce::TableHeaderComponent::visible
                              : juce::TableHeaderComponent::defaultFlags;
         header.addColumn (guiText (column.headingRow), column.id, column.width, column.minimumWidth,
-                          column.maximumWidth, flags);
+                          column.maximumWidth, columnFlags);
     }
 
     addAndMakeVisible (table);

@@ -94,7 +94,7 @@ XGUIComponent* XControlPanelEditor::XaddChild (std::unique_ptr<XGUIComponent> ob
     if (auto* widget = dynamic_cast<XGUIControlComponent*> (added))
         widget->XsetOperatingMode (onlineMode, modifiable ? 1 : 0);
 
-    if (auto* container = getShownContainer(); container != nullptr && container->XgetChildCount() == 1)
+    if (auto* shownContainer = getShownContainer(); shownContainer != nullptr && shownContainer->XgetChildCount() == 1)
         repaint();
 
     return added;
@@ -104,7 +104,7 @@ void XControlPanelEditor::XremoveChild (XGUIComponent* object)
 {
     XBaseEditor::XremoveChild (object);
 
-    if (auto* container = getShownContainer(); container != nullptr && container->XgetChildCount() == 0)
+    if (auto* shownContainer = getShownContainer(); shownContainer != nullptr && shownContainer->XgetChildCount() == 0)
         repaint();
 }
 
@@ -297,7 +297,7 @@ void XControlPanelEditor::dropComponents (const juce::Array<XGUIComponent*>& dra
     if (origin.y + box.getHeight() > getCanvasHeight() && getCanvasHeight() - box.getHeight() >= 1)
         origin.y = getCanvasHeight() - box.getHeight();
 
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+    auto* shownContainer = dynamic_cast<XBaseObject*> (getShownContainer());
     juce::String refused;
 
     for (auto* item : dragged)
@@ -318,7 +318,7 @@ void XControlPanelEditor::dropComponents (const juce::Array<XGUIComponent*>& dra
 
         if (capable || ! isRackOnly (model->XgetDefinition()))
         {
-            if (auto created = XBaseObject::XcreateObject (model->XgetObjectTypeID(), container))
+            if (auto created = XBaseObject::XcreateObject (model->XgetObjectTypeID(), shownContainer))
             {
                 model->XobjectClone (*created, true);
                 created->XsetDisplayOrder (-1);
@@ -374,7 +374,7 @@ void XControlPanelEditor::paint (juce::Graphics& g)
 
     XBaseEditor::paint (g);
 
-    if (auto* container = getShownContainer(); container != nullptr && container->XgetChildCount() == 0)
+    if (auto* shownContainer = getShownContainer(); shownContainer != nullptr && shownContainer->XgetChildCount() == 0)
     {
         g.setColour (juce::Colours::black);
         g.setFont (18.0f);

@@ -76,10 +76,10 @@ void XControlSchematicEditor::itemDropped (const SourceDetails& details)
 
 void XControlSchematicEditor::dropControl (const SourceDetails& details)
 {
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+    auto* shownContainer = dynamic_cast<XBaseObject*> (getShownContainer());
     auto* control = findSingleDraggedControl (details.description);
 
-    if (! isEditable() || ! isModifiable() || container == nullptr || control == nullptr
+    if (! isEditable() || ! isModifiable() || shownContainer == nullptr || control == nullptr
         || control->getBoundParameterCount() != 1)
         return;
 
@@ -91,7 +91,7 @@ void XControlSchematicEditor::dropControl (const SourceDetails& details)
     XclearSelection();
     XguiAutoSelectNewComponentRequestHandler (true);
 
-    std::unique_ptr<XBaseObject> object = XBaseObject::XcreateObject (type, container);
+    std::unique_ptr<XBaseObject> object = XBaseObject::XcreateObject (type, shownContainer);
 
     if (auto* block = dynamic_cast<XCTLIOModuleComponent*> (object.get()))
     {

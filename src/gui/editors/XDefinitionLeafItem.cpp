@@ -3,10 +3,10 @@
 #include "gui/editors/XTreeColours.h"
 #include "model/XObjectDefinition.h"
 
-XDefinitionLeafItem::XDefinitionLeafItem (int dragKind, XObjectDefinition& definitionToShow, const juce::String& text)
-    : XTreeLeafItem (dragKind, hintRow), definition (definitionToShow)
+XDefinitionLeafItem::XDefinitionLeafItem (int kindOfDrag, XObjectDefinition& definitionToShow, const juce::String& leafText)
+    : XTreeLeafItem (kindOfDrag, hintRow), definition (definitionToShow)
 {
-    XsetText (text);
+    XsetText (leafText);
     XsetObject (&definition);
     XsetTextColour (XTreeColours::leafText);
 }

@@ -15,7 +15,7 @@ class XDefinitionLeafItem final : public XTreeLeafItem
 public:
     static constexpr int hintRow = 9;
 
-    XDefinitionLeafItem (int dragKind, XObjectDefinition& definitionToShow, const juce::String& text);
+    XDefinitionLeafItem (int kindOfDrag, XObjectDefinition& definitionToShow, const juce::String& leafText);
 
     XObjectDefinition& XgetDefinition() const noexcept  { return definition; }
 

@@ -69,9 +69,9 @@ void XDocumentEditor::XmodalDialogResultCallback (int resultId, int)
 //==============================================================================
 bool XDocumentEditor::XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2)
 {
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+    auto* shownContainer = dynamic_cast<XBaseObject*> (getShownContainer());
 
-    if (container == nullptr || ! container->XfillPropertyList (table, permission1, permission2))
+    if (shownContainer == nullptr || ! shownContainer->XfillPropertyList (table, permission1, permission2))
         return false;
 
     table.XsetPropertyValue (documentDetailsRow, false, guiText (documentDetailsTextRow));
@@ -86,9 +86,9 @@ bool XDocumentEditor::XsetPropertyValue (int propertyNumber, const juce::var& va
         return false;
     }
 
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+    auto* shownContainer = dynamic_cast<XBaseObject*> (getShownContainer());
 
-    if (container == nullptr || ! container->XsetPropertyValue (propertyNumber, value))
+    if (shownContainer == nullptr || ! shownContainer->XsetPropertyValue (propertyNumber, value))
         return false;
 
     repaint();
@@ -122,9 +122,9 @@ bool XDocumentEditor::acceptsSchematicDrop (const SourceDetails& details, int bl
 
 void XDocumentEditor::dropSchematicObject (const SourceDetails& details, int blockDragKind)
 {
-    auto* container = dynamic_cast<XBaseObject*> (getShownContainer());
+    auto* shownContainer = dynamic_cast<XBaseObject*> (getShownContainer());
 
-    if (! isEditable() || ! isModifiable() || container == nullptr)
+    if (! isEditable() || ! isModifiable() || shownContainer == nullptr)
         return;
 
     int kind = 0;
@@ -132,9 +132,9 @@ void XDocumentEditor::dropSchematicObject (const SourceDetails& details, int blo
     std::unique_ptr<XBaseObject> object;
 
     if (kind == blockDragKind && dynamic_cast<XDSPModuleDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
+        object = XBaseObject::XcreateObject (definition->XgetID(), shownContainer);
     else if (kind == systemComponentDragKind && dynamic_cast<XSystemComponentDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), container);
+        object = XBaseObject::XcreateObject (definition->XgetID(), shownContainer);
 
     if (object != nullptr)
         placeDroppedObject (std::move (object), *definition, details.localPosition);
@@ -216,22 +216,22 @@ void XDocumentEditor::paintTitleBlock (juce::Graphics& g, juce::Rectangle<int> b
     }
 
     auto* document = getDocument();
-    auto* project = getProject();
+    auto* shownProject = getProject();
 
-    if (document == nullptr || project == nullptr)
+    if (document == nullptr || shownProject == nullptr)
         return;
 
     g.setColour (juce::Colours::black);
 
-    const auto company = project->XgetCompanyName();
+    const auto company = shownProject->XgetCompanyName();
     g.setFont (18.0f);
-    TextFitting::draw (g, company.isEmpty() ? project->XgetName() : company, { x0 + 5, y0 + 20, 290, 25 }, juce::Justification::centred);
+    TextFitting::draw (g, company.isEmpty() ? shownProject->XgetName() : company, { x0 + 5, y0 + 20, 290, 25 }, juce::Justification::centred);
 
     g.setFont (15.0f);
-    TextFitting::draw (g, project->XgetCompanyAddress(), { x0 + 5, y0 + 50, 290, 65 }, juce::Justification::centred, 5);
+    TextFitting::draw (g, shownProject->XgetCompanyAddress(), { x0 + 5, y0 + 50, 290, 65 }, juce::Justification::centred, 5);
 
     const juce::String values[] = { document->getDocumentTitle(), document->getDocumentNumber(),
-                                    project->XgetAuthor(), document->getDocumentDate() };
+                                    shownProject->XgetAuthor(), document->getDocumentDate() };
 
     for (int i = 0; i < 4; ++i)
         TextFitting::draw (g, values[i], { x0 + 60, y0 + firstRowOffset + i * rowStep, 230, rowHeight }, juce::Justification::centredLeft);

@@ -42,8 +42,8 @@ namespace
     }
 }
 
-XEditorPanel::XEditorPanel (XBaseTitleBarPanel* parent, int titleBarKind)
-    : XBaseTitleBarPanel (parent, titleBarKind)
+XEditorPanel::XEditorPanel (XBaseTitleBarPanel* parent, int barKind)
+    : XBaseTitleBarPanel (parent, barKind)
 {
 }
 
@@ -491,7 +491,7 @@ bool XEditorPanel::XremoveChildEditorPanel (juce::uint32 key)
     return true;
 }
 
-void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* object, int)
+void XEditorPanel::XeditContainerRequest (juce::uint16 objectID, int discriminator, XBaseObject* object, int)
 {
     auto* container = dynamic_cast<XBaseContainer*> (object);
 
@@ -502,7 +502,7 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, int discrimi
     }
 
     const auto at = requestPosition (object, { 10, 10 });
-    const juce::uint32 key = ((juce::uint32) discriminator << 16) + componentID;
+    const juce::uint32 key = ((juce::uint32) discriminator << 16) + objectID;
     auto* child = getChildEditorPanel (key);
 
     // A rack DSP device's CAN controller and its built-in panel share the key:
@@ -542,23 +542,23 @@ void XEditorPanel::showOpenedChild (XBaseTitleBarPanel& child, const juce::Strin
     ++openChildCount;
 }
 
-void XEditorPanel::XcloseContainerEditorRequest (juce::uint16 componentID, XBaseObject*)
+void XEditorPanel::XcloseContainerEditorRequest (juce::uint16 objectID, XBaseObject*)
 {
-    XremoveChildEditorPanel (componentID);
-    XremoveChildEditorPanel (componentID + 0x10000u);
+    XremoveChildEditorPanel (objectID);
+    XremoveChildEditorPanel (objectID + 0x10000u);
 }
 
-void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 componentID)
+void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 objectID)
 {
-    const bool first = XremoveChildEditorPanel (componentID);
-    const bool second = XremoveChildEditorPanel (componentID + 0x10000u);
+    const bool first = XremoveChildEditorPanel (objectID);
+    const bool second = XremoveChildEditorPanel (objectID + 0x10000u);
 
-    if (first || second || removeControlPanel ((juce::int16) componentID) || removeDeviceControlPanel ((juce::int16) componentID))
+    if (first || second || removeControlPanel ((juce::int16) objectID) || removeDeviceControlPanel ((juce::int16) objectID))
         return;
 
     XUtility::XlogMessageString (XUtility::XlogDebug,
                                  "XEditorPanel::XeditComponentRemoveRequest: component editing panel not found. ID:"
-                                     + juce::String (componentID));
+                                     + juce::String (objectID));
 }
 
 void XEditorPanel::XcontrolPanelPageChangeRequest (const juce::String& pageName)
@@ -570,13 +570,13 @@ void XEditorPanel::XcontrolPanelPageChangeRequest (const juce::String& pageName)
 void XEditorPanel::XeditorSizeChanged (int width, int height)
 {
     auto* window = getScrollWindow();
-    auto& content = getContentComponent();
+    auto& contentComponent = getContentComponent();
 
-    if (window == nullptr || (content.getWidth() == width && content.getHeight() == height))
+    if (window == nullptr || (contentComponent.getWidth() == width && contentComponent.getHeight() == height))
         return;
 
     const auto position = window->getViewPosition();
-    content.setBounds (0, 0, width, height);
+    contentComponent.setBounds (0, 0, width, height);
     window->setViewPosition (position);
 }
 
@@ -656,20 +656,20 @@ XBaseContainer* XEditorPanel::getChildContainer (juce::uint32 key) const
     return found != childContainers.end() ? found->second : nullptr;
 }
 
-XControlPanel* XEditorPanel::getControlPanel (juce::int16 componentID) const
+XControlPanel* XEditorPanel::getControlPanel (juce::int16 objectID) const
 {
-    auto found = controlPanels.find (componentID);
+    auto found = controlPanels.find (objectID);
     return found != controlPanels.end() ? found->second.get() : nullptr;
 }
 
-XExpandableControlPanelContainer* XEditorPanel::getControlPanelContainer (juce::int16 componentID) const
+XExpandableControlPanelContainer* XEditorPanel::getControlPanelContainer (juce::int16 objectID) const
 {
-    auto found = controlPanelContainers.find (componentID);
+    auto found = controlPanelContainers.find (objectID);
     return found != controlPanelContainers.end() ? found->second.get() : nullptr;
 }
 
-XMultiPageControlPanel* XEditorPanel::getDeviceControlPanel (juce::int16 componentID) const
+XMultiPageControlPanel* XEditorPanel::getDeviceControlPanel (juce::int16 objectID) const
 {
-    auto found = deviceControlPanels.find (componentID);
+    auto found = deviceControlPanels.find (objectID);
     return found != deviceControlPanels.end() ? found->second.get() : nullptr;
 }

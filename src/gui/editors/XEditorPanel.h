@@ -43,7 +43,7 @@ class XEditorPanel : public XBaseTitleBarPanel,
                      public XControlPanelPageChangeListener
 {
 public:
-    explicit XEditorPanel (XBaseTitleBarPanel* parent, int titleBarKind = plainTitleBar);
+    explicit XEditorPanel (XBaseTitleBarPanel* parent, int barKind = plainTitleBar);
 
     /** Deletes every child panel and the containers of the control panels,
         then the editor; the registered containers and devices stay. */
@@ -66,11 +66,11 @@ public:
         layout "Tavrin_" + definitionName + "_xml", expanded to its channels.
         Null when the layout, the expansion or the display fails; the
         container is then registered all the same. */
-    XControlPanel* XcreateControlPanel (juce::int16 componentID, int x, int y, const juce::String& definitionName,
+    XControlPanel* XcreateControlPanel (juce::int16 objectID, int x, int y, const juce::String& definitionName,
                                         const juce::Array<XComponent*>& objects);
 
     /** Opens the control pages of a device; null without pages. */
-    XMultiPageControlPanel* XcreateDeviceControlPanel (juce::int16 componentID, int x, int y, XComponent* device);
+    XMultiPageControlPanel* XcreateDeviceControlPanel (juce::int16 objectID, int x, int y, XComponent* device);
 
     /** Tiles the visible untiled children in reading order, the open child count to a row. */
     void XtileChildPanels();
@@ -83,9 +83,9 @@ public:
     /** The registered child panels, or null. */
     XEditorPanel* getChildEditorPanel (juce::uint32 key) const;
     XBaseContainer* getChildContainer (juce::uint32 key) const;
-    XControlPanel* getControlPanel (juce::int16 componentID) const;
-    XExpandableControlPanelContainer* getControlPanelContainer (juce::int16 componentID) const;
-    XMultiPageControlPanel* getDeviceControlPanel (juce::int16 componentID) const;
+    XControlPanel* getControlPanel (juce::int16 objectID) const;
+    XExpandableControlPanelContainer* getControlPanelContainer (juce::int16 objectID) const;
+    XMultiPageControlPanel* getDeviceControlPanel (juce::int16 objectID) const;
 
     //==============================================================================
     /** Save asks the listeners and clears the edited container's modified flag;
@@ -115,17 +115,17 @@ public:
 
     //==============================================================================
     // Editor listener.
-    void XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* container, int extra) override;
-    void XcloseContainerEditorRequest (juce::uint16 componentID, XBaseObject* container) override;
-    void XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module) override;
-    void XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName, XComponent* card,
+    void XeditContainerRequest (juce::uint16 objectID, int discriminator, XBaseObject* container, int extra) override;
+    void XcloseContainerEditorRequest (juce::uint16 objectID, XBaseObject* container) override;
+    void XeditDSPParameterRequest (juce::uint16 objectID, XComponent* module) override;
+    void XeditDSPMicPreParameterRequest (juce::uint16 objectID, const juce::String& definitionName, XComponent* card,
                                          XComponent* secondObject, XComponent* thirdObject) override;
-    void XeditDeviceResourceRequest (juce::uint16 componentID, XComponent* firstObject, XComponent* secondObject) override;
-    void XcloseDSPParameterRequest (juce::uint16 componentID, XComponent* module) override;
-    void XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block) override;
-    void XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) override;
-    void XcloseDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) override;
-    void XeditComponentRemoveRequest (juce::uint16 componentID) override;
+    void XeditDeviceResourceRequest (juce::uint16 objectID, XComponent* firstObject, XComponent* secondObject) override;
+    void XcloseDSPParameterRequest (juce::uint16 objectID, XComponent* module) override;
+    void XeditCTLParameterRequest (juce::uint16 objectID, XComponent* block) override;
+    void XeditDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device) override;
+    void XcloseDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device) override;
+    void XeditComponentRemoveRequest (juce::uint16 objectID) override;
     void XeditorSizeChanged (int width, int height) override;
     void XeditorDragPosition (int x, int y) override;
 
@@ -156,9 +156,9 @@ private:
     void applyPresetOfProject (XBaseTitleBarPanel& child);
     void markPresetMembers (int presetIndex);
 
-    bool removeControlPanel (juce::int16 componentID);
-    bool removeDeviceControlPanel (juce::int16 componentID);
-    XControlPanel* reexpandOrCreate (juce::int16 componentID, const juce::String& definitionName,
+    bool removeControlPanel (juce::int16 objectID);
+    bool removeDeviceControlPanel (juce::int16 objectID);
+    XControlPanel* reexpandOrCreate (juce::int16 objectID, const juce::String& definitionName,
                                      const juce::Array<XComponent*>& objects, juce::Point<int> at);
     void showOpenedChild (XBaseTitleBarPanel& child, const juce::String& title);
     void requestMicPrePanel();

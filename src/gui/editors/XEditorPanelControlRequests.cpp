@@ -44,10 +44,10 @@ namespace
     /** Takes a child panel kept by component ID off the parent, then lets go of
         it and of what it shows (the panel first: its display shows that). */
     template <typename Panels, typename Shown>
-    bool removeKeyedPanel (juce::Component& parent, Panels& panels, Shown& shown, juce::int16 componentID)
+    bool removeKeyedPanel (juce::Component& parent, Panels& panels, Shown& shown, juce::int16 objectID)
     {
-        auto panel = panels.find (componentID);
-        auto shownEntry = shown.find (componentID);
+        auto panel = panels.find (objectID);
+        auto shownEntry = shown.find (objectID);
 
         if (panel == panels.end() || shownEntry == shown.end())
             return false;
@@ -60,7 +60,7 @@ namespace
 }
 
 //==============================================================================
-XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x, int y, const juce::String& definitionName,
+XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 objectID, int x, int y, const juce::String& definitionName,
                                                   const juce::Array<XComponent*>& objects)
 {
     if (editor == nullptr || objects.isEmpty() || objects.getFirst() == nullptr)
@@ -70,7 +70,7 @@ XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x
     const auto expansion = ModuleExpansion::of (*objects.getFirst());
 
     // A panel already under the id goes with its container.
-    removeControlPanel (componentID);
+    removeControlPanel (objectID);
 
     auto created = XBaseObject::XcreateObject (expandableContainerTypeID);
     auto* container = dynamic_cast<XExpandableControlPanelContainer*> (created.get());
@@ -79,7 +79,7 @@ XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x
         return nullptr;
 
     created.release();
-    controlPanelContainers[componentID].reset (container);
+    controlPanelContainers[objectID].reset (container);
 
     if (! container->XloadContainerXMLFromResource ("Tavrin_" + definitionName + "_xml")
         || ! expansion.expand (*container, objects))
@@ -109,7 +109,7 @@ XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x
 
     auto panel = std::make_unique<XControlPanel> (this);
     auto* shown = panel.get();
-    controlPanels[componentID] = std::move (panel);
+    controlPanels[objectID] = std::move (panel);
     addAndMakeVisible (*shown);
     shown->XsetEditor (display);
 
@@ -132,10 +132,10 @@ XControlPanel* XEditorPanel::XcreateControlPanel (juce::int16 componentID, int x
     return shown;
 }
 
-XControlPanel* XEditorPanel::reexpandOrCreate (juce::int16 componentID, const juce::String& definitionName,
+XControlPanel* XEditorPanel::reexpandOrCreate (juce::int16 objectID, const juce::String& definitionName,
                                               const juce::Array<XComponent*>& objects, juce::Point<int> at)
 {
-    if (auto* existing = getControlPanel (componentID))
+    if (auto* existing = getControlPanel (objectID))
     {
         auto* display = existing->getDisplay();
 
@@ -150,10 +150,10 @@ XControlPanel* XEditorPanel::reexpandOrCreate (juce::int16 componentID, const ju
         return existing;
     }
 
-    return XcreateControlPanel (componentID, at.x, at.y, definitionName, objects);
+    return XcreateControlPanel (objectID, at.x, at.y, definitionName, objects);
 }
 
-void XEditorPanel::XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module)
+void XEditorPanel::XeditDSPParameterRequest (juce::uint16 objectID, XComponent* module)
 {
     if (module == nullptr)
     {
@@ -164,13 +164,13 @@ void XEditorPanel::XeditDSPParameterRequest (juce::uint16 componentID, XComponen
 
     const auto at = requestPosition (module, {});
 
-    if (auto* panel = reexpandOrCreate ((juce::int16) componentID, module->XgetDefinitionName(), { module }, at))
+    if (auto* panel = reexpandOrCreate ((juce::int16) objectID, module->XgetDefinitionName(), { module }, at))
         showOpenedChild (*panel, nameOf (module));
     else
         warnModuleNotFound();
 }
 
-void XEditorPanel::XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block)
+void XEditorPanel::XeditCTLParameterRequest (juce::uint16 objectID, XComponent* block)
 {
     if (block == nullptr)
     {
@@ -181,13 +181,13 @@ void XEditorPanel::XeditCTLParameterRequest (juce::uint16 componentID, XComponen
 
     const auto at = requestPosition (block, {});
 
-    if (auto* panel = reexpandOrCreate ((juce::int16) componentID, block->XgetDefinitionName(), { block }, at))
+    if (auto* panel = reexpandOrCreate ((juce::int16) objectID, block->XgetDefinitionName(), { block }, at))
         showOpenedChild (*panel, nameOf (block));
     else
         warnModuleNotFound();
 }
 
-void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName,
+void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 objectID, const juce::String& definitionName,
                                                    XComponent* card, XComponent* secondObject, XComponent* thirdObject)
 {
     if (card == nullptr || secondObject == nullptr || thirdObject == nullptr)
@@ -199,15 +199,15 @@ void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, con
 
     const juce::Array<XComponent*> objects { card, secondObject, thirdObject };
     const auto at = requestPosition (card, {});
-    const auto id = (juce::int16) componentID;
+    const auto id = (juce::int16) objectID;
     auto* compilable = dynamic_cast<XCompilableComponent*> (card);
     XControlPanel* panel = nullptr;
 
     if (getControlPanel (id) != nullptr && compilable != nullptr && compilable->XgetDSPType() != 0)
     {
         // The panel under the id is replaced, not left on screen unowned.
-        XremoveChildEditorPanel (componentID);
-        XcloseDSPParameterRequest (componentID, card);
+        XremoveChildEditorPanel (objectID);
+        XcloseDSPParameterRequest (objectID, card);
         panel = XcreateControlPanel (id, at.x, at.y, definitionName, objects);
     }
     else
@@ -225,7 +225,7 @@ void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, con
                                                                                          : juce::String ("Mic/Line Pre Control Panel"));
 }
 
-void XEditorPanel::XeditDeviceResourceRequest (juce::uint16 componentID, XComponent* firstObject, XComponent* secondObject)
+void XEditorPanel::XeditDeviceResourceRequest (juce::uint16 objectID, XComponent* firstObject, XComponent* secondObject)
 {
     if (firstObject == nullptr || secondObject == nullptr)
     {
@@ -233,7 +233,7 @@ void XEditorPanel::XeditDeviceResourceRequest (juce::uint16 componentID, XCompon
         return;
     }
 
-    const auto id = (juce::int16) componentID;
+    const auto id = (juce::int16) objectID;
     auto* panel = getControlPanel (id);
 
     if (panel == nullptr)
@@ -254,18 +254,18 @@ void XEditorPanel::XeditDeviceResourceRequest (juce::uint16 componentID, XCompon
     showOpenedChild (*panel, "Device Resource");
 }
 
-void XEditorPanel::XcloseDSPParameterRequest (juce::uint16 componentID, XComponent*)
+void XEditorPanel::XcloseDSPParameterRequest (juce::uint16 objectID, XComponent*)
 {
-    removeControlPanel ((juce::int16) componentID);
+    removeControlPanel ((juce::int16) objectID);
 }
 
-bool XEditorPanel::removeControlPanel (juce::int16 componentID)
+bool XEditorPanel::removeControlPanel (juce::int16 objectID)
 {
-    return removeKeyedPanel (*this, controlPanels, controlPanelContainers, componentID);
+    return removeKeyedPanel (*this, controlPanels, controlPanelContainers, objectID);
 }
 
 //==============================================================================
-void XEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device)
+void XEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device)
 {
     if (device == nullptr)
     {
@@ -274,16 +274,16 @@ void XEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 componentID,
     }
 
     const auto at = requestPosition (device, { 10, 10 });
-    XBaseTitleBarPanel* panel = getDeviceControlPanel ((juce::int16) componentID);
+    XBaseTitleBarPanel* panel = getDeviceControlPanel ((juce::int16) objectID);
 
     if (panel == nullptr)
-        panel = XcreateDeviceControlPanel ((juce::int16) componentID, at.x, at.y, device);
+        panel = XcreateDeviceControlPanel ((juce::int16) objectID, at.x, at.y, device);
 
     if (panel != nullptr)
         showOpenedChild (*panel, nameOf (device));
 }
 
-XMultiPageControlPanel* XEditorPanel::XcreateDeviceControlPanel (juce::int16 componentID, int x, int y, XComponent* device)
+XMultiPageControlPanel* XEditorPanel::XcreateDeviceControlPanel (juce::int16 objectID, int x, int y, XComponent* device)
 {
     auto* container = dynamic_cast<XBaseContainer*> (device);
 
@@ -320,12 +320,12 @@ XMultiPageControlPanel* XEditorPanel::XcreateDeviceControlPanel (juce::int16 com
     auto* baseDevice = dynamic_cast<XBaseDevice*> (device);
     const juce::uint64 key = baseDevice != nullptr ? baseDevice->getMappedDeviceKey() : 0;
 
-    removeDeviceControlPanel (componentID);
+    removeDeviceControlPanel (objectID);
     auto created = std::make_unique<XMultiPageControlPanel> (this);
     auto* panel = created.get();
     panel->XsetPages (editor, displays, names);
-    deviceControlPanels[componentID] = std::move (created);
-    deviceControlDevices[componentID] = device;
+    deviceControlPanels[objectID] = std::move (created);
+    deviceControlDevices[objectID] = device;
     addAndMakeVisible (*panel);
 
     if (record != nullptr)
@@ -352,14 +352,14 @@ XMultiPageControlPanel* XEditorPanel::XcreateDeviceControlPanel (juce::int16 com
     return panel;
 }
 
-void XEditorPanel::XcloseDeviceControlContainerRequest (juce::uint16 componentID, XComponent*)
+void XEditorPanel::XcloseDeviceControlContainerRequest (juce::uint16 objectID, XComponent*)
 {
-    removeDeviceControlPanel ((juce::int16) componentID);
+    removeDeviceControlPanel ((juce::int16) objectID);
 }
 
-bool XEditorPanel::removeDeviceControlPanel (juce::int16 componentID)
+bool XEditorPanel::removeDeviceControlPanel (juce::int16 objectID)
 {
-    return removeKeyedPanel (*this, deviceControlPanels, deviceControlDevices, componentID);
+    return removeKeyedPanel (*this, deviceControlPanels, deviceControlDevices, objectID);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/editors/XGUIBuilderListenerList.h"
+#include "foundation/ReentrantListenerList.h"
+#include "gui/editors/XGUIBuilderComponentListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,5 +55,5 @@ protected:
     static void xsetBackground (juce::Component& box, juce::uint32 colour);
 
 private:
-    XGUIBuilderListenerList listeners;
+    ReentrantListenerList<XGUIBuilderComponentListener> listeners;
 };

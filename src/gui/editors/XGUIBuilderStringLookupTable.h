@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/editors/XGUIBuilderListenerList.h"
+#include "foundation/ReentrantListenerList.h"
+#include "gui/editors/XGUIBuilderComponentListener.h"
 #include "gui/widgets/XBaseTableScreen.h"
 #include "protocol/XGenericStringToValueTable.h"
 
@@ -55,7 +56,7 @@ private:
     juce::Array<int> rowIntegers;
     juce::StringArray rowTexts;
     int runningMaximum = 0;
-    XGUIBuilderListenerList listeners;
+    ReentrantListenerList<XGUIBuilderComponentListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XGUIBuilderStringLookupTable)
 };

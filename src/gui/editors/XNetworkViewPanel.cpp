@@ -195,7 +195,7 @@ void XNetworkViewPanel::XopenDeviceControlRequest (XBaseObject* device, int x, i
     controlPanels[source.key].reset (panel);
 }
 
-XEditorPanel* XNetworkViewPanel::xopenDeviceControlPanel (const juce::String& deviceName, juce::uint64 deviceKey,
+XEditorPanel* XNetworkViewPanel::xopenDeviceControlPanel (const juce::String& deviceName, juce::uint64 keyOfDevice,
                                                           const juce::String& definitionName,
                                                           const juce::String& processorName,
                                                           int x, int y, XSchematicContainer* schematic)
@@ -228,20 +228,20 @@ XEditorPanel* XNetworkViewPanel::xopenDeviceControlPanel (const juce::String& de
 
     panel->XsetPanelBounds (x, y, controlWidth, controlHeight);
     panel->XsetZoom (controlZoom);
-    panel->XsetOnlineMode (1, deviceKey, nullptr);
+    panel->XsetOnlineMode (1, keyOfDevice, nullptr);
     panel->XrequestDeviceValues();
     return panel.release();
 }
 
-XEditorPanel* XNetworkViewPanel::getDeviceControlPanel (juce::uint64 deviceKey) const
+XEditorPanel* XNetworkViewPanel::getDeviceControlPanel (juce::uint64 keyOfDevice) const
 {
-    const auto found = controlPanels.find (deviceKey);
+    const auto found = controlPanels.find (keyOfDevice);
     return found != controlPanels.end() ? found->second.get() : nullptr;
 }
 
-XSchematicContainer* XNetworkViewPanel::getDeviceControlSchematic (juce::uint64 deviceKey) const
+XSchematicContainer* XNetworkViewPanel::getDeviceControlSchematic (juce::uint64 keyOfDevice) const
 {
-    const auto found = schematics.find (deviceKey);
+    const auto found = schematics.find (keyOfDevice);
     return found != schematics.end() ? found->second.get() : nullptr;
 }
 

@@ -57,13 +57,13 @@ public:
 
     /** Shows the schematic in a new editor panel of this panel; null without
         schematic or editor. The caller keeps the schematic. */
-    XEditorPanel* xopenDeviceControlPanel (const juce::String& deviceName, juce::uint64 deviceKey,
+    XEditorPanel* xopenDeviceControlPanel (const juce::String& deviceName, juce::uint64 keyOfDevice,
                                            const juce::String& definitionName, const juce::String& processorName,
                                            int x, int y, XSchematicContainer* schematic);
 
     /** The open control panel of the device, or null. */
-    XEditorPanel* getDeviceControlPanel (juce::uint64 deviceKey) const;
-    XSchematicContainer* getDeviceControlSchematic (juce::uint64 deviceKey) const;
+    XEditorPanel* getDeviceControlPanel (juce::uint64 keyOfDevice) const;
+    XSchematicContainer* getDeviceControlSchematic (juce::uint64 keyOfDevice) const;
     int getNumDeviceControlPanels() const noexcept          { return (int) controlPanels.size(); }
 
     //==============================================================================

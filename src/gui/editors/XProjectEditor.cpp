@@ -31,14 +31,14 @@ XProjectEditor::XProjectEditor (XBaseContainer* containerToEdit)
 {
     zoomable = true;
 
-    if (auto* project = getEditedProject())
-        project->addChangeListener (this);
+    if (auto* editedProject = getEditedProject())
+        editedProject->addChangeListener (this);
 }
 
 XProjectEditor::~XProjectEditor()
 {
-    if (auto* project = getEditedProject())
-        project->removeChangeListener (this);
+    if (auto* editedProject = getEditedProject())
+        editedProject->removeChangeListener (this);
 }
 
 XProjectContainer* XProjectEditor::getEditedProject() const
@@ -91,12 +91,12 @@ void XProjectEditor::XmodalDialogResultCallback (int resultId, int modalResult)
 //==============================================================================
 bool XProjectEditor::XcollectDeviceData (bool enabled, int& level, juce::String& message)
 {
-    auto* project = getEditedProject();
+    auto* editedProject = getEditedProject();
 
-    if (project == nullptr)
+    if (editedProject == nullptr)
         return false;
 
-    return ! enabled || project->XcollectDeviceData (level, message);
+    return ! enabled || editedProject->XcollectDeviceData (level, message);
 }
 
 bool XProjectEditor::XclearGenericProtocolProcessing (int& code, juce::String& message)
@@ -115,24 +115,24 @@ bool XProjectEditor::XclearGenericProtocolProcessing (int& code, juce::String& m
 
 bool XProjectEditor::XcheckDeviceChannelFlags (int& level, juce::String& message)
 {
-    auto* project = getEditedProject();
+    auto* editedProject = getEditedProject();
 
-    if (project == nullptr)
+    if (editedProject == nullptr)
     {
         message << noProjectText;
         return false;
     }
 
-    return project->XcheckMappedDevices (level, message);
+    return editedProject->XcheckMappedDevices (level, message);
 }
 
 bool XProjectEditor::XcompileProject (juce::Array<DeviceCompileResult>& results, juce::String& message, int& level, int& code)
 {
-    auto* project = getEditedProject();
+    auto* editedProject = getEditedProject();
 
-    if (project == nullptr)
+    if (editedProject == nullptr)
         message << noProjectText;
-    else if (project->XcompileDevices (results, message, level))
+    else if (editedProject->XcompileDevices (results, message, level))
         return true;
 
     // A failed compile has written its own lines into the message.
@@ -142,8 +142,8 @@ bool XProjectEditor::XcompileProject (juce::Array<DeviceCompileResult>& results,
 
 XProjectPresetContainer* XProjectEditor::XgetPresetContainer() const
 {
-    auto* project = getEditedProject();
-    return project != nullptr ? project->XgetPresetContainer() : nullptr;
+    auto* editedProject = getEditedProject();
+    return editedProject != nullptr ? editedProject->XgetPresetContainer() : nullptr;
 }
 
 //==============================================================================
@@ -158,9 +158,9 @@ bool XProjectEditor::isInterestedInDragSource (const SourceDetails& details)
 
 void XProjectEditor::itemDropped (const SourceDetails& details)
 {
-    auto* project = getEditedProject();
+    auto* editedProject = getEditedProject();
 
-    if (! isEditable() || ! isModifiable() || project == nullptr)
+    if (! isEditable() || ! isModifiable() || editedProject == nullptr)
         return;
 
     int kind = 0;
@@ -168,9 +168,9 @@ void XProjectEditor::itemDropped (const SourceDetails& details)
     std::unique_ptr<XBaseObject> object;
 
     if (kind == deviceKind && dynamic_cast<XDravikDeviceDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), project);
+        object = XBaseObject::XcreateObject (definition->XgetID(), editedProject);
     else if (kind == systemComponentKind && dynamic_cast<XSystemComponentDefinition*> (definition) != nullptr)
-        object = XBaseObject::XcreateObject (definition->XgetID(), project);
+        object = XBaseObject::XcreateObject (definition->XgetID(), editedProject);
 
     if (object == nullptr)
         return;

@@ -127,9 +127,9 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
     if (! online)
         XsetOnlineMode (0, 0, nullptr);
 
-    const auto mode = online ? 1 : 0;
-    XComponentSelectionPanel::XgetInstance().XsetOnlineMode (mode);
-    XObjectPropertyPanel::XgetInstance().XsetOnlineMode (mode);
+    const auto panelMode = online ? 1 : 0;
+    XComponentSelectionPanel::XgetInstance().XsetOnlineMode (panelMode);
+    XObjectPropertyPanel::XgetInstance().XsetOnlineMode (panelMode);
 
     // The project's title keeps one colour in both modes.
     bar->XsetTitleBarColour (projectTitleColour);
@@ -407,36 +407,36 @@ void XProjectEditorPanel::updateTileButtons()
 }
 
 //==============================================================================
-void XProjectEditorPanel::XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* container,
+void XProjectEditorPanel::XeditContainerRequest (juce::uint16 objectID, int discriminator, XBaseObject* container,
                                                  int extra)
 {
-    XEditorPanel::XeditContainerRequest (componentID, discriminator, container, extra);
+    XEditorPanel::XeditContainerRequest (objectID, discriminator, container, extra);
     updateTileButtons();
 }
 
-void XProjectEditorPanel::XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module)
+void XProjectEditorPanel::XeditDSPParameterRequest (juce::uint16 objectID, XComponent* module)
 {
-    XEditorPanel::XeditDSPParameterRequest (componentID, module);
+    XEditorPanel::XeditDSPParameterRequest (objectID, module);
     updateTileButtons();
 }
 
-void XProjectEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName,
+void XProjectEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 objectID, const juce::String& definitionName,
                                                           XComponent* card, XComponent* secondObject,
                                                           XComponent* thirdObject)
 {
-    XEditorPanel::XeditDSPMicPreParameterRequest (componentID, definitionName, card, secondObject, thirdObject);
+    XEditorPanel::XeditDSPMicPreParameterRequest (objectID, definitionName, card, secondObject, thirdObject);
     updateTileButtons();
 }
 
-void XProjectEditorPanel::XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block)
+void XProjectEditorPanel::XeditCTLParameterRequest (juce::uint16 objectID, XComponent* block)
 {
-    XEditorPanel::XeditCTLParameterRequest (componentID, block);
+    XEditorPanel::XeditCTLParameterRequest (objectID, block);
     updateTileButtons();
 }
 
-void XProjectEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device)
+void XProjectEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device)
 {
-    XEditorPanel::XeditDeviceControlContainerRequest (componentID, device);
+    XEditorPanel::XeditDeviceControlContainerRequest (objectID, device);
     updateTileButtons();
 }
 

@@ -74,12 +74,12 @@ public:
     void XtitleComboBoxActionHandler (int itemId) override;
 
     // The requests that open or close a child also update the tile buttons.
-    void XeditContainerRequest (juce::uint16 componentID, int discriminator, XBaseObject* container, int extra) override;
-    void XeditDSPParameterRequest (juce::uint16 componentID, XComponent* module) override;
-    void XeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& definitionName, XComponent* card,
+    void XeditContainerRequest (juce::uint16 objectID, int discriminator, XBaseObject* container, int extra) override;
+    void XeditDSPParameterRequest (juce::uint16 objectID, XComponent* module) override;
+    void XeditDSPMicPreParameterRequest (juce::uint16 objectID, const juce::String& definitionName, XComponent* card,
                                          XComponent* secondObject, XComponent* thirdObject) override;
-    void XeditCTLParameterRequest (juce::uint16 componentID, XComponent* block) override;
-    void XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) override;
+    void XeditCTLParameterRequest (juce::uint16 objectID, XComponent* block) override;
+    void XeditDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device) override;
     void XpanelCloseHandler (juce::Component* panel) override;
 
     void XpresetsChanged (XProjectPresetContainer* container) override;

@@ -106,14 +106,14 @@ void XSM3rdPartyControlEditor::addEntryFor (XComponent& model, juce::String& rep
 
     const auto device = identity->XgetDevicePermID();
     const auto module = identity->XgetComponentID();
-    auto* project = getProject();
+    auto* shownProject = getProject();
 
     entry->XsetComponentID (0);
     entry->XsetDisplayOrder (-1);
     entry->XsetParameterID (*identity);
     entry->XsetPrecision (control->XgetPrecision());
-    entry->XsetName (ThirdPartyEntryTexts::makeEntryName (project->XgetDSPDeviceModuleName (device, module),
-                                                          project->XgetDSPDeviceParameterName (device, module,
+    entry->XsetName (ThirdPartyEntryTexts::makeEntryName (shownProject->XgetDSPDeviceModuleName (device, module),
+                                                          shownProject->XgetDSPDeviceParameterName (device, module,
                                                                                                identity->XgetParamID()),
                                                           ThirdPartyEntryTexts::getInputChannel (*identity),
                                                           XSM3rdPartyControlTable::maximumNameLength));

@@ -53,9 +53,9 @@ XSiteManagerEditorPanel::~XSiteManagerEditorPanel()
 }
 
 void XSiteManagerEditorPanel::XsetSiteManagerEditors (XBaseEditor* owner, juce::OwnedArray<XBaseObject>& editors,
-                                                     XBaseContainer* container)
+                                                     XBaseContainer* siteContainer)
 {
-    auto* device = dynamic_cast<XHalvoranSMDevice*> (container);
+    auto* device = dynamic_cast<XHalvoranSMDevice*> (siteContainer);
 
     if (device == nullptr)
     {

@@ -31,7 +31,7 @@ public:
         scheduler and 3rd party editors as the other tabs (all taken over
         from the list). A container that is no site-manager device is logged
         and changes nothing. */
-    void XsetSiteManagerEditors (XBaseEditor* ownerEditor, juce::OwnedArray<XBaseObject>& editors, XBaseContainer* container);
+    void XsetSiteManagerEditors (XBaseEditor* ownerEditor, juce::OwnedArray<XBaseObject>& editors, XBaseContainer* siteContainer);
 
     int XgetCurrentTab() const noexcept                     { return currentTab; }
     XTabSelectionTitleBar& getTabBar() noexcept             { return *tabBar; }

@@ -67,7 +67,7 @@ void XGUIControlPelmaComponent::clearItem (XControlPelmaControlComponent& item)
     const auto* definition = item.getDefinition();
     const int maximum = definition != nullptr ? definition->XgetMaximum() : XControlBaseComponent::unsetMaximum;
     const int minimum = definition != nullptr ? definition->XgetMinimum() : XControlBaseComponent::unsetMinimum;
-    const int step = definition != nullptr ? definition->XgetStep() : XControlBaseComponent::unsetStep;
+    const int stepValue = definition != nullptr ? definition->XgetStep() : XControlBaseComponent::unsetStep;
 
     if (! item.XremoveAllParameterIDs())
         return;
@@ -76,7 +76,7 @@ void XGUIControlPelmaComponent::clearItem (XControlPelmaControlComponent& item)
     item.setItemKind (Item::noItem);
     item.XsetMaximumValue (maximum);
     item.XsetMinimumValue (minimum);
-    item.XsetStepValue (step);
+    item.XsetStepValue (stepValue);
     item.setForceSend (false);
     repaint();
 }
@@ -151,14 +151,14 @@ void XGUIControlPelmaComponent::takeKindOfDroppedControl (XControlPelmaControlCo
 
     // The display names travel with the range overrides; only a generic
     // source hands its range on.
-    const int maximum = item.getMaximumOverride(), minimum = item.getMinimumOverride(), step = item.getStepOverride();
+    const int maximum = item.getMaximumOverride(), minimum = item.getMinimumOverride(), stepOverride = item.getStepOverride();
     first.model->XcloneDynamicDisplayNames (item);
 
     if (! first.model->XisGenericControl())
     {
         item.XsetMaximumValue (maximum);
         item.XsetMinimumValue (minimum);
-        item.XsetStepValue (step);
+        item.XsetStepValue (stepOverride);
     }
 }
 

@@ -34,11 +34,11 @@ juce::Image XGUIDrawingImageComponent::pictureOfNamedFile (const juce::String& i
         outcome = PanelImageFile::readNamedFile (folder, imageName, maxFileBytes, bytes);
 
     if (outcome == PanelImageFile::Outcome::read)
-        if (auto picture = PanelPicture::decode (bytes); picture.isValid())
-            return picture;
+        if (auto decoded = PanelPicture::decode (bytes); decoded.isValid())
+            return decoded;
 
-    if (auto picture = PanelPicture::fromResource (imageName); picture.isValid())
-        return picture;
+    if (auto builtIn = PanelPicture::fromResource (imageName); builtIn.isValid())
+        return builtIn;
 
     if (outcome == PanelImageFile::Outcome::tooLarge)
         XUtility::XlogMessage (XUtility::XlogWarning, "XGUIDrawingImageComponent::XobjectInitialize: Image file too large.");

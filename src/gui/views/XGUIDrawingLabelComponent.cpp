@@ -30,15 +30,15 @@ XDrawingLabelComponent* XGUIDrawingLabelComponent::getLabelModel() const
 void XGUIDrawingLabelComponent::XobtainDataFromModel()
 {
     XGUIDrawingInactiveComponent::XobtainDataFromModel();
-    auto* model = getLabelModel();
+    auto* labelModel = getLabelModel();
 
-    if (model == nullptr)
+    if (labelModel == nullptr)
         return;
 
-    label.setText (model->getLabelText(), juce::dontSendNotification);
+    label.setText (labelModel->getLabelText(), juce::dontSendNotification);
     label.setColour (juce::Label::backgroundColourId, getComponentColour());
     label.setColour (juce::Label::textColourId, getTextColour());
-    label.setFont (juce::Font (ControlTextLabel::limitedFontHeight (model->getFontSize())));
+    label.setFont (juce::Font (ControlTextLabel::limitedFontHeight (labelModel->getFontSize())));
 
     if (label.getJustificationType() != juce::Justification::centred)
     {
@@ -74,13 +74,13 @@ void XGUIDrawingLabelComponent::resized()
 
 void XGUIDrawingLabelComponent::labelTextChanged (juce::Label*)
 {
-    auto* model = getLabelModel();
+    auto* labelModel = getLabelModel();
 
-    if (model == nullptr)
+    if (labelModel == nullptr)
         return;
 
     const auto text = label.getText();
-    applyUndoableModelEdit ([model, text] { model->XsetPropertyValue (labelTextProperty, text); });
+    applyUndoableModelEdit ([labelModel, text] { labelModel->XsetPropertyValue (labelTextProperty, text); });
 }
 
 void XGUIDrawingLabelComponent::editorHidden (juce::Label*, juce::TextEditor&)

@@ -25,7 +25,7 @@ void XGUIDrawingLineComponent::XobtainDataFromModel()
     repaint();
 }
 
-bool XGUIDrawingLineComponent::hitTest (int x, int y)
+bool XGUIDrawingLineComponent::hitTest (int pointX, int pointY)
 {
     if (XisSelected() || ! isKnownType (lineType))
         return true;
@@ -35,10 +35,10 @@ bool XGUIDrawingLineComponent::hitTest (int x, int y)
 
     switch (groupOf (lineType))
     {
-        case horizontal: return std::abs (y - h / 2) < m;
-        case vertical:   return std::abs (x - w / 2) < m;
-        case rising:     return std::abs (y - (h - x * h / w)) < m;
-        default:         return std::abs (y - x * h / w) < m;
+        case horizontal: return std::abs (pointY - h / 2) < m;
+        case vertical:   return std::abs (pointX - w / 2) < m;
+        case rising:     return std::abs (pointY - (h - pointX * h / w)) < m;
+        default:         return std::abs (pointY - pointX * h / w) < m;
     }
 }
 

@@ -41,28 +41,28 @@ void XGUIDrawingPageButtonComponent::XobtainDataFromModel()
 // True when the type changed.
 bool XGUIDrawingPageButtonComponent::readTypeAndPicture()
 {
-    auto* model = getPageButtonModel();
+    auto* buttonModel = getPageButtonModel();
 
-    if (model == nullptr)
+    if (buttonModel == nullptr)
         return false;
 
-    const bool changed = model->getButtonType() != buttonType;
-    buttonType = model->getButtonType();
+    const bool changed = buttonModel->getButtonType() != buttonType;
+    buttonType = buttonModel->getButtonType();
 
     if (buttonType == XDrawingPageButtonComponent::imageButton)
-        setPicture (PanelPicture::ofModel (*model));
+        setPicture (PanelPicture::ofModel (*buttonModel));
 
     return changed;
 }
 
 juce::String XGUIDrawingPageButtonComponent::getCaption() const
 {
-    auto* model = getPageButtonModel();
+    auto* buttonModel = getPageButtonModel();
 
-    if (model == nullptr)
+    if (buttonModel == nullptr)
         return {};
 
-    return model->getButtonLabel().isNotEmpty() ? model->getButtonLabel() : model->getPageName();
+    return buttonModel->getButtonLabel().isNotEmpty() ? buttonModel->getButtonLabel() : buttonModel->getPageName();
 }
 
 //==============================================================================
@@ -87,9 +87,9 @@ void XGUIDrawingPageButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
 {
     pressed = false;
 
-    if (auto* model = getPageButtonModel())
+    if (auto* buttonModel = getPageButtonModel())
     {
-        const auto pageName = model->getPageName();
+        const auto pageName = buttonModel->getPageName();
 
         // A listener may remove itself while it is told.
         for (int i = listeners.size(); --i >= 0;)
@@ -103,19 +103,19 @@ void XGUIDrawingPageButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
 //==============================================================================
 void XGUIDrawingPageButtonComponent::paint (juce::Graphics& g)
 {
-    auto* model = getPageButtonModel();
+    auto* buttonModel = getPageButtonModel();
     const bool textButton = buttonType != XDrawingPageButtonComponent::imageButton;
 
     setFillColour (textButton ? getComponentColour() : juce::Colours::transparentBlack);
     XGUIDrawingComponent::paint (g);
 
-    if (model == nullptr)
+    if (buttonModel == nullptr)
         return;
 
     if (textButton)
     {
         g.setColour (getTextColour());
-        g.setFont (ControlTextLabel::limitedFontHeight (model->getFontSize()));
+        g.setFont (ControlTextLabel::limitedFontHeight (buttonModel->getFontSize()));
         TextFitting::draw (g, getCaption(), getLocalBounds(), juce::Justification::centred, 5);
     }
     else if (getPicture().isValid())

@@ -21,13 +21,13 @@ void OutlinedDrawingElement::XobtainDataFromModel()
 }
 
 //==============================================================================
-bool XGUIDrawingRectangleComponent::hitTest (int x, int y)
+bool XGUIDrawingRectangleComponent::hitTest (int pointX, int pointY)
 {
     if (XisSelected() || isFilled())
         return true;
 
     const int m = getLineThickness() + 3;
-    return ! (x > m && x < getWidth() - m && y > m && y < getHeight() - m);
+    return ! (pointX > m && pointX < getWidth() - m && pointY > m && pointY < getHeight() - m);
 }
 
 void XGUIDrawingRectangleComponent::paint (juce::Graphics& g)
@@ -52,15 +52,15 @@ void XGUIDrawingRectangleComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-bool XGUIDrawingEllipseComponent::hitTest (int x, int y)
+bool XGUIDrawingEllipseComponent::hitTest (int pointX, int pointY)
 {
     if (XisSelected() || isFilled())
         return true;
 
     // The point is mapped onto the circle of the shorter side.
     const double d = juce::jmin (getWidth(), getHeight());
-    const double px = x * d / juce::jmax (1, getWidth());
-    const double py = y * d / juce::jmax (1, getHeight());
+    const double px = pointX * d / juce::jmax (1, getWidth());
+    const double py = pointY * d / juce::jmax (1, getHeight());
     const double r = std::hypot (px - d / 2.0, py - d / 2.0);
     return r > d / 2.0 - getLineThickness() - 3 && r < d / 2.0;
 }

@@ -46,16 +46,16 @@ void XGUIDrawingWebBrowserComponent::XobjectInitialize()
 void XGUIDrawingWebBrowserComponent::XobtainDataFromModel()
 {
     XGUIDrawingComponent::XobtainDataFromModel();
-    auto* model = dynamic_cast<XDrawingWebBrowserComponent*> (XgetDataModel());
+    auto* browserModel = dynamic_cast<XDrawingWebBrowserComponent*> (XgetDataModel());
 
-    if (model == nullptr)
+    if (browserModel == nullptr)
         return;
 
-    url = model->getHomeURL();
-    setSwitch (menuSwitch, model->showsMenuBar());
-    setSwitch (backSwitch, model->hasBackButton());
-    setSwitch (forwardSwitch, model->hasForwardButton());
-    setSwitch (reloadSwitch, model->hasReloadButton());
+    url = browserModel->getHomeURL();
+    setSwitch (menuSwitch, browserModel->showsMenuBar());
+    setSwitch (backSwitch, browserModel->hasBackButton());
+    setSwitch (forwardSwitch, browserModel->hasForwardButton());
+    setSwitch (reloadSwitch, browserModel->hasReloadButton());
     resized();
     repaint();
 }
@@ -75,9 +75,9 @@ void XGUIDrawingWebBrowserComponent::setSwitch (int whichSwitch, bool isOn)
         return;
     }
 
-    const auto picture = PanelPicture::fromResource (buttonResources[whichSwitch]);
+    const auto switchPicture = PanelPicture::fromResource (buttonResources[whichSwitch]);
     button = std::make_unique<juce::ImageButton>();
-    button->setImages (false, true, true, picture, 1.0f, {}, picture, 0.8f, {}, picture, 0.8f, {});
+    button->setImages (false, true, true, switchPicture, 1.0f, {}, switchPicture, 0.8f, {}, switchPicture, 0.8f, {});
     button->addListener (this);
     addAndMakeVisible (*button);
     keepOverlaysInFront();
@@ -99,11 +99,11 @@ void XGUIDrawingWebBrowserComponent::resized()
 
     const int n = shown.size();
     const int w = getWidth() - 4;
-    int x = 0, gap = 0;
+    int buttonX = 0, gap = 0;
 
     if (w - buttonPitch * n + wideGap >= 0)
     {
-        x = (w - buttonPitch * n + wideGap) / 2;
+        buttonX = (w - buttonPitch * n + wideGap) / 2;
         gap = wideGap;
     }
     else if (n > 1)
@@ -113,8 +113,8 @@ void XGUIDrawingWebBrowserComponent::resized()
 
     for (auto* button : shown)
     {
-        button->setBounds (x, getHeight() - 29, buttonSize, buttonSize);
-        x += buttonSize + gap;
+        button->setBounds (buttonX, getHeight() - 29, buttonSize, buttonSize);
+        buttonX += buttonSize + gap;
     }
 }
 

@@ -113,8 +113,8 @@ XDSPBaseDevice* XHalvoranDeviceGUIComponent::getDSPModel() const
 
 XProjectContainer* XHalvoranDeviceGUIComponent::findProject() const
 {
-    auto* model = XgetDataModel();
-    return model != nullptr ? dynamic_cast<XProjectContainer*> (model->XfindProjectContainer()) : nullptr;
+    auto* dataModel = XgetDataModel();
+    return dataModel != nullptr ? dynamic_cast<XProjectContainer*> (dataModel->XfindProjectContainer()) : nullptr;
 }
 
 int XHalvoranDeviceGUIComponent::presetSlotCount() const
@@ -221,10 +221,10 @@ juce::Array<juce::uint64> XHalvoranDeviceGUIComponent::devicesOfModel (const XBa
     if (registry == nullptr)
         return keys;
 
-    const auto model = device.XgetPhysicalModel();
+    const auto physicalModel = device.XgetPhysicalModel();
 
     for (auto key : registry->XgetPhysicalDeviceKeys())
-        if (auto* physical = registry->XgetPhysicalDevice (key); physical != nullptr && physical->getModelName() == model)
+        if (auto* physical = registry->XgetPhysicalDevice (key); physical != nullptr && physical->getModelName() == physicalModel)
             keys.add (key);
 
     return keys;
@@ -322,8 +322,8 @@ void XHalvoranDeviceGUIComponent::removeFromCurrentPreset()
 
 void XHalvoranDeviceGUIComponent::removeThirdPartyControls()
 {
-    if (auto* model = XgetDataModel())
-        model->XremoveModulePreset (-1, model->XgetComponentID(), 0);
+    if (auto* dataModel = XgetDataModel())
+        dataModel->XremoveModulePreset (-1, dataModel->XgetComponentID(), 0);
 }
 
 void XHalvoranDeviceGUIComponent::importDesignFromFile()

@@ -226,9 +226,9 @@ juce::String XNVDeviceGUIComponent::XformatAddressText (const XDeviceProxy& prox
     return proxy.XgetDeviceIPString() + (proxy.XisDeviceDHCP() ? " (DHCP)" : " (FIXED IP)");
 }
 
-void XNVDeviceGUIComponent::xnotifyListenersAtPosition (XPhysicalDevice* device, int x, int y)
+void XNVDeviceGUIComponent::xnotifyListenersAtPosition (XPhysicalDevice* device, int atX, int atY)
 {
-    callTileListeners ([device, x, y] (XNVDeviceGUIComponentListener& l) { l.XnvDeviceOpenRequestHandler (device, x, y); });
+    callTileListeners ([device, atX, atY] (XNVDeviceGUIComponentListener& l) { l.XnvDeviceOpenRequestHandler (device, atX, atY); });
 }
 
 void XNVDeviceGUIComponent::XcheckDeviceClock()
@@ -295,18 +295,18 @@ void XNVDeviceGUIComponent::paint (juce::Graphics& g)
 
 void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
 {
-    juce::String mac, ip, model;
+    juce::String mac, ip, modelName;
 
     if (const auto* proxy = getProxy())
     {
         const auto macBytes = proxy->XgetDeviceMac();
         mac = XUtility::XmacToString (macBytes.data());
         ip = XformatAddressText (*proxy);
-        model = proxy->XgetDeviceModelName();
+        modelName = proxy->XgetDeviceModelName();
     }
 
     const juce::String captions[] = { gui (21), gui (22), gui (23), gui (24), gui (381) };
-    const juce::String values[] = { mac, ip, model, physicalDevice->XgetManufacturerName(), physicalDevice->XgetFirmwareVersion() };
+    const juce::String values[] = { mac, ip, modelName, physicalDevice->XgetManufacturerName(), physicalDevice->XgetFirmwareVersion() };
 
     g.setFont ((float) detailRowHeight);
 
@@ -317,13 +317,13 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
 
     for (int row = 0; row < numDetailRows; ++row)
     {
-        const int y = textTop + row * detailRowHeight;
+        const int rowY = textTop + row * detailRowHeight;
         g.setColour (labelTextColour);
-        TextFitting::draw (g, captions[row], { 3, y, labelColumnWidth, detailRowHeight }, juce::Justification::centredRight, 1);
+        TextFitting::draw (g, captions[row], { 3, rowY, labelColumnWidth, detailRowHeight }, juce::Justification::centredRight, 1);
         g.setColour (juce::Colours::white);
 
         if (unavailable.isEmpty())
-            TextFitting::draw (g, values[row], { valueColumnX, y, getWidth() - 97 - 3, detailRowHeight }, juce::Justification::centredLeft, 1);
+            TextFitting::draw (g, values[row], { valueColumnX, rowY, getWidth() - 97 - 3, detailRowHeight }, juce::Justification::centredLeft, 1);
     }
 
     if (unavailable.isNotEmpty())
@@ -346,10 +346,10 @@ void XNVDeviceGUIComponent::paintUpgradeOverlay (juce::Graphics& g) const
     notice.setWordWrap (juce::AttributedString::byWord);
     juce::TextLayout layout;
 
-    for (float height = 18.0f; height >= 8.0f; height -= 1.0f)
+    for (float fontHeight = 18.0f; fontHeight >= 8.0f; fontHeight -= 1.0f)
     {
         notice.clear();
-        notice.append (gui (624), juce::Font (height), juce::Colours::red);
+        notice.append (gui (624), juce::Font (fontHeight), juce::Colours::red);
         layout.createLayout (notice, area.getWidth());
 
         if (layout.getHeight() <= area.getHeight() && layout.getNumLines() <= 10)
@@ -388,8 +388,8 @@ void XNVDeviceGUIComponent::resized()
 
 void XNVDeviceGUIComponent::layOutIconRow()
 {
-    const int y = getHeight() - XGUIStyle::getImageHeight (XGUIStyle::SharedImage::muteIcon) - 7;
-    int x = 8;
+    const int iconY = getHeight() - XGUIStyle::getImageHeight (XGUIStyle::SharedImage::muteIcon) - 7;
+    int iconX = 8;
 
     const std::pair<const std::unique_ptr<juce::ImageComponent>*, XGUIStyle::SharedImage> row[] = {
         { &mutedIcon, XGUIStyle::SharedImage::muteIcon },
@@ -405,8 +405,8 @@ void XNVDeviceGUIComponent::layOutIconRow()
             continue;
 
         const int iw = XGUIStyle::getImageWidth (image);
-        (*icon)->setBounds (x, y, iw, XGUIStyle::getImageHeight (image));
-        x += iw;
+        (*icon)->setBounds (iconX, iconY, iw, XGUIStyle::getImageHeight (image));
+        iconX += iw;
     }
 }
 

@@ -110,7 +110,7 @@ public:
     static juce::String XformatAddressText (const XDeviceProxy& proxy);
 
     /** Tells every listener, last first, that the device should open for control. */
-    void xnotifyListenersAtPosition (XPhysicalDevice* device, int x, int y);
+    void xnotifyListenersAtPosition (XPhysicalDevice* device, int atX, int atY);
 
     /** For an online compact-family device whose definition checks the clock:
         when the device clock differs from the computer's, asks whether to set

@@ -156,6 +156,8 @@ TEST (CableRoute, FindsTheRunUnderAPointAndWhetherItIsACorner)
         EXPECT_EQ (route.findRunAt (source, destination, c.p, &corner), c.run) << c.p.toString();
 
         if (c.run >= 0)
+        {
             EXPECT_EQ (corner, c.corner) << c.p.toString();
+        }
     }
 }

@@ -111,8 +111,8 @@ public:
     {
         applyUndoableModelEdit ([this, colour]
         {
-            if (auto* model = XgetDataModel())
-                model->XsetPropertyValue (componentColourRow, colour);
+            if (auto* dataModel = XgetDataModel())
+                dataModel->XsetPropertyValue (componentColourRow, colour);
         });
     }
 

@@ -154,10 +154,14 @@ TEST_F (DSPBlockLook, TheCardLabelStaysBesideThePinLabelsAndIsLeftOutWhenTooBigF
     const auto label = view.getCardLabel().getBounds();
 
     if (outputLabels)
+    {
         EXPECT_LE (label.getRight(), view.getWidth() / 2) << "the output labels take the right half";
+    }
 
     if (inputLabels)
+    {
         EXPECT_GE (label.getX(), view.getWidth() / 2) << "the input labels take the left half";
+    }
 
     EXPECT_FALSE (view.getCardLabel().isVisible()) << "\"Network Logic\" at 20 pixels has no room there";
 

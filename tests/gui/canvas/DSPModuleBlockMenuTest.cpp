@@ -110,11 +110,17 @@ TEST_F (DSPModuleMenu, TheDSPTypeDecidesTheSlotsAndTheThirdPartyRow)
         EXPECT_EQ (lines.contains ("  270 (71) - P70"), c.offersSlot71) << c.name;
 
         if (c.thirdPartyLine == nullptr)
+        {
             EXPECT_FALSE (lines.joinIntoString ("|").contains ("81 ")) << c.name;
+        }
         else if (c.entries == 0)
+        {
             EXPECT_TRUE (lines.contains (removeAll + c.thirdPartyLine)) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (lines.contains (withThree)) << c.name;
+        }
 
         views.removeObject (&view);
     }

@@ -98,7 +98,9 @@ TEST_F (DSPModuleFiles, ImportTellsTheEditorFirstAndTakesTheValuesOfTheSameKindO
     listener.duringCall = [&] (const juce::String& call)
     {
         if (call == "edit")
+        {
             EXPECT_EQ (levelOf (target), 5) << "the editor hears of the import before the file is read";
+        }
     };
 
     view.XperformPopupAction (86);

@@ -29,7 +29,7 @@ namespace
     class XMatrixView final : public XGUIConnectivityComponent
     {
     public:
-        explicit XMatrixView (XComponent* model) : XGUIConnectivityComponent (model)
+        explicit XMatrixView (XComponent* modelToShow) : XGUIConnectivityComponent (modelToShow)
         {
             setPinSides (ConnectivityPinLayout::matrix, ConnectivityPinLayout::matrix);
             setPinStyle (XGUISystemDanteConnectionDetailIO::matrixStyle);

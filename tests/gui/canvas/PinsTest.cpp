@@ -35,7 +35,7 @@ namespace
     class XMatrixComponent final : public XGUIConnectivityComponent
     {
     public:
-        explicit XMatrixComponent (XComponent* model) : XGUIConnectivityComponent (model)
+        explicit XMatrixComponent (XComponent* modelToShow) : XGUIConnectivityComponent (modelToShow)
         {
             setPinSides (ConnectivityPinLayout::matrix, ConnectivityPinLayout::matrix);
             setMargins (100, 35);

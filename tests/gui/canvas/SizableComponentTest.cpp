@@ -190,9 +190,13 @@ TEST_F (GUISizableComponent, ThumbActionsBecomeMovesAndResizesByCorner)
         component->XperformThumbAction (c.type, c.action, c.dx, c.dy, -1);
 
         if (c.expected != nullptr)
+        {
             EXPECT_EQ (journal, juce::StringArray (juce::String ("editor ") + c.expected)) << c.type << "/" << c.action;
+        }
         else
+        {
             EXPECT_TRUE (journal.isEmpty() && log.hasMessage (c.logged)) << c.logged;
+        }
     }
 }
 

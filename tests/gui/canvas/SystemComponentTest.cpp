@@ -132,11 +132,11 @@ TEST_F (GUISystemComponent, ShowsTheIconOfItsDefinitionWhenTheResourceExists)
 
 TEST_F (GUISystemComponent, PinsStartBelowATallIconAndAtTheUsualMarginWithoutOne)
 {
-    const auto firstPinTop = [] (XGUISystemComponent& view)
+    const auto firstPinTop = [] (XGUISystemComponent& component)
     {
         int top = 10000;
 
-        for (auto* child : view.getChildren())
+        for (auto* child : component.getChildren())
             if (dynamic_cast<XGUIIO*> (child) != nullptr)
                 top = juce::jmin (top, child->getY());
 

@@ -126,10 +126,14 @@ TEST_F (GUISystemPins, SignalPinsDrawTheOutlineOfTheirDirection)
     ASSERT_TRUE (onlyInput.has_value() || onlyOutput.has_value());
 
     if (onlyInput)
+    {
         EXPECT_GT (pixelOf (*pin, *onlyInput).getAlpha(), 90);
+    }
 
     if (onlyOutput)
+    {
         EXPECT_EQ (pixelOf (*pin, *onlyOutput).getAlpha(), 0);
+    }
 }
 
 TEST_F (GUISystemPins, ThePlainPinIsWhiteAndRedWhenSelectedWhateverItsState)

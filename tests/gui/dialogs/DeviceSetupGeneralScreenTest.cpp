@@ -174,7 +174,9 @@ TEST_F (GeneralScreen, SectionsFollowWhatTheDeviceOffersAndStackFromTheTop)
             EXPECT_EQ (section.shown, expected != c.tops.end()) << c.name << ", section " << index;
 
             if (expected != c.tops.end())
+            {
                 EXPECT_EQ (section.top, expected->second) << c.name << ", section " << index;
+            }
         }
 
         EXPECT_EQ (screen.getHeight(), c.height) << c.name;

@@ -156,7 +156,9 @@ TEST_F (NetworkScreen, SectionsFollowTheFamilyAndTheModel)
         EXPECT_EQ (screen.XgetStatisticButton().isVisible(), c.testsShown);
 
         if (c.testsShown)
+        {
             EXPECT_EQ (screen.XgetTcpTestButton().getY(), screen.XgetSection (Screen::connectivitySection).top + 20);
+        }
 
         screen.XclearPhysicalDevice();
     }
@@ -271,7 +273,9 @@ TEST_F (NetworkScreen, NetworkApplyChecksSendsAndReports)
         }
 
         if (c.commandsQueued == 0 && ! c.stillEditing)
+        {
             EXPECT_EQ (screen.XgetMaskField().getText(), "255.255.255.0") << "the device's value again";
+        }
 
         screen.XclearPhysicalDevice();
     }

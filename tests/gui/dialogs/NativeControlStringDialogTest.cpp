@@ -75,10 +75,14 @@ TEST_F (NativeControlStringDialog, SectionsFollowWhetherTheControlCanWrite)
         EXPECT_EQ (screen().getHeight(), c.height) << c.name;
 
         if (c.write)
+        {
             EXPECT_EQ (screen().XgetWriteTop(), 90) << c.name;
+        }
 
         if (c.withControl)
+        {
             EXPECT_EQ (screen().XgetReadTop(), c.readTop) << c.name;
+        }
 
         control->XreleaseAllDSPProxy();
     }

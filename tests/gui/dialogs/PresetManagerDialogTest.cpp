@@ -306,7 +306,9 @@ TEST_F (PresetManager, DeletingAsksWithTheShownNumberAndNameAndRemovesFromContai
     for (const auto& c : cases)
     {
         if (fixture.presets().XgetProjectPreset (2) == nullptr)
+        {
             ASSERT_TRUE (fixture.presets().XaddProjectPresetData (2, "Two", false));
+        }
 
         open();
         resetRecords();

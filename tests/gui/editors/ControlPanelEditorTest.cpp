@@ -129,9 +129,13 @@ TEST_F (ControlPanelEditorTest, ColourTextsDecideTheFill)
         const auto pixel = pixelAt (empty);
 
         if (c.filled)
+        {
             EXPECT_EQ (pixel.getARGB(), c.colour.getARGB()) << c.text;
+        }
         else
+        {
             EXPECT_EQ (pixel.getAlpha(), 0) << c.text << ": no fill";
+        }
     }
 
     open.XbackgroundChanged ("red", {});

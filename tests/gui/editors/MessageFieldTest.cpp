@@ -172,7 +172,9 @@ TEST_F (MessageFieldTest, RowShowsOnlyTheControlsThatApply)
 
         for (auto* child : editor.getChildren())
             if (child->isVisible())
+            {
                 EXPECT_LE (child->getRight(), editor.getWidth()) << "nothing placed past the row";
+            }
     }
 }
 
@@ -205,7 +207,9 @@ TEST_F (MessageFieldTest, NotEditableDisablesEveryControlAndChangesNothing)
 
     for (auto* child : editor->getChildren())
         if (dynamic_cast<juce::Label*> (child) == nullptr)
+        {
             EXPECT_FALSE (child->isEnabled()) << child->getName();
+        }
 
     EXPECT_EQ (editor->dataSource.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xffaaaaaa));
 

@@ -234,7 +234,9 @@ TEST_F (MultiPagePanel, RenameAnswersEachRefusedNameAndKeepsTheOldOne)
         EXPECT_EQ (pages.pageNames().upToFirstOccurrenceOf (",", false, false), c.expectedName) << c.name;
 
         if (c.shown.isEmpty())
+        {
             EXPECT_TRUE (boxes.shown.empty()) << c.name;
+        }
         else
         {
             ASSERT_EQ (boxes.shown.size(), 1u) << c.name;

@@ -66,7 +66,9 @@ namespace
             service.stopClients();
 
             if (proxy != nullptr)
+            {
                 EXPECT_TRUE (proxy->waitForRunningCommands (10000));
+            }
 
             physical.reset();
             proxy.reset();

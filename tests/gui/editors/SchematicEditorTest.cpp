@@ -157,7 +157,9 @@ TEST_F (SchematicEditorTest, PlacementRulesShowTheirBoxAndRefuseOrMarkTheModule)
         EXPECT_EQ (schematic->XgetChildCount(), before + (c.placed ? 1 : 0)) << c.name;
 
         if (placed != nullptr)
+        {
             EXPECT_EQ (placed->isValid(), c.supported) << c.name;
+        }
 
         if (c.box.isEmpty())
         {

@@ -253,9 +253,13 @@ TEST_F (SelectableDisplay, SwipesOf50PixelsAreReportedWithTheirDirection)
         dragOnCanvas ({ 200, 200 }, c.to);
 
         if (c.direction < 0)
+        {
             EXPECT_TRUE (displayListener.swipes.isEmpty()) << c.to.toString();
+        }
         else
+        {
             EXPECT_EQ (displayListener.swipes, juce::Array<int> { c.direction }) << c.to.toString();
+        }
     }
 
     EXPECT_EQ (editor->getRubberBand().getParentComponent(), nullptr) << "no band in swipe mode";

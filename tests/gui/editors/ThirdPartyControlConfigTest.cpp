@@ -347,7 +347,9 @@ TEST_F (ThirdPartyControlConfig, ANewNameIsRefusedAtTheModulesLimit)
         EXPECT_EQ (nameEditor().getText(), juce::String (c.message).isEmpty() ? "Extra" : "") << c.count;
 
         if (fresh.XhasModuleParameterLabel())
+        {
             EXPECT_TRUE (module->XremoveModule3rdPartyControl (keyOf (gain), project.registry, project.count));
+        }
 
         dialog.XsetControlComponent (nullptr);
         fresh.XdisconnectDevice();

@@ -391,7 +391,9 @@ TEST_F (ThirdPartyControlManager, AChosenPathGetsAWorkbookAnOutsideReaderOpens)
     const char* const python = "/usr/bin/python3";
 
     if (XrunCommand ({ python, "-c", "import openpyxl" }).exitCode != 0)
+    {
         GTEST_SKIP() << "python3-openpyxl is not installed; the workbook cannot be read back";
+    }
 
     const char* const reader = R"(
 import sys, openpyxl

@@ -145,7 +145,9 @@ TEST (TitleBarPanel, PlacesMovesAndTilesAsTheGeometryTableSays)
         EXPECT_EQ (c.run (log), c.bounds) << c.name;
 
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (log.hasMessage (c.logged)) << c.name << ": " << log.getMessages().joinIntoString (" | ");
+        }
     }
 }
 

@@ -204,9 +204,13 @@ TEST (ControlButtonWidget, PushButtonsAreVeiledAwayFromTheirValueAndToggleButton
         const auto plain = bench.pixelAtCentre();
 
         if (c.type == 4)
+        {
             EXPECT_EQ (seen.getBrightness() < plain.getBrightness() - 0.1f, c.veiled) << c.name;
+        }
         else
+        {
             EXPECT_EQ (seen != plain, c.veiled) << c.name << " " << seen.toDisplayString (true) << " " << plain.toDisplayString (true);
+        }
     }
 }
 

@@ -183,7 +183,9 @@ TEST_F (NetworkTile, DataStateBadgeTellsATcpErrorInTheComputersSubnetFromAnIPIss
     XUtility::XgetLocalIPAddresses (local);
 
     if (local.isEmpty())
+    {
         GTEST_SKIP() << "the computer has no IPv4 address besides loopback";
+    }
 
     juce::uint8 mine[4] {};
     ASSERT_TRUE (XUtility::XparseIPAddress (local[0], mine));

@@ -212,7 +212,9 @@ TEST_F (FamilyTile, DeviceCommandsAreQueuedWithTheirArgumentsAfterTheirQuestions
         EXPECT_EQ (d.proxy->queued[0].command, c.command) << c.name;
 
         if (! c.argument.isVoid())
+        {
             EXPECT_EQ (d.proxy->queued[0].arguments[0], c.argument) << c.name;
+        }
 
         if (c.question.isNotEmpty())
         {

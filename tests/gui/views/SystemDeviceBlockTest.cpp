@@ -219,7 +219,9 @@ TEST_F (SystemDeviceBlock, AnUnmappedDeviceShowsNotMappedOnAGreyTranslucentBlock
             device = addDevice (configMapOnly);
 
             if (c.mapTo != 0)
+            {
                 ASSERT_TRUE (device->XmapPhysicalDevice (c.mapTo)) << c.name;
+            }
         }
 
         auto created = XBaseObject::XcreateObject (XDeviceGUIComponent::typeID, nullptr, static_cast<XBaseObject*> (device));

@@ -239,7 +239,9 @@ TEST_F (SystemFamilyBlocks, TheCopyToPresetSubmenuListsTheNamedSlotsBelowTheDSPT
     // With every slot of DSP type 0 named, there is nothing to create.
     for (int n = 0; n < 70; ++n)
         if (n != 0 && n != 3)
+        {
             ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) n, "P" + juce::String (n), true));
+        }
 
     EXPECT_FALSE (describeSubmenu (popupOf (compactBlock), "Copy Device Values to Preset ...").contains ("401"));
 
@@ -671,10 +673,14 @@ TEST_F (DanteFamilyBlock, TheControlIPDialogIsSizedByTheProtocolAndItsAnswerChec
         ASSERT_EQ (boxes.shown.size(), 1u) << c.address;
 
         if (juce::String (c.warning).isNotEmpty())
+        {
             EXPECT_EQ (boxes.shown[0].message, c.warning);
+        }
         else
+        {
             EXPECT_TRUE (boxes.shown[0].message.contains ("Other")) << "the duplicate check names the other device: "
                                                                       << boxes.shown[0].message;
+        }
 
         ASSERT_EQ (dialogs.requests.size(), 2u) << c.address << ": the dialog opens again";
         EXPECT_EQ (dialogs.requests[1].values["ipAddress"].toString(), "10.0.0.5");

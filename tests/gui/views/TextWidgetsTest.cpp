@@ -93,14 +93,22 @@ TEST (ControlCTLTextBox, TypedTextIsReadByTheValueType)
         bench.type (c.typed);
 
         if (juce::String (c.sent).isEmpty())
+        {
             EXPECT_TRUE (bench.model.XgetDeviceValue().equalsWithSameType (before)) << c.name;
+        }
         else
+        {
             EXPECT_EQ (describe (bench.model.XgetDeviceValue()), juce::String (c.sent)) << c.name;
+        }
 
         if (c.warningRow != 0)
+        {
             EXPECT_EQ (bench.warnings(), juce::StringArray (XUtility::XgetMessageText (c.warningRow))) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (bench.warnings().isEmpty()) << c.name;
+        }
     }
 }
 
@@ -174,9 +182,13 @@ TEST (ControlCTLTextBox, CtrlOnTheLabelPassesThePressAlwaysAndTheReleaseUnlessRe
         widget.getLabel().mouseUp (PanelWidgetBench::mouseEvent (widget.getLabel(), { 5.0f, 5.0f }, ctrl));
 
         if (readOnly)
+        {
             EXPECT_TRUE (bench.journal.isEmpty()) << "the release of a read-only box goes nowhere";
+        }
         else
+        {
             EXPECT_EQ (bench.journal, juce::StringArray ("editor move end"));
+        }
     }
 }
 
@@ -241,9 +253,13 @@ TEST (ControlTextBox, ACtrlPressOnTheLabelIsADesignPressUnlessReadOnly)
         widget.getLabel().mouseDown (PanelWidgetBench::mouseEvent (widget.getLabel(), { 5.0f, 5.0f }, ctrl));
 
         if (readOnly)
+        {
             EXPECT_TRUE (bench.journal.isEmpty());
+        }
         else
+        {
             EXPECT_EQ (bench.journal, juce::StringArray ("editor toggle", "editor move begin")) << "child event kind 1";
+        }
 
         bench.journal.clear();
         widget.getLabel().mouseUp (PanelWidgetBench::mouseEvent (widget.getLabel(), { 5.0f, 5.0f }, ctrl));

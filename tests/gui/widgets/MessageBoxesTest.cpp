@@ -335,7 +335,9 @@ namespace
         void SetUp() override
         {
             if (juce::FileChooser::isPlatformDialogAvailable())
+            {
                 GTEST_SKIP() << "the platform's file chooser cannot be answered from inside the test";
+            }
 
             existing = folder.writeFile ("existing.pjxml", "<PROJECT/>");
         }

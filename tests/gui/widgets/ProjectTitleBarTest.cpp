@@ -140,7 +140,9 @@ TEST_F (ProjectTitleBar, ANarrowBarLinesItsControlsUpFromTheLeftWithoutOverlapAn
         EXPECT_TRUE (bar.getLocalBounds().contains (row[i]->getBounds())) << i;
 
         if (i > 0)
+        {
             EXPECT_LE (row[i - 1]->getRight(), row[i]->getX()) << "control " << i - 1 << " reaches into " << i;
+        }
     }
 
     EXPECT_FALSE (modeLabelOf (bar).isVisible()) << "the mode button's colour and words tell the mode";

@@ -180,9 +180,13 @@ TEST_F (TreeItems, ABranchTakesOnlyTreeBranchesWithAnObjectOnceItAcceptsDrops)
         group->itemDropped (detailsOf (c.description), 3);
 
         if (c.reported)
+        {
             EXPECT_EQ (listener.calls, (juce::Array<RecordingTreeListener::Call> { { "dropped", 3, &moved } })) << c.name;
+        }
         else
+        {
             EXPECT_TRUE (listener.calls.isEmpty()) << c.name;
+        }
     }
 }
 
