@@ -1,6 +1,7 @@
 #include "app/HarborlineApplication.h"
 #include "app/ConsoleWindow.h"
 #include "app/DnsSdRegistration.h"
+#include "app/QuitWakeUp.h"
 #include "app/StartUpRegistrations.h"
 #include "services/ServiceLifecycle.h"
 
@@ -19,6 +20,7 @@ bool HarborlineApplication::moreThanOneInstanceAllowed()          { return true;
 
 void HarborlineApplication::initialise (const juce::String&)
 {
+    quitWakeUp = std::make_unique<QuitWakeUp>();
     registrations = std::make_unique<StartUpRegistrations>();
 
     mainWindow = std::make_unique<ConsoleWindow>();
@@ -37,6 +39,7 @@ void HarborlineApplication::shutdown()
     ServiceLifecycle::deleteServices();
     registrations.reset();
     dnsSd.reset();
+    quitWakeUp.reset();
 }
 
 void HarborlineApplication::anotherInstanceStarted (const juce::String&)
@@ -46,7 +49,12 @@ void HarborlineApplication::anotherInstanceStarted (const juce::String&)
 void HarborlineApplication::systemRequestedQuit()
 {
     if (mainWindow == nullptr || mainWindow->XisReadyToQuit())
+    {
         quit();
+
+        if (quitWakeUp != nullptr)
+            quitWakeUp->wake();
+    }
     else
         mainWindow->closeButtonPressed();
 }

@@ -4,6 +4,7 @@
 
 class ConsoleWindow;
 class DnsSdRegistration;
+class QuitWakeUp;
 class StartUpRegistrations;
 
 /**
@@ -14,7 +15,8 @@ class StartUpRegistrations;
 
     A quit request from the platform first goes through the window's close
     path, so the Console can refuse it; only once the window is ready to quit
-    does the application actually end the message loop.
+    does the application actually end the message loop, and wakes it so that
+    the end is seen at once.
 */
 class HarborlineApplication : public juce::JUCEApplication
 {
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<StartUpRegistrations> registrations;  // outlives the window, which uses what it registers
     std::unique_ptr<DnsSdRegistration> dnsSd;      // outlives the window, whose end stops the Dante processing
     std::unique_ptr<ConsoleWindow> mainWindow;
+    std::unique_ptr<QuitWakeUp> quitWakeUp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarborlineApplication)
 };
