@@ -176,11 +176,12 @@ TEST_F (ApplicationRoad, AClosedDialogOrMenuLeavesNothingPaintedBehindWithoutAWi
 
     ASSERT_EQ (display.findWindowByTitle ("Dorozoro Application Startup"), 0u);
 
-    // Where the dialog stood, the empty network view shows through.
+    // Where the dialog stood, the empty network view shows through, once the start-up has built it
+    // (until then the window's own grey shows there).
     const auto size = display.getSize (window);
     const int x = size.width / 2, y = size.height / 2;
     constexpr std::uint32_t canvas = 0xCDCDCD;
-    EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == canvas; }, 3000))
+    ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, x, y) == canvas; }, startTimeoutMs))
         << "pixel " << x << "," << y << " is 0x" << std::hex << display.getPixel (window, x, y);
 
     // The File menu drops over the view and, closed with Escape, leaves it as it was;

@@ -18,7 +18,8 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
     LoopbackDevices devices;
     ASSERT_TRUE (devices.isReady());
 
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    // A generous offline tolerance: the device stays online while keys and clicks keep the test from beating.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     ASSERT_TRUE (app.started);
     const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
     ASSERT_NE (window, 0u);
@@ -74,22 +75,32 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
                != display.getPixel (dialog, xFromRight (backgroundFromRight), buttonY);
     };
 
+    // The dialog enables "Modify" only for a device that was online when it opened: a dialog that shows
+    // no "Modify" is closed and opened anew, as a user would.
+    const auto reopenSetUp = [&]
+    {
+        display.requestClose (dialog);
+        beatingWhile ([&] { return display.findWindowByTitle ("Device Setup") == 0; }, 5000);
+        return openSetUp();
+    };
+    const auto showsModify = [&] { return beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, 10000); };
+    ASSERT_TRUE (beatingWhile ([&]
+    {
+        if (showsModify())
+            return true;
+
+        reopenSetUp();
+        return false;
+    }, startTimeoutMs)) << "no Modify";
+
     // "Modify", once painted, starts the edit and shows "Cancel". A click on it now and then goes unanswered,
     // so it is clicked again while no "Cancel" shows; not at once, since a second click that the first one's
-    // edit takes is "Apply" with the name unchanged. The dialog enables "Modify" only for a device that was
-    // online when it opened: after a few clicks it is opened anew, as a user would.
-    ASSERT_TRUE (beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, startTimeoutMs)) << "no Modify";
+    // edit takes is "Apply" with the name unchanged. After a few clicks the dialog is opened anew.
     int clicks = 0;
     ASSERT_TRUE (beatingWhile ([&]
     {
-        if (++clicks % 3 == 0)
-        {
-            display.requestClose (dialog);
-            beatingWhile ([&] { return display.findWindowByTitle ("Device Setup") == 0; }, 5000);
-
-            if (! openSetUp() || ! beatingWhile ([&] { return differsFromBackground (modifyFromRight); }, 10000))
-                return false;
-        }
+        if (++clicks % 3 == 0 && ! (reopenSetUp() && showsModify()))
+            return false;
 
         xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (xFromRight (modifyFromRight)), juce::String (buttonY),
                    "click", "1" });
@@ -102,8 +113,8 @@ TEST_F (DeviceRoad, RenamingTheRackDeviceInItsSetUpDialogSendsTheNameToIt)
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "ctrl+a" }));
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "type", "--delay", "20", newName }));
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", dialogId, "key", "Return" }));
-    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no rename question";
-    EXPECT_TRUE (pressIn (display, "Application Information", "Return")) << "no rename report";
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return", beatingWhile)) << "no rename question";
+    EXPECT_TRUE (pressIn (display, "Application Information", "Return", beatingWhile)) << "no rename report";
 
     EXPECT_TRUE (beatingWhile ([&]
     {
