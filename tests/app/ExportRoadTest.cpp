@@ -507,7 +507,7 @@ TEST_F (ExportRoad, TheBillOfMaterialAndTheDrawingGoToTypedPaths)
     // Export Bill Of Materials, the last item of the Project menu.
     ASSERT_TRUE (useProjectMenu (window, 6));
     const auto billDialog = waitForExportDialog (fixture.texts.billOfMaterial);
-    ASSERT_NE (billDialog, 0u) << "no bill-of-material dialog";
+    ASSERT_NE (billDialog, 0u) << "no bill-of-material dialog; " << viewableWindowTitles();
 
     // "Export to MS Excel" at the screen's top right (880 wide in the 900 x 580 dialog).
     ASSERT_NE (clickUntilShown (fixture.texts.billOfMaterial, 900, 580, 820, 25, fixture.texts.billChooser), 0u) << "no file chooser";
@@ -545,7 +545,7 @@ TEST_F (ExportRoad, TheBillOfMaterialAndTheDrawingGoToTypedPaths)
     // Export Project Design Drawings, the item before.
     ASSERT_TRUE (useProjectMenu (window, 5));
     const auto drawingDialog = waitForExportDialog (fixture.texts.drawings);
-    ASSERT_NE (drawingDialog, 0u) << "no drawing export dialog";
+    ASSERT_NE (drawingDialog, 0u) << "no drawing export dialog; " << viewableWindowTitles();
 
     // The format: the second choice, DXF, which shows the save mode; then its first choice, a
     // single file. The choices stand under their group's title.
