@@ -159,7 +159,21 @@ void XDravikDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefini
         logError (juce::String (cachePrefix) + "Error loading preset local cache");
 
     presets.XgenerateAllHashes();
-    thirdPartyConfig.XsetDeviceID (key);
+    definitionKey = key;
+
+    if (thirdPartyConfig != nullptr)
+        thirdPartyConfig->XsetDeviceID (key);
+}
+
+XDSPDravik3rdPartyControlConfig& XDravikDSPDeviceProxy::getThirdPartyConfig()
+{
+    if (thirdPartyConfig == nullptr)
+    {
+        thirdPartyConfig = std::make_unique<XDSPDravik3rdPartyControlConfig>();
+        thirdPartyConfig->XsetDeviceID (definitionKey);
+    }
+
+    return *thirdPartyConfig;
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class XDSPProxy;
 
@@ -134,7 +135,11 @@ public:
     XDSPDravikNetlist& getNetlist() noexcept                { return netlist; }
     XDSPTavrinSchematic& getSchematic() noexcept            { return schematic; }
     XDSPDravikPreset& getPresets() noexcept                 { return presets; }
-    XDSPDravik3rdPartyControlConfig& getThirdPartyConfig() noexcept { return thirdPartyConfig; }
+
+    /** The copy of the device's third-party control block that a push reads
+        back (128 KiB, made at first use: most proxies never push). The
+        thread that pushes. */
+    XDSPDravik3rdPartyControlConfig& getThirdPartyConfig();
 
     int getSyncCounter() const noexcept                     { return syncCounter; }
     void setSyncCounter (int value) noexcept                { syncCounter = value; }
@@ -179,7 +184,8 @@ private:
     juce::CriticalSection proxyListLock;
     XDSPDravikNetlist netlist;
     XDSPTavrinSchematic schematic;
-    XDSPDravik3rdPartyControlConfig thirdPartyConfig;
+    std::unique_ptr<XDSPDravik3rdPartyControlConfig> thirdPartyConfig;
+    std::atomic<juce::uint64> definitionKey { 0 };
     XDSPDravikPreset presets;
     int syncCounter = 0;
     OnlineReadRetries onlineRetries;

@@ -344,18 +344,19 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     // 18.
     {
-        const bool read = service.XreadDevice3rdPartyConfig (device, thirdPartyConfig.getBufferToFill(),
-                                                             (juce::int32) thirdPartyConfig.getBufferSize());
-        const auto count = thirdPartyConfig.XgetConfigCount();
+        auto& readBackConfig = getThirdPartyConfig();
+        const bool read = service.XreadDevice3rdPartyConfig (device, readBackConfig.getBufferToFill(),
+                                                             (juce::int32) readBackConfig.getBufferSize());
+        const auto count = readBackConfig.XgetConfigCount();
 
         if (! read || count != newConfig->XgetConfigCount()
-            || (count != 0 && thirdPartyConfig.XgenerateHash() != newConfig->XgenerateHash()))
+            || (count != 0 && readBackConfig.XgenerateHash() != newConfig->XgenerateHash()))
             return pushFailed ("3rd party config verification error!");
     }
 
     // 19.
     if (! netlist.XwriteToCacheFile() || ! schematic.XwriteToCacheFile() || ! presets.XwriteToCacheFile()
-        || ! thirdPartyConfig.XwriteToCacheFile())
+        || ! getThirdPartyConfig().XwriteToCacheFile())
         return pushFailed ("error saving netlist, schematic, preset or 3rd party config to cache file!");
 
     // 20.

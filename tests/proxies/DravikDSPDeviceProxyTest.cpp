@@ -147,6 +147,19 @@ TEST_F (DravikDSPProxy, KeepsACachedNetlistWhoseHashMatches)
     EXPECT_EQ (dsp().getNetlist().XgetHash(), cached.XgetHash());
 }
 
+TEST_F (DravikDSPProxy, TheThirdPartyBlockMadeAtItsFirstUseBelongsToTheDeviceAndIsEmpty)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    auto& block = dsp().getThirdPartyConfig();
+
+    EXPECT_EQ (block.getDeviceID(), deviceKey) << "its cache file would name no device";
+    EXPECT_EQ (block.XgetConfigCount(), 0);
+    EXPECT_EQ (block.getBufferSize(), XDSPDravik3rdPartyControlConfig::blockSize);
+    EXPECT_EQ (block.getBuffer()[XDSPDravik3rdPartyControlConfig::blockSize - 1], 0xFF) << "bytes never written read 0xFF";
+    EXPECT_TRUE (block.XwriteToCacheFile());
+}
+
 TEST_F (DravikDSPProxy, ClearsTheSchematicHashWhenTheCachedSchematicHasAnotherSize)
 {
     struct Case { const char* name; int sizeOffset; bool kept; };
