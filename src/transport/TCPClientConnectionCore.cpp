@@ -7,7 +7,6 @@
 namespace
 {
     constexpr int writeAttempts = 3;
-    constexpr int tickMilliseconds = 1000;
 
     double now()
     {
@@ -18,9 +17,8 @@ namespace
 //==============================================================================
 TCPClientConnectionCore::TCPClientConnectionCore (const char* name, const juce::String& remoteAddress,
                                                   int remotePort, const Timing& connectionTiming)
-    : className (name),
-      address (remoteAddress),
-      port (remotePort),
+    : LendableConnection (remoteAddress, remotePort),
+      className (name),
       timing (connectionTiming)
 {
     const juce::ScopedLock sl (sendLock);
@@ -65,41 +63,6 @@ bool TCPClientConnectionCore::hasConnectedSocket() const
 }
 
 //==============================================================================
-void TCPClientConnectionCore::XacquireUse()
-{
-    const juce::ScopedLock sl (useLock);
-    ++useCount;
-}
-
-void TCPClientConnectionCore::XreleaseUse()
-{
-    const juce::ScopedLock sl (useLock);
-    --useCount;
-}
-
-int TCPClientConnectionCore::getUseCount() const
-{
-    const juce::ScopedLock sl (useLock);
-    return useCount;
-}
-
-TCPClientConnectionCore::IdleVerdict TCPClientConnectionCore::applyIdleRule (int idleTimeoutMilliseconds)
-{
-    if (getUseCount() > 0)
-        return IdleVerdict::keep;
-
-    if (! active || idleTimeoutMilliseconds == -1)
-        return IdleVerdict::retire;
-
-    if (! closeWhenIdle)
-        return IdleVerdict::keep;
-
-    if ((idleTime += tickMilliseconds) > idleTimeoutMilliseconds)
-        return IdleVerdict::expired;
-
-    return IdleVerdict::keep;
-}
-
 bool TCPClientConnectionCore::XcheckIdle (int idleTimeoutMilliseconds)
 {
     const auto verdict = applyIdleRule (idleTimeoutMilliseconds);

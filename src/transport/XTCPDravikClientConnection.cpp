@@ -65,9 +65,8 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
                                                         const void* periodic, int periodicLength,
                                                         const Timing& connectionTiming)
     : juce::Thread ("TCP_Dravik_" + juce::String (remotePort)),
+      LendableConnection (remoteAddress, remotePort),
       deviceId (id),
-      address (remoteAddress),
-      port (remotePort),
       asynchronous (isAsynchronous),
       periodicMessage (periodic != nullptr && periodicLength > 0 ? juce::MemoryBlock (periodic, (size_t) periodicLength)
                                                                  : juce::MemoryBlock()),
@@ -113,24 +112,6 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
 }
 
 //==============================================================================
-void XTCPDravikClientConnection::XacquireUse()
-{
-    const juce::ScopedLock sl (useLock);
-    ++useCount;
-}
-
-void XTCPDravikClientConnection::XreleaseUse()
-{
-    const juce::ScopedLock sl (useLock);
-    --useCount;
-}
-
-int XTCPDravikClientConnection::getUseCount() const
-{
-    const juce::ScopedLock sl (useLock);
-    return useCount;
-}
-
 void XTCPDravikClientConnection::XaddListener (XDravikProtocolListener* listener)
 {
     const juce::ScopedLock sl (listenerLock);
@@ -195,11 +176,6 @@ void XTCPDravikClientConnection::interrupt()
     }
 
     notify();
-}
-
-void XTCPDravikClientConnection::XsetInactive()
-{
-    active = false;
 }
 
 //==============================================================================
