@@ -2,17 +2,6 @@
 
 #include "foundation/XLog.h"
 #include "transport/XSocketWriting.h"
-#include "transport/XThreadCancellation.h"
-
-namespace
-{
-    constexpr int writeAttempts = 3;
-
-    double now()
-    {
-        return juce::Time::getMillisecondCounterHiRes();
-    }
-}
 
 //==============================================================================
 TCPClientConnectionCore::TCPClientConnectionCore (const char* name, const juce::String& remoteAddress,
@@ -148,57 +137,9 @@ bool TCPClientConnectionCore::XsendMessage (const void* bytes, int length)
 
 bool TCPClientConnectionCore::writeAll (const juce::uint8* bytes, int length)
 {
-    const auto deadline = now() + timing.sendDeadline;
-    int lastResult = 0;
-    int written = 0;
-
-    for (int attemptsLeft = writeAttempts; attemptsLeft > 0;)
-    {
-        --attemptsLeft;
-        bool threw = false;
-
-        try
-        {
-            // A partial write is progress, not a failure: the rest follows where it stopped.
-            while (socket != nullptr && socket->isConnected())
-            {
-                const int wait = juce::jmin (timing.writeWait, juce::roundToInt (deadline - now()));
-
-                if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
-                    break;
-
-                lastResult = XUtility::XwriteAvailableBytes (*socket, bytes + written, length - written);
-
-                if (lastResult <= 0)
-                    break;
-
-                written += lastResult;
-
-                if (written == length)
-                    return true;
-            }
-        }
-        catch (...)
-        {
-            XUtility::rethrowThreadCancellation();
-            threw = true;
-        }
-
-        logError (className + "->XsendMessage: "
-                  + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
-                  + address + ":" + juce::String (port) + " : error =" + juce::String (lastResult)
-                  + ". Retry " + juce::String (attemptsLeft) + "...");
-
-        // Neither a stopped connection nor one past its deadline gets another attempt.
-        if (stop || now() >= deadline)
-        {
-            if (! stop)
-                logError (className + "->XsendMessage: Send to " + address + ":" + juce::String (port)
-                          + " not done within " + juce::String (timing.sendDeadline) + " ms. No further retry.");
-
-            return false;
-        }
-    }
-
-    return false;
+    const auto endpoint = address + ":" + juce::String (port);
+    return XUtility::writeAllWithRetries (socket.get(), bytes, length,
+                                          { className + "->XsendMessage", endpoint, endpoint,
+                                            timing.writeWait, timing.sendDeadline },
+                                          stop);
 }
