@@ -537,6 +537,15 @@ private:
     bool requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
                        int& replyLength, const juce::String& failureLine);
 
+    /** Reads one target with a get command whose frames are Messages: the
+        value of the reply's first segment, which must carry expectedKey, in
+        valueText (hasValue false when the segment has none). False, after a
+        log line, when the device is none or the exchange fails; false when
+        the reply carries no such segment. */
+    template <typename Message>
+    bool readTarget (const XDeviceID* identity, int command, const juce::String& targetPath, juce::uint64 expectedKey,
+                     const char* operation, juce::String& valueText, bool& hasValue);
+
     /** Calls XDeviceLocalProgressUpdate of every device service listener,
         with the GUI text of the row as status text. */
     void reportProgress (juce::uint64 deviceId, bool starting, bool stepFinished, int textRow, double fraction);

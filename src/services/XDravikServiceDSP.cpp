@@ -91,13 +91,14 @@ bool XDravikService::XsendDSPUnsubscriptionMessage (const XDeviceID* identity, c
 }
 
 //==============================================================================
-bool XDravikService::XsendDSPRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
-                                   juce::int32& value)
+template <typename Message>
+bool XDravikService::readTarget (const XDeviceID* identity, int command, const juce::String& targetPath,
+                                 juce::uint64 expectedKey, const char* operation, juce::String& valueText,
+                                 bool& hasValue)
 {
-    constexpr const char* operation = "XsendDSPRead";
-    XDravikNumericMessage request;
-    const bool built = request.XinitializeMessage (XdravikCommandGet)
-                    && RackFrameText::addSegment (request, XdravikCommandGet, targetPath, nullptr, 0);
+    Message request;
+    const bool built = request.XinitializeMessage (command)
+                    && RackFrameText::addSegment (request, command, targetPath, nullptr, 0);
 
     const auto* rack = rackOrLog (identity, operation);
 
@@ -110,12 +111,19 @@ bool XDravikService::XsendDSPRead (const XDeviceID* identity, const juce::String
     if (! built || ! requestOrLog (*rack, request, reply, replyLength, sendFailureLine (operation)))
         return false;
 
-    XDravikNumericMessage parser;
+    Message parser;
+    return RackReplyReading::readKeyedValue (parser, reply.getData(), replyLength, expectedKey, valueText, hasValue)
+        == RackReplyReading::FirstValue::taken;
+}
+
+bool XDravikService::XsendDSPRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
+                                   juce::int32& value)
+{
     juce::String valueText;
     bool hasValue = false;
 
-    if (RackReplyReading::readKeyedValue (parser, reply.getData(), replyLength, expectedKey, valueText, hasValue)
-         != RackReplyReading::FirstValue::taken)
+    if (! readTarget<XDravikNumericMessage> (identity, XdravikCommandGet, targetPath, expectedKey, "XsendDSPRead",
+                                             valueText, hasValue))
         return false;
 
     value = hasValue ? XUtility::XreadLeadingInteger (valueText) : 0;
@@ -125,28 +133,11 @@ bool XDravikService::XsendDSPRead (const XDeviceID* identity, const juce::String
 bool XDravikService::XsendCTLRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
                                    juce::String& text)
 {
-    constexpr const char* operation = "XsendCTLRead";
-    XDravikStringMessage request;
-    const bool built = request.XinitializeMessage (XdravikCommandGetStr)
-                    && RackFrameText::addSegment (request, XdravikCommandGetStr, targetPath, nullptr, 0);
-
-    const auto* rack = rackOrLog (identity, operation);
-
-    if (rack == nullptr)
-        return false;
-
-    juce::MemoryBlock reply ((size_t) replyBlockBytes);
-    int replyLength = 0;
-
-    if (! built || ! requestOrLog (*rack, request, reply, replyLength, sendFailureLine (operation)))
-        return false;
-
-    XDravikStringMessage parser;
     juce::String valueText;
     bool hasValue = false;
 
-    if (RackReplyReading::readKeyedValue (parser, reply.getData(), replyLength, expectedKey, valueText, hasValue)
-         != RackReplyReading::FirstValue::taken)
+    if (! readTarget<XDravikStringMessage> (identity, XdravikCommandGetStr, targetPath, expectedKey, "XsendCTLRead",
+                                            valueText, hasValue))
         return false;
 
     text = valueText;

@@ -2,25 +2,12 @@
 
 #include "foundation/XLog.h"
 #include "transport/XSocketWriting.h"
-#include "transport/XThreadCancellation.h"
-
-namespace
-{
-    constexpr int writeAttempts = 3;
-    constexpr int tickMilliseconds = 1000;
-
-    double now()
-    {
-        return juce::Time::getMillisecondCounterHiRes();
-    }
-}
 
 //==============================================================================
 TCPClientConnectionCore::TCPClientConnectionCore (const char* name, const juce::String& remoteAddress,
                                                   int remotePort, const Timing& connectionTiming)
-    : className (name),
-      address (remoteAddress),
-      port (remotePort),
+    : LendableConnection (remoteAddress, remotePort),
+      className (name),
       timing (connectionTiming)
 {
     const juce::ScopedLock sl (sendLock);
@@ -65,41 +52,6 @@ bool TCPClientConnectionCore::hasConnectedSocket() const
 }
 
 //==============================================================================
-void TCPClientConnectionCore::XacquireUse()
-{
-    const juce::ScopedLock sl (useLock);
-    ++useCount;
-}
-
-void TCPClientConnectionCore::XreleaseUse()
-{
-    const juce::ScopedLock sl (useLock);
-    --useCount;
-}
-
-int TCPClientConnectionCore::getUseCount() const
-{
-    const juce::ScopedLock sl (useLock);
-    return useCount;
-}
-
-TCPClientConnectionCore::IdleVerdict TCPClientConnectionCore::applyIdleRule (int idleTimeoutMilliseconds)
-{
-    if (getUseCount() > 0)
-        return IdleVerdict::keep;
-
-    if (! active || idleTimeoutMilliseconds == -1)
-        return IdleVerdict::retire;
-
-    if (! closeWhenIdle)
-        return IdleVerdict::keep;
-
-    if ((idleTime += tickMilliseconds) > idleTimeoutMilliseconds)
-        return IdleVerdict::expired;
-
-    return IdleVerdict::keep;
-}
-
 bool TCPClientConnectionCore::XcheckIdle (int idleTimeoutMilliseconds)
 {
     const auto verdict = applyIdleRule (idleTimeoutMilliseconds);
@@ -185,57 +137,9 @@ bool TCPClientConnectionCore::XsendMessage (const void* bytes, int length)
 
 bool TCPClientConnectionCore::writeAll (const juce::uint8* bytes, int length)
 {
-    const auto deadline = now() + timing.sendDeadline;
-    int lastResult = 0;
-    int written = 0;
-
-    for (int attemptsLeft = writeAttempts; attemptsLeft > 0;)
-    {
-        --attemptsLeft;
-        bool threw = false;
-
-        try
-        {
-            // A partial write is progress, not a failure: the rest follows where it stopped.
-            while (socket != nullptr && socket->isConnected())
-            {
-                const int wait = juce::jmin (timing.writeWait, juce::roundToInt (deadline - now()));
-
-                if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
-                    break;
-
-                lastResult = XUtility::XwriteAvailableBytes (*socket, bytes + written, length - written);
-
-                if (lastResult <= 0)
-                    break;
-
-                written += lastResult;
-
-                if (written == length)
-                    return true;
-            }
-        }
-        catch (...)
-        {
-            XUtility::rethrowThreadCancellation();
-            threw = true;
-        }
-
-        logError (className + "->XsendMessage: "
-                  + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
-                  + address + ":" + juce::String (port) + " : error =" + juce::String (lastResult)
-                  + ". Retry " + juce::String (attemptsLeft) + "...");
-
-        // Neither a stopped connection nor one past its deadline gets another attempt.
-        if (stop || now() >= deadline)
-        {
-            if (! stop)
-                logError (className + "->XsendMessage: Send to " + address + ":" + juce::String (port)
-                          + " not done within " + juce::String (timing.sendDeadline) + " ms. No further retry.");
-
-            return false;
-        }
-    }
-
-    return false;
+    const auto endpoint = address + ":" + juce::String (port);
+    return XUtility::writeAllWithRetries (socket.get(), bytes, length,
+                                          { className + "->XsendMessage", endpoint, endpoint,
+                                            timing.writeWait, timing.sendDeadline },
+                                          stop);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "transport/LendableConnection.h"
 
 #include <atomic>
 #include <memory>
@@ -19,8 +19,8 @@ struct TCPClientConnectionTiming
 //==============================================================================
 /**
     What the generic, controller and plain TCP client connections share: one
-    outgoing TCP socket to one endpoint (an address and a port), sending with
-    retries, the active flag, the use count, the idle count and the idle rule.
+    outgoing TCP socket to one endpoint (an address and a port) and sending
+    with retries; the lending state is LendableConnection's.
 
     A send writes all bytes, continuing after a partial write where it
     stopped, with up to three failed attempts (each waits up to
@@ -37,12 +37,11 @@ struct TCPClientConnectionTiming
     Thread: every public function may be called from any thread. The
     re-entrant send lock guards the socket and whatever the variant reads
     into; the socket lock guards the socket pointer alone, so that interrupt
-    reaches the socket without the send lock. The use lock guards the use
-    count and is never held while another lock is taken.
+    reaches the socket without the send lock.
     Failures are returned (false) with an error line; message bytes are never
     logged.
 */
-class TCPClientConnectionCore
+class TCPClientConnectionCore : public LendableConnection
 {
 public:
     using Timing = TCPClientConnectionTiming;
@@ -56,34 +55,11 @@ public:
     /** Sets the stop flag, clears the active flag, closes and deletes the socket. */
     void XinactivateConnection();
 
-    /** Clears the active flag only; the socket stays open until the client retires the connection. */
-    void XsetInactive() noexcept                    { active = false; }
-
-    /** False once the connection failed or was deactivated; it never becomes active again. */
-    bool XisActive() const noexcept                 { return active; }
-
-    /** Whether the client may close the connection when it has been idle too long. */
-    void XsetAutoClose (bool shouldCloseWhenIdle) noexcept  { closeWhenIdle = shouldCloseWhenIdle; }
-
-    /** Counts a user in or out; the client retires only connections nobody uses. */
-    void XacquireUse();
-    void XreleaseUse();
-
     /** The idle rule, once per network timer tick: true when the connection is
         to be retired now (it is not in use, and it is inactive, the time-out is
         -1, or it has now been idle longer than the time-out, in which case it
         is inactivated here). */
     bool XcheckIdle (int idleTimeoutMilliseconds);
-
-    //==============================================================================
-    const juce::String& getAddress() const noexcept  { return address; }
-    int getPort() const noexcept                     { return port; }
-    int getUseCount() const;
-
-    /** The idle rule without the inactivation, for a tick that must not wait
-        for the send lock: keep, retire, or retire after interrupt. */
-    enum class IdleVerdict { keep, retire, expired };
-    IdleVerdict applyIdleRule (int idleTimeoutMilliseconds);
 
     /** Sets the stop flag, clears the active flag and shuts the socket down
         without the send lock, so that a send, request or read blocked on the
@@ -113,8 +89,6 @@ protected:
     void logError (const juce::String& text) const;
 
     const juce::String className;
-    const juce::String address;
-    const int port;
     const Timing timing;
 
     // Guarded by the send lock; the socket pointer also by the socket lock.
@@ -122,16 +96,10 @@ protected:
     std::unique_ptr<juce::StreamingSocket> socket;
     mutable juce::CriticalSection socketLock;
 
-    std::atomic<int> idleTime { 0 };
-    std::atomic<bool> active { false };
-    std::atomic<bool> closeWhenIdle { true };
     std::atomic<bool> stop { true };
 
 private:
     bool writeAll (const juce::uint8* bytes, int length);
-
-    mutable juce::CriticalSection useLock;
-    int useCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TCPClientConnectionCore)
 };

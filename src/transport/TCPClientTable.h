@@ -3,7 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/GenericProtocolListeners.h"
 #include "transport/SocketPoller.h"
-#include "transport/TCPClientConnectionCore.h"
+#include "transport/LendableConnection.h"
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
 
@@ -15,10 +15,11 @@
 #include <vector>
 
 /**
-    The bookkeeping the generic, controller and plain TCP clients share: at
-    most one connection per endpoint ("address:port"), formed on demand and
-    lent out with a use count; the blocked endpoints; the idle time-out; the
-    running flag; the network timer tick; and the stop.
+    The bookkeeping the generic, controller, plain and rack-device TCP
+    clients share: at most one connection per endpoint key (endpointKey, or
+    the client's own), formed on demand and lent out with a use count; the
+    blocked endpoints; the idle time-out; the running flag; the network timer
+    tick; and the stop.
 
     A connect runs outside the table lock: callers for the same endpoint wait
     for it without the lock, and neither the tick nor callers for other
@@ -28,11 +29,12 @@
     was last lent with close-when-idle), or any when the time-out is -1; it
     never takes a connection's send lock, so it never waits for a device, and
     passes its turn when it finds the table lock held.
-    Connections with a reader thread (generic, controller) are retired to the
-    thread clean-up manager, plain ones are deleted at once.
+    Connections with a reader thread (generic, controller, rack-device) are
+    retired to the thread clean-up manager, plain ones are deleted at once.
 
-    Connections with a reader thread deliver to the client through a
-    forwarding link the table owns; the client must outlive the table, and
+    Connections with a reader thread deliver to the client through the
+    forwarding link the table is given (a Link: a listener of the
+    connection's kind with a cut()); the client must outlive the table, and
     the link is cut when the table goes.
 
     Ownership: a member of its client, which it names in its log texts; it
@@ -41,13 +43,13 @@
     The table lock is never held while a connection sends, reads, connects or
     delivers, nor while the stop waits.
 */
-template <typename Connection>
+template <typename Connection, typename Link = GenericProtocolForwardingLink>
 class TCPClientTable
 {
     static constexpr bool hasReaderThread = std::is_base_of_v<juce::Thread, Connection>;
 
 public:
-    using Timing = TCPClientConnectionTiming;
+    using Timing = typename Connection::Timing;
     using Factory = std::function<std::unique_ptr<Connection> (const Timing&)>;
     using Check = std::function<bool (Connection&)>;
 
@@ -59,13 +61,20 @@ public:
     static constexpr int stopGraceMilliseconds = 1000;
     static constexpr int stopDeadlineMilliseconds = 10000;
 
-    /** client receives the messages of connections with a reader thread (may
-        be null otherwise); timerListener is what joins the network timer. */
-    TCPClientTable (const char* clientName, XNetworkTimerListener& timerListener, XGenericProtocolListener* client)
+    /** forwardingLink carries the messages of connections with a reader
+        thread to the client (may be null otherwise); timerListener is what
+        joins the network timer. */
+    TCPClientTable (const char* clientName, XNetworkTimerListener& timerListener, std::shared_ptr<Link> forwardingLink)
         : name (clientName),
           timerOwner (timerListener),
-          link (client != nullptr ? std::make_shared<GenericProtocolForwardingLink> (*client) : nullptr)
+          link (std::move (forwardingLink))
     {
+    }
+
+    /** The key of an endpoint known by address and port: "address:port". */
+    static juce::String endpointKey (const juce::String& address, int port)
+    {
+        return address + ":" + juce::String (port);
     }
 
     /** Leaves the timer, cuts the link and deletes what is left (call stop first). */
@@ -180,7 +189,7 @@ public:
     }
 
     //==============================================================================
-    /** The endpoint's active connection with its use count raised, formed by
+    /** The active connection under the endpoint key, with its use count raised, formed by
         make when absent and create is set; give it back with release. Null
         when not running (with a warning), when check refuses the connection
         found, when the endpoint is blocked, when the connect failed (the
@@ -188,11 +197,9 @@ public:
         tells whether this call formed a connection (also a failed one); it is
         left alone when not running. check runs under the table lock (it may
         log), make without it. */
-    Connection* lend (const juce::String& address, int port, bool closeWhenIdle, bool create, bool& created,
+    Connection* lend (const juce::String& key, bool closeWhenIdle, bool create, bool& created,
                       const Factory& make, const Check& check = {})
     {
-        const auto key = address + ":" + juce::String (port);
-
         for (;;)
         {
             std::shared_ptr<juce::WaitableEvent> otherConnect;
@@ -232,6 +239,13 @@ public:
             // Another caller is connecting to this endpoint: look again once it is done.
             otherConnect->wait (connectWaitSliceMilliseconds);
         }
+    }
+
+    /** True when running and the key has a connection (in whatever state). */
+    bool contains (const juce::String& key)
+    {
+        const juce::ScopedLock sl (lock);
+        return running && connections.count (key) > 0;
     }
 
     /** Gives back a connection lent by lend (null ignored). */
@@ -299,13 +313,13 @@ public:
             {
                 const auto verdict = it->second->applyIdleRule (idleTimeout);
 
-                if (verdict == TCPClientConnectionCore::IdleVerdict::keep)
+                if (verdict == LendableConnection::IdleVerdict::keep)
                 {
                     ++it;
                     continue;
                 }
 
-                if (verdict == TCPClientConnectionCore::IdleVerdict::expired)
+                if (verdict == LendableConnection::IdleVerdict::expired)
                     expired.push_back (it->second.get());
 
                 detach (*it->second);
@@ -505,7 +519,7 @@ private:
     std::atomic<bool> registeredWithTimer { false };
     juce::WaitableEvent stopping { true };
 
-    std::shared_ptr<GenericProtocolForwardingLink> link;
+    std::shared_ptr<Link> link;
     std::shared_ptr<SocketPoller> poller;
 
     JUCE_DECLARE_NON_COPYABLE (TCPClientTable)

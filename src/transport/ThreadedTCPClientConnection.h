@@ -8,7 +8,7 @@
 
 #include <memory>
 
-template <typename Connection>
+template <typename Connection, typename Link>
 class TCPClientTable;
 
 /**
@@ -96,7 +96,7 @@ protected:
     const XGenericProtocolFraming* const framing;
 
 private:
-    template <typename Connection>
+    template <typename Connection, typename Link>
     friend class TCPClientTable;
 
     class UseGuard;

@@ -1,5 +1,8 @@
 #include "transport/XSocketWriting.h"
 
+#include "foundation/XLog.h"
+#include "transport/XThreadCancellation.h"
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <poll.h>
@@ -154,5 +157,65 @@ namespace XUtility
                 return -1;
         }
        #endif
+    }
+
+    bool writeAllWithRetries (juce::StreamingSocket* socket, const juce::uint8* bytes, int length,
+                              const RetriedWrite& how, const std::atomic<bool>& stop)
+    {
+        constexpr int writeAttempts = 3;
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+        const auto deadline = now() + how.sendDeadline;
+        int lastResult = 0;
+        int written = 0;
+
+        for (int attemptsLeft = writeAttempts; attemptsLeft > 0;)
+        {
+            --attemptsLeft;
+            bool threw = false;
+
+            try
+            {
+                // A partial write is progress, not a failure: the rest follows where it stopped.
+                while (socket != nullptr && socket->isConnected())
+                {
+                    const int wait = juce::jmin (how.writeWait, juce::roundToInt (deadline - now()));
+
+                    if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
+                        break;
+
+                    lastResult = XwriteAvailableBytes (*socket, bytes + written, length - written);
+
+                    if (lastResult <= 0)
+                        break;
+
+                    written += lastResult;
+
+                    if (written == length)
+                        return true;
+                }
+            }
+            catch (...)
+            {
+                rethrowThreadCancellation();
+                threw = true;
+            }
+
+            XlogMessageString (XlogError, how.origin + ": "
+                               + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
+                               + how.peer + " : error =" + juce::String (lastResult)
+                               + ". Retry " + juce::String (attemptsLeft) + "...");
+
+            // Neither a stopped connection nor one past its deadline gets another attempt.
+            if (stop || now() >= deadline)
+            {
+                if (! stop)
+                    XlogMessageString (XlogError, how.origin + ": Send to " + how.endpoint + " not done within "
+                                       + juce::String (how.sendDeadline) + " ms. No further retry.");
+
+                return false;
+            }
+        }
+
+        return false;
     }
 }

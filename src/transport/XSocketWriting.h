@@ -2,8 +2,37 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace XUtility
 {
+    /** How a send with retries names its sender and peer in its error lines, and its limits. */
+    struct RetriedWrite
+    {
+        juce::String origin;        // the class and function, "<class>->XsendMessage"
+        juce::String peer;          // the peer in the line of each failed attempt
+        juce::String endpoint;      // the peer in the line of a missed deadline, "address:port"
+        int writeWait = 3000;       // one attempt's wait until the socket takes bytes, in ms
+        int sendDeadline = 30000;   // the whole send, all its attempts together, in ms
+    };
+
+    /**
+        Writes all bytes to a TCP socket (null: nothing to write to), going on
+        after a partial write where it stopped, with up to three failed
+        attempts. Each attempt waits up to how.writeWait for the socket to take
+        bytes. It gives up when the whole send is not done by how.sendDeadline,
+        or once stop is set: a peer that reads a byte now and then would
+        otherwise hold it for ever. True when every byte went.
+
+        Each failed attempt is logged as an error (origin, "Error writing TCP
+        message to " or "Exception writing TCP message to ", peer, the last
+        write result and the attempts left), and a missed deadline once more;
+        message bytes never are. A thread's cancellation passes through.
+        The caller serialises writes to the socket.
+    */
+    bool writeAllWithRetries (juce::StreamingSocket* socket, const juce::uint8* bytes, int length,
+                              const RetriedWrite& how, const std::atomic<bool>& stop);
+
     /**
         Writes as much of the bytes as the socket takes now, without waiting,
         and returns how many it took (possibly fewer than length), or -1 when

@@ -37,7 +37,7 @@ XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& address, i
 {
     bool created = false;
 
-    return table.lend (address, port, closeWhenIdle, true, created, [&] (const Timing& timing)
+    return table.lend (table.endpointKey (address, port), closeWhenIdle, true, created, [&] (const Timing& timing)
     {
         return std::make_unique<XTCPClientConnection> (address, port, timing);
     });

@@ -33,7 +33,7 @@ void XTCPControllerClient::XremoveListener (XGenericProtocolListener* listener)
 XTCPControllerClientConnection* XTCPControllerClient::xgetConnection (const juce::String& address, int port,
                                                                       bool closeWhenIdle, bool create, bool& created)
 {
-    return table.lend (address, port, closeWhenIdle, create, created, [&] (const Timing& timing)
+    return table.lend (table.endpointKey (address, port), closeWhenIdle, create, created, [&] (const Timing& timing)
     {
         return std::make_unique<XTCPControllerClientConnection> (address, port, timing);
     });

@@ -92,7 +92,8 @@ public:
 
 private:
     GenericProtocolListenerList listeners;
-    TCPClientTable<XTCPControllerClientConnection> table { "XTCPControllerClient", *this, this };
+    TCPClientTable<XTCPControllerClientConnection> table { "XTCPControllerClient", *this,
+                                                          std::make_shared<GenericProtocolForwardingLink> (*this) };
 
     JUCE_DECLARE_NON_COPYABLE (XTCPControllerClient)
 };

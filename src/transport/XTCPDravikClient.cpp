@@ -1,19 +1,12 @@
 #include "transport/XTCPDravikClient.h"
 
 #include "foundation/XLog.h"
-#include "transport/XNetworkThreadCleanupManager.h"
-#include "transport/XNetworkTimerManager.h"
 #include "transport/rack/XDravikMessage.h"
 
 #include <cstring>
-#include <vector>
 
 namespace
 {
-    constexpr int stopPollMilliseconds = 10;
-    constexpr int connectWaitSliceMilliseconds = 50;
-    constexpr int tickMilliseconds = 1000;
-
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
@@ -55,159 +48,41 @@ private:
 
 //==============================================================================
 XTCPDravikClient::XTCPDravikClient()
-    : link (std::make_shared<ForwardingLink> (*this))
+    : table ("XTCPDravikClient", *this, std::make_shared<ForwardingLink> (*this))
 {
 }
 
-XTCPDravikClient::~XTCPDravikClient()
-{
-    leaveTimer();
-    link->cut();
-    connections.clear();
-}
-
-void XTCPDravikClient::leaveTimer()
-{
-    if (registeredWithTimer.exchange (false))
-        if (auto* timer = XNetworkTimerManager::XgetInstance())
-            timer->XremoveListener (this);
-}
+XTCPDravikClient::~XTCPDravikClient() = default;
 
 juce::String XTCPDravikClient::endpointKey (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    return juce::String (deviceId) + ":" + address + ":" + juce::String (port);
+    return juce::String (deviceId) + ":" + Table::endpointKey (address, port);
 }
 
 //==============================================================================
 void XTCPDravikClient::XstartClient (bool isAsynchronous, const void* periodic, int periodicLength)
 {
-    // Outside the client lock: a tick holds the timer's lock while it waits for the client lock.
-    if (auto* timer = XNetworkTimerManager::XgetInstance())
     {
-        timer->XaddListener (this);
-        registeredWithTimer = true;
+        const juce::ScopedLock sl (settingsLock);
+        asynchronous = isAsynchronous;
+
+        if (periodic != nullptr && periodicLength > 0)
+            periodicMessage.replaceAll (periodic, (size_t) periodicLength);
+        else
+            periodicMessage.reset();
     }
 
-    auto sharedPoller = SocketPoller::getShared();
-
-    const juce::ScopedLock sl (clientLock);
-    stopping.reset();
-    poller = std::move (sharedPoller);
-    asynchronous = isAsynchronous;
-
-    if (periodic != nullptr && periodicLength > 0)
-        periodicMessage.replaceAll (periodic, (size_t) periodicLength);
-    else
-        periodicMessage.reset();
-
-    running = true;
+    table.start();
 }
 
 void XTCPDravikClient::XstopClient()
 {
-    leaveTimer();
-
-    {
-        const juce::ScopedLock sl (clientLock);
-        running = false;
-    }
-
-    stopping.signal();
-
-    // No lookup lends a connection and no tick retires one from here on, and
-    // connects under way that find the client stopped keep theirs out of the table.
-    waitForConnectionsToFinish();
-
-    std::map<juce::String, std::unique_ptr<XTCPDravikClientConnection>> stopped;
-
-    {
-        const juce::ScopedLock sl (clientLock);
-        stopped.swap (connections);
-
-        for (auto& entry : stopped)
-            entry.second->XremoveListener (link.get());
-    }
-
-    // Deleted without the client lock: deletion takes a connection's send lock.
-    for (auto& entry : stopped)
-    {
-        auto& connection = entry.second;
-
-        if (connection->getUseCount() > 0)
-        {
-            logError ("XTCPDravikClient->XstopClient: Connection to " + connection->XgetAddress() + ":"
-                      + juce::String (connection->XgetPort()) + " still in use after "
-                      + juce::String (stopDeadlineMilliseconds) + " ms. Leaving it undeleted.");
-            connection.release();
-        }
-        else if (connection->isServing())
-        {
-            logError ("XTCPDravikClient->XstopClient: Thread of the connection to " + connection->XgetAddress() + ":"
-                      + juce::String (connection->XgetPort()) + " still running after "
-                      + juce::String (stopDeadlineMilliseconds) + " ms. Handed to the thread clean-up.");
-            retire (std::move (connection));
-        }
-        else
-        {
-            connection.reset();
-        }
-    }
-
-    // Let go of the poller: its threads end once nobody holds it.
-    const juce::ScopedLock sl (clientLock);
-    poller.reset();
-}
-
-void XTCPDravikClient::waitForConnectionsToFinish()
-{
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    bool interrupted = false;
-
-    for (;;)
-    {
-        std::vector<XTCPDravikClientConnection*> current;
-        bool busy = false;
-
-        {
-            const juce::ScopedLock sl (clientLock);
-            busy = ! connectsUnderWay.empty();
-
-            for (auto& entry : connections)
-                current.push_back (entry.second.get());
-        }
-
-        // Threads are signalled without the client lock: a connection may be
-        // forwarding into a listener that calls this client.
-        for (auto* connection : current)
-        {
-            connection->stopServing();
-
-            if (connection->isServing() || connection->getUseCount() > 0)
-                busy = true;
-        }
-
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
-
-        if (! busy || elapsed >= stopDeadlineMilliseconds)
-            return;
-
-        // Ends sends and requests blocked on a silent or slow device.
-        if (! interrupted && elapsed >= stopGraceMilliseconds)
-        {
-            for (auto* connection : current)
-                connection->interrupt();
-
-            interrupted = true;
-        }
-
-        juce::Thread::sleep (stopPollMilliseconds);
-    }
+    table.stop();
 }
 
 void XTCPDravikClient::XsetIdleTimeout (int milliseconds)
 {
-    const juce::ScopedLock sl (clientLock);
-    idleTimeout = milliseconds;
+    table.setIdleTimeout (milliseconds);
 }
 
 void XTCPDravikClient::setBusyRetryDelay (int milliseconds)
@@ -217,8 +92,7 @@ void XTCPDravikClient::setBusyRetryDelay (int milliseconds)
 
 void XTCPDravikClient::setConnectionTiming (const XTCPDravikClientConnection::Timing& timing)
 {
-    const juce::ScopedLock sl (clientLock);
-    connectionTiming = timing;
+    table.setConnectionTiming (timing);
 }
 
 void XTCPDravikClient::XaddListener (XDravikProtocolListener* listener)
@@ -238,124 +112,36 @@ XTCPDravikClientConnection* XTCPDravikClient::xgetConnection (juce::uint64 devic
                                                               int port, bool closeWhenIdle, bool create,
                                                               bool& created)
 {
-    const auto key = endpointKey (deviceId, address, port);
-
-    for (;;)
-    {
-        std::shared_ptr<juce::WaitableEvent> otherConnect;
-
-        {
-            const juce::ScopedLock sl (clientLock);
-
-            if (! running)
-            {
-                XUtility::XlogMessage (XUtility::XlogWarning,
-                                       "XTCPDravikClient->xgetConnection: TCP client service NOT running or exiting!");
-                return nullptr;
-            }
-
-            created = false;
-
-            if (auto found = connections.find (key); found != connections.end())
-                return lend (*found->second, closeWhenIdle);
-
-            if (blockedEndpoints.count (key) > 0 || ! create)
-                return nullptr;
-
-            if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
-                otherConnect = underWay->second;
-            else
-                connectsUnderWay.emplace (key, std::make_shared<juce::WaitableEvent> (true));
-        }
-
-        if (otherConnect == nullptr)
-            return connectAndLend (key, deviceId, address, port, closeWhenIdle, created);
-
-        // Another caller is connecting to this endpoint: look again once it is done.
-        otherConnect->wait (connectWaitSliceMilliseconds);
-    }
+    return table.lend (endpointKey (deviceId, address, port), closeWhenIdle, create, created,
+                       [&] (const XTCPDravikClientConnection::Timing& timing)
+                       {
+                           return connect (deviceId, address, port, timing);
+                       });
 }
 
-XTCPDravikClientConnection* XTCPDravikClient::connectAndLend (const juce::String& key, juce::uint64 deviceId,
-                                                              const juce::String& address, int port,
-                                                              bool closeWhenIdle, bool& created)
+std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uint64 deviceId,
+                                                                       const juce::String& address, int port,
+                                                                       const XTCPDravikClientConnection::Timing& timing)
 {
     bool isAsynchronous = false;
     juce::MemoryBlock periodic;
-    XTCPDravikClientConnection::Timing timing;
 
     {
-        const juce::ScopedLock sl (clientLock);
+        const juce::ScopedLock sl (settingsLock);
         isAsynchronous = asynchronous;
-        timing = connectionTiming;
 
         // JUCE copies even an empty block's null data.
         if (! periodicMessage.isEmpty())
             periodic = periodicMessage;
     }
 
-    // The connect waits for the device: without the client lock, so that
-    // neither the tick nor callers for other endpoints wait for it.
-    auto formed = std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
-                                                                periodic.getData(), (int) periodic.getSize(),
-                                                                timing);
-    XTCPDravikClientConnection* lent = nullptr;
-
-    {
-        const juce::ScopedLock sl (clientLock);
-        created = true;
-
-        if (! formed->XisActive())
-        {
-            blockedEndpoints.emplace (key, XblockedTicks);
-        }
-        else if (running)
-        {
-            formed->ownerLink = link;
-            formed->XaddListener (link.get());
-            lent = lend (*formed, closeWhenIdle);
-            connections.emplace (key, std::move (formed));
-        }
-
-        if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
-        {
-            underWay->second->signal();
-            connectsUnderWay.erase (underWay);
-        }
-    }
-
-    // A failed connect, or one that found the client stopped.
-    if (formed != nullptr)
-        retire (std::move (formed));
-
-    return lent;
-}
-
-XTCPDravikClientConnection* XTCPDravikClient::lend (XTCPDravikClientConnection& connection, bool closeWhenIdle)
-{
-    if (! connection.XisActive())
-        return nullptr;
-
-    connection.XacquireUse();
-    connection.XsetAutoClose (closeWhenIdle);
-    connection.startServing (poller);
-    return &connection;
+    return std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
+                                                         periodic.getData(), (int) periodic.getSize(), timing);
 }
 
 void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connection)
 {
-    if (connection == nullptr)
-        return;
-
-    const juce::ScopedLock sl (clientLock);
-    connection->XreleaseUse();
-}
-
-void XTCPDravikClient::retire (std::unique_ptr<XTCPDravikClientConnection> connection)
-{
-    // No further pass while it waits for the clean-up manager.
-    connection->stopServing();
-    XNetworkThreadCleanupManager::handOver (std::move (connection));
+    table.release (connection);
 }
 
 //==============================================================================
@@ -417,7 +203,7 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
         // A retry that could not end before the deadline is not made.
         if (deadline == 0.0 || timeLeft() > delay)
         {
-            stopping.wait (delay);
+            table.pause (delay);
             result = connection->XsendMessageAndGetReply (bytes, length, reply, replyLength, replyTimeoutMilliseconds,
                                                           deadline > 0.0 ? juce::jmax (1, timeLeft()) : 0);
         }
@@ -470,8 +256,7 @@ bool XTCPDravikClient::XsendStartupMessage (juce::uint64 deviceId, const juce::S
 
 bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    const juce::ScopedLock sl (clientLock);
-    return running && connections.count (endpointKey (deviceId, address, port)) > 0;
+    return table.contains (endpointKey (deviceId, address, port));
 }
 
 void XTCPDravikClient::XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port)
@@ -487,10 +272,7 @@ void XTCPDravikClient::XdeactivateConnection (juce::uint64 deviceId, const juce:
 
 void XTCPDravikClient::XdeactivateAllConnections()
 {
-    const juce::ScopedLock sl (clientLock);
-
-    for (auto& entry : connections)
-        entry.second->XsetInactive();
+    table.deactivateAll();
 }
 
 //==============================================================================
@@ -512,70 +294,5 @@ void XTCPDravikClient::XdravikMessageHandler (juce::uint64 deviceId, const juce:
 
 void XTCPDravikClient::XnetworkTimerCallback()
 {
-    std::vector<std::unique_ptr<XTCPDravikClientConnection>> retired;
-    std::vector<XTCPDravikClientConnection*> expired;
-
-    {
-        // The tick runs on the message thread: while callers hold the lock
-        // (a connection being lent starts its thread under it) it passes its turn.
-        const juce::ScopedTryLock sl (clientLock);
-
-        if (! sl.isLocked())
-            return;
-
-        for (auto it = connections.begin(); it != connections.end();)
-        {
-            auto& connection = *it->second;
-            bool retireIt = false;
-
-            if (connection.getUseCount() > 0)
-            {
-                // In use: neither counted idle nor retired.
-            }
-            else if (! connection.XisActive() || idleTimeout == -1)
-            {
-                retireIt = true;
-            }
-            else if (connection.closeWhenIdle)
-            {
-                if ((connection.idleTime += tickMilliseconds) > idleTimeout)
-                {
-                    expired.push_back (&connection);
-                    retireIt = true;
-                }
-            }
-
-            if (retireIt)
-            {
-                connection.XremoveListener (link.get());
-                retired.push_back (std::move (it->second));
-                it = connections.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
-
-        for (auto it = blockedEndpoints.begin(); it != blockedEndpoints.end();)
-        {
-            if (it->second > 1)
-            {
-                --it->second;
-                ++it;
-            }
-            else
-            {
-                it = blockedEndpoints.erase (it);
-            }
-        }
-    }
-
-    // Out of the table, so nobody can borrow them any more. The connection's
-    // own thread may hold its send lock: inactivation must not wait for it.
-    for (auto* connection : expired)
-        connection->interrupt();
-
-    for (auto& connection : retired)
-        retire (std::move (connection));
+    table.tick();
 }

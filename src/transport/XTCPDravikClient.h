@@ -1,11 +1,11 @@
 #pragma once
 
+#include "transport/TCPClientTable.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPDravikClientConnection.h"
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 
 /**
@@ -35,29 +35,27 @@
     owner deletes the client afterwards.
 
     Thread: every function may be called from any thread; requests block their
-    caller. The client lock guards the tables and settings. It is held neither
-    while a frame is forwarded nor while anything waits for the network: a
-    connect runs outside it (callers for the same endpoint wait for that
-    connect without it), and neither the tick nor the stop ever takes a
-    connection's send lock, so the tick on the message thread never waits for
-    a device; a tick that finds the client lock held passes its turn. Forwarding runs on the delivering connection's thread. Failures
-    are returned (false, -1) with a log line.
+    caller. The table (see TCPClientTable) guards the connections, so that
+    neither a connect nor the tick waits for a device; the settings lock
+    guards the mode and the periodic message. Forwarding runs on the
+    delivering connection's thread. Failures are returned (false, -1) with a
+    log line.
 */
 class XTCPDravikClient final : public XDravikProtocolListener,
                                public XNetworkTimerListener
 {
-public:
-    /** Ticks an endpoint stays blocked after a failed connect. */
-    static constexpr int XblockedTicks = 30;
+    class ForwardingLink;
+    using Table = TCPClientTable<XTCPDravikClientConnection, ForwardingLink>;
 
+public:
     /** The silence a request waits for its reply; the whole reply must be
         there within twice this time. */
     static constexpr int XreplyTimeoutMilliseconds = 55000;
 
     /** How long XstopClient lets requests and threads finish before it shuts
         the sockets down, and how long it waits in all. */
-    static constexpr int stopGraceMilliseconds = 1000;
-    static constexpr int stopDeadlineMilliseconds = 10000;
+    static constexpr int stopGraceMilliseconds = Table::stopGraceMilliseconds;
+    static constexpr int stopDeadlineMilliseconds = Table::stopDeadlineMilliseconds;
 
     XTCPDravikClient();
 
@@ -150,39 +148,23 @@ public:
     void XnetworkTimerCallback() override;
 
 private:
-    class ForwardingLink;
-
     static juce::String endpointKey (juce::uint64 deviceId, const juce::String& address, int port);
     static bool xisBusyReply (const juce::MemoryBlock& reply, int length);
-    static void retire (std::unique_ptr<XTCPDravikClientConnection> connection);
 
-    XTCPDravikClientConnection* lend (XTCPDravikClientConnection& connection, bool closeWhenIdle);
-    XTCPDravikClientConnection* connectAndLend (const juce::String& key, juce::uint64 deviceId,
-                                                const juce::String& address, int port, bool closeWhenIdle,
-                                                bool& created);
-    void waitForConnectionsToFinish();
-    void leaveTimer();
+    /** A new connection with the mode and periodic message of the last start. */
+    std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
+                                                         const XTCPDravikClientConnection::Timing& timing);
 
-    juce::CriticalSection clientLock;
-    std::map<juce::String, std::unique_ptr<XTCPDravikClientConnection>> connections;
-    std::map<juce::String, int> blockedEndpoints;
-    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
-    int idleTimeout = 2000;
-    bool running = false;
+    juce::CriticalSection settingsLock;
     bool asynchronous = false;
     juce::MemoryBlock periodicMessage;
-    XTCPDravikClientConnection::Timing connectionTiming;
 
-    std::shared_ptr<SocketPoller> poller;
-
-    std::atomic<bool> registeredWithTimer { false };
     std::atomic<int> busyRetryDelay { 5000 };
-    juce::WaitableEvent stopping { true };
 
     juce::CriticalSection listenerLock;
     juce::Array<XDravikProtocolListener*> listeners;
 
-    std::shared_ptr<ForwardingLink> link;
+    Table table;
 
     JUCE_DECLARE_NON_COPYABLE (XTCPDravikClient)
 };

@@ -12,7 +12,6 @@ namespace
 {
     constexpr int pollMilliseconds = 20;
     constexpr int writeWaitMilliseconds = 3000;
-    constexpr int writeAttempts = 3;
     constexpr int periodicReplyTimeoutMilliseconds = 3000;
     constexpr int threadStopMilliseconds = 15000;
 
@@ -65,9 +64,8 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
                                                         const void* periodic, int periodicLength,
                                                         const Timing& connectionTiming)
     : juce::Thread ("TCP_Dravik_" + juce::String (remotePort)),
+      LendableConnection (remoteAddress, remotePort),
       deviceId (id),
-      address (remoteAddress),
-      port (remotePort),
       asynchronous (isAsynchronous),
       periodicMessage (periodic != nullptr && periodicLength > 0 ? juce::MemoryBlock (periodic, (size_t) periodicLength)
                                                                  : juce::MemoryBlock()),
@@ -113,24 +111,6 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
 }
 
 //==============================================================================
-void XTCPDravikClientConnection::XacquireUse()
-{
-    const juce::ScopedLock sl (useLock);
-    ++useCount;
-}
-
-void XTCPDravikClientConnection::XreleaseUse()
-{
-    const juce::ScopedLock sl (useLock);
-    --useCount;
-}
-
-int XTCPDravikClientConnection::getUseCount() const
-{
-    const juce::ScopedLock sl (useLock);
-    return useCount;
-}
-
 void XTCPDravikClientConnection::XaddListener (XDravikProtocolListener* listener)
 {
     const juce::ScopedLock sl (listenerLock);
@@ -195,11 +175,6 @@ void XTCPDravikClientConnection::interrupt()
     }
 
     notify();
-}
-
-void XTCPDravikClientConnection::XsetInactive()
-{
-    active = false;
 }
 
 //==============================================================================
@@ -315,58 +290,13 @@ bool XTCPDravikClientConnection::writeAll (const void* bytes, int length)
     if (bytes == nullptr)
         return false;
 
-    const auto deadline = now() + timing.sendDeadline;
-    auto* data = static_cast<const juce::uint8*> (bytes);
-    int lastResult = 0;
-    int written = 0;
+    const XUtility::RetriedWrite how { "XTCPDravikClientConnection->XsendMessage",
+                                       juce::String (deviceId) + "@" + address + ":" + juce::String (port),
+                                       address + ":" + juce::String (port), writeWaitMilliseconds,
+                                       timing.sendDeadline };
 
-    for (int attemptsLeft = writeAttempts; attemptsLeft > 0;)
-    {
-        --attemptsLeft;
-        bool threw = false;
-
-        try
-        {
-            // A partial write is progress, not a failure: the rest follows where it stopped.
-            while (socket != nullptr && socket->isConnected())
-            {
-                const int wait = juce::jmin (writeWaitMilliseconds, juce::roundToInt (deadline - now()));
-
-                if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
-                    break;
-
-                lastResult = XUtility::XwriteAvailableBytes (*socket, data + written, length - written);
-
-                if (lastResult <= 0)
-                    break;
-
-                written += lastResult;
-
-                if (written == length)
-                    return true;
-            }
-        }
-        catch (...)
-        {
-            XUtility::rethrowThreadCancellation();
-            threw = true;
-        }
-
-        logError (juce::String ("XTCPDravikClientConnection->XsendMessage: ")
-                  + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
-                  + juce::String (deviceId) + "@" + address + ":" + juce::String (port)
-                  + " : error =" + juce::String (lastResult) + ". Retry " + juce::String (attemptsLeft) + "...");
-
-        // Neither a stopped connection nor one past its deadline gets another attempt.
-        if (stop || hasPassed (deadline))
-        {
-            if (! stop)
-                logError ("XTCPDravikClientConnection->XsendMessage: Send to " + address + ":" + juce::String (port)
-                          + " not done within " + juce::String (timing.sendDeadline) + " ms. No further retry.");
-
-            break;
-        }
-    }
+    if (XUtility::writeAllWithRetries (socket.get(), static_cast<const juce::uint8*> (bytes), length, how, stop))
+        return true;
 
     XinactivateConnection();
     logError ("XTCPDravikClientConnection->XsendMessage: All retry failed writing TCP message to "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/LendableConnection.h"
 #include "transport/RackFrameBuffer.h"
 #include "transport/SocketPollerSeat.h"
 #include "transport/rack/XDravikProtocolListener.h"
@@ -7,6 +8,9 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+template <typename Connection, typename Link>
+class TCPClientTable;
 
 /** The waits and periods of a rack-device connection, in milliseconds. The
     defaults are the system's; tests shorten them. */
@@ -67,6 +71,7 @@ struct RackConnectionTiming
     never logged.
 */
 class XTCPDravikClientConnection final : public juce::Thread,
+                                          public LendableConnection,
                                           private SocketPollerSeat::Occupant
 {
 public:
@@ -123,30 +128,16 @@ public:
     /** Stops the thread's loop, clears the active flag, closes and deletes the socket. */
     void XinactivateConnection();
 
-    /** Clears the active flag only; the socket stays open until the owner retires the connection. */
-    void XsetInactive();
-
-    /** False once the connection failed or was deactivated; it never becomes active again. */
-    bool XisActive() const noexcept { return active; }
-
-    /** Whether the owner may close the connection when it has been idle too long. */
-    void XsetAutoClose (bool shouldCloseWhenIdle) noexcept { closeWhenIdle = shouldCloseWhenIdle; }
-
-    /** Counts a user in or out; the owner retires only connections nobody uses. */
-    void XacquireUse();
-    void XreleaseUse();
-
     /** Adds a listener (null and duplicates ignored) or removes its first entry.
         A delivery already under way may still reach a listener just removed. */
     void XaddListener (XDravikProtocolListener* listener);
     void XremoveListener (XDravikProtocolListener* listener);
 
     juce::uint64 XgetDeviceId() const noexcept { return deviceId; }
-    const juce::String& XgetAddress() const noexcept { return address; }
-    int XgetPort() const noexcept { return port; }
 
 private:
-    friend class XTCPDravikClient;
+    template <typename Connection, typename Link>
+    friend class TCPClientTable;
 
     class UseGuard;
 
@@ -189,11 +180,8 @@ private:
     void pollOnce (int& silence);
     void deliver (const juce::MemoryBlock& message, int length);
     void deliverReady();
-    int getUseCount() const;
 
     const juce::uint64 deviceId;
-    const juce::String address;
-    const int port;
     const bool asynchronous;
     const juce::MemoryBlock periodicMessage;
     const Timing timing;
@@ -206,12 +194,6 @@ private:
     juce::CriticalSection socketLock;
     int answersOwed = 0;        // messages sent without reply on a synchronous connection, not yet answered
 
-    mutable juce::CriticalSection useLock;
-    int useCount = 0;
-
-    std::atomic<int> idleTime { 0 };
-    std::atomic<bool> active { false };
-    std::atomic<bool> closeWhenIdle { true };
     std::atomic<bool> stop { true };
 
     // The work between requests; the state of the passes, which never overlap.

@@ -61,7 +61,7 @@ XTCPGenericClientConnection* XTCPGenericClient::xgetConnection (const juce::Stri
         return false;
     };
 
-    return table.lend (address, port, closeWhenIdle, create, created, make, sameProtocol);
+    return table.lend (table.endpointKey (address, port), closeWhenIdle, create, created, make, sameProtocol);
 }
 
 void XTCPGenericClient::XreleaseConnection (XTCPGenericClientConnection* connection)

@@ -115,7 +115,8 @@ public:
 
 private:
     GenericProtocolListenerList listeners;
-    TCPClientTable<XTCPGenericClientConnection> table { "XTCPGenericClient", *this, this };
+    TCPClientTable<XTCPGenericClientConnection> table { "XTCPGenericClient", *this,
+                                                       std::make_shared<GenericProtocolForwardingLink> (*this) };
 
     JUCE_DECLARE_NON_COPYABLE (XTCPGenericClient)
 };

@@ -80,11 +80,11 @@ namespace
         std::memcpy (conmon.data() + 8, ampId, 8);
         std::copy (conmonBody.begin(), conmonBody.end(), conmon.begin() + CONMON_MESSAGE_HEADER_SIZE);
 
-        Bytes body (CONMON_DOMAIN_MONITORING_PREFIX, 0);
+        Bytes body (CONMON_DOMAIN_MONITORING_PREFIX + conmon.size(), 0);
         aud_write_be16 (body.data(), channelType);
         std::copy (sender.begin(), sender.end(), body.begin() + 4);
         aud_write_be16 (body.data() + 4 + CONMON_DOMAIN_NAME_SIZE, (uint16_t) conmon.size());
-        body.insert (body.end(), conmon.begin(), conmon.end());
+        std::copy (conmon.begin(), conmon.end(), body.begin() + CONMON_DOMAIN_MONITORING_PREFIX);
         return body;
     }
 

@@ -33,10 +33,12 @@ namespace
 
     std::vector<uint8_t> sapPacket (const std::string& sdp, uint8_t hashLow, bool deletion = false)
     {
-        std::vector<uint8_t> packet { (uint8_t) (deletion ? 0x24 : 0x20), 0, 0x12, hashLow, 192, 168, 1, 10 };
+        const uint8_t header[] { (uint8_t) (deletion ? 0x24 : 0x20), 0, 0x12, hashLow, 192, 168, 1, 10 };
         const char type[] = "application/sdp";
-        packet.insert (packet.end(), type, type + sizeof (type));
-        packet.insert (packet.end(), sdp.begin(), sdp.end());
+        std::vector<uint8_t> packet (sizeof (header) + sizeof (type) + sdp.size());
+        auto end = std::copy (std::begin (header), std::end (header), packet.begin());
+        end = std::copy (std::begin (type), std::end (type), end);
+        std::copy (sdp.begin(), sdp.end(), end);
         return packet;
     }
 

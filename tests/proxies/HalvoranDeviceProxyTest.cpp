@@ -34,8 +34,9 @@ namespace
 
     Bytes cpuPayload (juce::uint16 command, const Bytes& rest)
     {
-        Bytes payload { (juce::uint8) (command >> 8), (juce::uint8) command, 0, 0, 0, 0 };
-        payload.insert (payload.end(), rest.begin(), rest.end());
+        const juce::uint8 header[] { (juce::uint8) (command >> 8), (juce::uint8) command, 0, 0, 0, 0 };
+        Bytes payload (sizeof (header) + rest.size());
+        std::copy (rest.begin(), rest.end(), std::copy (std::begin (header), std::end (header), payload.begin()));
         return payload;
     }
 

@@ -120,8 +120,9 @@ namespace
     /** A netlist data reply (1024-byte segments) of the segment number, carrying data. */
     Bytes dataReply (juce::uint16 number, const Bytes& data)
     {
-        Bytes payload { 0x80, 0x15, 0, 0, (juce::uint8) (number >> 8), (juce::uint8) number };
-        payload.insert (payload.end(), data.begin(), data.end());
+        const juce::uint8 header[] { 0x80, 0x15, 0, 0, (juce::uint8) (number >> 8), (juce::uint8) number };
+        Bytes payload (sizeof (header) + data.size());
+        std::copy (data.begin(), data.end(), std::copy (std::begin (header), std::end (header), payload.begin()));
         return XFakeCompactDevice::frame (deviceMac, XFakeCompactDevice::broadcastID, 1, 0, payload);
     }
 

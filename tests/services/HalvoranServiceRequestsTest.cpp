@@ -59,9 +59,10 @@ namespace
     /** A CPU payload: the header, then the rest. */
     Bytes cpuPayload (juce::uint16 command, juce::uint16 preset, const Bytes& rest = {})
     {
-        Bytes payload { (juce::uint8) (command >> 8), (juce::uint8) command, (juce::uint8) (preset >> 8),
-                        (juce::uint8) preset, 0, 0 };
-        payload.insert (payload.end(), rest.begin(), rest.end());
+        const juce::uint8 header[] { (juce::uint8) (command >> 8), (juce::uint8) command, (juce::uint8) (preset >> 8),
+                                     (juce::uint8) preset, 0, 0 };
+        Bytes payload (sizeof (header) + rest.size());
+        std::copy (rest.begin(), rest.end(), std::copy (std::begin (header), std::end (header), payload.begin()));
         return payload;
     }
 

@@ -284,8 +284,10 @@ TEST_F (HalvoranServiceSequences, AReadBackSegmentThatIsNotTheOneAskedForEndsThe
             if (! c.shortData || field (frame, 19) != 21 || field (frame, 23) != 2)
                 return std::nullopt;
 
-            Bytes payload { 0, 21, 0, 0, 0, 2 };
-            payload.insert (payload.end(), image.begin() + 2048, image.begin() + 2148);
+            const juce::uint8 header[] { 0, 21, 0, 0, 0, 2 };
+            Bytes payload (sizeof (header) + 100);
+            std::copy (image.begin() + 2048, image.begin() + 2148,
+                       std::copy (std::begin (header), std::end (header), payload.begin()));
             return device.reply (frame, 1, 0, payload);
         });
 

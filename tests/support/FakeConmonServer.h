@@ -236,7 +236,7 @@ public:
     /** A ConMon message (network order header) from a device, with a body. */
     static Bytes conmonMessage (const uint8_t (&deviceId)[8], uint16_t process, const Bytes& body)
     {
-        Bytes bytes (24, 0);
+        Bytes bytes (24 + body.size(), 0);
         bytes[0] = 0x00;
         bytes[1] = 0x01;
         bytes[2] = (uint8_t) ((24 + body.size()) >> 8);
@@ -244,7 +244,7 @@ public:
         bytes[6] = (uint8_t) (process >> 8);
         bytes[7] = (uint8_t) process;
         std::memcpy (bytes.data() + 8, deviceId, 8);
-        bytes.insert (bytes.end(), body.begin(), body.end());
+        std::copy (body.begin(), body.end(), bytes.begin() + 24);
         return bytes;
     }
 

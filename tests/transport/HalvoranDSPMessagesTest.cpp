@@ -251,8 +251,9 @@ TEST (HalvoranDSPMessages, MultiReadRecordsGoAtTheirIndexWithTheWriteFlagClear)
 
     // Nothing else moved: index 70 and the null identifier wrote nothing, and the count stays.
     auto untouched = after;
-    std::fill (untouched.begin() + 21, untouched.begin() + 35, 0);
-    std::fill (untouched.begin() + 21 + 14 * 69, untouched.begin() + 21 + 14 * 70, 0);
+    ASSERT_GE (untouched.size(), (size_t) (21 + 14 * 70));
+    std::fill_n (untouched.data() + 21, 14, 0);
+    std::fill_n (untouched.data() + 21 + 14 * 69, 14, 0);
     EXPECT_EQ (untouched, before);
 }
 

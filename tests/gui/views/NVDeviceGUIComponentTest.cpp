@@ -252,9 +252,9 @@ TEST_F (NetworkTile, BaseMenuOffersRemovalOnlyForAnOfflineDeviceAndTellsTheListe
     EXPECT_TRUE (menuOf (*d.tile).empty());
 
     d.proxy->XsetOnlineFlag (false);
-    juce::StringArray texts;
-    EXPECT_EQ (menuOf (*d.tile, &texts), (std::vector<MenuEntry> { { 14, true } }));
-    EXPECT_EQ (texts[0], "Remove Device From Dorozoro");
+    juce::StringArray itemTexts;
+    EXPECT_EQ (menuOf (*d.tile, &itemTexts), (std::vector<MenuEntry> { { 14, true } }));
+    EXPECT_EQ (itemTexts[0], "Remove Device From Dorozoro");
 
     d.tile->XperformPopupAction (14);
     ASSERT_EQ (first.removed.size(), 1u);

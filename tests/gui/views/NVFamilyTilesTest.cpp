@@ -148,11 +148,11 @@ TEST_F (FamilyTile, MenusOfferWhatTheDeviceCanAndEnableWhatItsStateAllows)
 TEST_F (FamilyTile, MenuTextsComeFromTheInterfaceTable)
 {
     CompactDevice d (withCapabilities ("FWTYPE=\"Halvoran_img\""), false);
-    juce::StringArray texts;
-    menuOf (*d.tile, &texts);
-    EXPECT_TRUE (texts.contains ("USB Firmware Recovery"));
-    EXPECT_TRUE (texts.contains ("Remote Reset Device"));
-    EXPECT_TRUE (texts.contains ("Remove Device From Dorozoro"));
+    juce::StringArray itemTexts;
+    menuOf (*d.tile, &itemTexts);
+    EXPECT_TRUE (itemTexts.contains ("USB Firmware Recovery"));
+    EXPECT_TRUE (itemTexts.contains ("Remote Reset Device"));
+    EXPECT_TRUE (itemTexts.contains ("Remove Device From Dorozoro"));
 }
 
 //==============================================================================

@@ -951,12 +951,12 @@ TEST_F (RackProcessorBlock, TheDesignOfAChosenProcessorIsImportedThroughATempora
             choices = box;
 
     ASSERT_NE (choices, nullptr);
-    juce::StringArray texts;
+    juce::StringArray choiceTexts;
 
     for (int i = 0; i < choices->getNumItems(); ++i)
-        texts.add (choices->getItemText (i));
+        choiceTexts.add (choices->getItemText (i));
 
-    EXPECT_EQ (texts, juce::StringArray ({ "Holding <00-1D-C1-22-33-61>", "Empty <00-1D-C1-22-33-62>",
+    EXPECT_EQ (choiceTexts, juce::StringArray ({ "Holding <00-1D-C1-22-33-61>", "Empty <00-1D-C1-22-33-62>",
                                            "Offline <00-1D-C1-22-33-63>", "Not a processor <00-1D-C1-22-33-64>" }));
     choose (0);
 

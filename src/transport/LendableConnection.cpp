@@ -1,0 +1,41 @@
+#include "transport/LendableConnection.h"
+
+namespace
+{
+    constexpr int tickMilliseconds = 1000;
+}
+
+void LendableConnection::XacquireUse()
+{
+    const juce::ScopedLock sl (useLock);
+    ++useCount;
+}
+
+void LendableConnection::XreleaseUse()
+{
+    const juce::ScopedLock sl (useLock);
+    --useCount;
+}
+
+int LendableConnection::getUseCount() const
+{
+    const juce::ScopedLock sl (useLock);
+    return useCount;
+}
+
+LendableConnection::IdleVerdict LendableConnection::applyIdleRule (int idleTimeoutMilliseconds)
+{
+    if (getUseCount() > 0)
+        return IdleVerdict::keep;
+
+    if (! active || idleTimeoutMilliseconds == -1)
+        return IdleVerdict::retire;
+
+    if (! closeWhenIdle)
+        return IdleVerdict::keep;
+
+    if ((idleTime += tickMilliseconds) > idleTimeoutMilliseconds)
+        return IdleVerdict::expired;
+
+    return IdleVerdict::keep;
+}
