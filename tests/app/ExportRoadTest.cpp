@@ -398,9 +398,9 @@ sys.exit(1 if auditor.has_errors else 0)
         }
 
         /**
-            Waits for the dialog a Project command opens. An opened project counts
-            as modified, so an export asks to save it first: Yes, and it is saved
-            under the fixture's project name in a folder of its own.
+            Waits for the dialog a Project command opens. An export of a modified
+            project asks to save it first: Yes, and it is saved to its file, or,
+            when it has none, under the fixture's project name in a folder of its own.
         */
         XTestDisplay::WindowId waitForExportDialog (const juce::String& title)
         {
@@ -412,12 +412,24 @@ sys.exit(1 if auditor.has_errors else 0)
 
             if (display.findWindowByTitle (titleText) == 0)
             {
-                const auto saved = files.getFolder().getChildFile ("saved/Export Road.pjxml");
-                saved.getParentDirectory().createDirectory();
-
-                if (! pressIn (display, questionTitle, "Return")
-                    || ! typeIntoFileChooser (display, fixture.texts.projectChooser.toRawUTF8(), saved.getFullPathName()))
+                if (! pressIn (display, questionTitle, "Return"))
                     return 0;
+
+                // A project that has its file is saved there; only one without asks where.
+                const auto chooserTitle = fixture.texts.projectChooser.toStdString();
+
+                if (! waitFor ([&] { return ! display.findViewableWindows (titleText).empty()
+                                            || display.findWindowByTitle (chooserTitle) != 0; }, startTimeoutMs))
+                    return 0;
+
+                if (display.findWindowByTitle (chooserTitle) != 0)
+                {
+                    const auto saved = files.getFolder().getChildFile ("saved/Export Road.pjxml");
+                    saved.getParentDirectory().createDirectory();
+
+                    if (! typeIntoFileChooser (display, chooserTitle.c_str(), saved.getFullPathName()))
+                        return 0;
+                }
             }
 
             return display.waitForViewableWindow (titleText, startTimeoutMs);
