@@ -406,11 +406,14 @@ sys.exit(1 if auditor.has_errors else 0)
         {
             const auto titleText = title.toStdString();
 
-            if (! waitFor ([&] { return display.findWindowByTitle (titleText) != 0 || display.findWindowByTitle (questionTitle) != 0; },
-                           startTimeoutMs))
+            // Only shown windows count: the dialog's window is made and replaced unshown
+            // while it is set up, and would pass for a question box once it is gone.
+            const auto shows = [&] (const std::string& windowTitle) { return ! display.findViewableWindows (windowTitle).empty(); };
+
+            if (! waitFor ([&] { return shows (titleText) || shows (questionTitle); }, startTimeoutMs))
                 return 0;
 
-            if (display.findWindowByTitle (titleText) == 0)
+            if (! shows (titleText))
             {
                 if (! pressIn (display, questionTitle, "Return"))
                     return 0;
@@ -418,11 +421,10 @@ sys.exit(1 if auditor.has_errors else 0)
                 // A project that has its file is saved there; only one without asks where.
                 const auto chooserTitle = fixture.texts.projectChooser.toStdString();
 
-                if (! waitFor ([&] { return ! display.findViewableWindows (titleText).empty()
-                                            || display.findWindowByTitle (chooserTitle) != 0; }, startTimeoutMs))
+                if (! waitFor ([&] { return shows (titleText) || shows (chooserTitle); }, startTimeoutMs))
                     return 0;
 
-                if (display.findWindowByTitle (chooserTitle) != 0)
+                if (shows (chooserTitle))
                 {
                     const auto saved = files.getFolder().getChildFile ("saved/Export Road.pjxml");
                     saved.getParentDirectory().createDirectory();
