@@ -52,9 +52,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace juce
 {
@@ -83,6 +87,30 @@ namespace
     int threadCount()
     {
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    /** The process's threads by name, the most common first: "name x count, ...".
+        The system keeps 15 characters of a name; a thread whose name is
+        longer goes by its creator's. */
+    std::string threadNames()
+    {
+        std::map<std::string, int> counts;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            ++counts[task.getChildFile ("comm").loadFileAsString().trim().toStdString()];
+
+        std::vector<std::pair<int, std::string>> sorted;
+
+        for (const auto& [name, count] : counts)
+            sorted.emplace_back (-count, name);
+
+        std::sort (sorted.begin(), sorted.end());
+        std::string text;
+
+        for (const auto& [count, name] : sorted)
+            text += (text.empty() ? "" : ", ") + name + " x" + std::to_string (-count);
+
+        return text;
     }
 
     /** Runs the message loop (blocking between messages, so that the loop
@@ -260,6 +288,7 @@ namespace
             settings.compactDevicePort = settings.serialBridgePort = settings.rackDevicePort = farm.getCompactPort();
 
             int online = 0, mostThreads = 0;
+            std::string mostThreadNames;
             double onlineAfter = -1.0, cpuPercent = 0.0, wakeUpsPerSecond = 0.0;
 
             {
@@ -286,7 +315,12 @@ namespace
                 {
                     runMessagesUntil (juce::jmin (sampleAt, limit));
                     sampleAt = now() + threadSampleMilliseconds;
-                    mostThreads = juce::jmax (mostThreads, threadCount() - threadsBefore - 1);
+
+                    if (const int threads = threadCount() - threadsBefore - 1; threads > mostThreads)
+                    {
+                        mostThreads = threads;
+                        mostThreadNames = threadNames();
+                    }
 
                     if (onlineAfter < 0.0 && onlineDevices (racks, devices) == devices)
                         onlineAfter = now() - started;
@@ -312,7 +346,8 @@ namespace
                                                                   + " threads, more than " + std::to_string (mostServiceThreads)
                                                                   + " (all online after " + std::to_string (onlineAfter / periodMilliseconds)
                                                                   + " periods, " + std::to_string (cpuPercent) + " % of a core, "
-                                                                  + std::to_string (wakeUpsPerSecond) + " poller wake-ups a second)");
+                                                                  + std::to_string (wakeUpsPerSecond) + " poller wake-ups a second; "
+                                                                  + "the process's threads then: " + mostThreadNames + ")");
 
             state.SetIterationTime (onlineAfter / 1000.0);
             state.counters["devices_online"] = online;

@@ -6,7 +6,11 @@
 DeviceListReader::DeviceListReader (const juce::File& file, int maxDevices, HandOver handOverToUse, Finished finishedToUse)
     : handOver (std::move (handOverToUse)),
       finished (std::move (finishedToUse)),
-      thread ([this, file, maxDevices] { read (file, maxDevices); })
+      thread ([this, file, maxDevices]
+              {
+                  juce::Thread::setCurrentThreadName ("Devices.xml in");
+                  read (file, maxDevices);
+              })
 {
 }
 

@@ -69,6 +69,7 @@ void DeviceListWriter::waitUntilWritten()
 
 void DeviceListWriter::run()
 {
+    juce::Thread::setCurrentThreadName ("Devices.xml out");
     std::unique_lock<std::mutex> guard (mutex);
 
     for (;;)

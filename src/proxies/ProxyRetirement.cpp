@@ -159,6 +159,7 @@ namespace ProxyRetirement
         private:
             void run()
             {
+                juce::Thread::setCurrentThreadName ("Proxy Retire");
                 std::unique_lock<std::mutex> guard (lock);
 
                 for (;;)

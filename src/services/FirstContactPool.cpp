@@ -74,7 +74,11 @@ void FirstContactPool::addWorkerWhenNeeded()
     joinEndedWorkers();
 
     if (numWaiting > idleWorkers && (int) workers.size() < numWorkers)
-        workers.emplace_back ([this] { work(); });
+        workers.emplace_back ([this]
+                              {
+                                  juce::Thread::setCurrentThreadName ("First Contact");
+                                  work();
+                              });
 }
 
 void FirstContactPool::joinEndedWorkers()

@@ -8,8 +8,6 @@
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
 
-#include "transport/ThreadStopping.h"
-
 #include "foundation/MessageThreadArena.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
@@ -33,12 +31,14 @@ namespace
         XUtility::XlogMessageString (level, "ServiceLifecycle::" + text);
     }
 
-    void logCreated (const juce::Thread& service)
+    template <typename Service>
+    void logCreated (const Service& service)
     {
         logLine (XUtility::XlogDebug, "createServices: Created \"" + service.getThreadName() + "\"");
     }
 
-    void logDeleting (const juce::Thread& service)
+    template <typename Service>
+    void logDeleting (const Service& service)
     {
         logLine (XUtility::XlogDebug, "deleteServices: Deleting \"" + service.getThreadName() + "\"");
     }
@@ -229,7 +229,7 @@ void ServiceLifecycle::stopCompactService()
 {
     auto& service = XHalvoranService::getInstance();
     service.XstopService();
-    ThreadStopping::stopOrLogKill (service, serviceStopMilliseconds);
+    service.stopThread (serviceStopMilliseconds);
     service.XstopClients();
 }
 
@@ -237,7 +237,7 @@ void ServiceLifecycle::stopRackService()
 {
     auto& service = XDravikService::getInstance();
     service.XstopService();
-    ThreadStopping::stopOrLogKill (service, serviceStopMilliseconds);
+    service.stopThread (serviceStopMilliseconds);
     service.stopClients();
 }
 

@@ -1,10 +1,7 @@
 #include "services/X3rdPartyService.h"
 
-#include "transport/ThreadStopping.h"
-
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
-#include "transport/XThreadCancellation.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,7 +9,6 @@ namespace
 {
     constexpr const char* serviceThreadName = "3rd Party Network Service";
     constexpr int threadStopMilliseconds = 10000;
-    constexpr int idleStepMilliseconds = 1000;
 
     void logError (const char* text)
     {
@@ -46,7 +42,7 @@ void X3rdPartyService::deleteInstance()
     instance = nullptr;
 }
 
-X3rdPartyService::X3rdPartyService() : juce::Thread (serviceThreadName)
+X3rdPartyService::X3rdPartyService() : IdleServiceThread (serviceThreadName)
 {
 }
 
@@ -87,20 +83,13 @@ void X3rdPartyService::stopService()
     JUCE_ASSERT_MESSAGE_THREAD
 
     stopFlag = true;
-    notify();
-    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
+    stopThread (threadStopMilliseconds);
 
     if (tcpClient != nullptr)
         tcpClient->XstopClient();
 
     if (udpClient != nullptr)
         udpClient->XstopClient();
-}
-
-void X3rdPartyService::run()
-{
-    while (! threadShouldExit() && ! stopFlag)
-        wait (idleStepMilliseconds);
 }
 
 //==============================================================================

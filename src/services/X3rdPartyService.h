@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/IdleServiceThread.h"
 #include "services/ThirdPartyParameter.h"
 #include "services/X3rdPartyDSPServiceListener.h"
 
@@ -24,7 +25,8 @@
     are deleted only with the service, so that a late caller never meets a
     deleted client.
 
-    Thread: the service's own thread only idles. Every operation runs on its
+    Thread: the service's own thread would only idle, so it is one that
+    costs no thread (IdleServiceThread). Every operation runs on its
     caller's thread and blocks it (a proxy's remote-command thread, the test
     thread); the clients lock themselves. Listeners are called under a read
     lock, from the last registered to the first; once a removal has
@@ -33,7 +35,7 @@
     Failures are returned as false with an error line; command and reply
     bytes are never logged.
 */
-class X3rdPartyService final : public juce::Thread
+class X3rdPartyService final : public IdleServiceThread
 {
 public:
     /** The TCP client's idle time-out. */
@@ -111,8 +113,8 @@ public:
     /** Removes the first equal entry, waiting for calls in progress. */
     void XremoveListener (X3rdPartyDSPServiceListener* listener);
 
-    /** Idles in steps of one second until asked to exit or the stop request is set. */
-    void run() override;
+    /** The stop request, which ends the service thread's run. */
+    bool isStopRequested() const noexcept override  { return stopFlag; }
 
 private:
     X3rdPartyService();

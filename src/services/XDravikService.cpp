@@ -49,14 +49,14 @@ void XDravikService::deleteInstance()
     instance = nullptr;
 }
 
-XDravikService::XDravikService() : juce::Thread (serviceThreadName)
+XDravikService::XDravikService() : IdleServiceThread (serviceThreadName)
 {
 }
 
 XDravikService::~XDravikService()
 {
     XstopService();
-    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
+    stopThread (threadStopMilliseconds);
     stopClients();
 }
 
@@ -181,7 +181,7 @@ bool XDravikService::XstopService()
     }
 
     stopFlag = true;
-    notify();
+    endRun();
     return true;
 }
 

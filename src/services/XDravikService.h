@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/FirstContactPool.h"
+#include "services/IdleServiceThread.h"
 #include "services/RackRequestFailures.h"
 #include "services/RackReplyReading.h"
 #include "services/ServiceNetworkSettings.h"
@@ -68,7 +69,8 @@ class XDravikDeviceID;
     once; they are deleted only with the service, so that a late caller never
     meets a deleted client. Neither start nor stop is repeated.
 
-    Thread: the service's own thread only idles. UDP messages are handled on
+    Thread: the service's own thread would only idle, so it is one that
+    costs no thread (IdleServiceThread). UDP messages are handled on
     the server's processor threads, several at a time; client messages on the
     TCP connections' threads; requests on their callers' threads, which they
     block. Each handler works on its own message objects. Listeners are called
@@ -78,7 +80,7 @@ class XDravikDeviceID;
     Failures are returned as false with an error line. Neither frame bytes
     nor passwords are ever logged.
 */
-class XDravikService final : public juce::Thread,
+class XDravikService final : public IdleServiceThread,
                              public XServerListener,
                              public XDravikProtocolListener,
                              public XMessageFilterListener
@@ -143,8 +145,8 @@ public:
     //==============================================================================
     // Receiving (XDravikServiceReceiving.cpp).
 
-    /** Idles in 1000 ms steps until asked to exit or the stop request is set. */
-    void run() override;
+    /** The stop request, which ends the service thread's run. */
+    bool isStopRequested() const noexcept override  { return stopFlag; }
 
     /** Dispatches one datagram: "HeartBeat", "Run", "Reset" and "SetEthernet"
         go to their handlers; anything else is logged and dropped. */

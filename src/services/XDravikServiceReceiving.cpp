@@ -5,7 +5,6 @@
 
 #include "identity/XDravikDeviceID.h"
 #include "transport/DatagramSource.h"
-#include "transport/XThreadCancellation.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
@@ -17,7 +16,6 @@
 
 namespace
 {
-    constexpr int idleStepMilliseconds = 1000;
 
     // A status bit the device sets while it does not want an update connection.
     constexpr int updateConnectionRefusedBit = 0x20;
@@ -257,20 +255,6 @@ private:
 };
 
 //==============================================================================
-void XDravikService::run()
-{
-    try
-    {
-        while (! threadShouldExit() && ! stopFlag)
-            wait (idleStepMilliseconds);
-    }
-    catch (...)
-    {
-        XUtility::rethrowThreadCancellation();
-        logError ("XDravikService->run: Exception detected! Skipping...");
-    }
-}
-
 void XDravikService::XtcpConnectionCreatedHandler (XTCPProcessor*, int)
 {
 }

@@ -48,7 +48,7 @@ void XHalvoranService::deleteInstance()
     instance = nullptr;
 }
 
-XHalvoranService::XHalvoranService() : juce::Thread (serviceThreadName)
+XHalvoranService::XHalvoranService() : IdleServiceThread (serviceThreadName)
 {
     polledDevices.reserve (polledSlots);
 }
@@ -56,7 +56,7 @@ XHalvoranService::XHalvoranService() : juce::Thread (serviceThreadName)
 XHalvoranService::~XHalvoranService()
 {
     XstopService();
-    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
+    stopThread (threadStopMilliseconds);
     XstopClients();
 }
 
@@ -209,7 +209,7 @@ bool XHalvoranService::XstopService()
 
     stopServers();
     stopFlag = true;
-    notify();
+    endRun();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/FirstContactPool.h"
+#include "services/IdleServiceThread.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XHalvoranServiceListeners.h"
 
@@ -65,7 +66,8 @@ class XHalvoranCPUPCDataLoadMessage;
     clients refuse every send at once; they are deleted only with the service,
     so that a late caller never meets a deleted client.
 
-    Thread: the service's own thread only idles. Frames are handled on the UDP
+    Thread: the service's own thread would only idle, so it is one that
+    costs no thread (IdleServiceThread). Frames are handled on the UDP
     servers' processor threads, several at a time, each on its own copy of the
     frame; the value filter runs on the server thread of the value port. Start
     and stop belong to the message thread. Listeners are called under a read
@@ -76,7 +78,7 @@ class XHalvoranCPUPCDataLoadMessage;
     logged, and the password reaches no frame but the password change, which
     devices take in clear.
 */
-class XHalvoranService final : public juce::Thread,
+class XHalvoranService final : public IdleServiceThread,
                                public XServerListener,
                                public XMessageFilterListener
 {
@@ -154,8 +156,8 @@ public:
     //==============================================================================
     // Receiving (XHalvoranServiceReceiving.cpp).
 
-    /** Idles in 1000 ms steps until asked to exit or the stop request is set. */
-    void run() override;
+    /** The stop request, which ends the service thread's run. */
+    bool isStopRequested() const noexcept override  { return stopFlag; }
 
     /** Handles one received frame (length: the bytes received) and writes a
         HandlingResult into result. Only the first length bytes of the block

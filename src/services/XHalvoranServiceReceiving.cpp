@@ -2,7 +2,6 @@
 
 #include "identity/XHalvoranDeviceID.h"
 #include "transport/DatagramSource.h"
-#include "transport/XThreadCancellation.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
 
@@ -29,7 +28,6 @@ namespace
         constexpr juce::uint16 udpTestReply = 0x8037;
     }
 
-    constexpr int idleStepMilliseconds = 1000;
 
     // The TCP test request: its reply carries the answering device's MAC.
     constexpr juce::uint16 tcpTestCommand = 54;
@@ -69,20 +67,6 @@ namespace
 }
 
 //==============================================================================
-void XHalvoranService::run()
-{
-    try
-    {
-        while (! threadShouldExit() && ! stopFlag)
-            wait (idleStepMilliseconds);
-    }
-    catch (...)
-    {
-        XUtility::rethrowThreadCancellation();
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->run: Exception detected! Skipping...");
-    }
-}
-
 void XHalvoranService::XtcpConnectionCreatedHandler (XTCPProcessor*, int)
 {
 }

@@ -296,7 +296,7 @@ void SocketPoller::waitLoop()
 
 void SocketPoller::poolLoop()
 {
-    juce::Thread::setCurrentThreadName ("Socket Poller Pass");
+    juce::Thread::setCurrentThreadName ("Poller Pass");
     std::unique_lock<std::mutex> guard (lock);
 
     for (;;)

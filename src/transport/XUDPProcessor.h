@@ -53,8 +53,9 @@ public:
         when it is retiring or would hold more than maximumWaitingMessages. */
     bool queueMessages (UDPMessageBatch& batch);
 
-    /** The most messages that may wait in one processor. */
-    static constexpr int maximumWaitingMessages = 128;
+    /** The most messages that may wait in one processor: with the few
+        processors a server keeps, room for a site's reports arriving at once. */
+    static constexpr int maximumWaitingMessages = 2048;
 
     /** Messages handed over and not yet delivered (the one being delivered excepted). */
     int getNumWaitingMessages() const;

@@ -58,8 +58,11 @@ public:
     /** The largest datagram XsendMessage sends. */
     static constexpr int XmaximumDatagramSize = 2048;
 
-    /** The most processor threads one server keeps. */
-    static constexpr int XmaximumProcessors = 64;
+    /** The most processor threads one server keeps. The listeners of a
+        site's reports meet on their managers' locks: threads beyond a few
+        only wait there (a thousand devices coming online once held 64 per
+        server), while the messages wait just as well in the queues. */
+    static constexpr int XmaximumProcessors = 4;
 
     /** The most datagrams one read of the socket takes. */
     static constexpr int XdatagramsPerRead = 64;

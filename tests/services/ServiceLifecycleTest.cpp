@@ -56,28 +56,24 @@ namespace
         Events events;
     };
 
-    std::vector<juce::Thread*> serviceThreads()
+    /** Whether each service's thread runs, in start order. */
+    std::vector<bool> serviceThreadsRunning()
     {
-        return { &XHalvoranService::getInstance(), &XDravikService::getInstance(), &XIP232Service::getInstance(),
-                 &X3rdPartyService::getInstance(), &XGenericDSPService::getInstance() };
+        return { XHalvoranService::getInstance().isThreadRunning(), XDravikService::getInstance().isThreadRunning(),
+                 XIP232Service::getInstance().isThreadRunning(), X3rdPartyService::getInstance().isThreadRunning(),
+                 XGenericDSPService::getInstance().isThreadRunning() };
     }
 
     bool allServiceThreadsRun()
     {
-        for (auto* thread : serviceThreads())
-            if (! thread->isThreadRunning())
-                return false;
-
-        return true;
+        const auto running = serviceThreadsRunning();
+        return std::all_of (running.begin(), running.end(), [] (bool runs) { return runs; });
     }
 
     bool anyServiceThreadRuns()
     {
-        for (auto* thread : serviceThreads())
-            if (thread->isThreadRunning())
-                return true;
-
-        return false;
+        const auto running = serviceThreadsRunning();
+        return std::any_of (running.begin(), running.end(), [] (bool runs) { return runs; });
     }
 
     /** The shell: records its two hooks and what ran when they were called. */

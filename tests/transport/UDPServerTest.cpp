@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 namespace
@@ -196,6 +197,77 @@ TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusyAndQueuesT
     server.XremoveServerListener (&listener);
 }
 
+namespace
+{
+    /** Every delivery takes one lock for a millisecond, as a site's reports
+        meet on their proxy manager's lock. */
+    class OneLockListener final : public XServerListener
+    {
+    public:
+        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
+        void XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
+
+        void XudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+        {
+            const int now = ++inFlight;
+
+            for (int seen = maxInFlight.load(); now > seen && ! maxInFlight.compare_exchange_weak (seen, now);)
+            {
+            }
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                juce::Thread::sleep (1);
+            }
+
+            --inFlight;
+            ++delivered;
+        }
+
+        std::mutex lock;
+        std::atomic<int> inFlight { 0 }, maxInFlight { 0 }, delivered { 0 };
+    };
+}
+
+TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnAtMostFourProcessorsAndAllArrive)
+{
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    ASSERT_GE (server.XrequestReceiveBuffer (1 << 20), 1 << 20);
+
+    OneLockListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.startThread());
+
+    XLoopbackUdpPeer peer;
+    constexpr int devices = 1000;
+    int mostProcessors = 0;
+
+    for (int i = 0; i < devices; ++i)
+    {
+        peer.send (port, { (juce::uint8) (i >> 8), (juce::uint8) i });
+        mostProcessors = juce::jmax (mostProcessors, server.XgetProcessorCount());
+    }
+
+    const bool allArrived = waitUntil ([&]
+    {
+        mostProcessors = juce::jmax (mostProcessors, server.XgetProcessorCount());
+        return listener.delivered.load() == devices;
+    }, 20000);
+
+    EXPECT_TRUE (allArrived) << listener.delivered.load() << " of " << devices;
+    EXPECT_LE (mostProcessors, 4) << "threads that could only wait for the lock";
+    EXPECT_LE (listener.maxInFlight.load(), 4);
+    EXPECT_GE (listener.maxInFlight.load(), 2) << "the messages held up behind the lock waited for one processor";
+
+    server.XstopServer();
+    EXPECT_TRUE (server.stopThread (2000));
+    server.XremoveServerListener (&listener);
+}
+
 TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
 {
     const int port = XFreePort::XpickFreeUdpPort();
@@ -286,15 +358,16 @@ namespace
 
 TEST (UDPServer, MessagesBehindABlockedDeliveryMoveToProcessorsOfTheirOwn)
 {
+    constexpr int sent = XUDPServer::XmaximumProcessors;
     RecordingServerListener listener (false);
-    ServerWithWaitingDatagrams f (listener, 5);
+    ServerWithWaitingDatagrams f (listener, sent);
     ASSERT_TRUE (f.started);
 
-    EXPECT_TRUE (waitUntil ([&] { return listener.inFlight == 5; }))
+    EXPECT_TRUE (waitUntil ([&] { return listener.inFlight == sent; }))
         << "in flight: " << listener.inFlight.load() << "; the others wait behind the first";
 
     listener.openGate();
-    EXPECT_TRUE (listener.log.waitForCount (5));
+    EXPECT_TRUE (listener.log.waitForCount (sent));
 }
 
 TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMilliseconds)
