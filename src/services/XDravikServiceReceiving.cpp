@@ -16,14 +16,8 @@
 
 namespace
 {
-
     // A status bit the device sets while it does not want an update connection.
     constexpr int updateConnectionRefusedBit = 0x20;
-
-    void logError (const char* text)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, text);
-    }
 
     // The lines of every sender share one source: a flood from many addresses still writes few.
     constexpr const char* datagramSource = "rack UDP";
