@@ -56,7 +56,7 @@ namespace
 //==============================================================================
 TEST_F (ConsoleStartUp, WithoutAnInterfaceYesWorksOfflineAndShutdownStillSavesTheSettings)
 {
-    auto& console = makeConsole();
+    auto& content = makeConsole();
     const XLogCapture log (3);   // after the settings are loaded, which set the log switch
     ASSERT_TRUE (runUntil ([this] { return isStarted(); }));
 
@@ -72,13 +72,13 @@ TEST_F (ConsoleStartUp, WithoutAnInterfaceYesWorksOfflineAndShutdownStillSavesTh
     EXPECT_FALSE (XHalvoranService::getInstance().isThreadRunning()) << "offline starts no service";
     EXPECT_FALSE (XDravikService::getInstance().isThreadRunning());
     EXPECT_EQ (XDSPProxyManager::findInstance(), nullptr);
-    EXPECT_EQ (console.getCurrentView(), Console::networkView);
-    EXPECT_TRUE (console.getNetworkViewPanel()->isVisible());
+    EXPECT_EQ (content.getCurrentView(), Console::networkView);
+    EXPECT_TRUE (content.getNetworkViewPanel()->isVisible());
 
     // The Dante view may have made Dante control: the shutdown takes it too.
     ASSERT_NE (XDanteBase::XgetInstance(), nullptr);
     settings.region = 5;
-    ConsoleFixture::console.reset();
+    console.reset();
 
     EXPECT_EQ (XDanteBase::getInstanceIfExists(), nullptr);
     EXPECT_EQ (XPhysicalDeviceManager::getInstanceIfExists(), nullptr);
@@ -89,16 +89,16 @@ TEST_F (ConsoleStartUp, WithoutAnInterfaceYesWorksOfflineAndShutdownStillSavesTh
 TEST_F (ConsoleStartUp, WithoutAnInterfaceNoEndsTheStartAfterTheAbortBox)
 {
     presenter.answers = { false };
-    auto& console = makeConsole();
+    auto& content = makeConsole();
     ASSERT_TRUE (runUntil ([this] { return presenter.shown.size() >= 2; }));
     runUntil ([] { return false; }, 300);
 
     EXPECT_EQ (presenter.shown[0].message, message (230));
     EXPECT_EQ (presenter.shown[1].message, message (24));
     EXPECT_EQ (presenter.shown[1].buttons, XMessageBoxPresenter::Buttons::okCancel);
-    EXPECT_EQ (console.getStartUpState(), Console::startUpIdle);
-    EXPECT_EQ (console.getNetworkViewPanel(), nullptr) << "no main panel is built";
-    EXPECT_NE (console.getStartUpLabel(), nullptr);
+    EXPECT_EQ (content.getStartUpState(), Console::startUpIdle);
+    EXPECT_EQ (content.getNetworkViewPanel(), nullptr) << "no main panel is built";
+    EXPECT_NE (content.getStartUpLabel(), nullptr);
 }
 
 TEST_F (ConsoleStartUp, OnlineTheServicesRunWithTheProxyManagersAndAllGoAtShutdown)
@@ -129,11 +129,11 @@ TEST_F (ConsoleStartUp, OnlineTheServicesRunWithTheProxyManagersAndAllGoAtShutdo
     runUntil ([] { return false; }, 20);
     const int threadsBefore = countThreads();
 
-    auto& console = startConsole();
+    auto& content = startConsole();
     auto& settings = XSystemSettings::XgetSystemSettings();
     EXPECT_FALSE (settings.offline);
     EXPECT_EQ (settings.lastUsedIP, "127.0.0.1");
-    EXPECT_EQ (console.getCurrentView(), Console::networkView);
+    EXPECT_EQ (content.getCurrentView(), Console::networkView);
 
     EXPECT_TRUE (XHalvoranService::getInstance().isThreadRunning());
     EXPECT_TRUE (XDravikService::getInstance().isThreadRunning());
@@ -150,7 +150,7 @@ TEST_F (ConsoleStartUp, OnlineTheServicesRunWithTheProxyManagersAndAllGoAtShutdo
     EXPECT_EQ (boxesWhenDanteStarted, (size_t) warnings) << "the Dante box waited for the build";
     EXPECT_TRUE (wasShown (message (114) + "during the build"));
 
-    ConsoleFixture::console.reset();
+    console.reset();
 
     EXPECT_FALSE (XHalvoranService::getInstance().isThreadRunning());
     EXPECT_FALSE (XDravikService::getInstance().isThreadRunning());

@@ -68,21 +68,21 @@ namespace
 //==============================================================================
 TEST_F (ConsoleContent, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTileTheWindow)
 {
-    auto& console = startConsole();
-    ASSERT_NE (console.getDanteViewButton(), nullptr);
-    ASSERT_NE (console.getMenuBarLabel(), nullptr);
-    EXPECT_EQ (console.getStartUpLabel(), nullptr) << "the second step takes the start-up label away";
+    auto& content = startConsole();
+    ASSERT_NE (content.getDanteViewButton(), nullptr);
+    ASSERT_NE (content.getMenuBarLabel(), nullptr);
+    EXPECT_EQ (content.getStartUpLabel(), nullptr) << "the second step takes the start-up label away";
 
     struct Case { juce::Component* item; juce::Rectangle<int> bounds; };
 
     for (int w : { width, 400 })
     {
-        console.setSize (w, w == width ? height : 300);
+        content.setSize (w, w == width ? height : 300);
         const Case cases[] = {
-            { console.getDanteViewButton(), { w - 81, 1, 80, 22 } },
-            { console.getNetworkViewButton(), { w - 161, 1, 80, 22 } },
-            { console.getProjectViewButton(), { w - 241, 1, 80, 22 } },
-            { console.getMenuBarLabel(), { w - 461, 1, 200, 22 } },
+            { content.getDanteViewButton(), { w - 81, 1, 80, 22 } },
+            { content.getNetworkViewButton(), { w - 161, 1, 80, 22 } },
+            { content.getProjectViewButton(), { w - 241, 1, 80, 22 } },
+            { content.getMenuBarLabel(), { w - 461, 1, 200, 22 } },
         };
 
         for (const auto& c : cases)
@@ -92,44 +92,44 @@ TEST_F (ConsoleContent, ViewButtonsStandRightAlignedInTheMenuBarAndThePanelsTile
         }
     }
 
-    console.setSize (width, height);
-    EXPECT_EQ (console.getNetworkViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
-    EXPECT_EQ (console.getDanteViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
-    EXPECT_EQ (console.getComponentLibraryPanel()->getBounds(), juce::Rectangle<int> (0, 0, 250, height));
-    EXPECT_EQ (console.getPropertyPanel()->getBounds(), juce::Rectangle<int> (width - 250, 0, 250, height));
+    content.setSize (width, height);
+    EXPECT_EQ (content.getNetworkViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
+    EXPECT_EQ (content.getDanteViewPanel()->getBounds(), juce::Rectangle<int> (0, 0, width, height));
+    EXPECT_EQ (content.getComponentLibraryPanel()->getBounds(), juce::Rectangle<int> (0, 0, 250, height));
+    EXPECT_EQ (content.getPropertyPanel()->getBounds(), juce::Rectangle<int> (width - 250, 0, 250, height));
 
-    ASSERT_TRUE (console.XcreateNewProject());
-    EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
+    ASSERT_TRUE (content.XcreateNewProject());
+    EXPECT_EQ (content.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
 
     // Collapsing a side column lays the window out again; so does the other one.
-    console.getPropertyPanel()->XsetCollapsed (true);
-    EXPECT_EQ (console.getPropertyPanel()->getBounds(), juce::Rectangle<int> (width - 20, 0, 20, height));
-    EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 270, height));
+    content.getPropertyPanel()->XsetCollapsed (true);
+    EXPECT_EQ (content.getPropertyPanel()->getBounds(), juce::Rectangle<int> (width - 20, 0, 20, height));
+    EXPECT_EQ (content.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 270, height));
 
-    console.getComponentLibraryPanel()->XsetCollapsed (true);
-    EXPECT_EQ (console.getComponentLibraryPanel()->getBounds(), juce::Rectangle<int> (0, 0, 20, height));
-    EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (20, 0, width - 40, height));
+    content.getComponentLibraryPanel()->XsetCollapsed (true);
+    EXPECT_EQ (content.getComponentLibraryPanel()->getBounds(), juce::Rectangle<int> (0, 0, 20, height));
+    EXPECT_EQ (content.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (20, 0, width - 40, height));
 
     // A column the user widens keeps its width in the layout.
-    console.getComponentLibraryPanel()->XsetCollapsed (false);
-    console.getComponentLibraryPanel()->setSize (300, height);
-    EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (300, 0, width - 320, height));
+    content.getComponentLibraryPanel()->XsetCollapsed (false);
+    content.getComponentLibraryPanel()->setSize (300, height);
+    EXPECT_EQ (content.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (300, 0, width - 320, height));
 }
 
 TEST_F (ConsoleContent, EachViewShowsItsPanelsAndMarksItsButton)
 {
-    auto& console = startConsole();
-    auto& networkButton = *console.getNetworkViewButton();
-    auto& projectButton = *console.getProjectViewButton();
-    auto& danteButton = *console.getDanteViewButton();
+    auto& content = startConsole();
+    auto& networkButton = *content.getNetworkViewButton();
+    auto& projectButton = *content.getProjectViewButton();
+    auto& danteButton = *content.getDanteViewButton();
 
-    EXPECT_EQ (console.getCurrentView(), Console::networkView);
-    EXPECT_TRUE (console.getNetworkViewPanel()->isVisible());
-    EXPECT_FALSE (console.getDanteViewPanel()->isVisible());
-    EXPECT_FALSE (console.getComponentLibraryPanel()->isVisible());
-    EXPECT_FALSE (console.getPropertyPanel()->isVisible());
+    EXPECT_EQ (content.getCurrentView(), Console::networkView);
+    EXPECT_TRUE (content.getNetworkViewPanel()->isVisible());
+    EXPECT_FALSE (content.getDanteViewPanel()->isVisible());
+    EXPECT_FALSE (content.getComponentLibraryPanel()->isVisible());
+    EXPECT_FALSE (content.getPropertyPanel()->isVisible());
     EXPECT_FALSE (projectButton.isVisible()) << "no project, no project view";
-    EXPECT_FALSE (console.getMenuBarLabel()->isVisible());
+    EXPECT_FALSE (content.getMenuBarLabel()->isVisible());
     EXPECT_TRUE (networkButton.isVisible());
     expectColours (networkButton, selected, selectedText);
     expectColours (danteButton, normal, normalText);
@@ -139,31 +139,31 @@ TEST_F (ConsoleContent, EachViewShowsItsPanelsAndMarksItsButton)
     EXPECT_EQ (danteButton.getTooltip(), XUtility::XgetHintText (169));
 
     danteButton.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return console.getCurrentView() == Console::danteView; }));
-    EXPECT_FALSE (console.getNetworkViewPanel()->isVisible());
-    EXPECT_TRUE (console.getDanteViewPanel()->isVisible());
+    ASSERT_TRUE (runUntil ([&] { return content.getCurrentView() == Console::danteView; }));
+    EXPECT_FALSE (content.getNetworkViewPanel()->isVisible());
+    EXPECT_TRUE (content.getDanteViewPanel()->isVisible());
     expectColours (networkButton, normal, normalText);
     expectColours (danteButton, selected, selectedText);
 
     projectButton.triggerClick();
     runUntil ([] { return false; }, 50);
-    EXPECT_EQ (console.getCurrentView(), Console::danteView) << "the project view needs a project";
+    EXPECT_EQ (content.getCurrentView(), Console::danteView) << "the project view needs a project";
 
-    ASSERT_TRUE (console.XcreateNewProject());
-    EXPECT_EQ (console.getCurrentView(), Console::projectView);
-    EXPECT_TRUE (console.getProjectEditorPanel()->isVisible());
-    EXPECT_TRUE (console.getComponentLibraryPanel()->isVisible());
-    EXPECT_TRUE (console.getPropertyPanel()->isVisible());
-    EXPECT_FALSE (console.getNetworkViewPanel()->isVisible());
-    EXPECT_FALSE (console.getDanteViewPanel()->isVisible());
+    ASSERT_TRUE (content.XcreateNewProject());
+    EXPECT_EQ (content.getCurrentView(), Console::projectView);
+    EXPECT_TRUE (content.getProjectEditorPanel()->isVisible());
+    EXPECT_TRUE (content.getComponentLibraryPanel()->isVisible());
+    EXPECT_TRUE (content.getPropertyPanel()->isVisible());
+    EXPECT_FALSE (content.getNetworkViewPanel()->isVisible());
+    EXPECT_FALSE (content.getDanteViewPanel()->isVisible());
     EXPECT_TRUE (projectButton.isVisible());
-    EXPECT_TRUE (console.getMenuBarLabel()->isVisible());
+    EXPECT_TRUE (content.getMenuBarLabel()->isVisible());
     expectColours (projectButton, selected, selectedText);
 
     networkButton.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return console.getCurrentView() == Console::networkView; }));
-    EXPECT_FALSE (console.getProjectEditorPanel()->isVisible());
-    EXPECT_FALSE (console.getPropertyPanel()->isVisible());
+    ASSERT_TRUE (runUntil ([&] { return content.getCurrentView() == Console::networkView; }));
+    EXPECT_FALSE (content.getProjectEditorPanel()->isVisible());
+    EXPECT_FALSE (content.getPropertyPanel()->isVisible());
     EXPECT_TRUE (projectButton.isVisible());
     expectColours (projectButton, normal, normalText);
 }
@@ -171,73 +171,73 @@ TEST_F (ConsoleContent, EachViewShowsItsPanelsAndMarksItsButton)
 //==============================================================================
 TEST_F (ConsoleContent, AnOnlineProjectNeitherClosesNorLetsTheApplicationQuit)
 {
-    auto& console = startConsole();
-    ASSERT_TRUE (console.XcreateNewProject());
-    auto* panel = console.getProjectEditorPanel();
-    ASSERT_TRUE (goOnline (*panel, *console.getProject()));
+    auto& content = startConsole();
+    ASSERT_TRUE (content.XcreateNewProject());
+    auto* panel = content.getProjectEditorPanel();
+    ASSERT_TRUE (goOnline (*panel, *content.getProject()));
 
     panel->XtitleButtonActionHandler (XTitleBar::closeButton);
     EXPECT_TRUE (wasShown (message (167)));
-    EXPECT_EQ (console.getProjectEditorPanel(), panel);
-    EXPECT_NE (console.getProject(), nullptr);
+    EXPECT_EQ (content.getProjectEditorPanel(), panel);
+    EXPECT_NE (content.getProject(), nullptr);
 
     presenter.shown.clear();
-    EXPECT_FALSE (console.XrequestShutdown());
+    EXPECT_FALSE (content.XrequestShutdown());
     EXPECT_TRUE (wasShown (message (167)));
-    EXPECT_EQ (console.getShutdownLabel(), nullptr);
+    EXPECT_EQ (content.getShutdownLabel(), nullptr);
     EXPECT_TRUE (panel->XisOnline());
 
     // Going offline asks whether to copy the values back; Cancel keeps the project online and open.
     presenter.yesNoCancelAnswers = { XMessageBoxPresenter::cancelAnswer };
-    EXPECT_FALSE (console.XcloseProject());
+    EXPECT_FALSE (content.XcloseProject());
     EXPECT_TRUE (panel->XisOnline());
-    EXPECT_EQ (console.getProject() != nullptr, true) << "an online project stays";
+    EXPECT_EQ (content.getProject() != nullptr, true) << "an online project stays";
 
     presenter.yesNoCancelAnswers = { XMessageBoxPresenter::noAnswer };
-    EXPECT_TRUE (console.XcloseProject());
-    EXPECT_EQ (console.getProject(), nullptr);
+    EXPECT_TRUE (content.XcloseProject());
+    EXPECT_EQ (content.getProject(), nullptr);
     XConsoleGoOnlineDialog::XdeleteInstance();
 }
 
 TEST_F (ConsoleContent, ThePanelsCloseButtonAsksAboutAnUnsavedProjectAndCancelKeepsIt)
 {
-    auto& console = startConsole();
-    ASSERT_TRUE (console.XcreateNewProject());
-    auto* panel = console.getProjectEditorPanel();
+    auto& content = startConsole();
+    ASSERT_TRUE (content.XcreateNewProject());
+    auto* panel = content.getProjectEditorPanel();
 
     presenter.yesNoCancelAnswers = { XMessageBoxPresenter::cancelAnswer };
     panel->XtitleButtonActionHandler (XTitleBar::closeButton);
     ASSERT_EQ (presenter.yesNoCancelShown.size(), 1u);
     EXPECT_EQ (presenter.yesNoCancelShown[0], message (16));
-    EXPECT_EQ (console.getProjectEditorPanel(), panel);
-    EXPECT_EQ (console.getCurrentView(), Console::projectView);
+    EXPECT_EQ (content.getProjectEditorPanel(), panel);
+    EXPECT_EQ (content.getCurrentView(), Console::projectView);
 
     // No: closed without saving; the panel goes once its own call has returned.
     presenter.yesNoCancelAnswers = { XMessageBoxPresenter::noAnswer };
     panel->XtitleButtonActionHandler (XTitleBar::closeButton);
-    EXPECT_EQ (console.getProject(), nullptr);
-    EXPECT_EQ (console.getProjectEditorPanel(), nullptr);
-    EXPECT_EQ (console.getCurrentView(), Console::networkView);
+    EXPECT_EQ (content.getProject(), nullptr);
+    EXPECT_EQ (content.getProjectEditorPanel(), nullptr);
+    EXPECT_EQ (content.getCurrentView(), Console::networkView);
     dispatchPendingMessages();
 
     // Without a project the close is only logged.
     const XLogCapture log (1);
-    console.XpanelCloseHandler (nullptr);
+    content.XpanelCloseHandler (nullptr);
     EXPECT_TRUE (log.hasMessage ("Console->XpanelCloseHandler: Project object does not exists!"));
 }
 
 TEST_F (ConsoleContent, AnActivationRequestReachesTheProjectPanel)
 {
-    auto& console = startConsole();
-    ASSERT_TRUE (console.XcreateNewProject());
-    auto* panel = console.getProjectEditorPanel();
+    auto& content = startConsole();
+    ASSERT_TRUE (content.XcreateNewProject());
+    auto* panel = content.getProjectEditorPanel();
     panel->XsetActive (false);
 
     juce::Component notAPanel;
-    console.XpanelActivateRequestHandler (&notAPanel);
+    content.XpanelActivateRequestHandler (&notAPanel);
     EXPECT_FALSE (panel->XisActive());
 
-    console.XpanelActivateRequestHandler (panel);
+    content.XpanelActivateRequestHandler (panel);
     EXPECT_TRUE (panel->XisActive());
 }
 
@@ -246,10 +246,10 @@ TEST_F (ConsoleContent, APresetChangedInAChildPanelReMarksOnlyWhenItIsTheShownPr
     constexpr int rackDSPDevice = 701008, trim = 42;
     constexpr juce::uint16 shownPreset = 5, otherPreset = 6;
 
-    auto& console = startConsole();
-    ASSERT_TRUE (console.XcreateNewProject());
-    auto* project = console.getProject();
-    auto* panel = console.getProjectEditorPanel();
+    auto& content = startConsole();
+    ASSERT_TRUE (content.XcreateNewProject());
+    auto* project = content.getProject();
+    auto* panel = content.getProjectEditorPanel();
 
     // A rack DSP device in the project, a trim module in its schematic.
     XRackDesignWithModule design (*project, rackDSPDevice, trim);
@@ -289,11 +289,11 @@ TEST_F (ConsoleContent, APresetChangedInAChildPanelReMarksOnlyWhenItIsTheShownPr
 //==============================================================================
 TEST_F (ConsoleContent, DanteSystemErrorsShowTheirBoxes)
 {
-    auto& console = startConsole();
+    auto& content = startConsole();
     presenter.shown.clear();
 
-    console.XdanteSystemErrorHandler (1, "no interface");
-    console.XdanteSystemErrorHandler (2, "clock");
+    content.XdanteSystemErrorHandler (1, "no interface");
+    content.XdanteSystemErrorHandler (2, "clock");
 
     ASSERT_EQ (presenter.shown.size(), 2u);
     EXPECT_EQ (presenter.shown[0].message, message (112) + "no interface" + message (113));
@@ -317,34 +317,34 @@ TEST_F (ConsoleContent, TheStartUpDialogsChoiceOpensTheStartViewOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.result);
-        auto& console = makeConsole (true);
+        auto& content = makeConsole (true);
         ASSERT_TRUE (runUntil ([] { return findWindowNamed ("Dorozoro Application Startup") != nullptr; }));
-        EXPECT_EQ (console.getNetworkViewPanel(), nullptr) << "the second step waits for the choice";
+        EXPECT_EQ (content.getNetworkViewPanel(), nullptr) << "the second step waits for the choice";
 
         XModalDialogResultListener::XdispatchResult (c.result, Console::startUpDialogResultId);
         XcloseDialogWindowWithoutResult (*XConsoleStartUpDialog::XgetInstance());
         ASSERT_TRUE (runUntil ([this] { return isStarted(); }));
-        EXPECT_EQ (console.getCurrentView(), c.view);
-        EXPECT_EQ (console.getProject() != nullptr, c.project);
+        EXPECT_EQ (content.getCurrentView(), c.view);
+        EXPECT_EQ (content.getProject() != nullptr, c.project);
 
         // A project opened at start sits between columns that were laid out first.
         if (c.project)
         {
-            EXPECT_EQ (console.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
+            EXPECT_EQ (content.getProjectEditorPanel()->getBounds(), juce::Rectangle<int> (250, 0, width - 500, height));
         }
 
         // The Console listened for that one result only.
         XModalDialogResultListener::XdispatchResult (XConsoleStartUpDialog::resultNewProject, Console::startUpDialogResultId);
         runUntil ([] { return false; }, 50);
-        EXPECT_EQ (console.getCurrentView(), c.view);
+        EXPECT_EQ (content.getCurrentView(), c.view);
 
-        ConsoleFixture::console.reset();
+        console.reset();
     }
 }
 
 TEST_F (ConsoleContent, ExitInTheStartUpDialogBuildsNothing)
 {
-    auto& console = makeConsole (true);
+    auto& content = makeConsole (true);
     const XLogCapture log (1);   // after the settings are loaded, which set the log switch
     ASSERT_TRUE (runUntil ([] { return findWindowNamed ("Dorozoro Application Startup") != nullptr; }));
 
@@ -353,6 +353,6 @@ TEST_F (ConsoleContent, ExitInTheStartUpDialogBuildsNothing)
     runUntil ([] { return false; }, 200);
 
     EXPECT_TRUE (log.hasMessage ("Console->XmodalDialogResultCallback:  Exit Console Application"));
-    EXPECT_EQ (console.getStartUpState(), Console::startUpIdle);
-    EXPECT_EQ (console.getNetworkViewPanel(), nullptr);
+    EXPECT_EQ (content.getStartUpState(), Console::startUpIdle);
+    EXPECT_EQ (content.getNetworkViewPanel(), nullptr);
 }

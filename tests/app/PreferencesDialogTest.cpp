@@ -147,22 +147,22 @@ TEST_F (Preferences, TheCaptionsItemsAndButtonsAreTextsOfTheChosenLanguage)
     auto& editing = dialog->getEditingScreen();
     const auto rows = [] (std::initializer_list<int> numbers)
     {
-        juce::StringArray texts;
+        juce::StringArray rowTexts;
 
         for (int row : numbers)
-            texts.add ("GUI row " + juce::String (row));
+            rowTexts.add ("GUI row " + juce::String (row));
 
-        return texts;
+        return rowTexts;
     };
     const auto labelsOf = [] (const juce::Component& screen)
     {
-        juce::StringArray texts;
+        juce::StringArray labels;
 
         for (auto* child : screen.getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith ("GUI row "))
-                texts.add (label->getText());
+                labels.add (label->getText());
 
-        return texts;
+        return labels;
     };
 
     EXPECT_EQ (labelsOf (general), rows ({ 380, 209, 381, 382, 850, 514, 265, 534 }));
@@ -170,12 +170,12 @@ TEST_F (Preferences, TheCaptionsItemsAndButtonsAreTextsOfTheChosenLanguage)
 
     const auto textsOf = [] (const juce::ComboBox& box)
     {
-        juce::StringArray texts;
+        juce::StringArray items;
 
         for (int i = 0; i < box.getNumItems(); ++i)
-            texts.add (box.getItemText (i));
+            items.add (box.getItemText (i));
 
-        return texts;
+        return items;
     };
 
     EXPECT_EQ (textsOf (general.getNetworkBox()), rows ({ 266, 267, 268 }));

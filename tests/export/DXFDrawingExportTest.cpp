@@ -23,7 +23,7 @@ namespace
     class PageDocument : public XDocumentContainer
     {
     public:
-        PageDocument (int width, int height)   { XsetContainerSize (width, height); }
+        PageDocument (int pageWidth, int pageHeight)   { XsetContainerSize (pageWidth, pageHeight); }
 
         bool XexportDXF (juce::OutputStream& dxf, juce::Point<int> origin, juce::Point<int> extent,
                          int& handleCounter) override
@@ -33,8 +33,8 @@ namespace
 
             for (const auto& picture : pictures)
             {
-                auto& definition = XUtility::XfindOrAddDXFImageDef (picture.first, handleCounter);
-                definition.imageData = picture.second;
+                auto& imageDefinition = XUtility::XfindOrAddDXFImageDef (picture.first, handleCounter);
+                imageDefinition.imageData = picture.second;
             }
 
             return XDocumentContainer::XexportDXF (dxf, origin, extent, handleCounter);

@@ -107,11 +107,11 @@ namespace
     {
         auto sheet = std::make_unique<DocumentSheet> (false);
         auto editor = std::make_unique<XProjectEditor> (sheet->project.get());
-        auto& projectEditor = *editor;
+        auto& dropTarget = *editor;
         sheet->show (std::move (editor), { 0, 0, 800, 520 });
-        sheet->dropSystemComponent (projectEditor, 70002, "Microphone", { 40, 60 });
-        sheet->dropSystemComponent (projectEditor, 70001, "Amplifier", { 260, 60 });
-        sheet->dropSystemComponent (projectEditor, 70000, "Speaker", { 480, 60 });
+        sheet->dropSystemComponent (dropTarget, 70002, "Microphone", { 40, 60 });
+        sheet->dropSystemComponent (dropTarget, 70001, "Amplifier", { 260, 60 });
+        sheet->dropSystemComponent (dropTarget, 70000, "Speaker", { 480, 60 });
         sheet->fitToEditor();
         return sheet;
     });

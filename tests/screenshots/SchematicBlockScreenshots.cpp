@@ -118,9 +118,9 @@ namespace
 
     private:
         template <typename ModelType>
-        ModelType& add (int typeID, int channels)
+        ModelType& add (int moduleTypeID, int channels)
         {
-            auto created = createObjectAs<ModelType> (typeID, project.get());
+            auto created = createObjectAs<ModelType> (moduleTypeID, project.get());
             auto* model = created.get();
             project->XaddChild (std::move (created));
             model->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, channels);
@@ -129,9 +129,9 @@ namespace
             return *model;
         }
 
-        XDSPPhysicalIOCardComponent& addCard (int typeID, int slot)
+        XDSPPhysicalIOCardComponent& addCard (int cardTypeID, int slot)
         {
-            auto& card = add<XDSPPhysicalIOCardComponent> (typeID, 4);
+            auto& card = add<XDSPPhysicalIOCardComponent> (cardTypeID, 4);
             card.XsetCardSlot (slot, 4);
             return card;
         }
@@ -168,9 +168,9 @@ namespace
         ~ControlLogicSheet() override     { deleteViews(); }
 
     private:
-        XCTLModuleComponent& add (int typeID, int inputs)
+        XCTLModuleComponent& add (int blockTypeID, int inputs)
         {
-            auto* block = container.add (createObjectAs<XCTLModuleComponent> (typeID, &container));
+            auto* block = container.add (createObjectAs<XCTLModuleComponent> (blockTypeID, &container));
             block->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, inputs);
             return *block;
         }

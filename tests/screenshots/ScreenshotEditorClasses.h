@@ -12,6 +12,8 @@
 #include "panels/XPanelClasses.h"
 #include "schematic/XSchematicClasses.h"
 
+#include <juce_core/juce_core.h>
+
 /** Registers, once for the whole picture program, the classes that the
     editor and panel pictures build through the object factory: the engine's,
     the canvas and view blocks, and the editors. */

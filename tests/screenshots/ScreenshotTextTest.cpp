@@ -79,4 +79,4 @@ TEST_P (ScreenshotsReadWell, ShowEveryTextWholeAndApart)
 }
 
 INSTANTIATE_TEST_SUITE_P (Pictures, ScreenshotsReadWell, ::testing::ValuesIn (getRegisteredScreenshots()),
-                          [] (const ::testing::TestParamInfo<Screenshot>& info) { return info.param.name.toStdString(); });
+                          [] (const ::testing::TestParamInfo<Screenshot>& paramInfo) { return paramInfo.param.name.toStdString(); });

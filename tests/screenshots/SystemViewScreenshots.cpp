@@ -174,7 +174,7 @@ namespace
     class MatrixView final : public XGUIConnectivityComponent
     {
     public:
-        explicit MatrixView (XComponent* model) : XGUIConnectivityComponent (model)
+        explicit MatrixView (XComponent* dataModel) : XGUIConnectivityComponent (dataModel)
         {
             setPinSides (ConnectivityPinLayout::matrix, ConnectivityPinLayout::matrix);
             setPinStyle (XGUISystemDanteConnectionDetailIO::matrixStyle);
@@ -273,9 +273,9 @@ namespace
     private:
         static constexpr int bothBox = 701004, configBox = 701006, controlBox = 701007;
 
-        XGenericDevice& device (int typeID, const juce::String& name, int x)
+        XGenericDevice& device (int deviceTypeID, const juce::String& name, int x)
         {
-            auto* made = container.add (createObjectAs<XGenericDevice> (typeID, &container));
+            auto* made = container.add (createObjectAs<XGenericDevice> (deviceTypeID, &container));
             made->XreConstructIOPointsFromDefinition();
             made->XsetName (name);
             made->setPosition (x, 20);

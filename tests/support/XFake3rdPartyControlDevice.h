@@ -21,7 +21,7 @@ class XFake3rdPartyControlDevice : public XFakeDSPProjectDevice
 public:
     /** An element of the module, filled as the module fills its display fields. */
     XDSP3rdPartyControlEntry& addEntry (const juce::String& module, juce::uint16 moduleID, int key,
-                                        const juce::String& name)
+                                        const juce::String& entryName)
     {
         auto entry = std::make_unique<XDSP3rdPartyControlEntry>();
         entry->filled = true;
@@ -29,7 +29,7 @@ public:
         entry->moduleComponentID = moduleID;
         entry->aux = -1;
         entry->key = key;
-        entry->name = name;
+        entry->name = entryName;
         entry->parameterName = "Gain";
         entry->thirdPartyType = 3;
         entry->moduleTypeOne = false;
@@ -42,12 +42,12 @@ public:
     }
 
     //==============================================================================
-    bool XisModule3rdPartyControlNameFree (const juce::String& name) override
+    bool XisModule3rdPartyControlNameFree (const juce::String& controlName) override
     {
-        calls.add ("free " + name);
+        calls.add ("free " + controlName);
 
         for (auto& entry : entries)
-            if (entry->name == name)
+            if (entry->name == controlName)
                 return false;
 
         return true;
@@ -66,16 +66,16 @@ public:
 
     int XgetModule3rdPartyControlCount() override    { return (int) entries.size(); }
 
-    bool XaddModule3rdPartyControl (int key, juce::uint16 moduleID, const juce::String& name) override
+    bool XaddModule3rdPartyControl (int key, juce::uint16 moduleID, const juce::String& controlName) override
     {
-        calls.add ("set " + juce::String (key) + " on " + juce::String (moduleID) + ": " + name);
+        calls.add ("set " + juce::String (key) + " on " + juce::String (moduleID) + ": " + controlName);
 
         if (! requestsSucceed)
             return false;
 
         for (auto& entry : entries)
             if (entry->key == key && entry->moduleComponentID == moduleID)
-                entry->name = name;
+                entry->name = controlName;
 
         return true;
     }

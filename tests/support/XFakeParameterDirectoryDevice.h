@@ -24,7 +24,7 @@ public:
         juce::String unit;
     };
 
-    void addModule (juce::uint16 moduleID, const juce::String& name)   { modules[moduleID] = name; }
+    void addModule (juce::uint16 moduleID, const juce::String& moduleName)   { modules[moduleID] = moduleName; }
 
     void addParameter (juce::uint16 moduleID, int number, Parameter parameter)
     {

@@ -2,7 +2,7 @@
 
 #include "XTemporaryFolder.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 

@@ -2,6 +2,8 @@
 
 #include "gui/views/XGUIControlComponent.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 class XControlCTLTextEditorComponent;
 
 /**

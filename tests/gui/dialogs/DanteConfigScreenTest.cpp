@@ -42,12 +42,12 @@ namespace
 
         juce::StringArray itemTexts (juce::ComboBox& box)
         {
-            juce::StringArray texts;
+            juce::StringArray items;
 
             for (int i = 0; i < box.getNumItems(); ++i)
-                texts.add (box.getItemText (i) + "=" + juce::String (box.getItemId (i)));
+                items.add (box.getItemText (i) + "=" + juce::String (box.getItemId (i)));
 
-            return texts;
+            return items;
         }
 
         DantePhysicalDevice physical;

@@ -13,7 +13,7 @@ namespace
     class SchematicDocument : public XDocumentContainer
     {
     public:
-        SchematicDocument (int width, int height)     { XsetContainerSize (width, height); }
+        SchematicDocument (int pageWidth, int pageHeight)     { XsetContainerSize (pageWidth, pageHeight); }
         bool XisContainerKindInMask (int kindMask) const override  { return (kindMask & 2) != 0; }
     };
 

@@ -45,7 +45,7 @@ namespace
         using XBaseDevice::setMappedDeviceKey;
         juce::uint16 XgetComponentID() const override   { return XBaseObject::XgetComponentID(); }
 
-        bool XcreateObjectControlPanel (juce::Component* parent, int& kind, juce::OwnedArray<XBaseObject>& displays,
+        bool XcreateObjectControlPanel (juce::Component* parentComponent, int& kind, juce::OwnedArray<XBaseObject>& displays,
                                         juce::StringArray& names) override
         {
             kind = 0;
@@ -54,7 +54,7 @@ namespace
             {
                 auto page = std::make_unique<XExpandableControlPanelContainer>();
                 page->XloadContainerXMLFromResource (layout);
-                displays.add (page->XcreateControlDisplay (parent).release());
+                displays.add (page->XcreateControlDisplay (parentComponent).release());
                 pages.add (page.release());
             }
 
@@ -263,8 +263,8 @@ TEST_F (ControlPanels, ARackMicPreRequestReplacesThePanelUnderItsIdInsteadOfLeav
 
     int controlPanelsShown = 0;
 
-    for (auto* child : root.getChildren())
-        if (dynamic_cast<XControlPanel*> (child) != nullptr)
+    for (auto* component : root.getChildren())
+        if (dynamic_cast<XControlPanel*> (component) != nullptr)
             ++controlPanelsShown;
 
     EXPECT_EQ (controlPanelsShown, 1) << "the first panel went with its registration";
@@ -346,19 +346,19 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
     XScopedClassRegistration pagedDevices { "XDravikDSPDevice", makePlainCreator<XPagedDevice>() };
     auto created = createObjectAs<XPagedDevice> (700700, &edited);
     ASSERT_NE (created, nullptr);
-    auto* device = created.get();
-    device->setMappedDeviceKey (0x9999);
+    auto* pagedDevice = created.get();
+    pagedDevice->setMappedDeviceKey (0x9999);
     edited.XaddChild (std::move (created));
-    const auto id = device->XBaseObject::XgetComponentID();
+    const auto id = pagedDevice->XBaseObject::XgetComponentID();
 
     root.XsetOnlineMode (1, 0x11, nullptr);
-    root.XeditDeviceControlContainerRequest (id, device);
+    root.XeditDeviceControlContainerRequest (id, pagedDevice);
     auto* panel = root.getDeviceControlPanel ((juce::int16) id);
     ASSERT_NE (panel, nullptr);
     ASSERT_EQ (panel->getNumPages(), 2);
     EXPECT_EQ (panel->getCurrentPage(), 0);
 
-    for (auto* page : device->pages)
+    for (auto* page : pagedDevice->pages)
         for (auto* control : controlsOf (*page))
             for (auto* identifier : control->getParameterIDs())
                 EXPECT_EQ (identifier->XgetDevicePermID(), id);
@@ -382,7 +382,7 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
         EXPECT_EQ (panel->getCurrentPage(), 1);
     }
 
-    root.XcloseDeviceControlContainerRequest (id, device);
+    root.XcloseDeviceControlContainerRequest (id, pagedDevice);
     EXPECT_EQ (root.getDeviceControlPanel ((juce::int16) id), nullptr);
 }
 
@@ -480,9 +480,9 @@ TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)
 {
     XregisterCanvasClasses();
     auto* holding = dynamic_cast<XCompilableComponent*> (addModule (trim, 100, 100));
-    auto* other = dynamic_cast<XCompilableComponent*> (addModule (peq, 300, 100));
+    auto* notHolding = dynamic_cast<XCompilableComponent*> (addModule (peq, 300, 100));
     ASSERT_NE (holding, nullptr);
-    ASSERT_NE (other, nullptr);
+    ASSERT_NE (notHolding, nullptr);
     ASSERT_TRUE (holding->XsetPresetValue (5, 0, 0, 0, 0, 3));
 
     const auto viewOf = [this] (const XComponent* model) -> XGUIComponent*
@@ -495,11 +495,11 @@ TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)
     };
 
     ASSERT_NE (viewOf (holding), nullptr);
-    ASSERT_NE (viewOf (other), nullptr);
+    ASSERT_NE (viewOf (notHolding), nullptr);
 
     root.XsetPresetIndex (5);
     EXPECT_TRUE (viewOf (holding)->isMarked());
-    EXPECT_FALSE (viewOf (other)->isMarked());
+    EXPECT_FALSE (viewOf (notHolding)->isMarked());
 
     root.XsetPresetIndex (6);
     EXPECT_FALSE (viewOf (holding)->isMarked());

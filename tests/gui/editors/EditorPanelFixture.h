@@ -19,9 +19,9 @@
 class XOpenableContainer final : public XUndoableContainer
 {
 public:
-    explicit XOpenableContainer (int type = 0, int width = 300, int height = 200) : panelType (type)
+    explicit XOpenableContainer (int type = 0, int initialWidth = 300, int initialHeight = 200) : panelType (type)
     {
-        XsetContainerSize (width, height);
+        XsetContainerSize (initialWidth, initialHeight);
     }
 
     bool XcreateObjectEditor (juce::Component*, int& kind, juce::OwnedArray<XBaseObject>& editors) override

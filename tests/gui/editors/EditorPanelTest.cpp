@@ -142,23 +142,23 @@ TEST_F (EditorPanel, MovesInDesignModeMarkTheEditedContainerModifiedButNotOnline
 {
     for (const int mode : { 0, 1 })
     {
-        XOpenableContainer child;
-        place (child, 10, 10, "C");
+        XOpenableContainer opened;
+        place (opened, 10, 10, "C");
         root.XsetOnlineMode (mode, 0, nullptr);
-        root.XeditContainerRequest (3, 0, &child, 0);
+        root.XeditContainerRequest (3, 0, &opened, 0);
         auto* panel = root.getChildEditorPanel (3);
         ASSERT_NE (panel, nullptr);
-        child.xsetModifiedFlag (false);
+        opened.xsetModifiedFlag (false);
 
         panel->XsetPanelBounds (70, 80, 250, 150);
         panel->XsetZoom (0.5f);
 
-        EXPECT_EQ (child.XisModified(), mode == 0) << "mode " << mode;
-        EXPECT_EQ (child.XgetEditingAttributesObject()->getX(), mode == 0 ? 70 : 40) << "mode " << mode;
+        EXPECT_EQ (opened.XisModified(), mode == 0) << "mode " << mode;
+        EXPECT_EQ (opened.XgetEditingAttributesObject()->getX(), mode == 0 ? 70 : 40) << "mode " << mode;
 
         panel->XtitleButtonActionHandler (XTitleBar::saveButton);
-        EXPECT_FALSE (child.XisModified()) << "Save clears the flag";
-        root.XcloseContainerEditorRequest (3, &child);
+        EXPECT_FALSE (opened.XisModified()) << "Save clears the flag";
+        root.XcloseContainerEditorRequest (3, &opened);
     }
 }
 
@@ -236,15 +236,15 @@ TEST_F (EditorPanel, TilingArrangesTheVisibleChildrenInReadingOrder)
 
 TEST_F (EditorPanel, AnEditorPanelDeletedThroughItsListenerInterfacesTakesItsChildrenWithIt)
 {
-    XOpenableContainer child;
-    place (child, 10, 10, "C");
+    XOpenableContainer opened;
+    place (opened, 10, 10, "C");
 
     for (int base = 0; base < 3; ++base)
     {
         auto* panel = new XEditorPanel (&root);
         root.addAndMakeVisible (panel);
         panel->XsetEditor (new XBaseEditor (&edited));
-        panel->XeditContainerRequest (3, 0, &child, 0);
+        panel->XeditContainerRequest (3, 0, &opened, 0);
         ASSERT_NE (panel->getChildEditorPanel (3), nullptr);
 
         if (base == 0)      delete static_cast<XPanelListener*> (panel);

@@ -33,10 +33,10 @@ namespace
     public:
         XPagesContainer()   { XsetupUniqueTables (true, false); }
 
-        XOpenableContainer* addPage (const juce::String& name, int width = 300, int height = 200)
+        XOpenableContainer* addPage (const juce::String& pageName, int pageWidth = 300, int pageHeight = 200)
         {
-            auto page = std::make_unique<XOpenableContainer> (0, width, height);
-            page->XsetName (name);
+            auto page = std::make_unique<XOpenableContainer> (0, pageWidth, pageHeight);
+            page->XsetName (pageName);
             page->XsetParentObject (this);
             auto* added = page.get();
             XaddChild (std::move (page));
@@ -150,8 +150,8 @@ namespace
         void setPages()
         {
             juce::OwnedArray<XBaseObject> editors;
-            for (auto* child : pages.getChildren())
-                editors.add (new XBaseEditor (dynamic_cast<XBaseContainer*> (child)));
+            for (auto* page : pages.getChildren())
+                editors.add (new XBaseEditor (dynamic_cast<XBaseContainer*> (page)));
             panel.XsetPages (root.XgetEditor(), editors, &pages);
         }
 
@@ -264,8 +264,8 @@ TEST_F (MultiPagePanel, ResizeChangesEveryPage)
     auto* dialog = XAsyncControlPageSizeDialog::XgetInstance();
 
     int i = 0;
-    for (auto* child : dialog->getChildren())
-        if (auto* editor = dynamic_cast<XTextEditor*> (child))
+    for (auto* component : dialog->getChildren())
+        if (auto* editor = dynamic_cast<XTextEditor*> (component))
         {
             editor->setText (i++ == 0 ? "900" : "700");
             editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -274,9 +274,9 @@ TEST_F (MultiPagePanel, ResizeChangesEveryPage)
 
     press (*dialog, "Ok");
 
-    for (auto* child : pages.getChildren())
+    for (auto* pageObject : pages.getChildren())
     {
-        auto* page = dynamic_cast<XBaseContainer*> (child);
+        auto* page = dynamic_cast<XBaseContainer*> (pageObject);
         EXPECT_EQ (page->XgetContainerWidth(), 900);
         EXPECT_EQ (page->XgetContainerHeight(), 700);
     }
@@ -397,11 +397,11 @@ namespace
         /** The dialog's type (0) or bus ID (1) choice. */
         juce::ComboBox& choice (int which)
         {
-            juce::Array<juce::ComboBox*> boxes;
-            for (auto* child : dialog().getChildren())
-                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                    boxes.add (box);
-            return *boxes[which];
+            juce::Array<juce::ComboBox*> comboBoxes;
+            for (auto* component : dialog().getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (component))
+                    comboBoxes.add (box);
+            return *comboBoxes[which];
         }
 
         juce::TextEditor& nameEditor()           { return *findIn<juce::TextEditor> (dialog()); }
@@ -563,12 +563,12 @@ TEST_F (SiteManagerPanel, EachTabShowsItsEditorAndLibraryCategory)
 TEST_F (SiteManagerPanel, RefusesAContainerThatIsNoSiteManager)
 {
     XLogCapture log (1);
-    XSiteManagerEditorPanel other { nullptr };
+    XSiteManagerEditorPanel refusingPanel { nullptr };
     juce::OwnedArray<XBaseObject> none;
-    other.XsetSiteManagerEditors (root.XgetEditor(), none, &edited);
+    refusingPanel.XsetSiteManagerEditors (root.XgetEditor(), none, &edited);
 
     EXPECT_TRUE (log.hasMessage ("XSiteManagerEditorPanel::XsetSiteManagerEditors. Invalid container object! Abort."));
-    EXPECT_EQ (other.XgetPageCount(), 0);
+    EXPECT_EQ (refusingPanel.XgetPageCount(), 0);
 }
 
 TEST_F (SiteManagerPanel, OpensAsTheChildPanelOfItsDevice)

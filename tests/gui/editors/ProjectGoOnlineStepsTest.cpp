@@ -102,18 +102,18 @@ TEST_F (ProjectGoOnlineSteps, WithoutAProjectNothingIsPreparedOrLoaded)
 
 TEST_F (ProjectGoOnlineSteps, AnUnsavedProjectIsSavedFirstOrNotLoaded)
 {
-    auto& editor = openProject();
+    auto& opened = openProject();
     project->XsetModifiedState (true);
 
     presenter.answers = { false };
-    EXPECT_FALSE (steps.XprepareOnline (&editor, results, save));
+    EXPECT_FALSE (steps.XprepareOnline (&opened, results, save));
     ASSERT_EQ (presenter.shown.size(), 1u);
     EXPECT_EQ (presenter.shown[0].message, "Project Not saved yet. Do you want to save the project to proceed?");
     EXPECT_EQ (saves, 0);
     EXPECT_FALSE (dialogShows());
 
     presenter.answers = { true };
-    EXPECT_TRUE (steps.XprepareOnline (&editor, results, save));
+    EXPECT_TRUE (steps.XprepareOnline (&opened, results, save));
     EXPECT_EQ (saves, 1);
     EXPECT_TRUE (steps.XisLoadRequestPending());
     EXPECT_TRUE (dialogShows());
@@ -121,8 +121,8 @@ TEST_F (ProjectGoOnlineSteps, AnUnsavedProjectIsSavedFirstOrNotLoaded)
 
 TEST_F (ProjectGoOnlineSteps, TheDialogsAnswerCountsOnlyWhileItsRequestIsPending)
 {
-    auto& editor = openProject();
-    ASSERT_TRUE (steps.XprepareOnline (&editor, results, save));
+    auto& opened = openProject();
+    ASSERT_TRUE (steps.XprepareOnline (&opened, results, save));
     ASSERT_TRUE (dialogShows());
 
     // Going offline before the answer: the dialog goes unanswered.
@@ -131,7 +131,7 @@ TEST_F (ProjectGoOnlineSteps, TheDialogsAnswerCountsOnlyWhileItsRequestIsPending
     EXPECT_EQ (XConsoleGoOnlineDialog::XgetExistingInstance()->getScreen().XgetDeviceCount(), 0);
     EXPECT_FALSE (steps.XendLoadRequest (results));
 
-    ASSERT_TRUE (steps.XprepareOnline (&editor, results, save));
+    ASSERT_TRUE (steps.XprepareOnline (&opened, results, save));
     XConsoleGoOnlineDialog::XgetExistingInstance()->getOkButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return ! results.results.empty(); }));
     EXPECT_EQ (results.results.back(), std::make_pair (XProjectGoOnlineSteps::loadDialogResult, 0));
@@ -140,22 +140,22 @@ TEST_F (ProjectGoOnlineSteps, TheDialogsAnswerCountsOnlyWhileItsRequestIsPending
 
 TEST_F (ProjectGoOnlineSteps, AnEmptyProjectLoadsNothingAndGoesOfflineCleanly)
 {
-    auto& editor = openProject();
+    auto& opened = openProject();
     juce::Array<DiscoveredDevice*> loaded;
-    EXPECT_TRUE (steps.XloadDevices (&editor, loaded));
+    EXPECT_TRUE (steps.XloadDevices (&opened, loaded));
     EXPECT_TRUE (loaded.isEmpty());
 
     int code = 7;
     juce::String text;
-    EXPECT_TRUE (steps.xgoOfflineSteps (&editor, true, code, text)) << text;
+    EXPECT_TRUE (steps.xgoOfflineSteps (&opened, true, code, text)) << text;
     EXPECT_EQ (code, 0);
     EXPECT_TRUE (presenter.shown.empty());
 }
 
 TEST_F (ProjectGoOnlineSteps, PeriodicReadsRunOnlyBetweenReadyAndLeaving)
 {
-    auto& editor = openProject();
-    XProjectGoOnlineSteps::XdevicesReady (&editor);
+    auto& opened = openProject();
+    XProjectGoOnlineSteps::XdevicesReady (&opened);
     ASSERT_NE (XDSPProxyManager::findInstance(), nullptr);
     EXPECT_TRUE (XDSPProxyManager::findInstance()->isPeriodicReadOn());
 

@@ -60,11 +60,11 @@ TEST_F (PropertyEdits, ComponentEditGoesToEveryComponentAsOneUndoGroup)
     XGUILink* cable = connect (*first, 0, *second, 0);
     ASSERT_NE (cable, nullptr);
     project->XclearUndoBuffer();
-    juce::Array<XGUILink*> links { cable };
+    juce::Array<XGUILink*> selectedLinks { cable };
     juce::Array<XGUISizableComponent*> components { first, second };
 
     // The editor offers the components when components and links are selected.
-    sheet.XshowLinkProperties (project.get(), &links, true, true);
+    sheet.XshowLinkProperties (project.get(), &selectedLinks, true, true);
     sheet.XshowComponentProperties (project.get(), &components, true, true);
     edit (7, "Red");
 

@@ -301,15 +301,15 @@ TEST_F (RackSchematicEditorTest, TheDefaultDesignsCardBlocksLeaveItsModulesClear
     ASSERT_TRUE (device->XsetSlotCardByID (0, usbInputCard));
     openSchematicEditor();
 
-    juce::Array<XSizableComponent*> cards, modules;
+    juce::Array<XSizableComponent*> cards, moduleBlocks;
     int index = 0;
 
     while (auto* child = schematic->XgetNextChild (index))
         if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
-            (dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr ? cards : modules).add (sizable);
+            (dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr ? cards : moduleBlocks).add (sizable);
 
     ASSERT_FALSE (cards.isEmpty());
-    ASSERT_FALSE (modules.isEmpty());
+    ASSERT_FALSE (moduleBlocks.isEmpty());
 
     auto bounds = [] (const XSizableComponent& sizable)
     {
@@ -326,7 +326,7 @@ TEST_F (RackSchematicEditorTest, TheDefaultDesignsCardBlocksLeaveItsModulesClear
     {
         ASSERT_FALSE (bounds (*card).isEmpty()) << name (*card);
 
-        for (auto* module : modules)
+        for (auto* module : moduleBlocks)
             EXPECT_FALSE (bounds (*card).intersects (bounds (*module))) << name (*card) << " lies over " << name (*module);
     }
 }

@@ -41,10 +41,10 @@ namespace
     class ModuleNameProject final : public XNamedContainer
     {
     public:
-        bool XaddModulePreset (int key, juce::uint16, juce::uint16, const juce::String& name) override
+        bool XaddModulePreset (int key, juce::uint16, juce::uint16, const juce::String& presetName) override
         {
-            calls.add ("add " + name);
-            return name != refusedName && module->XaddModule3rdPartyControl (key, name, registry, count);
+            calls.add ("add " + presetName);
+            return presetName != refusedName && module->XaddModule3rdPartyControl (key, presetName, registry, count);
         }
 
         bool XremoveModulePreset (int key, juce::uint16, juce::uint16) override
@@ -55,10 +55,10 @@ namespace
 
         int XgetModulePresetCount (juce::uint16) override     { return reportedCount >= 0 ? reportedCount : count; }
 
-        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& name) override
+        bool XisModulePresetNameAvailable (juce::uint16, const juce::String& presetName) override
         {
-            calls.add ("free " + name);
-            return ! registry.XisNameUsed (name);
+            calls.add ("free " + presetName);
+            return ! registry.XisNameUsed (presetName);
         }
 
         XDSPModuleComponent* module = nullptr;

@@ -272,10 +272,10 @@ TEST_F (ThirdPartyControlEditor, ARefusedNameCellShowsItsOldTextAgain)
 
     auto* cell = cellOf<XTextEditorTableComponent> (table(), 0, Table::nameColumn);
     ASSERT_NE (cell, nullptr);
-    auto& editor = commitText (*cell, "Level");
+    auto& cellEditor = commitText (*cell, "Level");
 
     EXPECT_EQ (shownMessages(), juce::StringArray ("message row 275"));
-    EXPECT_EQ (editor.getText(), "Gain");
+    EXPECT_EQ (cellEditor.getText(), "Gain");
     EXPECT_EQ (names(), juce::StringArray ({ "Gain", "Level" }));
 }
 
@@ -289,17 +289,17 @@ TEST_F (ThirdPartyControlEditor, ARenameResortsByNameAndTheCellThenShowsTheEntry
 
     auto* cell = cellOf<XTextEditorTableComponent> (table(), 0, Table::nameColumn);
     ASSERT_NE (cell, nullptr);
-    auto& editor = commitText (*cell, "Treble");
+    auto& cellEditor = commitText (*cell, "Treble");
 
     EXPECT_EQ (names(), juce::StringArray ({ "Level", "Treble" }));
     EXPECT_EQ (listener.sizes.size(), 1);
-    EXPECT_EQ (editor.getText(), "Level") << "row 0 lists the other entry now";
+    EXPECT_EQ (cellEditor.getText(), "Level") << "row 0 lists the other entry now";
 
     // The cell keeps what it shows: Escape brings back "Level", not the name typed before.
-    editor.setText ("Lev");
-    editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    cellEditor.setText ("Lev");
+    cellEditor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpFor (20);
-    EXPECT_EQ (editor.getText(), "Level");
+    EXPECT_EQ (cellEditor.getText(), "Level");
     EXPECT_TRUE (boxes.shown.empty());
 
     table().XremoveListResizedListener (&listener);

@@ -9,6 +9,8 @@
 #include "XFakeMessageBoxPresenter.h"
 #include "XScopedTextTables.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
 
 /** Runs the message loop until the condition holds or the time is up. */
