@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -15,11 +17,13 @@ namespace
         "application/sdp" and the SDP text. */
     std::vector<uint8_t> sapPacket (const std::string& sdp, uint8_t flags = 0x20, std::vector<uint8_t> authentication = {})
     {
-        std::vector<uint8_t> packet { flags, (uint8_t) (authentication.size() / 4), 0x12, 0x34, 192, 168, 1, 10 };
-        packet.insert (packet.end(), authentication.begin(), authentication.end());
+        const uint8_t header[] { flags, (uint8_t) (authentication.size() / 4), 0x12, 0x34, 192, 168, 1, 10 };
         const char type[] = "application/sdp";
-        packet.insert (packet.end(), type, type + sizeof (type));
-        packet.insert (packet.end(), sdp.begin(), sdp.end());
+        std::vector<uint8_t> packet (sizeof (header) + authentication.size() + sizeof (type) + sdp.size());
+        auto end = std::copy (std::begin (header), std::end (header), packet.begin());
+        end = std::copy (authentication.begin(), authentication.end(), end);
+        end = std::copy (type, type + sizeof (type), end);
+        std::copy (sdp.begin(), sdp.end(), end);
         return packet;
     }
 

@@ -265,12 +265,11 @@ public:
     static Bytes namedChannelMessage (uint16_t version, uint16_t channelType, uint16_t remote,
                                       const std::string& sender, const Bytes& conmon)
     {
-        auto bytes = message (version, 48, 0, 0x0511, 2);
+        auto bytes = message (version, 48 + conmon.size(), 0, 0x0511, 2);
         putWord (bytes, 10, channelType);
         putWord (bytes, 12, remote);
         std::memcpy (bytes.data() + 16, sender.c_str(), std::min<size_t> (sender.size(), 31));
-        bytes.insert (bytes.end(), conmon.begin(), conmon.end());
-        seal (bytes);
+        std::copy (conmon.begin(), conmon.end(), bytes.begin() + 48);
         return bytes;
     }
 
