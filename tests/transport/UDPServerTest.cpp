@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -199,11 +201,12 @@ TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusyAndQueuesT
 
 namespace
 {
-    /** Every delivery takes one lock for a millisecond, as a site's reports
-        meet on their proxy manager's lock. */
-    class OneLockListener final : public XServerListener
+    /** Counts the deliveries and the most that ran at once; each delivery does the given work. */
+    class CountingListener final : public XServerListener
     {
     public:
+        explicit CountingListener (std::function<void()> workOfADelivery) : work (std::move (workOfADelivery)) {}
+
         void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
         void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
         void XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
@@ -216,17 +219,15 @@ namespace
             {
             }
 
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                juce::Thread::sleep (1);
-            }
-
+            work();
             --inFlight;
             ++delivered;
         }
 
-        std::mutex lock;
         std::atomic<int> inFlight { 0 }, maxInFlight { 0 }, delivered { 0 };
+
+    private:
+        const std::function<void()> work;
     };
 }
 
@@ -238,7 +239,13 @@ TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnAtMostFourProcessorsAndAll
     ASSERT_TRUE (bound);
     ASSERT_GE (server.XrequestReceiveBuffer (1 << 20), 1 << 20);
 
-    OneLockListener listener;
+    // Every delivery takes one lock for a millisecond, as a site's reports meet on their proxy manager's lock.
+    std::mutex managerLock;
+    CountingListener listener ([&managerLock]
+    {
+        const std::lock_guard<std::mutex> guard (managerLock);
+        juce::Thread::sleep (1);
+    });
     server.XaddServerListener (&listener);
     ASSERT_TRUE (server.startThread());
 
@@ -302,30 +309,6 @@ TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
 
 namespace
 {
-    /** Takes ten milliseconds over every message: slow, though never held up by itself. */
-    class UnhurriedListener final : public XServerListener
-    {
-    public:
-        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
-        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
-        void XtcpMessageHandler (int, const juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&) override {}
-
-        void XudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
-        {
-            const int now = ++inFlight;
-
-            for (int seen = maxInFlight.load(); now > seen && ! maxInFlight.compare_exchange_weak (seen, now);)
-            {
-            }
-
-            juce::Thread::sleep (10);
-            --inFlight;
-            ++delivered;
-        }
-
-        std::atomic<int> inFlight { 0 }, maxInFlight { 0 }, delivered { 0 };
-    };
-
     /** A started controller server whose socket already holds count datagrams, so that one read takes them all. */
     struct ServerWithWaitingDatagrams
     {
@@ -374,7 +357,8 @@ TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMillisecond
 {
     // Each delivery takes 10 ms, so none is held up by itself; twelve in a
     // row would keep the last waiting 110 ms.
-    UnhurriedListener listener;
+    // Ten milliseconds over every message: slow, though never held up by itself.
+    CountingListener listener ([] { juce::Thread::sleep (10); });
     ServerWithWaitingDatagrams f (listener, 12);
     ASSERT_TRUE (f.started);
 
