@@ -8,9 +8,10 @@
     The thread of a service whose thread has no work of its own: its messages
     are handled on the threads that deliver them and its requests on their
     callers' threads, so its run loop would only wait for the stop. It is
-    started, stopped and asked about as a juce::Thread is, under the same
-    name, and counts as running from its start until it is stopped or the
-    service's stop request is set, but it costs the process no thread.
+    started, stopped and asked about through the calls of a juce::Thread,
+    under the same name, and counts as running from its start until it is
+    stopped or the service's stop request is set, but it costs the process
+    no thread.
 
     Thread: every function from any thread.
 */
@@ -26,29 +27,14 @@ public:
         already set; true. */
     bool startThread()
     {
-        exitSignalled = false;
         running = ! isStopRequested();
         return true;
     }
 
-    /** Ends the run; true, as nothing ever has to be killed. */
-    bool stopThread (int /*timeOutMilliseconds*/)
-    {
-        signalThreadShouldExit();
-        return true;
-    }
+    /** Ends the run at once: there is never anything to finish or wait for. */
+    void stopThread() noexcept                                   { running = false; }
 
-    void signalThreadShouldExit() noexcept
-    {
-        exitSignalled = true;
-        running = false;
-    }
-
-    bool threadShouldExit() const noexcept                       { return exitSignalled; }
     bool isThreadRunning() const noexcept                        { return running; }
-
-    /** True once the run has ended; it never has anything to finish. */
-    bool waitForThreadToExit (int /*timeOutMilliseconds*/) const noexcept  { return ! running; }
 
 protected:
     /** The service's stop request, which ends a run as it ended the loop. */
@@ -59,7 +45,7 @@ protected:
 
 private:
     const juce::String threadName;
-    std::atomic<bool> running { false }, exitSignalled { false };
+    std::atomic<bool> running { false };
 
     JUCE_DECLARE_NON_COPYABLE (IdleServiceThread)
 };

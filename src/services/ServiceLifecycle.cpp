@@ -229,7 +229,7 @@ void ServiceLifecycle::stopCompactService()
 {
     auto& service = XHalvoranService::getInstance();
     service.XstopService();
-    service.stopThread (serviceStopMilliseconds);
+    service.stopThread();
     service.XstopClients();
 }
 
@@ -237,7 +237,7 @@ void ServiceLifecycle::stopRackService()
 {
     auto& service = XDravikService::getInstance();
     service.XstopService();
-    service.stopThread (serviceStopMilliseconds);
+    service.stopThread();
     service.stopClients();
 }
 

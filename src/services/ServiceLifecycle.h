@@ -64,9 +64,6 @@ public:
         virtual void danteProcessingStopped() = 0;
     };
 
-    /** The longest wait for a service thread to stop. */
-    static constexpr int serviceStopMilliseconds = 10000;
-
     //==============================================================================
     /** Makes the six service objects, in order. Message thread, before start-up. */
     static void createServices();

@@ -8,7 +8,6 @@
 namespace
 {
     constexpr const char* serviceThreadName = "3rd Party Network Service";
-    constexpr int threadStopMilliseconds = 10000;
 
     void logError (const char* text)
     {
@@ -83,7 +82,7 @@ void X3rdPartyService::stopService()
     JUCE_ASSERT_MESSAGE_THREAD
 
     stopFlag = true;
-    stopThread (threadStopMilliseconds);
+    stopThread();
 
     if (tcpClient != nullptr)
         tcpClient->XstopClient();

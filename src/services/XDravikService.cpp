@@ -17,7 +17,6 @@ namespace
 {
     constexpr const char* serviceThreadName = "Dravik Network Service";
     constexpr int serverStopMilliseconds = 120000;
-    constexpr int threadStopMilliseconds = 10000;
 
     // The spare client keeps no connection it does not use.
     constexpr int spareIdleTimeout = -1;
@@ -56,7 +55,7 @@ XDravikService::XDravikService() : IdleServiceThread (serviceThreadName)
 XDravikService::~XDravikService()
 {
     XstopService();
-    stopThread (threadStopMilliseconds);
+    stopThread();
     stopClients();
 }
 

@@ -16,7 +16,6 @@ namespace
 {
     constexpr const char* serviceThreadName = "Halvoran Network Service";
     constexpr int serverStopMilliseconds = 120000;
-    constexpr int threadStopMilliseconds = 10000;
     constexpr int polledSlots = 101;
 
     constexpr juce::uint16 deviceInfoCommand = 0x800E;
@@ -56,7 +55,7 @@ XHalvoranService::XHalvoranService() : IdleServiceThread (serviceThreadName)
 XHalvoranService::~XHalvoranService()
 {
     XstopService();
-    stopThread (threadStopMilliseconds);
+    stopThread();
     XstopClients();
 }
 

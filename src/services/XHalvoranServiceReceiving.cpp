@@ -28,7 +28,6 @@ namespace
         constexpr juce::uint16 udpTestReply = 0x8037;
     }
 
-
     // The TCP test request: its reply carries the answering device's MAC.
     constexpr juce::uint16 tcpTestCommand = 54;
 

@@ -112,7 +112,8 @@ TEST_F (DravikSending, StoppingEndsTheThreadFreesThePortAndRefusesRequests)
     // The shut-down's order: the service, its thread, the clients.
     const auto before = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE (service().XstopService());
-    EXPECT_TRUE (service().stopThread (10000));
+    service().stopThread();
+    EXPECT_FALSE (service().isThreadRunning());
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0) << "the idle loop did not notice the stop";
     service().stopClients();
 

@@ -194,7 +194,7 @@ TEST_F (HalvoranServiceNetwork, StoppingEndsReceptionAndTheThreadButKeepsTheOwnI
     ASSERT_TRUE (waitUntil ([] { return service().isThreadRunning(); }, 2000));
 
     EXPECT_TRUE (service().XstopService());
-    EXPECT_TRUE (service().waitForThreadToExit (2000));
+    EXPECT_FALSE (service().isThreadRunning()) << "the stop did not end the run";
     EXPECT_EQ (service().getServerPort (settings.compactServicePort), 0);
     EXPECT_TRUE (service().XstopClients());
     EXPECT_EQ (XHalvoranMessage::XgetOwnDeviceID(), &ownIdentity);

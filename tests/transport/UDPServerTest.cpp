@@ -357,7 +357,6 @@ TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMillisecond
 {
     // Each delivery takes 10 ms, so none is held up by itself; twelve in a
     // row would keep the last waiting 110 ms.
-    // Ten milliseconds over every message: slow, though never held up by itself.
     CountingListener listener ([] { juce::Thread::sleep (10); });
     ServerWithWaitingDatagrams f (listener, 12);
     ASSERT_TRUE (f.started);
