@@ -55,16 +55,23 @@ bool DeviceListWriter::writeAndWait (List list)
     std::unique_lock<std::mutex> guard (mutex);
     pending = std::move (list);
     const auto ticket = ++queued;
-    changed.notify_all();
-    changed.wait (guard, [&] { return finished >= ticket; });
+    waitFor (guard, ticket);
     return lastResult;
 }
 
 void DeviceListWriter::waitUntilWritten()
 {
     std::unique_lock<std::mutex> guard (mutex);
-    const auto ticket = queued;
+    waitFor (guard, queued);
+}
+
+void DeviceListWriter::waitFor (std::unique_lock<std::mutex>& guard, juce::uint64 ticket)
+{
+    // A waiter ends the pause between writes.
+    ++waiters;
+    changed.notify_all();
     changed.wait (guard, [&] { return finished >= ticket; });
+    --waiters;
 }
 
 void DeviceListWriter::run()
@@ -79,6 +86,8 @@ void DeviceListWriter::run()
         if (! pending.has_value())
             return;
 
+        changed.wait_until (guard, lastWriteEnded + pauseBetweenWrites, [this] { return stopping || waiters > 0; });
+
         // Everything queued up to here is covered by this list.
         auto list = std::move (*pending);
         pending.reset();
@@ -89,6 +98,7 @@ void DeviceListWriter::run()
         list.devices.clear();
         guard.lock();
 
+        lastWriteEnded = std::chrono::steady_clock::now();
         lastResult = result;
         finished = ticket;
         changed.notify_all();

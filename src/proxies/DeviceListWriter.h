@@ -2,6 +2,7 @@
 
 #include "proxies/XDeviceProxy.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@
     the list, in list order; the save reads each record under its own lock.
     Lists that arrive while one is being written replace each other: only the
     latest is written next, so a burst of changes costs one or two writes.
+    While the list keeps changing (a site coming online changes it many times
+    a second, and every write formats every record), a write starts at the
+    earliest pauseBetweenWrites after the last one ended; a caller waiting
+    for the write, or the writer's end, cuts the pause short.
     The save itself (formatting, atomic owner-only file) is the function
     given at construction; it runs on the writer's thread and logs its own
     failures.
@@ -45,6 +50,10 @@ public:
         std::vector<Device> devices;
     };
 
+    /** The least time from the end of one write to the start of the next,
+        unless somebody waits for it. */
+    static constexpr std::chrono::milliseconds pauseBetweenWrites { 1000 };
+
     /** Saves one list; false when the save failed. */
     using Save = std::function<bool (const List& list)>;
 
@@ -70,6 +79,9 @@ private:
     void run();
     void stop();
 
+    /** Waits, under the guard, until the list of the ticket is written. */
+    void waitFor (std::unique_lock<std::mutex>& guard, juce::uint64 ticket);
+
     const Save save;
     std::mutex mutex;
     std::condition_variable changed;
@@ -77,6 +89,8 @@ private:
     juce::uint64 queued = 0, finished = 0;
     bool lastResult = true;
     bool stopping = false;
+    int waiters = 0;
+    std::chrono::steady_clock::time_point lastWriteEnded;
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceListWriter)
