@@ -16,7 +16,6 @@ namespace
 {
     constexpr const char* serviceThreadName = "Generic Control Network Service";
     constexpr int serverStopMilliseconds = 120000;
-    constexpr int threadStopMilliseconds = 10000;
 
     juce::CriticalSection& creationLock()
     {
@@ -50,7 +49,7 @@ void XGenericDSPService::deleteInstance()
     instance = nullptr;
 }
 
-XGenericDSPService::XGenericDSPService() : juce::Thread (serviceThreadName)
+XGenericDSPService::XGenericDSPService() : PeriodicServiceThread (serviceThreadName)
 {
 }
 
@@ -105,10 +104,9 @@ void XGenericDSPService::stopService()
 
     stopFlag = true;
     stopSignal.signal();
-    notify();
 
     XclearAllGenericProtocolProcessing();
-    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
+    stopThread();
 
     if (auto* client = getTcpClient())
     {

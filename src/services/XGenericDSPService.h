@@ -2,6 +2,7 @@
 
 #include "services/GenericDescriptionFraming.h"
 #include "services/GenericProtocolEngine.h"
+#include "services/PeriodicServiceThread.h"
 #include "services/XGenericDSPServiceListener.h"
 
 #include "transport/XNetworkListeners.h"
@@ -44,8 +45,9 @@ class XGenericProtocolDescription;
     are deleted only with the service, so that a late caller never meets a
     deleted client.
 
-    Thread: the loop runs on the service thread ("Generic Control Network
-    Service") and sends the periodic messages. Incoming messages arrive on the
+    Thread: the turns of the loop are the steps of the service's thread
+    ("Generic Control Network Service"), which borrows a thread of the socket
+    poller for each, and send the periodic messages. Incoming messages arrive on the
     generic UDP servers' threads and the generic TCP connections' threads;
     commands come on the generic proxies' threads; registration and clear on
     the application's. The service lock guards every table and is never held
@@ -60,7 +62,7 @@ class XGenericProtocolDescription;
     dropped without one.
 */
 class XGenericDSPService final : public XGenericProtocolListener,
-                                 public juce::Thread
+                                 public PeriodicServiceThread
 {
 public:
     /** One turn of the loop, and the unit its timing is counted in. */
@@ -164,10 +166,6 @@ public:
                                  const juce::uint8* bytes, int length);
 
     //==============================================================================
-    /** Sleeps a turn and runs it, until the thread is asked to exit or the
-        stop flag is set. */
-    void run() override;
-
     /** One turn of the loop: sends the due periodic messages over TCP, then
         over UDP, and every 60 s of turns deletes the registrations ended and
         no longer in use. The service thread calls it every 200 ms; tests
@@ -185,6 +183,10 @@ public:
 private:
     XGenericDSPService();
     ~XGenericDSPService() override;
+
+    /** A turn of the loop, every cycleMilliseconds from the start. */
+    int runStep() override;
+    int getFirstStepDelay() const override     { return cycleMilliseconds; }
 
     enum class Kind { tcp, udp };
 

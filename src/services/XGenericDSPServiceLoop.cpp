@@ -1,7 +1,5 @@
 #include "services/XGenericDSPService.h"
 
-#include "transport/XThreadCancellation.h"
-
 #include "foundation/XLog.h"
 
 namespace
@@ -13,25 +11,21 @@ namespace
 }
 
 //==============================================================================
-void XGenericDSPService::run()
+int XGenericDSPService::runStep()
 {
+    if (stopFlag)
+        return -1;
+
     try
     {
-        while (! threadShouldExit() && ! stopFlag)
-        {
-            wait (cycleMilliseconds);
-
-            if (threadShouldExit() || stopFlag)
-                break;
-
-            runCycle();
-        }
+        runCycle();
     }
     catch (...)
     {
-        XUtility::rethrowThreadCancellation();
         logError ("XGenericDSPService->run: Exception detected! Skipping...");
     }
+
+    return stopFlag ? -1 : cycleMilliseconds;
 }
 
 void XGenericDSPService::runCycle()

@@ -5,7 +5,6 @@
 #include "transport/ThreadStopping.h"
 
 #include "identity/XIP232DeviceID.h"
-#include "transport/XThreadCancellation.h"
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XFixedFields.h"
@@ -22,7 +21,6 @@ namespace
 {
     constexpr const char* serviceThreadName = "IP232 Network Service";
     constexpr int serverStopMilliseconds = 120000;
-    constexpr int threadStopMilliseconds = 10000;
     constexpr int probeAfterConfigMilliseconds = 100;
     constexpr int accessCodeSize = 6;
 
@@ -100,7 +98,7 @@ void XIP232Service::deleteInstance()
     instance = nullptr;
 }
 
-XIP232Service::XIP232Service() : juce::Thread (serviceThreadName)
+XIP232Service::XIP232Service() : PeriodicServiceThread (serviceThreadName)
 {
 }
 
@@ -139,7 +137,6 @@ bool XIP232Service::XstartService (XDeviceID* identity)
         ThreadStopping::stopOrLogKill (*previous, serverStopMilliseconds);
     }
 
-    countdown = turnsPerProbe * loopStep;
     stopFlag = false;
 
     int localPort = 0, receiveBufferBytes = 0;
@@ -167,6 +164,9 @@ bool XIP232Service::XstartService (XDeviceID* identity)
     }
 
     systemIdentity = identity;
+
+    // The new server probes at once when the service thread already runs.
+    stepSoon();
     return true;
 }
 
@@ -181,8 +181,7 @@ void XIP232Service::stopService()
     }
 
     stopFlag = true;
-    notify();
-    ThreadStopping::stopOrLogKill (*this, threadStopMilliseconds);
+    stopThread();
 
     if (client != nullptr)
     {
@@ -337,29 +336,21 @@ bool XIP232Service::isPlausibleReply (const XIP232DeviceID& identity)
     return macIsUnicast && addressIsOwn && maskIsContiguous && rateIsStandard;
 }
 
-void XIP232Service::run()
+int XIP232Service::runStep()
 {
+    if (stopFlag)
+        return -1;
+
     try
     {
-        while (! threadShouldExit() && ! stopFlag)
-        {
-            const int step = loopStep;
-
-            if (countdown >= turnsPerProbe * step)
-            {
-                countdown = 0;
-                xsendDiscoveryMessage();
-            }
-
-            wait (step);
-            countdown += step;
-        }
+        xsendDiscoveryMessage();
     }
     catch (...)
     {
-        XUtility::rethrowThreadCancellation();
         logError ("XIP232Service->run: Exception detected! Skipping...");
     }
+
+    return turnsPerProbe * loopStep;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/PeriodicServiceThread.h"
 #include "services/ServiceNetworkSettings.h"
 #include "services/XIP232DeviceServiceListener.h"
 
@@ -16,7 +17,7 @@ class XIP232DeviceID;
 /**
     Finds serial bridges and configures them.
 
-    Every 10 s the service thread broadcasts a fixed 40-byte probe to the
+    Every 10 s the service's thread broadcasts a fixed 40-byte probe to the
     bridges' port; each bridge answers with 35 bytes that describe it, which
     the service decodes into an XIP232DeviceID and hands to its listeners. A
     configuration is one 40-byte broadcast addressed by the bridge's MAC and
@@ -35,7 +36,8 @@ class XIP232DeviceID;
     (createClient), starts the server (XstartService) and the thread; the
     shut-down calls stopService. Neither restarts.
 
-    Thread: the loop runs on the service thread ("IP232 Network Service");
+    Thread: the probes go out in the steps of the service's thread ("IP232
+    Network Service"), which borrows a thread of the socket poller for each;
     replies are decoded on the server's processor threads, several at a time,
     each into its own record; configurations are sent from the proxies'
     remote-command threads. Sends from the server socket are serialised with
@@ -46,7 +48,7 @@ class XIP232DeviceID;
     Failures are returned as false with an error line; the access code and
     configuration datagrams never reach the log.
 */
-class XIP232Service final : public juce::Thread,
+class XIP232Service final : public PeriodicServiceThread,
                             public XServerListener
 {
 public:
@@ -84,7 +86,7 @@ public:
         is none. */
     void createClient();
 
-    /** Readies the first probe for the loop's first turn, clears the stop
+    /** Asks a running service thread for a probe now, clears the stop
         flag, binds the UDP server on the local port and, when that worked,
         registers as its listener, starts its thread and keeps the system
         identity (not owned). False, with only the server's error line, when
@@ -93,7 +95,7 @@ public:
 
     /** The shut-down: stops the server (waiting up to 120 s for its thread)
         and deletes it, sets the stop flag, stops the service thread (up to
-        10 s), then stops and deletes the client. Message thread. */
+        a probe under way), then stops and deletes the client. Message thread. */
     void stopService();
 
     //==============================================================================
@@ -133,9 +135,6 @@ public:
         broadcast, a contiguous mask that is not zero, and a standard baud
         rate. */
     static bool isPlausibleReply (const XIP232DeviceID& identity);
-
-    /** The periodic probe, until the thread is asked to exit or the stop flag is set. */
-    void run() override;
 
     //==============================================================================
     // The wire formats. Numbers are little-endian; addresses go out reversed
@@ -179,8 +178,11 @@ private:
 
     std::unique_ptr<XUDPIP232Server> takeServer();
 
+    /** A probe, at once on every start and then every turnsPerProbe turns. */
+    int runStep() override;
+    int getFirstStepDelay() const override     { return 0; }
+
     std::atomic<bool> stopFlag { false };
-    std::atomic<int> countdown { 0 };
     std::atomic<int> loopStep { 500 };
 
     mutable juce::CriticalSection senderLock;   // the server pointer and the settings
