@@ -2,6 +2,7 @@
 
 #include "services/DeviceReceiveBuffer.h"
 
+#include "transport/SocketPoller.h"
 #include "transport/ThreadStopping.h"
 
 #include "identity/XDeviceID.h"
@@ -186,7 +187,8 @@ std::unique_ptr<XUDPHalvoranServer> XHalvoranService::startServer (int port, boo
         server->XenableMessageFilter();
     }
 
-    server->startThread();
+    // The servers wait on the process's poller: a thread each would mostly wait.
+    server->XstartServing (SocketPoller::getShared());
     return server;
 }
 

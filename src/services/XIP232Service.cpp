@@ -2,6 +2,7 @@
 
 #include "services/DeviceReceiveBuffer.h"
 
+#include "transport/SocketPoller.h"
 #include "transport/ThreadStopping.h"
 
 #include "identity/XIP232DeviceID.h"
@@ -156,7 +157,7 @@ bool XIP232Service::XstartService (XDeviceID* identity)
 
     DeviceReceiveBuffer::request (*newServer, receiveBufferBytes);
     newServer->XaddServerListener (this);
-    newServer->startThread();
+    newServer->XstartServing (SocketPoller::getShared());
 
     {
         const juce::ScopedLock sl (senderLock);

@@ -9,6 +9,11 @@ namespace
 XUDPControllerServer::XUDPControllerServer (int port, bool& outcome)
     : XUDPServer (port, outcome)
 {
+    xsetDatagramHandling (className, bufferSize, [this] (const juce::uint8* datagram, int size)
+    {
+        if (! xassignProcessor (datagram, size, xgetLastSource()))
+            xlogSkipped (className);
+    });
 }
 
 XUDPControllerServer::~XUDPControllerServer()
@@ -18,9 +23,5 @@ XUDPControllerServer::~XUDPControllerServer()
 
 void XUDPControllerServer::run()
 {
-    xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
-    {
-        if (! xassignProcessor (datagram, size, xgetLastSource()))
-            xlogSkipped (className);
-    });
+    xrunDatagramLoop();
 }

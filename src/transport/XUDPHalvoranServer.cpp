@@ -18,6 +18,10 @@ namespace
 XUDPHalvoranServer::XUDPHalvoranServer (int port, bool& outcome)
     : XUDPServer (port, outcome)
 {
+    xsetDatagramHandling (className, bufferSize, [this] (const juce::uint8* datagram, int size)
+    {
+        xhandleDatagram (datagram, size);
+    });
 }
 
 XUDPHalvoranServer::~XUDPHalvoranServer()
@@ -27,10 +31,7 @@ XUDPHalvoranServer::~XUDPHalvoranServer()
 
 void XUDPHalvoranServer::run()
 {
-    xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
-    {
-        xhandleDatagram (datagram, size);
-    });
+    xrunDatagramLoop();
 }
 
 void XUDPHalvoranServer::xhandleDatagram (const juce::uint8* datagram, int size)

@@ -9,6 +9,11 @@ namespace
 XUDPIP232Server::XUDPIP232Server (bool& outcome, int port)
     : XUDPServer (port, outcome, true)
 {
+    xsetDatagramHandling (className, bufferSize, [this] (const juce::uint8* datagram, int size)
+    {
+        if (size == XmessageSize && ! xassignProcessor (datagram, size, xgetLastSource()))
+            xlogSkipped (className);
+    });
 }
 
 XUDPIP232Server::~XUDPIP232Server()
@@ -18,9 +23,5 @@ XUDPIP232Server::~XUDPIP232Server()
 
 void XUDPIP232Server::run()
 {
-    xrunDatagramLoop (className, bufferSize, [this] (const juce::uint8* datagram, int size)
-    {
-        if (size == XmessageSize && ! xassignProcessor (datagram, size, xgetLastSource()))
-            xlogSkipped (className);
-    });
+    xrunDatagramLoop();
 }

@@ -35,6 +35,11 @@ namespace
     // Large enough for any UDP datagram, so that an oversized one is seen whole and dropped.
     constexpr int largestDatagram = 65536;
 
+    // Full reads one pass of a server on a poller takes: a flood must not keep
+    // a thread of the poller for itself (the socket, still readable, asks for
+    // the next pass at once).
+    constexpr int readsPerPass = 8;
+
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
@@ -235,21 +240,119 @@ bool XUDPServer::XsendMessage (const juce::String& address, int peerPort, const 
 
 void XUDPServer::XstopServer()
 {
-    const juce::ScopedLock sl (poolLock);
-
-    if (socket == nullptr)
     {
-        logError ("XUDPServer->XstopServer: No socket to stop on port " + juce::String (serverPort));
-        return;
+        const juce::ScopedLock sl (poolLock);
+
+        if (socket == nullptr)
+        {
+            logError ("XUDPServer->XstopServer: No socket to stop on port " + juce::String (serverPort));
+            return;
+        }
+
+        // The clean-up manager's stop signals them.
+        while (! pool.isEmpty())
+            XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
+
+        stopFlag = true;
+        notify();
+        wakeRunLoop();
     }
 
-    // The clean-up manager's stop signals them.
-    while (! pool.isEmpty())
-        XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (0)));
+    // Outside the pool lock, which a pass under way may be waiting for.
+    leavePoller();
+}
 
-    stopFlag = true;
-    notify();
-    wakeRunLoop();
+bool XUDPServer::XstartServing (std::shared_ptr<SocketPoller> poller)
+{
+    // The seat is taken once: a server stopped is not started again.
+    if (datagramHandler == nullptr || poller == nullptr || isThreadRunning() || servedBefore.exchange (true))
+        return false;
+
+    if (! xbeginRun (datagramClass))
+        return false;
+
+    passBuffer.allocate ((size_t) datagramBufferSize, false);
+    serving = true;
+    seat.take (std::move (poller), { 0.0, true });
+    return true;
+}
+
+void XUDPServer::leavePoller()
+{
+    if (! serving.exchange (false))
+        return;
+
+    seat.leave();
+
+    if (auto* timer = XNetworkTimerManager::XgetInstance())
+        timer->XremoveListener (this);
+}
+
+SocketPoller::Next XUDPServer::servePass (bool)
+{
+    if (stopFlag || socket == nullptr)
+        return {};
+
+    const int handle = socket->getRawSocketHandle();
+    bool readSome = false;
+
+    for (int read = 0; read < readsPerPass && ! stopFlag; ++read)
+    {
+        if (inbox->fill (handle) <= 0)
+            break;
+
+        readSome = true;
+
+        // The messages of one read go to the processors together.
+        gathering = true;
+
+        while (inbox->hasDatagram())
+        {
+            const int size = inbox->take (passBuffer, datagramBufferSize, lastSource);
+
+            try
+            {
+                if (size > 0)
+                    datagramHandler (passBuffer, size);
+            }
+            catch (...)
+            {
+                xlogException (datagramClass);
+            }
+        }
+
+        xhandOverQueued();
+
+        if (! inbox->wasLastFillFull())
+            break;
+    }
+
+    lastSource = {};
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (rebalanceAt > 0.0 && now >= rebalanceAt)
+        rebalance();
+
+    // While datagrams keep coming (heartbeats), the next pass reads what has
+    // gathered meanwhile instead of waking for each datagram; after a pass
+    // that found nothing, the first datagram wakes the next at once.
+    if (readSome)
+    {
+        const auto gathered = now + gatherMilliseconds;
+        return { rebalanceAt > 0.0 ? juce::jmin (rebalanceAt, gathered) : gathered, false };
+    }
+
+    return { rebalanceAt, true };
+}
+
+int XUDPServer::getSocketHandle() const
+{
+    return socket != nullptr ? socket->getRawSocketHandle() : -1;
+}
+
+void XUDPServer::logNotAbleToRun() const
+{
+    logError (juce::String (datagramClass) + "->run: Not able to run UDP Server Thread on port " + juce::String (serverPort));
 }
 
 void XUDPServer::wakeRunLoop()
@@ -558,27 +661,33 @@ void XUDPServer::xendRun()
         timer->XremoveListener (this);
 }
 
-void XUDPServer::xrunDatagramLoop (const char* className, int bufferSize,
-                                   const std::function<void (const juce::uint8*, int)>& handleDatagram)
+void XUDPServer::xsetDatagramHandling (const char* className, int bufferSize, DatagramHandler handler)
 {
-    if (! xbeginRun (className))
+    datagramClass = className;
+    datagramBufferSize = bufferSize;
+    datagramHandler = std::move (handler);
+}
+
+void XUDPServer::xrunDatagramLoop()
+{
+    if (datagramHandler == nullptr || ! xbeginRun (datagramClass))
         return;
 
-    juce::HeapBlock<juce::uint8> buffer ((size_t) bufferSize);
+    juce::HeapBlock<juce::uint8> buffer ((size_t) datagramBufferSize);
 
     while (! threadShouldExit() && ! stopFlag)
     {
         try
         {
-            const int received = xreceiveDatagram (buffer, bufferSize, nullptr, idleWaitMilliseconds);
+            const int received = xreceiveDatagram (buffer, datagramBufferSize, nullptr, idleWaitMilliseconds);
 
             if (received > 0)
-                handleDatagram (buffer, received);
+                datagramHandler (buffer, received);
         }
         catch (...)
         {
             XUtility::rethrowThreadCancellation();
-            xlogException (className);
+            xlogException (datagramClass);
         }
     }
 
@@ -779,6 +888,8 @@ void XUDPServer::xlogException (const char* className)
 
 void XUDPServer::xstopServerThread()
 {
+    leavePoller();
+
     // Processors retired to the clean-up manager may still be delivering:
     // they must be done with this server before its destructors run.
     link->cut();

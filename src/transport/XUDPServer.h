@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/SocketPollerSeat.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XUDPProcessor.h"
 
@@ -37,9 +38,17 @@
     instead of also waking for each first datagram.
     A wake-up of the server and of a processor so serves many datagrams.
 
+    A server that takes one datagram per read may instead read on a
+    SocketPoller, which waits on many sockets at once (XstartServing): a pass
+    reads what is waiting, in batches as above, and hands the messages over;
+    the server then costs no thread of its own while it waits. While
+    datagrams keep coming, the next pass comes at the poller's next time step
+    (50 ms) without waking for each datagram, and held-up messages move on at
+    the poller's next time step after their 30 ms.
+
     Ownership and life: a service (or a control-logic block) creates the
-    server, registers its listeners, starts the thread, and at the end calls
-    XstopServer, stops the thread and deletes the server. A server whose
+    server, registers its listeners, starts the thread (or the serving), and
+    at the end calls XstopServer, stops the thread and deletes the server. A server whose
     binding failed has no socket: its thread only logs that it cannot run.
 
     Thread: the run loop runs on the server's thread; processors deliver on
@@ -52,7 +61,8 @@
 */
 class XUDPServer : public juce::Thread,
                    public XServerProcessListener,
-                   public XNetworkTimerListener
+                   public XNetworkTimerListener,
+                   private SocketPollerSeat::Occupant
 {
 public:
     /** The largest datagram XsendMessage sends. */
@@ -85,8 +95,18 @@ public:
         wait times out or the platform sends less. Any thread. */
     bool XsendMessage (const juce::String& address, int port, const void* bytes, int length);
 
+    /** Reads on the poller instead of a thread of its own, from now until
+        XstopServer. Only for a server that takes one datagram per read, and
+        instead of starting the thread; false otherwise, and (logged as the
+        run loop logs it) without a socket. */
+    bool XstartServing (std::shared_ptr<SocketPoller> poller);
+
+    /** Whether the server reads on a poller. */
+    bool XisServing() const noexcept  { return serving; }
+
     /** Hands every processor to the clean-up manager and tells the run loop to
-        end (it notices within about 20 ms). Without a socket it only logs. */
+        end (it notices within about 20 ms); a server reading on a poller
+        leaves it, after a pass under way. Without a socket it only logs. */
     void XstopServer();
 
     /** Registers a listener for delivered messages; null and duplicates ignored. */
@@ -164,13 +184,17 @@ protected:
     /** Unregisters from the network timer (when there still is one). */
     void xendRun();
 
-    /** The run loop of the servers that take one datagram per read: reads
-        datagrams of at most bufferSize bytes and passes each to the handler
-        (xgetLastSource tells its sender), until the thread is asked to exit
-        or the stop flag is set. An exception is logged with the class name
-        and the loop goes on. */
-    void xrunDatagramLoop (const char* className, int bufferSize,
-                           const std::function<void (const juce::uint8*, int)>& handleDatagram);
+    using DatagramHandler = std::function<void (const juce::uint8*, int)>;
+
+    /** Makes the server one that takes one datagram per read, of at most
+        bufferSize bytes, each passed to the handler (xgetLastSource tells its
+        sender). From the subclass's constructor. */
+    void xsetDatagramHandling (const char* className, int bufferSize, DatagramHandler handler);
+
+    /** The run loop of such a server: reads and handles datagrams until the
+        thread is asked to exit or the stop flag is set. An exception is
+        logged with the class name and the loop goes on. */
+    void xrunDatagramLoop();
 
     /** Takes the next datagram into the destination: one already fetched by
         the last read of the socket, else, having handed the queued messages
@@ -201,10 +225,10 @@ protected:
     /** Logs "<className>->run: Exception detected! Skipping message..." at error level. */
     static void xlogException (const char* className);
 
-    /** Cuts the processors' link to the server (waiting for a delivery in
-        progress), asks the thread to end and waits for it; for the
-        destructors of the concrete servers, whose run loops use their own
-        members. */
+    /** Leaves the poller (waiting for a pass under way), cuts the
+        processors' link to the server (waiting for a delivery in progress),
+        asks the thread to end and waits for it; for the destructors of the
+        concrete servers, whose run loops use their own members. */
     void xstopServerThread();
 
     bool xhasSocket() const noexcept { return socket != nullptr; }
@@ -242,6 +266,21 @@ private:
     int datagramsInLastWindow = 0;
     double lastDatagramsAt = 0.0;   // when the last read brought datagrams
     const char* runningClass = "XUDPServer";
+
+    // A server that takes one datagram per read, and its reading on a poller.
+    const char* datagramClass = "XUDPServer";
+    int datagramBufferSize = 0;
+    DatagramHandler datagramHandler;
+    juce::HeapBlock<juce::uint8> passBuffer;
+    SocketPollerSeat seat { *this };
+    std::atomic<bool> serving { false };
+    std::atomic<bool> servedBefore { false };
+
+    SocketPoller::Next servePass (bool readable) override;
+    int getSocketHandle() const override;
+    void logNotAbleToRun() const override;
+    void prepareFirstPass() override  {}
+    void leavePoller();
 
     int receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds);
     int waitForData (int waitMilliseconds);

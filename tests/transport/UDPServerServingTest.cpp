@@ -1,0 +1,208 @@
+#include "transport/SocketPoller.h"
+#include "transport/XNetworkTimerManager.h"
+#include "transport/XUDPControllerServer.h"
+#include "transport/XUDPDravikServer.h"
+#include "transport/XUDPHalvoranServer.h"
+#include "transport/XUDPIP232Server.h"
+
+#include "XFreePort.h"
+#include "XLogCapture.h"
+#include "XLoopbackUdpPeer.h"
+#include "XTransportTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+    using namespace XTransportTest;
+
+    int threadsBesideThePoller (SocketPoller& poller)
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories) - poller.getNumThreads();
+    }
+
+    /** A server of each kind that takes one datagram per read, and a datagram it delivers. */
+    struct Kind
+    {
+        const char* name;
+        std::function<std::unique_ptr<XUDPServer> (int port, bool& bound)> create;
+        std::vector<juce::uint8> datagram;
+    };
+
+    std::vector<Kind> kindsThatServe()
+    {
+        std::vector<juce::uint8> bridgeReply (XUDPIP232Server::XmessageSize, 0x41);
+
+        return {
+            { "compact", [] (int port, bool& ok) { return std::make_unique<XUDPHalvoranServer> (port, ok); }, { 0x04, 0x00, 0x03, 0x41, 0x05 } },
+            { "serial bridge", [] (int port, bool& ok) { return std::make_unique<XUDPIP232Server> (ok, port); }, bridgeReply },
+            { "controller", [] (int port, bool& ok) { return std::make_unique<XUDPControllerServer> (port, ok); }, { 0x41, 0x42 } },
+        };
+    }
+}
+
+TEST (UDPServerServing, ServersThatTakeOneDatagramPerReadServeOnThePollerWithoutAThreadOfTheirOwn)
+{
+    const auto poller = std::make_shared<SocketPoller>();
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+
+    // A serving server retires idle processors on the network timer's ticks:
+    // the timer's own thread starts with its first use, before the count.
+    XNetworkTimerManager::XgetInstance();
+
+    for (const auto& kind : kindsThatServe())
+    {
+        SCOPED_TRACE (kind.name);
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        auto server = kind.create (port, bound);
+        ASSERT_TRUE (bound);
+        RecordingServerListener listener;
+        server->XaddServerListener (&listener);
+
+        const int threadsBefore = threadsBesideThePoller (*poller);
+        ASSERT_TRUE (server->XstartServing (poller));
+        EXPECT_TRUE (server->XisServing());
+        EXPECT_FALSE (server->isThreadRunning());
+        EXPECT_EQ (threadsBesideThePoller (*poller), threadsBefore) << "serving started a thread of its own";
+
+        ASSERT_TRUE (peer.send (port, kind.datagram));
+        ASSERT_TRUE (listener.sources.waitForCount (1));
+        EXPECT_EQ (listener.sources.get()[0], toHex (kind.datagram.data(), (int) kind.datagram.size()) + " from 127.0.0.1");
+
+        server->XstopServer();
+        EXPECT_FALSE (server->XisServing());
+        EXPECT_EQ (server->XgetProcessorCount(), 0);
+
+        ASSERT_TRUE (peer.send (port, kind.datagram));
+        juce::Thread::sleep (200);
+        EXPECT_EQ (listener.log.size(), 1u) << "a stopped server delivered";
+
+        server->XremoveServerListener (&listener);
+    }
+}
+
+TEST (UDPServerServing, ABurstOfManyReadsArrivesWhole)
+{
+    const auto poller = std::make_shared<SocketPoller>();
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    server.XrequestReceiveBuffer (4 * 1024 * 1024);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.XstartServing (poller));
+
+    XLoopbackUdpPeer peer;
+    constexpr int burst = 2000;
+
+    for (int i = 0; i < burst; ++i)
+        ASSERT_TRUE (peer.send (port, { (juce::uint8) (i >> 8), (juce::uint8) i }));
+
+    EXPECT_TRUE (listener.log.waitForCount (burst, 10000)) << listener.log.size() << " of " << burst;
+    server.XstopServer();
+    EXPECT_EQ (listener.log.size(), (size_t) burst);
+    server.XremoveServerListener (&listener);
+}
+
+TEST (UDPServerServing, OnlyAServerThatTakesOneDatagramPerReadAndHasNotRunServes)
+{
+    const auto poller = std::make_shared<SocketPoller>();
+
+    // Rack datagrams may carry part of a message: their server reads on its thread.
+    {
+        bool bound = false;
+        XUDPDravikServer rack (bound, XFreePort::XpickFreeUdpPort());
+        ASSERT_TRUE (bound);
+        EXPECT_FALSE (rack.XstartServing (poller));
+        EXPECT_FALSE (rack.XisServing());
+    }
+
+    // A server serves once: not twice, and not after its stop.
+    {
+        bool bound = false;
+        XUDPControllerServer server (XFreePort::XpickFreeUdpPort(), bound);
+        ASSERT_TRUE (bound);
+        EXPECT_FALSE (server.XstartServing (nullptr));
+        ASSERT_TRUE (server.XstartServing (poller));
+        EXPECT_FALSE (server.XstartServing (poller));
+        server.XstopServer();
+        EXPECT_FALSE (server.XstartServing (poller));
+        EXPECT_FALSE (server.XisServing());
+    }
+
+    // A server started as a thread keeps it.
+    {
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        XUDPControllerServer server (port, bound);
+        ASSERT_TRUE (bound);
+        RecordingServerListener listener;
+        server.XaddServerListener (&listener);
+        ASSERT_TRUE (server.startThread());
+
+        // Delivered: the run loop has begun, and sees the stop below.
+        XLoopbackUdpPeer peer;
+        ASSERT_TRUE (peer.send (port, { 0x41 }));
+        ASSERT_TRUE (listener.log.waitForCount (1));
+
+        EXPECT_FALSE (server.XstartServing (poller));
+        server.XstopServer();
+        EXPECT_TRUE (server.waitForThreadToExit (2000));
+        server.XremoveServerListener (&listener);
+    }
+
+    // Without a socket it logs as its run loop does.
+    {
+        juce::DatagramSocket holder (false);
+        holder.setEnablePortReuse (false);
+        const int port = XFreePort::XpickFreeUdpPort();
+        ASSERT_TRUE (holder.bindToPort (port));
+
+        XLogCapture capture (1);
+        bool bound = true;
+        XUDPHalvoranServer server (port, bound);
+        ASSERT_FALSE (bound);
+        EXPECT_FALSE (server.XstartServing (poller));
+        EXPECT_TRUE (capture.hasMessage ("XUDPHalvoranServer->run: Not able to run UDP Server Thread on port " + juce::String (port)));
+    }
+}
+
+TEST (UDPServerServing, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDatagram)
+{
+    const auto poller = std::make_shared<SocketPoller>();
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener;
+    server.XaddServerListener (&listener);
+    ASSERT_TRUE (server.XstartServing (poller));
+
+    // A datagram every 5 ms for about half a second, as heartbeats come.
+    XLoopbackUdpPeer peer;
+    constexpr int stream = 100;
+    const auto passesBefore = poller->getNumPasses();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < stream; ++i)
+    {
+        ASSERT_TRUE (peer.send (port, { (juce::uint8) i }));
+        juce::Thread::sleep (5);
+    }
+
+    EXPECT_TRUE (listener.log.waitForCount (stream));
+    const auto passes = poller->getNumPasses() - passesBefore;
+    const auto steps = (juce::Time::getMillisecondCounterHiRes() - started) / 50.0;
+
+    // About one pass per 50 ms step however slowly the sender ran, not one per datagram.
+    EXPECT_LE ((double) passes, steps + 5.0) << passes << " passes in " << steps << " steps: the server woke for every datagram";
+
+    server.XstopServer();
+    server.XremoveServerListener (&listener);
+}
