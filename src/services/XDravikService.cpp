@@ -4,6 +4,7 @@
 #include "services/RackFrameText.h"
 #include "services/ServiceConstants.h"
 
+#include "transport/SocketPoller.h"
 #include "transport/ThreadStopping.h"
 
 #include "identity/XDeviceID.h"
@@ -135,7 +136,7 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
     {
         DeviceReceiveBuffer::request (*newServer, getNetworkSettings().deviceReceiveBufferBytes);
         newServer->XaddServerListener (this);
-        newServer->startThread();
+        newServer->XstartServing (SocketPoller::getShared());
     }
     else
     {

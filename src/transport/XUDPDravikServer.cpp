@@ -22,6 +22,10 @@ namespace
 XUDPDravikServer::XUDPDravikServer (bool& outcome, int port)
     : XUDPServer (port, outcome)
 {
+    xsetDatagramHandling (className, bufferSize, [this] (const juce::uint8* datagram, int size)
+    {
+        cutDatagram (datagram, size);
+    });
 }
 
 XUDPDravikServer::~XUDPDravikServer()
@@ -115,4 +119,39 @@ void XUDPDravikServer::xhandleNextFrame (juce::uint8* buffer, int& count)
     const int rest = count - (end + 1);
     std::memmove (buffer, buffer + end + 1, (size_t) rest);
     count = rest;
+}
+
+void XUDPDravikServer::cutDatagram (const juce::uint8* datagram, int size)
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (dropNextUntil > 0.0)
+    {
+        const bool drop = now <= dropNextUntil;
+        dropNextUntil = 0.0;
+
+        if (drop)
+            return;
+    }
+
+    for (int from = 0;;)
+    {
+        const int start = find (datagram, from, size, escape);
+
+        if (start < 0)
+            return;
+
+        const int end = find (datagram, start, size, carriageReturn);
+
+        if (end < 0)
+        {
+            dropNextUntil = now + pollMilliseconds;
+            return;
+        }
+
+        if (! xassignProcessor (datagram + start, end - start + 1, xgetLastSource()))
+            xlogSkipped (className);
+
+        from = end + 1;
+    }
 }

@@ -15,6 +15,11 @@
     without CR is dropped together with whatever arrives in the next 20 ms.
     A frame's source (DatagramSource) is the sender of the datagram it came in.
 
+    Read on a poller (XstartServing), each datagram is cut on its own, to the
+    same frames: bytes without an ESC are dropped at once rather than after
+    20 ms, and an ESC without CR drops the next datagram when that one is
+    read within 20 ms.
+
     Ownership, threads and failures as XUDPServer; the rack-device service
     owns the server.
 */
@@ -36,5 +41,9 @@ private:
 
     void xhandleNextFrame (juce::uint8* buffer, int& count);
 
+    /** Cuts the frames of one datagram read on a poller. */
+    void cutDatagram (const juce::uint8* datagram, int size);
+
     juce::IPAddress heldSource;   // the sender of the newest datagram in the buffer
+    double dropNextUntil = 0.0;   // on a poller: an ESC without CR drops the next datagram until then
 };

@@ -38,7 +38,7 @@
     instead of also waking for each first datagram.
     A wake-up of the server and of a processor so serves many datagrams.
 
-    A server that takes one datagram per read may instead read on a
+    A server that cuts each datagram on its own may instead read on a
     SocketPoller, which waits on many sockets at once (XstartServing): a pass
     reads what is waiting, in batches as above, and hands the messages over;
     the server then costs no thread of its own while it waits. While
@@ -96,9 +96,9 @@ public:
     bool XsendMessage (const juce::String& address, int port, const void* bytes, int length);
 
     /** Reads on the poller instead of a thread of its own, from now until
-        XstopServer. Only for a server that takes one datagram per read, and
-        instead of starting the thread; false otherwise, and (logged as the
-        run loop logs it) without a socket. */
+        XstopServer. Only for a server that cuts each datagram on its own
+        (xsetDatagramHandling), and instead of starting the thread; false
+        otherwise, and (logged as the run loop logs it) without a socket. */
     bool XstartServing (std::shared_ptr<SocketPoller> poller);
 
     /** Whether the server reads on a poller. */
@@ -186,9 +186,10 @@ protected:
 
     using DatagramHandler = std::function<void (const juce::uint8*, int)>;
 
-    /** Makes the server one that takes one datagram per read, of at most
-        bufferSize bytes, each passed to the handler (xgetLastSource tells its
-        sender). From the subclass's constructor. */
+    /** Makes the server one that cuts each datagram on its own: datagrams of
+        at most bufferSize bytes, each passed to the handler (xgetLastSource
+        tells its sender), on a poller (XstartServing) and in xrunDatagramLoop.
+        From the subclass's constructor. */
     void xsetDatagramHandling (const char* className, int bufferSize, DatagramHandler handler);
 
     /** The run loop of such a server: reads and handles datagrams until the
@@ -267,7 +268,7 @@ private:
     double lastDatagramsAt = 0.0;   // when the last read brought datagrams
     const char* runningClass = "XUDPServer";
 
-    // A server that takes one datagram per read, and its reading on a poller.
+    // A server that cuts each datagram on its own, and its reading on a poller.
     const char* datagramClass = "XUDPServer";
     int datagramBufferSize = 0;
     DatagramHandler datagramHandler;

@@ -24,7 +24,7 @@ namespace
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories) - poller.getNumThreads();
     }
 
-    /** A server of each kind that takes one datagram per read, and a datagram it delivers. */
+    /** A server of each kind, and a datagram it delivers. */
     struct Kind
     {
         const char* name;
@@ -37,6 +37,7 @@ namespace
         std::vector<juce::uint8> bridgeReply (XUDPIP232Server::XmessageSize, 0x41);
 
         return {
+            { "rack", [] (int port, bool& ok) { return std::make_unique<XUDPDravikServer> (ok, port); }, { 0x1B, 0x41, 0x0D } },
             { "compact", [] (int port, bool& ok) { return std::make_unique<XUDPHalvoranServer> (port, ok); }, { 0x04, 0x00, 0x03, 0x41, 0x05 } },
             { "serial bridge", [] (int port, bool& ok) { return std::make_unique<XUDPIP232Server> (ok, port); }, bridgeReply },
             { "controller", [] (int port, bool& ok) { return std::make_unique<XUDPControllerServer> (port, ok); }, { 0x41, 0x42 } },
@@ -44,7 +45,7 @@ namespace
     }
 }
 
-TEST (UDPServerServing, ServersThatTakeOneDatagramPerReadServeOnThePollerWithoutAThreadOfTheirOwn)
+TEST (UDPServerServing, EveryDeviceServerServesOnThePollerWithoutAThreadOfTheirOwn)
 {
     const auto poller = std::make_shared<SocketPoller>();
     XLoopbackUdpPeer peer;
@@ -110,17 +111,17 @@ TEST (UDPServerServing, ABurstOfManyReadsArrivesWhole)
     server.XremoveServerListener (&listener);
 }
 
-TEST (UDPServerServing, OnlyAServerThatTakesOneDatagramPerReadAndHasNotRunServes)
+TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
 {
     const auto poller = std::make_shared<SocketPoller>();
 
-    // Rack datagrams may carry part of a message: their server reads on its thread.
+    // A server that does not say how to cut a datagram reads on its thread only.
     {
         bool bound = false;
-        XUDPDravikServer rack (bound, XFreePort::XpickFreeUdpPort());
+        PoolServer server (XFreePort::XpickFreeUdpPort(), bound);
         ASSERT_TRUE (bound);
-        EXPECT_FALSE (rack.XstartServing (poller));
-        EXPECT_FALSE (rack.XisServing());
+        EXPECT_FALSE (server.XstartServing (poller));
+        EXPECT_FALSE (server.XisServing());
     }
 
     // A server serves once: not twice, and not after its stop.
