@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -88,6 +89,30 @@ namespace
         ASSERT_TRUE (startReading (server, reading));
     }
 
+    /** Sends each datagram from its address to a new server, runs it each way
+        and expects each frame with the address of the datagram it came in. */
+    template <typename Server>
+    void expectFramesWithTheirSenders (const std::function<std::unique_ptr<FrameRecorder<Server>> (int, bool&)>& create,
+                                       const std::vector<std::pair<std::string, std::string>>& datagrams,
+                                       const std::vector<std::string>& expected)
+    {
+        for (const auto reading : readings)
+        {
+            SCOPED_TRACE (describe (reading));
+            const int port = XFreePort::XpickFreeUdpPort();
+            bool bound = false;
+            auto server = create (port, bound);
+            ASSERT_TRUE (bound);
+
+            sendFromThenRun (*server, port, datagrams, reading);
+
+            // The source is recorded after the frame: wait for it, not for the frame.
+            ASSERT_TRUE (server->sources.waitForCount (expected.size()));
+            EXPECT_EQ (server->sources.get(), expected);
+            server->XstopServer();
+        }
+    }
+
     /** Waits for the expected frames, then a little longer for any that should not come. */
     std::vector<std::string> framesAfter (const MessageLog& frames, size_t expected)
     {
@@ -147,48 +172,19 @@ TEST (RackServer, CutsFramesFromEscapeToCarriageReturn)
 
 TEST (RackServer, AFrameCarriesTheAddressOfTheDatagramItCameIn)
 {
-    for (const auto reading : readings)
-    {
-        SCOPED_TRACE (describe (reading));
-        const int port = XFreePort::XpickFreeUdpPort();
-        bool bound = false;
-        FrameRecorder<XUDPDravikServer> server (bound, port);
-        ASSERT_TRUE (bound);
-
-        // Bytes held from another sender do not lend it the frame that follows them.
-        sendFromThenRun (server, port, { { "127.0.0.2", "78 79" },
-                                         { "127.0.0.3", "1B 41 0D 1B 42 0D" },
-                                         { "127.0.0.2", "1B 43 0D" } }, reading);
-
-        const std::vector<std::string> expected { "1B 41 0D from 127.0.0.3", "1B 42 0D from 127.0.0.3",
-                                                  "1B 43 0D from 127.0.0.2" };
-        // The source is recorded after the frame: wait for it, not for the frame.
-        ASSERT_TRUE (server.sources.waitForCount (expected.size()));
-        EXPECT_EQ (server.sources.get(), expected);
-
-        server.XstopServer();
-    }
+    // Bytes held from another sender do not lend it the frame that follows them.
+    expectFramesWithTheirSenders<XUDPDravikServer> ([] (int port, bool& bound) { return std::make_unique<FrameRecorder<XUDPDravikServer>> (bound, port); },
+                                                    { { "127.0.0.2", "78 79" },
+                                                      { "127.0.0.3", "1B 41 0D 1B 42 0D" },
+                                                      { "127.0.0.2", "1B 43 0D" } },
+                                                    { "1B 41 0D from 127.0.0.3", "1B 42 0D from 127.0.0.3", "1B 43 0D from 127.0.0.2" });
 }
 
 TEST (CompactServer, AFrameCarriesItsSendersAddress)
 {
-    for (const auto reading : readings)
-    {
-        SCOPED_TRACE (describe (reading));
-        const int port = XFreePort::XpickFreeUdpPort();
-        bool bound = false;
-        FrameRecorder<XUDPHalvoranServer> server (port, bound);
-        ASSERT_TRUE (bound);
-
-        sendFromThenRun (server, port, { { "127.0.0.4", "04 00 03 AA 05" }, { "127.0.0.5", "04 00 03 BB 05" } }, reading);
-
-        const std::vector<std::string> expected { "04 00 03 AA 05 from 127.0.0.4", "04 00 03 BB 05 from 127.0.0.5" };
-        // The source is recorded after the frame: wait for it, not for the frame.
-        ASSERT_TRUE (server.sources.waitForCount (expected.size()));
-        EXPECT_EQ (server.sources.get(), expected);
-
-        server.XstopServer();
-    }
+    expectFramesWithTheirSenders<XUDPHalvoranServer> ([] (int port, bool& bound) { return std::make_unique<FrameRecorder<XUDPHalvoranServer>> (port, bound); },
+                                                      { { "127.0.0.4", "04 00 03 AA 05" }, { "127.0.0.5", "04 00 03 BB 05" } },
+                                                      { "04 00 03 AA 05 from 127.0.0.4", "04 00 03 BB 05 from 127.0.0.5" });
 }
 
 TEST (CompactServer, DeliversTheFrameAndDropsMalformedDatagramsWithALine)
@@ -301,28 +297,23 @@ TEST (ControllerServer, ListenersReadEachDatagramsSenderWhileItIsDelivered)
     for (const auto reading : readings)
     {
         SCOPED_TRACE (describe (reading));
-        const int port = XFreePort::XpickFreeUdpPort();
-        bool bound = false;
-        XUDPControllerServer server (port, bound);
-        ASSERT_TRUE (bound);
-        RecordingServerListener listener;
-        server.XaddServerListener (&listener);
-        ASSERT_TRUE (startReading (server, reading));
+        ListenedControllerServer controller;
+        ASSERT_TRUE (controller.bound);
+        ASSERT_TRUE (startReading (controller.server, reading));
 
         XLoopbackUdpPeer first ("127.0.0.6"), second ("127.0.0.7");
-        ASSERT_TRUE (first.send (port, { 0x01 }));
-        ASSERT_TRUE (second.send (port, { 0x02 }));
-        ASSERT_TRUE (first.send (port, { 0x03 }));
+        ASSERT_TRUE (first.send (controller.port, { 0x01 }));
+        ASSERT_TRUE (second.send (controller.port, { 0x02 }));
+        ASSERT_TRUE (first.send (controller.port, { 0x03 }));
 
-        ASSERT_TRUE (listener.log.waitForCount (3));
-        auto seen = listener.sources.get();
+        ASSERT_TRUE (controller.listener.log.waitForCount (3));
+        auto seen = controller.listener.sources.get();
         std::sort (seen.begin(), seen.end());
         EXPECT_EQ (seen, (std::vector<std::string> { "01 from 127.0.0.6", "02 from 127.0.0.7", "03 from 127.0.0.6" }));
         EXPECT_TRUE (DatagramSource::current().isNull()) << "a source outside a delivery";
 
-        server.XstopServer();
-        EXPECT_TRUE (server.stopThread (2000));
-        server.XremoveServerListener (&listener);
+        controller.server.XstopServer();
+        EXPECT_TRUE (controller.server.stopThread (2000));
     }
 }
 
@@ -331,32 +322,27 @@ TEST (ControllerServer, DeliversEveryDatagramThatFitsWholeToTheListeners)
     for (const auto reading : readings)
     {
         SCOPED_TRACE (describe (reading));
-        const int port = XFreePort::XpickFreeUdpPort();
-        bool bound = false;
-        XUDPControllerServer server (port, bound);
-        ASSERT_TRUE (bound);
-        RecordingServerListener listener;
-        server.XaddServerListener (&listener);
-        ASSERT_TRUE (startReading (server, reading));
+        ListenedControllerServer controller;
+        ASSERT_TRUE (controller.bound);
+        ASSERT_TRUE (startReading (controller.server, reading));
 
         XLoopbackUdpPeer peer;
         std::vector<juce::uint8> largest (1024, 0x5A), tooLarge (1025, 0x33);
-        ASSERT_TRUE (peer.send (port, tooLarge));
-        ASSERT_TRUE (peer.send (port, { 0x01 }));
-        ASSERT_TRUE (peer.send (port, largest));
+        ASSERT_TRUE (peer.send (controller.port, tooLarge));
+        ASSERT_TRUE (peer.send (controller.port, { 0x01 }));
+        ASSERT_TRUE (peer.send (controller.port, largest));
 
-        ASSERT_TRUE (listener.log.waitForCount (2));
+        ASSERT_TRUE (controller.listener.log.waitForCount (2));
         juce::Thread::sleep (60);
 
         // Processors deliver in parallel: compare without order.
-        auto seen = listener.log.get();
+        auto seen = controller.listener.log.get();
         std::sort (seen.begin(), seen.end());
         std::vector<std::string> expected { "01", toHex (largest.data(), (int) largest.size()) };
         std::sort (expected.begin(), expected.end());
         EXPECT_EQ (seen, expected) << "the 1025-byte datagram must not arrive, cut or whole";
 
-        server.XstopServer();
-        EXPECT_TRUE (server.stopThread (2000));
-        server.XremoveServerListener (&listener);
+        controller.server.XstopServer();
+        EXPECT_TRUE (controller.server.stopThread (2000));
     }
 }

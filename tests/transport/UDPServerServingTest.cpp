@@ -43,6 +43,26 @@ namespace
             { "controller", [] (int port, bool& ok) { return std::make_unique<XUDPControllerServer> (port, ok); }, { 0x41, 0x42 } },
         };
     }
+
+    /** A controller server on a poller of its own, with room for a burst, a listener and a peer. */
+    class ServingController : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (controller.bound);
+            server.XrequestReceiveBuffer (4 * 1024 * 1024);
+            ASSERT_TRUE (server.XstartServing (poller));
+            ASSERT_TRUE (peer.isReady());
+        }
+
+        const std::shared_ptr<SocketPoller> poller = std::make_shared<SocketPoller>();
+        ListenedControllerServer controller;
+        XUDPControllerServer& server = controller.server;
+        RecordingServerListener& listener = controller.listener;
+        const int port = controller.port;
+        XLoopbackUdpPeer peer;
+    };
 }
 
 TEST (UDPServerServing, EveryDeviceServerServesOnThePollerWithoutAThreadOfTheirOwn)
@@ -87,19 +107,8 @@ TEST (UDPServerServing, EveryDeviceServerServesOnThePollerWithoutAThreadOfTheirO
     }
 }
 
-TEST (UDPServerServing, ABurstOfManyReadsArrivesWhole)
+TEST_F (ServingController, ABurstOfManyReadsArrivesWhole)
 {
-    const auto poller = std::make_shared<SocketPoller>();
-    const int port = XFreePort::XpickFreeUdpPort();
-    bool bound = false;
-    XUDPControllerServer server (port, bound);
-    ASSERT_TRUE (bound);
-    server.XrequestReceiveBuffer (4 * 1024 * 1024);
-    RecordingServerListener listener;
-    server.XaddServerListener (&listener);
-    ASSERT_TRUE (server.XstartServing (poller));
-
-    XLoopbackUdpPeer peer;
     constexpr int burst = 2000;
 
     for (int i = 0; i < burst; ++i)
@@ -108,7 +117,6 @@ TEST (UDPServerServing, ABurstOfManyReadsArrivesWhole)
     EXPECT_TRUE (listener.log.waitForCount (burst, 10000)) << listener.log.size() << " of " << burst;
     server.XstopServer();
     EXPECT_EQ (listener.log.size(), (size_t) burst);
-    server.XremoveServerListener (&listener);
 }
 
 TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
@@ -139,23 +147,18 @@ TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
 
     // A server started as a thread keeps it.
     {
-        const int port = XFreePort::XpickFreeUdpPort();
-        bool bound = false;
-        XUDPControllerServer server (port, bound);
-        ASSERT_TRUE (bound);
-        RecordingServerListener listener;
-        server.XaddServerListener (&listener);
-        ASSERT_TRUE (server.startThread());
+        ListenedControllerServer controller;
+        ASSERT_TRUE (controller.bound);
+        ASSERT_TRUE (controller.server.startThread());
 
         // Delivered: the run loop has begun, and sees the stop below.
         XLoopbackUdpPeer peer;
-        ASSERT_TRUE (peer.send (port, { 0x41 }));
-        ASSERT_TRUE (listener.log.waitForCount (1));
+        ASSERT_TRUE (peer.send (controller.port, { 0x41 }));
+        ASSERT_TRUE (controller.listener.log.waitForCount (1));
 
-        EXPECT_FALSE (server.XstartServing (poller));
-        server.XstopServer();
-        EXPECT_TRUE (server.waitForThreadToExit (2000));
-        server.XremoveServerListener (&listener);
+        EXPECT_FALSE (controller.server.XstartServing (poller));
+        controller.server.XstopServer();
+        EXPECT_TRUE (controller.server.waitForThreadToExit (2000));
     }
 
     // Without a socket it logs as its run loop does.
@@ -174,19 +177,9 @@ TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
     }
 }
 
-TEST (UDPServerServing, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDatagram)
+TEST_F (ServingController, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDatagram)
 {
-    const auto poller = std::make_shared<SocketPoller>();
-    const int port = XFreePort::XpickFreeUdpPort();
-    bool bound = false;
-    XUDPControllerServer server (port, bound);
-    ASSERT_TRUE (bound);
-    RecordingServerListener listener;
-    server.XaddServerListener (&listener);
-    ASSERT_TRUE (server.XstartServing (poller));
-
     // A datagram every 5 ms for about half a second, as heartbeats come.
-    XLoopbackUdpPeer peer;
     constexpr int stream = 100;
     const auto passesBefore = poller->getNumPasses();
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -203,7 +196,4 @@ TEST (UDPServerServing, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDatag
 
     // About one pass per 50 ms step however slowly the sender ran, not one per datagram.
     EXPECT_LE ((double) passes, steps + 5.0) << passes << " passes in " << steps << " steps: the server woke for every datagram";
-
-    server.XstopServer();
-    server.XremoveServerListener (&listener);
 }

@@ -277,12 +277,8 @@ TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnAtMostFourProcessorsAndAll
 
 TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
 {
-    const int port = XFreePort::XpickFreeUdpPort();
-    bool bound = false;
-    XUDPControllerServer server (port, bound);
-    ASSERT_TRUE (bound);
-    RecordingServerListener listener;
-    server.XaddServerListener (&listener);
+    ListenedControllerServer controller;
+    ASSERT_TRUE (controller.bound);
 
     // They wait on the socket before the thread starts, so one read takes them all.
     XLoopbackUdpPeer peer;
@@ -291,20 +287,19 @@ TEST (UDPServer, DatagramsOfOneReadGoToOneProcessorInOrder)
     for (int i = 0; i < 20; ++i)
     {
         const juce::uint8 datagram = (juce::uint8) (0x30 + i);
-        ASSERT_TRUE (peer.send (port, { datagram }));
+        ASSERT_TRUE (peer.send (controller.port, { datagram }));
         sent.push_back (toHex (&datagram, 1));
     }
 
     juce::Thread::sleep (50);
-    ASSERT_TRUE (server.startThread());
-    ASSERT_TRUE (listener.log.waitForCount (20));
+    ASSERT_TRUE (controller.server.startThread());
+    ASSERT_TRUE (controller.listener.log.waitForCount (20));
 
-    EXPECT_EQ (listener.log.get(), sent);
-    EXPECT_EQ (server.XgetProcessorCount(), 1) << "an empty pool started a processor per message";
+    EXPECT_EQ (controller.listener.log.get(), sent);
+    EXPECT_EQ (controller.server.XgetProcessorCount(), 1) << "an empty pool started a processor per message";
 
-    server.XstopServer();
-    EXPECT_TRUE (server.stopThread (2000));
-    server.XremoveServerListener (&listener);
+    controller.server.XstopServer();
+    EXPECT_TRUE (controller.server.stopThread (2000));
 }
 
 namespace
@@ -367,22 +362,18 @@ TEST (UDPServer, MessagesWaitingBehindSlowDeliveriesMoveOnAfterThirtyMillisecond
 
 TEST (UDPServer, StopServerHandsOverItsProcessorsAndEndsTheRunLoop)
 {
-    const int port = XFreePort::XpickFreeUdpPort();
-    bool bound = false;
-    XUDPControllerServer server (port, bound);
-    ASSERT_TRUE (bound);
-    RecordingServerListener listener;
-    server.XaddServerListener (&listener);
-    ASSERT_TRUE (server.startThread());
+    ListenedControllerServer controller;
+    ASSERT_TRUE (controller.bound);
+    ASSERT_TRUE (controller.server.startThread());
 
     XLoopbackUdpPeer peer;
-    peer.send (port, { 0x41 });
-    ASSERT_TRUE (listener.log.waitForCount (1));
-    EXPECT_EQ (server.XgetProcessorCount(), 1);
+    peer.send (controller.port, { 0x41 });
+    ASSERT_TRUE (controller.listener.log.waitForCount (1));
+    EXPECT_EQ (controller.server.XgetProcessorCount(), 1);
 
-    server.XstopServer();
-    EXPECT_EQ (server.XgetProcessorCount(), 0);
-    EXPECT_TRUE (server.waitForThreadToExit (2000)) << "the run loop did not see the stop flag";
+    controller.server.XstopServer();
+    EXPECT_EQ (controller.server.XgetProcessorCount(), 0);
+    EXPECT_TRUE (controller.server.waitForThreadToExit (2000)) << "the run loop did not see the stop flag";
 }
 
 TEST (UDPServer, TwoServersBindTheSamePort)

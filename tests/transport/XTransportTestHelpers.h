@@ -3,7 +3,10 @@
 #include "transport/DatagramSource.h"
 #include "transport/XGenericProtocolFraming.h"
 #include "transport/XNetworkListeners.h"
+#include "transport/XUDPControllerServer.h"
 #include "transport/XUDPServer.h"
+
+#include "XFreePort.h"
 
 #include <juce_core/juce_core.h>
 
@@ -197,5 +200,27 @@ namespace XTransportTest
             while (! threadShouldExit())
                 wait (20);
         }
+    };
+
+    /**
+        A controller server (which hands each datagram on whole) on a free
+        port, with a recording listener registered and not yet started. When it
+        goes, it stops the server and lets go of the listener.
+    */
+    struct ListenedControllerServer
+    {
+        ListenedControllerServer()          { server.XaddServerListener (&listener); }
+
+        ~ListenedControllerServer()
+        {
+            server.XstopServer();
+            server.stopThread (2000);
+            server.XremoveServerListener (&listener);
+        }
+
+        const int port = XFreePort::XpickFreeUdpPort();
+        bool bound = false;
+        XUDPControllerServer server { port, bound };
+        RecordingServerListener listener;
     };
 }
