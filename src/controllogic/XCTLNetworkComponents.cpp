@@ -3,6 +3,7 @@
 #include "controllogic/ControlBlockRuntime.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "transport/SocketPoller.h"
 #include "transport/XTCPControllerClient.h"
 #include "transport/XUDPClient.h"
 #include "transport/XUDPControllerServer.h"
@@ -322,7 +323,7 @@ void XCTLBUDPIN_CComponent::XinitializeProcessControl()
 
         created->XaddServerListener (this);
         server = std::move (created);
-        server->startThread();
+        server->XstartServing (SocketPoller::getShared());
     }
 
     XCTLCompilableComponent::XinitializeProcessControl();
