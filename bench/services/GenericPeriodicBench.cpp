@@ -1,12 +1,13 @@
 // Periodic sending for many generic-protocol devices: 200 devices on
-// loopback, each registered with two 1000 ms periodic UDP messages, sent by
-// the generic DSP service's own thread.
+// loopback, each registered with two 1000 ms periodic UDP messages, sent in
+// the generic DSP service's steps on the shared socket poller.
 //
 // Reported, not judged:
 //   late_percent          intervals between two sends of one message that
 //                         miss 1000 ms by more than one 200 ms cycle (the aim: 0)
 //   worst_miss_ms         the largest such miss
-//   service_cpu_percent   the service thread's share of one core (the aim: under 5)
+//   service_cpu_percent   the process's share of one core while the service
+//                         sends, the farm's thread left out (the aim: under 5)
 //   baseline_cpu_percent  a plain thread sending the same datagrams on the same beat
 //   cpu_ratio             the two CPU figures divided
 //
@@ -92,6 +93,8 @@ namespace
         }
 
         bool isReady() const noexcept  { return ready; }
+
+        double cpuSeconds()             { return threadCpuSeconds (thread); }
         int getPort (int device) const { return ports[(size_t) device]; }
 
         /** Starts recording arrivals afresh. */
@@ -259,9 +262,10 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (warmUpMilliseconds));
 
             farm.startRecording();
+            // The steps run on the poller's threads: what the process spends beside the farm.
             const auto servicePercent = measureCpuPercent ([&]
             {
-                return threadCpuSeconds ((pthread_t) service.getThreadId());
+                return cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.cpuSeconds();
             }, measureSeconds);
             const auto arrivals = farm.takeArrivals();
 

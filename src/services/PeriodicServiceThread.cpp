@@ -28,7 +28,8 @@ bool PeriodicServiceThread::startThread()
 
     poller = SocketPoller::getShared();
     running = true;
-    poller->add (*this, -1, { now() + juce::jmax (0, getFirstStepDelay()), false });
+    nextDue = now() + juce::jmax (0, getFirstStepDelay());
+    poller->add (*this, -1, { nextDue, false });
     return true;
 }
 
@@ -60,6 +61,10 @@ SocketPoller::Next PeriodicServiceThread::servePass (bool)
     if (! running)
         return {};
 
+    // Counted from when the step was due, so that a late wake-up (the poller
+    // keeps time in steps) does not stretch every period; a step asked for
+    // early counts from now.
+    const auto stepTime = juce::jmin (nextDue, now());
     const int next = runStep();
 
     if (next < 0)
@@ -68,5 +73,6 @@ SocketPoller::Next PeriodicServiceThread::servePass (bool)
         return {};
     }
 
-    return { now() + next, false };
+    nextDue = juce::jmax (stepTime + next, now());
+    return { nextDue, false };
 }

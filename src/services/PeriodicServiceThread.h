@@ -16,7 +16,9 @@
     calls of a juce::Thread, under the same name, and counts as running from
     its start until it is stopped or a step ends the run.
 
-    Steps never overlap. A step may block for a while (a send to a slow peer);
+    Steps keep their beat: the next one is due its interval after the last
+    one was due, whatever the poller's wake-ups add. Steps never overlap. A
+    step may block for a while (a send to a slow peer);
     it then holds one of the poller's threads, and the poller's other work
     goes on with the rest.
 
@@ -64,6 +66,7 @@ private:
     std::mutex runLock;                         // start, stop and the poller pointer
     std::shared_ptr<SocketPoller> poller;       // while a run goes on
     std::atomic<bool> running { false };
+    double nextDue = 0.0;                       // when the next step is due; the steps' own
 
     JUCE_DECLARE_NON_COPYABLE (PeriodicServiceThread)
 };

@@ -94,12 +94,14 @@ TEST (PeriodicServiceThread, StepsRunOnThePollersThreadsAtTheTimesTheyAskFor)
     ASSERT_TRUE (waitFor ([&] { return service.steps >= 1; }, 1000)) << "the first step waited";
     EXPECT_EQ (service.stepThreadName(), "Poller Pass");
 
-    // Steps 100 ms apart: about ten in a second, never one per poller wake-up.
-    const int before = service.steps;
-    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
-    const int inASecond = service.steps - before;
-    EXPECT_GE (inASecond, 4);
-    EXPECT_LE (inASecond, 11);
+    // Steps 100 ms apart keep their beat: the poller's 50 ms time steps must
+    // not stretch each period (twenty would then take three seconds).
+    const int first = service.steps;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE (waitFor ([&] { return service.steps >= first + 20; }));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE (elapsed, 1800);
+    EXPECT_LE (elapsed, 2300);
 }
 
 TEST (PeriodicServiceThread, AStepMayEndTheRunAndAStartBeginsANewOne)
