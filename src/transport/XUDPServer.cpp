@@ -29,6 +29,11 @@ namespace
     constexpr int rateWindowMilliseconds = 100;
     constexpr int sparseDatagramsPerWindow = 150;
 
+    // On a poller, a stream of at least 200 datagrams a second (a large
+    // site's heartbeats) is read once per poller time step; a thinner one
+    // wakes a pass per datagram, so that a reply is not held back.
+    constexpr int denseDatagramsPerWindow = 20;
+
     // Every server reads datagrams of at most this size; a larger one is seen as too large and dropped.
     constexpr int slotBytes = XUDPServer::XmaximumDatagramSize;
 
@@ -298,9 +303,12 @@ SocketPoller::Next XUDPServer::servePass (bool)
 
     for (int read = 0; read < readsPerPass && ! stopFlag; ++read)
     {
-        if (inbox->fill (handle) <= 0)
+        const int fetched = inbox->fill (handle);
+
+        if (fetched <= 0)
             break;
 
+        countDatagrams (fetched);
         readSome = true;
 
         // The messages of one read go to the processors together.
@@ -333,10 +341,11 @@ SocketPoller::Next XUDPServer::servePass (bool)
     if (rebalanceAt > 0.0 && now >= rebalanceAt)
         rebalance();
 
-    // While datagrams keep coming (heartbeats), the next pass reads what has
+    // While a dense stream keeps coming, the next pass reads what has
     // gathered meanwhile instead of waking for each datagram; after a pass
-    // that found nothing, the first datagram wakes the next at once.
-    if (readSome)
+    // that found nothing, the first datagram wakes the next at once, and a
+    // pass that left a burst waiting (still readable) comes back at once.
+    if (readSome && ! inbox->wasLastFillFull() && datagramsInLastWindow >= denseDatagramsPerWindow)
     {
         const auto gathered = now + gatherMilliseconds;
         return { rebalanceAt > 0.0 ? juce::jmin (rebalanceAt, gathered) : gathered, false };

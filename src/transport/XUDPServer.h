@@ -41,10 +41,12 @@
     A server that cuts each datagram on its own may instead read on a
     SocketPoller, which waits on many sockets at once (XstartServing): a pass
     reads what is waiting, in batches as above, and hands the messages over;
-    the server then costs no thread of its own while it waits. While
-    datagrams keep coming, the next pass comes at the poller's next time step
-    (50 ms) without waking for each datagram, and held-up messages move on at
-    the poller's next time step after their 30 ms.
+    the server then costs no thread of its own while it waits. While at
+    least 200 datagrams a second keep coming (a large site's heartbeats), the
+    next pass comes at the poller's next time step (50 ms) without waking for
+    each datagram; a thinner stream wakes a pass per datagram, so that a
+    reply is not held back. Held-up messages move on at the poller's next
+    time step after their 30 ms.
 
     Ownership and life: a service (or a control-logic block) creates the
     server, registers its listeners, starts the thread (or the serving), and

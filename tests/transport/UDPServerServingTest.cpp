@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -177,17 +179,24 @@ TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
     }
 }
 
-TEST_F (ServingController, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDatagram)
+TEST_F (ServingController, ADenseStreamIsReadOncePerPollerStepNotPerDatagram)
 {
-    // A datagram every 5 ms for about half a second, as heartbeats come.
-    constexpr int stream = 100;
-    const auto passesBefore = poller->getNumPasses();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    // A datagram every 2 ms for about 700 ms, as a large site's heartbeats
+    // come; counted once the server has seen the stream's rate.
+    constexpr int stream = 350, rateKnownAfter = 100;
+    std::uint64_t passesBefore = 0;
+    double started = 0.0;
 
     for (int i = 0; i < stream; ++i)
     {
+        if (i == rateKnownAfter)
+        {
+            passesBefore = poller->getNumPasses();
+            started = juce::Time::getMillisecondCounterHiRes();
+        }
+
         ASSERT_TRUE (peer.send (port, { (juce::uint8) i }));
-        juce::Thread::sleep (5);
+        juce::Thread::sleep (2);
     }
 
     EXPECT_TRUE (listener.log.waitForCount (stream));
@@ -196,4 +205,23 @@ TEST_F (ServingController, AStreamThatKeepsComingIsReadOncePerPollerStepNotPerDa
 
     // About one pass per 50 ms step however slowly the sender ran, not one per datagram.
     EXPECT_LE ((double) passes, steps + 5.0) << passes << " passes in " << steps << " steps: the server woke for every datagram";
+}
+
+TEST_F (ServingController, AThinStreamIsDeliveredAsItComes)
+{
+    // A datagram every 20 ms, as replies and a small site's heartbeats come:
+    // none waits for the poller's next time step.
+    std::vector<double> delays;
+
+    for (int i = 0; i < 15; ++i)
+    {
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (peer.send (port, { (juce::uint8) i }));
+        ASSERT_TRUE (listener.log.waitForCount ((size_t) i + 1));
+        delays.push_back (juce::Time::getMillisecondCounterHiRes() - sent);
+        juce::Thread::sleep (20);
+    }
+
+    std::sort (delays.begin(), delays.end());
+    EXPECT_LT (delays[delays.size() / 2], 15.0) << "half the datagrams waited longer";
 }
