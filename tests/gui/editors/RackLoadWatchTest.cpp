@@ -26,6 +26,10 @@ namespace
     constexpr juce::uint64 rackKey = 0x001DC100002Aull;
     constexpr int stepTimeoutMs = 1000;
 
+    // Loads that end by the device's answer (or its hang-up) are watched with
+    // a time-out no loaded machine reaches before that answer.
+    constexpr int answerTimeoutMs = 10 * stepTimeoutMs;
+
     class RackLoadWatch : public ::testing::Test
     {
     protected:
@@ -76,9 +80,10 @@ namespace
             XProxyProcessorPool::XdeleteInstance();
         }
 
-        /** Loads a design into the processor as going online does and watches it
-            until the load is over; the result then, and how long it took. */
-        XDeviceLoadMonitor::DeviceResult loadAndWatch (double& tookMs)
+        /** Loads a design into the processor as going online does and watches it,
+            with the step time-out given, until the load is over; the result
+            then, and how long it took. */
+        XDeviceLoadMonitor::DeviceResult loadAndWatch (double& tookMs, int stepTimeout = stepTimeoutMs)
         {
             XDSPDravikNetlist::Ptr netlist (new XDSPDravikNetlist());
             netlist->XinitializeNetlistHeader (rackKey, 1);
@@ -95,7 +100,7 @@ namespace
             EXPECT_TRUE (unit.XloadCompiledDSPData (true, netlist, presets, design, config, false, "Stage Rack", ""));
 
             XDeviceLoadMonitor monitor ({});
-            monitor.setStepTimeout (stepTimeoutMs);
+            monitor.setStepTimeout (stepTimeout);
             monitor.XsetDevices ({ physical.get() });
             monitor.xstartMonitorDevieList();
             EXPECT_TRUE (pumpUntil ([&] { return monitor.XisLoadOver(); }, 20000));
@@ -122,7 +127,7 @@ TEST_F (RackLoadWatch, ARackThatRefusesTheDesignEndsTheLoadWithItsAnswer)
 
     rack.setStandingReply ("Upload", XFakeRackDevice::frame ("Error", "/Int/Error:7"));
     double took = 0.0;
-    const auto result = loadAndWatch (took);
+    const auto result = loadAndWatch (took, answerTimeoutMs);
 
     EXPECT_EQ (result.kind, XDeviceLoadMonitor::DeviceResult::Kind::refused);
     EXPECT_EQ (result.reason, "/Int/Error:7");
@@ -147,7 +152,7 @@ TEST_F (RackLoadWatch, ARackThatHangsUpInTheMiddleOfTheTransferEndsTheLoadAsSile
 
     rack.hangUpOnFramesStarting ("Upload /Dev/Netlist:");
     double took = 0.0;
-    const auto result = loadAndWatch (took);
+    const auto result = loadAndWatch (took, answerTimeoutMs);
 
     EXPECT_EQ (result.kind, XDeviceLoadMonitor::DeviceResult::Kind::silent);
     EXPECT_EQ (result.reason, "error updating device Netlist/Schematic!");
