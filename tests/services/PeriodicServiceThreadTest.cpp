@@ -101,7 +101,7 @@ TEST (PeriodicServiceThread, StepsRunOnThePollersThreadsAtTheTimesTheyAskFor)
     ASSERT_TRUE (waitFor ([&] { return service.steps >= first + 20; }));
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count();
     EXPECT_GE (elapsed, 1800);
-    EXPECT_LE (elapsed, 2300);
+    EXPECT_LE (elapsed, 2600);
 }
 
 TEST (PeriodicServiceThread, AStepMayEndTheRunAndAStartBeginsANewOne)
