@@ -18,9 +18,8 @@
 
     Steps keep their beat: the next one is due its interval after the last
     one was due, whatever the poller's wake-ups add. Steps never overlap. A
-    step may block for a while (a send to a slow peer);
-    it then holds one of the poller's threads, and the poller's other work
-    goes on with the rest.
+    step may block for a while (a send to a slow peer); it then holds one of
+    the poller's threads, and the poller's other work goes on with the rest.
 
     Life: the service stops the run in its own destructor, before the members
     its steps use are gone.

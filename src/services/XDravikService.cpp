@@ -5,7 +5,6 @@
 #include "services/ServiceConstants.h"
 
 #include "transport/SocketPoller.h"
-#include "transport/ThreadStopping.h"
 
 #include "identity/XDeviceID.h"
 
@@ -17,7 +16,6 @@
 namespace
 {
     constexpr const char* serviceThreadName = "Dravik Network Service";
-    constexpr int serverStopMilliseconds = 120000;
 
     // The spare client keeps no connection it does not use.
     constexpr int spareIdleTimeout = -1;
@@ -152,10 +150,7 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
     }
 
     if (previous != nullptr)
-    {
         previous->XstopServer();
-        ThreadStopping::stopOrLogKill (*previous, serverStopMilliseconds);
-    }
 
     return bound;
 }
@@ -171,14 +166,10 @@ bool XDravikService::XstopService()
         stopping = std::move (server);
     }
 
-    if (stopping != nullptr)
-    {
-        if (stopping->XgetBoundPort() > 0)
-            stopping->XstopServer();
+    if (stopping != nullptr && stopping->XgetBoundPort() > 0)
+        stopping->XstopServer();
 
-        ThreadStopping::stopOrLogKill (*stopping, serverStopMilliseconds);
-        stopping.reset();
-    }
+    stopping.reset();
 
     stopFlag = true;
     endRun();

@@ -114,8 +114,8 @@ public:
         works without UDP reception. Start the thread afterwards. Message thread. */
     bool XstartService (XDeviceID* systemIdentity, juce::Array<int>& failedPorts);
 
-    /** Stops and deletes the UDP server (waiting up to 120 s for its thread)
-        and sets the stop request. True. Message thread. */
+    /** Stops and deletes the UDP server (after a read under way) and sets
+        the stop request. True. Message thread. */
     bool XstopService();
 
     /** Deactivates every connection of the three TCP clients, stops them and

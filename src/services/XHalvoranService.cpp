@@ -3,7 +3,6 @@
 #include "services/DeviceReceiveBuffer.h"
 
 #include "transport/SocketPoller.h"
-#include "transport/ThreadStopping.h"
 
 #include "identity/XDeviceID.h"
 
@@ -16,7 +15,6 @@
 namespace
 {
     constexpr const char* serviceThreadName = "Halvoran Network Service";
-    constexpr int serverStopMilliseconds = 120000;
     constexpr int polledSlots = 101;
 
     constexpr juce::uint16 deviceInfoCommand = 0x800E;
@@ -226,15 +224,6 @@ void XHalvoranService::stopServers()
     stopServer (stopping.service, nullptr);
     stopServer (stopping.value, this);
     stopServer (stopping.extra, nullptr);
-
-    for (auto* server : { &stopping.service, &stopping.value, &stopping.extra })
-    {
-        if (*server != nullptr)
-        {
-            ThreadStopping::stopOrLogKill (**server, serverStopMilliseconds);
-            server->reset();
-        }
-    }
 }
 
 bool XHalvoranService::XstopClients()

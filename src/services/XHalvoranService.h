@@ -69,7 +69,8 @@ class XHalvoranCPUPCDataLoadMessage;
     Thread: the service's own thread would only idle, so it is one that
     costs no thread (IdleServiceThread). Frames are handled on the UDP
     servers' processor threads, several at a time, each on its own copy of the
-    frame; the value filter runs on the server thread of the value port. Start
+    frame; the value filter runs where the value port's server reads (a
+    thread of the socket poller). Start
     and stop belong to the message thread. Listeners are called under a read
     lock, from the last registered to the first; once a removal has returned,
     the listener is not called again.
@@ -126,7 +127,8 @@ public:
 
     /** Builds the own device information from the identity (not owned; kept
         as the own identity and registered for every compact frame), then
-        binds the three UDP servers and starts their threads. A port that
+        binds the three UDP servers and starts their reading on the socket
+        poller. A port that
         cannot be bound is appended to failedPorts (emptied first), its server
         stays without socket and the result is false; the others work on.
         Start the thread afterwards. Message thread. */
@@ -495,7 +497,7 @@ private:
     std::unique_ptr<XUDPHalvoranServer> startServer (int port, bool filtered, juce::Array<int>& failedPorts);
     static void stopServer (std::unique_ptr<XUDPHalvoranServer>& server, XMessageFilterListener* filter);
 
-    /** Stops the three servers in order, then waits for each thread and deletes it. */
+    /** Stops the three servers in order (each after a read under way) and deletes them. */
     void stopServers();
 
     template <typename ListenerClass, typename Callback>

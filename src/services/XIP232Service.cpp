@@ -3,7 +3,6 @@
 #include "services/DeviceReceiveBuffer.h"
 
 #include "transport/SocketPoller.h"
-#include "transport/ThreadStopping.h"
 
 #include "identity/XIP232DeviceID.h"
 
@@ -21,7 +20,6 @@
 namespace
 {
     constexpr const char* serviceThreadName = "IP232 Network Service";
-    constexpr int serverStopMilliseconds = 120000;
     constexpr int probeAfterConfigMilliseconds = 100;
     constexpr int accessCodeSize = 6;
 
@@ -133,10 +131,7 @@ bool XIP232Service::XstartService (XDeviceID* identity)
 {
     // A second start replaces the server rather than leaving two on one port.
     if (auto previous = takeServer())
-    {
         previous->XstopServer();
-        ThreadStopping::stopOrLogKill (*previous, serverStopMilliseconds);
-    }
 
     stopFlag = false;
 
@@ -176,10 +171,7 @@ void XIP232Service::stopService()
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (auto stopping = takeServer())
-    {
         stopping->XstopServer();
-        ThreadStopping::stopOrLogKill (*stopping, serverStopMilliseconds);
-    }
 
     stopFlag = true;
     stopThread();

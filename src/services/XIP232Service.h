@@ -86,16 +86,17 @@ public:
         is none. */
     void createClient();
 
-    /** Asks a running service thread for a probe now, clears the stop
-        flag, binds the UDP server on the local port and, when that worked,
-        registers as its listener, starts its thread and keeps the system
-        identity (not owned). False, with only the server's error line, when
-        the port cannot be bound. Start the service thread afterwards. */
+    /** Clears the stop flag, binds the UDP server on the local port and,
+        when that worked, registers as its listener, starts its reading on
+        the socket poller, keeps the system identity (not owned) and asks a
+        running service thread for a probe now. False, with only the
+        server's error line, when the port cannot be bound. Start the service
+        thread afterwards. */
     bool XstartService (XDeviceID* systemIdentity);
 
-    /** The shut-down: stops the server (waiting up to 120 s for its thread)
-        and deletes it, sets the stop flag, stops the service thread (up to
-        a probe under way), then stops and deletes the client. Message thread. */
+    /** The shut-down: stops the server (after a read under way) and deletes
+        it, sets the stop flag, stops the service thread (after a probe under
+        way), then stops and deletes the client. Message thread. */
     void stopService();
 
     //==============================================================================

@@ -361,7 +361,12 @@ int XUDPServer::getSocketHandle() const
 
 void XUDPServer::logNotAbleToRun() const
 {
-    logError (juce::String (datagramClass) + "->run: Not able to run UDP Server Thread on port " + juce::String (serverPort));
+    logNotAbleToRunAs (datagramClass);
+}
+
+void XUDPServer::logNotAbleToRunAs (const char* className) const
+{
+    logError (juce::String (className) + "->run: Not able to run UDP Server Thread on port " + juce::String (serverPort));
 }
 
 void XUDPServer::wakeRunLoop()
@@ -649,7 +654,7 @@ bool XUDPServer::xbeginRun (const char* className)
 {
     if (socket == nullptr)
     {
-        logError (juce::String (className) + "->run: Not able to run UDP Server Thread on port " + juce::String (serverPort));
+        logNotAbleToRunAs (className);
         return false;
     }
 

@@ -50,8 +50,9 @@
 
     Ownership and life: a service (or a control-logic block) creates the
     server, registers its listeners, starts the thread (or the serving), and
-    at the end calls XstopServer, stops the thread and deletes the server. A server whose
-    binding failed has no socket: its thread only logs that it cannot run.
+    at the end calls XstopServer, stops the thread and deletes the server. A
+    server whose binding failed has no socket: its thread only logs that it
+    cannot run.
 
     Thread: the run loop runs on the server's thread; processors deliver on
     their own threads, several at a time; the network-timer tick retires idle
@@ -284,6 +285,7 @@ private:
     void logNotAbleToRun() const override;
     void prepareFirstPass() override  {}
     void leavePoller();
+    void logNotAbleToRunAs (const char* className) const;
 
     int receiveOne (void* destination, int space, juce::String* sender, int waitMilliseconds);
     int waitForData (int waitMilliseconds);
