@@ -684,7 +684,8 @@ void XTCPDravikClientConnection::sendPeriodicIfDue (double time)
         return;
     }
 
-    if (! XsendMessage (periodicMessage.getData(), (int) periodicMessage.getSize()))
+    // The passes that follow read its reply: the next request owes nothing to it.
+    if (! writeAll (periodicMessage.getData(), (int) periodicMessage.getSize()))
     {
         XinactivateConnection();
         logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");

@@ -983,6 +983,34 @@ TEST (RackClientConnection, APassThatFindsARequestUnderWayComesBackLaterInsteadO
     EXPECT_LT (wakeUps, 200u) << "the poller spun while the request held the connection";
 }
 
+TEST (RackClientConnection, ARequestAfterTheKeepAliveIsAnsweredWithoutWaitingForItsReplyAgain)
+{
+    // The keep-alive's reply is read by the connection itself: the request
+    // that follows owes nothing and is answered as soon as the device answers.
+    XFakeRackDevice device;
+    ASSERT_TRUE (device.isListening());
+    device.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+
+    auto poller = std::make_shared<SocketPoller> (1);
+    XTCPDravikClientConnection connection (deviceId, loopback, device.getPort(), false, keepAlive.data(),
+                                           (int) keepAlive.size());
+    ASSERT_TRUE (connection.XisActive());
+    connection.startServing (poller);
+    ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (100);
+
+    device.queueReply (okMute);
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_EQ (connection.XsendMessageAndGetReply (getMute.data(), (int) getMute.size(), reply, replyLength, 3000),
+               (int) okMute.size());
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_EQ (hex (reply, replyLength), hex (okMute));
+    EXPECT_LT (took, 700.0) << "the request waited for the keep-alive's reply, already read";
+}
+
 //==============================================================================
 namespace
 {
