@@ -54,7 +54,7 @@ public:
     static void XdeleteInstance();
 
     /** Commands that run at once, and the most they may grow to while all of them are stuck. */
-    static constexpr int runningLimit = 8;
+    static constexpr int runningLimit = 4;
     static constexpr int maximumRunning = 64;
 
     /** A worker marked busy and placed on the busy list; the caller stores

@@ -73,12 +73,16 @@ void FirstContactPool::addWorkerWhenNeeded()
 {
     joinEndedWorkers();
 
-    if (numWaiting > idleWorkers && (int) workers.size() < numWorkers)
-        workers.emplace_back ([this]
-                              {
-                                  juce::Thread::setCurrentThreadName ("First Contact");
-                                  work();
-                              });
+    // Only a source in turn has a job that can run now: the others wait behind their running one.
+    if ((int) turns.size() <= idleWorkers + startingWorkers || (int) workers.size() >= numWorkers)
+        return;
+
+    ++startingWorkers;
+    workers.emplace_back ([this]
+                          {
+                              juce::Thread::setCurrentThreadName ("First Contact");
+                              work();
+                          });
 }
 
 void FirstContactPool::joinEndedWorkers()
@@ -143,6 +147,7 @@ void FirstContactPool::finish (const Job& job)
 void FirstContactPool::work()
 {
     std::unique_lock<std::mutex> guard (mutex);
+    --startingWorkers;
 
     for (;;)
     {

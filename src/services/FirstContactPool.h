@@ -27,9 +27,10 @@
         that a source naming many peers that answer slowly holds one worker,
         while the reports of other hosts are served by the others.
     Each job bounds its own time (the services give their requests a total
-    deadline). Workers are made as jobs find none idle, up to numWorkers, and
-    a worker idle for workerIdleMilliseconds ends: a quiet network costs no
-    thread.
+    deadline). Workers are made as jobs that can run (their source runs none)
+    find none idle, up to numWorkers, and a worker idle for
+    workerIdleMilliseconds ends: a quiet network costs no thread, and a site
+    reporting from one host one thread.
 
     Life: start lets jobs in; stop drops the jobs still waiting and waits for
     the running ones, which end within their own time-outs (sooner once the
@@ -39,7 +40,7 @@
 class FirstContactPool
 {
 public:
-    static constexpr int numWorkers = 4;
+    static constexpr int numWorkers = 3;
     static constexpr int workerIdleMilliseconds = 10000;
     static constexpr int maximumQueued = 256;
     static constexpr int maximumPendingPerSource = 16;
@@ -77,7 +78,7 @@ private:
 
     void finish (const Job& job);
 
-    /** Makes a worker when more jobs wait than workers are idle. Under the lock. */
+    /** Makes a worker when more jobs could run now than workers are idle. Under the lock. */
     void addWorkerWhenNeeded();
 
     /** Joins the workers that ended by themselves. Under the lock. */
@@ -96,6 +97,7 @@ private:
     std::vector<std::thread> workers;
     std::vector<std::thread::id> endedWorkers;
     int idleWorkers = 0;
+    int startingWorkers = 0;    // made, not yet waiting for a job
     bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE (FirstContactPool)

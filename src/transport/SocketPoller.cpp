@@ -43,8 +43,9 @@ std::shared_ptr<SocketPoller> SocketPoller::getShared()
     return shared;
 }
 
-SocketPoller::SocketPoller (int numPoolThreads)
+SocketPoller::SocketPoller (int numPoolThreads, double passWaitBeforeNewThread)
     : mostPoolThreads (juce::jmax (1, numPoolThreads)),
+      passWaitMilliseconds (passWaitBeforeNewThread),
       epollHandle (::epoll_create1 (EPOLL_CLOEXEC)),
       wakeHandle (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
@@ -81,7 +82,7 @@ SocketPoller::~SocketPoller()
 int SocketPoller::getNumThreads()
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return 1 + (int) (pool.size() - endedPoolThreads.size());
+    return 1 + getNumPoolThreads();
 }
 
 //==============================================================================
@@ -164,12 +165,54 @@ void SocketPoller::schedule (Entry& entry)
         return;
 
     entry.queued = true;
+    entry.queuedAt = now();
     work.push_back (byKey.at (entry.key));
 
     if (idlePoolThreads > 0)
         workReady.notify_one();
-    else if ((int) pool.size() - (int) endedPoolThreads.size() < mostPoolThreads)
+    else if (getNumPoolThreads() == 0)
         startPoolThread();
+    else if (getNumPoolThreads() < mostPoolThreads)
+        checkWaitingPassesAt (entry.queuedAt + passWaitMilliseconds);
+}
+
+int SocketPoller::getNumPoolThreads() const
+{
+    return (int) (pool.size() - endedPoolThreads.size());
+}
+
+void SocketPoller::checkWaitingPassesAt (double time)
+{
+    if (growthCheckAt > 0.0 && growthCheckAt <= time)
+        return;
+
+    growthCheckAt = time;
+
+    // The waiting thread works out its next wake-up itself.
+    if (std::this_thread::get_id() != waiter.get_id() && (waitingUntil == 0.0 || time < waitingUntil))
+        interruptWait();
+}
+
+void SocketPoller::growIfPassesWait (double time)
+{
+    growthCheckAt = 0.0;
+
+    if (work.empty() || idlePoolThreads > 0 || getNumPoolThreads() >= mostPoolThreads)
+        return;
+
+    const auto waitedEnough = work.front()->queuedAt + passWaitMilliseconds;
+
+    if (time < waitedEnough)
+    {
+        checkWaitingPassesAt (waitedEnough);
+        return;
+    }
+
+    startPoolThread();
+
+    // Should the new thread be held up as well, the next one follows as late.
+    if (getNumPoolThreads() < mostPoolThreads)
+        checkWaitingPassesAt (time + passWaitMilliseconds);
 }
 
 void SocketPoller::startPoolThread()
@@ -281,16 +324,15 @@ void SocketPoller::waitLoop()
             }
         }
 
-        if (deadlines.empty())
-        {
-            waitingUntil = 0.0;
-            timeout = -1;
-        }
-        else
-        {
-            waitingUntil = deadlines.begin()->first;
-            timeout = juce::jmax (1, (int) std::ceil (waitingUntil - time));
-        }
+        if (growthCheckAt > 0.0 && growthCheckAt <= time)
+            growIfPassesWait (time);
+
+        waitingUntil = deadlines.empty() ? 0.0 : deadlines.begin()->first;
+
+        if (growthCheckAt > 0.0 && (waitingUntil == 0.0 || growthCheckAt < waitingUntil))
+            waitingUntil = growthCheckAt;
+
+        timeout = waitingUntil == 0.0 ? -1 : juce::jmax (1, (int) std::ceil (waitingUntil - time));
     }
 }
 

@@ -19,9 +19,11 @@
 
     One thread waits for all watched sockets together (one epoll wait) and for
     the earliest time any connection asked for; a small pool of threads runs
-    the connections' passes, started as passes come (up to the pool's size)
-    and ended after ten seconds without one, so that a poller nobody's
-    sockets keep busy costs one thread. A pass is one connection's work when its
+    the connections' passes: the first as passes come, each further one (up
+    to the pool's size) when a pass has waited 10 ms with every pool thread
+    busy, and each ended after ten seconds without a pass, so that a poller
+    nobody's sockets keep busy costs one thread and a busy one no more
+    threads than its passes keep busy. A pass is one connection's work when its
     socket has become readable, when its time has come, or when it was woken:
     it reads what is there, delivers, sends what is due, and tells when it
     wants the next pass and whether its socket is to be watched meanwhile. A
@@ -33,8 +35,8 @@
 
     A pass may block (a listener that waits, a send to a peer that does not
     read); it then holds one pool thread and the other connections go on with
-    the rest. Passes that wait on the network for long belong on the caller's
-    thread, not here.
+    the rest (10 ms later, on a thread more, when none was idle). Passes that
+    wait on the network for long belong on the caller's thread, not here.
 
     Ownership: shared. getShared hands out the one poller of the process while
     anybody holds it and starts a new one after the last holder has let go;
@@ -74,7 +76,8 @@ public:
     static std::shared_ptr<SocketPoller> getShared();
 
     /** Use getShared; a poller of its own only where a test needs one. */
-    explicit SocketPoller (int numPoolThreads = defaultPoolThreads);
+    explicit SocketPoller (int numPoolThreads = defaultPoolThreads,
+                           double passWaitBeforeNewThread = defaultPassWaitMilliseconds);
 
     /** Ends the threads. Every connection must have been removed. */
     ~SocketPoller();
@@ -105,6 +108,11 @@ public:
 
     static constexpr int defaultPoolThreads = 4;
 
+    /** How long a pass waits, every pool thread busy, before another thread
+        is started for it: passes are short, and a thread more for each burst
+        would cost more than the wait. */
+    static constexpr double defaultPassWaitMilliseconds = 10.0;
+
 private:
     struct Entry
     {
@@ -119,6 +127,7 @@ private:
         bool removed = false;
         bool inWaitSet = false;     // its socket is in the epoll set
         double deadline = 0.0;      // its entry in deadlines; 0: none
+        double queuedAt = 0.0;      // when it last joined the work queue
         std::thread::id runner;
     };
 
@@ -128,11 +137,18 @@ private:
     void poolLoop();
     void schedule (Entry& entry);
     void startPoolThread();
+    int getNumPoolThreads() const;
+
+    /** Has the waiting thread look at the time whether passes wait for a
+        pool thread, and start one more when they have waited long enough. */
+    void checkWaitingPassesAt (double time);
+    void growIfPassesWait (double time);
     void arm (Entry& entry);
     void setDeadline (Entry& entry, double dueAt);
     void interruptWait();
 
     const int mostPoolThreads;
+    const double passWaitMilliseconds;
     const int epollHandle;
     const int wakeHandle;
 
@@ -145,6 +161,7 @@ private:
     std::deque<std::shared_ptr<Entry>> work;
     std::uint64_t nextKey = 1;
     double waitingUntil = 0.0;      // when the waiting thread wakes by itself; 0: never
+    double growthCheckAt = 0.0;     // when it looks at the passes waiting; 0: never
     bool ending = false;
 
     std::atomic<std::uint64_t> wakeUps { 0 }, passes { 0 };

@@ -75,7 +75,7 @@ public:
         site's reports meet on their managers' locks: threads beyond a few
         only wait there (a thousand devices coming online once held 64 per
         server), while the messages wait just as well in the queues. */
-    static constexpr int XmaximumProcessors = 4;
+    static constexpr int XmaximumProcessors = 2;
 
     /** The most datagrams one read of the socket takes. */
     static constexpr int XdatagramsPerRead = 64;

@@ -142,3 +142,26 @@ TEST (FirstContactPool, WorkersAreMadeForTheWorkAndEndWhenIdle)
     EXPECT_TRUE (waitUntil ([&] { return ran.load(); }));
     pool.stop();
 }
+
+TEST (FirstContactPool, OneSourcesJobsWaitingBehindItsRunningOneMakeNoWorkers)
+{
+    // A site's reports all come from one host, whose jobs run one at a time.
+    FirstContactPool pool;
+    HeldJobs held;
+    pool.start();
+
+    for (int i = 0; i < FirstContactPool::maximumPendingPerSource; ++i)
+        ASSERT_TRUE (pool.queue ("10.0.0.1:" + juce::String (i), "192.168.1.9", held.job ("j")));
+
+    ASSERT_TRUE (waitUntil ([&] { return held.getStarted().size() == 1; }));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (pool.getNumWorkers(), 1) << "workers were made for jobs that could not run";
+
+    // Another host's job can run now: it gets a worker of its own.
+    ASSERT_TRUE (pool.queue ("10.0.0.2:1", "192.168.1.7", held.job ("other")));
+    EXPECT_TRUE (waitUntil ([&] { return held.getStarted().size() == 2; }));
+    EXPECT_EQ (pool.getNumWorkers(), 2);
+
+    held.release();
+    pool.stop();
+}

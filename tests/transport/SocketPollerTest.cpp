@@ -69,3 +69,72 @@ TEST (SocketPoller, RunsOnlyItsWaitingThreadUntilPassesComeAndThenNoMorePassThre
     for (auto& connection : connections)
         poller.remove (*connection);
 }
+
+namespace
+{
+    /** A connection with no socket whose passes end at once, counted. */
+    class QuickConnection final : public SocketPoller::Connection
+    {
+    public:
+        SocketPoller::Next servePass (bool) override
+        {
+            ++passes;
+            return {};
+        }
+
+        std::atomic<int> passes { 0 };
+    };
+}
+
+TEST (SocketPoller, ABurstOfShortPassesRunsOnOneThreadWhileNoneWaitsLong)
+{
+    // Waiting up to a second for a second thread: the first one clears the burst long before.
+    SocketPoller poller (poolSize, 1000.0);
+    std::vector<std::unique_ptr<QuickConnection>> connections;
+
+    for (int i = 0; i < 50; ++i)
+    {
+        connections.push_back (std::make_unique<QuickConnection>());
+        poller.add (*connections.back(), -1, {});
+    }
+
+    for (auto& connection : connections)
+        poller.wake (*connection);
+
+    for (auto& connection : connections)
+        ASSERT_TRUE (waitUntil ([&] { return connection->passes == 1; }));
+
+    EXPECT_EQ (poller.getNumThreads(), 2) << "a pass thread was started per pass waiting a moment";
+
+    for (auto& connection : connections)
+        poller.remove (*connection);
+}
+
+TEST (SocketPoller, APassHeldUpBehindABlockedOneGetsAThreadOnceItHasWaitedItsTime)
+{
+    constexpr double passWait = 200.0;
+    SocketPoller poller (poolSize, passWait);
+
+    juce::WaitableEvent gate (true);
+    std::atomic<int> inside { 0 };
+    GatedConnection blocked (gate, inside);
+    QuickConnection waiting;
+    poller.add (blocked, -1, {});
+    poller.add (waiting, -1, {});
+
+    poller.wake (blocked);
+    ASSERT_TRUE (waitUntil ([&] { return inside == 1; }));
+
+    const auto wokenAt = juce::Time::getMillisecondCounterHiRes();
+    poller.wake (waiting);
+    ASSERT_TRUE (waitUntil ([&] { return waiting.passes == 1; }));
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - wokenAt;
+
+    EXPECT_GE (waited, passWait - 60.0) << "a thread was started before the pass had waited";
+    EXPECT_EQ (poller.getNumThreads(), 3);
+
+    gate.signal();
+    ASSERT_TRUE (waitUntil ([&] { return blocked.passes == 1; }));
+    poller.remove (blocked);
+    poller.remove (waiting);
+}

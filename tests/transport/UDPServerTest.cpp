@@ -126,24 +126,27 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQui
     RecordingServerListener listener (false);
     f.server.XaddServerListener (&listener);
 
-    for (const auto* message : { "01", "02", "03" })
-        ASSERT_TRUE (f.server.assign (message));
+    constexpr int burst = XUDPServer::XmaximumProcessors;
+    static_assert (burst >= 2, "the burst needs spare processors");
 
-    EXPECT_EQ (f.server.XgetProcessorCount(), 3) << "each message in flight needs its own processor";
-    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight == 3; }));
+    for (int i = 1; i <= burst; ++i)
+        ASSERT_TRUE (f.server.assign ("0" + std::to_string (i)));
+
+    EXPECT_EQ (f.server.XgetProcessorCount(), burst) << "each message in flight needs its own processor";
+    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight == burst; }));
 
     for (int tick = 0; tick < 20; ++tick)
         f.server.XnetworkTimerCallback();
 
-    EXPECT_EQ (f.server.XgetProcessorCount(), 3) << "busy processors were retired";
+    EXPECT_EQ (f.server.XgetProcessorCount(), burst) << "busy processors were retired";
 
     listener.openGate();
-    ASSERT_TRUE (listener.log.waitForCount (3));
+    ASSERT_TRUE (listener.log.waitForCount ((size_t) burst));
     juce::Thread::sleep (100);    // let the processors mark themselves idle after delivering
 
     // The burst's spare processors go once quiet through a whole tick; one stays for the usual flow.
     f.server.XnetworkTimerCallback();
-    ASSERT_EQ (f.server.XgetProcessorCount(), 3) << "a processor quiet for less than a tick retired";
+    ASSERT_EQ (f.server.XgetProcessorCount(), burst) << "a processor quiet for less than a tick retired";
     f.server.XnetworkTimerCallback();
     ASSERT_EQ (f.server.XgetProcessorCount(), 1) << "the burst's spare processors stayed";
 
@@ -157,8 +160,8 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQui
     EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "the last not retired after 11 quiet ticks";
 
     // An idle pool serves the next message again.
-    ASSERT_TRUE (f.server.assign ("04"));
-    EXPECT_TRUE (listener.log.waitForCount (4));
+    ASSERT_TRUE (f.server.assign ("99"));
+    EXPECT_TRUE (listener.log.waitForCount ((size_t) burst + 1));
 }
 
 TEST (UDPServer, CapsTheProcessorPoolWhenAFloodKeepsEveryProcessorBusyAndQueuesTheRestBehindIt)
@@ -231,7 +234,7 @@ namespace
     };
 }
 
-TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnAtMostFourProcessorsAndAllArrive)
+TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnNoMoreProcessorsThanTheCapAndAllArrive)
 {
     const int port = XFreePort::XpickFreeUdpPort();
     bool bound = false;
@@ -266,8 +269,8 @@ TEST (UDPServer, AThousandReportsMeetingOnOneLockRunOnAtMostFourProcessorsAndAll
     }, 20000);
 
     EXPECT_TRUE (allArrived) << listener.delivered.load() << " of " << devices;
-    EXPECT_LE (mostProcessors, 4) << "threads that could only wait for the lock";
-    EXPECT_LE (listener.maxInFlight.load(), 4);
+    EXPECT_LE (mostProcessors, XUDPServer::XmaximumProcessors) << "threads that could only wait for the lock";
+    EXPECT_LE (listener.maxInFlight.load(), XUDPServer::XmaximumProcessors);
     EXPECT_GE (listener.maxInFlight.load(), 2) << "the messages held up behind the lock waited for one processor";
 
     server.XstopServer();
