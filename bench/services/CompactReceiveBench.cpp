@@ -35,6 +35,7 @@
 #include "transport/compact/XHalvoranCPUMessage.h"
 
 #include "XFakeAddressedParameter.h"
+#include "XFreePort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -140,12 +141,18 @@ namespace
             const juce::uint8 mac[6] = { 0x02, 0, 0, 0, 0, 0x01 };
             identity.XsetMACAddress (mac);
 
+            // Distinct ports: the system may hand out one free port twice in a row.
+            const auto ports = XFreePort::pickFreeUdpPorts (4);
+
+            if (ports.size() < 4)
+                return;
+
             ServiceNetworkSettings settings;
             settings.broadcastAddress = "127.0.0.1";
-            settings.compactServicePort = pickFreeUdpPort();
-            settings.compactValuePort = pickFreeUdpPort();
-            settings.compactExtraPort = pickFreeUdpPort();
-            settings.compactDevicePort = pickFreeUdpPort();
+            settings.compactServicePort = ports[0];
+            settings.compactValuePort = ports[1];
+            settings.compactExtraPort = ports[2];
+            settings.compactDevicePort = ports[3];
             servicePort = settings.compactServicePort;
             valuePort = settings.compactValuePort;
 

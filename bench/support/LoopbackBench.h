@@ -62,15 +62,6 @@ namespace LoopbackBench
         return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
     }
 
-    inline int pickFreeUdpPort()
-    {
-        const int handle = ::socket (AF_INET, SOCK_DGRAM, 0);
-        auto address = loopback (0);
-        const int port = ::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 ? boundPortOf (handle) : 0;
-        ::close (handle);
-        return port;
-    }
-
     /** Raises the descriptor limit to at least the number, within the hard limit. */
     inline bool ensureDescriptors (rlim_t needed)
     {
