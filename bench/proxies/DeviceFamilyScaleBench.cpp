@@ -135,6 +135,19 @@ namespace
         }
     }
 
+    /** Has the message loop return at least as often as the samples are due:
+        runMessagesUntil blocks until a message comes, and a quiet second
+        would otherwise pass unsampled. */
+    class SampleClock final : private juce::Timer
+    {
+    public:
+        SampleClock()             { startTimer (threadSampleMilliseconds); }
+        ~SampleClock() override   { stopTimer(); }
+
+    private:
+        void timerCallback() override {}
+    };
+
     //==============================================================================
     /** The settings, definitions and classes the managers need, in a folder of their own. */
     class Environment
@@ -307,6 +320,7 @@ namespace
 
                 // The rack services' connections wait on the process's one poller.
                 const auto poller = SocketPoller::getShared();
+                const SampleClock sampleClock;
                 const auto started = now();
                 farm.start (settings.rackServiceLocalPort, settings.compactServicePort, periodMilliseconds);
 
