@@ -176,22 +176,31 @@ namespace XUtility
             try
             {
                 // A partial write is progress, not a failure: the rest follows where it stopped.
+                // A socket with room takes the bytes at once; only when none went
+                // is it waited on, once, before the attempt counts as failed.
+                bool waited = false;
+
                 while (socket != nullptr && socket->isConnected())
                 {
-                    const int wait = juce::jmin (how.writeWait, juce::roundToInt (deadline - now()));
-
-                    if (wait <= 0 || socket->waitUntilReady (false, wait) == 0)
-                        break;
-
                     lastResult = XwriteAvailableBytes (*socket, bytes + written, length - written);
 
-                    if (lastResult <= 0)
+                    if (lastResult > 0)
+                    {
+                        written += lastResult;
+                        waited = false;
+
+                        if (written == length)
+                            return true;
+
+                        continue;
+                    }
+
+                    const int wait = juce::jmin (how.writeWait, juce::roundToInt (deadline - now()));
+
+                    if (waited || wait <= 0 || socket->waitUntilReady (false, wait) == 0)
                         break;
 
-                    written += lastResult;
-
-                    if (written == length)
-                        return true;
+                    waited = true;
                 }
             }
             catch (...)
