@@ -218,7 +218,10 @@ public:
                                                        const XDravikMessage& message);
 
     /** Sends a built frame on the device's control connection and takes the
-        reply into reply, which must be "Ok". replyLength is set on success. */
+        reply into reply, which must be "Ok". replyLength is set on success.
+        These requests, the one below and the device-information request fail
+        at once for a device whose control port is not known yet (one known
+        from its heartbeat only): nothing is connected to. */
     bool xtcpSendControlCommandAndGetReply (const XDeviceID* identity, const XDravikMessage& message,
                                            juce::MemoryBlock& reply, int& replyLength);
 
@@ -520,7 +523,7 @@ private:
     enum class ControlExchange
     {
         answered,       // reply bytes that start "Ok"
-        noClient,       // no control client, or nothing to send
+        noClient,       // no control client or port, or nothing to send
         noReply,        // the request failed or no reply came
         refused         // a reply other than "Ok"
     };

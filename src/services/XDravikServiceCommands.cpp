@@ -164,7 +164,7 @@ bool XDravikService::XsendDeviceInfoRequest (const XDeviceID* identity)
     int replyLength = 0;
     int result = -1;
 
-    if (controlClient != nullptr && deviceInfoRequest.XgetOutputBuffer() != nullptr)
+    if (controlClient != nullptr && deviceInfoRequest.XgetOutputBuffer() != nullptr && rack->XgetControlPort() != 0)
         result = controlClient->XsendMessageAndGetReply (rack->XgetID(), rack->XgetIPAddressText(),
                                                          (int) rack->XgetControlPort(),
                                                          deviceInfoRequest.XgetOutputBuffer(),

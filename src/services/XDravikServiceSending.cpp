@@ -102,7 +102,8 @@ XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravik
                                                                    const XDravikMessage& request,
                                                                    juce::MemoryBlock& reply, int& replyLength)
 {
-    if (controlClient == nullptr || ! hasFrame (request))
+    // A device known only from its heartbeat has no control port yet: there is nothing to connect to.
+    if (controlClient == nullptr || ! hasFrame (request) || rack.XgetControlPort() == 0)
     {
         requestFailures.noteUnanswered (rack.XgetID());
         return ControlExchange::noClient;
@@ -182,7 +183,7 @@ bool XDravikService::xtcpSendControlCommandNoReply (const XDeviceID* identity, c
         return false;
     }
 
-    if (controlClient != nullptr && hasFrame (message)
+    if (controlClient != nullptr && hasFrame (message) && rack->XgetControlPort() != 0
          && controlClient->XsendMessage (rack->XgetID(), rack->XgetIPAddressText(), (int) rack->XgetControlPort(),
                                          false, bytesOf (message), lengthOf (message)))
         return true;

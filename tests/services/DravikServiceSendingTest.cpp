@@ -237,6 +237,33 @@ TEST_F (DravikSending, TheLastRequestADeviceRefusedOrLeftUnansweredIsKeptWithIts
     EXPECT_EQ (failure->answer, "");
 }
 
+TEST_F (DravikSending, ARequestToADeviceKnownOnlyFromItsHeartbeatFailsWithoutAConnectToPortZero)
+{
+    // A heartbeat-only record has the device's address but not its control port yet.
+    XDravikDeviceID heard;
+    heard.XsetID (deviceId);
+    const juce::uint8 address[4] = { 127, 0, 0, 1 };
+    heard.XsetIPAddress (address);
+    ASSERT_EQ (heard.XgetControlPort(), 0u);
+
+    const auto frameHolder = keepAliveFrame();
+    juce::MemoryBlock reply (1024);
+    int replyLength = 0;
+    XLogCapture capture (1);
+
+    EXPECT_FALSE (service().xtcpSendControlCommandAndGetReply (&heard, *frameHolder, reply, replyLength));
+    EXPECT_FALSE (service().xtcpSendControlCommandNoReply (&heard, *frameHolder));
+    EXPECT_FALSE (service().XsendDeviceInfoRequest (&heard));
+
+    for (const auto& line : capture.getMessages())
+        EXPECT_FALSE (line.contains ("Cannot form connection")) << line;
+
+    EXPECT_FALSE (service().getControlClient()->XhasConnection (deviceId, "127.0.0.1", 0));
+    const auto failure = service().getLastRequestFailure (deviceId);
+    ASSERT_TRUE (failure.has_value());
+    EXPECT_FALSE (failure->answered);
+}
+
 TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
 {
     struct Case { const char* name; XFakeRackDevice::Bytes reply; juce::String answer; };
