@@ -269,19 +269,34 @@ TEST_F (GUIComponent, AClosingMenuReachesItsObjectOnlyWhileTheObjectExists)
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     ASSERT_TRUE (pumpUntil ([&] { return journal.contains ("popup 0"); }));
 
-    journal.clear();
-    auto deleted = makeCanvasObject (nullptr, journal);
-    deleted->popupItems = { { 40, "Delete" } };
-    window.addAndMakeVisible (*deleted);
-    ASSERT_TRUE (deleted->showPopupMenu (juce::PopupMenu::Options().withTargetComponent (deleted.get())));
-    pumpFor (20);
+    // Another process's window taking the focus closes a menu by itself; only a menu still open
+    // when its object goes shows the rule, so such a run is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        journal.clear();
+        auto deleted = makeCanvasObject (nullptr, journal);
+        deleted->popupItems = { { 40, "Delete" } };
+        window.addAndMakeVisible (*deleted);
+        ASSERT_TRUE (deleted->showPopupMenu (juce::PopupMenu::Options().withTargetComponent (deleted.get())));
+        pumpFor (20);
 
-    // The menu may close by itself when its target goes; either way it closes.
-    deleted.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpFor (100);
+        if (! journal.isEmpty())
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpFor (20);
+            continue;
+        }
 
-    EXPECT_TRUE (journal.isEmpty()) << journal.joinIntoString (", ");
+        // The menu may close by itself when its target goes; either way it closes.
+        deleted.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpFor (100);
+
+        EXPECT_TRUE (journal.isEmpty()) << journal.joinIntoString (", ");
+        return;
+    }
+
+    FAIL() << "the menu never stayed open until its object was deleted";
 }
 
 //==============================================================================
