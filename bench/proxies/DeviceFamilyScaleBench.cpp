@@ -55,6 +55,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,9 +87,17 @@ namespace
         return juce::Time::getMillisecondCounterHiRes();
     }
 
+    /** One read of the status file: listing the task folder looks at every
+        thread's entry, on the process's clock that the benchmark measures. */
     int threadCount()
     {
-        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+        std::ifstream status ("/proc/self/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("Threads:", 0) == 0)
+                return std::atoi (line.c_str() + 8);
+
+        return 0;
     }
 
     /** The process's threads by name, the most common first: "name x count, ...".

@@ -44,13 +44,16 @@ juce::String RackRequestFailures::answerText (const void* reply, int length)
 {
     // A refusal carries numeric values, as the busy answer does.
     XDravikNumericMessage parser;
-    juce::StringArray parts;
+    juce::String text;
 
-    RackReplyReading::forEachSegment (parser, reply, length, [&parts] (const RackReplyReading::Segment& segment)
+    RackReplyReading::forEachSegment (parser, reply, length, [&text] (const RackReplyReading::Segment& segment)
     {
-        parts.add (RackFrameText::textOf (segment.target, segment.targetLength) + ":" + segment.getValueText());
-        return parts.joinIntoString ("; ").length() < maxAnswerCharacters;
+        if (text.isNotEmpty())
+            text << "; ";
+
+        text << RackFrameText::textOf (segment.target, segment.targetLength) << ":" << segment.getValueText();
+        return text.length() < maxAnswerCharacters;
     });
 
-    return parts.joinIntoString ("; ").substring (0, maxAnswerCharacters);
+    return text.substring (0, maxAnswerCharacters);
 }

@@ -8,6 +8,7 @@
 #include "transport/XNetworkTimerManager.h"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,7 +131,7 @@ public:
         stopping.signal();
         waitForConnectionsToFinish();
 
-        std::map<juce::String, std::unique_ptr<Connection>> stopped;
+        std::map<juce::String, std::unique_ptr<Connection>, KeyOrder> stopped;
 
         {
             const juce::ScopedLock sl (lock);
@@ -346,6 +347,17 @@ public:
     }
 
 private:
+    /** The keys' order, byte by byte: the order of juce::String's comparison
+        for UTF-8 text, without its decoding of every character (every request
+        looks its connection up among a site's). */
+    struct KeyOrder
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept
+        {
+            return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+        }
+    };
+
     static constexpr int stopPollMilliseconds = 10;
     static constexpr int connectWaitSliceMilliseconds = 50;
 
@@ -509,9 +521,9 @@ private:
     XNetworkTimerListener& timerOwner;
 
     juce::CriticalSection lock;
-    std::map<juce::String, std::unique_ptr<Connection>> connections;
-    std::map<juce::String, int> blockedEndpoints;
-    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
+    std::map<juce::String, std::unique_ptr<Connection>, KeyOrder> connections;
+    std::map<juce::String, int, KeyOrder> blockedEndpoints;
+    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>, KeyOrder> connectsUnderWay;
     int idleTimeout = 2000;
     bool running = false;
     Timing connectionTiming;

@@ -159,6 +159,47 @@ namespace XUtility
        #endif
     }
 
+    int readWhenReady (juce::StreamingSocket& socket, void* buffer, int size, int timeoutMilliseconds)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (! socket.isConnected() || handle < 0 || buffer == nullptr || size <= 0)
+            return -1;
+
+       #if JUCE_WINDOWS
+        if (socket.waitUntilReady (true, timeoutMilliseconds) != 1)
+            return socket.isConnected() ? 0 : -1;
+
+        const int got = ::recv ((SOCKET) handle, static_cast<char*> (buffer), size, 0);
+        return got > 0 ? got : -1;
+       #else
+        pollfd descriptor { handle, POLLIN, 0 };
+        int result = 0;
+
+        do
+            result = ::poll (&descriptor, 1, juce::jmax (0, timeoutMilliseconds));
+        while (result < 0 && errno == EINTR);
+
+        if (result < 0 || (descriptor.revents & POLLNVAL) != 0)
+            return -1;
+
+        if (result == 0)
+            return 0;
+
+        ssize_t got = 0;
+
+        do
+            got = ::recv (handle, buffer, (size_t) size, MSG_DONTWAIT);
+        while (got < 0 && errno == EINTR);
+
+        if (got > 0)
+            return (int) got;
+
+        // Readable yet nothing to take: another reader was first, or the stream ended or failed.
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+       #endif
+    }
+
     bool writeAllWithRetries (juce::StreamingSocket* socket, const juce::uint8* bytes, int length,
                               const RetriedWrite& how, const std::atomic<bool>& stop)
     {

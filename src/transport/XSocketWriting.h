@@ -82,4 +82,15 @@ namespace XUtility
         cut the wait short. Any thread.
     */
     int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds);
+
+    /**
+        Waits up to timeoutMilliseconds for bytes on a connected socket and
+        reads what has come, up to size bytes, without waiting further: the
+        number read, 0 when none came in time, -1 when the socket is not
+        connected, has failed or its peer has gone. Two system calls where
+        juce::StreamingSocket's wait and read take five, for the reply every
+        request waits on. The caller serialises reads of the socket and keeps
+        it open meanwhile.
+    */
+    int readWhenReady (juce::StreamingSocket& socket, void* buffer, int size, int timeoutMilliseconds);
 }

@@ -180,11 +180,10 @@ void XTCPDravikClientConnection::interrupt()
 //==============================================================================
 void XTCPDravikClientConnection::pollOnce (int& silence)
 {
-    if (socket != nullptr && socket->isConnected()
-         && socket->waitUntilReady (true, pollMilliseconds) == 1
-         && socket->isConnected())
+    // The socket stays open meanwhile: every close takes the send lock, which the reader holds.
+    if (socket != nullptr)
     {
-        const int got = socket->read (frames.getFreeSpace(), frames.getNumFree(), false);
+        const int got = XUtility::readWhenReady (*socket, frames.getFreeSpace(), frames.getNumFree(), pollMilliseconds);
 
         if (got > 0)
         {
@@ -541,8 +540,8 @@ bool XTCPDravikClientConnection::receiveAvailable()
         if (frames.getNumFree() == 0 && ! takeHeldFrames (false))
             return received;
 
-        const auto got = ::recv (socket->getRawSocketHandle(), frames.getFreeSpace(), (size_t) frames.getNumFree(),
-                                 MSG_DONTWAIT);
+        const auto requested = (size_t) frames.getNumFree();
+        const auto got = ::recv (socket->getRawSocketHandle(), frames.getFreeSpace(), requested, MSG_DONTWAIT);
 
         if (got == 0)
             peerClosed = true;
@@ -552,6 +551,11 @@ bool XTCPDravikClientConnection::receiveAvailable()
 
         frames.addReceived ((int) got);
         received = true;
+
+        // Less than there was room for: the socket is drained, and the poller
+        // watches it again after the pass.
+        if ((size_t) got < requested)
+            break;
     }
 
     return received;
