@@ -235,6 +235,10 @@ void SocketPoller::arm (Entry& entry)
 {
     const bool wanted = entry.handle >= 0 && entry.next.watchReadable && ! entry.removed;
 
+    // A pass that came by its time or a wake leaves the wait set as it was: nothing to do.
+    if (wanted && entry.armed)
+        return;
+
     if (wanted)
     {
         // One-shot: a socket that stays readable starts one pass, not a stream of them.
@@ -243,13 +247,13 @@ void SocketPoller::arm (Entry& entry)
         event.data.u64 = entry.key;
 
         if (::epoll_ctl (epollHandle, entry.inWaitSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, entry.handle, &event) == 0)
-            entry.inWaitSet = true;
+            entry.inWaitSet = entry.armed = true;
     }
     else if (entry.inWaitSet)
     {
         // Out of the set: a closed peer's socket would report itself for ever.
         ::epoll_ctl (epollHandle, EPOLL_CTL_DEL, entry.handle, nullptr);
-        entry.inWaitSet = false;
+        entry.inWaitSet = entry.armed = false;
     }
 }
 
@@ -306,6 +310,7 @@ void SocketPoller::waitLoop()
             if (const auto found = byKey.find (key); found != byKey.end())
             {
                 found->second->readable = true;
+                found->second->armed = false;
                 schedule (*found->second);
             }
         }

@@ -126,6 +126,7 @@ private:
         bool again = false;         // asked for while running: run once more
         bool removed = false;
         bool inWaitSet = false;     // its socket is in the epoll set
+        bool armed = false;         // in the set, and its one-shot wait has not fired since
         double deadline = 0.0;      // its entry in deadlines; 0: none
         double queuedAt = 0.0;      // when it last joined the work queue
         std::thread::id runner;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -137,4 +139,69 @@ TEST (SocketPoller, APassHeldUpBehindABlockedOneGetsAThreadOnceItHasWaitedItsTim
     ASSERT_TRUE (waitUntil ([&] { return blocked.passes == 1; }));
     poller.remove (blocked);
     poller.remove (waiting);
+}
+
+namespace
+{
+    /** A connection on one end of a socket pair that asks for a pass every 20 ms
+        and for its socket to be watched, noting which passes came by readability.
+        It reads its socket only when told to. */
+    class TimedWatchingConnection final : public SocketPoller::Connection
+    {
+    public:
+        explicit TimedWatchingConnection (int handleToRead) : handle (handleToRead) {}
+
+        SocketPoller::Next servePass (bool readable) override
+        {
+            (readable ? readablePasses : timedPasses)++;
+
+            if (readable && drain)
+            {
+                char byte = 0;
+                [[maybe_unused]] const auto got = ::recv (handle, &byte, 1, MSG_DONTWAIT);
+            }
+
+            return { juce::Time::getMillisecondCounterHiRes() + 20.0, true };
+        }
+
+        std::atomic<int> timedPasses { 0 }, readablePasses { 0 };
+        std::atomic<bool> drain { false };
+
+    private:
+        const int handle;
+    };
+}
+
+TEST (SocketPoller, TimedPassesKeepTheSocketWatchedAndAnUnreadByteStartsPassesUntilRead)
+{
+    int pair[2] = { -1, -1 };
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, pair), 0);
+
+    SocketPoller poller (poolSize);
+    TimedWatchingConnection connection (pair[0]);
+    poller.add (connection, pair[0], { juce::Time::getMillisecondCounterHiRes() + 20.0, true });
+
+    ASSERT_TRUE (waitUntil ([&] { return connection.timedPasses >= 5; }));
+    EXPECT_EQ (connection.readablePasses.load(), 0);
+
+    const char byte = 'x';
+    ASSERT_EQ (::send (pair[1], &byte, 1, 0), 1);
+    EXPECT_TRUE (waitUntil ([&] { return connection.readablePasses >= 3; }, 2000))
+        << "a byte left unread reports itself after every pass";
+
+    connection.drain = true;
+    juce::Thread::sleep (100);
+    const int readableAfterDrain = connection.readablePasses;
+    const int timedAfterDrain = connection.timedPasses;
+    juce::Thread::sleep (200);
+    EXPECT_EQ (connection.readablePasses.load(), readableAfterDrain) << "nothing more to read";
+    EXPECT_GT (connection.timedPasses.load(), timedAfterDrain + 3);
+
+    ASSERT_EQ (::send (pair[1], &byte, 1, 0), 1);
+    EXPECT_TRUE (waitUntil ([&] { return connection.readablePasses > readableAfterDrain; }, 2000))
+        << "still watched after the timed passes";
+
+    poller.remove (connection);
+    ::close (pair[0]);
+    ::close (pair[1]);
 }
