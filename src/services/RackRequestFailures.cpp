@@ -5,12 +5,20 @@
 
 void RackRequestFailures::noteUnanswered (juce::uint64 deviceId)
 {
-    note (deviceId, { false, {} });
+    note (deviceId, {});
 }
 
 void RackRequestFailures::noteRefused (juce::uint64 deviceId, const void* reply, int length)
 {
-    note (deviceId, { true, answerText (reply, length) });
+    Noted noted;
+    noted.answered = true;
+
+    if (reply != nullptr && length > 0 && length <= maxKeptReplyBytes)
+        noted.reply.replaceAll (reply, (size_t) length);
+    else
+        noted.answer = answerText (reply, length);
+
+    note (deviceId, std::move (noted));
 }
 
 void RackRequestFailures::forget (juce::uint64 deviceId)
@@ -21,23 +29,38 @@ void RackRequestFailures::forget (juce::uint64 deviceId)
 
 std::optional<RackRequestFailures::Failure> RackRequestFailures::find (juce::uint64 deviceId) const
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    const auto found = failures.find (deviceId);
+    Failure failure;
+    juce::MemoryBlock reply;
 
-    if (found == failures.end())
-        return {};
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = failures.find (deviceId);
 
-    return found->second;
+        if (found == failures.end())
+            return {};
+
+        failure = { found->second.answered, found->second.answer };
+
+        // JUCE copies even an empty block's null data.
+        if (! found->second.reply.isEmpty())
+            reply = found->second.reply;
+    }
+
+    // Read outside the lock: the table is not held up by the parse.
+    if (! reply.isEmpty())
+        failure.answer = answerText (reply.getData(), (int) reply.getSize());
+
+    return failure;
 }
 
-void RackRequestFailures::note (juce::uint64 deviceId, Failure failure)
+void RackRequestFailures::note (juce::uint64 deviceId, Noted noted)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
     if (failures.size() >= maxDevices && failures.count (deviceId) == 0)
         failures.clear();
 
-    failures[deviceId] = std::move (failure);
+    failures[deviceId] = std::move (noted);
 }
 
 juce::String RackRequestFailures::answerText (const void* reply, int length)

@@ -47,8 +47,19 @@ public:
     static juce::String answerText (const void* reply, int length);
 
 private:
-    void note (juce::uint64 deviceId, Failure failure);
+    /** Refusals up to this size keep their bytes, read only when asked for:
+        every refused request of a site notes one, and few are ever read. */
+    static constexpr int maxKeptReplyBytes = 2048;
+
+    struct Noted
+    {
+        bool answered = false;
+        juce::MemoryBlock reply;    ///< the refusal, when kept as it came
+        juce::String answer;        ///< else its text, read at once
+    };
+
+    void note (juce::uint64 deviceId, Noted noted);
 
     mutable std::mutex lock;
-    std::map<juce::uint64, Failure> failures;
+    std::map<juce::uint64, Noted> failures;
 };

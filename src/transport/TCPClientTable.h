@@ -10,8 +10,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <type_traits>
 #include <vector>
 
@@ -131,7 +132,7 @@ public:
         stopping.signal();
         waitForConnectionsToFinish();
 
-        std::map<juce::String, std::unique_ptr<Connection>, KeyOrder> stopped;
+        KeyedBy<std::unique_ptr<Connection>> stopped;
 
         {
             const juce::ScopedLock sl (lock);
@@ -347,16 +348,26 @@ public:
     }
 
 private:
-    /** The keys' order, byte by byte: the order of juce::String's comparison
-        for UTF-8 text, without its decoding of every character (every request
-        looks its connection up among a site's). */
-    struct KeyOrder
+    /** Keys hashed and compared as their UTF-8 bytes: every request looks its
+        connection up among a site's, whose keys share long beginnings. */
+    struct KeyHash
+    {
+        size_t operator() (const juce::String& key) const noexcept
+        {
+            return std::hash<std::string_view>() (std::string_view (key.toRawUTF8(), key.getNumBytesAsUTF8()));
+        }
+    };
+
+    struct KeyEqual
     {
         bool operator() (const juce::String& a, const juce::String& b) const noexcept
         {
-            return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+            return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
         }
     };
+
+    template <typename Value>
+    using KeyedBy = std::unordered_map<juce::String, Value, KeyHash, KeyEqual>;
 
     static constexpr int stopPollMilliseconds = 10;
     static constexpr int connectWaitSliceMilliseconds = 50;
@@ -521,9 +532,9 @@ private:
     XNetworkTimerListener& timerOwner;
 
     juce::CriticalSection lock;
-    std::map<juce::String, std::unique_ptr<Connection>, KeyOrder> connections;
-    std::map<juce::String, int, KeyOrder> blockedEndpoints;
-    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>, KeyOrder> connectsUnderWay;
+    KeyedBy<std::unique_ptr<Connection>> connections;
+    KeyedBy<int> blockedEndpoints;
+    KeyedBy<std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
     int idleTimeout = 2000;
     bool running = false;
     Timing connectionTiming;

@@ -289,6 +289,18 @@ TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
     EXPECT_FALSE (failures.find (1).has_value()) << "a full table starts afresh";
     ASSERT_TRUE (failures.find (RackRequestFailures::maxDevices + 1).has_value());
     EXPECT_FALSE (failures.find (RackRequestFailures::maxDevices + 1)->answered);
+
+    // A refusal reads back as its text, a short one kept as it came and a long one read at once.
+    for (const int valueLength : { 10, 3000 })
+    {
+        const auto segment = "/Int/Error:" + juce::String::repeatedString ("y", valueLength);
+        const auto noted = XFakeRackDevice::frame ("Error", segment);
+        failures.noteRefused (7, noted.data(), (int) noted.size());
+        const auto found = failures.find (7);
+        ASSERT_TRUE (found.has_value());
+        EXPECT_TRUE (found->answered);
+        EXPECT_EQ (found->answer, segment.substring (0, RackRequestFailures::maxAnswerCharacters)) << valueLength;
+    }
 }
 
 TEST_F (DravikSending, TCPPrimitivesRefuseIdentitiesThatAreNotRackOnes)
