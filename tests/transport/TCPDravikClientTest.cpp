@@ -1034,17 +1034,25 @@ TEST (RackClientLife, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
         return sent && device.waitForOpenCount (0);
     };
 
+    // The process's poller is held throughout and its threads left out: its pass
+    // threads come and go with its work (an idle one ends after ten seconds), not
+    // with the clients.
+    const auto poller = SocketPoller::getShared();
+    const auto threadsBesideThePoller = [&] { return countEntries ("/proc/self/task") - poller->getNumThreads(); };
+
     // The first round starts what the process keeps (the thread clean-up manager).
     ASSERT_TRUE (cycle());
-    const int threads = countEntries ("/proc/self/task");
+    const int threads = threadsBesideThePoller();
     const int descriptors = countEntries ("/proc/self/fd");
 
     for (int round = 1; round <= 50; ++round)
         ASSERT_TRUE (cycle()) << "round " << round;
 
-    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/task") <= threads; }))
-        << countEntries ("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return threadsBesideThePoller() <= threads; }))
+        << threadsBesideThePoller() << " threads, " << threads << " before";
     EXPECT_TRUE (XTransportTest::waitUntil ([&] { return countEntries ("/proc/self/fd") <= descriptors; }))
         << countEntries ("/proc/self/fd") << " descriptors, " << descriptors << " before";
-    EXPECT_GE (device.getAcceptedCount(), 51);
+    // The device may take a connection from its backlog after the client has gone.
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return device.getAcceptedCount() >= 51; }))
+        << device.getAcceptedCount() << " connections accepted";
 }
