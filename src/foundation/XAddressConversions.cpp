@@ -1,6 +1,9 @@
 #include "foundation/XAddressConversions.h"
+
 #include "foundation/XTextLookup.h"
 #include "foundation/XValueTables.h"
+
+#include <cstring>
 
 namespace XUtility
 {
@@ -116,37 +119,44 @@ bool XisSameSubnet (const juce::uint8* address, const juce::uint8* gateway, cons
 
 bool XparseMACAddress (const juce::String& text, juce::uint8* macBytes)
 {
+    return XparseMACAddress (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(), macBytes);
+}
+
+bool XparseMACAddress (const char* text, int numBytes, juce::uint8* macBytes)
+{
     if (macBytes == nullptr)
         return false;
 
     const auto& hexDigits = XgetCharacterSets().hexDigits;
     const auto& separators = XgetCharacterSets().macSeparators;
-    const int length = text.length();
+    const auto byteAt = [text] (int i) { return (juce::juce_wchar) (unsigned char) text[i]; };
+    int length = text != nullptr ? juce::jmax (0, numBytes) : 0;
+
+    // A zero byte ends the text, as it ends a string.
+    if (const auto* zero = length > 0 ? std::memchr (text, 0, (size_t) length) : nullptr)
+        length = (int) (static_cast<const char*> (zero) - text);
+
     juce::uint8 parsed[6] = {};
     bool valid = true;
 
     for (int k = 0; k < 6 && valid; ++k)
     {
         const int start = 3 * k;
+        const int end = juce::jmin (start + 2, length);
+        valid = start < length;
 
-        if (start >= length)
-        {
-            valid = false;
-            break;
-        }
-
-        const auto pair = text.substring (start, juce::jmin (start + 2, length));
-        valid = pair.isNotEmpty() && pair.containsOnly (hexDigits);
+        for (int i = start; i < end && valid; ++i)
+            valid = hexDigits.containsChar (byteAt (i));
 
         if (valid && k < 5 && start + 2 < length)
-            valid = separators.containsChar (text[start + 2]);
+            valid = separators.containsChar (byteAt (start + 2));
 
         if (valid)
         {
             int value = 0;
 
-            for (auto c : pair)
-                value = value * 16 + hexDigitValue (c);
+            for (int i = start; i < end; ++i)
+                value = value * 16 + hexDigitValue (byteAt (i));
 
             parsed[k] = static_cast<juce::uint8> (value);
         }

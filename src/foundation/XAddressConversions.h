@@ -52,6 +52,11 @@ namespace XUtility
         a null output nothing is written and the result is false. */
     bool XparseMACAddress (const juce::String& text, juce::uint8* macBytes);
 
+    /** The same for UTF-8 bytes as they came (a zero byte ends the text; a
+        non-ASCII character is no digit and no separator), without making a
+        string of them first. */
+    bool XparseMACAddress (const char* text, int numBytes, juce::uint8* macBytes);
+
     /** The six bytes as one number, first byte in bits 47-40; null gives 0. */
     juce::uint64 XmacBytesToValue (const juce::uint8* macBytes);
 

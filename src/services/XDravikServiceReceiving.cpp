@@ -10,6 +10,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -140,8 +141,9 @@ namespace
         if (addressBytes != nullptr)
             std::copy (bytes, bytes + 4, addressBytes);
 
-        return juce::String (bytes[0]) + "." + juce::String (bytes[1]) + "." + juce::String (bytes[2]) + "."
-             + juce::String (bytes[3]);
+        char dotted[16];
+        std::snprintf (dotted, sizeof (dotted), "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+        return juce::String (dotted);
     }
 
     juce::uint32 networkOrderValue (const juce::uint8* addressBytes)
@@ -280,7 +282,7 @@ bool XDravikService::xparseSourceMAC (const juce::uint8* value, int length, juce
 
     juce::uint8 mac[6] = {};
 
-    if (! XUtility::XparseMACAddress (RackFrameText::textOf (value, length), mac))
+    if (! XUtility::XparseMACAddress (reinterpret_cast<const char*> (value), length, mac))
         return false;
 
     deviceId = XUtility::XmacBytesToValue (mac);

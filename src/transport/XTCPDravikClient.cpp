@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/rack/XDravikMessage.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -56,7 +57,15 @@ XTCPDravikClient::~XTCPDravikClient() = default;
 
 juce::String XTCPDravikClient::endpointKey (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    return juce::String (deviceId) + ":" + Table::endpointKey (address, port);
+    // Built in one piece: every request looks its connection up by it.
+    char prefix[24], suffix[16];
+    std::snprintf (prefix, sizeof (prefix), "%llu:", (unsigned long long) deviceId);
+    std::snprintf (suffix, sizeof (suffix), ":%d", port);
+
+    juce::String key;
+    key.preallocateBytes (std::strlen (prefix) + address.getNumBytesAsUTF8() + std::strlen (suffix));
+    key << prefix << address << suffix;
+    return key;
 }
 
 //==============================================================================

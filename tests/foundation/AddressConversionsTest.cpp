@@ -1,9 +1,11 @@
 #include "foundation/XAddressConversions.h"
+#include "foundation/XUtf8Decoding.h"
 #include "XFakeTextLookup.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace
 {
@@ -147,6 +149,35 @@ TEST (MACAddress, RejectsMalformedTextsAndZeroesTheBytes)
     }
 
     EXPECT_FALSE (XUtility::XparseMACAddress ("00:1D:C1:0A:FF:3B", nullptr));
+}
+
+TEST (MACAddress, BytesAsTheyCameReadAsTheirText)
+{
+    struct Case { std::string bytes; bool valid; Bytes6 parsed; };
+    const Case cases[] = {
+        { "00:1D:C1:0A:FF:3B", true, { 0x00, 0x1D, 0xC1, 0x0A, 0xFF, 0x3B } },
+        { std::string ("00:1D:C1:0A:FF:3\0B", 18), true, { 0x00, 0x1D, 0xC1, 0x0A, 0xFF, 0x03 } },
+        { std::string ("00:1D\0:C1:0A:FF:3B", 18), false, {} },
+        { "00:1D:C1:0A:FF:3B\xC3\xA9", true, { 0x00, 0x1D, 0xC1, 0x0A, 0xFF, 0x3B } },
+        { "00:1D:C1:0A:F\xC3\xA9:3B", false, {} },
+        { "00:1D:C1:0A:FF:\xFF", false, {} },
+        { "", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        Bytes6 bytes { 9, 9, 9, 9, 9, 9 };
+        EXPECT_EQ (XUtility::XparseMACAddress (c.bytes.data(), (int) c.bytes.size(), bytes.data()), c.valid) << c.bytes;
+        EXPECT_EQ (bytes, c.parsed) << c.bytes;
+
+        // The same as the text the bytes read as.
+        Bytes6 fromText {};
+        const auto text = XUtility::textFromUtf8Bytes (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (XUtility::XparseMACAddress (text, fromText.data()), c.valid) << c.bytes;
+        EXPECT_EQ (fromText, bytes) << c.bytes;
+    }
+
+    EXPECT_FALSE (XUtility::XparseMACAddress (nullptr, 17, Bytes6 {}.data()));
 }
 
 TEST (MACAddress, FormatsAndFoldsTheBytes)
