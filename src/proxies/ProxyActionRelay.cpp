@@ -3,6 +3,8 @@
 #include "foundation/MessageThreadMailbox.h"
 #include "foundation/MessageThreadHandOver.h"
 
+#include <algorithm>
+
 namespace ProxyActionRelay
 {
     namespace
@@ -13,6 +15,7 @@ namespace ProxyActionRelay
         {
             std::shared_ptr<Sender> sender;
             juce::String message;
+            std::uint64_t stamped;
         };
 
         MessageThreadHandOver<Waiting>& waiting()
@@ -25,7 +28,7 @@ namespace ProxyActionRelay
         {
             const bool more = waiting().drain (millisecondsPerMessage, [] (Waiting& next)
             {
-                next.sender->sendNow (next.message);
+                next.sender->deliver (next.message, next.stamped);
             });
 
             // The rest waits for a later message, so that others come in between.
@@ -37,33 +40,95 @@ namespace ProxyActionRelay
         {
             auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-            if (messageManager == nullptr || (messageManager->isThisTheMessageThread() && waiting().isEmpty()))
-            {
-                sender->sendNow (message);
-                return;
-            }
-
-            if (coalesce && ! sender->markWaiting (message))
+            // Nobody could deliver it, as no framework message would be.
+            if (messageManager == nullptr)
                 return;
 
-            if (waiting().push ({ sender, message }))
+            // What the message thread sends goes as it is: only bursts from
+            // other threads are thinned out.
+            if (coalesce && ! messageManager->isThisTheMessageThread() && ! sender->markWaiting (message))
+                return;
+
+            if (waiting().push ({ sender, message, sender->stamp() }))
                 MessageThreadMailbox::post (sendWaiting);
         }
+    }
+
+    void Sender::addListener (juce::ActionListener* listener)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (listener == nullptr)
+            return;
+
+        for (const auto& registered : listeners)
+            if (registered.listener == listener)
+                return;
+
+        listeners.push_back ({ listener, lastStamp });
+    }
+
+    void Sender::removeListener (juce::ActionListener* listener)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        listeners.erase (std::remove_if (listeners.begin(), listeners.end(),
+                                         [listener] (const Registered& r) { return r.listener == listener; }),
+                         listeners.end());
+    }
+
+    void Sender::removeAllListeners()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        listeners.clear();
     }
 
     void Sender::detach()
     {
         const std::lock_guard<std::mutex> guard (lock);
-        broadcaster = nullptr;
+        detached = true;
     }
 
-    void Sender::sendNow (const juce::String& message)
+    std::uint64_t Sender::stamp()
     {
         const std::lock_guard<std::mutex> guard (lock);
-        waitingMessages.removeString (message);
+        return ++lastStamp;
+    }
 
-        if (broadcaster != nullptr)
-            broadcaster->sendActionMessage (message);
+    bool Sender::hears (juce::ActionListener* listener, std::uint64_t stamped)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (detached)
+            return false;
+
+        for (const auto& registered : listeners)
+            if (registered.listener == listener)
+                return registered.since < stamped;
+
+        return false;
+    }
+
+    void Sender::deliver (const juce::String& message, std::uint64_t stamped)
+    {
+        std::vector<juce::ActionListener*> receivers;
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            waitingMessages.removeString (message);
+
+            if (detached)
+                return;
+
+            for (const auto& registered : listeners)
+                if (registered.since < stamped)
+                    receivers.push_back (registered.listener);
+        }
+
+        // Called outside the lock: a listener may add or remove listeners, or
+        // delete the proxy, which detaches it.
+        for (auto* listener : receivers)
+            if (hears (listener, stamped))
+                listener->actionListenerCallback (message);
     }
 
     bool Sender::markWaiting (const juce::String& message)

@@ -2,26 +2,31 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 /**
-    Carries the action messages that proxies send from other threads to the
-    message thread, where they are sent on in the order they came.
+    Carries the action messages that proxies send to their listeners on the
+    message thread, in the order they were sent.
 
     Hundreds of devices reporting at once send thousands of action messages
-    from service threads and workers; each sent directly would post one
-    message per listener, every one taking the framework's message-queue lock
-    that the message thread takes for each message it handles. Here they wait
-    in a queue of their own, which takes no lock, and one call at a time,
-    posted through the MessageThreadMailbox (no lock either), sends a few
-    milliseconds' worth of them on.
+    from service threads and workers. Here they wait in a queue of their own,
+    which takes no lock, and one call at a time, posted through the
+    MessageThreadMailbox (no lock either), hands a few milliseconds' worth of
+    them to the listeners directly: a message costs no framework message per
+    listener, each with its own trip through the message queue.
 
-    A message sent on the message thread goes out at once unless others are
-    still waiting, so the order stays that of sending.
+    Delivery is always later than the send, also on the message thread, as
+    juce::ActionBroadcaster's is: a listener is never called from inside the
+    sender's call. A listener hears a message when it was registered before
+    the message was sent and still is as the message's turn comes, and the
+    sender has not been detached; without a message manager nothing is
+    delivered.
 
-    A bare action code (news that some state of the proxy changed) that its
-    sender already has waiting is not queued again: the listeners read the
+    A bare action code (news that some state of the proxy changed) sent from
+    another thread, that its sender already has waiting, is not queued again: the listeners read the
     state when the code arrives, which is after both were sent, so the one
     tells them all the other would. A rack device's online check sends the
     same local-flag code several times over. Messages that carry a value are
@@ -31,27 +36,45 @@
 */
 namespace ProxyActionRelay
 {
-    /** A broadcaster as the relay holds it: a proxy may be deleted on another
-        thread while its messages wait, so it detaches itself first. */
+    /** A proxy's listeners as the relay holds them: the proxy may be deleted
+        on another thread while its messages wait, so it detaches itself first. */
     class Sender
     {
     public:
-        explicit Sender (juce::ActionBroadcaster& owner) : broadcaster (&owner) {}
+        /** Registers a listener once; null is ignored. Any thread. */
+        void addListener (juce::ActionListener* listener);
 
-        /** Waits for a send in progress; later messages are dropped. Call it
-            from the broadcaster's destructor. */
+        void removeListener (juce::ActionListener* listener);
+        void removeAllListeners();
+
+        /** Later messages are dropped, and a delivery under way stops before
+            its next listener. Call it from the proxy's destructor. */
         void detach();
 
-        /** Sends the message through the broadcaster unless it is detached;
-            it no longer counts as waiting. */
-        void sendNow (const juce::String& message);
+        /** Numbers a message as it is sent: its listeners are those registered by then. */
+        std::uint64_t stamp();
+
+        /** Message thread: hands the message to every listener registered
+            before it was stamped, each only if still registered when its turn
+            comes; it no longer counts as waiting. */
+        void deliver (const juce::String& message, std::uint64_t stamped);
 
         /** Notes the message as waiting to be sent; false when it already is. */
         bool markWaiting (const juce::String& message);
 
     private:
+        struct Registered
+        {
+            juce::ActionListener* listener;
+            std::uint64_t since;    // the stamp of the last message sent before it came
+        };
+
+        bool hears (juce::ActionListener* listener, std::uint64_t stamped);
+
         std::mutex lock;
-        juce::ActionBroadcaster* broadcaster;
+        bool detached = false;
+        std::uint64_t lastStamp = 0;
+        std::vector<Registered> listeners;
         juce::StringArray waitingMessages;
     };
 

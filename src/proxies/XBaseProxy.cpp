@@ -225,6 +225,21 @@ juce::String XBaseProxy::getActionCode (int index)
     return actionCodes[index];
 }
 
+void XBaseProxy::addActionListener (juce::ActionListener* listener)
+{
+    actionSender->addListener (listener);
+}
+
+void XBaseProxy::removeActionListener (juce::ActionListener* listener)
+{
+    actionSender->removeListener (listener);
+}
+
+void XBaseProxy::removeAllActionListeners()
+{
+    actionSender->removeAllListeners();
+}
+
 void XBaseProxy::XsendProxyActionCode (int index)
 {
     const auto code = getActionCode (index);

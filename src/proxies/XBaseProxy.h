@@ -35,7 +35,7 @@
 */
 class XBaseProxy : public XBaseObject,
                    public juce::ChangeBroadcaster,
-                   public juce::ActionBroadcaster
+                   private juce::ActionBroadcaster   // its listeners are the relay's, registered below
 {
 public:
     /** Mode of XprocessRemoteCommand: queue on a pooled worker. */
@@ -118,6 +118,14 @@ public:
     bool XgetOnlineFlag() const noexcept                     { return onlineFlag.load(); }
 
     //==============================================================================
+    /** Registers a listener of the proxy's action messages, which it hears on
+        the message thread some time after each was sent. The relay delivers
+        them (see ProxyActionRelay), not juce::ActionBroadcaster's own list,
+        which is why that base is private. Any thread. */
+    void addActionListener (juce::ActionListener* listener);
+    void removeActionListener (juce::ActionListener* listener);
+    void removeAllActionListeners();
+
     /** Sends the action letter of index 0-39 alone. Any thread. */
     void XsendProxyActionCode (int index);
 
@@ -137,7 +145,7 @@ private:
     bool refuseUnknownCommand (int command, int count);
 
     std::atomic<bool> onlineFlag { false };
-    const std::shared_ptr<ProxyActionRelay::Sender> actionSender { std::make_shared<ProxyActionRelay::Sender> (*this) };
+    const std::shared_ptr<ProxyActionRelay::Sender> actionSender { std::make_shared<ProxyActionRelay::Sender>() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XBaseProxy)
 };

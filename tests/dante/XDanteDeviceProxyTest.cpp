@@ -20,7 +20,7 @@ namespace
     class ActionRecorder final : public juce::ActionListener
     {
     public:
-        explicit ActionRecorder (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+        explicit ActionRecorder (XBaseProxy& b) : broadcaster (b) { broadcaster.addActionListener (this); }
         ~ActionRecorder() override { broadcaster.removeActionListener (this); }
 
         /** The messages delivered since the last take, after delivering those still pending. */
@@ -35,7 +35,7 @@ namespace
         void actionListenerCallback (const juce::String& message) override { messages.add (message); }
 
     private:
-        juce::ActionBroadcaster& broadcaster;
+        XBaseProxy& broadcaster;
         juce::StringArray messages;
     };
 

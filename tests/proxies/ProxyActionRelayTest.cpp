@@ -22,15 +22,13 @@ namespace
         juce::StringArray messages;
     };
 
-    /** A broadcaster as a proxy holds it: a listener recording what arrives,
-        and the relay's sender for it. */
+    /** A proxy's side of the relay: its sender, with a listener recording what arrives. */
     struct RelayedBroadcaster
     {
-        RelayedBroadcaster()    { broadcaster.addActionListener (&listener); }
+        RelayedBroadcaster()    { sender->addListener (&listener); }
 
-        juce::ActionBroadcaster broadcaster;
         Recorder listener;
-        const std::shared_ptr<ProxyActionRelay::Sender> sender = std::make_shared<ProxyActionRelay::Sender> (broadcaster);
+        const std::shared_ptr<ProxyActionRelay::Sender> sender = std::make_shared<ProxyActionRelay::Sender>();
     };
 }
 
@@ -107,4 +105,106 @@ TEST (ProxyActionRelay, ACodeItsSenderStillHasWaitingIsNotQueuedAgainButValuesAn
 
     dispatchUntil (first.listener, 5);
     EXPECT_EQ (first.listener.messages, juce::StringArray ({ "f", "c", "l@5", "l@5", "f" })) << "sent again once the first went";
+}
+
+TEST (ProxyActionRelay, AMessageSentOnTheMessageThreadArrivesLaterAndOnlyToListenersStillRegistered)
+{
+    juce::MessageManager::getInstance();
+
+    const auto sender = std::make_shared<ProxyActionRelay::Sender>();
+    Recorder kept, removedByAnother, addedTwice;
+
+    /** Removes another listener when it hears a message, as a view closing would. */
+    struct Remover final : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String&) override
+        {
+            ++heard;
+            sender->removeListener (target);
+        }
+
+        ProxyActionRelay::Sender* sender = nullptr;
+        juce::ActionListener* target = nullptr;
+        int heard = 0;
+    } remover;
+
+    remover.sender = sender.get();
+    remover.target = &removedByAnother;
+
+    sender->addListener (&remover);
+    sender->addListener (&removedByAnother);
+    sender->addListener (&kept);
+    sender->addListener (&addedTwice);
+    sender->addListener (&addedTwice);
+    sender->addListener (nullptr);
+
+    ProxyActionRelay::send (sender, "a");
+    EXPECT_TRUE (kept.messages.isEmpty()) << "never from inside the send";
+
+    for (int i = 0; i < 100 && kept.messages.isEmpty(); ++i)
+        dispatchPendingMessages();
+
+    EXPECT_EQ (kept.messages, juce::StringArray ("a"));
+    EXPECT_EQ (addedTwice.messages, juce::StringArray ("a")) << "a listener registered twice hears it once";
+    EXPECT_TRUE (removedByAnother.messages.isEmpty()) << "removed before its turn";
+    EXPECT_EQ (remover.heard, 1);
+
+    // Detached, as a proxy being deleted is: what still waits is dropped.
+    ProxyActionRelay::send (sender, "b");
+    sender->detach();
+
+    for (int i = 0; i < 10; ++i)
+        dispatchPendingMessages();
+
+    EXPECT_EQ (kept.messages, juce::StringArray ("a"));
+    EXPECT_EQ (remover.heard, 1);
+}
+
+TEST (ProxyActionRelay, AListenerThatDetachesTheSenderEndsTheDeliveryBeforeTheNextListener)
+{
+    juce::MessageManager::getInstance();
+
+    const auto sender = std::make_shared<ProxyActionRelay::Sender>();
+
+    /** Detaches the sender when it hears a message, as deleting the proxy would. */
+    struct Detacher final : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String&) override   { ++heard; sender->detach(); }
+
+        ProxyActionRelay::Sender* sender = nullptr;
+        int heard = 0;
+    } detacher;
+
+    detacher.sender = sender.get();
+    Recorder after;
+    sender->addListener (&detacher);
+    sender->addListener (&after);
+
+    ProxyActionRelay::send (sender, "a");
+
+    for (int i = 0; i < 100 && detacher.heard == 0; ++i)
+        dispatchPendingMessages();
+
+    dispatchPendingMessages();
+    EXPECT_EQ (detacher.heard, 1);
+    EXPECT_TRUE (after.messages.isEmpty());
+}
+
+TEST (ProxyActionRelay, AListenerHearsOnlyWhatWasSentAfterItCame)
+{
+    juce::MessageManager::getInstance();
+
+    const auto sender = std::make_shared<ProxyActionRelay::Sender>();
+    Recorder early, late;
+    sender->addListener (&early);
+
+    std::thread ([&] { ProxyActionRelay::send (sender, "before"); }).join();
+    sender->addListener (&late);
+    std::thread ([&] { ProxyActionRelay::send (sender, "after"); }).join();
+
+    for (int i = 0; i < 100 && early.messages.size() < 2; ++i)
+        dispatchPendingMessages();
+
+    EXPECT_EQ (early.messages, juce::StringArray ({ "before", "after" }));
+    EXPECT_EQ (late.messages, juce::StringArray ("after"));
 }

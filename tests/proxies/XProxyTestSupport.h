@@ -62,7 +62,7 @@ namespace XProxyTestSupport
     class ActionRecorder final : public juce::ActionListener
     {
     public:
-        explicit ActionRecorder (juce::ActionBroadcaster& broadcasterToWatch)
+        explicit ActionRecorder (XBaseProxy& broadcasterToWatch)
             : broadcaster (broadcasterToWatch)
         {
             broadcaster.addActionListener (this);
@@ -86,7 +86,7 @@ namespace XProxyTestSupport
         }
 
     private:
-        juce::ActionBroadcaster& broadcaster;
+        XBaseProxy& broadcaster;
         juce::StringArray messages;
     };
 
