@@ -1,7 +1,7 @@
 // Action messages that proxies send from service threads, carried to the
 // message thread by the relay, beside the framework's own road (each message
-// posted straight to the message queue): four threads send 1000 messages each
-// to a broadcaster with two listeners, and the time runs until the message
+// posted straight to the message queue, one per listener): four threads send
+// 1000 messages each to two listeners, and the time runs until the message
 // thread has delivered every one.
 
 #include "support/PairedTiming.h"
@@ -76,12 +76,14 @@ namespace
     void proxyActionRelay (benchmark::State& state)
     {
         juce::ActionBroadcaster broadcaster;
+        const auto sender = std::make_shared<ProxyActionRelay::Sender>();
         std::vector<Counter> counters (listenersPerBroadcaster);
 
         for (auto& counter : counters)
+        {
             broadcaster.addActionListener (&counter);
-
-        const auto sender = std::make_shared<ProxyActionRelay::Sender> (broadcaster);
+            sender->addListener (&counter);
+        }
         PairedTiming timing (state);
         bool complete = true;
 
