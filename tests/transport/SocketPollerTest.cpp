@@ -158,14 +158,16 @@ namespace
             if (readable && drain)
             {
                 char byte = 0;
-                [[maybe_unused]] const auto got = ::recv (handle, &byte, 1, MSG_DONTWAIT);
+
+                if (::recv (handle, &byte, 1, MSG_DONTWAIT) == 1)
+                    drained = true;
             }
 
             return { juce::Time::getMillisecondCounterHiRes() + 20.0, true };
         }
 
         std::atomic<int> timedPasses { 0 }, readablePasses { 0 };
-        std::atomic<bool> drain { false };
+        std::atomic<bool> drain { false }, drained { false };
 
     private:
         const int handle;
@@ -190,12 +192,15 @@ TEST (SocketPoller, TimedPassesKeepTheSocketWatchedAndAnUnreadByteStartsPassesUn
         << "a byte left unread reports itself after every pass";
 
     connection.drain = true;
+    ASSERT_TRUE (waitUntil ([&] { return connection.drained.load(); }));
+
+    // A pass may have been under way as the byte went; then only timed ones come.
     juce::Thread::sleep (100);
     const int readableAfterDrain = connection.readablePasses;
     const int timedAfterDrain = connection.timedPasses;
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (500);
     EXPECT_EQ (connection.readablePasses.load(), readableAfterDrain) << "nothing more to read";
-    EXPECT_GT (connection.timedPasses.load(), timedAfterDrain + 3);
+    EXPECT_GT (connection.timedPasses.load(), timedAfterDrain + 3) << "passes every 20 ms, in 50 ms steps";
 
     ASSERT_EQ (::send (pair[1], &byte, 1, 0), 1);
     EXPECT_TRUE (waitUntil ([&] { return connection.readablePasses > readableAfterDrain; }, 2000))
