@@ -26,11 +26,11 @@
     delivered.
 
     A bare action code (news that some state of the proxy changed) sent from
-    another thread, that its sender already has waiting, is not queued again: the listeners read the
-    state when the code arrives, which is after both were sent, so the one
-    tells them all the other would. A rack device's online check sends the
-    same local-flag code several times over. Messages that carry a value are
-    all sent, in order.
+    another thread, that its sender already has waiting, is not queued again:
+    the listeners read the state when the code arrives, which is after both
+    were sent, so the one tells them all the other would. A rack device's
+    online check sends the same local-flag code several times over. Messages
+    that carry a value are all sent, in order.
 
     Thread: send from any thread; the relay is process-wide.
 */
