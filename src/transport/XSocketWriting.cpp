@@ -5,6 +5,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <fcntl.h>
  #include <poll.h>
  #include <sys/socket.h>
  #include <sys/types.h>
@@ -159,7 +160,31 @@ namespace XUtility
        #endif
     }
 
-    int readWhenReady (juce::StreamingSocket& socket, void* buffer, int size, int timeoutMilliseconds)
+    bool setReceiveWait (juce::StreamingSocket& socket, int milliseconds)
+    {
+        const int handle = socket.getRawSocketHandle();
+
+        if (! socket.isConnected() || handle < 0)
+            return false;
+
+        milliseconds = juce::jmax (1, milliseconds);
+
+       #if JUCE_WINDOWS
+        const DWORD wait = (DWORD) milliseconds;
+        u_long nonBlocking = 0;
+        return ::ioctlsocket ((SOCKET) handle, FIONBIO, &nonBlocking) == 0
+            && ::setsockopt ((SOCKET) handle, SOL_SOCKET, SO_RCVTIMEO, (const char*) &wait, sizeof (wait)) == 0;
+       #else
+        const int flags = ::fcntl (handle, F_GETFL);
+        const timeval wait { milliseconds / 1000, (milliseconds % 1000) * 1000 };
+
+        return flags >= 0
+            && ((flags & O_NONBLOCK) == 0 || ::fcntl (handle, F_SETFL, flags & ~O_NONBLOCK) == 0)
+            && ::setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof (wait)) == 0;
+       #endif
+    }
+
+    int readWithinReceiveWait (juce::StreamingSocket& socket, void* buffer, int size)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -167,35 +192,23 @@ namespace XUtility
             return -1;
 
        #if JUCE_WINDOWS
-        if (socket.waitUntilReady (true, timeoutMilliseconds) != 1)
-            return socket.isConnected() ? 0 : -1;
-
         const int got = ::recv ((SOCKET) handle, static_cast<char*> (buffer), size, 0);
-        return got > 0 ? got : -1;
+
+        if (got > 0)
+            return got;
+
+        return got < 0 && ::WSAGetLastError() == WSAETIMEDOUT ? 0 : -1;
        #else
-        pollfd descriptor { handle, POLLIN, 0 };
-        int result = 0;
-
-        do
-            result = ::poll (&descriptor, 1, juce::jmax (0, timeoutMilliseconds));
-        while (result < 0 && errno == EINTR);
-
-        if (result < 0 || (descriptor.revents & POLLNVAL) != 0)
-            return -1;
-
-        if (result == 0)
-            return 0;
-
         ssize_t got = 0;
 
         do
-            got = ::recv (handle, buffer, (size_t) size, MSG_DONTWAIT);
+            got = ::recv (handle, buffer, (size_t) size, 0);
         while (got < 0 && errno == EINTR);
 
         if (got > 0)
             return (int) got;
 
-        // Readable yet nothing to take: another reader was first, or the stream ended or failed.
+        // The wait ran out with nothing come; 0 bytes is the end of the stream.
         return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
        #endif
     }

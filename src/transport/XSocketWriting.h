@@ -84,13 +84,19 @@ namespace XUtility
     int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds);
 
     /**
-        Waits up to timeoutMilliseconds for bytes on a connected socket and
-        reads what has come, up to size bytes, without waiting further: the
-        number read, 0 when none came in time, -1 when the socket is not
-        connected, has failed or its peer has gone. Two system calls where
-        juce::StreamingSocket's wait and read take five, for the reply every
-        request waits on. The caller serialises reads of the socket and keeps
-        it open meanwhile.
+        Makes a blocking read of the socket wait at most the milliseconds for
+        its first byte, and the socket blocking. False when the socket is not
+        connected or refuses the setting.
     */
-    int readWhenReady (juce::StreamingSocket& socket, void* buffer, int size, int timeoutMilliseconds);
+    bool setReceiveWait (juce::StreamingSocket& socket, int milliseconds);
+
+    /**
+        Reads what has come on a connected socket, up to size bytes, waiting
+        at most the socket's receive wait (setReceiveWait) for the first byte:
+        the number read, 0 when none came in time, -1 when the socket is not
+        connected, has failed or its peer has gone. One system call where a
+        wait and a read take two, for the reply every request waits on. The
+        caller serialises reads of the socket and keeps it open meanwhile.
+    */
+    int readWithinReceiveWait (juce::StreamingSocket& socket, void* buffer, int size);
 }

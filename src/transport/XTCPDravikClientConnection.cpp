@@ -75,7 +75,9 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
 
     auto connecting = std::make_unique<juce::StreamingSocket>();
 
-    if (connecting->connect (address, port, timing.connectTimeout))
+    // A request's reply is read by blocking reads that give up after each poll step.
+    if (connecting->connect (address, port, timing.connectTimeout)
+         && XUtility::setReceiveWait (*connecting, pollMilliseconds))
     {
         const juce::ScopedLock socketGuard (socketLock);
         socket = std::move (connecting);
@@ -183,7 +185,7 @@ void XTCPDravikClientConnection::pollOnce (int& silence)
     // The socket stays open meanwhile: every close takes the send lock, which the reader holds.
     if (socket != nullptr)
     {
-        const int got = XUtility::readWhenReady (*socket, frames.getFreeSpace(), frames.getNumFree(), pollMilliseconds);
+        const int got = XUtility::readWithinReceiveWait (*socket, frames.getFreeSpace(), frames.getNumFree());
 
         if (got > 0)
         {

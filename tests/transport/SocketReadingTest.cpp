@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -16,7 +17,11 @@ namespace
                 peer.reset (listener.waitForNextConnection());
         }
 
-        bool isReady() const { return local.isConnected() && peer != nullptr; }
+        /** Connected, and the side under test gives up a read after the wait. */
+        bool isReady (int receiveWaitMilliseconds = 2000)
+        {
+            return local.isConnected() && peer != nullptr && XUtility::setReceiveWait (local, receiveWaitMilliseconds);
+        }
 
         juce::StreamingSocket listener, local;
         std::unique_ptr<juce::StreamingSocket> peer;
@@ -30,22 +35,55 @@ TEST (SocketReading, TakesWhatHasComeUpToTheRoomGiven)
     ASSERT_EQ (pair.peer->write ("abcdef", 6), 6);
 
     char buffer[4] {};
-    ASSERT_EQ (XUtility::readWhenReady (pair.local, buffer, 4, 2000), 4);
+    ASSERT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), 4);
     EXPECT_EQ (juce::String (buffer, 4), "abcd");
 
-    ASSERT_EQ (XUtility::readWhenReady (pair.local, buffer, 4, 2000), 2);
+    ASSERT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), 2);
     EXPECT_EQ (juce::String (buffer, 2), "ef");
 }
 
-TEST (SocketReading, NothingWithinTheTimeGivesZeroAfterWaiting)
+TEST (SocketReading, NothingWithinTheWaitGivesZeroAfterWaiting)
 {
     LoopbackPair pair;
-    ASSERT_TRUE (pair.isReady());
+    ASSERT_TRUE (pair.isReady (50));
 
     char buffer[4] {};
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (XUtility::readWhenReady (pair.local, buffer, 4, 50), 0);
+    EXPECT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), 0);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 40.0);
+}
+
+TEST (SocketReading, ABytesArrivalEndsTheWaitAtOnce)
+{
+    LoopbackPair pair;
+    ASSERT_TRUE (pair.isReady (5000));
+
+    std::thread writer ([&pair]
+    {
+        juce::Thread::sleep (50);
+        pair.peer->write ("x", 1);
+    });
+
+    char buffer[4] {};
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), 1);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0);
+    writer.join();
+}
+
+TEST (SocketReading, TheWaitMakesANonBlockingSocketBlockAgain)
+{
+    LoopbackPair pair;
+    ASSERT_TRUE (pair.local.isConnected() && pair.peer != nullptr);
+
+    // The framework's non-blocking read leaves its socket non-blocking.
+    char buffer[4] {};
+    ASSERT_EQ (pair.local.read (buffer, 4, false), 0);
+    ASSERT_TRUE (pair.isReady (50));
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), 0);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 40.0) << "it waited";
 }
 
 TEST (SocketReading, AGonePeerAnUnconnectedSocketAndNoRoomFail)
@@ -56,18 +94,19 @@ TEST (SocketReading, AGonePeerAnUnconnectedSocketAndNoRoomFail)
         LoopbackPair pair;
         ASSERT_TRUE (pair.isReady());
         pair.peer->close();
-        EXPECT_EQ (XUtility::readWhenReady (pair.local, buffer, 4, 2000), -1) << "the peer has gone";
+        EXPECT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), -1) << "the peer has gone";
     }
 
     {
         LoopbackPair pair;
         ASSERT_TRUE (pair.isReady());
         XUtility::interruptSocket (pair.local);
-        EXPECT_EQ (XUtility::readWhenReady (pair.local, buffer, 4, 2000), -1) << "shut down";
+        EXPECT_EQ (XUtility::readWithinReceiveWait (pair.local, buffer, 4), -1) << "shut down";
 
-        EXPECT_EQ (XUtility::readWhenReady (*pair.peer, buffer, 0, 0), -1) << "no room";
+        EXPECT_EQ (XUtility::readWithinReceiveWait (*pair.peer, buffer, 0), -1) << "no room";
     }
 
     juce::StreamingSocket unconnected;
-    EXPECT_EQ (XUtility::readWhenReady (unconnected, buffer, 4, 0), -1);
+    EXPECT_EQ (XUtility::readWithinReceiveWait (unconnected, buffer, 4), -1);
+    EXPECT_FALSE (XUtility::setReceiveWait (unconnected, 50));
 }
