@@ -56,6 +56,38 @@ public:
     template <typename Handle>
     bool drain (double milliseconds, Handle&& handle)
     {
+        return drainItems (milliseconds, handle, false) == Drained::more;
+    }
+
+    /** What drainAndHold leaves its caller to do. */
+    enum class Drained
+    {
+        done,   // nothing was waiting: a later push asks for a drain again
+        more,   // the time was up with items left: post another drain
+        held    // every item was handed on: drain again a little later
+    };
+
+    /** Consuming thread: as drain, except that a drain that handed items on
+        and left none keeps counting as posted, so that what is pushed
+        meanwhile asks for no drain; the caller drains again a little later,
+        and the first drain that finds nothing ends the hold. A burst from
+        many threads then wakes the consumer a few times, not once an item. */
+    template <typename Handle>
+    Drained drainAndHold (double milliseconds, Handle&& handle)
+    {
+        return drainItems (milliseconds, handle, true);
+    }
+
+private:
+    struct Node
+    {
+        Item item;
+        Node* next;
+    };
+
+    template <typename Handle>
+    Drained drainItems (double milliseconds, Handle& handle, bool holdWhenHandedOn)
+    {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         bool handledOne = false;
 
@@ -65,17 +97,20 @@ public:
 
             if (taken.empty())
             {
+                if (holdWhenHandedOn && handledOne)
+                    return Drained::held;
+
                 drainPosted.store (false);
 
                 // An item pushed while the flag was still set posted nothing.
                 if (pushed.load() == nullptr || drainPosted.exchange (true))
-                    return false;
+                    return Drained::done;
 
                 continue;
             }
 
             if (handledOne && juce::Time::getMillisecondCounterHiRes() - start >= milliseconds)
-                return true;
+                return Drained::more;
 
             auto item = std::move (taken.front());
             taken.pop_front();
@@ -83,13 +118,6 @@ public:
             handledOne = true;
         }
     }
-
-private:
-    struct Node
-    {
-        Item item;
-        Node* next;
-    };
 
     void takePushed()
     {

@@ -4,6 +4,7 @@
 #include "foundation/MessageThreadHandOver.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ProxyActionRelay
 {
@@ -24,16 +25,58 @@ namespace ProxyActionRelay
             return instance;
         }
 
+        void sendWaiting();
+
+        /** Drains again a moment after a drain that delivered, while the
+            queue holds back the posts of what comes meanwhile: a site's burst
+            from many threads then wakes the message thread a few times a
+            pause, not once a message. */
+        class Pacer final : private juce::Timer,
+                            private juce::DeletedAtShutdown
+        {
+        public:
+            /** Message thread. */
+            static void drainAfterPause()
+            {
+                if (instance == nullptr)
+                    instance = new Pacer();
+
+                instance->startTimer (pauseMilliseconds);
+            }
+
+            ~Pacer() override
+            {
+                stopTimer();
+                instance = nullptr;
+
+                // The message loop goes: what waits is dropped, as the mailbox
+                // drops its calls, and the next loop's first message posts again.
+                waiting().drain (std::numeric_limits<double>::infinity(), [] (Waiting&) {});
+            }
+
+        private:
+            void timerCallback() override
+            {
+                stopTimer();
+                sendWaiting();
+            }
+
+            static constexpr int pauseMilliseconds = 5;
+            static inline Pacer* instance = nullptr;
+        };
+
         void sendWaiting()
         {
-            const bool more = waiting().drain (millisecondsPerMessage, [] (Waiting& next)
+            switch (waiting().drainAndHold (millisecondsPerMessage, [] (Waiting& next)
+                                            {
+                                                next.sender->deliver (next.message, next.stamped);
+                                            }))
             {
-                next.sender->deliver (next.message, next.stamped);
-            });
-
-            // The rest waits for a later message, so that others come in between.
-            if (more)
-                MessageThreadMailbox::post (sendWaiting);
+                // The rest waits for a later message, so that others come in between.
+                case MessageThreadHandOver<Waiting>::Drained::more:  MessageThreadMailbox::post (sendWaiting); break;
+                case MessageThreadHandOver<Waiting>::Drained::held:  Pacer::drainAfterPause(); break;
+                case MessageThreadHandOver<Waiting>::Drained::done:  break;
+            }
         }
 
         void relay (const std::shared_ptr<Sender>& sender, const juce::String& message, bool coalesce)
@@ -45,11 +88,13 @@ namespace ProxyActionRelay
                 return;
 
             // What the message thread sends goes as it is: only bursts from
-            // other threads are thinned out.
-            if (coalesce && ! messageManager->isThisTheMessageThread() && ! sender->markWaiting (message))
+            // other threads are thinned out, and wait out a drain's pause.
+            const bool onMessageThread = messageManager->isThisTheMessageThread();
+
+            if (coalesce && ! onMessageThread && ! sender->markWaiting (message))
                 return;
 
-            if (waiting().push ({ sender, message, sender->stamp() }))
+            if (waiting().push ({ sender, message, sender->stamp() }) || onMessageThread)
                 MessageThreadMailbox::post (sendWaiting);
         }
     }

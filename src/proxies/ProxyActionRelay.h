@@ -16,7 +16,11 @@
     which takes no lock, and one call at a time, posted through the
     MessageThreadMailbox (no lock either), hands a few milliseconds' worth of
     them to the listeners directly: a message costs no framework message per
-    listener, each with its own trip through the message queue.
+    listener, each with its own trip through the message queue. After a call
+    that delivered, what other threads send waits for the next call, 5 ms
+    later, instead of waking the message thread itself: a site's burst wakes
+    it a few times, not once a message. What the message thread sends is
+    delivered by the next message it handles.
 
     Delivery is always later than the send, also on the message thread, as
     juce::ActionBroadcaster's is: a listener is never called from inside the

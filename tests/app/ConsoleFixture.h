@@ -18,24 +18,6 @@
 
 #include <functional>
 
-/** Runs the message loop until the condition holds or the time is up. */
-inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        dispatchPendingMessages();
-
-        if (condition())
-            return true;
-
-        juce::Thread::sleep (2);
-    }
-
-    return condition();
-}
-
 /**
     A Console made in the test, as the window makes it: the start-up
     registrations, boxes the test answers (Yes and Ok unless told otherwise),

@@ -80,3 +80,34 @@ TEST (MessageThreadHandOver, ADrainStopsWhenItsTimeIsUpButAlwaysHandsOnOneItem)
     EXPECT_FALSE (handOver.drain (0.0, take));
     EXPECT_EQ (handled.size(), 3u);
 }
+
+TEST (MessageThreadHandOver, AHeldDrainKeepsLaterPushesFromAskingUntilADrainFindsNothing)
+{
+    using Drained = MessageThreadHandOver<int>::Drained;
+    MessageThreadHandOver<int> handOver;
+    std::vector<int> handled;
+    const auto take = [&] (int& item) { handled.push_back (item); };
+
+    EXPECT_EQ (handOver.drainAndHold (1000.0, take), Drained::done) << "nothing waited";
+    EXPECT_TRUE (handOver.push (1));
+    EXPECT_EQ (handOver.drainAndHold (1000.0, take), Drained::held);
+
+    // Held: these ask for no drain, and the next one hands them on.
+    EXPECT_FALSE (handOver.push (2));
+    EXPECT_FALSE (handOver.push (3));
+    EXPECT_EQ (handOver.drainAndHold (1000.0, take), Drained::held);
+    EXPECT_EQ (handled, std::vector<int> ({ 1, 2, 3 }));
+
+    EXPECT_EQ (handOver.drainAndHold (1000.0, take), Drained::done);
+    EXPECT_TRUE (handOver.push (4)) << "the hold ended";
+
+    // Out of time with items left asks for another drain, held or not.
+    EXPECT_FALSE (handOver.push (5));
+    EXPECT_EQ (handOver.drainAndHold (0.0, take), Drained::more);
+    EXPECT_EQ (handOver.drainAndHold (0.0, take), Drained::held);
+    EXPECT_EQ (handled, std::vector<int> ({ 1, 2, 3, 4, 5 }));
+
+    // A plain drain ends a hold as well.
+    EXPECT_FALSE (handOver.drain (1000.0, take));
+    EXPECT_TRUE (handOver.push (6));
+}

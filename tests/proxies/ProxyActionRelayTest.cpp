@@ -54,8 +54,7 @@ TEST (ProxyActionRelay, MessagesSentFromAnotherThreadArriveInOrderAndThoseOfADet
     // What a proxy's destructor does before it goes.
     leaving.sender->detach();
 
-    for (int i = 0; i < 100 && kept.listener.messages.size() < 51; ++i)
-        dispatchPendingMessages();
+    runUntil ([&] { return kept.listener.messages.size() >= 51; }, 5000);
 
     ASSERT_EQ (kept.listener.messages.size(), 51);
 
@@ -80,11 +79,10 @@ TEST (ProxyActionRelay, ACodeItsSenderStillHasWaitingIsNotQueuedAgainButValuesAn
 
     const auto dispatchUntil = [] (Recorder& listener, int count)
     {
-        for (int i = 0; i < 100 && listener.messages.size() < count; ++i)
-            dispatchPendingMessages();
+        runUntil ([&] { return listener.messages.size() >= count; }, 5000);
 
         // Anything sent beyond the count would have arrived with the rest.
-        dispatchPendingMessages();
+        runUntil ([] { return false; }, 50);
     };
 
     fromAnotherThread ([&]
@@ -141,8 +139,7 @@ TEST (ProxyActionRelay, AMessageSentOnTheMessageThreadArrivesLaterAndOnlyToListe
     ProxyActionRelay::send (sender, "a");
     EXPECT_TRUE (kept.messages.isEmpty()) << "never from inside the send";
 
-    for (int i = 0; i < 100 && kept.messages.isEmpty(); ++i)
-        dispatchPendingMessages();
+    runUntil ([&] { return ! kept.messages.isEmpty(); }, 5000);
 
     EXPECT_EQ (kept.messages, juce::StringArray ("a"));
     EXPECT_EQ (addedTwice.messages, juce::StringArray ("a")) << "a listener registered twice hears it once";
@@ -153,8 +150,7 @@ TEST (ProxyActionRelay, AMessageSentOnTheMessageThreadArrivesLaterAndOnlyToListe
     ProxyActionRelay::send (sender, "b");
     sender->detach();
 
-    for (int i = 0; i < 10; ++i)
-        dispatchPendingMessages();
+    runUntil ([] { return false; }, 50);
 
     EXPECT_EQ (kept.messages, juce::StringArray ("a"));
     EXPECT_EQ (remover.heard, 1);
@@ -182,10 +178,8 @@ TEST (ProxyActionRelay, AListenerThatDetachesTheSenderEndsTheDeliveryBeforeTheNe
 
     ProxyActionRelay::send (sender, "a");
 
-    for (int i = 0; i < 100 && detacher.heard == 0; ++i)
-        dispatchPendingMessages();
-
-    dispatchPendingMessages();
+    runUntil ([&] { return detacher.heard > 0; }, 5000);
+    runUntil ([] { return false; }, 50);
     EXPECT_EQ (detacher.heard, 1);
     EXPECT_TRUE (after.messages.isEmpty());
 }
@@ -202,8 +196,7 @@ TEST (ProxyActionRelay, AListenerHearsOnlyWhatWasSentAfterItCame)
     sender->addListener (&late);
     std::thread ([&] { ProxyActionRelay::send (sender, "after"); }).join();
 
-    for (int i = 0; i < 100 && early.messages.size() < 2; ++i)
-        dispatchPendingMessages();
+    runUntil ([&] { return early.messages.size() >= 2; }, 5000);
 
     EXPECT_EQ (early.messages, juce::StringArray ({ "before", "after" }));
     EXPECT_EQ (late.messages, juce::StringArray ("after"));

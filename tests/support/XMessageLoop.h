@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace juce
 {
     // The framework's own step of its dispatch loop (declared in its Linux
@@ -44,4 +46,23 @@ inline int dispatchPendingMessages (int maximumEvents = 1000)
         ++dispatched;
 
     return dispatched;
+}
+
+/** Runs the message loop, timers' messages included, until the condition
+    holds or the time is up; whether it holds. */
+inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        dispatchPendingMessages();
+
+        if (condition())
+            return true;
+
+        juce::Thread::sleep (2);
+    }
+
+    return condition();
 }
