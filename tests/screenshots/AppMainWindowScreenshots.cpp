@@ -42,7 +42,8 @@ namespace
             menuBar.setModel (console.get());
             setSize (size.x, size.y);
             started = runUntil ([this] { return console->getNetworkViewPanel() != nullptr && ! console->isBuilding()
-                                                && console->getStartUpState() == Console::startUpIdle; });
+                                                && console->getStartUpState() == Console::startUpIdle; },
+                                startTimeoutMs);
         }
 
         ~MainWindowSheet() override
@@ -116,23 +117,6 @@ namespace
         bool hasStarted() const { return started; }
 
     private:
-        static bool runUntil (const std::function<bool()>& condition, int timeoutMs = startTimeoutMs)
-        {
-            const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-            while (juce::Time::getMillisecondCounterHiRes() < end)
-            {
-                dispatchPendingMessages();
-
-                if (condition())
-                    return true;
-
-                juce::Thread::sleep (5);
-            }
-
-            return condition();
-        }
-
         static XScopedEnvironmentVariable offlineProfile (const XTemporaryFolder& folder)
         {
             const auto file = folder.writeFile ("profile.xml", "<NETWORK_PROFILE/>");
