@@ -13,21 +13,21 @@ namespace
     constexpr int differentSegmentMessageRow = 352;
 
     // One number of a dotted address: digits with an optional leading '-'.
-    // Accumulates in 64 bits and stops as soon as the value cannot be a byte,
-    // so no digit run can overflow.
-    bool readAddressNumber (const juce::String& text, juce::uint8& value)
+    // Stops as soon as the value cannot be a byte, so no digit run can overflow.
+    bool readAddressNumber (const char* text, int length, juce::uint8& value)
     {
         const auto& allowed = XgetCharacterSets().integerCharacters;
+        const bool negative = length > 0 && text[0] == '-';
+        int number = 0;
 
-        if (! text.containsOnly (allowed) || text.lastIndexOfChar ('-') > 0)
-            return false;
-
-        const bool negative = text.startsWithChar ('-');
-        juce::int64 number = 0;
-
-        for (int i = negative ? 1 : 0; i < text.length(); ++i)
+        for (int i = negative ? 1 : 0; i < length; ++i)
         {
-            number = number * 10 + (text[i] - '0');
+            const auto c = (juce::juce_wchar) (unsigned char) text[i];
+
+            if (c == '-' || ! allowed.containsChar (c))
+                return false;
+
+            number = number * 10 + (int) (c - '0');
 
             if (number > 255)
                 return false;
@@ -38,6 +38,17 @@ namespace
 
         value = static_cast<juce::uint8> (number);
         return true;
+    }
+
+    /** The length of the text before its first zero byte, at most numBytes. */
+    int textLength (const char* text, int numBytes)
+    {
+        const int length = text != nullptr ? juce::jmax (0, numBytes) : 0;
+
+        if (const auto* zero = length > 0 ? std::memchr (text, 0, (size_t) length) : nullptr)
+            return (int) (static_cast<const char*> (zero) - text);
+
+        return length;
     }
 
     bool isZeroAddress (const juce::uint8* bytes)
@@ -62,9 +73,15 @@ juce::String XipToString (const void* addressValue)
 
 bool XparseIPAddress (const juce::String& text, juce::uint8* addressBytes)
 {
+    return XparseIPAddress (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(), addressBytes);
+}
+
+bool XparseIPAddress (const char* text, int numBytes, juce::uint8* addressBytes)
+{
     if (addressBytes == nullptr)
         return false;
 
+    const int length = textLength (text, numBytes);
     juce::uint8 parsed[4] = {};
     int start = 0;
     bool valid = true;
@@ -72,8 +89,15 @@ bool XparseIPAddress (const juce::String& text, juce::uint8* addressBytes)
     // The first three numbers each end at a dot; the fourth runs to the end.
     for (int i = 0; i < 4 && valid; ++i)
     {
-        const int end = i < 3 ? text.indexOfChar (start, '.') : text.length();
-        valid = end > start && readAddressNumber (text.substring (start, end), parsed[i]);
+        int end = length;
+
+        if (i < 3)
+        {
+            const auto* dot = start < length ? std::memchr (text + start, '.', (size_t) (length - start)) : nullptr;
+            end = dot != nullptr ? (int) (static_cast<const char*> (dot) - text) : -1;
+        }
+
+        valid = end > start && readAddressNumber (text + start, end - start, parsed[i]);
         start = end + 1;
     }
 
@@ -130,11 +154,9 @@ bool XparseMACAddress (const char* text, int numBytes, juce::uint8* macBytes)
     const auto& hexDigits = XgetCharacterSets().hexDigits;
     const auto& separators = XgetCharacterSets().macSeparators;
     const auto byteAt = [text] (int i) { return (juce::juce_wchar) (unsigned char) text[i]; };
-    int length = text != nullptr ? juce::jmax (0, numBytes) : 0;
 
     // A zero byte ends the text, as it ends a string.
-    if (const auto* zero = length > 0 ? std::memchr (text, 0, (size_t) length) : nullptr)
-        length = (int) (static_cast<const char*> (zero) - text);
+    const int length = textLength (text, numBytes);
 
     juce::uint8 parsed[6] = {};
     bool valid = true;

@@ -33,6 +33,11 @@ namespace XUtility
         a null output nothing is written and the result is false. */
     bool XparseIPAddress (const juce::String& text, juce::uint8* addressBytes);
 
+    /** The same for UTF-8 bytes as they came (a zero byte ends the text; a
+        non-ASCII character is no digit and no dot), without making a string
+        of them first. */
+    bool XparseIPAddress (const char* text, int numBytes, juce::uint8* addressBytes);
+
     /** The address value of a dotted text, or 0 when the text is not valid. */
     juce::uint32 XgetIPAddressValue (const juce::String& text);
 

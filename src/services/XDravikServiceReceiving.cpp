@@ -10,7 +10,6 @@
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -135,15 +134,33 @@ namespace
     {
         juce::uint8 bytes[4] = {};
 
-        if (! XUtility::XparseIPAddress (RackFrameText::textOf (value, length), bytes))
+        if (value == nullptr || ! XUtility::XparseIPAddress (reinterpret_cast<const char*> (value), length, bytes))
             return {};
 
         if (addressBytes != nullptr)
             std::copy (bytes, bytes + 4, addressBytes);
 
+        // Every heartbeat comes here: the digits are written by hand rather than formatted.
         char dotted[16];
-        std::snprintf (dotted, sizeof (dotted), "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-        return juce::String (dotted);
+        char* end = dotted;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i > 0)
+                *end++ = '.';
+
+            const int number = bytes[i];
+
+            if (number >= 100)
+                *end++ = (char) ('0' + number / 100);
+
+            if (number >= 10)
+                *end++ = (char) ('0' + number / 10 % 10);
+
+            *end++ = (char) ('0' + number % 10);
+        }
+
+        return juce::String (dotted, (size_t) (end - dotted));
     }
 
     juce::uint32 networkOrderValue (const juce::uint8* addressBytes)

@@ -87,6 +87,35 @@ TEST (IPAddress, RejectsMalformedTextsAndZeroesTheBytes)
     EXPECT_FALSE (XUtility::XparseIPAddress ("1.2.3.4", nullptr));
 }
 
+TEST (IPAddress, BytesAsTheyCameReadAsTheirText)
+{
+    struct Case { std::string bytes; bool valid; Bytes4 parsed; };
+    const Case cases[] = {
+        { "10.1.0.255", true, { 10, 1, 0, 255 } },
+        { std::string ("10.1.0.25\0" "5", 11), true, { 10, 1, 0, 25 } },
+        { std::string ("10.1\0.0.255", 11), false, {} },
+        { "10.1.0.255\xC3\xA9", false, {} },
+        { "10.1.\xC3\xA9.255", false, {} },
+        { "10.1.0.\xFF", false, {} },
+        { "", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        Bytes4 bytes { 9, 9, 9, 9 };
+        EXPECT_EQ (XUtility::XparseIPAddress (c.bytes.data(), (int) c.bytes.size(), bytes.data()), c.valid) << c.bytes;
+        EXPECT_EQ (bytes, c.parsed) << c.bytes;
+
+        // The same as the text the bytes read as.
+        Bytes4 fromText {};
+        const auto text = XUtility::textFromUtf8Bytes (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (XUtility::XparseIPAddress (text, fromText.data()), c.valid) << c.bytes;
+        EXPECT_EQ (fromText, bytes) << c.bytes;
+    }
+
+    EXPECT_FALSE (XUtility::XparseIPAddress (nullptr, 7, Bytes4 {}.data()));
+}
+
 TEST_F (SubnetCheck, JudgesSegmentsAndNamesTheMessageRow)
 {
     const Bytes4 address { 192, 168, 1, 10 }, gateway { 192, 168, 2, 1 }, zero { 0, 0, 0, 0 };

@@ -128,13 +128,18 @@ TEST_F (DravikDiscovery, TheAddressGivenToListenersIsWrittenAfreshFromItsFourNum
     // Neither form may reach a connect as it stands: one reads as octal there, the other as a name.
     deviceListener.setAnnounce = true;
 
-    for (const auto* sent : { "127.000.000.001", "127.-0.0.1" })
+    const std::pair<const char*, const char*> cases[] = {
+        { "127.000.000.001", "127.0.0.1" }, { "127.-0.0.1", "127.0.0.1" }, { "010.099.100.255", "10.99.100.255" }
+    };
+
+    for (const auto& [sent, written] : cases)
     {
         log.clear();
         deliverDatagram (heartBeat (withValue (deviceHeartBeat(), "/Sys/Ip", sent)));
 
         EXPECT_EQ (log.get(), (std::vector<std::string> {
-                                  hb(), "NetworkInfo " + DeviceListener::hex (deviceId) + " DVK-4800 127.0.0.1 127.0.0.254 255.0.0.0 0",
+                                  hb(), "NetworkInfo " + DeviceListener::hex (deviceId) + " DVK-4800 " + written
+                                            + " 127.0.0.254 255.0.0.0 0",
                                   status() })) << sent;
     }
 }
