@@ -231,7 +231,7 @@ void SocketPoller::startPoolThread()
     pool.emplace (id, std::move (thread));
 }
 
-void SocketPoller::arm (Entry& entry)
+void SocketPoller::arm (Entry& entry, bool leaveFiredWait)
 {
     const bool wanted = entry.handle >= 0 && entry.next.watchReadable && ! entry.removed;
 
@@ -246,10 +246,14 @@ void SocketPoller::arm (Entry& entry)
         event.events = EPOLLIN | EPOLLONESHOT;
         event.data.u64 = entry.key;
 
-        if (::epoll_ctl (epollHandle, entry.inWaitSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, entry.handle, &event) == 0)
+        // A socket closed meanwhile left the set by itself: it is added again.
+        if ((entry.inWaitSet && ::epoll_ctl (epollHandle, EPOLL_CTL_MOD, entry.handle, &event) == 0)
+             || ::epoll_ctl (epollHandle, EPOLL_CTL_ADD, entry.handle, &event) == 0)
             entry.inWaitSet = entry.armed = true;
     }
-    else if (entry.inWaitSet)
+    // A fired one-shot wait reports nothing more until it is set again: after
+    // a pass it may stay in the set, and the next wish to read sets it with one call.
+    else if (entry.inWaitSet && (entry.armed || ! leaveFiredWait))
     {
         // Out of the set: a closed peer's socket would report itself for ever.
         ::epoll_ctl (epollHandle, EPOLL_CTL_DEL, entry.handle, nullptr);
@@ -396,7 +400,7 @@ void SocketPoller::poolLoop()
         if (! entry->removed)
         {
             entry->next = next;
-            arm (*entry);
+            arm (*entry, true);
             setDeadline (*entry, next.dueAt);
 
             if (entry->again)

@@ -144,7 +144,10 @@ private:
         pool thread, and start one more when they have waited long enough. */
     void checkWaitingPassesAt (double time);
     void growIfPassesWait (double time);
-    void arm (Entry& entry);
+    /** Sets the socket's one-shot wait when the entry wants to read, else
+        takes the socket out of the wait set; with leaveFiredWait a wait that
+        has fired stays in the set, as it reports nothing more. */
+    void arm (Entry& entry, bool leaveFiredWait = false);
     void setDeadline (Entry& entry, double dueAt);
     void interruptWait();
 

@@ -210,3 +210,53 @@ TEST (SocketPoller, TimedPassesKeepTheSocketWatchedAndAnUnreadByteStartsPassesUn
     ::close (pair[0]);
     ::close (pair[1]);
 }
+
+namespace
+{
+    /** A connection on one end of a socket pair that never reads it and asks
+        for its socket to be watched only while told to. */
+    class SwitchingConnection final : public SocketPoller::Connection
+    {
+    public:
+        SocketPoller::Next servePass (bool readable) override
+        {
+            (readable ? readablePasses : otherPasses)++;
+            return { 0.0, watch.load() };
+        }
+
+        std::atomic<int> readablePasses { 0 }, otherPasses { 0 };
+        std::atomic<bool> watch { true };
+    };
+}
+
+TEST (SocketPoller, ASocketNoLongerWatchedAfterItsWaitFiredStaysQuietUntilWatchedAgain)
+{
+    int pair[2] = { -1, -1 };
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, pair), 0);
+
+    SocketPoller poller (poolSize);
+    SwitchingConnection connection;
+    poller.add (connection, pair[0], { 0.0, true });
+
+    // The byte fires the wait; the pass, as a reply awaited and come would, stops watching.
+    connection.watch = false;
+    const char byte = 'x';
+    ASSERT_EQ (::send (pair[1], &byte, 1, 0), 1);
+    ASSERT_TRUE (waitUntil ([&] { return connection.readablePasses == 1; }));
+
+    // Unread, and then the peer gone: neither starts a pass while unwatched.
+    ASSERT_EQ (::send (pair[1], &byte, 1, 0), 1);
+    ::shutdown (pair[1], SHUT_WR);
+    juce::Thread::sleep (200);
+    EXPECT_EQ (connection.readablePasses.load(), 1);
+
+    // Watched again from a woken pass: what waits reports itself.
+    connection.watch = true;
+    poller.wake (connection);
+    EXPECT_TRUE (waitUntil ([&] { return connection.readablePasses >= 2; }, 2000));
+    EXPECT_GE (connection.otherPasses.load(), 1);
+
+    poller.remove (connection);
+    ::close (pair[0]);
+    ::close (pair[1]);
+}
