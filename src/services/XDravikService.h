@@ -538,9 +538,16 @@ private:
         null-device line, when it is none. */
     static const XDravikDeviceID* rackOrLog (const XDeviceID* identity, const char* operation);
 
-    /** exchangeOnControl; failureLine is logged unless the request was answered. */
+    /** How requestOrLog's failure line ends, after the operation's name. */
+    static constexpr const char* transferFailureEnding
+        = ": Error writing TCP message to remote. Checking whether need to retry...";
+    static constexpr const char* sendFailureEnding = ": Error sending message";
+
+    /** exchangeOnControl; unless the request was answered it logs
+        "XDravikService->", the operation and the ending (the line is made
+        only then: most requests are answered). */
     bool requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
-                       int& replyLength, const juce::String& failureLine);
+                       int& replyLength, const char* operation, const char* failureEnding);
 
     /** Reads one target with a get command whose frames are Messages: the
         value of the reply's first segment, which must carry expectedKey, in

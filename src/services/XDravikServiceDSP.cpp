@@ -20,11 +20,6 @@ namespace
         return "XDravikService::" + juce::String (operation) + ": Null device to send to! Operation aborted!";
     }
 
-    juce::String sendFailureLine (const char* operation)
-    {
-        return "XDravikService->" + juce::String (operation) + ": Error sending message";
-    }
-
     /** The frame's bytes between ESC and CR as text; empty for a frame shorter than 3 bytes. */
     juce::String commandTextOf (const XDravikMessage& message)
     {
@@ -108,7 +103,7 @@ bool XDravikService::readTarget (const XDeviceID* identity, int command, const j
     juce::MemoryBlock reply ((size_t) replyBlockBytes);
     int replyLength = 0;
 
-    if (! built || ! requestOrLog (*rack, request, reply, replyLength, sendFailureLine (operation)))
+    if (! built || ! requestOrLog (*rack, request, reply, replyLength, operation, sendFailureEnding))
         return false;
 
     Message parser;
@@ -219,7 +214,7 @@ bool XDravikService::XsendDeviceDSPMultipleRead (const XDeviceID* identity,
         juce::MemoryBlock reply ((size_t) replyBlockBytes);
         int replyLength = 0;
 
-        if (! requestOrLog (*rack, request, reply, replyLength, sendFailureLine (operation)))
+        if (! requestOrLog (*rack, request, reply, replyLength, operation, sendFailureEnding))
             return false;
 
         XDravikNumericMessage parser;
@@ -259,7 +254,7 @@ bool XDravikService::XsendDeviceCTLMultipleRead (const XDeviceID* identity,
     juce::MemoryBlock reply ((size_t) replyBlockBytes);
     int replyLength = 0;
 
-    if (! requestOrLog (*rack, request, reply, replyLength, sendFailureLine (operation)))
+    if (! requestOrLog (*rack, request, reply, replyLength, operation, sendFailureEnding))
         return false;
 
     XDravikStringMessage parser;

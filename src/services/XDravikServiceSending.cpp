@@ -154,12 +154,13 @@ const XDravikDeviceID* XDravikService::rackOrLog (const XDeviceID* identity, con
 }
 
 bool XDravikService::requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
-                                   int& replyLength, const juce::String& failureLine)
+                                   int& replyLength, const char* operation, const char* failureEnding)
 {
     if (exchangeOnControl (rack, request, reply, replyLength) == ControlExchange::answered)
         return true;
 
-    XUtility::XlogMessageString (XUtility::XlogError, failureLine);
+    XUtility::XlogMessageString (XUtility::XlogError,
+                                 "XDravikService->" + juce::String (operation) + failureEnding);
     return false;
 }
 
@@ -169,8 +170,7 @@ bool XDravikService::xtcpSendControlCommandAndGetReply (const XDeviceID* identit
     const auto* rack = rackOrLog (identity, "xtcpSendControlCommandAndGetReply");
 
     return rack != nullptr
-        && requestOrLog (*rack, message, reply, replyLength,
-                         "XDravikService->xtcpSendControlCommandAndGetReply: Error writing TCP message to remote. Checking whether need to retry...");
+        && requestOrLog (*rack, message, reply, replyLength, "xtcpSendControlCommandAndGetReply", transferFailureEnding);
 }
 
 bool XDravikService::xtcpSendControlCommandNoReply (const XDeviceID* identity, const XDravikMessage& message)

@@ -24,18 +24,9 @@ namespace
     constexpr int loadingGroupListRow = 697;
     constexpr int loadingSlotInfoRow = 832;
 
-    constexpr const char* sizeSuffix = "/size";
-    constexpr const char* hashSuffix = "/hash";
-
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
-    }
-
-    juce::String transferFailureLine (const char* operation)
-    {
-        return "XDravikService->" + juce::String (operation)
-             + ": Error writing TCP message to remote. Checking whether need to retry...";
     }
 
     /** A request of the command with one segment per target, each valued "0". */
@@ -97,7 +88,7 @@ bool XDravikService::readInformation (const XDeviceID* identity, const char* ope
     juce::MemoryBlock reply ((size_t) replyBlockBytes);
     int replyLength = 0;
 
-    if (! built || ! requestOrLog (*rack, request, reply, replyLength, transferFailureLine (operation)))
+    if (! built || ! requestOrLog (*rack, request, reply, replyLength, operation, transferFailureEnding))
         return false;
 
     // An "Ok" that cannot be read is no answer: the outputs stay cleared.
@@ -243,9 +234,8 @@ bool XDravikService::XreadDeviceFileInfo (const XDeviceID* identity, const juce:
     const bool built = request.XinitializeMessage (XdravikCommandGetFileInfo)
                     && RackFrameText::addSegment (request, XdravikCommandGetFileInfo, filePath, "0");
 
-    const juce::String infoTarget ("/CPU/File/Info");
-    const auto sizeTarget = infoTarget + sizeSuffix;
-    const auto hashTarget = infoTarget + hashSuffix;
+    constexpr const char* sizeTarget = "/CPU/File/Info/size";
+    constexpr const char* hashTarget = "/CPU/File/Info/hash";
     bool sizeFound = false, hashFound = false;
 
     const bool read = readInformation (identity, "XreadDeviceFileInfo", built, request, parser,
@@ -254,12 +244,12 @@ bool XDravikService::XreadDeviceFileInfo (const XDeviceID* identity, const juce:
         if (! s.hasValue())
             return true;
 
-        if (s.isTarget (sizeTarget.toRawUTF8()))
+        if (s.isTarget (sizeTarget))
         {
             size = s.getValueNumber();
             sizeFound = true;
         }
-        else if (s.isTarget (hashTarget.toRawUTF8()))
+        else if (s.isTarget (hashTarget))
         {
             hash = s.getValueText();
             hashFound = true;
@@ -292,7 +282,7 @@ bool XDravikService::downloadBlock (const XDeviceID* identity, const BlockDownlo
     juce::MemoryBlock reply ((size_t) (download.presizeReply ? juce::jmax (replyBlockBytes, capacity) : replyBlockBytes));
     int replyLength = 0;
 
-    if (! built || ! requestOrLog (*rack, request, reply, replyLength, transferFailureLine (download.operation)))
+    if (! built || ! requestOrLog (*rack, request, reply, replyLength, download.operation, transferFailureEnding))
         return false;
 
     const auto targetIndex = XDravikMessage::XdetermineTargetID (download.target.toRawUTF8(),
@@ -385,7 +375,7 @@ bool XDravikService::XreadDevicePresetInfo (const XDeviceID* identity, std::arra
     juce::MemoryBlock reply ((size_t) replyBlockBytes);
     int replyLength = 0;
 
-    if (! built || ! requestOrLog (*rack, request, reply, replyLength, transferFailureLine (operation)))
+    if (! built || ! requestOrLog (*rack, request, reply, replyLength, operation, transferFailureEnding))
         return false;
 
     return RackReplyReading::readPresetInformation (reply.getData(), replyLength, tables);
@@ -481,7 +471,7 @@ bool XDravikService::XreadDeviceFile (const XDeviceID* identity, const juce::Str
         if (! request.XresetMessage (XdravikCommandDownloadFile)
              || ! RackFrameText::addSegment (request, XdravikCommandDownloadFile,
                                              fileRangeTarget (filePath, start, end, length), nullptr, 0)
-             || ! requestOrLog (*rack, request, reply, replyLength, transferFailureLine (operation)))
+             || ! requestOrLog (*rack, request, reply, replyLength, operation, transferFailureEnding))
             return false;
 
         if (RackReplyReading::copyChunkValue (reply.getData(), replyLength, static_cast<juce::uint8*> (destination) + start,
