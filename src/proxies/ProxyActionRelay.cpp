@@ -29,8 +29,8 @@ namespace ProxyActionRelay
 
         /** Drains again a moment after a drain that delivered, while the
             queue holds back the posts of what comes meanwhile: a site's burst
-            from many threads then wakes the message thread a few times a
-            pause, not once a message. */
+            from many threads then wakes the message thread once a pause, not
+            once a message. */
         class Pacer final : private juce::Timer,
                             private juce::DeletedAtShutdown
         {

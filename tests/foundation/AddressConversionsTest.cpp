@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -31,6 +32,33 @@ namespace
     protected:
         XFakeTextLookup lookup;
     };
+
+    /** Bytes as they came from the network, whether they parse and to what. */
+    template <typename Bytes>
+    struct ByteCase
+    {
+        std::string bytes;
+        bool valid;
+        Bytes parsed;
+    };
+
+    /** Each case parses from its bytes as expected, and as the text the bytes read as. */
+    template <typename Bytes, typename FromBytes, typename FromText>
+    void expectBytesReadAsTheirText (const std::vector<ByteCase<Bytes>>& cases, FromBytes fromBytes, FromText fromText)
+    {
+        for (const auto& c : cases)
+        {
+            Bytes bytes;
+            bytes.fill (9);
+            EXPECT_EQ (fromBytes (c.bytes.data(), (int) c.bytes.size(), bytes.data()), c.valid) << c.bytes;
+            EXPECT_EQ (bytes, c.parsed) << c.bytes;
+
+            Bytes parsedText {};
+            const auto text = XUtility::textFromUtf8Bytes (c.bytes.data(), c.bytes.size());
+            EXPECT_EQ (fromText (text, parsedText.data()), c.valid) << c.bytes;
+            EXPECT_EQ (parsedText, bytes) << c.bytes;
+        }
+    }
 }
 
 TEST (IPAddress, ParsesToBytesInTextOrderAndValueWithFirstNumberHighest)
@@ -89,8 +117,7 @@ TEST (IPAddress, RejectsMalformedTextsAndZeroesTheBytes)
 
 TEST (IPAddress, BytesAsTheyCameReadAsTheirText)
 {
-    struct Case { std::string bytes; bool valid; Bytes4 parsed; };
-    const Case cases[] = {
+    expectBytesReadAsTheirText<Bytes4> ({
         { "10.1.0.255", true, { 10, 1, 0, 255 } },
         { std::string ("10.1.0.25\0" "5", 11), true, { 10, 1, 0, 25 } },
         { std::string ("10.1\0.0.255", 11), false, {} },
@@ -98,20 +125,9 @@ TEST (IPAddress, BytesAsTheyCameReadAsTheirText)
         { "10.1.\xC3\xA9.255", false, {} },
         { "10.1.0.\xFF", false, {} },
         { "", false, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        Bytes4 bytes { 9, 9, 9, 9 };
-        EXPECT_EQ (XUtility::XparseIPAddress (c.bytes.data(), (int) c.bytes.size(), bytes.data()), c.valid) << c.bytes;
-        EXPECT_EQ (bytes, c.parsed) << c.bytes;
-
-        // The same as the text the bytes read as.
-        Bytes4 fromText {};
-        const auto text = XUtility::textFromUtf8Bytes (c.bytes.data(), c.bytes.size());
-        EXPECT_EQ (XUtility::XparseIPAddress (text, fromText.data()), c.valid) << c.bytes;
-        EXPECT_EQ (fromText, bytes) << c.bytes;
-    }
+    },
+    [] (const char* bytes, int length, juce::uint8* out) { return XUtility::XparseIPAddress (bytes, length, out); },
+    [] (const juce::String& text, juce::uint8* out) { return XUtility::XparseIPAddress (text, out); });
 
     EXPECT_FALSE (XUtility::XparseIPAddress (nullptr, 7, Bytes4 {}.data()));
 }
@@ -182,8 +198,7 @@ TEST (MACAddress, RejectsMalformedTextsAndZeroesTheBytes)
 
 TEST (MACAddress, BytesAsTheyCameReadAsTheirText)
 {
-    struct Case { std::string bytes; bool valid; Bytes6 parsed; };
-    const Case cases[] = {
+    expectBytesReadAsTheirText<Bytes6> ({
         { "00:1D:C1:0A:FF:3B", true, { 0x00, 0x1D, 0xC1, 0x0A, 0xFF, 0x3B } },
         { std::string ("00:1D:C1:0A:FF:3\0B", 18), true, { 0x00, 0x1D, 0xC1, 0x0A, 0xFF, 0x03 } },
         { std::string ("00:1D\0:C1:0A:FF:3B", 18), false, {} },
@@ -191,20 +206,9 @@ TEST (MACAddress, BytesAsTheyCameReadAsTheirText)
         { "00:1D:C1:0A:F\xC3\xA9:3B", false, {} },
         { "00:1D:C1:0A:FF:\xFF", false, {} },
         { "", false, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        Bytes6 bytes { 9, 9, 9, 9, 9, 9 };
-        EXPECT_EQ (XUtility::XparseMACAddress (c.bytes.data(), (int) c.bytes.size(), bytes.data()), c.valid) << c.bytes;
-        EXPECT_EQ (bytes, c.parsed) << c.bytes;
-
-        // The same as the text the bytes read as.
-        Bytes6 fromText {};
-        const auto text = XUtility::textFromUtf8Bytes (c.bytes.data(), c.bytes.size());
-        EXPECT_EQ (XUtility::XparseMACAddress (text, fromText.data()), c.valid) << c.bytes;
-        EXPECT_EQ (fromText, bytes) << c.bytes;
-    }
+    },
+    [] (const char* bytes, int length, juce::uint8* out) { return XUtility::XparseMACAddress (bytes, length, out); },
+    [] (const juce::String& text, juce::uint8* out) { return XUtility::XparseMACAddress (text, out); });
 
     EXPECT_FALSE (XUtility::XparseMACAddress (nullptr, 17, Bytes6 {}.data()));
 }
