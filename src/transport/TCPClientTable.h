@@ -8,6 +8,7 @@
 #include "transport/XNetworkTimerManager.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -73,10 +74,18 @@ public:
     {
     }
 
-    /** The key of an endpoint known by address and port: "address:port". */
-    static juce::String endpointKey (const juce::String& address, int port)
+    /** The key of an endpoint known by address and port: "address:port",
+        after the prefix when one is given. Built in one piece: every request
+        looks its connection up by it. */
+    static juce::String endpointKey (const juce::String& address, int port, const char* prefix = "")
     {
-        return address + ":" + juce::String (port);
+        char suffix[16];
+        std::snprintf (suffix, sizeof (suffix), ":%d", port);
+
+        juce::String key;
+        key.preallocateBytes (std::strlen (prefix) + address.getNumBytesAsUTF8() + std::strlen (suffix));
+        key << prefix << address << suffix;
+        return key;
     }
 
     /** Leaves the timer, cuts the link and deletes what is left (call stop first). */

@@ -57,15 +57,9 @@ XTCPDravikClient::~XTCPDravikClient() = default;
 
 juce::String XTCPDravikClient::endpointKey (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    // Built in one piece: every request looks its connection up by it.
-    char prefix[24], suffix[16];
+    char prefix[24];
     std::snprintf (prefix, sizeof (prefix), "%llu:", (unsigned long long) deviceId);
-    std::snprintf (suffix, sizeof (suffix), ":%d", port);
-
-    juce::String key;
-    key.preallocateBytes (std::strlen (prefix) + address.getNumBytesAsUTF8() + std::strlen (suffix));
-    key << prefix << address << suffix;
-    return key;
+    return Table::endpointKey (address, port, prefix);
 }
 
 //==============================================================================
