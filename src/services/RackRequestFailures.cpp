@@ -5,20 +5,26 @@
 
 void RackRequestFailures::noteUnanswered (juce::uint64 deviceId)
 {
-    note (deviceId, {});
+    const std::lock_guard<std::mutex> guard (lock);
+    entryFor (deviceId) = {};
 }
 
 void RackRequestFailures::noteRefused (juce::uint64 deviceId, const void* reply, int length)
 {
-    Noted noted;
-    noted.answered = true;
+    const bool keepBytes = reply != nullptr && length > 0 && length <= maxKeptReplyBytes;
 
-    if (reply != nullptr && length > 0 && length <= maxKeptReplyBytes)
-        noted.reply.replaceAll (reply, (size_t) length);
+    // A refusal too long to keep is read now, outside the lock.
+    const auto answer = keepBytes ? juce::String() : answerText (reply, length);
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& entry = entryFor (deviceId);
+    entry.answered = true;
+    entry.answer = answer;
+
+    if (keepBytes)
+        entry.reply.replaceAll (reply, (size_t) length);
     else
-        noted.answer = answerText (reply, length);
-
-    note (deviceId, std::move (noted));
+        entry.reply.reset();
 }
 
 void RackRequestFailures::forget (juce::uint64 deviceId)
@@ -53,14 +59,12 @@ std::optional<RackRequestFailures::Failure> RackRequestFailures::find (juce::uin
     return failure;
 }
 
-void RackRequestFailures::note (juce::uint64 deviceId, Noted noted)
+RackRequestFailures::Noted& RackRequestFailures::entryFor (juce::uint64 deviceId)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-
     if (failures.size() >= maxDevices && failures.count (deviceId) == 0)
         failures.clear();
 
-    failures[deviceId] = std::move (noted);
+    return failures[deviceId];
 }
 
 juce::String RackRequestFailures::answerText (const void* reply, int length)

@@ -58,7 +58,10 @@ private:
         juce::String answer;        ///< else its text, read at once
     };
 
-    void note (juce::uint64 deviceId, Noted noted);
+    /** The device's entry, made when absent (the table starts afresh when
+        full). Call under the lock. Refused again, a device's entry takes the
+        new bytes into the block it has. */
+    Noted& entryFor (juce::uint64 deviceId);
 
     mutable std::mutex lock;
     std::map<juce::uint64, Noted> failures;

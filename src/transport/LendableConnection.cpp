@@ -5,24 +5,6 @@ namespace
     constexpr int tickMilliseconds = 1000;
 }
 
-void LendableConnection::XacquireUse()
-{
-    const juce::ScopedLock sl (useLock);
-    ++useCount;
-}
-
-void LendableConnection::XreleaseUse()
-{
-    const juce::ScopedLock sl (useLock);
-    --useCount;
-}
-
-int LendableConnection::getUseCount() const
-{
-    const juce::ScopedLock sl (useLock);
-    return useCount;
-}
-
 LendableConnection::IdleVerdict LendableConnection::applyIdleRule (int idleTimeoutMilliseconds)
 {
     if (getUseCount() > 0)

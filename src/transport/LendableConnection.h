@@ -15,8 +15,9 @@
 
     Ownership: a base of each connection variant; never deleted through it.
 
-    Thread: every function may be called from any thread. The use lock guards
-    the use count and is never held while another lock is taken.
+    Thread: every function may be called from any thread. The use count is
+    atomic: giving a connection back takes no lock, and is the last thing
+    its user does to it.
 */
 class LendableConnection
 {
@@ -31,9 +32,9 @@ public:
     void XsetAutoClose (bool shouldCloseWhenIdle) noexcept  { closeWhenIdle = shouldCloseWhenIdle; }
 
     /** Counts a user in or out; the client retires only connections nobody uses. */
-    void XacquireUse();
-    void XreleaseUse();
-    int getUseCount() const;
+    void XacquireUse() noexcept                     { ++useCount; }
+    void XreleaseUse() noexcept                     { --useCount; }
+    int getUseCount() const noexcept                { return useCount; }
 
     const juce::String& getAddress() const noexcept  { return address; }
     int getPort() const noexcept                     { return port; }
@@ -57,8 +58,7 @@ protected:
     std::atomic<bool> closeWhenIdle { true };
 
 private:
-    mutable juce::CriticalSection useLock;
-    int useCount = 0;
+    std::atomic<int> useCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (LendableConnection)
 };

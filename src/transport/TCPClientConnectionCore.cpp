@@ -137,9 +137,8 @@ bool TCPClientConnectionCore::XsendMessage (const void* bytes, int length)
 
 bool TCPClientConnectionCore::writeAll (const juce::uint8* bytes, int length)
 {
-    const auto endpoint = address + ":" + juce::String (port);
+    const auto endpoint = [this] { return address + ":" + juce::String (port); };
     return XUtility::writeAllWithRetries (socket.get(), bytes, length,
-                                          { className + "->XsendMessage", endpoint, endpoint,
-                                            timing.writeWait, timing.sendDeadline },
+                                          { className, endpoint, endpoint, timing.writeWait, timing.sendDeadline },
                                           stop);
 }

@@ -53,7 +53,6 @@ class TCPClientTable
 
 public:
     using Timing = typename Connection::Timing;
-    using Factory = std::function<std::unique_ptr<Connection> (const Timing&)>;
     using Check = std::function<bool (Connection&)>;
 
     /** Ticks an endpoint stays blocked after a failed connect. */
@@ -207,9 +206,12 @@ public:
         endpoint is then blocked) or when the connection is inactive. created
         tells whether this call formed a connection (also a failed one); it is
         left alone when not running. check runs under the table lock (it may
-        log), make without it. */
+        log), make without it. make is called as make (timing) and returns a
+        std::unique_ptr<Connection>; it is taken as it comes, since wrapping
+        every request's lambda would allocate. */
+    template <typename Make>
     Connection* lend (const juce::String& key, bool closeWhenIdle, bool create, bool& created,
-                      const Factory& make, const Check& check = {})
+                      const Make& make, const Check& check = {})
     {
         for (;;)
         {
@@ -259,14 +261,14 @@ public:
         return running && connections.count (key) > 0;
     }
 
-    /** Gives back a connection lent by lend (null ignored). */
+    /** Gives back a connection lent by lend (null ignored). Without the table
+        lock, which every request would otherwise take twice: the count is the
+        last thing the caller touches, so a tick that then finds the
+        connection unused may retire it at once. */
     void release (Connection* connection)
     {
-        if (connection == nullptr)
-            return;
-
-        const juce::ScopedLock sl (lock);
-        connection->XreleaseUse();
+        if (connection != nullptr)
+            connection->XreleaseUse();
     }
 
     /** Takes the connection out of the table and retires it, whoever uses it:
@@ -441,7 +443,8 @@ private:
         return &connection;
     }
 
-    Connection* connectAndLend (const juce::String& key, bool closeWhenIdle, bool& created, const Factory& make)
+    template <typename Make>
+    Connection* connectAndLend (const juce::String& key, bool closeWhenIdle, bool& created, const Make& make)
     {
         Timing timing;
 

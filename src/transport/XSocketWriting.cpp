@@ -263,16 +263,16 @@ namespace XUtility
                 threw = true;
             }
 
-            XlogMessageString (XlogError, how.origin + ": "
+            XlogMessageString (XlogError, how.sender + "->XsendMessage: "
                                + (threw ? "Exception writing TCP message to " : "Error writing TCP message to ")
-                               + how.peer + " : error =" + juce::String (lastResult)
+                               + how.peer() + " : error =" + juce::String (lastResult)
                                + ". Retry " + juce::String (attemptsLeft) + "...");
 
             // Neither a stopped connection nor one past its deadline gets another attempt.
             if (stop || now() >= deadline)
             {
                 if (! stop)
-                    XlogMessageString (XlogError, how.origin + ": Send to " + how.endpoint + " not done within "
+                    XlogMessageString (XlogError, how.sender + "->XsendMessage: Send to " + how.endpoint() + " not done within "
                                        + juce::String (how.sendDeadline) + " ms. No further retry.");
 
                 return false;

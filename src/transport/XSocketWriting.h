@@ -3,17 +3,19 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 namespace XUtility
 {
-    /** How a send with retries names its sender and peer in its error lines, and its limits. */
+    /** How a send with retries names its sender and peer in its error lines, and its limits.
+        The peer's names are made only for a line that is written: most sends write none. */
     struct RetriedWrite
     {
-        juce::String origin;        // the class and function, "<class>->XsendMessage"
-        juce::String peer;          // the peer in the line of each failed attempt
-        juce::String endpoint;      // the peer in the line of a missed deadline, "address:port"
-        int writeWait = 3000;       // one attempt's wait until the socket takes bytes, in ms
-        int sendDeadline = 30000;   // the whole send, all its attempts together, in ms
+        juce::String sender;                     // the class: its lines begin "<sender>->XsendMessage: "
+        std::function<juce::String()> peer;      // the peer in the line of each failed attempt
+        std::function<juce::String()> endpoint;  // the peer in the line of a missed deadline, "address:port"
+        int writeWait = 3000;                    // one attempt's wait until the socket takes bytes, in ms
+        int sendDeadline = 30000;                // the whole send, all its attempts together, in ms
     };
 
     /**
@@ -24,7 +26,7 @@ namespace XUtility
         or once stop is set: a peer that reads a byte now and then would
         otherwise hold it for ever. True when every byte went.
 
-        Each failed attempt is logged as an error (origin, "Error writing TCP
+        Each failed attempt is logged as an error ("<sender>->XsendMessage: ", "Error writing TCP
         message to " or "Exception writing TCP message to ", peer, the last
         write result and the attempts left), and a missed deadline once more;
         message bytes never are. A thread's cancellation passes through.

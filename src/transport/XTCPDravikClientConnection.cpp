@@ -291,10 +291,11 @@ bool XTCPDravikClientConnection::writeAll (const void* bytes, int length)
     if (bytes == nullptr)
         return false;
 
-    const XUtility::RetriedWrite how { "XTCPDravikClientConnection->XsendMessage",
-                                       juce::String (deviceId) + "@" + address + ":" + juce::String (port),
-                                       address + ":" + juce::String (port), writeWaitMilliseconds,
-                                       timing.sendDeadline };
+    static const juce::String sender ("XTCPDravikClientConnection");
+    const auto endpoint = [this] { return address + ":" + juce::String (port); };
+    const XUtility::RetriedWrite how { sender,
+                                       [this, endpoint] { return juce::String (deviceId) + "@" + endpoint(); },
+                                       endpoint, writeWaitMilliseconds, timing.sendDeadline };
 
     if (XUtility::writeAllWithRetries (socket.get(), static_cast<const juce::uint8*> (bytes), length, how, stop))
         return true;

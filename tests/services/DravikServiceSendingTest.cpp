@@ -290,8 +290,9 @@ TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
     ASSERT_TRUE (failures.find (RackRequestFailures::maxDevices + 1).has_value());
     EXPECT_FALSE (failures.find (RackRequestFailures::maxDevices + 1)->answered);
 
-    // A refusal reads back as its text, a short one kept as it came and a long one read at once.
-    for (const int valueLength : { 10, 3000 })
+    // A refusal reads back as its text, a short one kept as it came and a long one read at once;
+    // each replaces what the device's entry held.
+    for (const int valueLength : { 10, 3000, 12, 12, 5 })
     {
         const auto segment = "/Int/Error:" + juce::String::repeatedString ("y", valueLength);
         const auto noted = XFakeRackDevice::frame ("Error", segment);
@@ -301,6 +302,11 @@ TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
         EXPECT_TRUE (found->answered);
         EXPECT_EQ (found->answer, segment.substring (0, RackRequestFailures::maxAnswerCharacters)) << valueLength;
     }
+
+    failures.noteUnanswered (7);
+    ASSERT_TRUE (failures.find (7).has_value());
+    EXPECT_FALSE (failures.find (7)->answered);
+    EXPECT_TRUE (failures.find (7)->answer.isEmpty()) << "silence after a refusal keeps nothing of it";
 }
 
 TEST_F (DravikSending, TCPPrimitivesRefuseIdentitiesThatAreNotRackOnes)
