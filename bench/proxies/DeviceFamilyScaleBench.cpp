@@ -14,11 +14,11 @@
 //   devices_online        the devices online at the end
 //   online_periods        heartbeat periods until every device was online (at most 2)
 //   cpu_percent           the process's share of one core from the first
-//                         period to the end of the window, the farm's thread
-//                         left out (at most 5)
+//                         period to the end of the window, the threads of the
+//                         farm and of the thread sampler left out (at most 5)
 //   service_threads       the most threads the application ran meanwhile,
 //                         sampled every 100 ms, the benchmark's own (main
-//                         thread, farm) left out (at most 16)
+//                         thread, farm, sampler) left out (at most 16)
 //   poller_wakeups_per_second   how often the socket poller's waiting thread
 //                         woke in that window
 //
@@ -54,13 +54,17 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -145,17 +149,80 @@ namespace
         }
     }
 
-    /** Has the message loop return at least as often as the samples are due:
-        runMessagesUntil blocks until a message comes, and a quiet second
-        would otherwise pass unsampled. */
-    class SampleClock final : private juce::Timer
+    /** Counts the process's threads every 100 ms on a thread of its own, and
+        wakes the message loop at each count: runMessagesUntil blocks until a
+        message comes, and a quiet second would otherwise pass unlooked at.
+        Its time is the benchmark's, not the application's: the window leaves
+        it out as it leaves out the farm's (a timer of the message loop would
+        run the framework's timer thread on the application's clock). */
+    class ThreadSampler
     {
     public:
-        SampleClock()             { startTimer (threadSampleMilliseconds); }
-        ~SampleClock() override   { stopTimer(); }
+        /** otherThreads: the benchmark's own threads besides this one and those counted before. */
+        ThreadSampler (int threadsBefore, int otherThreads)
+            : ownThreads (threadsBefore + otherThreads + 1),
+              thread ([this] { run(); })
+        {
+        }
+
+        ~ThreadSampler()
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                stopping = true;
+            }
+
+            stopped.notify_all();
+            thread.join();
+        }
+
+        double getCpuSeconds()  { return LoopbackBench::threadCpuSeconds (thread.native_handle()); }
+
+        /** Threads are counted from now on; before, the sampler only wakes the loop. */
+        void countFromNow()     { counting = true; }
+
+        /** The most threads counted so far besides the benchmark's, and their names then. */
+        int getMostThreads()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return mostThreads;
+        }
+
+        std::string getMostThreadNames()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return mostThreadNames;
+        }
 
     private:
-        void timerCallback() override {}
+        void run()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+
+            while (! stopped.wait_for (guard, std::chrono::milliseconds (threadSampleMilliseconds), [this] { return stopping; }))
+            {
+                guard.unlock();
+                const int threads = counting ? threadCount() - ownThreads : 0;
+                const auto names = threads > mostThreads ? threadNames() : std::string();
+                juce::MessageManager::callAsync ([] {});
+                guard.lock();
+
+                if (threads > mostThreads)
+                {
+                    mostThreads = threads;
+                    mostThreadNames = names;
+                }
+            }
+        }
+
+        const int ownThreads;
+        std::atomic<bool> counting { false };
+        std::mutex lock;
+        std::condition_variable stopped;
+        bool stopping = false;
+        int mostThreads = 0;
+        std::string mostThreadNames;
+        std::thread thread;
     };
 
     //==============================================================================
@@ -330,29 +397,24 @@ namespace
 
                 // The rack services' connections wait on the process's one poller.
                 const auto poller = SocketPoller::getShared();
-                const SampleClock sampleClock;
+                ThreadSampler sampler (threadsBefore, 1);
                 const auto started = now();
                 farm.start (settings.rackServiceLocalPort, settings.compactServicePort, periodMilliseconds);
 
                 // The first period: discovery begins.
                 runMessagesUntil (started + periodMilliseconds);
 
-                const auto cpuBefore = cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds();
+                const auto cpuBefore = cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds() - sampler.getCpuSeconds();
                 const auto wakeUpsBefore = poller->getNumWakeUps();
                 const auto windowStart = now();
+                sampler.countFromNow();
                 const auto limit = started + onlineLimitPeriods * periodMilliseconds;
 
                 // The window, and past it until every device is online or the limit passes.
-                for (double sampleAt = windowStart; now() < limit;)
+                for (double lookAt = windowStart; now() < limit;)
                 {
-                    runMessagesUntil (juce::jmin (sampleAt, limit));
-                    sampleAt = now() + threadSampleMilliseconds;
-
-                    if (const int threads = threadCount() - threadsBefore - 1; threads > mostThreads)
-                    {
-                        mostThreads = threads;
-                        mostThreadNames = threadNames();
-                    }
+                    runMessagesUntil (juce::jmin (lookAt, limit));
+                    lookAt = now() + threadSampleMilliseconds;
 
                     if (onlineAfter < 0.0 && onlineDevices (racks, devices) == devices)
                         onlineAfter = now() - started;
@@ -362,8 +424,11 @@ namespace
                 }
 
                 const auto windowLength = now() - windowStart;
-                cpuPercent = 100.0 * (cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds() - cpuBefore)
+                cpuPercent = 100.0 * (cpuSecondsOf (CLOCK_PROCESS_CPUTIME_ID) - farm.getCpuSeconds()
+                                      - sampler.getCpuSeconds() - cpuBefore)
                                  / (windowLength / 1000.0);
+                mostThreads = sampler.getMostThreads();
+                mostThreadNames = sampler.getMostThreadNames();
                 wakeUpsPerSecond = (double) (poller->getNumWakeUps() - wakeUpsBefore) / (windowLength / 1000.0);
                 online = onlineDevices (racks, devices);
             }

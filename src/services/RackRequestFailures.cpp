@@ -61,7 +61,10 @@ std::optional<RackRequestFailures::Failure> RackRequestFailures::find (juce::uin
 
 RackRequestFailures::Noted& RackRequestFailures::entryFor (juce::uint64 deviceId)
 {
-    if (failures.size() >= maxDevices && failures.count (deviceId) == 0)
+    if (const auto found = failures.find (deviceId); found != failures.end())
+        return found->second;
+
+    if (failures.size() >= maxDevices)
         failures.clear();
 
     return failures[deviceId];

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 /**
     The last request on each rack device's control connection that was not
@@ -64,5 +64,5 @@ private:
     Noted& entryFor (juce::uint64 deviceId);
 
     mutable std::mutex lock;
-    std::map<juce::uint64, Noted> failures;
+    std::unordered_map<juce::uint64, Noted> failures;
 };

@@ -8,7 +8,7 @@
 #include "transport/XNetworkTimerManager.h"
 
 #include <atomic>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -78,8 +78,8 @@ public:
         looks its connection up by it. */
     static juce::String endpointKey (const juce::String& address, int port, const char* prefix = "")
     {
-        char suffix[16];
-        std::snprintf (suffix, sizeof (suffix), ":%d", port);
+        char suffix[16] = { ':' };
+        *std::to_chars (suffix + 1, suffix + sizeof (suffix) - 1, port).ptr = 0;
 
         juce::String key;
         key.preallocateBytes (std::strlen (prefix) + address.getNumBytesAsUTF8() + std::strlen (suffix));

@@ -3,7 +3,7 @@
 #include "foundation/XLog.h"
 #include "transport/rack/XDravikMessage.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace
@@ -57,8 +57,9 @@ XTCPDravikClient::~XTCPDravikClient() = default;
 
 juce::String XTCPDravikClient::endpointKey (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    char prefix[24];
-    std::snprintf (prefix, sizeof (prefix), "%llu:", (unsigned long long) deviceId);
+    char prefix[24] = {};
+    auto* end = std::to_chars (prefix, prefix + sizeof (prefix) - 2, deviceId).ptr;
+    *end = ':';
     return Table::endpointKey (address, port, prefix);
 }
 

@@ -260,3 +260,18 @@ TEST (TCPClients, LendingFailsWithAWarningBeforeTheStartAndAfterTheStop)
         EXPECT_TRUE (peer.waitForAccepted (2)) << c.name;
     }
 }
+
+TEST (TCPClientTable, AnEndpointKeyIsThePrefixTheAddressAndThePort)
+{
+    struct Case { const char* address; int port; const char* prefix; const char* key; };
+    const Case cases[] = {
+        { "127.0.0.1", 0, "", "127.0.0.1:0" },
+        { "192.168.100.255", 65535, "", "192.168.100.255:65535" },
+        { "10.1.2.3", 19150, "18446744073709551615:", "18446744073709551615:10.1.2.3:19150" },
+        { "", 7, "1:", "1::7" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (TCPClientTable<XTCPClientConnection>::endpointKey (c.address, c.port, c.prefix), juce::String (c.key))
+            << c.key;
+}
