@@ -68,7 +68,35 @@ juce::String XipToString (const void* addressValue)
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (addressValue);
-    return juce::String (bytes[3]) + "." + juce::String (bytes[2]) + "." + juce::String (bytes[1]) + "." + juce::String (bytes[0]);
+    const juce::uint8 inTextOrder[4] = { bytes[3], bytes[2], bytes[1], bytes[0] };
+    return XipBytesToString (inTextOrder);
+}
+
+juce::String XipBytesToString (const juce::uint8* addressBytes)
+{
+    if (addressBytes == nullptr)
+        return {};
+
+    char dotted[16];
+    char* end = dotted;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            *end++ = '.';
+
+        const int number = addressBytes[i];
+
+        if (number >= 100)
+            *end++ = (char) ('0' + number / 100);
+
+        if (number >= 10)
+            *end++ = (char) ('0' + number / 10 % 10);
+
+        *end++ = (char) ('0' + number % 10);
+    }
+
+    return juce::String (dotted, (size_t) (end - dotted));
 }
 
 bool XparseIPAddress (const juce::String& text, juce::uint8* addressBytes)

@@ -26,6 +26,11 @@ namespace XUtility
         for the parser's address bytes it is the reverse. Null gives "". */
     juce::String XipToString (const void* addressValue);
 
+    /** The dotted text of four address bytes in text order (as the parser
+        gives them), each number in decimal. Null gives "". Written digit by
+        digit: every heartbeat of a site comes through it. */
+    juce::String XipBytesToString (const juce::uint8* addressBytes);
+
     /** Parses a dotted IPv4 text into four bytes in text order. Each number
         may hold only digits and a leading '-'; its value must be 0-255
         (leading zeros read as decimal, a lone '-' or "-0" as 0). Blanks, '+',

@@ -4,6 +4,7 @@
 
 #include "identity/XDravikDeviceID.h"
 
+#include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
 
 namespace
@@ -14,8 +15,7 @@ namespace
     {
         juce::uint8 bytes[4] = { (juce::uint8) (address >> 24), (juce::uint8) (address >> 16),
                                  (juce::uint8) (address >> 8), (juce::uint8) address };
-        return juce::String (bytes[0]) + "." + juce::String (bytes[1]) + "." + juce::String (bytes[2]) + "."
-             + juce::String (bytes[3]);
+        return XUtility::XipBytesToString (bytes);
     }
 
     void writeLittleEndian (juce::uint32 value, juce::uint8* destination)

@@ -140,27 +140,7 @@ namespace
         if (addressBytes != nullptr)
             std::copy (bytes, bytes + 4, addressBytes);
 
-        // Every heartbeat comes here: the digits are written by hand rather than formatted.
-        char dotted[16];
-        char* end = dotted;
-
-        for (int i = 0; i < 4; ++i)
-        {
-            if (i > 0)
-                *end++ = '.';
-
-            const int number = bytes[i];
-
-            if (number >= 100)
-                *end++ = (char) ('0' + number / 100);
-
-            if (number >= 10)
-                *end++ = (char) ('0' + number / 10 % 10);
-
-            *end++ = (char) ('0' + number % 10);
-        }
-
-        return juce::String (dotted, (size_t) (end - dotted));
+        return XUtility::XipBytesToString (bytes);
     }
 
     juce::uint32 networkOrderValue (const juce::uint8* addressBytes)

@@ -77,6 +77,21 @@ TEST (IPAddress, ParsesToBytesInTextOrderAndValueWithFirstNumberHighest)
     EXPECT_EQ (XUtility::XipToString (nullptr), "");
 }
 
+TEST (IPAddress, BytesInTextOrderWriteEachNumberWithoutLeadingZeros)
+{
+    struct Case { Bytes4 bytes; const char* text; };
+    const Case cases[] = {
+        { { 0, 0, 0, 0 }, "0.0.0.0" },
+        { { 10, 99, 100, 255 }, "10.99.100.255" },
+        { { 9, 10, 109, 200 }, "9.10.109.200" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XUtility::XipBytesToString (c.bytes.data()), c.text);
+
+    EXPECT_EQ (XUtility::XipBytesToString (nullptr), "");
+}
+
 TEST (IPAddress, AcceptsTheOddFormsItReadsAsDecimal)
 {
     struct Case { const char* text; Bytes4 bytes; };

@@ -2,6 +2,7 @@
 #include "gui/widgets/TextFitting.h"
 
 #include "containers/DiscoveredDevice.h"
+#include "foundation/XAddressConversions.h"
 #include "gui/canvas/ConnectivityPinLayout.h"
 #include "gui/canvas/XCanvasDialogLauncher.h"
 #include "gui/canvas/XCanvasEditor.h"
@@ -46,8 +47,7 @@ namespace
         if (! address.has_value())
             return {};
 
-        const auto& a = *address;
-        return juce::String (a[0]) + "." + juce::String (a[1]) + "." + juce::String (a[2]) + "." + juce::String (a[3]);
+        return XUtility::XipBytesToString (address->data());
     }
 
     void drawImage (juce::Graphics& g, XGUIStyle::SharedImage image, int x, int y)
