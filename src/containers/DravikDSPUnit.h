@@ -38,6 +38,11 @@ public:
                                        bool hasControlDevices, const juce::String& deviceName,
                                        const juce::String& projectFilePath) = 0;
 
+    /** Whether the processor itself reported the design it holds since it
+        last came online; until it has, the hashes below are only what was
+        remembered of it and tell nothing of what it holds now. */
+    virtual bool hasReportedDesign() const = 0;
+
     /** The processor's sampling-rate code. */
     virtual int XgetDravikSamplingRate() const = 0;
 

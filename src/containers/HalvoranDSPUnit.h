@@ -35,6 +35,11 @@ public:
                                               XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
                                               const juce::String& deviceName, bool fullLoad) = 0;
 
+    /** Whether the processor itself reported the design it holds since it
+        last came online; until it has, the hashes below are only what was
+        remembered of it and tell nothing of what it holds now. */
+    virtual bool hasReportedDesign() const = 0;
+
     /** NETLIST_HASH, SCHEMATIC_HASH and the hash of each stored preset (0 to 69). */
     virtual juce::String XgetHalvoranNetlistHash() const = 0;
     virtual juce::String XgetHalvoranSchematicHash() const = 0;

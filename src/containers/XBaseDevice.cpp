@@ -82,6 +82,23 @@ bool XBaseDevice::XmapPhysicalDevice (juce::uint64 deviceKey)
     return true;
 }
 
+bool XBaseDevice::attachDeviceHeardLate (DiscoveredDevice& physicalDevice)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    const auto key = physicalDevice.XgetDeviceKey();
+
+    {
+        const juce::ScopedLock lock (mappingLock);
+
+        if (key == 0 || mappedDeviceKey != key || mappedDevice != nullptr)
+            return false;
+    }
+
+    attach (physicalDevice, key);
+    return true;
+}
+
 bool XBaseDevice::XunmapPhysicalDevice()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED

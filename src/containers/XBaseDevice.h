@@ -90,6 +90,12 @@ public:
     /** Stops listening, clears key and pointer; true. Message thread. */
     virtual bool XunmapPhysicalDevice();
 
+    /** Attaches the discovered device when this device keeps its key from
+        the project file but was left unattached, the device not being known
+        when the project opened. The mapping itself does not change, so
+        nothing is marked modified. True when it attached. Message thread. */
+    bool attachDeviceHeardLate (DiscoveredDevice& physicalDevice);
+
     /** Keeps the text and derives the control IP key from it; true. */
     virtual bool XsetMappedIPAddress (const juce::String& ipAddress);
 

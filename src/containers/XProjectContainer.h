@@ -220,6 +220,12 @@ public:
         that does not pass. */
     bool XcheckAllDevices (int& level, juce::String& message);
 
+    /** A device was discovered: the project devices saved as mapped to it,
+        left unmapped because it was not known when the project opened, are
+        mapped to it now (see XBaseDevice::attachDeviceHeardLate). True when
+        any was. Message thread. */
+    bool mapDevicesToLateDevice (DiscoveredDevice& physicalDevice);
+
     /** Adds project preset i ("Preset i+1", no-mute) for every number a DSP
         device uses but the preset container lacks. */
     void XcreateMissingProjectPresets();

@@ -272,6 +272,16 @@ bool XProjectContainer::XcollectDeviceData (int& level, juce::String& message)
     return collected;
 }
 
+bool XProjectContainer::mapDevicesToLateDevice (DiscoveredDevice& physicalDevice)
+{
+    bool mapped = false;
+
+    for (auto* device : getDevices())
+        mapped = device->attachDeviceHeardLate (physicalDevice) || mapped;
+
+    return mapped;
+}
+
 bool XProjectContainer::XcheckAllDevices (int& level, juce::String& message)
 {
     juce::ignoreUnused (message);

@@ -199,6 +199,10 @@ int XDravikDSPDevice::compareWithUnit (const DravikDSPUnit& unit, const juce::St
     if (schematic != nullptr && schematic->getSamplingRate() != unit.XgetDravikSamplingRate())
         return syncOtherRate;
 
+    // Hashes remembered from an earlier session may belong to a device since reset or replaced.
+    if (! unit.hasReportedDesign())
+        return syncDiffers;
+
     if (compiledNetlist->XgetHash() != unit.XgetDravikNetlistHash()
         || compiledDesign->XgetHash() != unit.XgetDravikSchematicHash()
         || controlDeviceHash != unit.XgetDravikControlDeviceHash())

@@ -152,6 +152,10 @@ bool XHalvoranDSPDevice::compileForUnit (XBaseDevice& device, const juce::Array<
 
 int XHalvoranDSPDevice::compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets)
 {
+    // Hashes remembered from an earlier session may belong to a device since reset or replaced.
+    if (! unit.hasReportedDesign())
+        return syncDiffers;
+
     if (data.netlist->XgetHash() != unit.XgetHalvoranNetlistHash()
         || data.design->XgetHash() != unit.XgetHalvoranSchematicHash())
         return syncDiffers;

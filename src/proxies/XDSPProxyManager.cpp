@@ -354,6 +354,21 @@ void XDSPProxyManager::XreleaseDeviceID (juce::uint64 deviceKey)
     released.clear();
 }
 
+void XDSPProxyManager::releaseAllDeviceIDs()
+{
+    std::vector<juce::uint64> keys;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (const auto& entry : devices)
+            keys.push_back (entry.first);
+    }
+
+    for (auto key : keys)
+        XreleaseDeviceID (key);
+}
+
 void XDSPProxyManager::XsetDeviceDSPProxiesOnline (juce::uint64 deviceKey, bool online)
 {
     const juce::ScopedLock sl (lock);

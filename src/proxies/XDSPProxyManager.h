@@ -93,6 +93,11 @@ public:
         device proxy managers before a device proxy goes. */
     void XreleaseDeviceID (juce::uint64 deviceKey);
 
+    /** Every proxy forgets its cached identity, dropping what it holds of
+        its device proxy: at shut-down the device proxies then go before the
+        parameter proxies they hold users of. */
+    void releaseAllDeviceIDs();
+
     /** The same, as the device proxy managers above this library ask it. */
     void XreleaseDeviceProxyReferences (juce::uint64 deviceKey) override   { XreleaseDeviceID (deviceKey); }
 

@@ -102,6 +102,14 @@ int XDravikDSPDeviceProxy::getNumOwnDSPProxies() const
     return ownDSPProxies.size();
 }
 
+bool XDravikDSPDeviceProxy::XsetOnlineFlag (bool online)
+{
+    if (! online)
+        designReported = false;
+
+    return XDravikDeviceProxy::XsetOnlineFlag (online);
+}
+
 void XDravikDSPDeviceProxy::setLoadStateWithAction (int state)
 {
     if (exchangeLoadState (state) != state)
@@ -238,6 +246,9 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
     bool changed = false;
     bool presetsChanged = false;
 
+    // Until this check has read it, what the device holds is unknown.
+    designReported = false;
+
     const auto finish = [&] (bool result)
     {
         if (changed || presetsChanged)
@@ -363,14 +374,24 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
         }
     }
 
-    // Empty device.
+    // Empty device: what was remembered of it is gone from it.
     if (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty())
     {
         XUtility::XlogMessageString (XUtility::XlogDebug, juce::String (checkPrefix) + "detected empty device!");
         presets.XclearAllPresets();
 
         if (updateCache)
+        {
             presets.XwriteToCacheFile();
+
+            if (device->XgetNetlistHash().isNotEmpty() || device->XgetSchematicHash().isNotEmpty())
+            {
+                device->XsetNetlistHash ({});
+                device->XsetSchematicHash ({});
+                device->XclearPresetHashes();
+                changed = true;
+            }
+        }
 
         XsetDeviceLoadState (loadStateEmpty);
         return finish (false);
@@ -427,6 +448,8 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
     for (int n = 0; n < numPresets; ++n)
         if (presets.XhasPreset ((juce::uint16) n) && hashes[(size_t) n].isNotEmpty())
             device->XsetPresetHash (n, hashes[(size_t) n]);
+
+    designReported = netlistHash == device->XgetNetlistHash() && schematicHash == device->XgetSchematicHash();
 
     if (readCurrentValues && ! xreadDeviceCurrentValues())
         return finish (checkFailed ("error reading or applying Current Value from Device!"));

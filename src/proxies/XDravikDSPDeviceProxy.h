@@ -125,6 +125,16 @@ public:
     bool xperformDeviceOfflineAction();
 
     //==============================================================================
+    /** Whether the device itself reported the design it holds (netlist,
+        schematic and preset hashes, which the identity then holds) since it
+        last came online: until then the identity's hashes are only what was
+        remembered of it, and a device reset or replaced under the same MAC
+        would seem to hold them. Any thread. */
+    bool hasReportedDesign() const noexcept         { return designReported.load(); }
+
+    /** Offline, the device's report no longer holds: it may come back emptied. */
+    bool XsetOnlineFlag (bool online) override;
+
     bool XhasDeviceReport() const noexcept          { return deviceHasReport.load(); }
     bool XhasProjectBackup() const noexcept         { return deviceHasProjectBackup.load(); }
     bool XhasLumoraConfig() const noexcept          { return deviceHasLumoraConfig.load(); }
@@ -190,6 +200,7 @@ private:
     int syncCounter = 0;
     OnlineReadRetries onlineRetries;
     std::atomic<bool> currentValueReadInProgress { false };
+    std::atomic<bool> designReported { false };
     std::atomic<bool> deviceHasReport { false };
     std::atomic<bool> deviceHasProjectBackup { false };
     std::atomic<bool> deviceHasLumoraConfig { false };

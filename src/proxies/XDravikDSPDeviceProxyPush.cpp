@@ -104,6 +104,9 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     // What the device answers from here on tells a refusal from silence.
     service.forgetRequestFailure (device->XgetID());
 
+    // From here on the device may hold part of a design: only the verified end reports it again.
+    designReported = false;
+
     auto* rackNetlist = dynamic_cast<XDSPDravikNetlist*> (newNetlist);
     const auto newSchematicSize = (juce::uint32) newSchematic->getData().getSize();
     bool loadNetlist = true;
@@ -364,6 +367,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     device->XsetNetlistSize (newNetlist->getNetlistSize());
     device->XsetSchematicHash (newSchematic->XgetHash());
     device->XsetSchematicSize ((juce::uint32) schematic.getData().getSize());
+    designReported = true;
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     // 21. The loading flag goes on every exit.

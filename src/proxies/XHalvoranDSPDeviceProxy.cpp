@@ -228,6 +228,14 @@ void XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefi
 }
 
 //==============================================================================
+bool XHalvoranDSPDeviceProxy::XsetOnlineFlag (bool online)
+{
+    if (! online)
+        designReported = false;
+
+    return XHalvoranDeviceProxy::XsetOnlineFlag (online);
+}
+
 void XHalvoranDSPDeviceProxy::setFailedLoadState (int state)
 {
     XsetDeviceLoadState (state);
@@ -254,6 +262,9 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
 {
     auto deviceLink = getLink();
 
+    // Until this check has read it, what the device holds is unknown.
+    designReported = false;
+
     juce::uint32 netlistSize = 0, schematicSize = 0;
     juce::String netlistHash, schematicHash;
 
@@ -268,6 +279,16 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
     if (netlistSize == emptySize || schematicSize == emptySize)
     {
         XUtility::XlogMessageString (XUtility::XlogInfo, check ("Empty Netlist and Schematic"));
+
+        // What was remembered of the device is gone from it.
+        if (updateCache && (device.XgetNetlistHash().isNotEmpty() || device.XgetSchematicHash().isNotEmpty()))
+        {
+            device.XsetNetlistHash ({});
+            device.XsetSchematicHash ({});
+            device.XclearPresetHashes();
+            XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+        }
+
         setFailedLoadState (loadStateEmpty);
         return false;
     }
@@ -385,6 +406,8 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
         if (presets->XhasPreset ((juce::uint16) n) && hashes[n].isNotEmpty())
             device.XsetPresetHash (n, hashes[n]);
 
+    designReported = netlistHash == device.XgetNetlistHash() && schematicHash == device.XgetSchematicHash();
+
     if (readCurrentValues && ! xreadDeviceCurrentValues())
     {
         logError (check ("error reading or applying Current Value from Device!"));
@@ -488,6 +511,9 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
     setStepTotal (1 + (loadNetlist ? 4 : 0) + (hasConfig ? 2 : 0) + 2 * (int) changedPresets.size());
     setLoading (true);
 
+    // From here on the device may hold part of a design: only the verified end reports it again.
+    designReported = false;
+
     if (loadNetlist)
     {
         const auto schematicSize = (juce::uint32) newSchematic.getData().getSize();
@@ -547,6 +573,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
     device.XsetNetlistSize (netlistInfoSize);
     device.XsetSchematicHash (newSchematic.XgetHash());
     device.XsetSchematicSize ((juce::uint32) schematic->getData().getSize());
+    designReported = true;
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     return finishPush (device, mask, deviceName, loadNetlist);

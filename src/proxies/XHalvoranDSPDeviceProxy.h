@@ -92,6 +92,16 @@ public:
     void xreleaseOwnDSPProxies();
 
     //==============================================================================
+    /** Whether the device itself reported the design it holds (netlist,
+        schematic and preset hashes, which the identity then holds) since it
+        last came online: until then the identity's hashes are only what was
+        remembered of it, and a device reset or replaced under the same MAC
+        would seem to hold them. Any thread. */
+    bool hasReportedDesign() const noexcept                    { return designReported.load(); }
+
+    /** Offline, the device's report no longer holds: it may come back emptied. */
+    bool XsetOnlineFlag (bool online) override;
+
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
     XDSPHalvoranPreset& getPresets() noexcept                  { return *presets; }
@@ -134,6 +144,7 @@ private:
     XDSPHalvoranPreset::Ptr presets;
     std::atomic<int> syncCounter { 0 };
     std::atomic<bool> currentValueReadInProgress { false };
+    std::atomic<bool> designReported { false };
     std::vector<XDSPProxy*> ownDSPProxies;
 
     mutable juce::CriticalSection linkLock;

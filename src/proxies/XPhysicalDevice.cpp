@@ -447,6 +447,12 @@ bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNe
                             projectFilePath);
 }
 
+bool XDravikDSPPhysicalDevice::hasReportedDesign() const
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr && proxy->hasReportedDesign();
+}
+
 int XDravikDSPPhysicalDevice::XgetDravikSamplingRate() const
 {
     auto* proxy = getDSPProxy();
@@ -528,6 +534,12 @@ bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlis
                                                               const juce::String& deviceName, bool fullLoad)
 {
     return XloadHalvoranDesign (netlist, design, presets, thirdPartyData, deviceName, fullLoad);
+}
+
+bool XHalvoranDSPPhysicalDevice::hasReportedDesign() const
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr && proxy->hasReportedDesign();
 }
 
 juce::String XHalvoranDSPPhysicalDevice::XgetHalvoranNetlistHash() const

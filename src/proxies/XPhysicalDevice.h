@@ -566,6 +566,7 @@ public:
                                bool hasControlDevices, const juce::String& deviceName,
                                const juce::String& projectFilePath) override;
 
+    bool hasReportedDesign() const override;
     int XgetDravikSamplingRate() const override;
     juce::String XgetDravikNetlistHash() const override;
     juce::String XgetDravikSchematicHash() const override;
@@ -632,6 +633,7 @@ public:
                                       XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
                                       const juce::String& deviceName, bool fullLoad) override;
 
+    bool hasReportedDesign() const override;
     juce::String XgetHalvoranNetlistHash() const override;
     juce::String XgetHalvoranSchematicHash() const override;
     juce::String XgetHalvoranPresetHash (int presetNumber) const override;

@@ -4,6 +4,8 @@
 
 #include "XFreePort.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -311,6 +313,28 @@ namespace road
         }
 
         return texts;
+    }
+
+    juce::String saveWindowPicture (XTestDisplay& display, XTestDisplay::WindowId window, const juce::String& name)
+    {
+        XTestDisplay::Size size;
+        const auto pixels = display.getPixels (window, size);
+
+        if (pixels.empty())
+            return "(window unreadable)";
+
+        juce::Image image (juce::Image::RGB, size.width, size.height, false);
+
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xFF000000u | pixels[(size_t) (y * size.width + x)])));
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("road-" + name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+
+        return stream.openedOk() && png.writeImageToStream (image, stream) ? file.getFullPathName() : "(not written)";
     }
 
     juce::StringArray listedDevices (const juce::File& appFolder)

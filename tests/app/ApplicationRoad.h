@@ -131,6 +131,10 @@ namespace road
         size_t answered = 0;
     };
 
+    /** Writes what the window shows now as a PNG in the test's working folder
+        ("road-<name>.png"), for a failure message to point at; returns its path. */
+    juce::String saveWindowPicture (XTestDisplay& display, XTestDisplay::WindowId window, const juce::String& name);
+
     /** The device records Devices.xml in the folder lists, by element name, sorted. */
     juce::StringArray listedDevices (const juce::File& appFolder);
 

@@ -86,14 +86,15 @@ namespace
             return saved;
         }
 
-        /** waitFor, with the rack device beating about once a second so that it stays online. */
+        /** waitFor, with the rack device beating about once a second (unless it is kept
+            silent) so that it stays online. */
         bool waitBeating (const std::function<bool()>& condition, int timeoutMs)
         {
             auto lastBeat = 0.0;
 
             return waitFor ([&]
             {
-                if (juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
+                if (rackBeats && juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
                 {
                     devices.beatRack();
                     lastBeat = juce::Time::getMillisecondCounterHiRes();
@@ -101,6 +102,11 @@ namespace
 
                 return condition();
             }, timeoutMs);
+        }
+
+        Wait beatingWait()
+        {
+            return [this] (const std::function<bool()>& condition, int timeoutMs) { return waitBeating (condition, timeoutMs); };
         }
 
         /** Whether the frame's text, behind ESC, starts so. */
@@ -135,21 +141,41 @@ namespace
             return 1.0e9;
         }
 
-        /** The x of the middle of the red mode button in the project's title bar; 0 when none shows. */
-        int findModeButton (XTestDisplay::WindowId window)
+        static bool isDesignModeRed (std::uint32_t pixel)
         {
+            const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF);
+            return red > 0xC0 && green < 0x70;
+        }
+
+        static bool isOnlineModeBlue (std::uint32_t pixel)
+        {
+            const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF), blue = (int) (pixel & 0xFF);
+            return red > 0x80 && red < 0xD0 && green > 0xB0 && blue > 0xC0;
+        }
+
+        /** The x of the middle of the mode button in the project's title bar, in the colour
+            of one mode (red for design, light blue online): the first run of that colour wider
+            than 40 pixels, broken by its text only; 0 when none shows. */
+        int findModeButton (XTestDisplay::WindowId window, bool (*isModeColour) (std::uint32_t) = isDesignModeRed)
+        {
+            constexpr int textGap = 16;
             int first = 0, last = 0;
 
             for (int x = 250; x < windowWidth - 250; ++x)
             {
-                const auto pixel = display.getPixel (window, x, titleBarY);
-                const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF);
+                if (! isModeColour (display.getPixel (window, x, titleBarY)))
+                    continue;
 
-                if (red > 0xC0 && green < 0x70)
+                if (first > 0 && x - last > textGap)
                 {
-                    first = first == 0 ? x : first;
-                    last = x;
+                    if (last - first > 40)
+                        break;
+
+                    first = 0;
                 }
+
+                first = first == 0 ? x : first;
+                last = x;
             }
 
             return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
@@ -168,15 +194,28 @@ namespace
             int lightBlue = 0;
 
             for (int x = 250; x < windowWidth - 250; ++x)
-            {
-                const auto pixel = display.getPixel (window, x, titleBarY);
-                const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF), blue = (int) (pixel & 0xFF);
-
-                if (red > 0x80 && red < 0xD0 && green > 0xB0 && blue > 0xC0)
+                if (isOnlineModeBlue (display.getPixel (window, x, titleBarY)))
                     ++lightBlue;
-            }
 
             return lightBlue < 20;
+        }
+
+        /** Whether the load dialog's "Online Status" column shows a device ON (green) and none OFF (red). */
+        bool showsEveryDeviceOn (XTestDisplay::WindowId dialog)
+        {
+            const auto size = display.getSize (dialog);
+            int green = 0, red = 0;
+
+            for (int y = 150; y < size.height - 60; ++y)
+                for (int x = 352; x < 420; ++x)
+                {
+                    const auto pixel = display.getPixel (dialog, x, y);
+                    const auto r = (int) (pixel >> 16), g = (int) ((pixel >> 8) & 0xFF), b = (int) (pixel & 0xFF);
+                    green += g > 0x60 && r < 0x50 && b < 0x50 ? 1 : 0;
+                    red += r > 0xC0 && g < 0x50 && b < 0x50 ? 1 : 0;
+                }
+
+            return green > 0 && red == 0;
         }
 
         /** The x of the middle of the gain slider's thumb in the trim module's control panel; 0 when none shows. */
@@ -219,23 +258,21 @@ namespace
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
 
-        /** Starts the application on a saved fixture, opens it, and presses the mode button
-            and then Ok in the load dialog, which pushes the design right away: the device's own
-            online checks, begun when it appeared, may still be running. */
-        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        /** Starts the application and waits for its main window. */
+        void start (RunningApplication& app, XTestDisplay::WindowId& window)
         {
             ASSERT_TRUE (app.started);
             window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
             ASSERT_NE (window, 0u);
-            ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+        }
 
-            // File, Open Project...: the fixture, mapped to the rack device.
+        /** File, Open Project...: the fixture, mapped to the rack device; then the window at a
+            known size, with the project's "Load Design to Device(s)" button. */
+        void openFixture (XTestDisplay::WindowId window)
+        {
             ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Down", "Return" }));
             ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName(),
-                                              [this] (const std::function<bool()>& condition, int timeoutMs)
-                                              {
-                                                  return waitBeating (condition, timeoutMs);
-                                              }));
+                                              beatingWait()));
 
             // A window of known size, so that the positions below hold. A resize that comes while the
             // project still opens may not reach its layout: it is made again until the project shows.
@@ -246,6 +283,50 @@ namespace
                 xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
                 return waitFor ([&] { return findModeButton (window) > 0; }, 2000);
             }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
+        }
+
+        /** The mode button compiles (an unsaved project is saved first) and asks in the load dialog,
+            which this returns. It is pressed again only while it still shows design mode: a press
+            while the project prepares to go online would take it back to design. */
+        XTestDisplay::WindowId pressLoad (XTestDisplay::WindowId window)
+        {
+            XTestDisplay::WindowId dialog = 0;
+
+            waitBeating ([&]
+            {
+                if (display.findWindowByTitle (questionTitle) != 0)
+                    pressIn (display, questionTitle, "Return", beatingWait());
+                else if (display.findWindowByTitle (loadDialogTitle) == 0 && showsDesignMode (window))
+                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (findModeButton (window)), juce::String (titleBarY), "click", "1" });
+
+                dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
+                return dialog != 0;
+            }, startTimeoutMs);
+
+            return dialog;
+        }
+
+        /** Ok (the load dialog's first button) pushes the design. The window shows at a default size
+            before it takes the dialog's: the button is found from the size it has at each try. */
+        void pressOk (XTestDisplay::WindowId dialog)
+        {
+            ASSERT_TRUE (waitBeating ([&]
+            {
+                const auto dialogSize = display.getSize (dialog);
+                const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
+                xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
+                return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+            }, startTimeoutMs));
+        }
+
+        /** Starts the application on a saved fixture, opens it once the rack device is known, and
+            presses the mode button and then Ok in the load dialog, which pushes the design right
+            away: the device's own online checks, begun when it appeared, may still be running. */
+        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE (start (app, window));
+            ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+            ASSERT_NO_FATAL_FAILURE (openFixture (window));
 
             // The canvas as design mode shows it; a window still being resized reads as no colour.
             if (designCanvasColour != nullptr)
@@ -256,35 +337,34 @@ namespace
                 }, startTimeoutMs));
             }
 
-            // The mode button compiles (an unsaved project is saved first) and asks in the load dialog.
-            // It is pressed again only while it still shows design mode: a press while the project
-            // prepares to go online would take it back to design.
-            XTestDisplay::WindowId dialog = 0;
-            ASSERT_TRUE (waitBeating ([&]
-            {
-                if (display.findWindowByTitle (questionTitle) != 0)
-                    pressIn (display, questionTitle, "Return", [this] (const std::function<bool()>& condition, int timeoutMs)
-                             {
-                                 return waitBeating (condition, timeoutMs);
-                             });
-                else if (display.findWindowByTitle (loadDialogTitle) == 0 && showsDesignMode (window))
-                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (findModeButton (window)), juce::String (titleBarY), "click", "1" });
-
-                dialog = display.waitForViewableWindow (loadDialogTitle, 2000);
-                return dialog != 0;
-            }, startTimeoutMs));
-
-            // Ok (the dialog's first button) pushes the design. The window shows at a default size
-            // before it takes the dialog's: the button is found from the size it has at each try.
-            ASSERT_TRUE (waitBeating ([&]
-            {
-                const auto dialogSize = display.getSize (dialog);
-                const auto okX = (dialogSize.width - 4 - 210) / 2 + 20, okY = dialogSize.height - 4 - 40 + 12;
-                xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
-                return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
-            }, startTimeoutMs));
+            const auto dialog = pressLoad (window);
+            ASSERT_NE (dialog, 0u) << "no load dialog";
+            ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
         }
 
+        /** Online, the mode button ("Go Back to Design Mode") asks whether to copy the devices'
+            values back: No, and design mode shows again. */
+        bool goBackToDesign (XTestDisplay::WindowId window)
+        {
+            return waitBeating ([&]
+            {
+                if (const auto question = display.findWindowByTitle (questionTitle))
+                {
+                    // Yes, No, Cancel: the middle button.
+                    const auto size = display.getSize (question);
+                    xdotool ({ "mousemove", "--window", idOf (question), juce::String (size.width * 47 / 100),
+                               juce::String (size.height - 22), "click", "1" });
+                }
+                else if (const auto button = findModeButton (window, isOnlineModeBlue))
+                {
+                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (button), juce::String (titleBarY), "click", "1" });
+                }
+
+                return waitFor ([&] { return display.findWindowByTitle (questionTitle) == 0 && showsDesignMode (window); }, 2000);
+            }, startTimeoutMs);
+        }
+
+        bool rackBeats = true;
         XTemporaryFolder files;
         const juce::File fixture { files.getFolder().getChildFile ("road.pjxml") };
         XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
@@ -393,6 +473,41 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
         return std::abs (findGainThumb (window) - thumb) <= 1;
     }, startTimeoutMs))
         << "the value report did not move the dial: thumb at " << findGainThumb (window) << ", not " << thumb;
+
+    // Back in design mode the application exits, and its shut-down, which now takes apart a device
+    // proxy holding parameter proxies, gives the sanitizers nothing to report.
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back: see "
+                                          << saveWindowPicture (display, window, "back-to-design");
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+    const auto output = app.process.readAllProcessOutput();
+    EXPECT_EQ (app.process.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("runtime error") || output.contains ("Sanitizer")) << output;
+}
+
+TEST_F (CompileRoad, AProjectOpenedBeforeItsDeviceIsHeardFromMapsTheDeviceWhenItComes)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates.isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (start (app, window));
+
+    // The rack device stays silent until the project is open.
+    rackBeats = false;
+    ASSERT_NO_FATAL_FAILURE (openFixture (window));
+    ASSERT_FALSE (listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"));
+
+    rackBeats = true;
+    ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+
+    // The load dialog shows it mapped and ON, and Ok loads the design into it.
+    const auto dialog = pressLoad (window);
+    ASSERT_NE (dialog, 0u) << "no load dialog";
+    EXPECT_TRUE (waitBeating ([&] { return showsEveryDeviceOn (dialog); }, 10000)) << "the rack device is not ON in the load dialog";
+    ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
+    EXPECT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+        << "the design was not pushed";
 }
 
 TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDesignModeComesBack)

@@ -240,6 +240,11 @@ TEST (DravikDSPDeviceCompile, TheSyncStateComparesHashesAndTheSamplingRate)
     ASSERT_TRUE (result.answer) << result.message;
     EXPECT_EQ (result.sync, 1);
 
+    // The same hashes, only remembered from an earlier session: the processor may have been reset since.
+    fixture.unit.reportedDesign = false;
+    EXPECT_EQ (fixture.compile().sync, 2) << "hashes the processor did not report this session";
+    fixture.unit.reportedDesign = true;
+
     ASSERT_TRUE (fixture.schematic()->XsetModulePresetValue (5, 10, 2, 0, 0, 0, 9));
     result = fixture.compile();
     EXPECT_EQ (result.sync, 2) << "one preset differs";

@@ -201,6 +201,10 @@ TEST (HalvoranDSPDevice, TheSyncStateComparesNetlistSchematicAndAll70Presets)
     fixture.unit.holdLastLoad();
     EXPECT_EQ (fixture.compile().sync, 1) << "all 70 agree";
 
+    fixture.unit.reportedDesign = false;
+    EXPECT_EQ (fixture.compile().sync, 2) << "hashes the processor did not report this session";
+    fixture.unit.reportedDesign = true;
+
     const auto held = fixture.unit.presetHashes[69];
     fixture.unit.presetHashes[69] = "another";
     EXPECT_EQ (fixture.compile().sync, 2) << "preset 69 differs";

@@ -55,6 +55,7 @@ public:
         return true;
     }
 
+    bool hasReportedDesign() const override                         { return reportedDesign; }
     int XgetDravikSamplingRate() const override                     { return samplingRate; }
     juce::String XgetDravikNetlistHash() const override             { return netlistHash; }
     juce::String XgetDravikSchematicHash() const override           { return schematicHash; }
@@ -83,6 +84,10 @@ public:
     }
 
     bool hasRackProxy = true, refuseLoads = false;
+
+    /** Whether the processor reported its hashes this session, rather than
+        only having them remembered. */
+    bool reportedDesign = true;
     int samplingRate = 0;
     juce::String netlistHash, schematicHash, controlDeviceHash, schedulerHash, controllerHash;
     std::vector<juce::String> presetHashes;

@@ -50,6 +50,7 @@ public:
         return true;
     }
 
+    bool hasReportedDesign() const override                     { return reportedDesign; }
     juce::String XgetHalvoranNetlistHash() const override       { return netlistHash; }
     juce::String XgetHalvoranSchematicHash() const override     { return schematicHash; }
 
@@ -73,6 +74,10 @@ public:
     }
 
     bool refuse = false;
+
+    /** Whether the processor reported its hashes this session, rather than
+        only having them remembered. */
+    bool reportedDesign = true;
     juce::String netlistHash, schematicHash;
     std::vector<juce::String> presetHashes;
     std::vector<Command> commands;

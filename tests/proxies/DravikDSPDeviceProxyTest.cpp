@@ -806,6 +806,7 @@ TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStarts
     EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
     EXPECT_EQ (identity().XgetSchematicHash(), design.schematic->XgetHash());
     EXPECT_EQ (identity().XgetSchematicSize(), 4u);
+    EXPECT_TRUE (dsp().hasReportedDesign()) << "the device reported what it verified";
     EXPECT_TRUE (dsp().getNetlist().getCacheFile().existsAsFile());
 
     const auto sent = receivedText (device);
@@ -813,6 +814,35 @@ TEST_F (DravikDSPProxy, ASuccessfulForcedPushVerifiesUpdatesTheIdentityAndStarts
     ASSERT_NE (run, std::string::npos);
     EXPECT_GT (run, sent.find ("/Dev/PowerOnPreset"));
     EXPECT_GT (run, sent.find ("/Dev/Name"));
+}
+
+TEST_F (DravikDSPProxy, OnlyWhatTheDeviceReportedSinceItCameOnlineCountsAsItsDesign)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+
+    // The hashes the device list remembered from an earlier session.
+    identity().XsetNetlistHash (design.netlist->XgetHash());
+    identity().XsetSchematicHash (design.schematic->XgetHash());
+    EXPECT_FALSE (dsp().hasReportedDesign()) << "only remembered";
+
+    // Reset since: the device answers that it holds nothing.
+    answerReads (0, "", 0, "");
+    EXPECT_FALSE (dsp().xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_FALSE (dsp().hasReportedDesign());
+    EXPECT_TRUE (identity().XgetNetlistHash().isEmpty()) << "an emptied device keeps no remembered design";
+    EXPECT_TRUE (identity().XgetSchematicHash().isEmpty());
+
+    // Loaded again, it reports the design, which its copies then hold.
+    acceptWritesAndReadBack (*design.netlist, *design.schematic);
+    EXPECT_TRUE (dsp().xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_TRUE (dsp().hasReportedDesign());
+    EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
+
+    // Offline, it may come back as another device under the same MAC.
+    dsp().XsetOnlineFlag (true);
+    dsp().XsetOnlineFlag (false);
+    EXPECT_FALSE (dsp().hasReportedDesign());
 }
 
 TEST_F (DravikDSPProxy, AFailureAfterTheVerificationStillClearsTheLoadingFlag)

@@ -170,6 +170,31 @@ TEST_F (HalvoranDSPDeviceProxy, AnEmptyDeviceGetsLoadStateThreeAndNothingIsRead)
     EXPECT_FALSE (proxy->isOnlineCheckInProgress());
 }
 
+TEST_F (HalvoranDSPDeviceProxy, OnlyWhatTheDeviceReportedSinceItCameOnlineCountsAsItsDesign)
+{
+    auto netlist = netlistWith (2);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+
+    // The hashes the device list remembered from an earlier session.
+    identity().XsetNetlistHash (netlist->XgetHash());
+    identity().XsetSchematicHash (schematic->XgetHash());
+    EXPECT_FALSE (proxy->hasReportedDesign()) << "only remembered";
+
+    // Reset since: the device answers that it holds nothing.
+    link->netlistSize = 0xFFFFFFFF;
+    EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_FALSE (proxy->hasReportedDesign());
+    EXPECT_TRUE (identity().XgetNetlistHash().isEmpty()) << "an emptied device keeps no remembered design";
+
+    deviceRuns (*netlist, *schematic);
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_TRUE (proxy->hasReportedDesign());
+
+    proxy->XsetOnlineFlag (true);
+    proxy->XsetOnlineFlag (false);
+    EXPECT_FALSE (proxy->hasReportedDesign()) << "offline, it may come back as another device";
+}
+
 TEST_F (HalvoranDSPDeviceProxy, AFailedInfoRequestGivesLoadStateTwo)
 {
     for (const char* failing : { "netlistInfo", "schematicInfo" })

@@ -51,6 +51,7 @@ public:
             return true;
         }
 
+        bool hasReportedDesign() const override                                  { return false; }
         int XgetDravikSamplingRate() const override                              { return 0; }
         juce::String XgetDravikNetlistHash() const override                      { return {}; }
         juce::String XgetDravikSchematicHash() const override                    { return {}; }

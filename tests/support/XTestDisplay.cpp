@@ -218,6 +218,30 @@ std::uint32_t XTestDisplay::getPixel (WindowId window, int x, int y)
     return pixel;
 }
 
+std::vector<std::uint32_t> XTestDisplay::getPixels (WindowId window, Size& size)
+{
+    size = getSize (window);
+    std::vector<std::uint32_t> pixels;
+
+    if (size.width <= 0 || size.height <= 0)
+        return pixels;
+
+    auto* image = XGetImage (connection->display, window, 0, 0, (unsigned) size.width, (unsigned) size.height,
+                             AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return pixels;
+
+    pixels.reserve ((size_t) size.width * (size_t) size.height);
+
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            pixels.push_back (static_cast<std::uint32_t> (XGetPixel (image, x, y)) & 0xFFFFFFu);
+
+    XDestroyImage (image);
+    return pixels;
+}
+
 void XTestDisplay::requestClose (WindowId window)
 {
     auto* display = connection->display;

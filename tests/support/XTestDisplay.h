@@ -52,6 +52,10 @@ public:
     /** Reads one pixel of the window's current contents as 0xRRGGBB. */
     std::uint32_t getPixel (WindowId window, int x, int y);
 
+    /** The window's current contents as rows of 0xRRGGBB pixels (size gives
+        the width and height); empty when the window cannot be read. */
+    std::vector<std::uint32_t> getPixels (WindowId window, Size& size);
+
     /** Sends the close request a window manager sends when the user clicks the
         close button (WM_DELETE_WINDOW). */
     void requestClose (WindowId window);

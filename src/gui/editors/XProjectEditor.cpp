@@ -11,6 +11,7 @@
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "model/XConnectivityObjectDefinition.h"
 #include "model/XDravikDeviceDefinition.h"
+#include "proxies/XPhysicalDevice.h"
 #include "services/XGenericDSPService.h"
 
 namespace
@@ -32,13 +33,29 @@ XProjectEditor::XProjectEditor (XBaseContainer* containerToEdit)
     zoomable = true;
 
     if (auto* editedProject = getEditedProject())
+    {
         editedProject->addChangeListener (this);
+
+        if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
+            registry->XaddListener (this);
+    }
 }
 
 XProjectEditor::~XProjectEditor()
 {
+    if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
+        registry->removeListener (this);
+
     if (auto* editedProject = getEditedProject())
         editedProject->removeChangeListener (this);
+}
+
+void XProjectEditor::XphysicalDeviceAdded (XPhysicalDevice* device)
+{
+    auto* editedProject = getEditedProject();
+
+    if (device != nullptr && editedProject != nullptr && editedProject->mapDevicesToLateDevice (*device))
+        repaint();
 }
 
 XProjectContainer* XProjectEditor::getEditedProject() const

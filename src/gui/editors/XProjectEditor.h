@@ -2,6 +2,7 @@
 
 #include "containers/DeviceCompileResult.h"
 #include "gui/editors/XDocumentEditor.h"
+#include "proxies/XPhysicalDeviceManager.h"
 
 class XProjectPresetContainer;
 
@@ -19,10 +20,13 @@ class XProjectPresetContainer;
     caller's message and fails (code 2 where the pass has a code).
 
     Listens to the project's change broadcasts while it lives (the title
-    block shows the project's texts). Message thread only.
+    block shows the project's texts), and to the physical-device registry:
+    a device heard of only after the project opened is mapped to the project
+    devices saved as mapped to it. Message thread only.
 */
 class XProjectEditor : public XDocumentEditor,
-                       private juce::ChangeListener
+                       private juce::ChangeListener,
+                       private XPhysicalDeviceListener
 {
 public:
     static constexpr int deviceKind = 1;
@@ -74,6 +78,10 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override     { repaint(); }
+
+    void XphysicalDeviceAdded (XPhysicalDevice* device) override;
+    void XphysicalDeviceRemoved (XPhysicalDevice*) override             {}
+    void XphysicalDeviceUpdated (XPhysicalDevice*) override             {}
 
     /** The edited container when it is the project, else null. */
     XProjectContainer* getEditedProject() const;
