@@ -8,9 +8,10 @@
 
     A failure tells whether the device refused (it answered a request with an
     error; the reason is its answer, or the step that failed when its answer
-    could not be read), fell silent (a request went unanswered or the
-    connection dropped; the reason is the step) or failed otherwise (the
-    design did not verify, a local file was missing; the reason is the step).
+    could not be read), closed the connection instead of answering (the
+    reason is the step), fell silent (a request went unanswered; the reason
+    is the step) or failed otherwise (the design did not verify, a local file
+    was missing; the reason is the step).
     Plain values, copied freely.
 */
 struct DesignLoadFailure
@@ -18,6 +19,7 @@ struct DesignLoadFailure
     enum class Kind
     {
         refused,
+        closed,
         silent,
         failed
     };

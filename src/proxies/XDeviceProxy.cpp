@@ -338,6 +338,20 @@ void XDeviceProxy::XupdateLocalProgress (bool stepFinished, const juce::String& 
     XsendProxyActionCode (XProxyAction::localStateChanged);
 }
 
+void XDeviceProxy::abandonLocalProgress()
+{
+    {
+        const juce::ScopedLock sl (guarded->lock);
+
+        if (guarded->record == nullptr)
+            return;
+
+        guarded->record->XclearProgress();
+    }
+
+    XsendProxyActionCode (XProxyAction::localStateChanged);
+}
+
 bool XDeviceProxy::XsetDeviceLocalFlags (juce::uint32 mask, bool set)
 {
     const juce::ScopedLock sl (guarded->lock);

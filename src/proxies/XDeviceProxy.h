@@ -244,6 +244,12 @@ protected:
         stepping); no step is done yet. */
     void setStepTotal (int total) noexcept                  { stepTotal = total; stepsDone = 0; }
 
+    /** A stepped local operation ended before its last step (it failed): its
+        progress and step text go from the identity, sending "f", so that the
+        device no longer shows a step under way; the step total stays as
+        planned. Any thread. */
+    void abandonLocalProgress();
+
 private:
     void followOnlineFlag();
     void startListeningToTimer();

@@ -61,6 +61,7 @@ bool XDravikDSPDeviceProxy::pushFailed (const juce::String& text)
 bool XDravikDSPDeviceProxy::pushEnded (const juce::String& step)
 {
     setLoading (false);
+    abandonLocalProgress();
     noteDesignLoadFailure (failureOf (step));
     return false;
 }
@@ -74,7 +75,7 @@ DesignLoadFailure XDravikDSPDeviceProxy::failureOf (const juce::String& step) co
         return { Kind::failed, step };
 
     if (! request->answered)
-        return { Kind::silent, step };
+        return { request->closed ? Kind::closed : Kind::silent, step };
 
     return { Kind::refused, request->answer.isNotEmpty() ? request->answer : step };
 }

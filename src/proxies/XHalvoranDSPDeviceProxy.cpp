@@ -425,6 +425,7 @@ bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& step)
 {
     logError (pushed (step));
     setLoading (false);
+    abandonLocalProgress();
     noteDesignLoadFailure ({ DesignLoadFailure::Kind::failed, step });
     return false;
 }

@@ -9,6 +9,14 @@ void RackRequestFailures::noteUnanswered (juce::uint64 deviceId)
     entryFor (deviceId) = {};
 }
 
+void RackRequestFailures::noteClosed (juce::uint64 deviceId)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& entry = entryFor (deviceId);
+    entry = {};
+    entry.closed = true;
+}
+
 void RackRequestFailures::noteRefused (juce::uint64 deviceId, const void* reply, int length)
 {
     const bool keepBytes = reply != nullptr && length > 0 && length <= maxKeptReplyBytes;
@@ -19,6 +27,7 @@ void RackRequestFailures::noteRefused (juce::uint64 deviceId, const void* reply,
     const std::lock_guard<std::mutex> guard (lock);
     auto& entry = entryFor (deviceId);
     entry.answered = true;
+    entry.closed = false;
     entry.answer = answer;
 
     if (keepBytes)
@@ -45,7 +54,7 @@ std::optional<RackRequestFailures::Failure> RackRequestFailures::find (juce::uin
         if (found == failures.end())
             return {};
 
-        failure = { found->second.answered, found->second.answer };
+        failure = { found->second.answered, found->second.closed, found->second.answer };
 
         // JUCE copies even an empty block's null data.
         if (! found->second.reply.isEmpty())

@@ -8,9 +8,10 @@
 
 /**
     The last request on each rack device's control connection that was not
-    answered "Ok": whether the device answered at all, and what it said when
-    it refused. A design push reads it when a step fails, to tell the user
-    whether the device refused the design (and why) or fell silent.
+    answered "Ok": whether the device answered at all, whether it closed the
+    connection instead, and what it said when it refused. A design push reads
+    it when a step fails, to tell the user whether the device refused the
+    design (and why), hung up or fell silent.
 
     The answer is kept as text: the refusal's segments as "target:value",
     joined by "; ", read with the frame parser (a refusal that does not parse
@@ -29,11 +30,15 @@ public:
     struct Failure
     {
         bool answered = false;      ///< the device refused, rather than not answering
+        bool closed = false;        ///< unanswered because the device closed the connection (or it broke)
         juce::String answer;        ///< its refusal as text; empty when none could be read
     };
 
-    /** A request to the device went unanswered (no reply, a dropped connection, nothing to send on). */
+    /** A request to the device went unanswered (no reply, no connection, nothing to send on). */
     void noteUnanswered (juce::uint64 deviceId);
+
+    /** The device closed the connection (or it broke) instead of answering a request. */
+    void noteClosed (juce::uint64 deviceId);
 
     /** The device answered a request with these reply bytes, and not "Ok". */
     void noteRefused (juce::uint64 deviceId, const void* reply, int length);
@@ -54,6 +59,7 @@ private:
     struct Noted
     {
         bool answered = false;
+        bool closed = false;
         juce::MemoryBlock reply;    ///< the refusal, when kept as it came
         juce::String answer;        ///< else its text, read at once
     };

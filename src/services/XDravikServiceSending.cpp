@@ -110,13 +110,19 @@ XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravik
     }
 
     int length = 0;
+    bool closed = false;
     const int result = controlClient->XsendMessageAndGetReply (rack.XgetID(), rack.XgetIPAddressText(),
                                                                (int) rack.XgetControlPort(), bytesOf (request),
-                                                               lengthOf (request), reply, length);
+                                                               lengthOf (request), reply, length,
+                                                               XTCPDravikClient::XreplyTimeoutMilliseconds, 0, &closed);
 
     if (result <= 0 || reply.isEmpty())
     {
-        requestFailures.noteUnanswered (rack.XgetID());
+        if (closed)
+            requestFailures.noteClosed (rack.XgetID());
+        else
+            requestFailures.noteUnanswered (rack.XgetID());
+
         return ControlExchange::noReply;
     }
 

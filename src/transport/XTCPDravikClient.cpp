@@ -178,8 +178,12 @@ bool XTCPDravikClient::xisBusyReply (const juce::MemoryBlock& reply, int length)
 
 int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                                const void* bytes, int length, juce::MemoryBlock& reply,
-                                               int& replyLength, int replyTimeoutMilliseconds, int totalMilliseconds)
+                                               int& replyLength, int replyTimeoutMilliseconds, int totalMilliseconds,
+                                               bool* closedByPeer)
 {
+    if (closedByPeer != nullptr)
+        *closedByPeer = false;
+
     bool created = false;
     auto* connection = xgetConnection (deviceId, address, port, false, true, created);
 
@@ -217,6 +221,9 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
             replyLength = 0;
         }
     }
+
+    if (closedByPeer != nullptr && result < 0)
+        *closedByPeer = connection->hasPeerClosed();
 
     XreleaseConnection (connection);
     return result;

@@ -114,10 +114,13 @@ public:
         replyTimeoutMilliseconds before its reply is given up. With
         totalMilliseconds above 0 the exchange, busy retry included, ends
         within that time after the connection is there (a connect has its own
-        limit): a peer answering a byte now and then cannot hold it longer. */
+        limit): a peer answering a byte now and then cannot hold it longer.
+        When it fails and closedByPeer is given, that tells whether the
+        device closed the connection (or it broke) instead of staying silent. */
     int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                  const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
-                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds, int totalMilliseconds = 0);
+                                 int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds, int totalMilliseconds = 0,
+                                 bool* closedByPeer = nullptr);
 
     /** Sends bytes without waiting for a reply. */
     bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,

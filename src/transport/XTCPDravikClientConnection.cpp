@@ -180,7 +180,7 @@ void XTCPDravikClientConnection::interrupt()
 }
 
 //==============================================================================
-void XTCPDravikClientConnection::pollOnce (int& silence)
+bool XTCPDravikClientConnection::pollOnce (int& silence)
 {
     // The socket stays open meanwhile: every close takes the send lock, which the reader holds.
     if (socket != nullptr)
@@ -191,12 +191,26 @@ void XTCPDravikClientConnection::pollOnce (int& silence)
         {
             frames.addReceived (got);
             silence = 0;
-            return;
+            return true;
+        }
+
+        // The end of the stream, or a broken connection: no reply can come.
+        if (got < 0)
+        {
+            peerClosed = true;
+            return false;
         }
     }
 
-    // Also when nothing could wait (no socket, or a closed peer that reads as 0 at once).
+    // Also when nothing could wait (no socket).
     silence += pollMilliseconds;
+    return true;
+}
+
+bool XTCPDravikClientConnection::hasPeerClosed() const
+{
+    const juce::ScopedLock sl (sendLock);
+    return peerClosed;
 }
 
 int XTCPDravikClientConnection::xreadNextStartStopFramingMessage (juce::MemoryBlock& destination, int& length,
@@ -239,9 +253,7 @@ int XTCPDravikClientConnection::readFrame (juce::MemoryBlock& destination, int& 
                 return -1;
             }
 
-            pollOnce (silence);
-
-            if (stop)
+            if (! pollOnce (silence) || stop)
                 break;
         }
 
@@ -359,7 +371,8 @@ int XTCPDravikClientConnection::XsendMessageAndGetReply (const void* bytes, int 
     }
 
     XinactivateConnection();
-    logError ("XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
+    logError (hasPeerClosed() ? "XTCPDravikClientConnection->XsendMessageAndGetReply: Connection closed by the device. Abort Read!"
+                              : "XTCPDravikClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
     return -1;
 }
 

@@ -128,6 +128,10 @@ public:
     /** Stops the thread's loop, clears the active flag, closes and deletes the socket. */
     void XinactivateConnection();
 
+    /** Whether the device closed the connection (or it broke) rather than
+        staying silent: a request that failed tells which from this. */
+    bool hasPeerClosed() const;
+
     /** Adds a listener (null and duplicates ignored) or removes its first entry.
         A delivery already under way may still reach a listener just removed. */
     void XaddListener (XDravikProtocolListener* listener);
@@ -177,7 +181,10 @@ private:
     void dropAnswersOwed (int waitMilliseconds);
 
     int readFrame (juce::MemoryBlock& destination, int& length, int silenceLimit, double deadline);
-    void pollOnce (int& silence);
+
+    /** Takes what comes within one receive wait, counting the silence; false
+        when the peer closed the connection or it broke: nothing more comes. */
+    bool pollOnce (int& silence);
     void deliver (const juce::MemoryBlock& message, int length);
     void deliverReady();
 
@@ -188,7 +195,7 @@ private:
 
     // Guarded by the send lock; the socket pointer also by the socket lock, so
     // that an interrupt may reach the socket without the send lock.
-    juce::CriticalSection sendLock;
+    mutable juce::CriticalSection sendLock;
     RackFrameBuffer frames { XmaximumFrameBytes };
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::CriticalSection socketLock;

@@ -914,7 +914,7 @@ TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeaves
         { "refused with a reason", XFakeRackDevice::textFrame ("Error", { { "/Int/Error", "7" } }),
           DesignLoadFailure::Kind::refused, "/Int/Error:7" },
         { "refused without one", XFakeRackDevice::frame ("Error"), DesignLoadFailure::Kind::refused, step },
-        { "connection dropped", {}, DesignLoadFailure::Kind::silent, step },
+        { "connection dropped", {}, DesignLoadFailure::Kind::closed, step },
     };
 
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
@@ -929,6 +929,7 @@ TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeaves
         device.setStandingReply ("Upload", c.uploadAnswer.empty() ? XFakeRackDevice::frame ("Ok") : c.uploadAnswer);
         device.hangUpOnFramesStarting (c.uploadAnswer.empty() ? "Upload /Dev/Netlist:" : "");
         dsp().XsetDeviceLoadState (3);
+        dsp().XupdateLocalProgress (false, "Loading Netlist", 0.5);
         XLogCapture log (1);
 
         const auto outcome = pushOnWorker (dsp(), design);
@@ -937,6 +938,8 @@ TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeaves
         EXPECT_EQ (outcome.failure.reason, c.reason) << c.name;
         EXPECT_EQ (dsp().getLoadState(), 2) << c.name;
         EXPECT_FALSE (dsp().isLoading()) << c.name;
+        EXPECT_TRUE (identity().XgetProgressText().isEmpty()) << c.name << ": the device still shows a step under way";
+        EXPECT_EQ (identity().XgetProgress(), 0.0) << c.name;
         EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + step)) << c.name;
     }
 }

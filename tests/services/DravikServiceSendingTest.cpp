@@ -228,12 +228,15 @@ TEST_F (DravikSending, TheLastRequestADeviceRefusedOrLeftUnansweredIsKeptWithIts
     service().forgetRequestFailure (deviceId);
     EXPECT_FALSE (service().getLastRequestFailure (deviceId).has_value());
 
-    // A device that drops the connection instead of answering did not answer.
+    // A device that drops the connection instead of answering did not answer: it hung up.
     device.hangUpOnFramesStarting ("Set /Dev/Mute");
+    const auto sent = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (service().xtcpSendControlCommandAndGetReply (&rack, set, reply, replyLength));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - sent, 5000.0) << "the close was taken for silence";
     failure = service().getLastRequestFailure (deviceId);
     ASSERT_TRUE (failure.has_value());
     EXPECT_FALSE (failure->answered);
+    EXPECT_TRUE (failure->closed);
     EXPECT_EQ (failure->answer, "");
 }
 
@@ -307,6 +310,16 @@ TEST (RackRequestFailures, ARefusalIsReadAsItsSegmentsWithinAFixedLength)
     ASSERT_TRUE (failures.find (7).has_value());
     EXPECT_FALSE (failures.find (7)->answered);
     EXPECT_TRUE (failures.find (7)->answer.isEmpty()) << "silence after a refusal keeps nothing of it";
+
+    // A hang-up, then a refusal or silence: each keeps only what it says.
+    failures.noteClosed (7);
+    EXPECT_TRUE (failures.find (7)->closed);
+    EXPECT_FALSE (failures.find (7)->answered);
+    failures.noteRefused (7, refusal.data(), (int) refusal.size());
+    EXPECT_FALSE (failures.find (7)->closed) << "a refusal after a hang-up";
+    failures.noteClosed (7);
+    failures.noteUnanswered (7);
+    EXPECT_FALSE (failures.find (7)->closed) << "silence after a hang-up";
 }
 
 TEST_F (DravikSending, TCPPrimitivesRefuseIdentitiesThatAreNotRackOnes)

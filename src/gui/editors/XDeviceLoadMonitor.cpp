@@ -28,6 +28,7 @@ namespace
         switch (failure)
         {
             case DesignLoadFailure::Kind::refused:  return Kind::refused;
+            case DesignLoadFailure::Kind::closed:   return Kind::closed;
             case DesignLoadFailure::Kind::silent:   return Kind::silent;
             case DesignLoadFailure::Kind::failed:   break;
         }

@@ -48,6 +48,7 @@ public:
             loading,
             loaded,
             refused,    ///< the device answered with an error; reason: its answer or the failed step
+            closed,     ///< it closed the connection instead of answering; reason: the failed step
             silent,     ///< it stopped answering, or told nothing for longer than the step time-out
             failed      ///< anything else; reason: the failed step
         };

@@ -24,6 +24,7 @@ namespace
         constexpr int deviceRefused = 436;
         constexpr int deviceSilent = 437;
         constexpr int deviceFailed = 438;
+        constexpr int deviceHungUp = 447;
     }
 
     constexpr int loadDialogTitleRow = 174;
@@ -199,6 +200,7 @@ juce::String XProjectGoOnlineSteps::describeLoadResults (const juce::Array<XDevi
         {
             case Kind::loaded:   text << messageText (MessageRows::deviceLoaded); break;
             case Kind::refused:  text << messageText (MessageRows::deviceRefused) << result.reason; break;
+            case Kind::closed:   text << messageText (MessageRows::deviceHungUp); break;
             case Kind::failed:   text << messageText (MessageRows::deviceFailed) << result.reason; break;
             case Kind::loading:
             case Kind::silent:   text << messageText (MessageRows::deviceSilent); break;

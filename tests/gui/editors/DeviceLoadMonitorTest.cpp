@@ -217,6 +217,7 @@ TEST_F (DeviceLoadMonitor, EachDevicesLoadEndsLoadedOrFailedAndTheLoadIsOverOnce
     const Case cases[] = {
         { "loaded", loaded, Kind::loaded, "" },
         { "refused", failedWith (DesignLoadFailure::Kind::refused, "/Int/Error:7"), Kind::refused, "/Int/Error:7" },
+        { "hung up", failedWith (DesignLoadFailure::Kind::closed, "step"), Kind::closed, "step" },
         { "fell silent", failedWith (DesignLoadFailure::Kind::silent, "step"), Kind::silent, "step" },
         { "failed", failedWith (DesignLoadFailure::Kind::failed, "Netlist verification error"), Kind::failed,
           "Netlist verification error" },

@@ -314,9 +314,9 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
     goOnline();
     panel->getNotice().XshowIn (*panel);
 
-    XFakeLoadingDevice third, silent;
+    XFakeLoadingDevice third, hungUp, silent;
     const std::pair<XFakeLoadingDevice*, const char*> named[] = {
-        { &first, "Stage" }, { &second, "Booth" }, { &third, "Foyer" }, { &silent, "Roof" } };
+        { &first, "Stage" }, { &second, "Booth" }, { &third, "Foyer" }, { &hungUp, "Lobby" }, { &silent, "Roof" } };
 
     for (auto [device, name] : named)
     {
@@ -325,7 +325,7 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
     }
 
     panel->getMonitor().setStepTimeout (300);
-    watch ({ &first, &second, &third, &silent });
+    watch ({ &first, &second, &third, &hungUp, &silent });
 
     std::thread ([&]
     {
@@ -333,6 +333,8 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
         second.reportOutcome ({ DesignLoadOutcome::State::failed, { DesignLoadFailure::Kind::refused, "/Int/Error:7" } });
         third.reportOutcome ({ DesignLoadOutcome::State::failed,
                                { DesignLoadFailure::Kind::failed, "Netlist verification error" } });
+        hungUp.reportOutcome ({ DesignLoadOutcome::State::failed,
+                                { DesignLoadFailure::Kind::closed, "error updating device Netlist/Schematic!" } });
     }).join();
 
     // Roof tells nothing: the load ends once its step time-out has passed.
@@ -343,6 +345,7 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
                "Device \"Stage\" loaded the design.\n"
                "Device \"Booth\" refused the design: /Int/Error:7\n"
                "Device \"Foyer\" could not load the design: Netlist verification error\n"
+               "Device \"Lobby\" closed the connection while the design was loaded.\n"
                "Device \"Roof\" did not answer while the design was loaded.\n");
     EXPECT_FALSE (panel->getMonitor().XisMonitoring());
     EXPECT_FALSE (panel->getNotice().XisShown());

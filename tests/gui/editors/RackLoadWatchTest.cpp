@@ -145,7 +145,7 @@ TEST_F (RackLoadWatch, ARackThatNeverAnswersEndsTheLoadAsSilentAfterTheStepTimeO
     EXPECT_FALSE (rack.getFrames().empty()) << "the load reached the device";
 }
 
-TEST_F (RackLoadWatch, ARackThatHangsUpInTheMiddleOfTheTransferEndsTheLoadAsSilent)
+TEST_F (RackLoadWatch, ARackThatHangsUpInTheMiddleOfTheTransferEndsTheLoadAsClosedAtOnce)
 {
     for (auto word : { "Run", "SetStr" })
         rack.setStandingReply (word, XFakeRackDevice::frame ("Ok"));
@@ -154,7 +154,7 @@ TEST_F (RackLoadWatch, ARackThatHangsUpInTheMiddleOfTheTransferEndsTheLoadAsSile
     double took = 0.0;
     const auto result = loadAndWatch (took, answerTimeoutMs);
 
-    EXPECT_EQ (result.kind, XDeviceLoadMonitor::DeviceResult::Kind::silent);
+    EXPECT_EQ (result.kind, XDeviceLoadMonitor::DeviceResult::Kind::closed);
     EXPECT_EQ (result.reason, "error updating device Netlist/Schematic!");
     EXPECT_EQ (proxy->getLoadState(), 2);
 }
