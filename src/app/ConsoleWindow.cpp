@@ -1,5 +1,6 @@
 #include "app/ConsoleWindow.h"
 #include "app/Console.h"
+#include "gui/widgets/PointerTrackingMenuBar.h"
 
 namespace
 {
@@ -26,8 +27,10 @@ ConsoleWindow::ConsoleWindow()
 
     setContentOwned (console, true);
 
-    // The view buttons sit in the menu bar, which exists once the model is set.
+    // The view buttons sit in the menu bar, which exists once the model is set: the window's
+    // height for it, then a bar whose tinted title follows the pointer.
     setMenuBar (console);
+    setMenuBarComponent (new PointerTrackingMenuBar (console));
     console->XsetMenuBarComponent (getMenuBarComponent());
 
     centreWithSize (getWidth(), getHeight());

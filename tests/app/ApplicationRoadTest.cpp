@@ -9,6 +9,8 @@
 #include "model/XBaseObject.h"
 #include "services/ServiceLifecycle.h"
 
+#include "XRackProjectBuilder.h"
+#include "XScopedShippedDefinitions.h"
 #include "XSettingsSandbox.h"
 
 using namespace road;
@@ -243,4 +245,108 @@ TEST_F (ApplicationRoad, LoopbackDevicesShowAsTilesAndRemoveAllOfflineEmptiesThe
 
     ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
     EXPECT_EQ (app.process.getExitCode(), 0u);
+}
+
+TEST_F (ApplicationRoad, AMenuTitleClickedWhileALargeProjectOpensOpensItsMenuOrStaysPlain)
+{
+    XTemporaryFolder files;
+    const auto fixture = files.getFolder().getChildFile ("Arena.pjxml");
+
+    {
+        // A project large enough to keep the window busy for a while.
+        juce::ScopedJuceInitialiser_GUI gui;
+        StartUpRegistrations registrations;
+        XScopedShippedDefinitions definitions;
+        XRackProjectBuilder builder (24, 40, 2);
+        ASSERT_NE (builder.project, nullptr);
+        builder.project->XsetName ("Arena");
+        ASSERT_TRUE (builder.project->XsaveProjectXML (fixture));
+        builder.project.reset();
+        ServiceLifecycle::deleteServices();
+    }
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto size = display.getSize (window);
+        return display.getPixel (window, size.width - 20, size.height - 20) == 0xCDCDCD;
+    }, startTimeoutMs));
+
+    // The bar's own colour, and where "Project", the fourth title, is.
+    const int projectTitleX = 228, barY = 4;
+    const auto barColour = display.getPixel (window, projectTitleX, barY);
+
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Down", "Return" }));
+    ASSERT_TRUE (typeIntoFileChooser (display, "Please select the project file to open.", fixture.getFullPathName()));
+
+    // While it opens (the project's title bar is not there yet), "Project" is clicked now and then.
+    const auto projectShown = [&] { return display.getPixel (window, 260, 3 + menuBarHeight) == 0xA0A0A0; };
+    int clicks = 0;
+
+    ASSERT_TRUE (waitFor ([&]
+    {
+        if (projectShown())
+            return true;
+
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (projectTitleX), juce::String (menuBarHeight / 2),
+                   "click", "1" });
+        ++clicks;
+        juce::Thread::sleep (300);
+        return false;
+    }, startTimeoutMs)) << "the project did not open";
+
+    RecordProperty ("clicks_while_opening", clicks);
+
+    // Once open, the title is plain (tinted at most, the pointer resting on it) or its menu shows:
+    // never highlighted as an open menu without one. The highlight is read below, from a menu opened.
+    juce::Thread::sleep (1500);
+    const auto menus = display.findViewableWindows (menuWindowTitle);
+    const auto titleAfterOpening = display.getPixel (window, projectTitleX, barY);
+    const auto pictureAfterOpening = saveWindowPicture (display, window, "menu-after-opening");
+
+    if (! menus.empty())
+    {
+        xdotool ({ "key", "Escape" });
+        ASSERT_TRUE (waitFor ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, inputAnswerMs));
+    }
+
+    // The bar works as before: a click opens the menu under its highlighted title. Closed, the title
+    // under the pointer is at most tinted, and plain once the pointer has gone.
+    const auto openColour = [&] { return display.getPixel (window, projectTitleX, barY); };
+    ASSERT_TRUE (useMenu (display, window, projectTitleX, {})) << saveWindowPicture (display, window, "menu-bar-stuck");
+    const auto highlight = openColour();
+    EXPECT_NE (highlight, barColour);
+    EXPECT_TRUE (! menus.empty() || titleAfterOpening != highlight)
+        << clicks << " clicks while it opened; the title looked open without a menu: see " << pictureAfterOpening;
+    xdotool ({ "key", "Escape" });
+    ASSERT_TRUE (waitFor ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, inputAnswerMs));
+    EXPECT_TRUE (waitFor ([&] { return openColour() != highlight; }, inputAnswerMs)) << "a closed menu's title looks open";
+    xdotool ({ "mousemove", "--window", idOf (window), "400", "300" });
+    EXPECT_TRUE (waitFor ([&] { return openColour() == barColour; }, inputAnswerMs))
+        << "the title stayed tinted after the pointer left: see " << saveWindowPicture (display, window, "title-after-leaving");
+
+    // About, its dialog, the pointer over the dialog while it is up: once it closes, no title of the
+    // bar stays tinted, though the bar never heard the pointer leave.
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Right", "Right", "Right", "Right", "Right", "Down", "Return" }));
+    const auto about = display.waitForViewableWindow ("About", startTimeoutMs);
+    ASSERT_NE (about, 0u) << "no About dialog: see " << saveWindowPicture (display, window, "no-about");
+    const auto aboutSize = display.getSize (about);
+    xdotool ({ "mousemove", "--window", idOf (about), juce::String (aboutSize.width / 2), juce::String (aboutSize.height / 2) });
+    juce::Thread::sleep (500);
+    display.requestClose (about);
+    ASSERT_TRUE (waitFor ([&] { return display.findWindowByTitle ("About") == 0 || ! display.isViewable (about); }, startTimeoutMs));
+    EXPECT_TRUE (waitFor ([&]
+    {
+        for (int x = fileMenuX - 10; x < 540; x += 5)
+            if (display.getPixel (window, x, barY) != barColour)
+                return false;
+
+        return true;
+    }, inputAnswerMs)) << "a title stayed tinted after the dialog: see " << saveWindowPicture (display, window, "titles-after-about");
+
+    ASSERT_TRUE (app.closeWithoutSaving (display));
 }

@@ -125,6 +125,32 @@ juce::Font XLookAndFeel::getMenuBarFont (juce::MenuBarComponent& menuBar, int, c
     return juce::Font ((float) menuBar.getHeight() * menuBarShare * fontSizeScale);
 }
 
+void XLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, int itemIndex, const juce::String& itemText,
+                                    bool isMouseOverItem, bool isMenuOpen, bool, juce::MenuBarComponent& menuBar)
+{
+    const auto highlight = menuBar.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+
+    if (! menuBar.isEnabled())
+    {
+        g.setColour (menuBar.findColour (juce::PopupMenu::textColourId).withMultipliedAlpha (0.5f));
+    }
+    else if (isMenuOpen)
+    {
+        g.fillAll (highlight);
+        g.setColour (menuBar.findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        if (isMouseOverItem)
+            g.fillAll (highlight.withMultipliedAlpha (menuTitleTintAlpha));
+
+        g.setColour (menuBar.findColour (juce::PopupMenu::textColourId));
+    }
+
+    g.setFont (getMenuBarFont (menuBar, itemIndex, itemText));
+    g.drawFittedText (itemText, 0, 0, width, height, juce::Justification::centred, 1);
+}
+
 int XLookAndFeel::getMenuBarItemWidth (juce::MenuBarComponent& menuBar, int itemIndex, const juce::String& itemText)
 {
     const auto textWidth = getMenuBarFont (menuBar, itemIndex, itemText).getStringWidthFloat (itemText);

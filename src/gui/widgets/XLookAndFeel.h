@@ -64,6 +64,14 @@ public:
     juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
     /** Never narrower than 40, so a one-letter menu still makes a target. */
     int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+
+    /** The title of an open menu in the highlight colours; the title under the
+        pointer only tinted, so that it never looks like a menu that is open. */
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
+
+    /** How much of the highlight colour tints the title under the pointer. */
+    static constexpr float menuTitleTintAlpha = 0.18f;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     /** A caption on one line while the bar has room for all of them; on a bar
         too narrow for that, the narrowest width that holds the caption in two

@@ -180,3 +180,37 @@ TEST_F (LookAndFeel, TabCaptionsTakeTwoLinesOnABarTooNarrowForThemOnOneLine)
 
     tabs.setLookAndFeel (nullptr);
 }
+
+TEST_F (LookAndFeel, AMenuTitleUnderThePointerIsOnlyTintedAndAnOpenMenusTitleHighlighted)
+{
+    XLookAndFeel lookAndFeel (juce::StringArray {});
+    juce::MenuBarComponent bar;
+    bar.setLookAndFeel (&lookAndFeel);
+    const auto highlight = bar.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+
+    // The corner of the title's box, away from its text.
+    const auto cornerOf = [&] (bool pointerOver, bool menuOpen)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 20, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawMenuBarItem (g, 60, 20, 0, "File", pointerOver, menuOpen, pointerOver, bar);
+        return image.getPixelAt (1, 1);
+    };
+
+    // The image keeps its pixels premultiplied: a colour read back may be a step off.
+    const auto isHighlight = [&] (juce::Colour c)
+    {
+        return std::abs (c.getRed() - highlight.getRed()) <= 2 && std::abs (c.getGreen() - highlight.getGreen()) <= 2
+            && std::abs (c.getBlue() - highlight.getBlue()) <= 2 && c.getAlpha() == highlight.getAlpha();
+    };
+
+    EXPECT_EQ (cornerOf (false, false).getAlpha(), 0) << "a plain title leaves the bar as it is";
+    EXPECT_TRUE (isHighlight (cornerOf (false, true)));
+    EXPECT_TRUE (isHighlight (cornerOf (true, true)));
+
+    const auto tint = cornerOf (true, false);
+    EXPECT_GT (tint.getAlpha(), 0) << "the title under the pointer shows it";
+    EXPECT_LT (tint.getAlpha(), highlight.getAlpha() / 2) << "and never looks like an open menu";
+
+    bar.setLookAndFeel (nullptr);
+}
