@@ -218,11 +218,10 @@ namespace
         static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
+        static constexpr const char* nativeStringTitle = "Control Object Native Control String";
 
-        /** Starts the application on a saved fixture, opens it, and presses the mode button
-            and then Ok in the load dialog, which pushes the design right away: the device's own
-            online checks, begun when it appeared, may still be running. */
-        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        /** Starts the application on a saved fixture and opens it in a window of known size. */
+        void openProject (RunningApplication& app, XTestDisplay::WindowId& window)
         {
             ASSERT_TRUE (app.started);
             window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
@@ -246,6 +245,14 @@ namespace
                 xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
                 return waitFor ([&] { return findModeButton (window) > 0; }, 2000);
             }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
+        }
+
+        /** Opens the fixture (openProject), and presses the mode button and then Ok in the load
+            dialog, which pushes the design right away: the device's own online checks, begun when
+            it appeared, may still be running. */
+        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE (openProject (app, window));
 
             // The canvas as design mode shows it; a window still being resized reads as no colour.
             if (designCanvasColour != nullptr)
@@ -283,6 +290,27 @@ namespace
                 xdotool ({ "mousemove", "--window", idOf (dialog), juce::String (okX), juce::String (okY), "click", "1" });
                 return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
             }, startTimeoutMs));
+        }
+
+        /** Opens the rack device's design in a panel of its own, enlarged, and the trim module's
+            control panel from it; the x of the gain slider's thumb, 0 when it did not show. */
+        int openTrimPanel (XTestDisplay::WindowId window)
+        {
+            doubleClick (window, rackTile);
+            waitBeating ([] { return false; }, 2000);
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
+            waitBeating ([] { return false; }, 2000);
+            int thumb = 0;
+
+            waitBeating ([&]
+            {
+                xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
+                juce::Thread::sleep (300);
+                doubleClick (window, trimModule);
+                return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
+            }, startTimeoutMs);
+
+            return thumb;
         }
 
         XTemporaryFolder files;
@@ -328,18 +356,8 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     EXPECT_TRUE (app.process.isRunning());
 
     // The device's design in a panel of its own, enlarged; the trim module's control panel from it.
-    doubleClick (window, rackTile);
-    waitBeating ([] { return false; }, 2000);
-    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
-    waitBeating ([] { return false; }, 2000);
-    int thumb = 0;
-    ASSERT_TRUE (waitBeating ([&]
-    {
-        xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
-        juce::Thread::sleep (300);
-        doubleClick (window, trimModule);
-        return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
-    }, startTimeoutMs)) << "no control panel with the gain slider";
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
 
     // Dragged to the left, the dial writes the gain to the device.
     const juce::String gainTarget ("/DSP/Trim___0/13/0/0/0/0");
@@ -426,4 +444,31 @@ TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDe
     EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == designCanvas; },
                              startTimeoutMs)) << "the going-online notice stayed: " << std::hex
                                               << display.getPixel (window, projectCanvas.x, projectCanvas.y) << " for " << designCanvas;
+}
+
+TEST_F (CompileRoad, ARightClickOnASlidersThumbOpensItsMenuAndFromItTheNativeControlString)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openProject (app, window));
+
+    // In design, the module's control panel edits the design's values.
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
+
+    // The thumb takes the right button for the widget's menu; its last item is "Display Native Control String ...".
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (findGainThumb (window)), juce::String (gainThumbY),
+                   "click", "3" });
+        return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+    }, startTimeoutMs)) << "a right click on the slider's thumb opened no menu";
+
+    xdotool ({ "key", "Up" });
+    xdotool ({ "key", "Return" });
+    EXPECT_TRUE (waitBeating ([&] { return display.waitForViewableWindow (nativeStringTitle, inputAnswerMs) != 0; },
+                              startTimeoutMs)) << "no native control string dialog";
 }
