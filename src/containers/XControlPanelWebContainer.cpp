@@ -2,11 +2,13 @@
 
 #include "containers/XWebPageFileName.h"
 #include "foundation/XEditions.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlText.h"
 #include "model/XDataHolderFiles.h"
+#include "model/XNamedComponent.h"
 
 #include <algorithm>
 #include <exception>
@@ -32,6 +34,22 @@ namespace
     void logLine (const char* text)
     {
         XUtility::XlogMessage (XUtility::XlogError, text);
+    }
+
+    /** How the log names a control of a page: its name when it has one, its definition when it has one,
+        and its component identifier. */
+    juce::String describeControl (XSizableComponent& control)
+    {
+        juce::StringArray parts;
+
+        if (auto* named = dynamic_cast<XNamedComponent*> (&control); named != nullptr && named->XgetName().isNotEmpty())
+            parts.add ("\"" + XUtility::escapeForLog (named->XgetName()) + "\"");
+
+        if (const auto definition = control.XgetDefinitionName(); definition.isNotEmpty())
+            parts.add (XUtility::escapeForLog (definition));
+
+        parts.add ("(id " + juce::String (control.XgetComponentID()) + ")");
+        return parts.joinIntoString (" ");
     }
 
     constexpr const char* cannotCreateFiles
@@ -156,8 +174,17 @@ bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int page
     int objectCounter = 0;
 
     for (auto* child : getSizableChildrenInDisplayOrder())
+    {
         if (! child->XgenerateWebFiles (&page, &objectList, pages, pageIndex, objectCounter))
+        {
+            // The control has logged why; this line says where it stands.
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \""
+                                             + XUtility::escapeForLog (XgetName()) + "\": control " + describeControl (*child)
+                                             + " cannot be written. Web Panel NOT saved!");
             return false;
+        }
+    }
 
     objectList << "XobjectListInit();\n}\n";
 

@@ -10,6 +10,7 @@
 #include "containers/XWebPageFileName.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/PanelDeviceSupport.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XEditions.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -304,8 +305,16 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
         const auto name = panel.XgetName();
 
         // The name goes into the home page's HTML and into file names on the unit.
-        if (! isUsablePanelName (name) || ! panel.XremapDSPParameterIDs (tables)
-            || ! panel.XgenerateContainerWebFiles (pages, objectListCounter))
+        if (! isUsablePanelName (name))
+        {
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         "XHalvoranSMDevice::XgenericCompileWebPanels: Web page \"" + XUtility::escapeForLog (name)
+                                             + "\": the name holds characters no page file may have. Web Panel NOT saved!");
+            panelsOk = false;
+            return false;
+        }
+
+        if (! panel.XremapDSPParameterIDs (tables) || ! panel.XgenerateContainerWebFiles (pages, objectListCounter))
         {
             panelsOk = false;
             return false;

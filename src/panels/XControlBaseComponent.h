@@ -122,6 +122,11 @@ public:
     //==============================================================================
     // Persistence and property rows.
 
+    /** Gives a control placed from the component library the kind its
+        definition's name stands for (a dial, button or meter kind); a name
+        that stands for none, and every other control, keep theirs. */
+    virtual void takeKindFromDefinition() {}
+
     /** The whole COMPONENT element (see the class comment). False at the
         first refused write. */
     bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;

@@ -193,6 +193,12 @@ bool XControlButtonComponent::XloadXMLAttribute (const juce::XmlElement& element
     return true;
 }
 
+void XControlButtonComponent::takeKindFromDefinition()
+{
+    if (const auto named = kindFromDefinitionName (XgetDefinitionName()); named != 0)
+        changeKind (named);
+}
+
 bool XControlButtonComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,
                                                  bool definitionDetails) const
 {

@@ -54,6 +54,10 @@ public:
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport, bool definitionDetails) const override;
 
+    /** The kind a file without BUTTON_TYPE derives from the name, changed
+        as the property sheet changes it (the action value follows). */
+    void takeKindFromDefinition() override;
+
     /** The control's rows, then the kind, the labels or image names of the
         kind, invert, the action value of action kinds, the off colour, the
         momentary times; the object colour row is withdrawn for kinds 1 and 4. */

@@ -62,6 +62,8 @@ namespace
 
     bool isPlainKind (int kind) noexcept     { return kind >= 9 && kind <= 11; }
 
+    constexpr int horizontalSliderKind = 3, horizontalPlainSliderKind = 10;
+
     int truncatedToInt (double number) noexcept
     {
         if (! std::isfinite (number))
@@ -285,6 +287,25 @@ bool XControlDialComponent::XloadXMLAttribute (const juce::XmlElement& element)
         kind = kindFromDefinitionName (definitionName);
 
     return true;
+}
+
+void XControlDialComponent::takeKindFromDefinition()
+{
+    const auto name = XgetDefinitionName();
+
+    // The first kind of a web kind: "OptionDial" is the option box, not the radio button.
+    for (size_t k = 1; k < webKinds.size(); ++k)
+    {
+        if (name == webKinds[k])
+        {
+            kind = (int) k;
+
+            if ((kind == horizontalSliderKind || kind == horizontalPlainSliderKind) && getHeight() > getWidth())
+                setSize (getHeight(), getWidth());
+
+            return;
+        }
+    }
 }
 
 bool XControlDialComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,

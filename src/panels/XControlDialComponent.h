@@ -51,6 +51,11 @@ public:
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport, bool definitionDetails) const override;
 
+    /** The kind whose web kind is the definition's name (the library's
+        "CompactDial" too, which a file without DIAL_TYPE does not derive);
+        a horizontal slider also lies its default size on its side. */
+    void takeKindFromDefinition() override;
+
     /** The control's rows, then the kind, the labels, text input, colours,
         option label and action value as the kind shows them, and the remap
         rows (which withdraw the range and label rows). */

@@ -42,6 +42,8 @@ namespace
         return 0;
     }
 
+    bool isHorizontalKind (int kind) noexcept      { return kind == 2 || kind == 4; }
+
     juce::String colourOf (const juce::var& value)
     {
         return value.toString() == "DEFAULT" ? juce::String() : value.toString();
@@ -128,6 +130,19 @@ bool XControlMeterComponent::XloadXMLAttribute (const juce::XmlElement& element)
         kind = kindFromDefinitionName (definitionName);
 
     return true;
+}
+
+void XControlMeterComponent::takeKindFromDefinition()
+{
+    const auto named = kindFromDefinitionName (XgetDefinitionName());
+
+    if (named == 0)
+        return;
+
+    kind = named;
+
+    if (isHorizontalKind (kind) && getHeight() > getWidth())
+        setSize (getHeight(), getWidth());
 }
 
 bool XControlMeterComponent::XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport,

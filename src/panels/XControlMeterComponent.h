@@ -38,6 +38,10 @@ public:
     bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
+    /** The kind a file without METER_TYPE derives from the name; a
+        horizontal kind also lies its default size on its side. */
+    void takeKindFromDefinition() override;
+
     /** The script entry with the segment colours and, for kinds 1 to 4, the
         markup of the vertical or horizontal family. */
     bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,

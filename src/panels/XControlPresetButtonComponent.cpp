@@ -175,8 +175,17 @@ bool XControlPresetButtonComponent::XgenerateWebFiles (juce::OutputStream* pageS
 
     return writeWebEntry (pageStream, scriptStream, objectCounter, "PresetButton", [&]
     {
+        if (! XControlBaseComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter))
+            return false;
+
         // A button that recalls nothing abandons the page.
-        return XControlBaseComponent::XgenerateWebFiles (pageStream, scriptStream, pageMap, pageIndex, objectCounter)
-            && XhasParameterID();
+        if (! XhasParameterID())
+        {
+            XUtility::XlogMessageString (XUtility::XlogError, "XControlPresetButtonComponent::XgenerateWebFiles: " + getWebObjectName()
+                                                                  + " is not bound to a parameter: it would recall no preset");
+            return false;
+        }
+
+        return true;
     }, fields, markup);
 }

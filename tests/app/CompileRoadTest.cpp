@@ -257,6 +257,7 @@ namespace
         static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
+        static constexpr const char* nativeStringTitle = "Control Object Native Control String";
 
         /** Starts the application and waits for its main window. */
         void start (RunningApplication& app, XTestDisplay::WindowId& window)
@@ -319,14 +320,21 @@ namespace
             }, startTimeoutMs));
         }
 
-        /** Starts the application on a saved fixture, opens it once the rack device is known, and
-            presses the mode button and then Ok in the load dialog, which pushes the design right
-            away: the device's own online checks, begun when it appeared, may still be running. */
-        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        /** Starts the application on a saved fixture and opens it, once the rack device is known,
+            in a window of known size. */
+        void openProject (RunningApplication& app, XTestDisplay::WindowId& window)
         {
             ASSERT_NO_FATAL_FAILURE (start (app, window));
             ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
             ASSERT_NO_FATAL_FAILURE (openFixture (window));
+        }
+
+        /** Opens the fixture (openProject), and presses the mode button and then Ok in the load
+            dialog, which pushes the design right away: the device's own online checks, begun when
+            it appeared, may still be running. */
+        void openAndLoad (RunningApplication& app, XTestDisplay::WindowId& window, std::uint32_t* designCanvasColour = nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE (openProject (app, window));
 
             // The canvas as design mode shows it; a window still being resized reads as no colour.
             if (designCanvasColour != nullptr)
@@ -365,6 +373,28 @@ namespace
         }
 
         bool rackBeats = true;
+
+        /** Opens the rack device's design in a panel of its own, enlarged, and the trim module's
+            control panel from it; the x of the gain slider's thumb, 0 when it did not show. */
+        int openTrimPanel (XTestDisplay::WindowId window)
+        {
+            doubleClick (window, rackTile);
+            waitBeating ([] { return false; }, 2000);
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
+            waitBeating ([] { return false; }, 2000);
+            int thumb = 0;
+
+            waitBeating ([&]
+            {
+                xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
+                juce::Thread::sleep (300);
+                doubleClick (window, trimModule);
+                return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
+            }, startTimeoutMs);
+
+            return thumb;
+        }
+
         XTemporaryFolder files;
         const juce::File fixture { files.getFolder().getChildFile ("road.pjxml") };
         XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
@@ -408,18 +438,8 @@ TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrives
     EXPECT_TRUE (app.process.isRunning());
 
     // The device's design in a panel of its own, enlarged; the trim module's control panel from it.
-    doubleClick (window, rackTile);
-    waitBeating ([] { return false; }, 2000);
-    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
-    waitBeating ([] { return false; }, 2000);
-    int thumb = 0;
-    ASSERT_TRUE (waitBeating ([&]
-    {
-        xdotool ({ "mousemove", "--window", idOf (window), juce::String (trimModule.x), juce::String (trimModule.y), "click", "1" });
-        juce::Thread::sleep (300);
-        doubleClick (window, trimModule);
-        return waitFor ([&] { return (thumb = findGainThumb (window)) > 0; }, 2000);
-    }, startTimeoutMs)) << "no control panel with the gain slider";
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
 
     // Dragged to the left, the dial writes the gain to the device.
     const juce::String gainTarget ("/DSP/Trim___0/13/0/0/0/0");
@@ -541,4 +561,31 @@ TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDe
     EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == designCanvas; },
                              startTimeoutMs)) << "the going-online notice stayed: " << std::hex
                                               << display.getPixel (window, projectCanvas.x, projectCanvas.y) << " for " << designCanvas;
+}
+
+TEST_F (CompileRoad, ARightClickOnASlidersThumbOpensItsMenuAndFromItTheNativeControlString)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openProject (app, window));
+
+    // In design, the module's control panel edits the design's values.
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
+
+    // The thumb takes the right button for the widget's menu; its last item is "Display Native Control String ...".
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (findGainThumb (window)), juce::String (gainThumbY),
+                   "click", "3" });
+        return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+    }, startTimeoutMs)) << "a right click on the slider's thumb opened no menu";
+
+    xdotool ({ "key", "Up" });
+    xdotool ({ "key", "Return" });
+    EXPECT_TRUE (waitBeating ([&] { return display.waitForViewableWindow (nativeStringTitle, inputAnswerMs) != 0; },
+                              startTimeoutMs)) << "no native control string dialog";
 }

@@ -209,7 +209,9 @@ TEST (ControlPanelWebContainer, GivesItsNumberToTheNextPanelWhenItFails)
     {
         { "a panel without a name", [] (WebPanel& w) { w.panel->XsetName ({}); },
           "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page name is null or empty string. Web Panel NOT saved!" },
-        { "a control that fails", [] (WebPanel& w) { w.addControl ("bad")->failWeb = true; }, {} },
+        { "a control that fails", [] (WebPanel& w) { w.addControl ("bad")->failWeb = true; },
+          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \"Page 1\": control (id 1) cannot be written. "
+          "Web Panel NOT saved!" },
         { "a control that throws", [] (WebPanel& w) { w.addControl ("bad")->throwOnWeb = true; },
           "XControlPanelWebContainer::XgenerateContainerWebFiles: Exception detected" },
         { "a web folder that cannot be made", [] (WebPanel& w) { w.webFile ({}).replaceWithText ("a file"); },

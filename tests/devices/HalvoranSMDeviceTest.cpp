@@ -8,6 +8,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "devices/XHalvoranSMDevice.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
@@ -188,10 +189,14 @@ TEST (HalvoranSMDevice, PanelNamesThatCouldEscapeThePageOrFolderAreRefused)
         ASSERT_NE (fixture.device, nullptr);
         ASSERT_NE (fixture.addPanel (name), nullptr) << name;
 
+        XLogCapture log (1);
         const auto result = fixture.compile();
         EXPECT_FALSE (result.answer) << name;
         EXPECT_EQ (result.code, 2) << name;
         EXPECT_EQ (result.message, "\nError compiling web control page!") << name;
+        EXPECT_TRUE (log.hasMessage ("XHalvoranSMDevice::XgenericCompileWebPanels: Web page \"" + XUtility::escapeForLog (name)
+                                     + "\": the name holds characters no page file may have. Web Panel NOT saved!"))
+            << name << ": " << log.getMessages().joinIntoString (" | ");
     }
 
     EXPECT_TRUE (XHalvoranSMDevice::isUsablePanelName ("Main Page 2-b_c"));

@@ -200,8 +200,11 @@ TEST (ControlPresetButtonComponent, WritesItsDevicesNumberAndPlainName)
                                         "presetID:3, presetNameString:\"A&B \\\"x\\\"\"\n\n};\n")) << entry.script;
 
     auto unbound = loadPresetButton (" COMP_ID=\"6\"");
+    XLogCapture log (1);
     entry = webEntryOf (*unbound, 4);
     EXPECT_FALSE (entry.result) << "a button that recalls nothing abandons the page";
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XControlPresetButtonComponent::XgenerateWebFiles: X_6 is not bound "
+                                                     "to a parameter: it would recall no preset"));
     EXPECT_EQ (entry.objectCounter, 5);
     EXPECT_FALSE (entry.script.contains ("presetID"));
     EXPECT_TRUE (entry.page.isEmpty());

@@ -1,4 +1,6 @@
 #include "containers/XPhysicalDanteDeviceStatusListener.h"
+#include "foundation/XEmbeddedResources.h"
+#include "model/XSharedConstantTables.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
@@ -235,6 +237,27 @@ TEST (PhysicalDeviceClasses, ManufacturerAndImageComeFromDefinitionRecordOrMaker
 
     EXPECT_EQ (tavrin.XgetFirmwareVersion(), "4.2.1");
     EXPECT_EQ (tavrin.XgetFullVersionText(), "4.2.1");
+}
+
+TEST (PhysicalDeviceClasses, EveryMakerOfTheDanteIconTableHasAPictureForItsTile)
+{
+    for (const auto& row : XSharedConstants::XgetDanteManufacturerIcons())
+    {
+        auto chip = makeDante (7, "Chip");
+        dynamic_cast<XDanteDeviceID*> (chip->getDeviceIdentity())->XsetDanteManufacturerID (
+            juce::ByteOrder::littleEndianInt64 (row.identifier.data()));
+        XDantePhysicalDevice device (chip.get());
+
+        const auto icon = device.XgetDeviceTypeName();
+        EXPECT_EQ (icon, row.iconName);
+
+        std::int32_t size = 0;
+        const auto* data = XEmbeddedResources::XgetNamedResource (icon.toRawUTF8(), size);
+        ASSERT_NE (data, nullptr) << icon << " is no resource";
+        const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        EXPECT_TRUE (picture.isValid()) << icon;
+        EXPECT_GT (picture.getWidth(), 20) << icon;
+    }
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include "containers/XContainerClasses.h"
 #include "containers/XControlPanelContainer.h"
+#include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectContainer.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUIStyle.h"
@@ -17,6 +18,8 @@
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/views/XGUIControlMeterComponent.h"
 #include "gui/views/XGUIDrawingPageButtonComponent.h"
+#include "gui/widgets/XDragAndDropData.h"
+#include "model/XDefinitionLibraryManager.h"
 #include "model/XModelClasses.h"
 #include "model/XNamedComponent.h"
 #include "model/XSizableComponent.h"
@@ -24,6 +27,19 @@
 
 namespace
 {
+    void registerPanelClassesOnce()
+    {
+        static const bool registered = []
+        {
+            XregisterModelClasses();
+            XregisterContainerClasses();
+            XregisterCanvasClasses();
+            XregisterPanelClasses();
+            return true;
+        }();
+        juce::ignoreUnused (registered);
+    }
+
     template <typename Widget>
     XObjectClassRegistry::XCreator makeWidgetCreator()
     {
@@ -119,18 +135,7 @@ namespace
             panel->XaddChild (std::move (control));
         }
 
-        static void registerClassesOnce()
-        {
-            static const bool registered = []
-            {
-                XregisterModelClasses();
-                XregisterContainerClasses();
-                XregisterCanvasClasses();
-                XregisterPanelClasses();
-                return true;
-            }();
-            juce::ignoreUnused (registered);
-        }
+        static void registerClassesOnce()   { registerPanelClassesOnce(); }
 
         XScopedShippedDefinitions definitions;
         XScopedClassRegistration dials { "XGUIControlDialComponent", makeWidgetCreator<XGUIControlDialComponent>() };
@@ -143,6 +148,64 @@ namespace
         std::unique_ptr<juce::Component> shown;
         juce::String colourText;
     };
+
+    /** A web page in design holding one of every dial, button and meter of the component library, each
+        dropped from the library as a user drops it. */
+    class LibraryWebPageSheet final : public juce::Component
+    {
+    public:
+        LibraryWebPageSheet()
+        {
+            registerPanelClassesOnce();
+            XGUIStyle::XbuildSharedResources();
+            setSize (760, 420);
+
+            page = createObjectAs<XControlPanelWebContainer> (130015);
+            page->XsetContainerSize (760, 420);
+            editor = std::make_unique<XControlPanelEditor> (page.get());
+            editor->setBounds (getLocalBounds());
+            addAndMakeVisible (*editor);
+            editor->XinstantiateContainerGUIComponent();
+
+            const std::pair<int, juce::Point<int>> drops[] {
+                { 112000, { 20, 20 } },  { 112009, { 100, 20 } }, { 112021, { 180, 20 } }, { 112013, { 260, 20 } },
+                { 112014, { 340, 20 } }, { 112011, { 420, 20 } }, { 112001, { 500, 20 } }, { 112002, { 570, 20 } },
+                { 112017, { 20, 160 } }, { 112020, { 100, 160 } }, { 112005, { 180, 160 } }, { 112019, { 260, 160 } },
+                { 112018, { 340, 160 } },
+                { 112003, { 20, 260 } }, { 112004, { 100, 260 } }, { 112007, { 240, 260 } }, { 112008, { 320, 260 } },
+            };
+
+            for (const auto& [typeID, at] : drops)
+            {
+                auto* data = new XDragAndDropData (XControlPanelEditor::controlKind);
+                data->XsetObject (XDefinitionLibraryManager::XgetInstance().XgetDefinition (typeID));
+                editor->itemDropped ({ juce::var (data), nullptr, at });
+            }
+
+            editor->XclearSelection();
+        }
+
+        ~LibraryWebPageSheet() override
+        {
+            editor.reset();
+            page.reset();
+            XMouseMoveEventFilter::XdeleteInstance();
+            XObjectPropertyPanel::XdeleteInstance();
+            XComponentSelectionPanel::XdeleteInstance();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+    private:
+        XScopedShippedDefinitions definitions;
+        XScopedClassRegistration dials { "XGUIControlDialComponent", makeWidgetCreator<XGUIControlDialComponent>() };
+        XScopedClassRegistration buttons { "XGUIControlButtonComponent", makeWidgetCreator<XGUIControlButtonComponent>() };
+        XScopedClassRegistration meters { "XGUIControlMeterComponent", makeWidgetCreator<XGUIControlMeterComponent>() };
+        std::unique_ptr<XControlPanelWebContainer> page;
+        std::unique_ptr<XControlPanelEditor> editor;
+    };
+
+    const ScreenshotRegistration libraryWebPage ("editors_web_page_library_controls",
+                                                 [] { return std::make_unique<LibraryWebPageSheet>(); });
 
     /** A panel in design: its controls on the grid over a named fill colour. */
     const ScreenshotRegistration controlPanelEditor ("editors_control_panel_editor", []

@@ -1,3 +1,4 @@
+#include "MenuPanelSheet.h"
 #include "ScreenshotOperatingDisplay.h"
 #include "ScreenshotRegistry.h"
 #include "gui/canvas/CanvasDragState.h"
@@ -13,6 +14,7 @@
 #include "panels/XControlButtonComponent.h"
 #include "panels/XControlDialComponent.h"
 #include "panels/XControlMeterComponent.h"
+#include "foundation/XSystemSettings.h"
 #include "model/XDSPTavrinParameterID.h"
 
 #include "XScopedDefinitionLibraries.h"
@@ -268,6 +270,41 @@ namespace
         juce::OwnedArray<XControlButtonComponent> models;
         juce::OwnedArray<XGUIControlButtonComponent> widgets;
     };
+
+    /** The menu a right click opens on an operated slider bound to one parameter of a module: the
+        third-party name items and the native control string. */
+    class WidgetMenuSheet final : public MenuPanelSheet
+    {
+    public:
+        WidgetMenuSheet() : MenuPanelSheet (260, 560)
+        {
+            XGUIStyle::XbuildSharedResources();
+            model.XobjectInitialize();
+            model.setSize (60, 120);
+            bindToPictureModule (model, 1);
+            auto& widget = placeWidget (*this, display, widgets, model);
+
+            const juce::ScopedValueSetter<bool> nativeStrings (XSystemSettings::XgetSystemSettings().nativeControlStringEnabled, true);
+            juce::PopupMenu menu;
+            widget.XbuildPopupMenu (menu);
+            addMenu ("A right click on an operated slider", menu);
+            removeChildComponent (&widget);
+        }
+
+        ~WidgetMenuSheet() override
+        {
+            widgets.clear();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+    private:
+        XScopedDefinitionLibraries libraries { "TavrinDSPComponentConf_xml", pictureModule };
+        OperatingDisplay display { *this };
+        XControlDialComponent model;
+        juce::OwnedArray<XGUIControlDialComponent> widgets;
+    };
+
+    const ScreenshotRegistration widgetMenu ("views_control_widget_menu", [] { return std::make_unique<WidgetMenuSheet>(); });
 
     const ScreenshotRegistration dialTypes ("views_dial_types", [] { return std::make_unique<DialTypeSheet>(); });
     const ScreenshotRegistration buttonTypes ("views_button_types", [] { return std::make_unique<ButtonTypeSheet>(); });

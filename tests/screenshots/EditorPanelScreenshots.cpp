@@ -228,6 +228,72 @@ namespace
         return window;
     });
 
+    /** The component library beside the project panel after a touch panel's design was opened, the rack's
+        schematic opened over it, and the design opened again: the library lists the panel controls. */
+    class ReopenedDesignWithLibrary final : public juce::Component
+    {
+    public:
+        ReopenedDesignWithLibrary()
+        {
+            setSize (1240, 660);
+            addAndMakeVisible (*window);
+            window->setBounds (240, 0, 1000, 660);
+            window->root->XaddPanelListener (&activation);
+
+            auto* rack = window->addDevice (rack2U, "Stage Rack", 20, 60);
+            rack->setSize (200, 220);
+            auto* panel = addProjectDevice<XDravikControlDevice> (*window->project, lumora, "Lobby Panel", 20, 320);
+            rack->XaddControlDevice (panel);
+
+            if (auto* block = blockOf (*window, rack))
+            {
+                block->XobtainDataFromModel();
+                block->openAssociatedPanel (1);
+
+                if (auto* schematic = window->open (rack))
+                    schematic->XsetPanelBounds (240, 40, 700, 400);
+
+                block->openAssociatedPanel (1);
+            }
+
+            if (auto* design = window->root->getChildEditorPanel (panel->XBaseObject::XgetComponentID()))
+                design->XsetPanelBounds (260, 260, 700, 380);
+
+            auto& library = XComponentSelectionPanel::XgetInstance();
+            addAndMakeVisible (library);
+            library.setBounds (0, 0, 240, 660);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        ~ReopenedDesignWithLibrary() override
+        {
+            window->root->XremovePanelListener (&activation);
+            removeChildComponent (&XComponentSelectionPanel::XgetInstance());
+        }
+
+    private:
+        /** What the main window does with a panel's activation request. */
+        struct Activation final : public XPanelListener
+        {
+            explicit Activation (XEditorPanel& topPanel) : top (topPanel) {}
+            void XpanelSaveRequestHandler (juce::Component*) override {}
+            void XpanelCloseHandler (juce::Component*) override {}
+            void XpanelPresetChangedHandler (juce::uint16) override {}
+            void XpanelActivateRequestHandler (juce::Component* panel) override
+            {
+                top.XactivatePanel (dynamic_cast<XBaseTitleBarPanel*> (panel));
+            }
+
+            XEditorPanel& top;
+        };
+
+        std::unique_ptr<PanelWindow> window = std::make_unique<PanelWindow>();
+        Activation activation { *window->root };
+    };
+
+    const ScreenshotRegistration reopenedDesign ("editors_panels_reopened_panel_design_with_library",
+                                                 [] { return std::make_unique<ReopenedDesignWithLibrary>(); });
+
     /** A double-clicked analog input card of a rack design: its mic/line pre panel. */
     const ScreenshotRegistration cardPanel ("editors_panels_card_mic_pre_panel", []
     {

@@ -109,14 +109,15 @@ TEST_F (DefinitionCatalogueGenerator, TheCommittedDocumentsAndSymbolsAreWhatTheT
 
     const auto layouts = folder.path() / "layouts";
     EXPECT_EQ (fileNames (layouts), fileNames (resources / "layouts")) << "run tools/definition_catalogue/generate_catalogue.py";
-    EXPECT_EQ (fileNames (layouts).size(), 159u) << "12 default layouts, 128 module and device panels and 19 card panels";
+    EXPECT_EQ (fileNames (layouts).size(), 172u)
+        << "12 default layouts, 128 module and device panels, 13 point lists of modules and 19 card panels";
 
     for (const auto& name : fileNames (layouts))
         EXPECT_EQ (XTemporaryFolder::readFile (layouts / name), XTemporaryFolder::readFile (resources / "layouts" / name))
             << name << " differs from its table: run tools/definition_catalogue/generate_catalogue.py";
 
     // Compressed bytes may differ between zlib versions; the pixels may not.
-    for (const auto& [kind, count] : { std::pair<std::string, size_t> { "symbols", 7 }, { "icons", 18 }, { "pictures", 2 }, { "buttons", 15 } })
+    for (const auto& [kind, count] : { std::pair<std::string, size_t> { "symbols", 7 }, { "icons", 25 }, { "pictures", 2 }, { "buttons", 15 } })
     {
         const auto drawn = folder.path() / kind;
         EXPECT_EQ (fileNames (drawn), fileNames (resources / kind)) << kind;
@@ -426,12 +427,20 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
         folder.addFile ("tables/NewModulePanels.list", undrawn);
         folder.addFile ("tables/ModulePanels.list", header + "| InAnlg_0 | InAnlg_0 | | Horizontal |\n"
                                                              "| Both | InAnlg_0;Trim___0 | NO_PRESET | Vertical |\n"
-                                                             "| Trim___0 | Trim___0 | | Horizontal |\n");
+                                                             "| Trim___0 | Trim___0 | | Horizontal |\n"
+                                                             "| Summer_0 | Summer_0 | | Vertical |\n");
         const auto run = generate (folder.path() / "out", folder.path() / "tables");
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto layouts = folder.path() / "out" / "layouts";
-        EXPECT_EQ (fileNames (layouts), (std::set<std::string> { "Tavrin_Both.xml", "Tavrin_InAnlg_0.xml", "Tavrin_Trim___0.xml" }));
+        EXPECT_EQ (fileNames (layouts), (std::set<std::string> { "Tavrin_Both.xml", "Tavrin_InAnlg_0.xml", "Tavrin_Summer_0.xml",
+                                                                 "Tavrin_Trim___0.xml" }));
+
+        const auto summer = XTemporaryFolder::readFile (layouts / "Tavrin_Summer_0.xml");
+        EXPECT_NE (summer.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"Summer_0\" WIDTH=\"140\" HEIGHT=\"80\">"), std::string::npos)
+            << "a module without parameters lists its points: " << summer;
+        EXPECT_NE (summer.find ("DYNAMIC_LABEL_TEXT=\"#i\" PER_INPUT=\"TRUE\" CHANNEL_DIRECTION=\"Vertical\""), std::string::npos) << summer;
+        EXPECT_EQ (summer.find ("MOD_DEF_NAME"), std::string::npos) << "no control: " << summer;
 
         const auto input = XTemporaryFolder::readFile (layouts / "Tavrin_InAnlg_0.xml");
         EXPECT_NE (input.find ("<EXPANABLE_PANEL DEF_ID=\"130021\" NAME=\"InAnlg_0\" WIDTH=\"280\" HEIGHT=\"90\">"), std::string::npos) << input;
@@ -458,7 +467,8 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheListedParameterPanelsFromTheModule
         { "a module no table holds", header + "| X | Gate___0 | | Horizontal |\n", "ModulePanels.list:3: no module Gate___0 in the module tables" },
         { "a module still to be drawn", header + "| FIR____0 | FIR____0 | | Horizontal |\n",
           "ModulePanels.list:3: FIR____0 is still to be drawn (NewModulePanels.list)" },
-        { "nothing to show", header + "| Summer_0 | Summer_0 | | Horizontal |\n", "ModulePanels.list:3: panel Summer_0 shows no parameter" },
+        { "nothing flagged", header + "| Trim___0 | Trim___0 | NO_PRESET | Horizontal |\n",
+          "ModulePanels.list:3: panel Trim___0 shows no parameter" },
         { "an unknown direction", header + "| Trim___0 | Trim___0 | | Diagonal |\n",
           "ModulePanels.list:3: the direction is Horizontal or Vertical, not 'Diagonal'" },
         { "a panel twice", header + "| Trim___0 | Trim___0 | | Vertical |\n| Trim___0 | InAnlg_0 | | Vertical |\n",

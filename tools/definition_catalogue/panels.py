@@ -20,7 +20,9 @@ definition name; a parameter repeated per channel is marked to be repeated per
 input (per output for a signal source) when the panel is expanded for a
 module. Horizontal panels give each parameter a row, its name on the left and
 its copies running right; vertical panels a column, its name on top and its
-copies running down. Byte-block values have no control.
+copies running down. Byte-block values have no control. A module without a
+parameter to show (a logic gate, a summer, a block of byte blocks only) gets
+the list of its points, as a card without values does.
 
 The IO card modules have panels of their own, one per row of
 tables/CardPanels.list:
@@ -170,7 +172,10 @@ def panel_layout(path, number, cells, modules, undrawn):
         parameters += parameters_of(definition, name, flag)
 
     if not parameters:
-        catalogue.fail(path, number, "panel %s shows no parameter" % panel)
+        if flag or len(sources) != 1:
+            catalogue.fail(path, number, "panel %s shows no parameter" % panel)
+
+        return point_list_element(panel, list(sources.values())[0])
 
     element = catalogue.Element("EXPANABLE_PANEL", [])
 
@@ -241,6 +246,16 @@ def point_label_element(x, y, source_card):
                                            ("WIDTH", str(COLUMN_WIDTH - GAP)), ("HEIGHT", str(SIZES[SLIDER][1]))]
                                           + LABEL_LOOK + [("DYNAMIC_LABEL_TEXT", "#o" if source_card else "#i")]
                                           + per_channel_attributes(source_card, "Vertical", ROW_HEIGHT - SIZES[SLIDER][1]))
+
+
+def point_list_element(name, source):
+    """The panel of a module or card that keeps no values: its points by their labels, down the panel."""
+    top = MARGIN + 30
+    element = catalogue.Element("EXPANABLE_PANEL", [])
+    element.children.append(point_label_element(MARGIN, top, source))
+    element.attributes = [("DEF_ID", "130021"), ("NAME", name), ("WIDTH", str(MARGIN + COLUMN_WIDTH)),
+                          ("HEIGHT", str(top + ROW_HEIGHT))]
+    return element
 
 
 def card_parameter(path, number, reference, modules):

@@ -1,7 +1,9 @@
 """The device icons and the wall-panel pictures, drawn from simple shapes.
 
 Besides the icons the device definitions name, the ones the views name in
-code: device_default, device_dante, device_tavrin and device_ip232.
+code: device_default, device_dante, device_tavrin and device_ip232, and the
+icons of the audio-network devices of other makers that the Dante
+manufacturer table names (a badge in a colour of each maker's own).
 
 An image is a list of layers, each a shape and an RGBA colour, painted in
 order over a transparent ground. A shape knows its bounding box, so only the
@@ -27,6 +29,9 @@ BLUE = (0x3c, 0x8c, 0xdc, 255)
 AMBER = (0xf0, 0xa8, 0x28, 255)
 RED = (0xd8, 0x3c, 0x3c, 255)
 DARK = (0x24, 0x26, 0x29, 255)
+PURPLE = (0x8c, 0x5a, 0xc8, 255)
+TEAL = (0x28, 0xb4, 0xaa, 255)
+SILVER = (0xa0, 0xa6, 0xac, 255)
 
 
 class Shape:
@@ -161,6 +166,14 @@ ICONS = {
     "device_quillmark": (70, 15, maker_badge(70, 15, AMBER)),
     "device_tessaro": (70, 15, maker_badge(70, 15, BLUE)),
     "device_varnhold": (70, 15, maker_badge(70, 15, GREEN)),
+    # The audio-network devices of other makers, as large as the generic audio-network icon.
+    "device_ashley": (52, 15, maker_badge(52, 15, RED)),
+    "device_yamaha": (52, 15, maker_badge(52, 15, PURPLE)),
+    "device_bose": (52, 15, maker_badge(52, 15, SILVER)),
+    "device_rdl": (52, 15, maker_badge(52, 15, BLUE)),
+    "device_powersoft": (52, 15, maker_badge(52, 15, AMBER)),
+    "device_atterotech": (52, 15, maker_badge(52, 15, TEAL)),
+    "device_karray": (52, 15, maker_badge(52, 15, GREEN)),
 }
 
 

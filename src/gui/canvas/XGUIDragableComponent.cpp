@@ -10,15 +10,21 @@ namespace
     enum ChildMouseEvent { childUp = 0, childDown = 1, childDoubleClick = 2, childDrag = 3 };
 }
 
+bool XGUIDragableComponent::isMenuClick (const juce::MouseEvent& event) noexcept
+{
+    return event.mods.isPopupMenu();
+}
+
+// The menu button never operates: it selects and opens the menu in every mode.
 bool XGUIDragableComponent::operatesWith (const juce::MouseEvent& event) const
 {
-    return XgetOperatingMode() == operatingModeValue && ! event.mods.isCtrlDown();
+    return XgetOperatingMode() == operatingModeValue && ! event.mods.isCtrlDown() && ! isMenuClick (event);
 }
 
 //==============================================================================
 void XGUIDragableComponent::mouseDown (const juce::MouseEvent& event)
 {
-    if (XisSelected() && (XgetOperatingMode() != operatingModeValue || event.mods.isRightButtonDown()))
+    if (XisSelected() && XgetOperatingMode() != operatingModeValue)
     {
         XGUISizableComponent::mouseDown (event);
     }
@@ -37,9 +43,8 @@ void XGUIDragableComponent::mouseUp (const juce::MouseEvent& event)
 {
     CanvasDragState::componentDragInProgress() = false;
 
-    if (XisSelected() && XgetOperatingMode() == operatingModeValue && event.mods.isRightButtonDown())
-        XGUISizableComponent::mouseDown (event);
-    else if (operatesWith (event))
+    // The press has opened the menu already.
+    if (operatesWith (event))
         xcontrolMouseUp (event);
     else
         XGUISizableComponent::mouseUp (event);
@@ -59,7 +64,7 @@ void XGUIDragableComponent::mouseDoubleClick (const juce::MouseEvent& event)
 {
     if (operatesWith (event))
         xcontrolMouseDoubleClick (event);
-    else
+    else if (! isMenuClick (event))
         XGUISizableComponent::mouseDoubleClick (event);
 }
 

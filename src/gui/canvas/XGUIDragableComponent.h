@@ -9,9 +9,11 @@
     The operating mode decides where gestures go. In design mode (0) they
     select, move and resize as on every sizable object. In operating mode (1)
     they go to the widget itself (the xcontrol hooks, empty here), and a press
-    also tells the listeners; with Ctrl held they act as in design mode, and a
-    right click on a selected widget still opens its menu. In any other mode
-    a drag takes this component and the rest of the selection off the canvas
+    also tells the listeners; with Ctrl held they act as in design mode. The
+    menu button never operates a widget: in every mode its press selects the
+    component and opens its menu, and child widgets pass such a press on
+    (isMenuClick, XhandleChildMouseEvent). In any other mode a drag takes this
+    component and the rest of the selection off the canvas
     (XstartSelectionDrag), for another display to take.
 
     Message thread only.
@@ -34,6 +36,9 @@ public:
 
     /** A double click on a child in design mode (a label edits its text); nothing here. */
     virtual void XchildDoubleClickInDesign (const juce::MouseEvent& event);
+
+    /** Whether a press asks for the component's menu (the right button). */
+    static bool isMenuClick (const juce::MouseEvent& event) noexcept;
 
     /** Starts one drag (payload kind 7) of this component and every other
         selected one (the listeners add them). Does nothing while a drag

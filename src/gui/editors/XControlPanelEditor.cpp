@@ -222,6 +222,8 @@ std::unique_ptr<XBaseObject> XControlPanelEditor::createControl (int kind, const
 
     if (auto* control = dynamic_cast<XControlBaseComponent*> (object.get()))
     {
+        control->takeKindFromDefinition();
+
         if (kind == thirdPartyKind)
             control->XaddThirdPartyParameterID();
         else if (kind == genericKind)

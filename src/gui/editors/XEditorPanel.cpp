@@ -215,6 +215,14 @@ void XEditorPanel::xupdateLiveChildren()
         entry.second->XupdateLiveState();
 }
 
+void XEditorPanel::XsetActive (bool shouldBeActive)
+{
+    XBaseTitleBarPanel::XsetActive (shouldBeActive);
+
+    if (shouldBeActive && editor != nullptr)
+        editor->XrefreshPropertySheet (editor->isEditable());
+}
+
 void XEditorPanel::XactivatePanel (XBaseTitleBarPanel* panel)
 {
     XsetActive (panel == this);
@@ -354,6 +362,9 @@ void XEditorPanel::XpanelCloseHandler (juce::Component* panel)
     {
         child->XminimisePanel();
         openChildCount = juce::jmax (0, openChildCount - 1);
+
+        // Nothing of the closed editor may stay in the side panels.
+        XpanelActivateRequestHandler (this);
     }
 }
 
@@ -540,6 +551,9 @@ void XEditorPanel::showOpenedChild (XBaseTitleBarPanel& child, const juce::Strin
 
     child.XshowPanel();
     ++openChildCount;
+
+    // Also a panel that was open already comes to the front, with its library and properties.
+    XpanelActivateRequestHandler (&child);
 }
 
 void XEditorPanel::XcloseContainerEditorRequest (juce::uint16 objectID, XBaseObject*)

@@ -94,6 +94,11 @@ public:
     void XtitleButtonActionHandler (int buttonIndex) override;
     void XshowPanel() override;
     void XminimisePanel() override;
+
+    /** Made active (opened, brought forward, its editor's selection
+        changed), the panel's editor refreshes the property sheet and the
+        component library, so both show the editor in front. */
+    void XsetActive (bool shouldBeActive) override;
     void XactivatePanel (XBaseTitleBarPanel* panel) override;
     void XsetPresetIndex (int presetIndex) override;
     void XrefreshThirdPartyMarks() override;
@@ -107,7 +112,8 @@ public:
     void XsetZoom (float zoom) override;
 
     //==============================================================================
-    // Panel listener of the children: Close minimises, the rest climbs.
+    // Panel listener of the children: Close minimises the child and asks for
+    // this panel to be made active; the rest climbs.
     void XpanelSaveRequestHandler (juce::Component*) override       {}
     void XpanelCloseHandler (juce::Component* panel) override;
     void XpanelActivateRequestHandler (juce::Component* panel) override;

@@ -276,9 +276,10 @@ void XProjectEditorPanel::fillPresetList (const XProjectPresetContainer& presetC
     std::array<juce::String, XProjectTitleBar::numPresets> names;
     std::array<const juce::String*, XProjectTitleBar::numPresets> entries {};
 
+    // Entry i names preset number i, which the list shows as "(i + 1)".
     for (int i = 0; i < XProjectTitleBar::numPresets; ++i)
     {
-        names[(size_t) i] = presetContainer.getTableName (i + 1);
+        names[(size_t) i] = presetContainer.getTableName (i);
         entries[(size_t) i] = &names[(size_t) i];
     }
 

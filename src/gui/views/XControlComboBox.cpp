@@ -1,6 +1,6 @@
 #include "gui/views/XControlComboBox.h"
 
-#include "gui/canvas/XGUISizableComponent.h"
+#include "gui/canvas/XGUIDragableComponent.h"
 
 namespace
 {
@@ -13,7 +13,8 @@ XControlComboBox::XControlComboBox (XGUISizableComponent* ownerToUse) : juce::Co
 
 void XControlComboBox::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown())
+    // Ctrl moves the widget as in design mode; the menu button opens the widget's menu, not the list.
+    if (event.mods.isCtrlDown() || XGUIDragableComponent::isMenuClick (event))
     {
         if (owner != nullptr)
             owner->XhandleChildMouseEvent (childDown, event.getEventRelativeTo (owner));

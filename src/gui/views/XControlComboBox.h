@@ -6,8 +6,9 @@ class XGUISizableComponent;
 
 /**
     The option box of a dial widget: a plain combo box, made with an empty
-    name, that the dial fills and listens to. A press with Ctrl held goes to
-    the owner's design gestures (XhandleChildMouseEvent, a press) instead of
+    name, that the dial fills and listens to. A press with Ctrl held, or of
+    the menu button, goes to the owner's design gestures
+    (XhandleChildMouseEvent, a press: a move, or the owner's menu) instead of
     opening the list.
 
     A child of its owner, which deletes it. Message thread only.

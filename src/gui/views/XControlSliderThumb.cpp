@@ -2,7 +2,7 @@
 #include "gui/widgets/TextFitting.h"
 
 #include "foundation/XLog.h"
-#include "gui/canvas/XGUISizableComponent.h"
+#include "gui/canvas/XGUIDragableComponent.h"
 #include "gui/canvas/XGUIStyle.h"
 
 namespace
@@ -270,6 +270,13 @@ void XControlSliderThumb::mouseDown (const juce::MouseEvent& event)
 {
     if (owner == nullptr || ! isValidKind())
         return;
+
+    // The widget's menu, also over a read-only thumb.
+    if (XGUIDragableComponent::isMenuClick (event))
+    {
+        owner->XhandleChildMouseEvent (childDown, event.getEventRelativeTo (owner));
+        return;
+    }
 
     if (! readOnly)
         dragScale = ControlThumbDrag::getScaleForClicks (event.getNumberOfClicks())

@@ -20,7 +20,8 @@ class XGUISizableComponent;
     the click count sets (1 for a single click, 8 for a double, 16 for a
     triple; the text-dial bar eight times that), and travel through the
     shared mouse filter (ControlThumbDrag). With Ctrl held a gesture goes to
-    the owner's design gestures instead (XhandleChildMouseEvent). A read-only
+    the owner's design gestures instead (XhandleChildMouseEvent), and so does
+    a press of the menu button, which opens the owner's menu. A read-only
     thumb shows the stop cursor and takes no action; a press outside the
     circle of a rotary knob falls through to the widget.
 

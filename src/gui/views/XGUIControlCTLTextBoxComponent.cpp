@@ -160,7 +160,7 @@ void XGUIControlCTLTextBoxComponent::buttonClicked (juce::Button*)
 
 void XGUIControlCTLTextBoxComponent::XclickableLabelPressed (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown())
+    if (event.mods.isCtrlDown() || isMenuClick (event))
         XhandleChildMouseEvent (childDown, event.getEventRelativeTo (this));
 }
 

@@ -18,7 +18,8 @@ class XControlCTLTextBoxComponent;
     its warning and sends nothing.
 
     A press on the text with Ctrl held selects the widget as in design mode;
-    the release does so only while the widget is not read-only.
+    the release does so only while the widget is not read-only. A press of
+    the menu button opens the widget's menu.
 
     A model of another class leaves only the background. Message thread only.
 */

@@ -77,7 +77,8 @@ public:
     void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
 
     /** With Ctrl held, a press or release on the value label moves the
-        widget as in design mode. */
+        widget as in design mode; a press of the menu button opens the
+        widget's menu. */
     void XclickableLabelPressed (const juce::MouseEvent& event) override;
     void XclickableLabelClicked (const juce::MouseEvent& event) override;
 

@@ -260,7 +260,7 @@ void XGUIControlDialComponent::editorHidden (juce::Label*, juce::TextEditor&)
 
 void XGUIControlDialComponent::XclickableLabelPressed (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown() && ! isReadOnly())
+    if ((event.mods.isCtrlDown() && ! isReadOnly()) || isMenuClick (event))
         XhandleChildMouseEvent (childDown, event.getEventRelativeTo (this));
 }
 

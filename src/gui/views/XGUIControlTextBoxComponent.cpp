@@ -114,7 +114,7 @@ void XGUIControlTextBoxComponent::editorShown (juce::Label*, juce::TextEditor& e
 
 void XGUIControlTextBoxComponent::XclickableLabelPressed (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown() && ! isReadOnly())
+    if ((event.mods.isCtrlDown() && ! isReadOnly()) || isMenuClick (event))
         XhandleChildMouseEvent (childDown, event.getEventRelativeTo (this));
 }
 

@@ -12,7 +12,8 @@ class XControlTextBoxComponent;
 
     The text is edited only after a double click, and never while the widget
     is read-only. A press on the text with Ctrl held selects and moves the
-    widget as in design mode (not while read-only). Bound to a generic
+    widget as in design mode (not while read-only); a press of the menu
+    button opens the widget's menu. Bound to a generic
     parameter while the SUPER_USER setting is on, the sheet offers the
     "Detail Config" row (DetailConfigRow).
 

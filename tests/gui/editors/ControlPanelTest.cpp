@@ -7,15 +7,24 @@
 #include "containers/XContainerClasses.h"
 #include "gui/canvas/XCanvasClasses.h"
 #include "gui/canvas/XGUISizableComponent.h"
+#include "containers/XControlPanelWebContainer.h"
 #include "containers/XExpandableControlPanelContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "gui/editors/ModuleExpansion.h"
 #include "gui/editors/XControlDisplay.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XControlPanel.h"
+#include "gui/editors/XControlPanelEditor.h"
+#include "gui/views/XGUIControlButtonComponent.h"
+#include "gui/views/XGUIControlDialComponent.h"
+#include "gui/views/XGUIControlMeterComponent.h"
+#include "gui/widgets/XDragAndDropData.h"
 #include "gui/views/XControlWidgetClasses.h"
 #include "model/XDSPParameterID.h"
 #include "panels/XControlBaseComponent.h"
+#include "panels/XControlButtonComponent.h"
+#include "panels/XControlDialComponent.h"
+#include "panels/XControlMeterComponent.h"
 #include "panels/XPanelClasses.h"
 #include "schematic/XDSPModuleComponent.h"
 #include "schematic/XSchematicClasses.h"
@@ -23,7 +32,7 @@
 
 namespace
 {
-    constexpr int peq = 1, compressor = 14, trim = 42, level = 55, logicInput = 73, summer = 31;
+    constexpr int peq = 1, compressor = 14, trim = 42, level = 55, logicInput = 73, systemModule = 65530;
     constexpr int numericAdd = 800304, slider = 800701;
 
     /** A DSP module whose device has only `limit` physical channels. */
@@ -215,7 +224,8 @@ TEST_F (ControlPanels, AMissingModuleOrLayoutIsReportedAndOpensNothing)
         EXPECT_TRUE (log.hasMessage ("XEditorPanel::XeditCTLParameterRequest: Cannot edit CTL component."));
     }
 
-    auto* module = addModule (summer);
+    // The schematic's fixed system module is never placed and has no panel.
+    auto* module = addModule (systemModule);
     ASSERT_NE (module, nullptr);
     root.XeditDSPParameterRequest (module->XgetComponentID(), module);
 
@@ -388,12 +398,16 @@ TEST_F (ControlPanels, ADeviceControlPanelBindsEveryControlToTheDeviceAndSwitche
 
 TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
 {
-    // The cards whose points the fixed modules keep no values of: their panels list the points alone.
+    // The cards whose points the fixed modules keep no values of, and the modules without parameters:
+    // their panels list the points alone.
     const juce::StringArray pointListsOnly { "ACardOu0", "ECardOu0", "UCardOu0", "DCardIn0", "DCardOu0", "LCardIn0", "LTCardO0",
-                                             "CCardIn0", "SCardIn0", "SCardOu0", "NLCrdIn0", "NLCrdOu0", "NCCrdIn0", "NCCrdOu0" };
+                                             "CCardIn0", "SCardIn0", "SCardOu0", "NLCrdIn0", "NLCrdOu0", "NCCrdIn0", "NCCrdOu0",
+                                             "Summer_0", "AND____0", "OR_____0", "NOT____0", "NAND___0", "NOR____0",
+                                             "XOR____0", "XNOR___0", "BCONST_C", "BCOMB__C", "BQUEUE_C", "BFB____C",
+                                             "BSTORE_C" };
     const auto layouts = juce::File (HARBORLINE_RESOURCES_DIR).getChildFile ("layouts")
                              .findChildFiles (juce::File::findFiles, false, "Tavrin_*.xml");
-    ASSERT_EQ (layouts.size(), 147) << "119 module and device panels, 9 more modules' and 19 cards'";
+    ASSERT_EQ (layouts.size(), 160) << "119 module and device panels, 9 more modules', 13 point lists of modules and 19 cards'";
 
     for (const auto& layout : layouts)
     {
@@ -409,7 +423,7 @@ TEST_F (ControlPanels, EveryDrawnParameterPanelLoadsIntoAnExpandableContainer)
     }
 }
 
-TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleClick)
+TEST_F (ControlPanels, EveryPlaceableModuleOpensItsPanelOnADoubleClick)
 {
     XregisterCanvasClasses();
     XregisterControlWidgetClasses();
@@ -426,14 +440,11 @@ TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleC
                 || definition->getStringAttribute ("OBSOLETE") == "TRUE")
                 continue;
 
-            // Byte blocks take no control: a module of nothing else has no panel.
+            // Byte blocks take no control: a module of nothing else lists its points alone.
             bool operable = false;
 
             for (auto* parameter : definition->getChildIterator())
                 operable = operable || (parameter->getTagName().endsWith ("_PARAMETER") && parameter->getIntAttribute ("VT") != 4);
-
-            if (! operable)
-                continue;
 
             const auto name = definition->getStringAttribute ("NAME");
             auto* module = addModule (definition->getIntAttribute ("ID"));
@@ -453,9 +464,10 @@ TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleC
                                                        shown, shown, juce::Time::getCurrentTime(), at,
                                                        juce::Time::getCurrentTime(), 2, false));
 
+            EXPECT_TRUE (boxes.shown.empty()) << name << ": " << (boxes.shown.empty() ? "" : boxes.shown.back().message);
             auto* panel = root.getControlPanel ((juce::int16) id);
             ASSERT_NE (panel, nullptr) << name;
-            EXPECT_FALSE (controlsOf (*shownBy (panel)).isEmpty()) << name;
+            EXPECT_EQ (controlsOf (*shownBy (panel)).isEmpty(), ! operable) << name;
 
             // Every control is drawn whole inside the panel's canvas (a meter draws taller than most controls).
             const juce::Rectangle<int> canvas (shownBy (panel)->XgetContainerWidth(), shownBy (panel)->XgetContainerHeight());
@@ -470,10 +482,107 @@ TEST_F (ControlPanels, EveryPlaceableModuleWithParametersOpensItsPanelOnADoubleC
         }
     }
 
-    // Among them the IO modules and filters whose panels came last, and control-logic blocks.
+    // Among them the IO modules and filters whose panels came last, control-logic blocks, and the gates,
+    // the summer and the byte-stream blocks, which show nothing but their points.
     for (const auto* name : { "InDigi_0", "OutDigi0", "InNLog_0", "OutNLog0", "InXLog_0", "InCtrl_0", "OutCtrl0",
-                              "FIR____0", "FIRCoef0", "PEQ____0", "NADD___C", "UISLID_C" })
+                              "FIR____0", "FIRCoef0", "PEQ____0", "NADD___C", "UISLID_C", "Summer_0", "AND____0",
+                              "NOT____0", "XNOR___0", "BCONST_C", "BSTORE_C" })
         EXPECT_TRUE (walked.contains (name)) << name;
+}
+
+TEST_F (ControlPanels, EveryLibraryControlArrivesOnAWebPageAsTheKindItsDefinitionNames)
+{
+    XregisterCanvasClasses();
+    XregisterControlWidgetClasses();
+    using Thumb = XControlSliderThumb;
+
+    auto page = createObjectAs<XControlPanelWebContainer> (130015);
+    ASSERT_NE (page, nullptr);
+    page->XsetContainerSize (1200, 900);
+    XControlPanelEditor editor (page.get());
+    editor.setBounds (0, 0, 1200, 900);
+    host.addAndMakeVisible (editor);
+    editor.XinstantiateContainerGUIComponent();
+
+    enum Family { dial, button, meter };
+    struct Case { const char* name; int typeID; Family family; int kind; int drawnThumb; };
+
+    // The thumb that shows the kind is drawn; 0 for the option box, which has none.
+    const Case cases[] {
+        { "Dial", 112000, dial, 1, Thumb::rotaryDial },             { "TextDial", 112009, dial, 4, Thumb::textDialBar },
+        { "CompactDial", 112021, dial, 8, Thumb::compactDial },     { "UpDownDial", 112013, dial, 5, Thumb::upButton },
+        { "UpDownScaleDial", 112014, dial, 6, Thumb::scaleFive },   { "OptionDial", 112011, dial, 7, 0 },
+        { "VerticalSlider", 112001, dial, 2, Thumb::verticalKnob }, { "HorizontalSlider", 112002, dial, 3, Thumb::horizontalKnob },
+        { "ActionButton", 112017, button, 1, 0 },       { "ActionRoundButton", 112020, button, 3, 0 },
+        { "ToggleButton", 112005, button, 4, 0 },       { "ToggleColorButton", 112019, button, 5, 0 },
+        { "ToggleRoundButton", 112018, button, 6, 0 },
+        { "VerticalMeter", 112003, meter, 1, 0 },       { "HorizontalMeter", 112004, meter, 2, 0 },
+        { "VerticalPeakMeter", 112007, meter, 3, 0 },   { "HorizontalPeakMeter", 112008, meter, 4, 0 },
+    };
+
+    int x = 10;
+
+    for (const auto& c : cases)
+    {
+        auto* definition = XDefinitionLibraryManager::XgetInstance().XgetDefinition (c.typeID);
+        ASSERT_NE (definition, nullptr) << c.name;
+        EXPECT_EQ (definition->XgetName(), c.name);
+
+        auto* data = new XDragAndDropData (XControlPanelEditor::controlKind);
+        data->XsetObject (definition);
+        editor.itemDropped ({ juce::var (data), nullptr, { x, 300 } });
+        x += 60;
+
+        ASSERT_EQ (editor.getSelectedComponents().size(), 1) << c.name << ": not placed";
+        auto* widget = editor.getSelectedComponents().getFirst();
+        auto* model = widget->XgetDataModel();
+
+        switch (c.family)
+        {
+            case dial:
+            {
+                auto* placed = dynamic_cast<XControlDialComponent*> (model);
+                auto* shown = dynamic_cast<XGUIControlDialComponent*> (widget);
+                ASSERT_TRUE (placed != nullptr && shown != nullptr) << c.name;
+                EXPECT_EQ (placed->getDialKind(), c.kind) << c.name;
+                EXPECT_EQ (shown->getDialType(), c.kind) << c.name;
+
+                if (c.drawnThumb != 0)
+                    EXPECT_NE (shown->getThumb (c.drawnThumb), nullptr) << c.name;
+                else
+                    EXPECT_NE (shown->getOptionBox(), nullptr) << c.name;
+
+                if (c.kind == 3)
+                    EXPECT_GT (placed->getWidth(), placed->getHeight()) << c.name << " lies on its side";
+                break;
+            }
+
+            case button:
+            {
+                auto* placed = dynamic_cast<XControlButtonComponent*> (model);
+                auto* shown = dynamic_cast<XGUIControlButtonComponent*> (widget);
+                ASSERT_TRUE (placed != nullptr && shown != nullptr) << c.name;
+                EXPECT_EQ (placed->getButtonKind(), c.kind) << c.name;
+                EXPECT_EQ (shown->getButtonType(), c.kind) << c.name;
+                break;
+            }
+
+            case meter:
+            {
+                auto* placed = dynamic_cast<XControlMeterComponent*> (model);
+                auto* shown = dynamic_cast<XGUIControlMeterComponent*> (widget);
+                ASSERT_TRUE (placed != nullptr && shown != nullptr) << c.name;
+                EXPECT_EQ (placed->getMeterKind(), c.kind) << c.name;
+                const bool horizontal = c.kind == 2 || c.kind == 4;
+                EXPECT_EQ (placed->getWidth() > placed->getHeight(), horizontal) << c.name;
+                EXPECT_EQ (shown->getSegmentWidth() > shown->getSegmentHeight(), ! horizontal) << c.name << ": segments";
+                break;
+            }
+        }
+    }
+
+    EXPECT_EQ (page->XgetChildCount(), (int) std::size (cases));
+    EXPECT_TRUE (boxes.shown.empty());
 }
 
 TEST_F (ControlPanels, APresetMarksTheModulesHoldingItAndOneThousandClears)

@@ -209,6 +209,59 @@ TEST_F (EditorPanel, ActivationAndPresetChangesClimbToTheTopPanelsListeners)
     EXPECT_FALSE (root.XisActive());
 }
 
+TEST_F (EditorPanel, TheLibraryAndThePropertySheetFollowTheEditorInFront)
+{
+    // What the main window does with an activation request that reaches it.
+    struct Activation final : public XPanelListener
+    {
+        explicit Activation (XEditorPanel& topPanel) : top (topPanel) {}
+        void XpanelSaveRequestHandler (juce::Component*) override {}
+        void XpanelCloseHandler (juce::Component*) override {}
+        void XpanelPresetChangedHandler (juce::uint16) override {}
+        void XpanelActivateRequestHandler (juce::Component* panel) override
+        {
+            top.XactivatePanel (dynamic_cast<XBaseTitleBarPanel*> (panel));
+        }
+
+        XEditorPanel& top;
+    };
+
+    enum LibraryContext { systemTree = 1, dspTree = 2, panelTree = 4 };
+    edited.XsetComponentLibraryKind (systemTree);
+    child.XsetComponentLibraryKind (panelTree);
+    other.XsetComponentLibraryKind (dspTree);
+    place (child, 10, 10, "Panel Design");
+    place (other, 300, 10, "Schematic");
+    Activation activation (root);
+    root.XaddPanelListener (&activation);
+
+    auto& library = XComponentSelectionPanel::XgetInstance().getDisplay();
+    auto& sheet = XObjectPropertyPanel::XgetInstance().getSheet();
+    const auto shows = [&] (int context, XComponent* object)
+    {
+        return library.XgetLibraryContext() == context && sheet.getShownObject() == object;
+    };
+
+    root.XeditContainerRequest (3, 0, &child, 0);
+    EXPECT_TRUE (shows (panelTree, &child)) << "opened";
+    root.XeditContainerRequest (4, 0, &other, 0);
+    EXPECT_TRUE (shows (dspTree, &other)) << "another opened";
+
+    root.XeditContainerRequest (3, 0, &child, 0);
+    EXPECT_TRUE (shows (panelTree, &child)) << "reopened while open";
+
+    root.getChildEditorPanel (4)->XtitleBarClicked();
+    EXPECT_TRUE (shows (dspTree, &other)) << "brought forward by its title bar";
+
+    root.XpanelCloseHandler (root.getChildEditorPanel (4));
+    EXPECT_TRUE (shows (systemTree, &edited)) << "closed: the panel that held it is in front";
+
+    root.XeditContainerRequest (4, 0, &other, 0);
+    EXPECT_TRUE (shows (dspTree, &other)) << "reopened after closing";
+
+    root.XremovePanelListener (&activation);
+}
+
 TEST_F (EditorPanel, TilingArrangesTheVisibleChildrenInReadingOrder)
 {
     place (child, 10, 10, "A");

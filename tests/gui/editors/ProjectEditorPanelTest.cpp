@@ -397,6 +397,53 @@ TEST_F (ProjectEditorPanel, PresetChoices)
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 3);
 }
 
+TEST_F (ProjectEditorPanel, ThePresetListFollowsTheProjectsPresetsByNumber)
+{
+    const auto presetList = [this]
+    {
+        for (auto* child : bar().getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                return box;
+
+        return static_cast<juce::ComboBox*> (nullptr);
+    };
+
+    auto& presets = *project->XgetPresetContainer();
+    ASSERT_NE (presetList(), nullptr);
+    ASSERT_EQ (presetList()->getNumItems(), 1);
+    EXPECT_EQ (presetList()->getItemText (0), "No Preset Defined");
+
+    // The first preset a device block makes is number 0, shown as the list's "(1)".
+    ASSERT_TRUE (presets.XaddProjectPresetData (0, "Morning", true));
+    ASSERT_TRUE (presets.XaddProjectPresetData (4, "Evening", true));
+    ASSERT_EQ (presetList()->getNumItems(), 3);
+    EXPECT_EQ (presetList()->getItemText (1), "(1) - Morning");
+    EXPECT_EQ (presetList()->getItemId (1), 1);
+    EXPECT_EQ (presetList()->getItemText (2), "(5) - Evening");
+    EXPECT_EQ (presetList()->getItemId (2), 5);
+
+    // Chosen, it becomes the preset the design edits.
+    presetList()->setSelectedId (1, juce::sendNotificationSync);
+    pumpUntil ([&] { return ! boxes.shown.empty(); }, 2000);
+    EXPECT_EQ (presets.XgetLastOfflinePreset(), 0);
+
+    // A project opened with its presets shows them at once.
+    XProjectEditorPanel reopened;
+    host.addAndMakeVisible (reopened);
+    reopened.setBounds (0, 0, 900, 600);
+    reopened.XsetEditor (new XProjectEditor (project.get()));
+    juce::ComboBox* reopenedList = nullptr;
+
+    for (auto* child : reopened.getTitleBar()->getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            reopenedList = box;
+
+    ASSERT_NE (reopenedList, nullptr);
+    ASSERT_EQ (reopenedList->getNumItems(), 3);
+    EXPECT_EQ (reopenedList->getItemText (1), "(1) - Morning");
+    EXPECT_EQ (reopenedList->getSelectedId(), 1);
+}
+
 TEST_F (ProjectEditorPanel, TheTileButtonShowsForTwoToFourOpenChildrenNoneMaximised)
 {
     const auto tileShown = [this]

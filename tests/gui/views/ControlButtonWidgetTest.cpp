@@ -1,6 +1,7 @@
 #include "ControlWidgetTestObjects.h"
 
 #include "foundation/XEmbeddedResources.h"
+#include "foundation/XSystemSettings.h"
 #include "gui/views/XGUIControlButtonComponent.h"
 #include "panels/XControlButtonComponent.h"
 
@@ -168,6 +169,31 @@ TEST (ControlButtonWidget, PushAndToggleButtonsSendOnRelease)
         ASSERT_EQ (bench.proxy().writes.size(), writesBefore + 1) << c.name;
         EXPECT_EQ ((int) bench.proxy().writes.back().value, c.expected) << c.name;
         EXPECT_FALSE (bench.widget->isPressed()) << c.name;
+    }
+}
+
+TEST (ControlButtonWidget, AMenuClickOnAButtonOpensItsMenuAndNeverSendsAValue)
+{
+    const juce::ScopedValueSetter<bool> nativeStrings (XSystemSettings::XgetSystemSettings().nativeControlStringEnabled, true);
+
+    for (const int type : { 1, 4, 11 })
+    {
+        ButtonBench bench;
+        auto& widget = bench.makeButton (type);
+        bench.button.XupdateNetworkDSPValue (0);
+        widget.XaddGUIComponentListener (&bench.editor);
+        const auto writesBefore = bench.proxy().writes.size();
+        bench.takeCalls();
+
+        const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        widget.mouseDown (bench.mouseEvent (widget, { 10.0f, 10.0f }, right));
+        widget.mouseUp (bench.mouseEvent (widget, { 10.0f, 10.0f }, right, 1, { 10.0f, 10.0f }));
+
+        EXPECT_TRUE (bench.takeCalls().contains ("select")) << type;
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << type << ": no menu";
+        EXPECT_EQ (bench.proxy().writes.size(), writesBefore) << type << ": a value was sent";
+        EXPECT_FALSE (widget.isPressed()) << type;
+        EXPECT_FALSE (widget.isTimerRunning()) << type;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ControlWidgetTestObjects.h"
 
+#include "foundation/XSystemSettings.h"
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 
@@ -362,6 +363,49 @@ TEST (ControlDialWidget, ACtrlPressOnTheValueLabelMovesTheWidgetUnlessReadOnly)
         label.mouseDown (bench.mouseEvent (label, { 5.0f, 5.0f }, ctrlLeft));
         const auto calls = bench.takeCalls();
         EXPECT_EQ (calls.contains ("toggle"), ! readOnly) << readOnly;
+    }
+}
+
+TEST (ControlDialWidget, AMenuPressAnywhereOnTheDialSelectsItAndOpensItsMenuWithoutChangingItsValue)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        std::function<juce::Component* (XGUIControlDialComponent&)> target;
+    };
+
+    const Case cases[] {
+        { "a slider's body", 2, [] (XGUIControlDialComponent& d) -> juce::Component* { return &d; } },
+        { "a slider's thumb", 2, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::verticalKnob); } },
+        { "a slider's value label", 2, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getValueLabel(); } },
+        { "a round dial", 1, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::rotaryDial); } },
+        { "an up button", 5, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::upButton); } },
+        { "an option box", 7, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getOptionBox(); } },
+    };
+
+    const juce::ScopedValueSetter<bool> nativeStrings (XSystemSettings::XgetSystemSettings().nativeControlStringEnabled, true);
+
+    for (const auto& c : cases)
+    {
+        DialBench bench;
+        auto& dial = bench.makeDial (c.type);
+        bench.setValue (50);
+        const auto writesBefore = bench.writes();
+        auto* target = c.target (dial);
+        ASSERT_NE (target, nullptr) << c.name;
+        bench.takeCalls();
+
+        target->mouseDown (bench.mouseEvent (*target, { 5.0f, 5.0f }, M::rightButtonModifier));
+        target->mouseUp (bench.mouseEvent (*target, { 5.0f, 5.0f }, M::rightButtonModifier));
+
+        EXPECT_TRUE (bench.takeCalls().contains ("select")) << c.name;
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << c.name << ": no menu";
+        EXPECT_EQ (bench.value(), 50) << c.name;
+        EXPECT_EQ (bench.writes(), writesBefore) << c.name;
+
+        if (auto* box = dial.getOptionBox())
+            EXPECT_FALSE (box->isPopupActive()) << c.name << ": the option list opened";
     }
 }
 
