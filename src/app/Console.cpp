@@ -21,6 +21,7 @@
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "proxies/XPhysicalDeviceManager.h"
+#include "proxies/XProxyProcessorPool.h"
 #include "schematic/XModuleParamCopyBuffer.h"
 #include "services/ServiceLifecycle.h"
 #include "text/XTextTables.h"
@@ -99,9 +100,9 @@ Console::~Console()
     xreleaseViews();
 
     // The managers go whether or not the services ran: the network view made the registry.
-    // It deletes the command pool too, between the device and the parameter proxies.
     ProxyManagerRegistration::deleteManagers();
     XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
+    XProxyProcessorPool::XdeleteInstance();
 
     XNetworkTimerManager::XshutdownInstance();
     XNetworkThreadCleanupManager::XshutdownInstance();

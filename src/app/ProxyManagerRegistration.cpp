@@ -9,7 +9,6 @@
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxyManager.h"
 #include "proxies/XPhysicalDeviceManager.h"
-#include "proxies/XProxyProcessorPool.h"
 #include "services/XDravikService.h"
 #include "services/XHalvoranService.h"
 #include "services/XIP232Service.h"
@@ -84,19 +83,11 @@ namespace ProxyManagerRegistration
     {
         JUCE_ASSERT_MESSAGE_THREAD
 
+        XDSPProxyManager::XdeleteInstance();
         XIP232DeviceProxyManager::XdeleteInstance();
         XHalvoranDeviceProxyManager::XdeleteInstance();
         XDravikDeviceProxyManager::XdeleteInstance();
         XDanteDeviceProxyManager::XdeleteInstance();
-
-        // A DSP device proxy gives back the users it holds on its parameter proxies as it goes, and the
-        // parameter proxies hold the device proxy: so they let go of it, every command ends, every device
-        // proxy is deleted, and only then do the parameter proxies go.
-        if (auto* dspManager = XDSPProxyManager::findInstance())
-            dspManager->releaseAllDeviceIDs();
-
-        XProxyProcessorPool::XdeleteInstance();
-        XDSPProxyManager::XdeleteInstance();
         XPhysicalDeviceManager::deleteInstanceLeavingLastWrite();
     }
 }

@@ -30,15 +30,12 @@ namespace ProxyManagerRegistration
         control's network listeners. */
     void unregisterFromServices();
 
-    /** Deletes the serial-bridge, compact, rack and Dante managers, in this
-        order; the device proxies they own are retired on the retirement
-        thread. The DSP parameter proxies then let go of their device proxies,
-        and the command pool's deletion waits for every command and deletes
-        every retired device proxy (see ProxyRetirement), whose destructors
-        give back what they hold of the parameter proxies; then the DSP proxy
-        manager goes with the parameter proxies. Last the physical-device
-        registry, without rewriting the known-device list and without waiting
-        for the write its unregistering queued (see
+    /** Deletes the DSP proxy manager, then the serial-bridge, compact, rack and
+        Dante managers, in this order; the device proxies they own are retired
+        on the retirement thread, which the command pool's deletion waits for
+        before it deletes them (see ProxyRetirement). Then the
+        physical-device registry, without rewriting the known-device list and
+        without waiting for the write its unregistering queued (see
         XPhysicalDeviceManager::deleteInstanceLeavingLastWrite). */
     void deleteManagers();
 }

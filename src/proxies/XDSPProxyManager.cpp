@@ -1,5 +1,7 @@
 #include "proxies/XDSPProxyManager.h"
 
+#include <unordered_set>
+
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
@@ -354,19 +356,22 @@ void XDSPProxyManager::XreleaseDeviceID (juce::uint64 deviceKey)
     released.clear();
 }
 
-void XDSPProxyManager::releaseAllDeviceIDs()
+void XDSPProxyManager::releaseUsers (juce::uint64 deviceKey, const std::vector<XDSPProxy*>& proxies)
 {
-    std::vector<juce::uint64> keys;
+    const juce::ScopedLock sl (lock);
+    const auto entry = devices.find (deviceKey);
 
-    {
-        const juce::ScopedLock sl (lock);
+    if (entry == devices.end())
+        return;
 
-        for (const auto& entry : devices)
-            keys.push_back (entry.first);
-    }
+    std::unordered_set<const XDSPProxy*> held;
 
-    for (auto key : keys)
-        XreleaseDeviceID (key);
+    for (const auto& proxy : entry->second.proxies)
+        held.insert (proxy.second.get());
+
+    for (auto* proxy : proxies)
+        if (held.count (proxy) > 0)
+            proxy->XreleaseProxyReference();
 }
 
 void XDSPProxyManager::XsetDeviceDSPProxiesOnline (juce::uint64 deviceKey, bool online)

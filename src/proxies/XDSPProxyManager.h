@@ -93,10 +93,12 @@ public:
         device proxy managers before a device proxy goes. */
     void XreleaseDeviceID (juce::uint64 deviceKey);
 
-    /** Every proxy forgets its cached identity, dropping what it holds of
-        its device proxy: at shut-down the device proxies then go before the
-        parameter proxies they hold users of. */
-    void releaseAllDeviceIDs();
+    /** Drops one user of each of these proxies of the device that this
+        manager still holds; a pointer it does not hold (a proxy gone, or made
+        by a manager deleted since) is never touched. For a device proxy that
+        goes while it holds users of the parameter proxies it had made: at
+        shut-down the manager may go first, or a new one have replaced it. */
+    void releaseUsers (juce::uint64 deviceKey, const std::vector<XDSPProxy*>& proxies);
 
     /** The same, as the device proxy managers above this library ask it. */
     void XreleaseDeviceProxyReferences (juce::uint64 deviceKey) override   { XreleaseDeviceID (deviceKey); }

@@ -62,16 +62,18 @@ XDravikDSPDeviceProxy::XDravikDSPDeviceProxy (std::unique_ptr<XDeviceID> identit
 
 XDravikDSPDeviceProxy::~XDravikDSPDeviceProxy()
 {
-    // The parameter proxies made for this device would otherwise keep a user forever.
-    juce::Array<XDSPProxy*> owned;
+    // The parameter proxies made for this device would otherwise keep a user forever. The
+    // manager owns them: without it (gone first at shut-down) there is nobody left to count.
+    std::vector<XDSPProxy*> owned;
 
     {
         const juce::ScopedLock sl (proxyListLock);
-        owned.swapWith (ownDSPProxies);
+        owned.assign (ownDSPProxies.begin(), ownDSPProxies.end());
+        ownDSPProxies.clear();
     }
 
-    for (auto* proxy : owned)
-        proxy->XreleaseProxyReference();
+    if (auto* manager = XDSPProxyManager::findInstance(); manager != nullptr && ! owned.empty())
+        manager->releaseUsers (XgetDeviceKey(), owned);
 }
 
 void XDravikDSPDeviceProxy::setSleepFunction (std::function<void (int)> sleeper)

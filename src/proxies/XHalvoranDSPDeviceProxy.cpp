@@ -700,9 +700,10 @@ void XHalvoranDSPDeviceProxy::xreleaseOwnDSPProxies()
         released.swap (ownDSPProxies);
     }
 
-    // Outside the list lock: a release may raise the manager's flag.
-    for (auto* proxy : released)
-        proxy->XreleaseProxyReference();
+    // Outside the list lock. The manager owns them: without it (gone first at shut-down)
+    // there is nobody left to count.
+    if (auto* manager = XDSPProxyManager::findInstance(); manager != nullptr && ! released.empty())
+        manager->releaseUsers (deviceKey(), released);
 }
 
 //==============================================================================

@@ -315,6 +315,31 @@ TEST_F (DravikDSPProxy, AValueBlockCreatesAMissingParameterProxyOnceWithOneUser)
     EXPECT_EQ (created->getUsers(), 0) << "the rack proxy lets its parameter proxies go";
 }
 
+TEST_F (DravikDSPProxy, ARackProxyThatOutlivesTheParameterProxiesTouchesNoneOfThem)
+{
+    auto& netlist = dsp().getNetlist();
+    netlist.XinitializeNetlistHeader (deviceKey, 1);
+    ASSERT_TRUE (netlist.XaddPermID (1));
+    auto parameter = XDSPProxyTest::deviceParameter (deviceKey, 1, XDSPProxyTest::dspKind, 3, 5);
+    const auto block = valueBlock ({ { parameter->getTargetPath(), "7" }, { "/Sys/NotAParameter", "1" } });
+    auto* first = XDSPProxyManager::XgetInstance();
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    ASSERT_NE (first->XfindDSPProxy (deviceKey, parameter.get()), nullptr);
+    ASSERT_EQ (dsp().getNumOwnDSPProxies(), 1);
+
+    // At shut-down the parameter proxies may go first, and a new manager take their place in tests.
+    XDSPProxyManager::XdeleteInstance();
+    auto* next = XDSPProxyManager::XgetInstance();
+    ASSERT_TRUE (dsp().xapplyDeviceCurrentValueToDSPProxy (block.data(), (int) block.size()));
+    auto* madeAgain = next->XfindDSPProxy (deviceKey, parameter.get());
+    ASSERT_NE (madeAgain, nullptr);
+
+    proxy->waitForRunningCommands (10000);
+    actions.reset();
+    proxy.reset();
+    EXPECT_EQ (madeAgain->getUsers(), 0) << "the live manager's proxy is let go";
+}
+
 TEST_F (DravikDSPProxy, AValueBlockWithoutNetlistParametersIsRefused)
 {
     const auto block = valueBlock ({ { "/DSP/Gain/7/3/1/0/5", "7" } });
