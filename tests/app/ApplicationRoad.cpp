@@ -8,15 +8,60 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace road
 {
     bool xdotool (const juce::StringArray& arguments)
     {
-        juce::ChildProcess tool;
-        juce::StringArray command ("xdotool");
-        command.addArray (arguments);
-        return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
+        // Spawned, not forked: a fork copies this large, sanitized process, which on a loaded
+        // machine took longer than any wait meant for the tool itself.
+        std::vector<std::string> words { "xdotool" };
+
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& word : words)
+            argv.push_back (word.data());
+
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const auto spawned = posix_spawnp (&child, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (! spawned)
+            return false;
+
+        // The bound is for a tool that hangs (a focus that never arrives), not for a slow machine.
+        int status = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) toolTimeoutMs;
+        auto ended = false;
+
+        while (! (ended = waitpid (child, &status, WNOHANG) == child) && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+
+        if (! ended)
+        {
+            kill (child, SIGKILL);
+            waitpid (child, &status, 0);
+            return false;
+        }
+
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
     bool waitFor (const std::function<bool()>& condition, int timeoutMs)

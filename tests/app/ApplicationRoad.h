@@ -37,6 +37,9 @@ namespace road
     // How long a key or click may take to show what it does before it is made again.
     constexpr int inputAnswerMs = 3000;
 
+    // How long one run of xdotool may take: it bounds a hang, such as a focus that never comes.
+    constexpr int toolTimeoutMs = 30000;
+
     /** Runs xdotool with the arguments; true when it succeeded. */
     bool xdotool (const juce::StringArray& arguments);
 

@@ -310,6 +310,11 @@ TEST_F (DiscoveryRoad, DevicesAppearGoOnlineGoOfflineOnTheFourthSilentTickAndCom
     // Everything in flight arrives: the answers to requests reload the compact countdown too.
     runUntil ([] { return false; }, true, 500);
 
+    // The devices fall silent, the rack over TCP too: its answer to an information fetch the
+    // rack service makes on its own, which a loaded machine may run late, is a report as well.
+    rack.setStandingReply ("DevInfo", {});
+    rack.setStandingReply ("KeepAlive", {});
+
     // The heartbeats stop. Their last reports reload both countdowns; from
     // then on no tick of the real timer is dispatched, only the test's own.
     const int reloaded = XSystemSettings::XgetSystemSettings().offlineTolerance;
