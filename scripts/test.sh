@@ -5,8 +5,9 @@
 # compilers keep building the code), and runs every test through CTest under a
 # virtual display. Exits non-zero when anything fails. Arguments go to CTest,
 # so a part of the suite can be run by name. Without arguments every benchmark
-# then runs once, briefly, so that they keep building and running; their
-# figures are not judged (scripts/bench.sh measures, in Release).
+# then runs briefly (--brief: each benchmark's smallest case, once), so that
+# they keep building and running; their figures are not judged
+# (scripts/bench.sh measures, in Release).
 # Usage: scripts/test.sh [ctest options, e.g. -R Rack]
 set -eu
 
@@ -36,7 +37,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 failed=0
 while read -r benchmark; do
-    if ! "$benchmark" --benchmark_min_time=0.01 </dev/null; then
+    if ! "$benchmark" --brief </dev/null; then
         echo "Benchmark failed: $benchmark" >&2
         failed=$((failed + 1))
     fi
