@@ -27,13 +27,41 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 
 cd "$build"
+jobs=$(nproc)
+
+# One virtual display per parallel job for the tests that open windows: CTest
+# allots each such test one of them (the "displays" resource), so they run side
+# by side without finding each other's windows. The other tests use
+# xvfb-run's display.
+servers=""
+trap 'for server in $servers; do kill "$server" 2>/dev/null || true; done' EXIT
+trap 'exit 130' INT TERM
+displays=""
+count=0
+while [ "$count" -lt "$jobs" ]; do
+    # Xvfb picks a free display number itself and writes it once it is ready.
+    ready=$(mktemp -u)
+    mkfifo "$ready"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+    servers="$servers $!"
+    read -r number < "$ready" || { echo "Xvfb did not start" >&2; exit 1; }
+    rm -f "$ready"
+    displays="$displays${displays:+,}{\"id\":\"$number\",\"slots\":1}"
+    count=$((count + 1))
+done
+printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$displays" > "$build/displays.json"
+
+run_tests() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$build/displays.json" "$@"
+}
+
 if [ $# -gt 0 ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+    run_tests "$@"
+    exit
 fi
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 300 -j "$(nproc)" --output-log "$build/ctest.log"
+run_tests --output-log "$build/ctest.log"
 
 failed=0
 while read -r benchmark; do
