@@ -63,9 +63,25 @@ fi
 
 run_tests --output-log "$build/ctest.log"
 
+# The benchmarks side by side: most of their time goes to waiting on the
+# network and the clock. Each one's output follows the others', whole.
+running=""
+while read -r benchmark; do
+    {
+        status=0
+        "$benchmark" --brief </dev/null >"$benchmark.log" 2>&1 || status=$?
+        echo "$status" >"$benchmark.status"
+    } &
+    running="$running $!"
+done < "$build/bench/benchmarks.txt"
+for job in $running; do
+    wait "$job"
+done
+
 failed=0
 while read -r benchmark; do
-    if ! "$benchmark" --brief </dev/null; then
+    cat "$benchmark.log"
+    if [ "$(cat "$benchmark.status")" -ne 0 ]; then
         echo "Benchmark failed: $benchmark" >&2
         failed=$((failed + 1))
     fi
