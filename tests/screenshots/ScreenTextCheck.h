@@ -16,7 +16,14 @@
     - outside: glyphs a component paints beyond its own bounds, where they do
       not show;
     - overlapping: glyphs drawn over other glyphs, by the same component or by
-      another one (text written over text).
+      another one (text written over text);
+    - crossing: glyphs drawn across the edge of a drawing below them: a line
+      through the text, or a shape (a tile's body, an icon) the text reaches
+      out of.
+
+    Painted texts count as hidden, too, where a control drawn after them covers
+    part of them, or where the edge of the view that shows their painter cuts
+    through them.
 
     Message thread.
 */
@@ -25,7 +32,7 @@ class ScreenTextCheck
 public:
     struct Problem
     {
-        enum Kind { shortened, hidden, outside, overlapping };
+        enum Kind { shortened, hidden, outside, overlapping, crossing };
 
         Kind kind;
         juce::String text;      ///< the text concerned, when the check knows it

@@ -21,6 +21,8 @@ namespace
     constexpr int numDetailRows = 5;
     constexpr int labelColumnWidth = 90;
     constexpr int valueColumnX = 98;
+    // The values end inside the tile's rounded body (3 pixels in from each side).
+    constexpr int valueColumnRightMargin = 6;
 
     const juce::Colour labelTextColour (0xFFD3D3D3);
     const juce::Colour overlayTextColour (0xFF00FF00);
@@ -323,14 +325,19 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
         g.setColour (juce::Colours::white);
 
         if (unavailable.isEmpty())
-            TextFitting::draw (g, values[row], { valueColumnX, rowY, getWidth() - 97 - 3, detailRowHeight }, juce::Justification::centredLeft, 1);
+            TextFitting::draw (g, values[row], { valueColumnX, rowY, valueColumnWidth(), detailRowHeight }, juce::Justification::centredLeft, 1);
     }
 
     if (unavailable.isNotEmpty())
-        TextFitting::draw (g, unavailable, { valueColumnX, textTop, getWidth() - 97 - 3, numDetailRows * detailRowHeight },
+        TextFitting::draw (g, unavailable, { valueColumnX, textTop, valueColumnWidth(), numDetailRows * detailRowHeight },
                            juce::Justification::centredLeft, numDetailRows);
 
     textTop += (numDetailRows - 1) * detailRowHeight;
+}
+
+int XNVDeviceGUIComponent::valueColumnWidth() const noexcept
+{
+    return juce::jmax (0, getWidth() - valueColumnX - valueColumnRightMargin);
 }
 
 void XNVDeviceGUIComponent::paintUpgradeOverlay (juce::Graphics& g) const

@@ -170,6 +170,7 @@ private:
     void showOverlay (std::unique_ptr<juce::Label>& overlay, const juce::String& text, bool show);
     void refreshProgress();
     void paintDetails (juce::Graphics& g);
+    int valueColumnWidth() const noexcept;
     void layOutIconRow();
     void callTileListeners (const std::function<void (XNVDeviceGUIComponentListener&)>& call);
 

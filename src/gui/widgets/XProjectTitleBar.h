@@ -26,7 +26,6 @@
     Message thread only.
 */
 class XProjectTitleBar : public XTitleBar,
-                         public juce::TooltipClient,
                          private juce::ComboBox::Listener
 {
 public:
