@@ -492,8 +492,10 @@ namespace
                     hiddenWhole.push_back (i);
             }
 
+            const auto touches = [&fill] (const PaintedGlyph& other) { return countPlaces (other, fill).first > 0; };
+
             for (auto i : hiddenWhole)
-                if (glyphs[i].wholeInView && drawTogether (glyphs[i].painter, fill.painter) && hasNeighbourOutside (glyphs[i], [&fill] (const PaintedGlyph& other) { return countPlaces (other, fill).first > 0; }))
+                if (glyphs[i].wholeInView && drawTogether (glyphs[i].painter, fill.painter) && hasNeighbourOutside (glyphs[i], touches))
                     addFault (ScreenTextCheck::Problem::hidden, glyphs[i].painter, fill.painter, "cut by a drawing of");
 
             for (auto i = hiddenWhole.rbegin(); i != hiddenWhole.rend(); ++i)
@@ -519,9 +521,8 @@ namespace
             return { inside, outside };
         }
 
-        /** The fills under a glyph, from the last one down to the first that hides
-            what lies below it: a text drawn across the edge of one (a line through
-            its middle, a shape its strokes reach out of) is read wrongly. */
+        /** What a glyph is drawn on: across an edge of a drawing, or off the
+            drawing the glyph before it on its line was written on. */
         void checkWhatLiesUnder (const PaintedGlyph& glyph)
         {
             const int base = findWhatLiesUnder (glyph);

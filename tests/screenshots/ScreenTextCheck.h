@@ -17,13 +17,13 @@
       not show;
     - overlapping: glyphs drawn over other glyphs, by the same component or by
       another one (text written over text);
-    - crossing: glyphs drawn across the edge of a drawing below them: a line
-      through the text, or a shape (a tile's body, an icon) the text reaches
-      out of.
+    - crossing: glyphs and an edge of a drawing of their own component (or of
+      one around or inside it) crossing: a line through the text, drawn before
+      or after it, or a shape (a tile's body, an icon) the text reaches out of.
 
     Painted texts count as hidden, too, where a control drawn after them covers
-    part of them, or where the edge of the view that shows their painter cuts
-    through them.
+    part of them, or where two or more of their lines run past the side of the
+    view that shows a page or canvas.
 
     Message thread.
 */
