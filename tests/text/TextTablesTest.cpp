@@ -51,7 +51,7 @@ namespace
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
     EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3129u);
+    EXPECT_EQ (XUtility::XMessageTexts.size(), 3136u);
     EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
 
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");
@@ -77,7 +77,8 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
         { Table::message, 440, "No web browser was found on this computer to show the help document. "
                                "It can be opened from this address in any browser.\n\n" },
         { Table::message, 446, "Opening Project.\n\nPlease Wait... " },
-        { Table::message, 447, "*** Unknown Message ***" },
+        { Table::message, 447, "The file is too large to open as a project." },
+        { Table::message, 448, "*** Unknown Message ***" },
         { Table::message, -1, "*** Unknown Message ***" },
         { Table::hint, 0, "Device not Online!" },
         { Table::hint, 208, "The tag name for the wire. This need to be unique for each outgoing signal point" },
@@ -93,10 +94,10 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
 TEST_F (TextTables, UnknownRowTextsAreSeparateObjects)
 {
     EXPECT_EQ (&XUtility::XgetGUIText (889), &XUtility::XUnknownGUIText);
-    EXPECT_EQ (&XUtility::XgetMessageText (447), &XUtility::XUnknownMessageText);
+    EXPECT_EQ (&XUtility::XgetMessageText (448), &XUtility::XUnknownMessageText);
     EXPECT_EQ (&XUtility::XgetHintText (209), &XUtility::XUnknownHintText);
-    EXPECT_NE (&XUtility::XgetMessageText (447), &XUtility::XgetHintText (447));
-    EXPECT_EQ (XUtility::XgetMessageText (447), XUtility::XgetHintText (447));
+    EXPECT_NE (&XUtility::XgetMessageText (448), &XUtility::XgetHintText (448));
+    EXPECT_EQ (XUtility::XgetMessageText (448), XUtility::XgetHintText (448));
 }
 
 TEST_F (TextTables, AllEmptyRowsGiveTheEmptyTextInEveryLanguage)
