@@ -580,6 +580,85 @@ TEST_F (DravikDiscovery, PeersAnsweringAByteASecondDelayNoGenuineDeviceAndHoldAC
     EXPECT_LT (trickling.getClosedDurations().front(), 4500.0);
 }
 
+TEST_F (DravikDiscovery, GenuineDevicesAreAskedAtOnceWhileSixtyFourHostsKeepForgingHeartbeats)
+{
+    auto settingsNow = service().getNetworkSettings();
+    settingsNow.firstContactTimeoutMilliseconds = 1000;
+    service().setNetworkSettings (settingsNow);
+    deviceListener.setFetch = true;
+
+    // 64 hosts, each naming a new device every 200 ms at a peer that trickles.
+    constexpr int forgers = 64;
+    TricklingPeers trickling (forgers);
+    ASSERT_TRUE (trickling.isReady());
+
+    std::vector<std::unique_ptr<XFakeRackDevice>> genuine;
+    std::vector<std::string> expected;
+
+    for (int n = 0; n < 5; ++n)
+    {
+        const auto mac = "02-CD-00-00-00-0" + juce::String (n);
+        auto made = std::make_unique<XFakeRackDevice>();
+        ASSERT_TRUE (made->isListening());
+        made->setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",
+            withValue (infoReply (made->getPort(), made->getPort()), "/Int/SrcMac", mac)));
+        expected.push_back ("InfoReceived " + DeviceListener::hex (0x02CD00000000ull + (juce::uint64) n));
+        genuine.push_back (std::move (made));
+    }
+
+    std::atomic<bool> genuineBeating { false }, stopping { false };
+
+    // One thread stands for the whole network: the forgers' stream, and once
+    // they are under way the genuine devices' heartbeats once a second, each from its own address.
+    std::thread network ([&]
+    {
+        for (int round = 0; ! stopping && round < 1000; ++round)
+        {
+            for (int host = 0; host < forgers; ++host)
+            {
+                const auto mac = "02-AB-00-00-" + juce::String::toHexString (round & 0xFF).paddedLeft ('0', 2).toUpperCase()
+                                 + "-" + juce::String::toHexString (host).paddedLeft ('0', 2).toUpperCase();
+                deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", trickling.getPort (host))),
+                                 "127.0.3." + juce::String (host + 1));
+            }
+
+            if (genuineBeating && round % 5 == 0)
+                for (int n = 0; n < 5; ++n)
+                    deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments ("02-CD-00-00-00-0" + juce::String (n), "127.0.0.1",
+                                                                                    genuine[(size_t) n]->getPort())),
+                                     "127.0.4." + juce::String (n + 1));
+
+            juce::Thread::sleep (200);
+        }
+    });
+
+    // Under way: every forging host has had a contact with its peer come to its time-out.
+    // Until then nothing tells a forging host from a genuine one.
+    const bool underWay = waitUntil ([&] { return trickling.getClosedDurations().size() >= (size_t) forgers; }, 90000);
+
+    const auto received = [&]
+    {
+        int count = 0;
+
+        for (const auto& entry : log.get())
+            for (const auto& start : expected)
+                count += entry.rfind (start, 0) == 0 ? 1 : 0;
+
+        return count;
+    };
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    genuineBeating = true;
+    const bool allReceived = underWay && waitUntil ([&] { return received() == 5; }, 60000);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    stopping = true;
+    network.join();
+
+    ASSERT_TRUE (underWay);
+    ASSERT_TRUE (allReceived) << received() << " of 5";
+    EXPECT_LT (elapsed, 3000.0) << "the genuine devices waited for the forgers' peers";
+}
+
 TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKnown)
 {
     // The device is known at its old place; a heartbeat puts it where the fake device listens.
