@@ -5,6 +5,7 @@
 
 #include "app/ProjectFileOpening.h"
 #include "containers/XProjectContainer.h"
+#include "foundation/XXmlText.h"
 #include "dante/XDanteDeviceProxy.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XProjectEditorPanel.h"
@@ -21,6 +22,8 @@
 
 #include "XLogCapture.h"
 #include "XRackProjectBuilder.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -372,6 +375,21 @@ TEST_F (ConsoleProject, AFileThatCannotBeOpenedIsRefusedByNameAndReasonAndTheOpe
             ASSERT_TRUE (console->XcloseProject());
         }
     }
+}
+
+TEST_F (ConsoleProject, AProjectAboveTheSizeBoundIsRefusedAsTooLargeNotAsDamaged)
+{
+    // Sparse: as large as it says, without taking the disk.
+    const auto file = files.getFolder().getChildFile ("huge.pjxml");
+    ASSERT_TRUE (file.replaceWithText ("<TAVRIN>"));
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) XUtility::maxXmlTextBytes + 1);
+    presenter.shown.clear();
+
+    open (file);
+
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].message, message (2) + "\n\n" + message (447) + "\n\n" + file.getFullPathName());
+    EXPECT_EQ (console->getProject(), nullptr);
 }
 
 TEST_F (ConsoleProject, OpeningAndClosingAnUneditedProjectAsksNothing)
