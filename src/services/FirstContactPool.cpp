@@ -22,10 +22,9 @@ void FirstContactPool::stop()
         const std::lock_guard<std::mutex> guard (mutex);
         running = false;
 
-        // Dropped unasked: nothing is learnt of their peers.
         for (auto& [source, jobs] : waitingBySource)
             for (auto& job : jobs)
-                finish (job, true);
+                finish (job);
 
         waitingBySource.clear();
         turns.clear();
@@ -179,24 +178,27 @@ bool FirstContactPool::takeNext (Queued& job)
     return true;
 }
 
-void FirstContactPool::finish (const Queued& job, bool answered)
+void FirstContactPool::finish (const Queued& job)
 {
     busyEndpoints.erase (job.endpoint);
 
     if (auto pending = pendingBySource.find (job.source); pending != pendingBySource.end() && --pending->second <= 0)
         pendingBySource.erase (pending);
+}
 
+void FirstContactPool::noteOutcome (const juce::String& source, bool answered)
+{
     if (answered)
     {
-        unansweredBySource.erase (job.source);
+        unansweredBySource.erase (source);
         return;
     }
 
     // Bounded: past the bound the memory starts afresh, as after a quiet time.
-    if ((int) unansweredBySource.size() >= maximumRememberedSources && unansweredBySource.count (job.source) == 0)
+    if ((int) unansweredBySource.size() >= maximumRememberedSources && unansweredBySource.count (source) == 0)
         unansweredBySource.clear();
 
-    auto& unanswered = unansweredBySource[job.source];
+    auto& unanswered = unansweredBySource[source];
     unanswered = juce::jmin (unanswered + 1, maximumPendingPerSource);
 }
 
@@ -230,7 +232,8 @@ void FirstContactPool::work()
         const auto ran = runningSources.find (job.source);
         runningInPoorStanding -= ran->second ? 1 : 0;
         runningSources.erase (ran);
-        finish (job, answered);
+        finish (job);
+        noteOutcome (job.source, answered);
 
         if (waitingBySource.count (job.source) > 0)
             turns.push_back (job.source);

@@ -94,7 +94,10 @@ private:
     /** Where in turns the source that may run next stands; turns.end() for none. Under the lock. */
     std::deque<juce::String>::iterator findNextTurn();
 
-    void finish (const Queued& job, bool answered);
+    void finish (const Queued& job);
+
+    /** Remembers whether a job's peer answered, for its source's standing. Under the lock. */
+    void noteOutcome (const juce::String& source, bool answered);
 
     /** Makes a worker when more jobs could run now than workers are idle. Under the lock. */
     void addWorkerWhenNeeded();

@@ -170,10 +170,16 @@ TEST (FirstContactPool, OneSourcesJobsWaitingBehindItsRunningOneMakeNoWorkers)
 
 TEST (FirstContactPool, HostsInPoorStandingNeverHoldTheLastWorkerFromADeviceReportingFromItsOwnAddress)
 {
-    // Forging hosts keep several reports waiting each; their peers never answer.
-    FirstContactPool pool;
+    // Forging hosts whose peers have not answered before keep several reports waiting each.
     HeldJobs forged, genuine;
+    FirstContactPool pool;
+    const juce::ScopeGuard letGoFirst { [&] { forged.release(); genuine.release(); } };
     pool.start();
+
+    for (int host = 0; host < 8; ++host)
+        ASSERT_TRUE (pool.queue ("10.9.1." + juce::String (host) + ":1", "10.8.0." + juce::String (host), [] { return false; }));
+
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
 
     for (int host = 0; host < 8; ++host)
         for (int i = 0; i < 3; ++i)
@@ -197,7 +203,9 @@ TEST (FirstContactPool, HostsInPoorStandingNeverHoldTheLastWorkerFromADeviceRepo
 
 TEST (FirstContactPool, ASourceWhosePeersNeverAnsweredGoesBehindOthersUntilOneAnswers)
 {
+    HeldJobs kept, freed, once;
     FirstContactPool pool;
+    const juce::ScopeGuard letGoFirst { [&] { kept.release(); freed.release(); once.release(); } };
     pool.start();
     std::mutex lock;
     std::vector<std::string> order;
@@ -225,7 +233,6 @@ TEST (FirstContactPool, ASourceWhosePeersNeverAnsweredGoesBehindOthersUntilOneAn
     ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
 
     // One worker free, each host with one report waiting: the other host's goes first.
-    HeldJobs kept, freed;
 
     for (int i = 0; i < FirstContactPool::numWorkers; ++i)
         ASSERT_TRUE (pool.queue ("10.7.0." + juce::String (i) + ":1", "10.7.0." + juce::String (i),
@@ -241,7 +248,6 @@ TEST (FirstContactPool, ASourceWhosePeersNeverAnsweredGoesBehindOthersUntilOneAn
     EXPECT_EQ (ran()[3], "from the silent host");
 
     // Its peer answered: the host is in good standing again and takes its turn as others do.
-    HeldJobs once;
     ASSERT_TRUE (pool.queue ("10.7.0.9:1", "10.7.0.9", once.job ("once")));
     ASSERT_TRUE (waitUntil ([&] { return once.getStarted().size() == 1; }));
     ASSERT_TRUE (pool.queue ("10.9.0.1:8", "10.8.0.1", job ("answered host", true)));
