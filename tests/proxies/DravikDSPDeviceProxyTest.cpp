@@ -496,7 +496,7 @@ TEST_F (DravikDSPProxy, ABackupArchiveThatWouldUnpackBeyondTheBoundIsRefusedWith
     juce::MemoryOutputStream zipped;
     {
         juce::MemoryBlock noise (300000);
-        juce::Random random (192);
+        juce::Random random (42);
 
         for (size_t i = 0; i < noise.getSize(); ++i)
             noise[i] = (char) random.nextInt (256);
