@@ -32,12 +32,12 @@ namespace
     constexpr int loadStateEmpty = 3;
 
     constexpr int samplingRateSleep = 3000;
+    constexpr int currentValueCommand = 15;
+    constexpr int offlineRestartRange = 60;
 
     // A file copied from a device, as sent and once unpacked: the largest
     // of them is a project backup, which is read no larger than this.
     constexpr juce::int64 maxDeviceFileBytes = XUtility::maxXmlTextBytes;
-    constexpr int currentValueCommand = 15;
-    constexpr int offlineRestartRange = 60;
 
     constexpr const char* checkPrefix = "XDravikDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ";
     constexpr const char* cachePrefix = "XDravikDSPDeviceProxy::XsetDeviceDefinitionCache: ";
