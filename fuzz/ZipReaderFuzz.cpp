@@ -1,5 +1,5 @@
-// Firmware and configuration archives: the first entry read into memory and
-// the whole archive extracted into a folder of the fuzz process.
+// Firmware and configuration archives: the first entry read into memory (also
+// within a bound) and the whole archive extracted into a folder of the fuzz process.
 
 #include "support/FuzzSupport.h"
 
@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock entry;
     XUtility::XunzipFirstEntryToMemory (data, size, entry);
+
+    // A device's file, held to a small bound: an entry above it is never inflated.
+    juce::MemoryBlock bounded;
+    XUtility::unzipFirstEntryWithin (data, size, 1 << 16, bounded);
 
     const auto folder = FuzzSupport::getScratchFolder().getChildFile ("extracted");
     folder.deleteRecursively();

@@ -28,6 +28,7 @@ namespace
         constexpr int damagedAtLine = 443;
         constexpr int damaged = 444;
         constexpr int unknownDeviceType = 445;
+        constexpr int tooLarge = 448;
     }
 
     namespace GUIRows
@@ -52,6 +53,7 @@ namespace
         {
             case Kind::missing:             return message (MessageRows::cannotOpenFile) + file.getFileName();
             case Kind::empty:               return message (MessageRows::fileEmpty);
+            case Kind::tooLarge:            return message (MessageRows::tooLarge);
             case Kind::damaged:             return problem.line > 0 ? message (MessageRows::damagedAtLine) + juce::String (problem.line)
                                                                     : message (MessageRows::damaged);
             case Kind::unknownDeviceType:   return message (MessageRows::unknownDeviceType) + problem.entry;

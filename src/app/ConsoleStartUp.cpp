@@ -225,6 +225,8 @@ void Console::xbuildViewButtons()
     menuBarLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
     menuBarLabel->setColour (juce::Label::textColourId, juce::Colour (0xFF000000));
     menuBarLabel->setJustificationType (juce::Justification::centredRight);
+    // It lies over the menu titles of a narrow window: clicks go through it to them.
+    menuBarLabel->setInterceptsMouseClicks (false, false);
 
     danteViewButton = makeViewButton (*this, GUIRows::danteView, HintRows::danteView);
 

@@ -1,5 +1,6 @@
 #include "containers/ProjectFileReading.h"
 
+#include "foundation/RegularFileReading.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 #include "foundation/XmlDamageLocation.h"
@@ -50,20 +51,21 @@ ProjectFileReading ProjectFileReading::read (const juce::File& file)
 {
     using Kind = ProjectFileProblem::Kind;
 
-    if (file == juce::File() || ! file.existsAsFile())
-        return refused (Kind::missing);
-
-    // Beyond the parser's bound a file is refused unread, as the parse would refuse it.
-    if (file.getSize() > XUtility::maxXmlTextBytes)
-        return refused (Kind::damaged);
-
-    if (file.getSize() == 0)
-        return refused (Kind::empty);
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return refused (Kind::missing);
+    // Beyond the parser's bound a file is refused unread, as the parse would refuse it;
+    // a FIFO or a device is never opened for reading.
+    switch (XUtility::readRegularFile (file, XUtility::maxXmlTextBytes, bytes))
+    {
+        case XUtility::RegularFileRead::read:               break;
+        case XUtility::RegularFileRead::tooLarge:           return refused (Kind::tooLarge);
+        case XUtility::RegularFileRead::notARegularFile:    return refused (Kind::notAProjectFile);
+        case XUtility::RegularFileRead::missing:
+        case XUtility::RegularFileRead::unreadable:         return refused (Kind::missing);
+    }
+
+    if (bytes.isEmpty())
+        return refused (Kind::empty);
 
     if (isAllWhiteSpace (bytes))
         return refused (Kind::empty);

@@ -12,6 +12,7 @@ struct ProjectFileProblem
         none,
         missing,            ///< no file at the path
         empty,              ///< nothing but white space
+        tooLarge,           ///< larger than the largest text the parser reads
         notAProjectFile,    ///< not XML text, or XML without a "PROJECT" element
         damaged,            ///< XML that the parser refused; see line
         unknownDeviceType,  ///< a device entry whose type no class stands for; see entry
@@ -35,7 +36,9 @@ struct ProjectFileProblem
     lets go of the project that is open.
 
     The file is taken as it is: its bytes, then its text, then the parser's
-    document. A file with nothing but white space is empty; bytes that are no
+    document. Only a regular file is read (a FIFO or a device is not a
+    project file), and one larger than the parser's bound is refused unread
+    as too large. A file with nothing but white space is empty; bytes that are no
     UTF-8 text (a zero byte, an ill-formed sequence) or a text that does not
     start with markup are not a project file, and neither is a document without
     a "PROJECT" element under its root; a text the parser refuses (a file cut

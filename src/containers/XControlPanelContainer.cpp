@@ -2,6 +2,7 @@
 
 #include "containers/ContainerEditors.h"
 #include "containers/ProjectImageFiles.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
@@ -330,20 +331,17 @@ bool XControlPanelContainer::XloadBackgroundImageFile (const juce::String& path,
         return false;
     }
 
-    const auto size = juce::jmax ((juce::int64) 0, file.getSize());
+    // Read on the message thread: a FIFO or a device at the path is refused, never waited on.
+    juce::MemoryBlock bytes;
+    const auto read = XUtility::readRegularFile (file, maxBackgroundImageBytes, bytes);
 
-    if (size > maxBackgroundImageBytes)
+    if (read == XUtility::RegularFileRead::tooLarge)
     {
-        errorText = message (imageTooLargeRow) + juce::String (size);
+        errorText = message (imageTooLargeRow) + juce::String (juce::jmax ((juce::int64) 0, file.getSize()));
         return false;
     }
 
-    juce::FileInputStream input (file);
-    juce::MemoryBlock bytes ((size_t) size);
-
-    // A file cut short after its size was taken is no whole picture.
-    if (input.failedToOpen() || (size > 0 && input.read (bytes.getData(), (int) size) != (int) size)
-        || ! isDecodableImage (bytes))
+    if (read != XUtility::RegularFileRead::read || ! isDecodableImage (bytes))
     {
         errorText = message (imageNotOpenedRow) + path;
         return false;

@@ -2,6 +2,7 @@
 
 #include "containers/XBaseDevice.h"
 #include "containers/XSystemIO.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextChecks.h"
 #include "model/XConnectivityComponent.h"
@@ -187,7 +188,7 @@ void XDanteConnectionDetailContainer::XaddChild (std::unique_ptr<XBaseObject> ch
     dynamic_cast<DanteConnectionDetailDevice*> (device)->addConnectionListener (this);
 
     const auto data = readDanteData (*device);
-    logError ("Adding Device :" + data.name + " numIn:" + juce::String (data.receiveCount)
+    logError ("Adding Device :" + XUtility::escapeForLog (data.name) + " numIn:" + juce::String (data.receiveCount)
               + " numOut:" + juce::String (data.transmitCount));
 
     XreConstructDanteIOConnection (device);

@@ -1,5 +1,6 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/BackupRotation.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XTextLookup.h"
@@ -21,9 +22,12 @@ namespace
     constexpr int coefficientCountMessageRow = 403;
     constexpr int tooManyCoefficientsMessageRow = 404;
 
+    // A coefficient file is a few thousand numbers as text.
+    constexpr juce::int64 maxCoefficientFileBytes = 16 * 1024 * 1024;
+
     bool isReadableFile (const juce::File& file)
     {
-        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+        return isRegularFile (file);
     }
 
     // The version comes out of a file we did not write; keep it a plain file-name piece.
@@ -106,17 +110,9 @@ namespace
 
 juce::String XgetFileMD5HexString (const juce::File& file)
 {
-    if (! isReadableFile (file))
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk() || in.getTotalLength() <= 0)
-        return {};
-
     juce::MemoryBlock data;
 
-    if (in.readIntoMemoryBlock (data) == 0 || data.getSize() == 0)
+    if (readRegularFile (file, maxDigestFileBytes, data) != RegularFileRead::read || data.isEmpty())
         return {};
 
     return XgetMD5HexString (data.getData(), data.getSize());
@@ -130,7 +126,7 @@ bool XverifyFileHash (const juce::File& file)
     const auto& shared = XgetSharedTexts();
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (readRegularFile (file, maxDigestFileBytes, bytes) != RegularFileRead::read)
         return false;
 
     // Imported files may hold any bytes; JUCE's own text loading takes some
@@ -186,11 +182,11 @@ bool XloadFIRCoefficientsFile (const juce::File& file, juce::MemoryBlock& coeffi
         return false;
     }
 
-    juce::FileInputStream in (file);
     juce::MemoryBlock data;
 
-    if (in.openedOk() && in.getTotalLength() >= 1)
-        in.readIntoMemoryBlock (data);
+    // What cannot be read counts as a file without numbers, as an empty one does.
+    if (readRegularFile (file, maxCoefficientFileBytes, data) != RegularFileRead::read)
+        data.reset();
 
     const auto values = scanCoefficients (static_cast<const juce::uint8*> (data.getData()), data.getSize());
 

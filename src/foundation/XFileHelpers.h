@@ -7,16 +7,23 @@
     file, the check of a document that carries its own digest, the backups kept
     beside a project file, and the reader of FIR coefficient files.
 
-    A path that is empty, missing or a folder never counts as a readable file.
+    Only a regular file counts as readable: an empty or missing path, a
+    folder, a FIFO or a device never does, and nothing waits on one. Each
+    reader refuses a file above its bound before reading it.
     Stateless; each call runs on the caller's thread, and the caller owns the
     files it passes. Nothing here logs; failures show only in the result.
 */
 namespace XUtility
 {
+    /** The largest file XgetFileMD5HexString and XverifyFileHash read: the
+        largest XML text the system parses. */
+    constexpr juce::int64 maxDigestFileBytes = juce::int64 (256) * 1024 * 1024;
+
     /** The MD5 digest of the file's bytes as 32 lower-case hexadecimal digits.
         An empty path, a missing file, a folder, an unreadable file and an empty
-        file all give the empty text (not the digest of zero bytes). The whole
-        file is read into memory. */
+        file all give the empty text (not the digest of zero bytes), and so
+        does a file above maxDigestFileBytes. The whole file is read into
+        memory. */
     juce::String XgetFileMD5HexString (const juce::File& file);
 
     /** True when the document's FILE_HASH value holds its own digest.
@@ -60,8 +67,9 @@ namespace XUtility
         fits a decimal number (readLeadingDouble); a lone '.' reads as 0.
 
         On failure returns false, leaves the block untouched and sets errorText
-        from the message table: a missing or unusable path gives message 401
-        followed by the full path; an unreadable or empty file, one without
+        from the message table: a missing or unusable path (no regular file)
+        gives message 401 followed by the full path; an unreadable or empty
+        file, one larger than 16 MiB, one without
         numbers, or one with a number that is no finite float (an infinity, a
         NaN, or beyond the float range) gives message 402; more numbers than
         maxCoefficients gives message 403, the count, then message 404.

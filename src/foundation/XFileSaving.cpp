@@ -2,6 +2,7 @@
 #include "foundation/BackupRotation.h"
 #include "foundation/BufferedOutputStream.h"
 #include "foundation/FileLinks.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XLog.h"
 
 #include <cstdio>
@@ -196,7 +197,9 @@ namespace
             return false;
         }
 
-        if (target.isDirectory())
+        // Only a regular file is replaced: a folder is not a file, and the
+        // backup of a FIFO or a device would wait on it, or read it, for ever.
+        if (target.exists() && ! isRegularFile (target))
             return false;
 
         const auto temp = XgetTemporarySaveFile (target);

@@ -19,6 +19,8 @@
     write-protected target (read-only) is not replaced: the save fails after
     writing the temporary file, which is left whole beside it.
 
+    A target that is there but no regular file (a folder, a FIFO, a device)
+    fails the save before anything is written: no temporary file is left.
     A target that is a symbolic link is not replaced either: the save writes
     the file the link points to (FileLinks::findWriteTarget), with its
     temporary file and backups beside that file, and the link stays. A link

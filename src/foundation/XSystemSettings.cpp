@@ -1,5 +1,6 @@
 #include "foundation/XSystemSettings.h"
 
+#include "foundation/DamagedFileKeeping.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XEditions.h"
 #include "foundation/XEmbeddedResources.h"
@@ -202,16 +203,25 @@ bool XSystemSettings::XloadSettings()
 {
     const auto file = XgetSettingsFile();
 
-    if (! file.existsAsFile())
+    if (file == juce::File() || ! file.exists())
         return false;
 
-    const auto root = XUtility::XparseXMLFile (file);
+    // Only a regular file is read (XparseXMLFile): a FIFO or a device at the
+    // path is refused as a damaged file is.
+    juce::String reason;
+    const auto root = XUtility::XparseXMLFile (file, &reason);
+    const auto* element = root != nullptr ? root->getChildByName (Names::settingsElement) : nullptr;
 
-    if (root == nullptr)
-        return false;
+    if (element != nullptr)
+        return XreadSettingsXML (*element);
 
-    const auto* element = root->getChildByName (Names::settingsElement);
-    return element != nullptr && XreadSettingsXML (*element);
+    // The defaults are saved over it later: what it holds is kept for the user.
+    const auto aside = XUtility::keepDamagedFileAside (file);
+    XUtility::XlogMessageString (XUtility::XlogError, "XSystemSettings::XloadSettings: refused " + file.getFullPathName()
+                                     + ": " + (reason.isNotEmpty() ? reason : juce::String ("no settings element"))
+                                     + (aside != juce::File() ? "; kept as " + aside.getFullPathName()
+                                                              : juce::String ("; it could not be moved aside")));
+    return false;
 }
 
 bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)

@@ -38,7 +38,11 @@ public:
     void XsetDefaultSettings();
 
     /** Reads "Settings.xml"; true when its SYSTEM_SETTINGS element was found and
-        read. A missing or malformed file leaves every field as it was. */
+        read. A missing or malformed file leaves every field as it was; one
+        that is there but refused (it does not parse, has no SYSTEM_SETTINGS
+        element, is too large or no regular file) is moved aside
+        (XUtility::keepDamagedFileAside) with a line saying why, so that the
+        next save of the defaults does not destroy it. */
     bool XloadSettings();
 
     /** Assigns every stored field from the element's attributes, with the

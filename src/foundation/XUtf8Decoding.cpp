@@ -195,4 +195,21 @@ juce::String textFromFileBytes (const void* bytes, size_t numBytes)
 
     return textFromUtf8Bytes (p, numBytes);
 }
+
+juce::String leadingUtf8Bytes (const juce::String& text, size_t maxBytes)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+
+    if (size <= maxBytes)
+        return text;
+
+    // A continuation byte (10xxxxxx) at the cut belongs to the character before it.
+    auto end = maxBytes;
+
+    while (end > 0 && ((juce::uint8) bytes[end] & 0xC0) == 0x80)
+        --end;
+
+    return juce::String::fromUTF8 (bytes, (int) end);
+}
 }

@@ -40,4 +40,9 @@ namespace XUtility
         and the rest read as textFromUtf8Bytes does. A zero character ends the
         text. */
     juce::String textFromFileBytes (const void* bytes, size_t numBytes);
+
+    /** The longest start of the text whose UTF-8 takes at most maxBytes bytes,
+        never cut inside a character: a text from outside held to the size
+        of its field. */
+    juce::String leadingUtf8Bytes (const juce::String& text, size_t maxBytes);
 }

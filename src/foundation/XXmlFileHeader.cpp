@@ -2,6 +2,7 @@
 
 #include "foundation/XEditions.h"
 #include "foundation/XLeadingInteger.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 
@@ -109,7 +110,8 @@ namespace
         refused as before. */
     std::unique_ptr<juce::XmlElement> parseHeaderPart (const juce::File& file)
     {
-        if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        // Anything but a regular file (a FIFO would hold the opening for ever) is left to the full parse to refuse.
+        if (isRegularFile (file) && file.getSize() <= maxXmlTextBytes)
         {
             juce::FileInputStream in (file);
 

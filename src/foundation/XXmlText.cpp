@@ -1,6 +1,7 @@
 #include "foundation/XXmlText.h"
 
 #include "foundation/GrowingMemoryOutputStream.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XLog.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XValueTables.h"
@@ -574,32 +575,29 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
         return finish (std::move (outcome), parseError);
     }
 
-    if (! file.existsAsFile())
-    {
-        outcome.reason = "not a file: " + path;
-        return finish (std::move (outcome), parseError);
-    }
+    juce::MemoryBlock bytes;
 
-    if (file.getSize() > maxXmlTextBytes)
+    // Parsing from text leaves the parser without a file to resolve DOCTYPE or
+    // entity paths against; parsing the File would read them as sibling files.
+    switch (readRegularFile (file, maxXmlTextBytes, bytes))
     {
-        outcome.reason = tooLargeReason();
-        outcome.overBound = true;
-    }
-    else
-    {
-        juce::FileInputStream in (file);
+        case RegularFileRead::read:
+            outcome = parseCheckedText (textFromFileBytes (bytes.getData(), bytes.getSize()));
+            break;
 
-        if (in.failedToOpen())
-        {
-            outcome.reason = "cannot open " + path + ": " + in.getStatus().getErrorMessage();
+        case RegularFileRead::missing:
+        case RegularFileRead::notARegularFile:
+            outcome.reason = "not a file: " + path;
             return finish (std::move (outcome), parseError);
-        }
 
-        // Parsing from text leaves the parser without a file to resolve DOCTYPE or
-        // entity paths against; parsing the File would read them as sibling files.
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes);
-        outcome = parseCheckedText (textFromFileBytes (bytes.getData(), bytes.getSize()));
+        case RegularFileRead::tooLarge:
+            outcome.reason = tooLargeReason();
+            outcome.overBound = true;
+            break;
+
+        case RegularFileRead::unreadable:
+            outcome.reason = "cannot read " + path;
+            return finish (std::move (outcome), parseError);
     }
 
     if (outcome.overBound)

@@ -152,31 +152,41 @@ bool XisValidZipData (const void* data, size_t size)
 
 bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock& block)
 {
+    return unzipFirstEntryWithin (data, size, (juce::int64 (1) << 31) - 1, block) == EntryRead::read;
+}
+
+EntryRead unzipFirstEntryWithin (const void* data, size_t size, juce::int64 maxEntryBytes, juce::MemoryBlock& block)
+{
     if (data == nullptr || size == 0)
-        return false;
+        return EntryRead::failed;
 
     try
     {
         if (checkZipArchive (data, size).failed())
-            return false;
+            return EntryRead::failed;
 
         juce::MemoryInputStream in (data, size, false);
         juce::ZipFile zip (in);
+        const auto* first = zip.getEntry (0);
+
+        if (first == nullptr || first->uncompressedSize <= 0)
+            return EntryRead::failed;
+
+        // The declared size is checked against what the compressed bytes can
+        // give (checkZipArchive): refusing it here is refusing the bytes.
+        if (first->uncompressedSize > maxEntryBytes)
+            return EntryRead::tooLarge;
+
         std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (0));
 
-        if (entry == nullptr)
-            return false;
+        if (entry == nullptr || ! readWholeEntry (*entry, first->uncompressedSize, block))
+            return EntryRead::failed;
 
-        const auto length = zip.getEntry (0)->uncompressedSize;
-
-        if (length <= 0 || length >= (juce::int64 (1) << 31))
-            return false;
-
-        return readWholeEntry (*entry, length, block);
+        return EntryRead::read;
     }
     catch (...)
     {
-        return false;
+        return EntryRead::failed;
     }
 }
 

@@ -51,6 +51,15 @@ namespace XUtility
     */
     bool XunzipFirstEntryToMemory (const void* data, size_t size, juce::MemoryBlock& block);
 
+    /** What unzipFirstEntryWithin did. */
+    enum class EntryRead { read, tooLarge, failed };
+
+    /** XunzipFirstEntryToMemory with a bound of the caller's: an entry that
+        declares more than maxEntryBytes is refused (tooLarge) before anything
+        is inflated, so that a small archive that unpacks to gigabytes costs
+        nothing. failed for everything XunzipFirstEntryToMemory refuses. */
+    EntryRead unzipFirstEntryWithin (const void* data, size_t size, juce::int64 maxEntryBytes, juce::MemoryBlock& block);
+
     /** Extracts every entry into the target folder: sub-folders are created,
         existing files replaced and each file gets its entry's time.
 

@@ -2,6 +2,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "identity/XDeviceIDAttributes.h"
+#include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlText.h"
 
 #include <algorithm>
@@ -100,6 +101,11 @@ namespace
     }
 }
 
+juce::String XDeviceID::boundName (const juce::String& text)
+{
+    return XUtility::leadingUtf8Bytes (text, maxNameBytes);
+}
+
 //==============================================================================
 XDeviceID::XDeviceID()
 {
@@ -118,7 +124,7 @@ bool XDeviceID::XloadXML (const juce::XmlElement& element)
     namespace Xml = XDeviceIDXml;
 
     id = readUnsignedNumber (element.getStringAttribute (Xml::id));
-    setText (name, element.getStringAttribute (Xml::name));
+    setText (name, boundName (element.getStringAttribute (Xml::name)));
     setText (modelName, element.getStringAttribute (Xml::modelName));
     setText (version, element.getStringAttribute (Xml::version));
 

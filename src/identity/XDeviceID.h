@@ -85,7 +85,14 @@ public:
 
     //==============================================================================
     void XsetID (juce::uint64 newID) noexcept                 { id = newID; }
-    void XsetName (const juce::String& newName)               { setText (name, newName); }
+    /** The most bytes of a device name the record keeps: the rack protocol's
+        text frames give no field size of their own. A longest-possible list
+        of such names still fits the known-device list's bound. */
+    static constexpr size_t maxNameBytes = 255;
+
+    /** The name is held to maxNameBytes of UTF-8 (cut between characters):
+        it comes from the device, from the network. */
+    void XsetName (const juce::String& newName)               { setText (name, boundName (newName)); }
     void XsetModelName (const juce::String& newModelName)     { setText (modelName, newModelName); }
     void XsetVersion (const juce::String& newVersion)         { setText (version, newVersion); }
     void XsetDHCP (bool useDHCP) noexcept                     { dhcp = useDHCP ? 1 : 0; }
@@ -225,6 +232,8 @@ protected:
     }
 
 private:
+    static juce::String boundName (const juce::String& text);
+
     juce::String getText (const juce::String& field) const
     {
         const juce::SpinLock::ScopedLockType guard (textLock);

@@ -1,5 +1,6 @@
 #include "model/XDataHolderFiles.h"
 
+#include "foundation/RegularFileReading.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
 
@@ -43,7 +44,8 @@ juce::File fileFromPath (const juce::String& path)
 
 ReadOutcome readWholeFile (const juce::File& file, juce::uint64 maxSize, juce::MemoryBlock& bytes)
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    // A FIFO would hold the opening until a writer came, a device never end.
+    if (! XUtility::isRegularFile (file))
         return ReadOutcome::unusable;
 
     juce::FileInputStream in (file);

@@ -39,7 +39,7 @@ namespace DataHolderFiles
     enum class ReadOutcome
     {
         read,
-        unusable,    ///< an empty path, a folder, a missing file or one that does not open
+        unusable,    ///< an empty path, a missing file, no regular file (a folder, a FIFO, a device) or one that does not open
         tooLarge,    ///< longer than the caller's limit; nothing was allocated
         shortRead    ///< fewer bytes arrived than the file's length, or no memory for them
     };

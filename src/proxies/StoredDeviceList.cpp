@@ -1,5 +1,6 @@
 #include "proxies/StoredDeviceList.h"
 
+#include "foundation/DamagedFileKeeping.h"
 #include "foundation/XXmlText.h"
 #include "identity/XDeviceIDAttributes.h"
 #include "identity/XDanteDeviceID.h"
@@ -113,10 +114,5 @@ StoredDeviceList::Contents StoredDeviceList::read (const juce::File& file, int m
 
 juce::File StoredDeviceList::keepAside (const juce::File& file)
 {
-    auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-
-    if (aside.exists())
-        aside = aside.getNonexistentSibling (true);
-
-    return file.moveFileTo (aside) ? aside : juce::File();
+    return XUtility::keepDamagedFileAside (file);
 }

@@ -1,10 +1,12 @@
 #include "proxies/XDravikDSPDeviceProxy.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSegmentBuffer.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XVersionAndClock.h"
+#include "foundation/XXmlText.h"
 #include "foundation/XZipHelpers.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "model/XDravikDeviceDefinition.h"
@@ -32,6 +34,10 @@ namespace
     constexpr int samplingRateSleep = 3000;
     constexpr int currentValueCommand = 15;
     constexpr int offlineRestartRange = 60;
+
+    // A file copied from a device, as sent and once unpacked: the largest
+    // of them is a project backup, which is read no larger than this.
+    constexpr juce::int64 maxDeviceFileBytes = XUtility::maxXmlTextBytes;
 
     constexpr const char* checkPrefix = "XDravikDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ";
     constexpr const char* cachePrefix = "XDravikDSPDeviceProxy::XsetDeviceDefinitionCache: ";
@@ -143,7 +149,7 @@ void XDravikDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefini
 
     if (! netlistValid)
     {
-        logError (juce::String (cachePrefix) + "netlist local cache and hash mismatch. Device : " + device->XgetName());
+        logError (juce::String (cachePrefix) + "netlist local cache and hash mismatch. Device : " + XUtility::escapeForLog (device->XgetName()));
         logError (juce::String (cachePrefix) + "clearing device ID netlist hash value");
         device->XsetNetlistHash ({});
     }
@@ -158,7 +164,7 @@ void XDravikDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefini
 
     if (! schematicValid)
     {
-        logError (juce::String (cachePrefix) + "schematic local cache and hash mismatch. Device : " + device->XgetName());
+        logError (juce::String (cachePrefix) + "schematic local cache and hash mismatch. Device : " + XUtility::escapeForLog (device->XgetName()));
         logError (juce::String (cachePrefix) + "clearing device ID schematic hash value");
         device->XsetSchematicHash ({});
     }
@@ -762,6 +768,13 @@ bool XDravikDSPDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& devi
     if (! service.XreadDeviceFileInfo (device, devicePath, size, hash) || size <= 0)
         return false;
 
+    if (size > maxDeviceFileBytes)
+    {
+        logError ("XDravikDSPDeviceProxy->xreadDeviceFileToLocalFile: refused " + devicePath + ": the device reports "
+                  + juce::String (size) + " bytes, more than " + juce::String (maxDeviceFileBytes));
+        return false;
+    }
+
     juce::MemoryBlock data ((size_t) size);
 
     if (! service.XreadDeviceFile (device, devicePath, data.getData(), size))
@@ -777,9 +790,20 @@ bool XDravikDSPDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& devi
     }
 
     juce::MemoryBlock contents;
+    auto unpacked = XUtility::EntryRead::failed;
 
-    if (! (unzip && XUtility::XisValidZipData (data.getData(), data.getSize())
-           && XUtility::XunzipFirstEntryToMemory (data.getData(), data.getSize(), contents)))
+    if (unzip && XUtility::XisValidZipData (data.getData(), data.getSize()))
+        unpacked = XUtility::unzipFirstEntryWithin (data.getData(), data.getSize(), maxDeviceFileBytes, contents);
+
+    // A device's archive may unpack to gigabytes from a few of its bytes.
+    if (unpacked == XUtility::EntryRead::tooLarge)
+    {
+        logError ("XDravikDSPDeviceProxy->xreadDeviceFileToLocalFile: refused " + devicePath
+                  + ": it unpacks to more than " + juce::String (maxDeviceFileBytes) + " bytes");
+        return false;
+    }
+
+    if (unpacked != XUtility::EntryRead::read)
         contents = data;
 
     // The touch-panel file holds panel passwords: kept to its owner.

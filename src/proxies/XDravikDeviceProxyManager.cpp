@@ -173,11 +173,22 @@ void XDravikDeviceProxyManager::XDeviceInfoRequestFailed (juce::uint64 key, cons
 
 void XDravikDeviceProxyManager::XDeviceStatusReceived (juce::uint64 key, juce::int32 status)
 {
-    if (const auto proxy = findDeviceProxy (key))
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr)
+        return;
+
+    // Anyone can send heartbeats: a device is online once it has answered its
+    // information read, and its status word is acted on from then on.
     {
-        proxy->XsetDeviceOnlineStatus (true);
-        proxy->XsetDeviceStatusFlags ((juce::uint32) status);
+        const juce::ScopedLock sl (lock);
+
+        if (unconfirmedKeys.count (key) > 0)
+            return;
     }
+
+    proxy->XsetDeviceOnlineStatus (true);
+    proxy->XsetDeviceStatusFlags ((juce::uint32) status);
 }
 
 void XDravikDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 key, bool, bool stepFinished,

@@ -68,7 +68,9 @@ public:
     void XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText, const juce::String& gatewayText,
                                    const juce::String& maskText, bool dhcp) override;
 
-    /** The proxy goes (or stays) online and stores the status word. */
+    /** The proxy goes (or stays) online and stores the status word; nothing
+        happens for a proxy made from heartbeat data whose device has not
+        answered its information read yet. */
     void XDeviceStatusReceived (juce::uint64 key, juce::int32 status) override;
 
     void XDeviceLocalProgressUpdate (juce::uint64 key, bool starting, bool stepFinished, const juce::String& text,

@@ -1,6 +1,7 @@
 #include "proxies/XPhysicalDevice.h"
 
 #include "containers/XPhysicalDanteDeviceStatusListener.h"
+#include "containers/XPhysicalDeviceStatusListener.h"
 #include "foundation/XLog.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
@@ -463,6 +464,11 @@ bool XPhysicalDevice::handleDanteAction (XDeviceProxy& dante, const juce::String
     auto& list = danteStatusListeners;
     auto* record = getDanteRecord();
     const int interfaceCount = XgetDanteInterfaceCount();
+
+    // Identity, addresses and settings (the monitoring server's coming and going among
+    // them) are what a Dante device's tile writes: it is asked to repaint.
+    if (message == "o" || message == "q" || message == "s")
+        callEach (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceTestStateChanged (this); });
 
     if (message == "o")
     {

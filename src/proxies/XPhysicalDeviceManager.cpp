@@ -1,6 +1,7 @@
 #include "proxies/XPhysicalDeviceManager.h"
 
 
+#include "foundation/RegularFileReading.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -100,9 +101,9 @@ void XPhysicalDeviceManager::waitForDeletedRegistriesListWrites()
 }
 
 XPhysicalDeviceManager::XPhysicalDeviceManager()
-    : listWriter (std::make_unique<DeviceListWriter> ([unlistedKeys = unlisted] (const DeviceListWriter::List& list)
+    : listWriter (std::make_unique<DeviceListWriter> ([unlistedKeys = unlisted, note = unusableTarget] (const DeviceListWriter::List& list)
                                                       {
-                                                          return saveDeviceList (list, *unlistedKeys);
+                                                          return saveDeviceList (list, *unlistedKeys, *note);
                                                       }))
 {
     DiscoveredDeviceRegistry::setInstance (this);
@@ -762,7 +763,8 @@ bool XPhysicalDeviceManager::isListed (const XDeviceID* record)
         || dynamic_cast<const XIP232DeviceID*> (record) != nullptr;
 }
 
-bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted)
+bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted,
+                                             UnusableTargetNote& note)
 {
     juce::MemoryOutputStream elements;
 
@@ -789,11 +791,25 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
 
     const auto& target = list.file;
 
-    if (target == juce::File() || target.isDirectory())
+    if (target == juce::File())
     {
         logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
         return false;
     }
+
+    // Every change of a device asks for a write: a folder in the list's place
+    // would say the same at each of them.
+    if (target.exists() && ! XUtility::isRegularFile (target))
+    {
+        if (! std::exchange (note.logged, true))
+            logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file "
+                      + target.getFullPathName() + ": it is not a regular file (a folder?); the list is not written "
+                      "while it is there");
+
+        return false;
+    }
+
+    note.logged = false;
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 

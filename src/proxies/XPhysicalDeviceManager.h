@@ -141,9 +141,18 @@ private:
         std::set<juce::uint64> keys;
     };
 
+    /** Whether the writer has said that the list file's place is taken by
+        something that is no file (a folder): said once, until a write
+        succeeds again. Used on the writer's thread only. */
+    struct UnusableTargetNote
+    {
+        bool logged = false;
+    };
+
     /** Writes the list file; a rack device that never answered an
-        information fetch is left out and noted as unlisted. Logs its failures. */
-    static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted);
+        information fetch is left out and noted as unlisted. Logs its
+        failures; a list file that is no regular file once, with the reason. */
+    static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted, UnusableTargetNote& note);
 
     /** Whether the record goes into the list. */
     static bool isListed (const XDeviceID* record);
@@ -169,6 +178,7 @@ private:
     std::vector<Entry> buckets[101];
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
     const std::shared_ptr<UnlistedKeys> unlisted = std::make_shared<UnlistedKeys>();
+    const std::shared_ptr<UnusableTargetNote> unusableTarget = std::make_shared<UnusableTargetNote>();
     std::unique_ptr<DeviceListWriter> listWriter;
     std::unique_ptr<DeviceListReader> listReader;
     bool writeAfterReading = false;

@@ -39,7 +39,7 @@ void FirstContactPool::stop()
         worker.join();
 }
 
-bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& source, std::function<void()> job)
+bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& source, Job job)
 {
     {
         const std::lock_guard<std::mutex> guard (mutex);
@@ -65,7 +65,7 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
         addWorkerWhenNeeded();
     }
 
-    changed.notify_one();
+    changed.notify_all();
     return true;
 }
 
@@ -73,8 +73,17 @@ void FirstContactPool::addWorkerWhenNeeded()
 {
     joinEndedWorkers();
 
-    // Only a source in turn has a job that can run now: the others wait behind their running one.
-    if ((int) turns.size() <= idleWorkers + startingWorkers || (int) workers.size() >= numWorkers)
+    // Only a source in turn has a job that can run now (the others wait behind
+    // their running one), and of those in poor standing only as many as their
+    // share of the workers leaves.
+    int runnable = 0, poorRunnable = 0;
+
+    for (const auto& source : turns)
+        (getStanding (source) > 1 ? poorRunnable : runnable)++;
+
+    runnable += juce::jmin (poorRunnable, juce::jmax (0, numWorkers - 1 - runningInPoorStanding));
+
+    if (runnable <= idleWorkers + startingWorkers || (int) workers.size() >= numWorkers)
         return;
 
     ++startingWorkers;
@@ -115,13 +124,45 @@ int FirstContactPool::getNumPending() const
 }
 
 //==============================================================================
-bool FirstContactPool::takeNext (Job& job)
+int FirstContactPool::getStanding (const juce::String& source) const
 {
-    if (turns.empty())
+    const auto waiting = waitingBySource.find (source);
+    const auto unanswered = unansweredBySource.find (source);
+    return (waiting != waitingBySource.end() ? (int) waiting->second.size() : 0)
+         + (unanswered != unansweredBySource.end() ? unanswered->second : 0);
+}
+
+std::deque<juce::String>::iterator FirstContactPool::findNextTurn()
+{
+    const bool poorMayRun = runningInPoorStanding < numWorkers - 1;
+    auto next = turns.end();
+    int nextStanding = 0;
+
+    // The lowest standing goes first; of equal ones, the first in turn.
+    for (auto turn = turns.begin(); turn != turns.end(); ++turn)
+    {
+        const auto standing = getStanding (*turn);
+
+        if ((standing <= 1 || poorMayRun) && (next == turns.end() || standing < nextStanding))
+        {
+            next = turn;
+            nextStanding = standing;
+        }
+    }
+
+    return next;
+}
+
+bool FirstContactPool::takeNext (Queued& job)
+{
+    const auto turn = findNextTurn();
+
+    if (turn == turns.end())
         return false;
 
-    const auto source = turns.front();
-    turns.pop_front();
+    const auto source = *turn;
+    const bool poorStanding = getStanding (source) > 1;
+    turns.erase (turn);
 
     auto found = waitingBySource.find (source);
     job = std::move (found->second.front());
@@ -131,17 +172,34 @@ bool FirstContactPool::takeNext (Job& job)
     if (found->second.empty())
         waitingBySource.erase (found);
 
-    // The source's next job waits for this one, behind the other sources.
-    runningSources.insert (source);
+    // The source's next job waits for this one.
+    runningSources[source] = poorStanding;
+    runningInPoorStanding += poorStanding ? 1 : 0;
     return true;
 }
 
-void FirstContactPool::finish (const Job& job)
+void FirstContactPool::finish (const Queued& job)
 {
     busyEndpoints.erase (job.endpoint);
 
     if (auto pending = pendingBySource.find (job.source); pending != pendingBySource.end() && --pending->second <= 0)
         pendingBySource.erase (pending);
+}
+
+void FirstContactPool::noteOutcome (const juce::String& source, bool answered)
+{
+    if (answered)
+    {
+        unansweredBySource.erase (source);
+        return;
+    }
+
+    // Bounded: past the bound the memory starts afresh, as after a quiet time.
+    if ((int) unansweredBySource.size() >= maximumRememberedSources && unansweredBySource.count (source) == 0)
+        unansweredBySource.clear();
+
+    auto& unanswered = unansweredBySource[source];
+    unanswered = juce::jmin (unanswered + 1, maximumPendingPerSource);
 }
 
 void FirstContactPool::work()
@@ -151,7 +209,7 @@ void FirstContactPool::work()
 
     for (;;)
     {
-        Job job;
+        Queued job;
         ++idleWorkers;
         const bool woken = changed.wait_for (guard, std::chrono::milliseconds (workerIdleTime),
                                              [&] { return ! running || takeNext (job); });
@@ -168,16 +226,19 @@ void FirstContactPool::work()
         }
 
         guard.unlock();
-        job.run();
+        const bool answered = job.run();
         guard.lock();
 
-        runningSources.erase (job.source);
+        const auto ran = runningSources.find (job.source);
+        runningInPoorStanding -= ran->second ? 1 : 0;
+        runningSources.erase (ran);
         finish (job);
+        noteOutcome (job.source, answered);
 
         if (waitingBySource.count (job.source) > 0)
-        {
             turns.push_back (job.source);
-            changed.notify_one();
-        }
+
+        // A job in poor standing may have been held back for this one.
+        changed.notify_all();
     }
 }

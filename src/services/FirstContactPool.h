@@ -23,12 +23,20 @@
         or running is dropped);
       - at most maximumPendingPerSource jobs of one source queued or running,
         at most maximumQueued waiting in all;
-      - one job of a source runs at a time, and the sources take turns, so
-        that a source naming many peers that answer slowly holds one worker,
-        while the reports of other hosts are served by the others.
+      - one job of a source runs at a time;
+      - a source in good standing goes first: its standing is the number of
+        its jobs waiting plus the number of its recent jobs whose peer never
+        answered (remembered for up to maximumRememberedSources sources, and
+        forgotten once one of its peers answers). A genuine device reports
+        once from an address of its own and answers; a host forging reports
+        keeps jobs waiting, and its peers do not answer;
+      - the sources of one standing take turns;
+      - jobs of sources in poor standing (above 1) hold at most all workers
+        but one, so that a device in good standing is asked at once even
+        while forged reports keep the other workers waiting for silent peers.
     Each job bounds its own time (the services give their requests a total
-    deadline). Workers are made as jobs that can run (their source runs none)
-    find none idle, up to numWorkers, and a worker idle for
+    deadline) and says whether its peer answered. Workers are made as jobs
+    that can run find none idle, up to numWorkers, and a worker idle for
     workerIdleMilliseconds ends: a quiet network costs no thread, and a site
     reporting from one host one thread.
 
@@ -44,6 +52,10 @@ public:
     static constexpr int workerIdleMilliseconds = 10000;
     static constexpr int maximumQueued = 256;
     static constexpr int maximumPendingPerSource = 16;
+    static constexpr int maximumRememberedSources = 1024;
+
+    /** A job: true when its peer answered. */
+    using Job = std::function<bool()>;
 
     /** A worker idle for the time given ends (tests shorten it). */
     explicit FirstContactPool (int idleMilliseconds = workerIdleMilliseconds) : workerIdleTime (idleMilliseconds) {}
@@ -55,7 +67,7 @@ public:
     /** Queues the job of the source (empty: unknown, which counts as one
         source) unless the endpoint has one already, the source or the queue
         is full, or the pool is not running; false when it was dropped. */
-    bool queue (const juce::String& endpoint, const juce::String& source, std::function<void()> job);
+    bool queue (const juce::String& endpoint, const juce::String& source, Job job);
 
     /** Jobs waiting or running. */
     int getNumPending() const;
@@ -64,19 +76,28 @@ public:
     int getNumWorkers() const;
 
 private:
-    struct Job
+    struct Queued
     {
         juce::String endpoint, source;
-        std::function<void()> run;
+        Job run;
     };
 
     void work();
 
-    /** The next job of the first source in turn that runs none; false when
-        there is none. Under the lock. */
-    bool takeNext (Job& job);
+    /** The standing of a source: lower goes first. Under the lock. */
+    int getStanding (const juce::String& source) const;
 
-    void finish (const Job& job);
+    /** The next job of the source that goes first among those that run
+        none and may run now; false when there is none. Under the lock. */
+    bool takeNext (Queued& job);
+
+    /** Where in turns the source that may run next stands; turns.end() for none. Under the lock. */
+    std::deque<juce::String>::iterator findNextTurn();
+
+    void finish (const Queued& job);
+
+    /** Remembers whether a job's peer answered, for its source's standing. Under the lock. */
+    void noteOutcome (const juce::String& source, bool answered);
 
     /** Makes a worker when more jobs could run now than workers are idle. Under the lock. */
     void addWorkerWhenNeeded();
@@ -88,9 +109,11 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::map<juce::String, std::deque<Job>> waitingBySource;
-    std::deque<juce::String> turns;                 // sources with jobs waiting, in the order they are served
-    std::set<juce::String> runningSources;
+    std::map<juce::String, std::deque<Queued>> waitingBySource;
+    std::deque<juce::String> turns;                 // sources with jobs waiting and none running, in the order they came
+    std::map<juce::String, bool> runningSources;    // and whether the source was in poor standing when its job started
+    std::map<juce::String, int> unansweredBySource;
+    int runningInPoorStanding = 0;
     std::map<juce::String, int> pendingBySource;
     std::set<juce::String> busyEndpoints;
     int numWaiting = 0;

@@ -499,8 +499,11 @@ private:
     };
 
     /** The fetch of a first contact, on a pool worker: the known address
-        first when the heartbeat names another, then the heartbeat's. */
-    void fetchFirstContact (const FirstContact& contact);
+        first when the heartbeat names another, then the heartbeat's. True
+        when a peer answered as the device (where it is known, or where the
+        heartbeat put it): the pool counts the other outcomes against the
+        heartbeat's source. */
+    bool fetchFirstContact (const FirstContact& contact);
 
     /** Asks the endpoint for its information with the first-contact time-out;
         the device the reply names (0 when none came or it cannot be taken). */

@@ -435,14 +435,14 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
         // heartbeat; a full pool drops the heartbeat's fetch, and the
         // device's next heartbeat asks again.
         firstContacts.queue (ipText + ":" + juce::String (controlPort), contact.sourceText,
-                             [this, contact] { fetchFirstContact (contact); });
+                             [this, contact] { return fetchFirstContact (contact); });
     }
 
     reportStatus();
     return true;
 }
 
-void XDravikService::fetchFirstContact (const FirstContact& contact)
+bool XDravikService::fetchFirstContact (const FirstContact& contact)
 {
     const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
     juce::String knownIp;
@@ -470,7 +470,7 @@ void XDravikService::fetchFirstContact (const FirstContact& contact)
                                             + (contact.sourceText.isEmpty() ? juce::String ("an unknown sender")
                                                                             : contact.sourceText)
                                             + ". Report ignored");
-            return;
+            return false;
         }
 
         // One datagram must not move a device: it is asked where it is known first.
@@ -484,7 +484,7 @@ void XDravikService::fetchFirstContact (const FirstContact& contact)
                                             + contact.ipText + ":" + juce::String (contact.controlPort)
                                             + " still answers at " + knownIp + ":" + juce::String (knownPort)
                                             + ". Report ignored");
-            return;
+            return true;
         }
     }
 
@@ -500,7 +500,7 @@ void XDravikService::fetchFirstContact (const FirstContact& contact)
                                                                     + juce::String (contact.controlPort));
 
         reportDeviceInfo (named, identity);
-        return;
+        return true;
     }
 
     XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "device info",
@@ -510,13 +510,15 @@ void XDravikService::fetchFirstContact (const FirstContact& contact)
 
     // An address nobody confirmed is not taken for a known device.
     if (moving)
-        return;
+        return false;
 
     callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
                                            contact.dhcp);
     });
+
+    return false;
 }
 
 juce::uint64 XDravikService::fetchIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,

@@ -232,9 +232,11 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
         // known, and where it is said to be now, away from this thread.
         auto report = std::make_shared<XHalvoranDeviceID>();
         report->XcopyFrom (identity, false);
+        // A move asked about counts against nobody: the claim came from the address itself.
         firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed, [this, deviceKey, report, knownAddress]
         {
             confirmMove (deviceKey, *report, knownAddress);
+            return true;
         });
 
         return handled;

@@ -1,5 +1,6 @@
 #include "transport/ThreadedTCPClientConnection.h"
 
+#include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
 #include "transport/GenericStreamCutter.h"
 #include "transport/XThreadCancellation.h"
@@ -78,6 +79,9 @@ void ThreadedTCPClientConnection::XremoveListener (XGenericProtocolListener* lis
 //==============================================================================
 void ThreadedTCPClientConnection::run()
 {
+    // Its name is longer than the system keeps: cut, not left as its creator's.
+    XUtility::nameCurrentThread (getThreadName());
+
     {
         const juce::ScopedLock sl (sendLock);
 

@@ -1,5 +1,6 @@
 #include "transport/XTCPDravikClientConnection.h"
 
+#include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XSocketWriting.h"
@@ -433,6 +434,9 @@ void XTCPDravikClientConnection::stopServing()
 
 void XTCPDravikClientConnection::run()
 {
+    // Its name is longer than the system keeps: cut, not left as its creator's.
+    XUtility::nameCurrentThread (getThreadName());
+
     {
         const juce::ScopedLock sl (sendLock);
 

@@ -1,5 +1,6 @@
 #include "transport/XTCPProcessor.h"
 
+#include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 #include "transport/XSocketWriting.h"
@@ -231,6 +232,9 @@ void XTCPProcessor::logError (const juce::String& text) const
 //==============================================================================
 void XTCPProcessor::run()
 {
+    // Its name is longer than the system keeps: cut, not left as its creator's.
+    XUtility::nameCurrentThread (getThreadName());
+
     const auto& rules = rulesOf (kind);
 
     if (socket == nullptr)

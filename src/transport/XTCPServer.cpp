@@ -1,5 +1,6 @@
 #include "transport/XTCPServer.h"
 
+#include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 #include "transport/XNetworkThreadCleanupManager.h"
@@ -214,6 +215,9 @@ void XTCPServer::wakeAcceptLoop()
 //==============================================================================
 void XTCPServer::run()
 {
+    // Its name is longer than the system keeps: cut, not left as its creator's.
+    XUtility::nameCurrentThread (getThreadName());
+
     if (! isListening())
     {
         logError ("XTCPServer->run: Not able to run TCP Server Thread on port " + juce::String (port));

@@ -2,6 +2,7 @@
 
 #include "transport/DatagramSource.h"
 
+#include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
 #include "transport/XThreadCancellation.h"
 
@@ -207,6 +208,9 @@ void XUDPProcessor::deliverAll()
 
 void XUDPProcessor::run()
 {
+    // Its name is longer than the system keeps: cut, not left as its creator's.
+    XUtility::nameCurrentThread (getThreadName());
+
     {
         const juce::ScopedLock sl (lock);
         stopFlag = false;

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <juce_core/juce_core.h>
 
 namespace
@@ -107,6 +111,52 @@ TEST (ApplicationProcess, ShowsTheConsoleAndExitsCleanlyWhenClosed)
     EXPECT_TRUE (settings.contains (" LOG_TO_FILE=\"TRUE\"")) << settings;
     EXPECT_TRUE (appFolder.getChildFile ("FirmwareCache").isDirectory());
     EXPECT_TRUE (appFolder.getChildFile ("DSPDesignTemplate").isDirectory());
+}
+
+TEST (ApplicationProcess, StartsWithTheDefaultsWhenItsSettingsFileIsAFifoAndKeepsTheFifoAside)
+{
+    XTestDisplay display;
+    ASSERT_TRUE (display.isOpen()) << "this test needs an X display (run it under xvfb-run -a)";
+    ASSERT_EQ (display.findWindowByTitle (title), 0u) << "another instance is already on this display";
+
+    // Read, a FIFO waits for a writer: the start-up never showed a window.
+    XTemporaryFolder home;
+    const auto appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
+    ASSERT_TRUE (appFolder.createDirectory());
+    const auto settingsFile = appFolder.getChildFile ("Settings.xml");
+    ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(), appPath },
+                            juce::ChildProcess::wantStdErr));
+    const StopWhenDone stopper { app };
+
+    const auto window = display.waitForViewableWindow (title, startTimeoutMs);
+
+    // A start-up held by the FIFO is let go, so that the test ends: a writer comes and leaves at once.
+    if (window == 0)
+        ::close (::open (settingsFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+    ASSERT_NE (window, 0u) << "no window titled \"" << title << "\" appeared";
+
+    const auto quitDeadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (quitTimeoutMs);
+    bool quitInTime = false;
+
+    while (! quitInTime && juce::Time::getMillisecondCounter() < quitDeadline)
+    {
+        display.requestClose (window);
+        quitInTime = app.waitForProcessToFinish (2000);
+    }
+
+    ASSERT_TRUE (quitInTime) << app.readAllProcessOutput();
+    EXPECT_EQ (app.getExitCode(), 0u) << app.readAllProcessOutput();
+
+    // The defaults were saved in a file of their own; the FIFO lies beside it.
+    struct stat aside {};
+    ASSERT_EQ (::stat (appFolder.getChildFile ("Settings.xml.damaged").getFullPathName().toRawUTF8(), &aside), 0);
+    EXPECT_TRUE (S_ISFIFO (aside.st_mode));
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("<SYSTEM_SETTINGS"));
 }
 
 TEST (ApplicationProcess, WithoutADisplayExplainsHowToRunUnderXvfb)

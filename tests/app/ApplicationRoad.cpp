@@ -456,4 +456,75 @@ namespace road
         // A run the scan's end cuts off is no tile but a window still being painted.
         return runs;
     }
+
+    bool RoadTest::resizeAfterStartUp (XTestDisplay::WindowId window, int width, int height)
+    {
+        constexpr std::uint32_t canvas = 0xCDCDCD;
+
+        const auto showsCanvas = [&]
+        {
+            const auto size = display.getSize (window);
+            return display.getPixel (window, size.width - 20, size.height - 20) == canvas;
+        };
+
+        if (! waitFor (showsCanvas, startTimeoutMs))
+            return false;
+
+        xdotool ({ "windowmove", idOf (window), "0", "0" });
+        xdotool ({ "windowsize", idOf (window), juce::String (width), juce::String (height) });
+
+        return waitFor ([&]
+        {
+            const auto size = display.getSize (window);
+            return size.width == width && size.height == height && showsCanvas();
+        }, startTimeoutMs);
+    }
+
+    std::vector<juce::Range<int>> RoadTest::menuTitleRuns (XTestDisplay::WindowId window, int rightLimit)
+    {
+        // The text's rows inside the bar, of anti-aliased dark grey on a light bar; a
+        // gap wider than a word's space, narrower than the padding between two titles.
+        constexpr int textTop = 4, textBottom = menuBarHeight - 4, gapBetweenTitles = 10;
+
+        const auto hasText = [&] (int x)
+        {
+            for (int y = textTop; y < textBottom; ++y)
+            {
+                const auto pixel = display.getPixel (window, x, y);
+                const auto brightness = ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff);
+
+                if (brightness < 3 * 0xc0)
+                    return true;
+            }
+
+            return false;
+        };
+
+        std::vector<juce::Range<int>> runs;
+        int runStart = -1, lastText = -1;
+
+        for (int x = 0; x < rightLimit; ++x)
+        {
+            if (! hasText (x))
+            {
+                if (runStart >= 0 && x - lastText > gapBetweenTitles)
+                {
+                    runs.push_back ({ runStart, lastText + 1 });
+                    runStart = -1;
+                }
+
+                continue;
+            }
+
+            if (runStart < 0)
+                runStart = x;
+
+            lastText = x;
+        }
+
+        if (runStart >= 0)
+            runs.push_back ({ runStart, lastText + 1 });
+
+        return runs;
+    }
 }

@@ -154,6 +154,14 @@ namespace road
             colours than the canvas's, as wide as a tile, with canvas after them. */
         std::vector<juce::Range<int>> tileRuns (XTestDisplay::WindowId window);
 
+        /** Waits until the start-up has built the network view, then gives the main
+            window this size at the screen's top left and waits until it has it. */
+        bool resizeAfterStartUp (XTestDisplay::WindowId window, int width, int height);
+
+        /** The menu bar's titles left of x, left to right: runs of columns with dark
+            (text) pixels, the words of one title closer together than two titles. */
+        std::vector<juce::Range<int>> menuTitleRuns (XTestDisplay::WindowId window, int rightLimit);
+
         XTestDisplay display;
     };
 }

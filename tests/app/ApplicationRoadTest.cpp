@@ -76,6 +76,49 @@ TEST_F (ApplicationRoad, TheMenuBarReachesTheConsolesCommands)
     EXPECT_EQ (app.setting ("REGION"), "2") << "the shutdown saved the settings";
 }
 
+TEST_F (ApplicationRoad, AtEightHundredBySixHundredAClickOnTheMiddleOfEveryMenuTitleOpensItsMenu)
+{
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (resizeAfterStartUp (window, 800, 600));
+
+    // Without a project only two view buttons stand at the right; with one, a third
+    // button and the bar's label join them.
+    for (const bool withProject : { false, true })
+    {
+        if (withProject)
+        {
+            // File, New Project.
+            ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Return" }));
+            ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, 800 - 200, menuBarHeight / 2)
+                                               != display.getPixel (window, 800 / 2, menuBarHeight / 2); },
+                                  startTimeoutMs)) << "no Project View button: no project";
+        }
+
+        // The view buttons take the bar's right end from x = 800 - 241.
+        const auto titles = menuTitleRuns (window, 800 - 241);
+        ASSERT_EQ (titles.size(), 7u) << (withProject ? "with" : "without") << " a project";
+
+        for (size_t i = 0; i < titles.size(); ++i)
+        {
+            const auto middle = titles[i].getStart() + titles[i].getLength() / 2;
+            ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (middle),
+                                    juce::String (menuBarHeight / 2), "click", "1" }));
+            EXPECT_NE (display.waitForViewableWindow (menuWindowTitle, inputAnswerMs), 0u)
+                << "no menu for title " << i << " at x " << middle << (withProject ? " with" : " without") << " a project";
+
+            ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+            ASSERT_TRUE (waitFor ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, inputAnswerMs));
+        }
+    }
+
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+}
+
 TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
 {
     XTemporaryFolder files;

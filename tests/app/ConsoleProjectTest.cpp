@@ -5,6 +5,7 @@
 
 #include "app/ProjectFileOpening.h"
 #include "containers/XProjectContainer.h"
+#include "foundation/XXmlText.h"
 #include "dante/XDanteDeviceProxy.h"
 #include "gui/editors/XNetworkViewPanel.h"
 #include "gui/editors/XProjectEditorPanel.h"
@@ -21,6 +22,14 @@
 
 #include "XLogCapture.h"
 #include "XRackProjectBuilder.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -163,6 +172,43 @@ TEST_F (ConsoleProject, SaveAsNamesTheProjectAfterTheFileAndSaveThenWritesThere)
 
     // No file chosen: nothing saved.
     EXPECT_FALSE (console->XsaveProjectAs());
+}
+
+TEST_F (ConsoleProject, SavingOntoAFifoIsRefusedWithTheSaveFailedWarningAndLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE (console->XcreateNewProject());
+    const auto target = files.getFolder().getChildFile ("pipe.pjxml");
+    ASSERT_EQ (::mkfifo (target.getFullPathName().toRawUTF8(), 0600), 0);
+    presenter.fileAnswers = { target };
+    presenter.shown.clear();
+
+    // Should the save wait on the FIFO all the same, a writer comes after five seconds and lets it go.
+    std::atomic<bool> saved { false };
+    std::thread rescuer ([&]
+    {
+        for (int waited = 0; ! saved && waited < 5000; waited += 10)
+            juce::Thread::sleep (10);
+
+        if (! saved)
+            ::close (::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+    });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const bool result = console->XsaveProjectAs();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    saved = true;
+    rescuer.join();
+
+    EXPECT_FALSE (result);
+    EXPECT_LT (elapsed, 5000.0) << "the save waited on the FIFO";
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].message, message (6));
+
+    struct stat status {};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode)) << "it was replaced";
+    EXPECT_FALSE (target.getSiblingFile ("temp_pipe.pjxml").exists());
+    EXPECT_TRUE (console->getProject()->XgetProjectFilePath().isEmpty());
 }
 
 TEST_F (ConsoleProject, SaveAsGivesANameTypedWithoutExtensionTheProjectFilesSoOpenListsIt)
@@ -372,6 +418,21 @@ TEST_F (ConsoleProject, AFileThatCannotBeOpenedIsRefusedByNameAndReasonAndTheOpe
             ASSERT_TRUE (console->XcloseProject());
         }
     }
+}
+
+TEST_F (ConsoleProject, AProjectAboveTheSizeBoundIsRefusedAsTooLargeNotAsDamaged)
+{
+    // Sparse: as large as it says, without taking the disk.
+    const auto file = files.getFolder().getChildFile ("huge.pjxml");
+    ASSERT_TRUE (file.replaceWithText ("<TAVRIN>"));
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) XUtility::maxXmlTextBytes + 1);
+    presenter.shown.clear();
+
+    open (file);
+
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].message, message (2) + "\n\n" + message (448) + "\n\n" + file.getFullPathName());
+    EXPECT_EQ (console->getProject(), nullptr);
 }
 
 TEST_F (ConsoleProject, OpeningAndClosingAnUneditedProjectAsksNothing)

@@ -1,10 +1,14 @@
 #include "ApplicationRoad.h"
 
 #include "AvahiTestDaemon.h"
+#include "FakeConmonServer.h"
 #include "ScriptedRoutingDevice.h"
 #include "XFreePort.h"
 
+#include "dante_api/ConmonLocalMessages.h"
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace road;
@@ -40,23 +44,80 @@ namespace
         std::thread answering;
     };
 
-    /** The application's services on free ports, and nothing at the two local Dante servers' ports. */
-    juce::String profileWithoutMonitoringServer()
+    /** The application's services on free ports, and nothing yet at the two local Dante servers' ports. */
+    struct ProfileWithoutMonitoringServer
     {
-        const auto ports = XFreePort::pickFreeUdpPorts (7);
+        ProfileWithoutMonitoringServer()
+        {
+            const auto ports = XFreePort::pickFreeUdpPorts (7);
 
-        if (ports.size() < 7)
-            return {};
+            if (ports.size() < 7)
+                return;
 
-        const char* const names[] = { "COMPACT_SERVICE_PORT", "COMPACT_VALUE_PORT", "COMPACT_EXTRA_PORT", "RACK_SERVICE_PORT",
-                                      "SERIAL_BRIDGE_LOCAL_PORT", "CONMON_PORT", "CMM_PORT" };
-        juce::String attributes;
+            const char* const names[] = { "COMPACT_SERVICE_PORT", "COMPACT_VALUE_PORT", "COMPACT_EXTRA_PORT", "RACK_SERVICE_PORT",
+                                          "SERIAL_BRIDGE_LOCAL_PORT", "CONMON_PORT", "CMM_PORT" };
+            juce::String attributes;
 
-        for (size_t i = 0; i < std::size (names); ++i)
-            attributes << " " << names[i] << "=\"" << ports[i] << "\"";
+            for (size_t i = 0; i < std::size (names); ++i)
+                attributes << " " << names[i] << "=\"" << ports[i] << "\"";
 
-        return "<NETWORK_PROFILE BROADCAST=\"127.0.0.1\"" + attributes + "><ADDRESS IP=\"127.0.0.1\"/></NETWORK_PROFILE>";
-    }
+            conmonPort = (uint16_t) ports[5];
+            text = "<NETWORK_PROFILE BROADCAST=\"127.0.0.1\"" + attributes + "><ADDRESS IP=\"127.0.0.1\"/></NETWORK_PROFILE>";
+        }
+
+        juce::String text;
+        uint16_t conmonPort = 0;
+    };
+
+    /** A local control-and-monitoring server that answers every request of the
+        application's client on a thread of its own while it lives: it connects
+        it and accepts whatever the client asks. */
+    class AnsweringMonitoringServer
+    {
+    public:
+        explicit AnsweringMonitoringServer (uint16_t port)
+            : server (port)
+        {
+            if (server.isOpen())
+                answering = std::thread ([this] { while (! stopping) answerWaiting(); });
+        }
+
+        ~AnsweringMonitoringServer()
+        {
+            stopping = true;
+
+            if (answering.joinable())
+                answering.join();
+        }
+
+        bool isOpen() const noexcept { return server.isOpen(); }
+
+    private:
+        void answerWaiting()
+        {
+            if (! server.poll())
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                return;
+            }
+
+            for (auto request = server.take(); ! request.empty(); request = server.take())
+            {
+                const auto version = FakeConmonServer::word (request, 0);
+                const auto requestId = FakeConmonServer::word (request, 4);
+                const auto opcode = FakeConmonServer::word (request, 6);
+                const uint8_t serverId[8] { 0, 0x1d, 0xc1, 0, 0, 0, 0, 1 };
+
+                server.send (opcode == IPC_OP_CONNECT
+                                 ? FakeConmonServer::connectResponse (version, requestId, "road-server", serverId, 1, {})
+                                 : FakeConmonServer::message (version, 12, requestId, opcode, IPC_STATUS_RESPONSE));
+            }
+        }
+
+        FakeConmonServer server;
+        std::atomic<bool> stopping { false };
+        std::thread answering;
+    };
 
     // The Dante view's overview tile, and the yellow of the monitoring status written on it.
     constexpr std::uint32_t overviewTileFill = 0x57578E;
@@ -88,6 +149,26 @@ namespace
             return false;
         }
 
+        /** Whether the network view's only tile writes something in the status's yellow. */
+        bool networkTileShowsStatus (XTestDisplay::WindowId window)
+        {
+            const auto runs = tileRuns (window);
+
+            if (runs.size() != 1)
+                return false;
+
+            for (int y = menuBarHeight + 20; y < menuBarHeight + 220; ++y)
+                for (int x = runs[0].getStart(); x < runs[0].getEnd(); x += 2)
+                {
+                    const auto pixel = display.getPixel (window, x, y);
+
+                    if (((pixel >> 16) & 0xff) > 200 && ((pixel >> 8) & 0xff) > 200 && (pixel & 0xff) < 120)
+                        return true;
+                }
+
+            return false;
+        }
+
         static constexpr int tileProbeX = 40;
     };
 }
@@ -106,9 +187,9 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     ASSERT_GE (daemon.publish ("Road-Amp", "_netaudio-arc._udp", amp.getPort(),
                                { "arcp_vers=2.7.41", "arcp_min=2.0.0", "router_vers=4.1.2" }), 0);
 
-    const auto profile = profileWithoutMonitoringServer();
-    ASSERT_TRUE (profile.isNotEmpty());
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"", profile);
+    const ProfileWithoutMonitoringServer profile;
+    ASSERT_TRUE (profile.text.isNotEmpty());
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"", profile.text);
     ASSERT_TRUE (app.started);
     const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
     ASSERT_NE (window, 0u);
@@ -138,6 +219,47 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     {
         EXPECT_TRUE (showsStatusBelow (window, tileTop)) << "no monitoring status on the tile";
     }
+
+    ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
+    EXPECT_EQ (app.process.getExitCode(), 0u);
+}
+
+TEST_F (DanteRoad, TheNetworkTileFollowsTheMonitoringServerAsItComesAndGoes)
+{
+    AvahiTestDaemon daemon;
+
+    if (! daemon.isRunning())
+    {
+        GTEST_SKIP() << "Avahi road skipped: " << daemon.getSkipReason();
+    }
+
+    AnsweringRoutingDevice amp ("Road-Amp");
+    ASSERT_TRUE (amp.isReady());
+    ASSERT_GE (daemon.publish ("Road-Amp", "_netaudio-arc._udp", amp.getPort(),
+                               { "arcp_vers=2.7.41", "arcp_min=2.0.0", "router_vers=4.1.2" }), 0);
+
+    const ProfileWithoutMonitoringServer profile;
+    ASSERT_TRUE (profile.text.isNotEmpty());
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"", profile.text);
+    ASSERT_TRUE (app.started);
+    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    const auto log = [&] { return app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString(); };
+
+    // No server: the network view's tile writes the monitoring status.
+    ASSERT_TRUE (waitFor ([&] { return networkTileShowsStatus (window); }, startTimeoutMs)) << "no status on the tile\n" << log();
+
+    // A server starts where the application looks: once it has connected (the client tries
+    // again after growing waits), the tile says so without being shown anew.
+    {
+        AnsweringMonitoringServer server (profile.conmonPort);
+        ASSERT_TRUE (server.isOpen());
+        EXPECT_TRUE (waitFor ([&] { return ! networkTileShowsStatus (window) && tileRuns (window).size() == 1u; }, 90000))
+            << "the tile kept the status with the server running\n" << log();
+    }
+
+    // The server stops: the client misses its answers, and the tile shows the status again.
+    EXPECT_TRUE (waitFor ([&] { return networkTileShowsStatus (window); }, 60000)) << "no status after the server went\n" << log();
 
     ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
     EXPECT_EQ (app.process.getExitCode(), 0u);

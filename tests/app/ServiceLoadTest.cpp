@@ -27,13 +27,16 @@
 
 #include "LoopbackServiceSetup.h"
 #include "XFakeDeviceFarmProcess.h"
+#include "XFakeRackDevice.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XLoopbackUdpPeer.h"
 #include "XMessageLoop.h"
 #include "XScopedShippedDefinitions.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -42,7 +45,11 @@
 #include <cstdio>
 #include <string>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -193,6 +200,124 @@ namespace
         std::atomic<bool> stopping { false };
         std::thread thread;
     };
+
+    /** TCP listeners on loopback addresses of their own that accept every
+        connection and never answer: the peers forged heartbeats name, each
+        holding a first contact until its time-out. Counts, per listener, the
+        connections their requester closed. */
+    class SilentPeers
+    {
+    public:
+        explicit SilentPeers (const juce::StringArray& addresses)
+        {
+            for (const auto& address : addresses)
+            {
+                const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                sockaddr_in bound {};
+                bound.sin_family = AF_INET;
+                socklen_t length = sizeof (bound);
+
+                if (handle < 0 || ::inet_pton (AF_INET, address.toRawUTF8(), &bound.sin_addr) != 1
+                     || ::bind (handle, reinterpret_cast<sockaddr*> (&bound), sizeof (bound)) != 0
+                     || ::listen (handle, 64) != 0
+                     || ::getsockname (handle, reinterpret_cast<sockaddr*> (&bound), &length) != 0)
+                {
+                    if (handle >= 0)
+                        ::close (handle);
+
+                    return;
+                }
+
+                listeners.push_back (handle);
+                ports.push_back (ntohs (bound.sin_port));
+            }
+
+            closedBy = std::vector<std::atomic<int>> (listeners.size());
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~SilentPeers()
+        {
+            stopping = true;
+
+            if (thread.joinable())
+                thread.join();
+
+            for (const auto& [handle, index] : connections)
+                ::close (handle);
+
+            for (auto handle : listeners)
+                ::close (handle);
+        }
+
+        bool isReady() const noexcept                  { return thread.joinable(); }
+        int getPort (int index) const                  { return ports[(size_t) index]; }
+
+        /** How many listeners have seen at least one connection closed by its requester. */
+        int countListenersWithAClosedContact() const
+        {
+            return (int) std::count_if (closedBy.begin(), closedBy.end(), [] (const std::atomic<int>& c) { return c.load() > 0; });
+        }
+
+    private:
+        void run()
+        {
+            while (! stopping)
+            {
+                std::vector<pollfd> polled;
+
+                for (auto handle : listeners)
+                    polled.push_back ({ handle, POLLIN, 0 });
+
+                for (const auto& [handle, index] : connections)
+                    polled.push_back ({ handle, POLLIN, 0 });
+
+                ::poll (polled.data(), (nfds_t) polled.size(), 20);
+
+                for (size_t i = 0; i < listeners.size(); ++i)
+                    if ((polled[i].revents & POLLIN) != 0)
+                        for (int handle; (handle = ::accept (listeners[i], nullptr, nullptr)) >= 0;)
+                            connections.emplace_back (handle, i);
+
+                // A request is read and left unanswered; end of stream: the requester gave up.
+                for (size_t i = listeners.size(); i < polled.size(); ++i)
+                {
+                    if ((polled[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                        continue;
+
+                    auto& [handle, index] = connections[i - listeners.size()];
+                    char buffer[512];
+
+                    if (::recv (handle, buffer, sizeof (buffer), MSG_DONTWAIT) > 0)
+                        continue;
+
+                    ::close (handle);
+                    ++closedBy[index];
+                    handle = -1;
+                }
+
+                connections.erase (std::remove_if (connections.begin(), connections.end(),
+                                                   [] (const auto& c) { return c.first < 0; }),
+                                   connections.end());
+            }
+        }
+
+        std::vector<int> listeners, ports;
+        std::vector<std::pair<int, size_t>> connections;
+        std::vector<std::atomic<int>> closedBy;
+        std::atomic<bool> stopping { false };
+        std::thread thread;
+    };
+
+    /** A forged heartbeat of a new device: its MAC made from the two numbers,
+        addressed to every computer, its device at the endpoint. */
+    std::vector<juce::uint8> forgedHeartbeat (int host, int round, const juce::String& ipText, int port)
+    {
+        const auto mac = "02-AB-00-" + juce::String::toHexString ((round >> 8) & 0xFF).paddedLeft ('0', 2)
+                         + "-" + juce::String::toHexString (round & 0xFF).paddedLeft ('0', 2)
+                         + "-" + juce::String::toHexString (host & 0xFF).paddedLeft ('0', 2);
+        return XFakeRackDevice::textFrame ("HeartBeat", XFakeRackDevice::heartBeatSegments (mac.toUpperCase(), ipText, port));
+    }
 
     //==============================================================================
     class ServiceLoad : public ::testing::Test
@@ -444,4 +569,91 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     EXPECT_LT (ownDuringDiscovery, ownLimit);
     EXPECT_LT (ownWhileSteady, ownLimit);
     EXPECT_LT (lastDeleteOwnMilliseconds, ownLimit);
+}
+
+//==============================================================================
+TEST_F (ServiceLoad, FiveRacksComeOnlineWithinThreeSecondsWhileSixtyFourHostsKeepForgingHeartbeats)
+{
+    // Each forging host names a new device every 200 ms, at a peer of its own that never answers.
+    constexpr int forgers = 64, racks = 5;
+    settings.firstContactTimeoutMilliseconds = 1000;
+    juce::StringArray forgerAddresses;
+
+    for (int host = 0; host < forgers; ++host)
+        forgerAddresses.add ("127.0.3." + juce::String (host + 1));
+
+    SilentPeers peers (forgerAddresses);
+    ASSERT_TRUE (peers.isReady());
+    std::vector<std::unique_ptr<XLoopbackUdpPeer>> hosts;
+
+    for (const auto& address : forgerAddresses)
+    {
+        hosts.push_back (std::make_unique<XLoopbackUdpPeer> (address));
+        ASSERT_TRUE (hosts.back()->isReady()) << address;
+    }
+
+    auto farm = runFarm (racks, 0);
+    ASSERT_TRUE (farm.isReady());
+    pointAt (farm);
+    startEverything();
+
+    std::atomic<bool> stopping { false };
+    std::thread forging ([&]
+    {
+        for (int round = 0; ! stopping && round < 2000; ++round)
+        {
+            for (int host = 0; host < forgers; ++host)
+                hosts[(size_t) host]->send (settings.rackServiceLocalPort,
+                                            forgedHeartbeat (host, round, forgerAddresses[host], peers.getPort (host)));
+
+            juce::Thread::sleep (200);
+        }
+    });
+
+    // Under way: a contact of every forging host has come to its time-out. Until
+    // then nothing tells a forging host from a genuine one.
+    runMessageLoop (90000, [&] { return peers.countListenersWithAClosedContact() == forgers; });
+    const bool underWay = peers.countListenersWithAClosedContact() == forgers;
+
+    const auto started = now();
+
+    if (underWay)
+    {
+        EXPECT_TRUE (farm.start());
+        runMessageLoop (30000, [] { return countOnline (racks, 0) == racks; });
+    }
+
+    const auto elapsed = now() - started;
+    stopping = true;
+    forging.join();
+
+    ASSERT_TRUE (underWay) << peers.countListenersWithAClosedContact() << " of " << forgers << " hosts tried";
+    ASSERT_EQ (countOnline (racks, 0), racks);
+    EXPECT_LT (elapsed, 3000.0) << "the racks waited for the forged heartbeats' peers";
+}
+
+TEST_F (ServiceLoad, FiveRacksComeOnlineWithinFiveSecondsAfterABurstOfTwoThousandForgedHeartbeats)
+{
+    constexpr int racks = 5, burst = 2000;
+    SilentPeers peers ({ "127.0.5.2" });
+    ASSERT_TRUE (peers.isReady());
+    XLoopbackUdpPeer host ("127.0.5.1");
+    ASSERT_TRUE (host.isReady());
+
+    auto farm = runFarm (racks, 0);
+    ASSERT_TRUE (farm.isReady());
+    pointAt (farm);
+    startEverything();
+
+    // One host, two thousand new devices at once.
+    for (int n = 0; n < burst; ++n)
+        ASSERT_TRUE (host.send (settings.rackServiceLocalPort, forgedHeartbeat (n & 0xFF, n >> 8, "127.0.5.2", peers.getPort (0))));
+
+    const auto started = now();
+    ASSERT_TRUE (farm.start());
+    runMessageLoop (60000, [] { return countOnline (racks, 0) == racks; });
+    const auto elapsed = now() - started;
+
+    ASSERT_EQ (countOnline (racks, 0), racks);
+    EXPECT_LT (elapsed, 5000.0) << "the racks waited for the burst";
 }

@@ -13,6 +13,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     /** A panel element with the given attribute text, loaded into a new PC panel. */
@@ -503,6 +510,39 @@ TEST (ControlPanelContainer, RefusesMissingImageFilesAndFolders)
         EXPECT_FALSE (panel->XloadBackgroundImageFile (path, error)) << path;
         EXPECT_EQ (error, "message row 80" + path);
     }
+}
+
+TEST (ControlPanelContainer, AnImagePathThatIsAFifoIsRefusedWithoutWaitingForAWriter)
+{
+    // Chosen on the message thread: opened for reading, a FIFO would hold it until a writer came.
+    PanelFixture fixture;
+    XFakeTextLookup texts;
+    XTemporaryFolder folder;
+    auto panel = fixture.makePanel (PanelTypes::pcPanel);
+    const auto fifo = folder.getFolder().getChildFile ("image.png");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Should the load wait all the same, a writer comes after five seconds and lets it go.
+    std::atomic<bool> loaded { false };
+    std::thread rescuer ([&]
+    {
+        for (int waited = 0; ! loaded && waited < 5000; waited += 10)
+            juce::Thread::sleep (10);
+
+        if (! loaded)
+            ::close (::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+    });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    juce::String error;
+    const bool taken = panel->XloadBackgroundImageFile (fifo.getFullPathName(), error);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    loaded = true;
+    rescuer.join();
+
+    EXPECT_LT (elapsed, 5000.0) << "the load waited on the FIFO";
+    EXPECT_FALSE (taken);
+    EXPECT_EQ (error, "message row 82" + fifo.getFullPathName());
 }
 
 TEST (ControlPanelContainer, LooksForTheImageInTheProjectsFoldersAndAsAResource)

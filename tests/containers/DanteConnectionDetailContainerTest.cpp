@@ -338,6 +338,18 @@ TEST (DanteConnectionDetailContainer, ListsShorterThanTheChannelCountsBoundEvery
     EXPECT_TRUE (DanteFixture::linked (a.out (0), b.in (0)));
 }
 
+TEST (DanteConnectionDetailContainer, AnAddedDevicesNameCannotBreakTheLogLine)
+{
+    DanteFixture fixture;
+    XLogCapture log;
+    fixture.addNew (juce::String ("amp\n*ERROR  * forged") + juce::String::charToString (0x1B) + "[31m", { "01" }, { "L" }, { "" });
+
+    EXPECT_TRUE (logged (log, "Adding Device :amp\\n*ERROR  * forged\\x1b[31m numIn:1 numOut:1"));
+
+    for (const auto& message : log.getMessages())
+        EXPECT_FALSE (message.containsAnyOf ("\r\n\x1b")) << message;
+}
+
 TEST (DanteConnectionDetailContainer, AddingLogsTheDeviceAndANullDeviceIsRefusedWithALine)
 {
     DanteFixture fixture;

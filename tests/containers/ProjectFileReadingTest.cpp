@@ -1,8 +1,13 @@
 #include "containers/ProjectFileReading.h"
 
+#include "foundation/XXmlText.h"
+
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST (ProjectFileReading, SaysWhatKeepsAFileFromBeingAProject)
 {
@@ -66,5 +71,38 @@ TEST (ProjectFileReading, SaysWhatKeepsAFileFromBeingAProject)
     }
 
     EXPECT_EQ (ProjectFileReading::read (folder.getFolder().getChildFile ("none.pjxml")).getProblem().kind, Kind::missing);
-    EXPECT_EQ (ProjectFileReading::read (folder.getFolder()).getProblem().kind, Kind::missing) << "a folder";
+    EXPECT_EQ (ProjectFileReading::read (folder.getFolder()).getProblem().kind, Kind::notAProjectFile) << "a folder";
+}
+
+TEST (ProjectFileReading, RefusesWhatIsNoRegularFileAndATooLargeOneWithoutReadingIt)
+{
+    using Kind = ProjectFileProblem::Kind;
+    XTemporaryFolder folder;
+
+    // A FIFO would hold the read until a writer came; /dev/zero would never end.
+    const auto fifo = folder.getFolder().getChildFile ("fifo.pjxml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeros = folder.getFolder().getChildFile ("zeros.pjxml");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeros, true));
+
+    // Sparse: as large as it says, without taking the disk.
+    const auto large = folder.getFolder().getChildFile ("large.pjxml");
+    ASSERT_TRUE (large.create().wasOk());
+    ASSERT_EQ (::truncate (large.getFullPathName().toRawUTF8(), (off_t) XUtility::maxXmlTextBytes + 1), 0);
+
+    struct Case { const char* name; juce::File file; Kind kind; };
+    const Case cases[] = {
+        { "a FIFO", fifo, Kind::notAProjectFile },
+        { "a link to a character device", zeros, Kind::notAProjectFile },
+        { "one byte above the bound", large, Kind::tooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto reading = ProjectFileReading::read (c.file);
+        EXPECT_EQ (reading.getProblem().kind, c.kind) << c.name;
+        EXPECT_EQ (reading.getProjectElement(), nullptr) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << c.name;
+    }
 }

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -98,6 +101,49 @@ TEST (FileSaving, RefusesTargetsItCannotWrite)
     const auto nested = folder.getFolder().getChildFile ("new/sub/Data.xml");
     EXPECT_TRUE (XUtility::XsaveFileAtomically (nested, write)) << "missing parent folders are created";
     EXPECT_EQ (nested.loadFileAsString(), "x");
+}
+
+TEST (FileSaving, ATargetThatIsAFifoOrADeviceIsRefusedAtOnceWithNoTemporaryFile)
+{
+    XTemporaryFolder folder;
+    const auto write = [] (juce::OutputStream& stream) { return stream.writeText ("x", false, false, nullptr); };
+
+    const auto fifo = folder.getFolder().getChildFile ("Fifo.pjxml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    std::vector<std::pair<const char*, juce::File>> targets { { "a FIFO", fifo } };
+
+    // A device node of the null device's numbers, where the machine lets a test make one.
+    const auto device = folder.getFolder().getChildFile ("Device.pjxml");
+
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0)
+        targets.push_back ({ "a character device", device });
+
+    for (const bool keepBackups : { false, true })
+    {
+        for (const auto& [name, target] : targets)
+        {
+            auto saving = std::async (std::launch::async, [&, target = target]
+            {
+                return keepBackups ? XUtility::XsaveFileKeepingBackups (target, write)
+                                   : XUtility::XsaveFileAtomically (target, write);
+            });
+
+            const bool ended = saving.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+            EXPECT_TRUE (ended) << name << (keepBackups ? ", keeping backups" : "") << ": the save waited on it";
+
+            // A save left waiting for a writer is let go: a writer comes and leaves at once.
+            if (! ended && target == fifo)
+                ::close (::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+            EXPECT_FALSE (saving.get()) << name << (keepBackups ? ", keeping backups" : "");
+
+            struct stat status {};
+            ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &status), 0) << name;
+            EXPECT_FALSE (S_ISREG (status.st_mode)) << name << ": it was replaced";
+            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << name;
+            EXPECT_FALSE (juce::File (target.getFullPathName() + "_Backup_1").exists()) << name;
+        }
+    }
 }
 
 TEST (FileSaving, LeavesAWriteProtectedTargetAsItWas)

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -304,6 +307,56 @@ TEST_F (SystemSettings, UnreadableFilesLeaveTheRecordAlone)
     EXPECT_EQ (settings.region, 2);
 }
 
+TEST_F (SystemSettings, ARefusedFileIsKeptAsideBeforeTheDefaultsAreSavedOverIt)
+{
+    const auto file = settings.XgetSettingsFile();
+    const auto aside = file.getSiblingFile ("Settings.xml.damaged");
+    const juce::String damaged ("<TAVRIN><SYSTEM_SETTINGS REGION=\"2\" SELECTED_FONT_0=\"Mine\"");
+    ASSERT_TRUE (file.replaceWithText (damaged));
+
+    {
+        XLogCapture log (1);
+        EXPECT_FALSE (settings.XloadSettings());
+        const auto messages = log.getMessages();
+        ASSERT_FALSE (messages.isEmpty());
+        EXPECT_TRUE (messages[messages.size() - 1].startsWith ("XSystemSettings::XloadSettings: refused " + file.getFullPathName() + ": "))
+            << messages.joinIntoString ("\n");
+        EXPECT_TRUE (messages[messages.size() - 1].endsWith ("; kept as " + aside.getFullPathName()))
+            << messages.joinIntoString ("\n");
+    }
+
+    EXPECT_EQ (fileText (aside), damaged);
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_EQ (fileText (aside), damaged) << "the save of the defaults left it alone";
+
+    // A second damaged file does not take the place of the first one.
+    ASSERT_TRUE (file.replaceWithText ("<TAVRIN><OTHER/></TAVRIN>"));
+    EXPECT_FALSE (settings.XloadSettings());
+    EXPECT_EQ (fileText (aside), damaged);
+    EXPECT_EQ (aside.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Settings.xml*.damaged").size(), 2);
+}
+
+TEST_F (SystemSettings, AFifoInPlaceOfTheFileIsRefusedAtOnceAndMovedAside)
+{
+    // Opened for reading, a FIFO waits for a writer: the start-up never came.
+    const auto file = settings.XgetSettingsFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    settings.region = 5;
+
+    auto loading = std::async (std::launch::async, [this] { return settings.XloadSettings(); });
+    const bool ended = loading.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    EXPECT_TRUE (ended) << "the load waited on the FIFO";
+
+    if (! ended)
+        ::close (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+    EXPECT_FALSE (loading.get());
+    EXPECT_EQ (settings.region, 5);
+    EXPECT_FALSE (file.exists());
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_TRUE (settings.XloadSettings());
+}
+
 TEST_F (SystemSettings, ADeeplyNestedFileIsRefusedLikeAMalformedOne)
 {
     const auto file = settings.XgetSettingsFile();
@@ -316,8 +369,9 @@ TEST_F (SystemSettings, ADeeplyNestedFileIsRefusedLikeAMalformedOne)
         XLogCapture log (1);
         EXPECT_FALSE (settings.XloadSettings());
         EXPECT_EQ (settings.region, 5);
-        ASSERT_EQ (log.getMessages().size(), 1);
+        ASSERT_EQ (log.getMessages().size(), 2);
         EXPECT_TRUE (log.getMessages()[0].startsWith ("XUtility::XparseXMLFile: refused " + file.getFullPathName()));
+        EXPECT_TRUE (log.getMessages()[1].startsWith ("XSystemSettings::XloadSettings: refused " + file.getFullPathName()));
     }
 
     // The root and 255 elements below it reach the bound exactly: still read.

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -579,6 +584,38 @@ TEST (XmlFileParsing, RefusesAFileAboveTheSizeBoundWithoutReadingIt)
     EXPECT_EQ (error, "larger than 268435456 bytes: " + file.getFullPathName());
     EXPECT_EQ (log.getMessages(), juce::StringArray ("XUtility::XparseXMLFile: refused " + file.getFullPathName()
                                                      + ": larger than 268435456 bytes"));
+}
+
+TEST (XmlFileParsing, NeverOpensWhatIsNoRegularFileForReading)
+{
+    XTemporaryFolder scratch;
+
+    // A FIFO would hold the read until a writer came; /dev/zero would fill the memory.
+    const auto fifo = scratch.getFolder().getChildFile ("Settings.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeros = scratch.getFolder().getChildFile ("Zeros.xml");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeros, true));
+
+    for (const auto& file : { fifo, zeros })
+    {
+        auto parsing = std::async (std::launch::async, [file]
+        {
+            juce::String error;
+            const bool parsed = XUtility::XparseXMLFile (file, &error) != nullptr;
+            return std::make_pair (parsed, error);
+        });
+
+        const bool ended = parsing.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+        EXPECT_TRUE (ended) << file.getFileName() << ": the parse waited on it";
+
+        // A read left waiting for a writer is let go: a writer comes and leaves at once.
+        if (! ended && file == fifo)
+            ::close (::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+        const auto [parsed, error] = parsing.get();
+        EXPECT_FALSE (parsed) << file.getFileName();
+        EXPECT_EQ (error, "not a file: " + file.getFullPathName()) << file.getFileName();
+    }
 }
 
 TEST (XmlTextParsing, AppliesTheRulesOfFilesToTextAndLogsNothing)

@@ -335,6 +335,30 @@ TEST (ZipReading, EmptyFirstEntryOrNoArchiveFailAndKeepTheBlock)
 }
 
 //==============================================================================
+TEST (ZipReading, AnEntryAboveTheCallersBoundIsRefusedBeforeItIsInflated)
+{
+    // A small bomb: two megabytes of zeros in a couple of kilobytes.
+    const auto bomb = buildArchive ({ { "zipFile.zip", std::string (2 << 20, '\0') } });
+    ASSERT_LT (bomb.getSize(), (size_t) 16384);
+
+    struct Case { const char* name; juce::int64 bound; XUtility::EntryRead expected; std::string blockAfter; };
+    const Case cases[] = {
+        { "above the bound", 1 << 20, XUtility::EntryRead::tooLarge, "keep" },
+        { "one byte above", (2 << 20) - 1, XUtility::EntryRead::tooLarge, "keep" },
+        { "exactly the bound", 2 << 20, XUtility::EntryRead::read, std::string (2 << 20, '\0') },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block ("keep", 4);
+        EXPECT_EQ (XUtility::unzipFirstEntryWithin (bomb.getData(), bomb.getSize(), c.bound, block), c.expected) << c.name;
+        EXPECT_EQ (asString (block), c.blockAfter) << c.name;
+    }
+
+    juce::MemoryBlock block;
+    EXPECT_EQ (XUtility::unzipFirstEntryWithin ("not a zip", 9, 1 << 20, block), XUtility::EntryRead::failed);
+}
+
 TEST (ZipExtraction, ExtractsEveryEntryIntoSubFoldersReplacingFiles)
 {
     XTemporaryFolder folder;

@@ -42,6 +42,37 @@ TEST (DeviceID, FreshRecordHoldsItsInitialValues)
     EXPECT_EQ (record.XgetProgress(), 0.0);
 }
 
+TEST (DeviceID, ANameIsHeldToItsBoundWithoutCuttingACharacter)
+{
+    const auto euro = juce::String::charToString ((juce::juce_wchar) 0x20AC);     // three bytes
+    const auto bound = (int) XDeviceID::maxNameBytes;
+
+    struct Case { const char* name; juce::String given, kept; };
+    const Case cases[] = {
+        { "short", "Stage Rack", "Stage Rack" },
+        { "exactly the bound", juce::String::repeatedString ("a", bound), juce::String::repeatedString ("a", bound) },
+        { "one byte above", juce::String::repeatedString ("a", bound + 1), juce::String::repeatedString ("a", bound) },
+        { "megabytes", juce::String::repeatedString ("N", 4 << 20), juce::String::repeatedString ("N", bound) },
+        { "a character across the bound", juce::String::repeatedString ("a", bound - 1) + euro,
+          juce::String::repeatedString ("a", bound - 1) },
+        { "characters up to the bound", juce::String::repeatedString (euro, bound / 3), juce::String::repeatedString (euro, bound / 3) },
+    };
+
+    for (const auto& c : cases)
+    {
+        XDeviceID record;
+        record.XsetName (c.given);
+        EXPECT_EQ (record.XgetName(), c.kept) << c.name;
+
+        // The same from a stored list.
+        juce::XmlElement element ("DEVICE");
+        element.setAttribute ("NAME", c.given);
+        XDeviceID loaded;
+        loaded.XloadXMLElement (element);
+        EXPECT_EQ (loaded.XgetName(), c.kept) << c.name << ", loaded";
+    }
+}
+
 TEST (DeviceID, FreshRecordWritesOnlyTheAlwaysWrittenAttributes)
 {
     XDeviceID record;

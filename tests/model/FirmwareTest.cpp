@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace DataHolderTest;
 
 namespace
@@ -124,11 +126,19 @@ TEST (TavrinFirmware, LoadingRefusesUnusablePathsAndEmptyFiles)
     EXPECT_EQ (firmware->getKind(), 2);
     EXPECT_EQ (firmware->getSize(), 10u);
 
+    // A FIFO would hold the opening until a writer came; a device is no image.
+    const auto fifo = folder.getFolder().getChildFile ("fifo.img");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeros = folder.getFolder().getChildFile ("zeros.img");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeros, true));
+
     struct Case { const char* name; juce::String path; };
     const Case cases[] = {
         { "empty path",   {} },
         { "folder",       folder.getFolder().getFullPathName() },
         { "missing file", folder.getFolder().getChildFile ("none.img").getFullPathName() },
+        { "FIFO",         fifo.getFullPathName() },
+        { "link to a device", zeros.getFullPathName() },
     };
 
     for (const auto& c : cases)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <thread>
 #include <typeinfo>
@@ -42,6 +43,21 @@ namespace
     {
         const auto messages = log.getMessages();
         return (int) std::count_if (messages.begin(), messages.end(), [&] (const juce::String& m) { return m.contains (text); });
+    }
+
+    /** Whether the line starts as the log writer starts every line: "YYYY-MM-DD hh:mm:ss.mmm *". */
+    bool startsWithTimeStamp (const juce::String& line)
+    {
+        const juce::String form ("0000-00-00 00:00:00.000 *");
+
+        if (line.length() < form.length())
+            return false;
+
+        for (int i = 0; i < form.length(); ++i)
+            if (form[i] == '0' ? ! juce::CharacterFunctions::isDigit (line[i]) : line[i] != form[i])
+                return false;
+
+        return true;
     }
 
     bool hasLineAtLevel (const XLogCapture& log, const juce::String& level, const juce::String& message)
@@ -601,6 +617,45 @@ TEST_F (ProxyManagers, HeartbeatNetworkDataLeavesAProxyThatAnotherReportMadeMean
     EXPECT_EQ (listener.getKinds(), "added");
 }
 
+TEST_F (ProxyManagers, ADevicesNameCannotForgeLogLinesInAnyFamily)
+{
+    // Each family's report carries the device's own name, which anyone on the network chooses.
+    const auto hostile = juce::String ("amp\r\n2024-01-01 00:00:00.000 *ERROR  * forged") + juce::String::charToString (0x1B) + "[2J";
+
+    struct Family { const char* name; std::function<void (bool)> report; };
+    const Family families[] = {
+        { "rack", [&] (bool online) { reportRack (keyA, hostile, plainRack, online); } },
+        { "compact", [&] (bool online) { reportCompact (keyA, hostile, compactOne, online); } },
+        { "serial bridge", [&] (bool online)
+          {
+              XIP232DeviceID report;
+              fillReport (report, keyA, hostile, bridgeBox);
+              bridges().XDeviceInfoReceived (keyA, &report, online);
+          } },
+    };
+
+    for (const auto& family : families)
+    {
+        const XLogCapture log (4);
+        family.report (true);
+        family.report (false);
+        family.report (true);
+        dispatchPendingMessages();
+
+        const auto lines = log.getLines();
+        EXPECT_FALSE (lines.isEmpty()) << family.name;
+
+        for (const auto& line : lines)
+        {
+            // Every line is one of the writer's own: it starts with its time stamp, and holds no control character.
+            EXPECT_TRUE (startsWithTimeStamp (line) && ! line.startsWith ("2024-01-01")) << family.name << ": " << line;
+
+            for (const auto c : line)
+                EXPECT_FALSE (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) << family.name << ": " << line;
+        }
+    }
+}
+
 TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWithOneLinePerAddress)
 {
     XUtility::XresetNetworkErrorLog();
@@ -810,6 +865,33 @@ TEST_F (ProxyManagers, RackStatusAndProgressReachTheProxy)
     compact().XDeviceLocalProgressUpdate (keyB, true, false, "Copying", 0.25);
     EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XDravikDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object"));
     EXPECT_TRUE (hasLineAtLevel (log, "ERROR", "XHalvoranDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object"));
+}
+
+TEST_F (ProxyManagers, ARackDeviceKnownFromHeartbeatsAloneIsNotShownOnlineUntilItAnswers)
+{
+    // A forged heartbeat gives a bare record; its sender never answers the information read.
+    rack().XDeviceNetworkInfoReceived (keyA, plainRack, "127.66.0.1", "127.66.0.254", "255.255.255.0", false);
+    auto* proxy = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (proxy, nullptr);
+
+    {
+        const XLogCapture log (4);
+
+        for (int heartbeat = 0; heartbeat < 3; ++heartbeat)
+            rack().XDeviceStatusReceived (keyA, 0xA0);
+
+        EXPECT_FALSE (proxy->XgetOnlineFlag());
+        EXPECT_EQ (proxy->getDeviceIdentity()->XgetStatusWord(), 0u) << "its status word was acted on";
+        EXPECT_EQ (countContaining (log, "Go ONLINE"), 0);
+    }
+
+    // Its answer confirms it: from then on its heartbeats keep it online.
+    auto answer = rackReport (keyA, "Main", plainRack);
+    answer->XsetControlPort (19150);
+    rack().XDeviceInfoReceived (keyA, answer.get(), false);
+    rack().XDeviceStatusReceived (keyA, 0x40);
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (proxy->getDeviceIdentity()->XgetStatusWord(), 0x40u);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "XDravikProxyTestSupport.h"
 
 #include "foundation/XSystemSettings.h"
+#include "foundation/XZipHelpers.h"
 #include "proxies/XDSPProxyManager.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XDravikDeviceProxyManager.h"
@@ -120,6 +121,23 @@ namespace
 }
 
 //==============================================================================
+TEST_F (DravikDSPProxy, ADeviceNameInTheCacheMismatchLinesCannotBreakTheLogLine)
+{
+    identity().XsetName (juce::String ("amp\r\n2024-01-01 00:00:00.000 *ERROR  * forged") + juce::String::charToString (0x1B) + "[2J");
+    identity().XsetNetlistHash ("0123456789abcdef0123456789abcdef");
+    identity().XsetSchematicHash ("0123456789abcdef0123456789abcdef");
+    XLogCapture log (1);
+
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+
+    const auto escaped = juce::String ("amp\\r\\n2024-01-01 00:00:00.000 *ERROR  * forged\\x1b[2J");
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "netlist local cache and hash mismatch. Device : " + escaped));
+    EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "schematic local cache and hash mismatch. Device : " + escaped));
+
+    for (const auto& message : log.getMessages())
+        EXPECT_FALSE (message.containsAnyOf ("\r\n\x1b")) << message;
+}
+
 TEST_F (DravikDSPProxy, ClearsTheNetlistHashWhenTheCachedNetlistDoesNotMatchIt)
 {
     identity().XsetNetlistHash ("0123456789abcdef0123456789abcdef");
@@ -494,6 +512,56 @@ TEST_F (DravikDSPProxy, CopiesTheBackupFileUnzippingAnArchiveAndRefusesAFolder)
     ASSERT_TRUE (folder.getChildFile ("keep.txt").replaceWithText ("mine"));
     EXPECT_FALSE (dsp().XperformRemoteCommand (37, folder.getFullPathName()));
     EXPECT_TRUE (folder.getChildFile ("keep.txt").existsAsFile()) << "a folder at the path is left alone";
+}
+
+TEST_F (DravikDSPProxy, ABackupArchiveThatWouldUnpackBeyondTheBoundIsRefusedWithALine)
+{
+    // 300 kB that the archive says unpack to 300 MB: within what deflate can give, so
+    // only the bound refuses it, and before anything is inflated.
+    juce::MemoryOutputStream zipped;
+    {
+        juce::MemoryBlock noise (300000);
+        juce::Random random (42);
+
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) random.nextInt (256);
+
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (noise, true), 9, "zipFile.zip", juce::Time::getCurrentTime());
+        ASSERT_TRUE (builder.writeToStream (zipped, nullptr));
+    }
+
+    auto archive = zipped.getMemoryBlock();
+    auto* bytes = static_cast<juce::uint8*> (archive.getData());
+    constexpr juce::uint32 declared = 300000000;
+
+    for (size_t at = 0; at + 4 <= archive.getSize(); ++at)
+    {
+        const auto signature = juce::ByteOrder::littleEndianInt (bytes + at);
+        const size_t sizeField = signature == 0x04034b50 ? 22 : signature == 0x02014b50 ? 24 : 0;
+
+        for (size_t i = 0; sizeField != 0 && i < 4; ++i)
+            bytes[at + sizeField + i] = (juce::uint8) (declared >> (8 * i));
+    }
+
+    ASSERT_TRUE (XUtility::XisValidZipData (archive.getData(), archive.getSize()));
+
+    const auto size = (juce::int64) archive.getSize();
+    device.setStandingReply ("GetFileInfo", XFakeRackDevice::textFrame ("Ok", {
+        { "/CPU/File/Info/size", juce::String (size) }, { "/CPU/File/Info/hash", "abc" } }));
+    device.setStandingReply ("DownloadFile",
+                             binaryOk (XDravikService::fileRangeTarget ("/root/data/ProjectFileBackup.xml", 0, size, size),
+                                       Bytes (bytes, bytes + size)));
+
+    const auto local = sandbox.getHome().getChildFile ("copies/backup.xml");
+    XLogCapture log (1);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_FALSE (dsp().XperformRemoteCommand (37, local.getFullPathName()));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
+    EXPECT_FALSE (local.exists());
+    EXPECT_TRUE (log.hasMessage ("XDravikDSPDeviceProxy->xreadDeviceFileToLocalFile: refused /root/data/ProjectFileBackup.xml: "
+                                 "it unpacks to more than 268435456 bytes"));
 }
 
 TEST_F (DravikDSPProxy, ASamplingRateIsNotSentWhenClearingTheDataFails)

@@ -1,6 +1,7 @@
 #include "containers/XPhysicalDanteDeviceStatusListener.h"
 #include "foundation/XEmbeddedResources.h"
 #include "model/XSharedConstantTables.h"
+#include "containers/XPhysicalDeviceStatusListener.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
@@ -415,6 +416,34 @@ TEST (PhysicalDeviceDante, DanteMessagesReachTheirListeners)
 
     box.XremoveDanteStatusListener (&status);
     box.XremoveDanteDetailListener (&details);
+}
+
+TEST (PhysicalDeviceDante, WhatItsTileShowsAndMonitoringComingOrGoingAskTheStatusListenersToRepaint)
+{
+    XFakeDanteProxyRequests requests;
+    auto proxy = makeDante (7, "Amp-1");
+    XDantePhysicalDevice amp (proxy.get());
+
+    struct RepaintCounter : public XPhysicalDeviceStatusListener
+    {
+        void XphysicalDeviceTestStateChanged (DiscoveredDevice*) override { ++repaints; }
+        int repaints = 0;
+    } tile;
+
+    amp.XaddStatusListener (&tile);
+
+    // Identity, addresses and settings (among them the monitoring server's coming and
+    // going) change what the tile writes; a channel's name does not.
+    struct Case { const char* message; int repaints; };
+
+    for (const auto& c : { Case { "o", 1 }, Case { "q", 1 }, Case { "s", 1 }, Case { "u@2", 0 } })
+    {
+        tile.repaints = 0;
+        amp.actionListenerCallback (c.message);
+        EXPECT_EQ (tile.repaints, c.repaints) << c.message;
+    }
+
+    amp.XremoveStatusListener (&tile);
 }
 
 TEST (PhysicalDeviceDante, EachChannelLetterTellsItsListenerTheChannelsValueWithItsFlag)

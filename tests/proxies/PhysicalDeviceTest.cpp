@@ -4,6 +4,7 @@
 #include "containers/XPhysicalDeviceStatusListener.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XDravikDeviceDefinition.h"
+#include "proxies/StoredDeviceList.h"
 #include "proxies/XDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
@@ -525,6 +526,40 @@ TEST_F (PhysicalDevices, ARackDeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAn
     EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"31\""));
 }
 
+TEST_F (PhysicalDevices, DevicesThatNameThemselvesWithMegabytesStillLeaveAListThatLoadsWithEveryPassword)
+{
+    // Nine racks whose /Dev/Name is 4 MB each: whole, they took the list past its
+    // bound, and the next start refused it and every password in it.
+    const auto hugeName = juce::String::repeatedString ("N", 4 << 20);
+
+    for (juce::uint64 key = 40; key < 49; ++key)
+    {
+        auto rack = hold (makeRackDSP (key, definition.get()));
+        auto* identity = dynamic_cast<XDravikDeviceID*> (rack->getDeviceIdentity());
+        identity->XsetControlPort (19150);
+        identity->XsetName (hugeName);
+        identity->XsetPassword ("secret" + juce::String (key));
+        manager->XproxyAddedHandler (rack.get());
+    }
+
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    ASSERT_TRUE (listFile().existsAsFile());
+
+    // The next start reads the list as it lies on the disk.
+    const auto stored = StoredDeviceList::read (listFile(), XSystemSettings::XgetSystemSettings().maxKnownDevices);
+    EXPECT_TRUE (stored.refusal.isEmpty()) << stored.refusal;
+    ASSERT_EQ (stored.devices.size(), (size_t) 9);
+
+    for (const auto& device : stored.devices)
+    {
+        const auto* rack = dynamic_cast<const XDravikDeviceID*> (device.record.get());
+        ASSERT_NE (rack, nullptr);
+        EXPECT_EQ (rack->XgetPassword(), "secret" + juce::String (rack->XgetID()));
+        EXPECT_EQ (rack->XgetName(), hugeName.substring (0, (int) XDeviceID::maxNameBytes));
+    }
+}
+
 TEST_F (PhysicalDevices, TheChangesOfABurstShareOneWriteWhenTheMessageLoopRuns)
 {
     std::vector<std::shared_ptr<XIP232DeviceProxy>> bridges;
@@ -941,6 +976,42 @@ TEST_F (PhysicalDevices, EveryProxyClassGetsThePhysicalDeviceClassOfItsRow)
     }
 
     EXPECT_EQ (manager->findDevice (59)->XgetNetworkViewObjectID(), 410009);
+}
+
+TEST_F (PhysicalDevices, AListFileThatIsAFolderIsLoggedOnceWithTheReasonNotAtEveryWrite)
+{
+    ASSERT_TRUE (listFile().createDirectory());
+    ASSERT_TRUE (listFile().getChildFile ("inside").replaceWithText ("x"));
+    XLogCapture log;
+
+    for (juce::uint64 key = 107; key < 110; ++key)
+    {
+        auto bridge = hold (makeBridge (key));
+        manager->XproxyAddedHandler (bridge.get());
+        dispatchPendingMessages();
+        manager->waitForListWrites();
+    }
+
+    const auto messages = log.getMessages();
+    const auto lines = std::count_if (messages.begin(), messages.end(), [] (const juce::String& m)
+    {
+        return m.startsWith ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
+    });
+
+    EXPECT_EQ (lines, 1) << messages.joinIntoString ("\n");
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file "
+                                 + listFile().getFullPathName() + ": it is not a regular file (a folder?); the list "
+                                 "is not written while it is there"))
+        << messages.joinIntoString ("\n");
+    EXPECT_TRUE (listFile().getChildFile ("inside").existsAsFile());
+
+    // Once the folder is gone the list is written again, and a later folder is said again.
+    listFile().deleteRecursively();
+    auto bridge = hold (makeBridge (110));
+    manager->XproxyAddedHandler (bridge.get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_TRUE (listFile().existsAsFile());
 }
 
 TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)

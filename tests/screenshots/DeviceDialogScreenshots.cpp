@@ -11,6 +11,7 @@
 #include "gui/dialogs/XConsoleDeviceUSBUpgradeDialog.h"
 #include "gui/dialogs/XDeviceCardConfigDialog.h"
 #include "gui/dialogs/XDeviceCardConfigWarningDialog.h"
+#include "gui/widgets/DialogWindowFitting.h"
 #include "identity/XDravikDeviceID.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
@@ -188,6 +189,32 @@ namespace
     const ScreenshotRegistration cardConfiguration ("dialogs_card_configuration", []
     {
         return std::make_unique<CardPicture>();
+    });
+
+    /** A picture at the size its dialog gets in a window on an 800 x 600 screen. */
+    template <typename Picture>
+    std::unique_ptr<Picture> onASmallScreen()
+    {
+        auto picture = std::make_unique<Picture>();
+        juce::DialogWindow window ("", juce::Colours::lightgrey, false, true);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&picture->dialog, true);
+        DialogWindowFitting::fitWithin (window, { 0, 0, 800, 600 });
+        const auto fitted = picture->dialog.getBounds();
+        window.clearContentComponent();
+        picture->addAndMakeVisible (picture->dialog);
+        picture->setSize (fitted.getWidth(), fitted.getHeight());
+        return picture;
+    }
+
+    const ScreenshotRegistration smallCardConfiguration ("dialogs_card_configuration_at_800_by_600", []
+    {
+        return onASmallScreen<CardPicture>();
+    });
+
+    const ScreenshotRegistration smallBillOfMaterial ("dialogs_bill_of_material_at_800_by_600", []
+    {
+        return onASmallScreen<BOMPicture>();
     });
 
     struct CardWarningPicture : public juce::Component

@@ -181,6 +181,27 @@ namespace
         return nullptr;
     }
 
+    /** Rack blocks with option cards: slot labels beside each card's pins, a card of one point among them. */
+    const ScreenshotRegistration rackCards ("editors_project_racks_with_option_cards", []
+    {
+        constexpr int analogIn4 = 600100, analogOut4 = 600101, gpioIn8 = 600106, serial1 = 600110, gpioVoltageIn8 = 600108;
+        auto window = std::make_unique<PanelWindow>();
+        auto* stage = window->addDevice (rack2U, "Stage Rack", 20, 40);
+        auto* foyer = window->addDevice (rack1U, "Foyer Rack", 320, 40);
+
+        for (const auto& [slot, card] : { std::pair { 0, analogIn4 }, { 1, analogOut4 }, { 5, gpioIn8 }, { 6, serial1 }, { 7, gpioVoltageIn8 } })
+            stage->XsetSlotCardByID (slot, card);
+
+        for (const auto& [slot, card] : { std::pair { 0, serial1 }, { 1, analogIn4 } })
+            foyer->XsetSlotCardByID (slot, card);
+
+        for (auto* rack : { stage, foyer })
+            if (auto* block = blockOf (*window, rack))
+                block->XobtainDataFromModel();
+
+        return window;
+    });
+
     /** The project's controller, opened by the rack block's "Edit Project Universal Controller Configuration". */
     const ScreenshotRegistration controller ("editors_panels_project_controller", []
     {

@@ -3,7 +3,10 @@
 #include "gui/widgets/XLookAndFeel.h"
 
 #include <cxxabi.h>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -225,16 +228,82 @@ namespace
     };
 
     //==============================================================================
-    /** One glyph as painted: its outline's bounds and the bounds of its painter, in the image. */
+    // Too faint to be seen under a text, or a wash over everything.
+    constexpr float faintestFillAlpha = 0.2f;
+    // Lines and frames: a shape this thin that crosses a glyph runs through it.
+    constexpr float thinShape = 3.0f;
+    // Two glyphs further apart than this share of their height belong to two texts.
+    constexpr float blankShare = 1.0f;
+    // How far a glyph's outline may reach over the edge of the shape it is drawn on.
+    constexpr float edgeDoubt = 0.75f;
+
+    /** One glyph as painted: its outline's bounds, and its painter with the part of
+        the image that painter shows, in the image. */
     struct PaintedGlyph
     {
         juce::Rectangle<float> ink;
         juce::Rectangle<int> painterBounds;
+        juce::Rectangle<float> painterShown;
+        juce::Rectangle<float> painterView;             // what its parents show
         const juce::Component* painter = nullptr;
         int sequence = 0;
+        juce::Array<juce::Point<float>> strokePoints;   // along its outline
+        bool wholeInView = true;                        // no clip or view cuts it
     };
 
-    /** A software renderer that notes where each visible glyph lands. */
+    /** Whether two painters draw one thing: the same component, or one inside the
+        other. What another window or control draws over a text is judged as a
+        whole (hidden under a control), not stroke by stroke. */
+    bool drawTogether (const juce::Component* a, const juce::Component* b)
+    {
+        return a == b || a->isParentOf (b) || b->isParentOf (a);
+    }
+
+    /** One fill as painted, that may show under a glyph drawn later. */
+    struct PaintedFill
+    {
+        juce::Path shape;
+        juce::AffineTransform toShape;   // from the image
+        juce::Rectangle<float> area;     // the shape's bounds within the clip, in the image
+        juce::Rectangle<float> clip;
+        bool opaque = false;
+        const juce::Component* painter = nullptr;
+
+        enum class Place { inside, outside, onTheEdge };
+
+        /** Where a point lies in the shape, with some doubt either way. The clip's
+            edge is no edge of the drawing: a point beyond it is in doubt, too. */
+        Place placeOf (juce::Point<float> point) const
+        {
+            int in = 0;
+
+            for (auto offset : { juce::Point<float> (-edgeDoubt, 0.0f), juce::Point<float> (edgeDoubt, 0.0f),
+                                 juce::Point<float> (0.0f, -edgeDoubt), juce::Point<float> (0.0f, edgeDoubt) })
+            {
+                if (! clip.contains (point + offset))
+                    return Place::onTheEdge;
+
+                in += shape.contains ((point + offset).transformedBy (toShape)) ? 1 : 0;
+            }
+
+            return in == 4 ? Place::inside : (in == 0 ? Place::outside : Place::onTheEdge);
+        }
+    };
+
+    /** A glyph read wrongly, and why. */
+    struct GlyphFault
+    {
+        ScreenTextCheck::Problem::Kind kind;
+        const juce::Component* painter;
+        juce::String detail;
+    };
+
+    bool isSameLine (const PaintedGlyph& a, const PaintedGlyph& b)
+    {
+        return std::abs (a.ink.getCentreY() - b.ink.getCentreY()) < juce::jmin (a.ink.getHeight(), b.ink.getHeight()) / 2;
+    }
+
+    /** A software renderer that notes where each visible glyph and fill lands. */
     class GlyphRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
     {
     public:
@@ -249,25 +318,62 @@ namespace
         // What an opaque fill paints over is not read any more.
         void fillRect (const juce::Rectangle<int>& area, bool replace) override
         {
-            coverWith (rectangle (area.toFloat()), {});
+            paintedFill (rectangle (area.toFloat()), {});
             juce::LowLevelGraphicsSoftwareRenderer::fillRect (area, replace);
         }
 
         void fillRect (const juce::Rectangle<float>& area) override
         {
-            coverWith (rectangle (area), {});
+            paintedFill (rectangle (area), {});
             juce::LowLevelGraphicsSoftwareRenderer::fillRect (area);
+        }
+
+        void fillRectList (const juce::RectangleList<float>& list) override
+        {
+            for (const auto& area : list)
+                paintedFill (rectangle (area), {});
+
+            juce::LowLevelGraphicsSoftwareRenderer::fillRectList (list);
         }
 
         void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
         {
-            coverWith (path, transform);
+            paintedFill (path, transform);
             juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
         }
 
-        /** A body about to be painted hides the glyphs that lie whole inside it. */
-        void forgetGlyphsUnder (juce::Rectangle<float> body)
+        void drawLine (const juce::Line<float>& line) override
         {
+            juce::Path path;
+            path.addLineSegment (line, 1.0f);
+            paintedFill (path, {});
+            juce::LowLevelGraphicsSoftwareRenderer::drawLine (line);
+        }
+
+        /** A body about to be painted hides the glyphs under it: those it hides
+            whole are not read any more (unless a neighbour on their line still
+            shows: the text is then cut), and those it hides in part are read wrong. */
+        void coverWithBody (juce::Rectangle<float> body, const juce::Component& coveringComponent)
+        {
+            std::vector<const PaintedGlyph*> partlyHidden;
+
+            for (const auto& glyph : glyphs)
+            {
+                // What a view already hides of a glyph no control hides again.
+                const auto shown = glyph.ink.getIntersection (glyph.painterShown);
+
+                if (! overlapsClearly (shown, body))
+                    continue;
+
+                if (! body.contains (shown)
+                    || hasNeighbourOutside (glyph, [body] (const PaintedGlyph& other)
+                                            { return body.contains (other.ink) || overlapsClearly (other.ink, body); }))
+                    partlyHidden.push_back (&glyph);
+            }
+
+            for (const auto* glyph : partlyHidden)
+                addFault (ScreenTextCheck::Problem::hidden, glyph->painter, &coveringComponent, "under");
+
             glyphs.erase (std::remove_if (glyphs.begin(), glyphs.end(),
                                           [body] (const PaintedGlyph& glyph) { return body.contains (glyph.ink); }),
                           glyphs.end());
@@ -275,10 +381,25 @@ namespace
 
         const juce::Component* painter = nullptr;
         juce::Rectangle<int> painterBounds;
+        juce::Rectangle<float> painterShown, painterView;
         std::vector<PaintedGlyph> glyphs;
+        std::vector<GlyphFault> faults;
+        std::function<juce::String (const juce::Component&)> describePainter;
 
     private:
         int nextSequence = 0;
+        std::vector<PaintedFill> fills;
+
+        /** The glyph drawn last, and the fill it lay on whole (-1: none). */
+        struct GlyphOnFill
+        {
+            const juce::Component* painter = nullptr;
+            int sequence = -1;
+            float centreY = 0.0f;
+            float right = 0.0f;
+            int base = -1;
+        } previous;
+        std::set<std::pair<const juce::Component*, const juce::Component*>> reported;
 
         static juce::Path rectangle (juce::Rectangle<float> area)
         {
@@ -287,33 +408,201 @@ namespace
             return path;
         }
 
-        void coverWith (const juce::Path& shape, const juce::AffineTransform& transform)
+        /** Whether a glyph next to this one on its line is not covered at all. */
+        bool hasNeighbourOutside (const PaintedGlyph& glyph, const std::function<bool (const PaintedGlyph&)>& touches) const
+        {
+            for (const auto& other : glyphs)
+                if (other.painter == glyph.painter && std::abs (other.sequence - glyph.sequence) == 1
+                    && isSameLine (glyph, other) && ! touches (other))
+                    return true;
+
+            return false;
+        }
+
+        void addFault (ScreenTextCheck::Problem::Kind kind, const juce::Component* glyphPainter,
+                       const juce::Component* other, const juce::String& relation)
+        {
+            if (! reported.insert ({ glyphPainter, other }).second)
+                return;
+
+            faults.push_back ({ kind, glyphPainter, relation + " " + (other == glyphPainter ? juce::String ("itself")
+                                                                                          : describePainter (*other)) });
+        }
+
+        void paintedFill (const juce::Path& shape, const juce::AffineTransform& transform)
         {
             auto& state = *stack;
+
+            if (state.clip == nullptr)
+                return;
 
             // Colours that hide what is below, and background tiles.
             const auto& fill = state.fillType;
             const bool opaque = fill.isColour() ? fill.colour.isOpaque() : (fill.isTiledImage() && fill.getOpacity() >= 1.0f);
-
-            if (state.clip == nullptr || ! opaque)
-                return;
+            const auto alpha = fill.isColour() ? fill.colour.getFloatAlpha() : fill.getOpacity();
 
             const auto toImage = state.transform.getTransformWith (transform);
-            const auto toShape = toImage.inverted();
-            const auto clip = state.clip->getClipBounds().toFloat();
+            // Only what shows of it: the views its painter sits in cut it, too.
+            const auto clip = state.clip->getClipBounds().toFloat().getIntersection (painterShown);
+            const auto area = shape.getBoundsTransformed (toImage).getIntersection (clip);
 
-            glyphs.erase (std::remove_if (glyphs.begin(), glyphs.end(), [&] (const PaintedGlyph& glyph)
+            if (area.isEmpty() || alpha < faintestFillAlpha)
+                return;
+
+            fills.push_back ({ shape, toImage.inverted(), area, clip, opaque, painter });
+            drawOverGlyphs (fills.back());
+        }
+
+        /** A fill drawn over glyphs: what it hides whole is not read any more (unless
+            a neighbour on its line still shows: the text is then cut); a line through
+            a glyph, or a shape over part of it, makes it read wrongly. */
+        void drawOverGlyphs (const PaintedFill& fill)
+        {
+            std::vector<size_t> hiddenWhole;
+
+            for (size_t i = 0; i < glyphs.size(); ++i)
             {
-                if (! clip.contains (glyph.ink))
-                    return false;
+                const auto& glyph = glyphs[i];
 
-                for (auto corner : { glyph.ink.getTopLeft(), glyph.ink.getTopRight(),
-                                     glyph.ink.getBottomLeft(), glyph.ink.getBottomRight() })
-                    if (! shape.contains (corner.transformedBy (toShape)))
-                        return false;
+                if (! fill.area.intersects (glyph.ink))
+                    continue;
 
-                return true;
-            }), glyphs.end());
+                if (! glyph.wholeInView || ! drawTogether (glyph.painter, fill.painter))
+                {
+                    if (fill.opaque && countPlaces (glyph, fill).second == 0)
+                        hiddenWhole.push_back (i);
+
+                    continue;
+                }
+
+                if (isThin (fill))
+                {
+                    if (fill.area.intersects (glyph.ink.reduced (edgeDoubt)))
+                        reportCrossing (glyph, fill, "under a line of");
+
+                    continue;
+                }
+
+                const auto [inside, outside] = countPlaces (glyph, fill);
+
+                if (inside > 0 && outside > 0)
+                    addFault (fill.opaque ? ScreenTextCheck::Problem::hidden : ScreenTextCheck::Problem::crossing,
+                              glyph.painter, fill.painter, "in part under a drawing of");
+                else if (inside > 0 && outside == 0 && fill.opaque)
+                    hiddenWhole.push_back (i);
+            }
+
+            const auto touches = [&fill] (const PaintedGlyph& other) { return countPlaces (other, fill).first > 0; };
+
+            for (auto i : hiddenWhole)
+                if (glyphs[i].wholeInView && drawTogether (glyphs[i].painter, fill.painter) && hasNeighbourOutside (glyphs[i], touches))
+                    addFault (ScreenTextCheck::Problem::hidden, glyphs[i].painter, fill.painter, "cut by a drawing of");
+
+            for (auto i = hiddenWhole.rbegin(); i != hiddenWhole.rend(); ++i)
+                glyphs.erase (glyphs.begin() + (std::ptrdiff_t) *i);
+        }
+
+        static bool isThin (const PaintedFill& fill)
+        {
+            return juce::jmin (fill.area.getWidth(), fill.area.getHeight()) <= thinShape;
+        }
+
+        static std::pair<int, int> countPlaces (const PaintedGlyph& glyph, const PaintedFill& fill)
+        {
+            int inside = 0, outside = 0;
+
+            for (const auto& point : glyph.strokePoints)
+            {
+                const auto where = fill.placeOf (point);
+                inside += where == PaintedFill::Place::inside ? 1 : 0;
+                outside += where == PaintedFill::Place::outside ? 1 : 0;
+            }
+
+            return { inside, outside };
+        }
+
+        /** What a glyph is drawn on: across an edge of a drawing, or off the
+            drawing the glyph before it on its line was written on. */
+        void checkWhatLiesUnder (const PaintedGlyph& glyph)
+        {
+            const int base = findWhatLiesUnder (glyph);
+
+            // The glyph before on its line (no wider apart than a blank: the same text)
+            // lay whole on a drawing this one has left for what lies beneath it: the
+            // text runs off the drawing it is written on.
+            if (previous.painter == glyph.painter && previous.sequence == glyph.sequence - 1
+                && std::abs (previous.centreY - glyph.ink.getCentreY()) < glyph.ink.getHeight() / 2
+                && glyph.ink.getX() - previous.right < glyph.ink.getHeight() * blankShare
+                && previous.base >= 0 && base < previous.base
+                && countPlaces (glyph, fills[(size_t) previous.base]).first == 0)
+                reportCrossing (glyph, fills[(size_t) previous.base], "running off a drawing of");
+
+            previous = { glyph.painter, glyph.sequence, glyph.ink.getCentreY(), glyph.ink.getRight(), base };
+        }
+
+        /** Walks the fills under a glyph from the last one down to the first that
+            hides what lies below it, and reports a text drawn across the edge of
+            one (a line through the glyph, a shape its strokes reach out of). The
+            topmost fill the glyph lies on whole, as an index into fills; -1 for
+            none, or when the glyph crosses an edge. */
+        int findWhatLiesUnder (const PaintedGlyph& glyph)
+        {
+            int base = -1;
+
+            for (int i = (int) fills.size(); --i >= 0;)
+            {
+                const auto& fill = fills[(size_t) i];
+
+                if (! fill.area.intersects (glyph.ink) || ! drawTogether (glyph.painter, fill.painter))
+                    continue;
+
+                // A line or a frame: through the glyph, or beside it.
+                if (isThin (fill))
+                {
+                    if (fill.area.intersects (glyph.ink.reduced (edgeDoubt)))
+                    {
+                        reportCrossing (glyph, fill, "across a line of");
+                        return -1;
+                    }
+
+                    continue;
+                }
+
+                const auto [inside, outside] = countPlaces (glyph, fill);
+
+                if (inside > 0 && outside > 0)
+                {
+                    reportCrossing (glyph, fill, "across the edge of a drawing of");
+                    return -1;
+                }
+
+                if (inside > 0)
+                {
+                    base = base < 0 ? i : base;
+
+                    // Whole on an opaque fill, the glyph hides what lies below it.
+                    if (fill.opaque)
+                        break;
+                }
+            }
+
+            return base;
+        }
+
+        void reportCrossing (const PaintedGlyph& glyph, const PaintedFill& fill, const juce::String& relation)
+        {
+            addFault (ScreenTextCheck::Problem::crossing, glyph.painter, fill.painter, relation);
+        }
+
+        /** Points along a glyph's outline, in the image. */
+        static juce::Array<juce::Point<float>> strokePointsOf (const juce::Path& outline, const juce::AffineTransform& toImage)
+        {
+            juce::Array<juce::Point<float>> points;
+
+            for (juce::PathFlatteningIterator i (outline, toImage, 0.5f); i.next();)
+                points.add ({ i.x2, i.y2 });
+
+            return points;
         }
 
         void record (int glyphNumber, const juce::AffineTransform& transform)
@@ -333,7 +622,18 @@ namespace
             const auto height = font.getHeight();
             const auto toImage = state.transform.getTransformWith (
                 juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (transform));
-            glyphs.push_back ({ outline.getBoundsTransformed (toImage), painterBounds, painter, nextSequence++ });
+            PaintedGlyph glyph { outline.getBoundsTransformed (toImage), painterBounds, painterShown, painterView, painter,
+                                 nextSequence++, strokePointsOf (outline, toImage) };
+
+            // What the clip or a view hides of it is judged apart (outside, and cut
+            // by its view); a progress bar writes its text across its own bar.
+            glyph.wholeInView = state.clip->getClipBounds().toFloat().getIntersection (painterShown)
+                                    .expanded (edgeTolerance).contains (glyph.ink);
+
+            if (glyph.wholeInView && dynamic_cast<const juce::ProgressBar*> (painter) == nullptr)
+                checkWhatLiesUnder (glyph);
+
+            glyphs.push_back (glyph);
         }
     };
 
@@ -358,10 +658,16 @@ namespace
               recorder (image),
               problems (found)
         {
+            recorder.describePainter = [this] (const juce::Component& c) { return describe (c, root); };
             juce::Graphics g (recorder);
             paint (g, root);
             findGlyphsOutside();
+            findLinesCutByTheirView();
             findOverlappingGlyphs();
+
+            for (const auto& fault : recorder.faults)
+                problems.push_back ({ fault.kind, {}, describe (*fault.painter, root) + ", " + fault.detail,
+                                      const_cast<juce::Component*> (fault.painter) });
         }
 
     private:
@@ -372,13 +678,10 @@ namespace
 
             {
                 const juce::Graphics::ScopedSaveState saved (g);
-                g.addTransform (toRoot (component, root));
-                g.reduceClipRegion (component.getLocalBounds());
-                recorder.painter = &component;
-                recorder.painterBounds = root.getLocalArea (&component, component.getLocalBounds());
+                startPainting (g, component);
 
                 if (&component != &root && drawsABody (component))
-                    recorder.forgetGlyphsUnder (recorder.painterBounds.toFloat());
+                    recorder.coverWithBody (recorder.painterShown, component);
 
                 component.paint (g);
             }
@@ -388,11 +691,19 @@ namespace
                     paint (g, *child);
 
             const juce::Graphics::ScopedSaveState saved (g);
+            startPainting (g, component);
+            component.paintOverChildren (g);
+        }
+
+        void startPainting (juce::Graphics& g, juce::Component& component)
+        {
             g.addTransform (toRoot (component, root));
             g.reduceClipRegion (component.getLocalBounds());
             recorder.painter = &component;
             recorder.painterBounds = root.getLocalArea (&component, component.getLocalBounds());
-            component.paintOverChildren (g);
+            recorder.painterShown = shownArea (component, root);
+            recorder.painterView = &component != &root && component.getParentComponent() != nullptr
+                                       ? shownArea (*component.getParentComponent(), root) : root.getLocalBounds().toFloat();
         }
 
         void findGlyphsOutside()
@@ -400,10 +711,51 @@ namespace
             std::set<const juce::Component*> reported;
 
             for (const auto& glyph : recorder.glyphs)
-                if (! containsWithTolerance (glyph.painterBounds.toFloat(), glyph.ink)
-                    && glyph.painterBounds.toFloat().intersects (glyph.ink)
+                if (glyph.painterBounds.toFloat().intersects (glyph.ink)
+                    && ! containsWithTolerance (glyph.painterBounds.toFloat(), glyph.ink)
                     && reported.insert (glyph.painter).second)
                     problems.push_back ({ ScreenTextCheck::Problem::outside, {}, describe (*glyph.painter, root) });
+        }
+
+        /** A paragraph laid out wider than the view that shows its painter, a
+            page or canvas that fills the view from side to side: two or more of
+            its lines run past the view's side (some of their glyphs show, others
+            lie beyond the side). A single line there is a table scrolled
+            sideways; an object on a canvas may lie partly out of view. */
+        void findLinesCutByTheirView()
+        {
+            struct Line { float centreY; bool shows = false, runsPast = false; };
+            std::map<const juce::Component*, std::vector<Line>> lines;
+
+            for (const auto& glyph : recorder.glyphs)
+            {
+                const auto shown = glyph.painterShown;
+                const bool inRows = glyph.ink.getY() >= shown.getY() - edgeTolerance
+                                 && glyph.ink.getBottom() <= shown.getBottom() + edgeTolerance;
+
+                const auto bounds = glyph.painterBounds.toFloat();
+                const bool fillsTheView = bounds.getX() <= glyph.painterView.getX() && bounds.getRight() >= glyph.painterView.getRight();
+
+                if (! inRows || ! fillsTheView || ! containsWithTolerance (bounds, glyph.ink))
+                    continue;
+
+                auto& painterLines = lines[glyph.painter];
+                auto line = std::find_if (painterLines.begin(), painterLines.end(), [&] (const Line& l)
+                                          { return std::abs (l.centreY - glyph.ink.getCentreY()) < glyph.ink.getHeight() / 2; });
+
+                if (line == painterLines.end())
+                    line = painterLines.insert (painterLines.end(), Line { glyph.ink.getCentreY() });
+
+                if (containsWithTolerance (shown, glyph.ink))
+                    line->shows = true;
+                else
+                    line->runsPast = true;
+            }
+
+            for (const auto& [painter, painterLines] : lines)
+                if (std::count_if (painterLines.begin(), painterLines.end(), [] (const Line& l) { return l.shows && l.runsPast; }) >= 2)
+                    problems.push_back ({ ScreenTextCheck::Problem::hidden, {}, describe (*painter, root) + ", its lines cut at the side of its view",
+                                          const_cast<juce::Component*> (painter) });
         }
 
         void findOverlappingGlyphs()
@@ -450,7 +802,8 @@ namespace
 
 juce::String ScreenTextCheck::Problem::describe() const
 {
-    static const char* const names[] = { "cut", "hidden", "painted outside its box", "drawn over other text" };
+    static const char* const names[] = { "cut", "hidden", "painted outside its box", "drawn over other text",
+                                         "drawn across an edge" };
     auto line = juce::String (names[kind]) + ": ";
 
     if (text.isNotEmpty())

@@ -16,7 +16,14 @@
     - outside: glyphs a component paints beyond its own bounds, where they do
       not show;
     - overlapping: glyphs drawn over other glyphs, by the same component or by
-      another one (text written over text).
+      another one (text written over text);
+    - crossing: glyphs and an edge of a drawing of their own component (or of
+      one around or inside it) crossing: a line through the text, drawn before
+      or after it, or a shape (a tile's body, an icon) the text reaches out of.
+
+    Painted texts count as hidden, too, where a control drawn after them covers
+    part of them, or where two or more of their lines run past the side of the
+    view that shows a page or canvas.
 
     Message thread.
 */
@@ -25,7 +32,7 @@ class ScreenTextCheck
 public:
     struct Problem
     {
-        enum Kind { shortened, hidden, outside, overlapping };
+        enum Kind { shortened, hidden, outside, overlapping, crossing };
 
         Kind kind;
         juce::String text;      ///< the text concerned, when the check knows it

@@ -19,11 +19,12 @@ namespace
     public:
         explicit BarBoard (int width) { setSize (width, 10); }
 
+        /** Adds a bar as wide as the board, or narrower. */
         template <typename Bar>
-        Bar& add (const juce::String& caption, std::unique_ptr<Bar> bar, int height)
+        Bar& add (const juce::String& caption, std::unique_ptr<Bar> bar, int height, int width = 0)
         {
             captions.push_back ({ caption, { 10, getHeight(), getWidth() - 20, 16 } });
-            bar->setBounds (10, getHeight() + 18, getWidth() - 20, height);
+            bar->setBounds (10, getHeight() + 18, width > 0 ? width : getWidth() - 20, height);
             setSize (getWidth(), bar->getBottom() + 12);
 
             auto& added = *bar;
@@ -88,6 +89,14 @@ namespace
                                                              juce::Colour (0xffd8d8d8)), 25)
             .setCurrentTabIndex (1);
 
+        // A child panel of a project at 800 x 600: its title stops short of its buttons.
+        board->add ("XTitleBar of a narrow child panel, active: close and maximise buttons",
+                    panelBar ("Analog Audio Card S2", designBar, true, { XTitleBar::closeButton, XTitleBar::maximiseButton }, false),
+                    15, 140);
+        board->add ("XTitleBar of a narrow child panel, with zoom slider",
+                    panelBar ("GPIO Voltage Card S8", designBar, true, { XTitleBar::closeButton, XTitleBar::maximiseButton }, true),
+                    15, 200);
+
         return board;
     });
 
@@ -121,6 +130,16 @@ namespace
         auto board = std::make_unique<BarBoard> (1220);
         board->add ("XProjectTitleBar, design mode: preset 2 active, save and tile buttons, zoom slider", projectBar (false), 30);
         board->add ("XProjectTitleBar, online control: preset 5 active, save, tile-resume and mute buttons", projectBar (true), 30);
+
+        // The project panel between the two side columns of an 800 x 600 window.
+        auto newProject = std::make_unique<XProjectTitleBar>();
+        newProject->XsetTitle ("New Project");
+        newProject->XsetTitleBarColour (designBar);
+        newProject->XsetActive (true);
+        newProject->XsetOnlineMode (false);
+        newProject->XshowButton (XTitleBar::saveButton);
+        board->add ("XProjectTitleBar at 800 x 600, a new project: save button", std::move (newProject), 30, 296);
+        board->add ("XProjectTitleBar at 800 x 600, design mode: preset 2 active, save and tile buttons", projectBar (false), 30, 296);
         return board;
     });
 }

@@ -51,7 +51,7 @@ namespace
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
     EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3136u);
+    EXPECT_EQ (XUtility::XMessageTexts.size(), 3143u);
     EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
 
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");
@@ -78,6 +78,7 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
                                "It can be opened from this address in any browser.\n\n" },
         { Table::message, 446, "Opening Project.\n\nPlease Wait... " },
         { Table::message, 447, "\" closed the connection while the design was loaded." },
+        { Table::message, 448, "The file is too large to open as a project." },
         { Table::message, XUtility::XnumMessageTextRows, "*** Unknown Message ***" },
         { Table::message, -1, "*** Unknown Message ***" },
         { Table::hint, 0, "Device not Online!" },

@@ -634,11 +634,19 @@ TEST (PlainClientConnection, APeerThatClosedEndsTheRequestWithoutWaiting)
         EXPECT_FALSE (connection.XisActive()) << c.name;
     }
 
-    // Closed while the reply is awaited: what came is returned at once.
+    // Closed while the reply is awaited: what came is returned at once. The
+    // peer closes once it has answered the request, and only a connection it
+    // has accepted: a close before the accept would close nothing, and the
+    // client would rightly wait out its whole limit.
     XGenericTcpPeer peer;
     XTCPClientConnection connection (loopback, peer.getPort());
+    ASSERT_TRUE (peer.waitForAccepted (1));
     peer.queueReply (bytes ("41 42"));
-    std::thread closer ([&] { juce::Thread::sleep (100); peer.closeConnections (false); });
+    std::thread closer ([&]
+    {
+        if (peer.waitForReceivedBytes (1))
+            peer.closeConnections (false);
+    });
 
     XLogCapture capture (1);
     const auto request = bytes ("51");
@@ -688,16 +696,23 @@ TEST (PlainClientConnection, AFramedReplyEndsWhereItsOwnLengthSaysNotWhenTheBuff
         { "shorter than its length", Bytes (acknowledgement.begin(), acknowledgement.begin() + 20), {}, 20, false },
     };
 
+    // A reply that is whole ends the read at once: a client waiting for the
+    // buffer or for silence would take the whole, long, limit. Only the reply
+    // that stays short is given a short one to wait out.
+    TCPClientConnectionTiming patient;
+    patient.plainReplyTimeout = 10000;
+
     for (const auto& c : cases)
     {
         XGenericTcpPeer peer;
-        XTCPClientConnection connection (loopback, peer.getPort(), shortTiming());
+        XTCPClientConnection connection (loopback, peer.getPort(), c.complete ? patient : shortTiming());
         ASSERT_TRUE (connection.XisActive()) << c.name;
         peer.queueReply (c.first);
 
+        // The rest follows the first piece: once the request has arrived, the first piece has been sent.
         std::thread rest ([&]
         {
-            if (! c.later.empty())
+            if (! c.later.empty() && peer.waitForReceivedBytes (1))
             {
                 juce::Thread::sleep (60);
                 peer.sendToAll (c.later);
@@ -717,7 +732,7 @@ TEST (PlainClientConnection, AFramedReplyEndsWhereItsOwnLengthSaysNotWhenTheBuff
 
         if (c.complete)
         {
-            EXPECT_LT (elapsed, 250.0) << c.name << ": waited for the buffer or the silence limit";
+            EXPECT_LT (elapsed, patient.plainReplyTimeout / 2.0) << c.name << ": waited for the buffer or the silence limit";
         }
     }
 }

@@ -109,6 +109,44 @@ TEST (UDPServerServing, EveryDeviceServerServesOnThePollerWithoutAThreadOfTheirO
     }
 }
 
+TEST (UDPServerServing, ProcessorsStartedByThePollersPassesGoByTheirOwnName)
+{
+    // A processor's name is longer than the system keeps; refused whole, it left
+    // the processor under its creator's, and the poller seemed to run more pass
+    // threads than its pool holds.
+    const auto poller = std::make_shared<SocketPoller>();
+    const int port = XFreePort::XpickFreeUdpPort();
+    bool bound = false;
+    XUDPControllerServer server (port, bound);
+    ASSERT_TRUE (bound);
+    RecordingServerListener listener (false);
+    server.XaddServerListener (&listener);
+    XLoopbackUdpPeer peer;
+    ASSERT_TRUE (peer.isReady());
+    ASSERT_TRUE (server.XstartServing (poller));
+
+    const auto threadsNamed = [] (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            count += task.getChildFile ("comm").loadFileAsString().trim() == name ? 1 : 0;
+
+        return count;
+    };
+
+    // Held in the listener, the datagram keeps its processor.
+    ASSERT_TRUE (peer.send (port, { 0x41, 0x42 }));
+    ASSERT_TRUE (waitUntil ([&] { return listener.inFlight.load() == 1; }));
+    EXPECT_EQ (server.XgetProcessorCount(), 1);
+    EXPECT_EQ (threadsNamed ("UDP Processor T"), 1);
+
+    listener.openGate();
+    EXPECT_TRUE (listener.log.waitForCount (1));
+    server.XstopServer();
+    server.XremoveServerListener (&listener);
+}
+
 TEST_F (ServingController, ABurstOfManyReadsArrivesWhole)
 {
     constexpr int burst = 2000;

@@ -9,6 +9,7 @@ namespace
 {
     constexpr int numSlots = 24;
     constexpr int slotLabelWidth = 28;
+    constexpr int slotLabelFontHeight = 18;
     const juce::Colour slotColour = juce::Colours::blue.withAlpha (0.3f);
 }
 
@@ -117,12 +118,14 @@ void XGUICardConnectivityComponent::buildSlotLabels (bool inputs)
         if (slot >= 1)
         {
             const auto name = slot <= numSlots ? card->XgetSlotCardName (slot - 1) : juce::String();
+            const int height = (last - first + 1) * 10 - 1;
             auto* label = labels.add (new juce::Label ({}, "S" + juce::String (slot)));
-            label->setFont (18.0f);
+            // A card of one point gets a bar one row high: its name shrinks to fit it.
+            label->setFont ((float) juce::jmin (slotLabelFontHeight, height));
             label->setColour (juce::Label::backgroundColourId, slotColour);
             label->setColour (juce::Label::textColourId, juce::Colours::white);
             label->setTooltip ("Option Card Slot " + juce::String (slot) + (inputs ? ": " : " - ") + name);
-            label->setBounds (pinX, getVerticalMargin() + first * 10, slotLabelWidth, (last - first + 1) * 10 - 1);
+            label->setBounds (pinX, getVerticalMargin() + first * 10, slotLabelWidth, height);
             label->setInterceptsMouseClicks (false, false);
             addAndMakeVisible (label);
         }
@@ -180,17 +183,20 @@ void XGUICardConnectivityComponent::paint (juce::Graphics& g)
     g.setColour (slotColour);
     const int w = getWidth();
 
+    // Each card's bar is framed by a line just above it and one just below it, on
+    // the pixel rows between the pin names (which fill their rows from the one
+    // above the bar's top), so that no line runs through a name.
     const auto drawLines = [&g] (const juce::OwnedArray<juce::Label>& labels, int left, int right)
     {
-        int previousBottom = -2;
+        int previousLine = -2;
 
         for (auto* label : labels)
         {
-            if (label->getY() != previousBottom + 1)
-                g.drawHorizontalLine (label->getY(), (float) left, (float) right);
+            if (label->getY() - 1 != previousLine)
+                g.drawHorizontalLine (label->getY() - 1, (float) left, (float) right);
 
-            g.drawHorizontalLine (label->getBottom() + 1, (float) left, (float) right);
-            previousBottom = label->getBottom();
+            previousLine = label->getBottom();
+            g.drawHorizontalLine (previousLine, (float) left, (float) right);
         }
     };
 

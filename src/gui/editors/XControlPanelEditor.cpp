@@ -380,7 +380,18 @@ void XControlPanelEditor::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::black);
         g.setFont (18.0f);
-        // Inside the editor with a margin on every side, not only at the top left.
-        TextFitting::draw (g, emptyPanelHint, getLocalBounds().reduced (10), juce::Justification::topLeft, 10);
+        // Inside the part of the editor its panel shows, with a margin on every
+        // side: a design larger than its panel still tells the hint whole.
+        TextFitting::draw (g, emptyPanelHint, getShownArea().reduced (10), juce::Justification::topLeft, 10);
     }
+}
+
+juce::Rectangle<int> XControlPanelEditor::getShownArea() const
+{
+    auto shown = getLocalBounds();
+
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        shown = shown.getIntersection (getLocalArea (parent, parent->getLocalBounds()));
+
+    return shown;
 }

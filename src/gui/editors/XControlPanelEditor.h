@@ -98,6 +98,8 @@ public:
 
 private:
     XControlPanelContainer* getPanel() const;
+    /** The part of the editor its parents (the panel's scrolling view) show. */
+    juce::Rectangle<int> getShownArea() const;
     bool mayDrop() const;
 
     std::unique_ptr<XBaseObject> createLibraryObject (int kind, void* item);

@@ -156,11 +156,15 @@ void XControlGraphThumb::paint (juce::Graphics& g)
     for (bool left : { true, false })
         g.fillEllipse (juce::Rectangle<float> (handleDiameter, handleDiameter).withCentre (getHandleCentre (left)));
 
-    // The caption sits under the right-hand handle.
+    // The caption sits under the right-hand handle, on a plate of its own: the
+    // graph's lines and curves do not run through it.
     const auto right = getHandleCentre (false);
+    const auto captionArea = juce::Rectangle<float> (60.0f, 10.0f).withCentre ({ right.x, (float) height - 5.0f });
     g.setColour (juce::Colours::black);
+    g.fillRect (captionArea);
+    g.setColour (juce::Colours::white);
     g.setFont (10.0f);
-    TextFitting::draw (g, caption, juce::Rectangle<float> (60.0f, 10.0f).withCentre ({ right.x, (float) height - 5.0f }), juce::Justification::centred);
+    TextFitting::draw (g, caption, captionArea, juce::Justification::centred);
 }
 
 //==============================================================================

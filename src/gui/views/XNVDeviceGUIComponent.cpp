@@ -21,11 +21,22 @@ namespace
     constexpr int numDetailRows = 5;
     constexpr int labelColumnWidth = 90;
     constexpr int valueColumnX = 98;
+    // The values end inside the tile's rounded body (3 pixels in from each side).
+    constexpr int valueColumnRightMargin = 6;
 
     const juce::Colour labelTextColour (0xFFD3D3D3);
     const juce::Colour overlayTextColour (0xFF00FF00);
     const juce::Colour badgeRed (0xFFFF0000);
     const juce::Colour onlineGreen (0xFF008000);
+    // The monitoring status, in the yellow the Dante view writes it in.
+    const juce::Colour statusColour (0xFFFFFF00);
+
+    /** Nothing reported: every byte of the address is zero. */
+    template <size_t size>
+    bool isUnreported (const std::array<juce::uint8, size>& address)
+    {
+        return std::all_of (address.begin(), address.end(), [] (juce::uint8 byte) { return byte == 0; });
+    }
 
     bool isBitSet (int word, int bit) noexcept       { return (word & (1 << bit)) != 0; }
 
@@ -223,6 +234,9 @@ bool XNVDeviceGUIComponent::XisDeviceOnline() const
 
 juce::String XNVDeviceGUIComponent::XformatAddressText (const XDeviceProxy& proxy)
 {
+    if (isUnreported (proxy.XgetDeviceIP()) || proxy.XgetDeviceIPString().isEmpty())
+        return {};
+
     return proxy.XgetDeviceIPString() + (proxy.XisDeviceDHCP() ? " (DHCP)" : " (FIXED IP)");
 }
 
@@ -300,7 +314,7 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
     if (const auto* proxy = getProxy())
     {
         const auto macBytes = proxy->XgetDeviceMac();
-        mac = XUtility::XmacToString (macBytes.data());
+        mac = isUnreported (macBytes) ? juce::String() : XUtility::XmacToString (macBytes.data());
         ip = XformatAddressText (*proxy);
         modelName = proxy->XgetDeviceModelName();
     }
@@ -311,26 +325,50 @@ void XNVDeviceGUIComponent::paintDetails (juce::Graphics& g)
     g.setFont ((float) detailRowHeight);
 
     // A Dante device's address, model, maker and firmware come only from Dante
-    // monitoring: without it its status stands in their place, not zeros.
-    const auto unavailable = physicalDevice->getFamily() == DiscoveredDevice::Family::dante
-                                 ? physicalDevice->getDanteMonitoringUnavailableText() : juce::String();
+    // monitoring: without it its status stands in their place, in one row (the
+    // tooltip tells it whole), not zeros.
+    const auto unavailable = getMonitoringUnavailableText();
 
     for (int row = 0; row < numDetailRows; ++row)
     {
         const int rowY = textTop + row * detailRowHeight;
+        const juce::Rectangle<int> valueBox { valueColumnX, rowY, valueColumnWidth(), detailRowHeight };
         g.setColour (labelTextColour);
         TextFitting::draw (g, captions[row], { 3, rowY, labelColumnWidth, detailRowHeight }, juce::Justification::centredRight, 1);
-        g.setColour (juce::Colours::white);
 
-        if (unavailable.isEmpty())
-            TextFitting::draw (g, values[row], { valueColumnX, rowY, getWidth() - 97 - 3, detailRowHeight }, juce::Justification::centredLeft, 1);
+        if (unavailable.isNotEmpty())
+        {
+            if (row == 0)
+            {
+                g.setColour (statusColour);
+                TextFitting::draw (g, unavailable, valueBox, juce::Justification::centredLeft, 1);
+            }
+        }
+        else
+        {
+            g.setColour (juce::Colours::white);
+            TextFitting::draw (g, values[row], valueBox, juce::Justification::centredLeft, 1);
+        }
     }
 
-    if (unavailable.isNotEmpty())
-        TextFitting::draw (g, unavailable, { valueColumnX, textTop, getWidth() - 97 - 3, numDetailRows * detailRowHeight },
-                           juce::Justification::centredLeft, numDetailRows);
-
     textTop += (numDetailRows - 1) * detailRowHeight;
+}
+
+juce::String XNVDeviceGUIComponent::getMonitoringUnavailableText() const
+{
+    return physicalDevice != nullptr && physicalDevice->getFamily() == DiscoveredDevice::Family::dante
+               ? physicalDevice->getDanteMonitoringUnavailableText() : juce::String();
+}
+
+juce::String XNVDeviceGUIComponent::getTooltip()
+{
+    const auto unavailable = getMonitoringUnavailableText();
+    return unavailable.isNotEmpty() ? unavailable : juce::SettableTooltipClient::getTooltip();
+}
+
+int XNVDeviceGUIComponent::valueColumnWidth() const noexcept
+{
+    return juce::jmax (0, getWidth() - valueColumnX - valueColumnRightMargin);
 }
 
 void XNVDeviceGUIComponent::paintUpgradeOverlay (juce::Graphics& g) const

@@ -106,7 +106,8 @@ public:
     /** The proxy's online flag; false without physical device or proxy. */
     bool XisDeviceOnline() const;
 
-    /** The address row of a device: its dotted IP and " (DHCP)" or " (FIXED IP)". */
+    /** The address row of a device: its dotted IP and " (DHCP)" or " (FIXED IP)";
+        empty while no address is known (nobody reported one). */
     static juce::String XformatAddressText (const XDeviceProxy& proxy);
 
     /** Tells every listener, last first, that the device should open for control. */
@@ -123,6 +124,10 @@ public:
 
     /** Performs item 3 (the family tiles' device set-up), then the double click of the base. */
     void mouseDoubleClick (const juce::MouseEvent& event) override;
+
+    /** An audio-network device's monitoring status while the monitoring server is
+        not reached (the tile writes it cut to one row), else the tile's own tooltip. */
+    juce::String getTooltip() override;
 
     //==============================================================================
     void XphysicalDeviceOnlineStatusChanged (DiscoveredDevice*, juce::uint8 online) override;
@@ -170,6 +175,9 @@ private:
     void showOverlay (std::unique_ptr<juce::Label>& overlay, const juce::String& text, bool show);
     void refreshProgress();
     void paintDetails (juce::Graphics& g);
+    int valueColumnWidth() const noexcept;
+    /** Empty but for a Dante device while the monitoring server is not reached. */
+    juce::String getMonitoringUnavailableText() const;
     void layOutIconRow();
     void callTileListeners (const std::function<void (XNVDeviceGUIComponentListener&)>& call);
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/XAsyncModalDialog.h"
 
 #include "foundation/XLog.h"
+#include "gui/widgets/DialogWindowFitting.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
 namespace
@@ -59,6 +60,7 @@ void XlaunchAsyncModalDialog (juce::Component* content, const juce::String& titl
     }
 
     auto* window = new ModalDialogWindow (*content, title, resizable, escapeCloses);
+    DialogWindowFitting::fitWithin (*window, DialogWindowFitting::getScreenArea (*window));
     juce::ModalComponentManager::Callback* callback = nullptr;
 
     // A window deleted while open (XcloseDialogWindowWithoutResult) reports nothing.

@@ -18,7 +18,8 @@ public:
 
 /**
     Shows content in a new modal dialog window centred on the screen and
-    returns at once. The window never owns the content: the caller keeps it
+    returns at once. Content larger than the screen is made smaller, so that
+    the window fits it (DialogWindowFitting). The window never owns the content: the caller keeps it
     alive while the window can show it (dialogs are long-lived singletons).
     The window deletes itself when it is dismissed; the content survives.
 

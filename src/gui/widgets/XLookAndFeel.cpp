@@ -233,6 +233,55 @@ void XLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds());
 }
 
+void XLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                 juce::TextLayout& textLayout)
+{
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
+
+    // The framework keeps this column left of the text whenever there is an icon.
+    constexpr int iconColumnWidth = 80, iconMargin = 8;
+    const auto type = alert.getAlertType();
+    const int iconSpace = type == juce::MessageBoxIconType::NoIcon ? 0 : iconColumnWidth;
+
+    if (iconSpace > 0)
+    {
+        const int size = juce::jmin (iconColumnWidth - 2 * iconMargin, textArea.getHeight() - iconMargin);
+        const auto area = juce::Rectangle<int> (textArea.getX(), textArea.getY() + iconMargin / 2, iconColumnWidth, size)
+                              .withSizeKeepingCentre (size, size).toFloat();
+        juce::Path icon;
+        juce::uint32 colour;
+        char character;
+
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            colour = 0x55ff5555;
+            character = '!';
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+        }
+        else
+        {
+            colour = type == juce::MessageBoxIconType::InfoIcon ? 0x605555ffu : 0x40b69900u;
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            icon.addEllipse (area);
+        }
+
+        juce::GlyphArrangement mark;
+        mark.addFittedText (juce::Font (area.getHeight() * 0.9f, juce::Font::bold), juce::String::charToString ((juce::juce_wchar) character),
+                            area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
+        mark.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (juce::Colour (colour));
+        g.fillPath (icon);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textArea.withTrimmedLeft (iconSpace).toFloat());
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (alert.getLocalBounds());
+}
+
 TextFitting::Layout XLookAndFeel::layOutButtonText (juce::TextButton& button)
 {
     // The framework's margins inside the rounded ends; above and below, only

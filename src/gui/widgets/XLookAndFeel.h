@@ -79,6 +79,10 @@ public:
     int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
 
     //==============================================================================
+    /** The framework's message box, its icon kept in the column left of the
+        text rather than reaching under the first lines. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
     void drawLabel (juce::Graphics&, juce::Label&) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;

@@ -21,6 +21,10 @@ namespace
     constexpr int gap = 5;
     constexpr int presetListWidth = 150;
     constexpr int narrowTitleMinimumWidth = 40;   // narrower, the title is left to the tooltip
+    constexpr int narrowPresetListMinimumWidth = 80;
+    constexpr int narrowModeShare = 25;           // percent of a narrow bar's room for the mode button,
+    constexpr int narrowModeMinimumWidth = 58;    // but room for its words in two lines of the smallest font
+    constexpr int titleIndent = 6;                // between the title's field and its text
 
     juce::String guiText (int row) { return XUtility::XgetGUIText (row); }
 }
@@ -266,18 +270,27 @@ void XProjectTitleBar::layOutFromTheLeft (int rightEdge)
     if (isShown (muteImageButton) || isShown (unmuteImageButton))
         x += 20 + gap;
 
-    if (modeTextButton.isVisible())
+    // The mode button, the title and the preset list share the room, each up to
+    // its usual width. Their texts shrink before they are cut: the mode button
+    // takes a share, or what its words need, the title at least what it needs at the smallest font (while
+    // the preset list keeps room for a short name), and the preset list the rest.
+    const bool hasModeButton = modeTextButton.isVisible();
+    const int room = juce::jmax (0, rightEdge - x - (hasModeButton ? 2 : 1) * gap);
+    const int modeWidth = hasModeButton ? juce::jlimit (narrowModeMinimumWidth, modeButtonWidth, room * narrowModeShare / 100) : 0;
+    const int titleAtSmallest = titleFieldWidth (TextFitting::getFloorHeight (XLookAndFeel::fontHeightNormal));
+    const int titleAtUsual = titleFieldWidth (XLookAndFeel::fontHeightNormal);
+    const int titleWidth = juce::jmin (juce::jlimit (titleAtSmallest, titleAtUsual, room - modeWidth - presetListWidth),
+                                       room - modeWidth - narrowPresetListMinimumWidth);
+    const int listWidth = juce::jmin (presetListWidth, room - modeWidth - juce::jmax (0, titleWidth));
+    const int fieldWidth = room - modeWidth - listWidth;
+
+    if (hasModeButton)
     {
-        const int width = juce::jlimit (0, modeButtonWidth, (rightEdge - x) / 2 - gap);
-        modeTextButton.setBounds (x, y, width, controlHeight);
-        x += width + gap;
+        modeTextButton.setBounds (x, y, modeWidth, controlHeight);
+        x += modeWidth + gap;
     }
 
-    // The preset list keeps its usual width when it can; what is left of it
-    // shows the title, so the project's name stays in sight.
-    const int listWidth = juce::jlimit (0, presetListWidth, rightEdge - x);
-    const int titleWidth = rightEdge - listWidth - gap - x;
-    narrowTitleField = titleWidth >= narrowTitleMinimumWidth ? juce::Rectangle<int> (x, 3, titleWidth, getHeight() - 7)
+    narrowTitleField = fieldWidth >= narrowTitleMinimumWidth ? juce::Rectangle<int> (x, 3, fieldWidth, getHeight() - 7)
                                                              : juce::Rectangle<int>();
     presetList.setBounds (narrowTitleField.isEmpty() ? x : rightEdge - listWidth, y,
                           narrowTitleField.isEmpty() ? juce::jmax (0, rightEdge - x) : listWidth, controlHeight);
@@ -285,6 +298,21 @@ void XProjectTitleBar::layOutFromTheLeft (int rightEdge)
     // No room is left for the zoom slider; the mouse wheel with Ctrl still zooms.
     if (auto* slider = getShownZoomSlider())
         slider->setBounds ({});
+}
+
+int XProjectTitleBar::titleFieldWidth (float fontHeight) const
+{
+    return (int) std::ceil (juce::Font (fontHeight).getStringWidthFloat (getTitleLine())) + 2 * titleIndent;
+}
+
+juce::Rectangle<int> XProjectTitleBar::getTitleTextArea() const
+{
+    if (isNarrow())
+        return narrowTitleField.reduced (titleIndent, 0);
+
+    const int w = getWidth();
+    const int a = sideWidth();
+    return { a + 60, 2, juce::jmax (0, (w - a - 130) / 2 - 50), 25 };
 }
 
 void XProjectTitleBar::paintNarrowTitle (juce::Graphics& g)
@@ -296,7 +324,7 @@ void XProjectTitleBar::paintNarrowTitle (juce::Graphics& g)
     g.fillRoundedRectangle (narrowTitleField.toFloat(), 10.0f);
     g.setFont (XLookAndFeel::fontHeightNormal);
     g.setColour (darkGrey);
-    TextFitting::draw (g, getTitleLine(), narrowTitleField.reduced (8, 0), juce::Justification::centredLeft);
+    TextFitting::draw (g, getTitleLine(), getTitleTextArea(), juce::Justification::centredLeft);
 }
 
 juce::String XProjectTitleBar::getTitleLine() const
@@ -339,7 +367,7 @@ void XProjectTitleBar::paint (juce::Graphics& g)
     textTips.draw (g, guiText (298), { a + 10, 2, 50, 25 }, juce::Justification::centredRight);
 
     g.setColour (darkGrey);
-    textTips.draw (g, getTitleLine(), { a + 60, 2, juce::jmax (0, (w - a - 130) / 2 - 50), 25 }, juce::Justification::centredLeft);
+    textTips.draw (g, getTitleLine(), getTitleTextArea(), juce::Justification::centredLeft);
     textTips.draw (g, getActivePresetCaption(), { (w + modeButtonWidth) / 2, (h - controlHeight) / 2, juce::jmax (0, (w - modeButtonWidth) / 2 - a - 170), controlHeight }, juce::Justification::centredRight);
 
     if (getShownZoomSlider() != nullptr)

@@ -20,12 +20,12 @@
     itself, and are reported only when they change the active preset.
 
     On a bar too narrow for that layout (beside two wide side columns), the
-    controls line up from the left instead, the mode button before the preset
-    list, and the project's title moves into the bar's tooltip.
+    controls line up from the left instead: the mode button, the title's field
+    and the preset list share the room, each up to its usual width, and the
+    bar's tooltip tells the whole title.
     Message thread only.
 */
 class XProjectTitleBar : public XTitleBar,
-                         public juce::TooltipClient,
                          private juce::ComboBox::Listener
 {
 public:
@@ -71,6 +71,9 @@ public:
     /** True when the bar is too narrow for its full layout. */
     bool isNarrow() const noexcept;
 
+    /** The box the project's title is written in; empty when the bar has no room for it. */
+    juce::Rectangle<int> getTitleTextArea() const;
+
 private:
     /** Active-preset values beside the preset indices 0-199. */
     static constexpr juce::uint16 noActivePreset = 200;
@@ -87,6 +90,8 @@ private:
 
     juce::String getTitleLine() const;
     void layOutFromTheLeft (int rightEdge);
+    /** How wide the title's field must be for the title at this font height. */
+    int titleFieldWidth (float fontHeight) const;
     void paintNarrowTitle (juce::Graphics& g);
 
     juce::ImageButton closeImageButton, saveImageButton, muteImageButton, unmuteImageButton,

@@ -34,6 +34,9 @@ namespace
     constexpr int buttonStep = 14;
     constexpr int sliderWidth = 70;
     constexpr int sliderLeftLimit = 40;
+    constexpr int titleLeft = 10;
+    constexpr int titleMaximumWidth = 400;
+    constexpr int titleGap = 4;       // between the title and the first button or the slider
     constexpr double minimumZoom = 0.3;
     constexpr double maximumZoom = 1.0;
 
@@ -196,11 +199,32 @@ void XTitleBar::paint (juce::Graphics& g)
     if (! active)
         g.fillAll (juce::Colours::white.withAlpha (0.5f));
 
+    titleTips.clear();
+
     if (title.isNotEmpty())
     {
         g.setColour (juce::Colours::white);
-        TextFitting::draw (g, title, { 10, 0, 400, getHeight() }, juce::Justification::centredLeft);
+        titleTips.draw (g, title, getTitleArea(), juce::Justification::centredLeft);
     }
+}
+
+juce::Rectangle<int> XTitleBar::getTitleArea() const
+{
+    int right = getWidth();
+
+    for (const auto& button : buttons)
+        if (button != nullptr && button->isVisible())
+            right = juce::jmin (right, button->getX());
+
+    if (auto* slider = getShownZoomSlider())
+        right = juce::jmin (right, slider->getX());
+
+    return { titleLeft, 0, juce::jlimit (0, titleMaximumWidth, right - titleGap - titleLeft), getHeight() };
+}
+
+juce::String XTitleBar::getTooltip()
+{
+    return titleTips.getTextAt (getTitleArea().getPosition());
 }
 
 void XTitleBar::resized()

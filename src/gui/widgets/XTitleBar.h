@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/ShortenedTextTips.h"
 #include "gui/widgets/XTitleBarListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,12 +17,15 @@
     Buttons and the slider are made when first shown, from the embedded
     images the table in XTitleBar.cpp names, and stay until the bar goes.
     Showing or hiding them does not move anything: the owner lays the bar
-    out again (XupdateLayout) once it has changed what it shows.
+    out again (XupdateLayout) once it has changed what it shows. The title
+    stops short of the buttons and the slider; a title cut to fit is the
+    bar's tooltip.
 
     Listeners are not owned, are called from the last added to the first, and
     may remove themselves while called. Message thread only.
 */
 class XTitleBar : public juce::Component,
+                  public juce::TooltipClient,
                   public juce::Button::Listener,
                   public juce::Slider::Listener
 {
@@ -83,6 +87,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The whole title when it had to be cut to fit, else empty. */
+    juce::String getTooltip() override;
+
     /** Reports the index of one of the bar's buttons; logs any other button. */
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
@@ -106,6 +113,9 @@ protected:
 private:
     void createButton (int buttonIndex);
 
+    /** Where the title is written: from the left, up to the first button or the slider. */
+    juce::Rectangle<int> getTitleArea() const;
+
     juce::String title;
     juce::Array<XTitleBarListener*> listeners;
     juce::Colour barColour { 0xff555555 };
@@ -115,6 +125,7 @@ private:
     std::array<std::unique_ptr<juce::ImageButton>, numButtons> buttons;
     std::array<bool, numButtons> buttonShown {};
     bool active = false;
+    ShortenedTextTips titleTips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XTitleBar)
 };

@@ -105,6 +105,39 @@ TEST_F (ControlPanelEditorTest, EmptyPanelHintComesAndGoesWithTheChildren)
     EXPECT_GT (darkPixels (hintArea), 50) << "the hint again after the last control went";
 }
 
+TEST_F (ControlPanelEditorTest, TheHintOfAnEmptyPanelIsWrittenWithinThePartOfTheEditorItsViewShows)
+{
+    // A 600 x 400 design in a narrow panel at 800 x 600, scrolled away from its top left.
+    auto& panel = makePanel (true);
+    auto& open = openPanelEditor (panel);
+    open.XsetEditable (false);
+
+    juce::Viewport view;
+    view.setScrollBarsShown (false, false);
+    view.setViewedComponent (&open, false);
+    view.setBounds (0, 0, 280, 260);
+    view.setViewPosition (150, 120);
+
+    const auto picture = view.createComponentSnapshot (view.getLocalBounds());
+    const auto dark = [&picture] (juce::Rectangle<int> region)
+    {
+        int count = 0;
+
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+            for (int x = region.getX(); x < region.getRight(); ++x)
+                if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f)
+                    ++count;
+
+        return count;
+    };
+
+    EXPECT_GT (dark ({ 10, 10, 200, 60 }), 50) << "the hint where the view shows the editor";
+    EXPECT_EQ (dark ({ 280 - 8, 0, 8, 260 }), 0) << "no line runs past the view's right side";
+    EXPECT_EQ (dark ({ 0, 0, 8, 260 }), 0) << "nor starts left of it";
+
+    view.setViewedComponent (nullptr, false);
+}
+
 TEST_F (ControlPanelEditorTest, ColourTextsDecideTheFill)
 {
     auto& panel = makePanel (true);

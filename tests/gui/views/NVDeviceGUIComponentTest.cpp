@@ -3,8 +3,10 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XNamedComponent.h"
+#include "identity/XDanteDeviceID.h"
 #include "proxies/XIP232DeviceProxy.h"
 
+#include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"
 
 using namespace NetworkTileTest;
@@ -39,6 +41,68 @@ namespace
         std::unique_ptr<XPhysicalDevice> device;
         std::unique_ptr<XNVDeviceGUIComponent> tile;
     };
+
+    /** An online audio-network device whose addresses and identity only the monitoring server reports. */
+    struct DanteDevice
+    {
+        DanteDevice()
+        {
+            auto identity = std::make_unique<XDanteDeviceID>();
+            identity->XsetID (0x0001000000000001ULL);
+            identity->XsetName ("Amp-1");
+            proxy = std::make_unique<XDeviceProxy> (std::move (identity));
+            proxy->XsetOnlineFlag (true);
+            device = std::make_unique<XDantePhysicalDevice> (proxy.get());
+            device->XobjectInitialize();
+            XregisterNetworkViewClasses();
+            auto created = XBaseObject::XcreateObject (device->XgetNetworkViewObjectID(), nullptr,
+                                                       static_cast<XBaseObject*> (device.get()));
+            tile.reset (dynamic_cast<XNVDeviceGUIComponent*> (created.release()));
+            tile->XrefreshFromDataModel();
+        }
+
+        /** The rows of the value column where text of the colour is, top and bottom; only
+            the detail rows count, found by their captions' light grey in the label column
+            (the device's picture above them may hold any colour). */
+        juce::Range<int> rowsWithText (bool yellow) const
+        {
+            const auto image = tile->createComponentSnapshot (tile->getLocalBounds());
+            const auto isCaption = [] (juce::Colour p) { return p.getRed() > 150 && p.getGreen() > 150 && p.getBlue() > 150; };
+            int firstDetailRow = -1, lastDetailRow = -1;
+
+            for (int y = 20; y < tile->getHeight(); ++y)
+                for (int x = 3; x < 93; ++x)
+                    if (isCaption (image.getPixelAt (x, y)))
+                    {
+                        firstDetailRow = firstDetailRow < 0 ? y : firstDetailRow;
+                        lastDetailRow = y;
+                    }
+
+            int top = -1, bottom = -1;
+
+            for (int y = firstDetailRow; y >= 0 && y <= lastDetailRow; ++y)
+                for (int x = 98; x < tile->getWidth() - 6; ++x)
+                {
+                    const auto p = image.getPixelAt (x, y);
+                    const bool whitish = p.getRed() > 200 && p.getGreen() > 200;
+
+                    if (whitish && (yellow ? p.getBlue() < 120 : p.getBlue() > 200))
+                    {
+                        top = top < 0 ? y : top;
+                        bottom = y + 1;
+                    }
+                }
+
+            return top < 0 ? juce::Range<int>() : juce::Range<int> (top, bottom);
+        }
+
+        XFakeDanteProxyRequests requests;
+        std::unique_ptr<XDeviceProxy> proxy;
+        std::unique_ptr<XDantePhysicalDevice> device;
+        std::unique_ptr<XNVDeviceGUIComponent> tile;
+    };
+
+    constexpr const char* monitoringUnavailable = "Dante monitoring unavailable: no local control-and-monitoring server";
 }
 
 //==============================================================================
@@ -304,4 +368,35 @@ TEST_F (NetworkTile, ClockCheckAsksAndOnOkSetsTheClockThenResets)
     d.identity().XsetLocalFlags (0);
     d.tile->XcheckDeviceClock();
     EXPECT_EQ (boxes.shown.size(), 2u);
+}
+
+TEST_F (NetworkTile, AnAudioNetworkTileWritesTheMonitoringStatusInOneYellowRowAndTellsItWholeAsTooltip)
+{
+    DanteDevice d;
+    d.tile->setSize (250, 154);
+    d.requests.monitoringUnavailableText = monitoringUnavailable;
+
+    const auto yellowRows = d.rowsWithText (true);
+    ASSERT_FALSE (yellowRows.isEmpty()) << "no status on the tile";
+    EXPECT_LE (yellowRows.getLength(), 15) << "one row: " << yellowRows.getStart() << " to " << yellowRows.getEnd();
+    EXPECT_TRUE (d.rowsWithText (false).isEmpty()) << "no white values beside the status";
+    EXPECT_EQ (d.tile->getTooltip(), monitoringUnavailable);
+
+    // Back, no status and no status tooltip.
+    d.requests.monitoringUnavailableText.clear();
+    EXPECT_TRUE (d.rowsWithText (true).isEmpty());
+    EXPECT_EQ (d.tile->getTooltip(), "");
+}
+
+TEST_F (NetworkTile, AnAudioNetworkTileShowsNoAddressNobodyReported)
+{
+    DanteDevice d;
+    d.tile->setSize (250, 154);
+    EXPECT_TRUE (d.rowsWithText (false).isEmpty()) << "neither a zero MAC nor an address suffix without an address";
+
+    const juce::uint8 mac[] = { 0x00, 0x1D, 0xC1, 0x22, 0x33, 0x44 };
+    const juce::uint8 ip[] = { 192, 168, 1, 20 };
+    d.proxy->getDeviceIdentity()->XsetMACAddress (mac);
+    d.proxy->getDeviceIdentity()->XsetIPAddress (ip);
+    EXPECT_FALSE (d.rowsWithText (false).isEmpty()) << "what the server reported shows";
 }

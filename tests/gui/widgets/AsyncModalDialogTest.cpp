@@ -1,4 +1,5 @@
 #include "WidgetTestHelpers.h"
+#include "gui/widgets/DialogWindowFitting.h"
 #include "gui/widgets/XAsyncModalDialog.h"
 #include "gui/widgets/XModalDialogResultListener.h"
 
@@ -167,4 +168,71 @@ TEST_F (AsyncModalDialog, TheRegistryCallsEachListenerOnceAndSurvivesChangesDuri
     XModalDialogResultListener::XremoveListener (&third);
     XModalDialogResultListener::XdispatchResult (-1, 2);
     EXPECT_EQ (calls, (std::vector<Call> { { "late", 2, -1 }, { "first", 2, -1 } }));
+}
+
+TEST_F (AsyncModalDialog, ContentLargerThanTheScreenIsMadeSmallerSoThatTheWindowFitsIt)
+{
+    DialogContent large;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto screen = display->userArea;
+
+    large.setSize (screen.getWidth() + 300, screen.getHeight() + 200);
+    XlaunchAsyncModalDialog (&large, "Large", true, false, 0);
+
+    auto* window = large.window();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (screen.contains (window->getScreenBounds())) << window->getScreenBounds().toString() << " on " << screen.toString();
+    EXPECT_LT (large.getWidth(), screen.getWidth());
+    EXPECT_LT (large.getHeight(), screen.getHeight());
+
+    DialogContent small;
+    XlaunchAsyncModalDialog (&small, "Small", true, false, 0);
+    EXPECT_EQ (small.getBounds().getWidth(), 240) << "a window that fits keeps its size";
+    EXPECT_EQ (small.getBounds().getHeight(), 120);
+
+    XcloseDialogWindowWithoutResult (small);
+    XcloseDialogWindowWithoutResult (large);
+}
+
+TEST (DialogWindowFitting, AWindowLargerThanTheAreaTakesItsSizeAtMostAndStandsInItsMiddle)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::Rectangle<int> area (0, 0, 800, 600);
+
+    struct Case { const char* name; int width, height; bool nativeFrame; };
+    const Case cases[] = {
+        { "wider and higher, own frame", 1120, 720, false },
+        { "higher only, own frame", 750, 760, false },
+        { "wider only, platform's frame", 870, 390, true },
+        { "fits, own frame", 600, 380, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component content;
+        content.setSize (c.width, c.height);
+        juce::DialogWindow window (c.name, juce::Colours::lightgrey, true, false);
+        window.setUsingNativeTitleBar (c.nativeFrame);
+        window.setContentNonOwned (&content, true);
+        window.setTopLeftPosition (900, 700);
+        const auto before = window.getBounds();
+
+        DialogWindowFitting::fitWithin (window, area);
+
+        if (c.width <= area.getWidth() && c.height <= area.getHeight())
+        {
+            EXPECT_EQ (window.getBounds(), before) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (area.contains (window.getBounds())) << c.name << ": " << window.getBounds().toString();
+            EXPECT_LE (content.getHeight(), area.getHeight() - (c.nativeFrame ? 0 : window.getTitleBarHeight())) << c.name;
+            EXPECT_NEAR (window.getBounds().getCentreX(), area.getCentreX(), 3) << c.name;
+            EXPECT_EQ (c.width > area.getWidth(), content.getWidth() < c.width) << c.name << ": only what is too large shrinks";
+            EXPECT_EQ (c.height > area.getHeight(), content.getHeight() < c.height) << c.name;
+        }
+
+        window.clearContentComponent();
+    }
 }

@@ -1,6 +1,8 @@
 #include "RecordingTitleBarListener.h"
 #include "WidgetTestHelpers.h"
 #include "foundation/XSystemSettings.h"
+#include "gui/widgets/TextFitting.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "gui/widgets/XProjectTitleBar.h"
 #include "text/XTextTables.h"
 
@@ -152,6 +154,39 @@ TEST_F (ProjectTitleBar, ANarrowBarLinesItsControlsUpFromTheLeftWithoutOverlapAn
     EXPECT_FALSE (bar.isNarrow());
     EXPECT_TRUE (modeLabelOf (bar).isVisible());
     EXPECT_EQ (presets.getBounds(), juce::Rectangle<int> (1000 - 180 - 160, 5, 150, 20)) << "the full layout again";
+}
+
+TEST_F (ProjectTitleBar, BesideTwoSideColumnsOfAnEightHundredWideWindowTheTitleIsWrittenWholeBetweenTheControls)
+{
+    // The project panel between two 250-wide columns; a new project shows Save, and a
+    // panel opened inside it Tile.
+    struct Case { const char* name; bool tile; };
+
+    for (const auto& c : { Case { "save", false }, Case { "save and tile", true } })
+    {
+        XProjectTitleBar bar;
+        bar.XsetTitle ("Harbour Hall");
+        bar.XshowButton (XTitleBar::saveButton);
+
+        if (c.tile)
+            bar.XshowButton (XTitleBar::tileButton);
+
+        bar.setBounds (0, 0, 296, 30);
+        ASSERT_TRUE (bar.isNarrow());
+
+        auto* mode = modeButtonOf (bar);
+        ASSERT_NE (mode, nullptr);
+        ASSERT_TRUE (mode->isVisible());
+        const auto& presets = presetListOf (bar);
+        const auto title = bar.getTitleTextArea();
+
+        ASSERT_FALSE (title.isEmpty()) << c.name << ": no room for the title";
+        EXPECT_LE (mode->getRight(), title.getX()) << c.name;
+        EXPECT_LE (title.getRight(), presets.getX()) << c.name;
+        EXPECT_GE (presets.getWidth(), 80) << c.name << ": the preset list keeps room for a short name";
+        EXPECT_FALSE (TextFitting::layOut ("Harbour Hall", juce::Font (XLookAndFeel::fontHeightNormal), title.toFloat(),
+                                           juce::Justification::centredLeft, 1).shortened) << c.name;
+    }
 }
 
 TEST_F (ProjectTitleBar, ANarrowBarWithRoomToSpareShowsTheTitleLeftOfAPresetListOfItsUsualWidth)

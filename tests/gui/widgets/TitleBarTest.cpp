@@ -214,6 +214,50 @@ TEST_F (TitleBar, PaintsItsColourFadedWhileInactiveAndTheTitleInWhite)
     EXPECT_NEAR (juce::Colour (pixelOf (bar, 5, 7)).getGreen(), 0xb0, 1) << "half white over the colour";
 }
 
+TEST_F (TitleBar, ALongTitleStopsShortOfTheButtonsAndTheSliderAndTellsItselfWholeAsTooltip)
+{
+    // A child panel of a project at 800 x 600, with its close and maximise buttons.
+    struct Case { const char* name; bool slider; };
+
+    for (const auto& c : { Case { "buttons", false }, Case { "buttons and zoom slider", true } })
+    {
+        XTitleBar bar;
+        bar.XsetTitleBarColour (juce::Colour (0xff606060));
+        bar.XsetActive (true);
+        bar.XsetTitle ("Analog Audio Card S2 WWWWWWWWWW");
+        bar.XshowButton (XTitleBar::closeButton);
+        bar.XshowButton (XTitleBar::maximiseButton);
+
+        if (c.slider)
+            bar.XshowZoomSlider();
+
+        bar.setBounds (0, 0, 180, 15);
+        int firstControl = buttonWithHint (bar, maximiseHint)->getX();
+
+        if (auto* slider = c.slider ? sliderOf (bar) : nullptr)
+            firstControl = slider->getX();
+
+        // Nothing white (the title) between the first control and the right edge,
+        // except the controls' own drawing: the bar's colour shows in the gap before them.
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+        bool whiteInGap = false;
+
+        for (int x = firstControl - 3; x < firstControl; ++x)
+            for (int y = 0; y < 15; ++y)
+                whiteInGap = whiteInGap || image.getPixelAt (x, y).getBrightness() > 0.9f;
+
+        EXPECT_FALSE (whiteInGap) << c.name << ": the title reaches the first control at " << firstControl;
+        EXPECT_EQ (bar.getTooltip(), "Analog Audio Card S2 WWWWWWWWWW") << c.name;
+    }
+
+    XTitleBar wide;
+    wide.XsetTitle ("Analog Audio Card S2");
+    wide.XshowButton (XTitleBar::closeButton);
+    wide.setBounds (0, 0, 600, 15);
+    wide.createComponentSnapshot (wide.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (wide.getTooltip(), "") << "a title shown whole needs no tooltip";
+}
+
 TEST_F (TitleBar, ZoomValuesAreClampedAndAChangedSliderValueReachesTheListenersOnceAndLater)
 {
     {

@@ -1,0 +1,125 @@
+#include "foundation/RegularFileReading.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace XUtility
+{
+namespace
+{
+    class Descriptor
+    {
+    public:
+        explicit Descriptor (int handle) noexcept : fd (handle) {}
+        ~Descriptor()                              { if (fd >= 0) ::close (fd); }
+        int get() const noexcept                   { return fd; }
+
+    private:
+        const int fd;
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
+
+    RegularFileRead checkStatus (const struct stat& status, juce::int64 maxBytes)
+    {
+        if (! S_ISREG (status.st_mode))
+            return RegularFileRead::notARegularFile;
+
+        return (juce::int64) status.st_size > maxBytes ? RegularFileRead::tooLarge : RegularFileRead::read;
+    }
+
+    constexpr size_t readStep = 1 << 20;
+
+    // Reads up to one byte beyond the bound, so that a file grown since it was
+    // looked at shows it.
+    RegularFileRead readAll (int fd, juce::int64 maxBytes, juce::int64 expected, juce::MemoryBlock& bytes)
+    {
+        juce::MemoryOutputStream content ((size_t) juce::jmax ((juce::int64) 0, expected));
+        juce::HeapBlock<char> step (readStep);
+
+        for (;;)
+        {
+            const auto wanted = (size_t) juce::jmin ((juce::int64) readStep, maxBytes + 1 - (juce::int64) content.getDataSize());
+            const auto got = ::read (fd, step.get(), wanted);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                return RegularFileRead::unreadable;
+
+            if (got == 0)
+                break;
+
+            if (! content.write (step.get(), (size_t) got))
+                return RegularFileRead::unreadable;
+
+            if ((juce::int64) content.getDataSize() > maxBytes)
+                return RegularFileRead::tooLarge;
+        }
+
+        bytes = content.getMemoryBlock();
+        return RegularFileRead::read;
+    }
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat status {};
+    const auto path = file.getFullPathName();
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
+RegularFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+{
+    const auto path = file.getFullPathName();
+    struct stat status {};
+
+    if (path.isEmpty())
+        return RegularFileRead::missing;
+
+    if (::stat (path.toRawUTF8(), &status) != 0)
+        return errno == EACCES ? RegularFileRead::unreadable : RegularFileRead::missing;
+
+    // Looked at before it is opened: opening a device can do something by itself.
+    if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
+        return checked;
+
+    // Without waiting: had a FIFO been put at the path since, opening it would wait for a writer.
+    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+
+    if (fd.get() < 0)
+        return errno == ENOENT ? RegularFileRead::missing : RegularFileRead::unreadable;
+
+    if (::fstat (fd.get(), &status) != 0)
+        return RegularFileRead::unreadable;
+
+    if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
+        return checked;
+
+    try
+    {
+        return readAll (fd.get(), maxBytes, (juce::int64) status.st_size, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return RegularFileRead::unreadable;
+    }
+}
+
+juce::String describe (RegularFileRead result, juce::int64 maxBytes)
+{
+    switch (result)
+    {
+        case RegularFileRead::read:             return {};
+        case RegularFileRead::missing:          return "no such file";
+        case RegularFileRead::notARegularFile:  return "not a regular file";
+        case RegularFileRead::tooLarge:         return "larger than " + juce::String (maxBytes) + " bytes";
+        case RegularFileRead::unreadable:       break;
+    }
+
+    return "cannot be read";
+}
+}
