@@ -23,15 +23,20 @@ namespace
         return all;
     }
 
+    bool asksForBriefRun (int argc, char** argv)
+    {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp (argv[i], briefFlag) == 0)
+                return true;
+
+        return false;
+    }
+
     /** The arguments without --brief, which Google Benchmark would not know; a
         brief run's minimum time goes first, so that one given after it wins. */
     std::vector<char*> benchmarkArguments (int argc, char** argv)
     {
         std::vector<char*> arguments { argv[0] };
-
-        for (int i = 1; i < argc; ++i)
-            if (std::strcmp (argv[i], briefFlag) == 0)
-                brief = true;
 
         if (brief)
             arguments.push_back (briefMinimumTime);
@@ -71,6 +76,7 @@ void failBenchmark (benchmark::State& state, const std::string& reason)
 
 int runBenchmarks (int argc, char** argv, const std::function<void()>& shutDown)
 {
+    brief = asksForBriefRun (argc, argv);
     auto arguments = benchmarkArguments (argc, argv);
     auto count = (int) arguments.size() - 1;
     benchmark::Initialize (&count, arguments.data());
