@@ -7,7 +7,8 @@
 #
 # Usage: scripts/ci-time.sh [cores, default 0,1]
 # Needs as much free disk as a build and its compiler cache (about 20 GB).
-# Leaves nothing behind but the report and each run's log in build/ci-time/.
+# Leaves nothing behind but the report, and each run's log and ninja log in
+# build/ci-time/.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,7 @@ run() {
         "$(grep 'Total Test time' "$work/$label.log" | tail -n 1 | sed 's/ *= */ /')"
     mkdir -p "$root/build/ci-time"
     cp "$work/$label.log" "$root/build/ci-time/$label.log"
+    cp "$work/$2/build/test/.ninja_log" "$root/build/ci-time/$label.ninja_log" 2>/dev/null || true
 }
 
 echo "Test command on cores $cores, fresh clone of $(git -C "$root" rev-parse --short HEAD):"
