@@ -5,7 +5,10 @@
 # suite leaves it out.
 #
 # Inputs: TEST_EXECUTABLE, CTEST_FILE, FRESH (list of Suite.Case), LABELS,
-# RESOURCE_LOCK (may be empty).
+# LAUNCHER (may be empty: the program that runs the tests of a window library
+# on a display of their own; each of them then takes one "displays" resource),
+# LONG (true for suites that CTest should start first, without earlier times),
+# RESOURCE_LOCK (may be empty: a lock every suite holds while it runs).
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -46,8 +49,16 @@ foreach(freshCase IN LISTS FRESH)
 endforeach()
 
 set(properties "LABELS [==[${LABELS}]==]")
+set(command "[==[${TEST_EXECUTABLE}]==]")
+if(LONG)
+    string(APPEND properties " COST 1000")
+endif()
 if(RESOURCE_LOCK)
     string(APPEND properties " RESOURCE_LOCK [==[${RESOURCE_LOCK}]==]")
+endif()
+if(LAUNCHER)
+    string(APPEND properties " RESOURCE_GROUPS displays:1")
+    set(command "[==[${LAUNCHER}]==] ${command}")
 endif()
 
 set(script "")
@@ -64,12 +75,12 @@ foreach(suite IN LISTS suites)
         set(filter "${filter}:-${excluded}")
     endif()
     string(APPEND script
-        "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+        "add_test([==[${suite}]==] ${command} [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
 endforeach()
 foreach(freshCase IN LISTS FRESH)
     string(APPEND script
-        "add_test([==[${freshCase}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${freshCase}]==])\n"
+        "add_test([==[${freshCase}]==] ${command} [==[--gtest_filter=${freshCase}]==])\n"
         "set_tests_properties([==[${freshCase}]==] PROPERTIES ${properties})\n")
 endforeach()
 

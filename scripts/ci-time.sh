@@ -6,7 +6,9 @@
 # tree costs to rebuild and test.
 #
 # Usage: scripts/ci-time.sh [cores, default 0,1]
-# Needs as much free disk as two builds. Leaves nothing behind but the report.
+# Needs as much free disk as a build and its compiler cache (about 20 GB).
+# Leaves nothing behind but the report, and each run's log and ninja log in
+# build/ci-time/.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +31,12 @@ run() {
     fi
     end=$(date +%s)
     elapsed=$((end - start))
-    printf '%-12s %3d min %02d s  %s  (%s)\n' "$label" $((elapsed / 60)) $((elapsed % 60)) "$result" \
-        "$(grep 'tests passed' "$work/$label.log" | tail -n 1)"
+    printf '%-12s %3d min %02d s  %s  (%s; %s)\n' "$label" $((elapsed / 60)) $((elapsed % 60)) "$result" \
+        "$(grep 'tests passed' "$work/$label.log" | tail -n 1)" \
+        "$(grep 'Total Test time' "$work/$label.log" | tail -n 1 | sed 's/ *= */ /')"
+    mkdir -p "$root/build/ci-time"
+    cp "$work/$label.log" "$root/build/ci-time/$label.log"
+    cp "$work/$2/build/test/.ninja_log" "$root/build/ci-time/$label.ninja_log" 2>/dev/null || true
 }
 
 echo "Test command on cores $cores, fresh clone of $(git -C "$root" rev-parse --short HEAD):"

@@ -5,8 +5,9 @@
 # compilers keep building the code), and runs every test through CTest under a
 # virtual display. Exits non-zero when anything fails. Arguments go to CTest,
 # so a part of the suite can be run by name. Without arguments every benchmark
-# then runs once, briefly, so that they keep building and running; their
-# figures are not judged (scripts/bench.sh measures, in Release).
+# then runs briefly (--brief: each benchmark's smallest case, once), so that
+# they keep building and running; their figures are not judged
+# (scripts/bench.sh measures, in Release).
 # Usage: scripts/test.sh [ctest options, e.g. -R Rack]
 set -eu
 
@@ -26,17 +27,61 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 
 cd "$build"
+jobs=$(nproc)
+
+# One virtual display per parallel job for the tests that open windows: CTest
+# allots each such test one of them (the "displays" resource), so they run side
+# by side without finding each other's windows. The other tests use
+# xvfb-run's display.
+servers=""
+trap 'for server in $servers; do kill "$server" 2>/dev/null || true; done' EXIT
+trap 'exit 130' INT TERM
+displays=""
+count=0
+while [ "$count" -lt "$jobs" ]; do
+    # Xvfb picks a free display number itself and writes it once it is ready.
+    ready=$(mktemp -u)
+    mkfifo "$ready"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+    servers="$servers $!"
+    read -r number < "$ready" || { echo "Xvfb did not start" >&2; exit 1; }
+    rm -f "$ready"
+    displays="$displays${displays:+,}{\"id\":\"$number\",\"slots\":1}"
+    count=$((count + 1))
+done
+printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$displays" > "$build/displays.json"
+
+run_tests() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$build/displays.json" "$@"
+}
+
 if [ $# -gt 0 ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+    run_tests "$@"
+    exit
 fi
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 300 -j "$(nproc)" --output-log "$build/ctest.log"
+run_tests --output-log "$build/ctest.log"
+
+# The benchmarks side by side: most of their time goes to waiting on the
+# network and the clock. Each one's output follows the others', whole.
+running=""
+while read -r benchmark; do
+    {
+        status=0
+        "$benchmark" --brief </dev/null >"$benchmark.log" 2>&1 || status=$?
+        echo "$status" >"$benchmark.status"
+    } &
+    running="$running $!"
+done < "$build/bench/benchmarks.txt"
+for job in $running; do
+    wait "$job"
+done
 
 failed=0
 while read -r benchmark; do
-    if ! "$benchmark" --benchmark_min_time=0.01 </dev/null; then
+    cat "$benchmark.log"
+    if [ "$(cat "$benchmark.status")" -ne 0 ]; then
         echo "Benchmark failed: $benchmark" >&2
         failed=$((failed + 1))
     fi

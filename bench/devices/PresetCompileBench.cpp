@@ -1,11 +1,11 @@
 // The compile of a project of 20 rack DSP devices with 50 modules each, by
 // the number of project presets its modules store values in (2, 50, 100 and
 // 200, the rack maximum), beside the compile of the same project without
-// presets. Reports the time of both, the processor time of the compile
-// measured, the memory its project holds, the peak each compile reached above
-// what the process held before it, and so the peak of a session that holds
-// this project alone: the process before any project, its project and its
-// compile's peak.
+// presets; a brief run compiles 2 devices with 2 presets. Reports the time of
+// both, the processor time of the compile measured, the memory its project
+// holds, the peak each compile reached above what the process held before it,
+// and so the peak of a session that holds this project alone: the process
+// before any project, its project and its compile's peak.
 
 #include "support/PairedTiming.h"
 
@@ -22,7 +22,8 @@
 
 namespace
 {
-    constexpr int devices = 20;
+    constexpr int fullDevices = 20;
+    constexpr int briefDevices = 2;
     constexpr int modulesPerDevice = 50;
 
     /** The shipped definitions, and an application data folder of its own for
@@ -119,6 +120,7 @@ namespace
         const ShippedDefinitions definitions;
         XFakeDiscoveredDeviceRegistry registry;
         const auto presets = (int) state.range (0);
+        const auto devices = HarborlineBench::isBriefRun() ? briefDevices : fullDevices;
 
         malloc_trim (0);
         const auto before = residentBytes();
@@ -127,7 +129,7 @@ namespace
         const auto projectBytes = heapBytesInUse() - heapBefore;
         XRackProjectBuilder baseline (devices, modulesPerDevice, 0);
 
-        if (measured.getDevices().size() != devices)
+        if ((int) measured.getDevices().size() != devices)
             return HarborlineBench::failBenchmark (state, "the project could not be built");
 
         // The compile's own lines would only measure the log.
@@ -172,5 +174,11 @@ namespace
     }
 }
 
-BENCHMARK (presetCompile)->Arg (2)->Arg (50)->Arg (100)->Arg (200)->UseManualTime()->Unit (benchmark::kMillisecond)
-    ->Iterations (1);
+const HarborlineBench::Registration presetCompileRegistration ([] (bool brief)
+{
+    auto* cases = benchmark::RegisterBenchmark ("presetCompile", presetCompile)
+                      ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+
+    for (const auto presets : HarborlineBench::casesFor (brief, { 2, 50, 100, 200 }))
+        cases->Arg (presets);
+});

@@ -9,8 +9,9 @@
 //                  element tree, the atomic replace) beside the same bytes
 //                  written plainly through the same backups and atomic replace;
 //   projectHeader  the header reader beside JUCE's bare parse.
-// The save makes the devices' elements on every core the process may run on:
-// pin a run (taskset) to the cores it is to be measured with.
+// A brief run takes 5 devices. The save makes the devices' elements on every
+// core the process may run on: pin a run (taskset) to the cores it is to be
+// measured with.
 
 #include "support/PairedTiming.h"
 
@@ -29,7 +30,8 @@
 
 namespace
 {
-    constexpr int deviceCount = 50;
+    constexpr int fullDeviceCount = 50;
+    constexpr int briefDeviceCount = 5;
     constexpr int modulesPerDevice = 100;
     constexpr int channelsPerModule = 2;
 
@@ -77,6 +79,11 @@ namespace
         return true;
     }
 
+    int deviceCount()
+    {
+        return HarborlineBench::isBriefRun() ? briefDeviceCount : fullDeviceCount;
+    }
+
     std::unique_ptr<XProjectContainer> makeProject()
     {
         auto project = create<XProjectContainer> (projectTypeID, nullptr);
@@ -86,7 +93,7 @@ namespace
 
         project->XsetName ("Convention centre & hall B");
 
-        for (int d = 0; d < deviceCount; ++d)
+        for (int d = 0; d < deviceCount(); ++d)
         {
             auto device = create<XDravikDSPDevice> (rackDSPTypeID, project.get());
 
@@ -180,7 +187,7 @@ namespace
             auto project = create<XProjectContainer> (projectTypeID, nullptr);
             timing.measure ([&] { loaded = project != nullptr && project->XloadProjectXML (generated.getFile()); });
 
-            if (! parsed || ! loaded || project->XgetChildCount() != deviceCount)
+            if (! parsed || ! loaded || project->XgetChildCount() != deviceCount())
                 return HarborlineBench::failBenchmark (state, "the saved project did not load whole");
         }
 
@@ -254,4 +261,8 @@ BENCHMARK (projectSave)->UseManualTime()->Unit (benchmark::kMillisecond);
 // A fixed count: the header read takes a fraction of a millisecond, so the
 // count Google Benchmark would choose for it would run the baseline's full
 // parse thousands of times.
-BENCHMARK (projectHeader)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+const HarborlineBench::Registration projectHeaderRegistration ([] (bool brief)
+{
+    benchmark::RegisterBenchmark ("projectHeader", projectHeader)
+        ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (brief ? 1 : 20);
+});

@@ -77,4 +77,10 @@ namespace
 }
 
 // Length indexes 1, 7 and 10: 127, 1023 and 4095 taps.
-BENCHMARK (firCurve)->Arg (1)->Arg (7)->Arg (10)->UseManualTime()->Unit (benchmark::kMillisecond);
+const HarborlineBench::Registration firCurveRegistration ([] (bool brief)
+{
+    auto* cases = benchmark::RegisterBenchmark ("firCurve", firCurve)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+    for (const auto lengthIndex : HarborlineBench::casesFor (brief, { 1, 7, 10 }))
+        cases->Arg (lengthIndex);
+});

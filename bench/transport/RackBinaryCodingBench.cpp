@@ -123,7 +123,19 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (rackBinaryEncode, random, Content::randomBytes)->Arg (64 << 10)->Arg (8 << 20)->UseManualTime();
-BENCHMARK_CAPTURE (rackBinaryEncode, stuffed, Content::stuffedBytes)->Arg (64 << 10)->Arg (8 << 20)->UseManualTime();
-BENCHMARK_CAPTURE (rackBinaryDecode, random, Content::randomBytes)->Arg (64 << 10)->Arg (8 << 20)->UseManualTime();
-BENCHMARK_CAPTURE (rackBinaryDecode, stuffed, Content::stuffedBytes)->Arg (64 << 10)->Arg (8 << 20)->UseManualTime();
+// Block sizes of 64 KiB and 8 MiB.
+const HarborlineBench::Registration rackBinaryRegistration ([] (bool brief)
+{
+    const auto sizes = HarborlineBench::casesFor (brief, { 64 << 10, 8 << 20 });
+
+    for (auto* cases : { benchmark::RegisterBenchmark ("rackBinaryEncode/random", rackBinaryEncode, Content::randomBytes),
+                         benchmark::RegisterBenchmark ("rackBinaryEncode/stuffed", rackBinaryEncode, Content::stuffedBytes),
+                         benchmark::RegisterBenchmark ("rackBinaryDecode/random", rackBinaryDecode, Content::randomBytes),
+                         benchmark::RegisterBenchmark ("rackBinaryDecode/stuffed", rackBinaryDecode, Content::stuffedBytes) })
+    {
+        cases->UseManualTime();
+
+        for (const auto size : sizes)
+            cases->Arg (size);
+    }
+});

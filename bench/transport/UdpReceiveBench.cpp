@@ -24,8 +24,10 @@ namespace
     constexpr int datagramsPerBatch = 2000;
 
     // Datagrams sent but not yet seen by the receiver. Small enough that no
-    // socket buffer overflows and the pool (64 processors) never runs full,
-    // so every datagram arrives and the rate is the receiver's own.
+    // socket buffer overflows and the pool's queues never fill (at most
+    // XUDPServer::XmaximumProcessors processors, each holding up to
+    // XUDPProcessor::maximumWaitingMessages), so every datagram arrives and
+    // the rate is the receiver's own.
     constexpr int window = 32;
 
     constexpr auto stallLimit = std::chrono::seconds (2);
