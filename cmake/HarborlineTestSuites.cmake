@@ -6,7 +6,7 @@
 #
 # Inputs: TEST_EXECUTABLE, CTEST_FILE, FRESH (list of Suite.Case), LABELS,
 # LAUNCHER (may be empty: the program that runs the tests of a window library
-# on a display of their own; each of them then takes one "displays" resource),
+# on a display of their own),
 # LONG (true for suites that CTest should start first, without earlier times),
 # RESOURCE_LOCK (may be empty: a lock every suite holds while it runs).
 cmake_minimum_required(VERSION 3.22)
@@ -57,7 +57,6 @@ if(RESOURCE_LOCK)
     string(APPEND properties " RESOURCE_LOCK [==[${RESOURCE_LOCK}]==]")
 endif()
 if(LAUNCHER)
-    string(APPEND properties " RESOURCE_GROUPS displays:1")
     set(command "[==[${LAUNCHER}]==] ${command}")
 endif()
 

@@ -29,14 +29,17 @@ cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JO
 cd "$build"
 jobs=$(nproc)
 
-# One virtual display per parallel job for the tests that open windows: CTest
-# allots each such test one of them (the "displays" resource), so they run side
-# by side without finding each other's windows. The other tests use
-# xvfb-run's display.
+# One virtual display per parallel job for the tests that open windows: each
+# such test takes a free one from the pool (a lock file per display, see
+# tests/support/run-on-own-display.sh), so they run side by side without
+# finding each other's windows. The other tests use xvfb-run's display.
 servers=""
 trap 'for server in $servers; do kill "$server" 2>/dev/null || true; done' EXIT
 trap 'exit 130' INT TERM
-displays=""
+HARBORLINE_TEST_DISPLAYS="$build/test-displays"
+export HARBORLINE_TEST_DISPLAYS
+rm -rf "$HARBORLINE_TEST_DISPLAYS"
+mkdir "$HARBORLINE_TEST_DISPLAYS"
 count=0
 while [ "$count" -lt "$jobs" ]; do
     # Xvfb picks a free display number itself and writes it once it is ready.
@@ -46,14 +49,13 @@ while [ "$count" -lt "$jobs" ]; do
     servers="$servers $!"
     read -r number < "$ready" || { echo "Xvfb did not start" >&2; exit 1; }
     rm -f "$ready"
-    displays="$displays${displays:+,}{\"id\":\"$number\",\"slots\":1}"
+    : > "$HARBORLINE_TEST_DISPLAYS/$number"
     count=$((count + 1))
 done
-printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$displays" > "$build/displays.json"
 
 run_tests() {
     xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$build/displays.json" "$@"
+        ctest --output-on-failure --timeout 300 -j "$jobs" "$@"
 }
 
 if [ $# -gt 0 ]; then

@@ -1,19 +1,26 @@
 #!/bin/sh
 # Runs a test program that opens windows on an X display no other test uses,
-# so that it never finds another test's windows: the display CTest allotted it
-# (scripts/test.sh starts one per parallel job and names them to CTest as the
-# "displays" resource), or, when CTest allotted none, a virtual display started
-# for this run alone.
+# so that it never finds another test's windows: a free one of the displays
+# the test command started (scripts/test.sh, one per parallel job, each with
+# a lock file named by its number in $HARBORLINE_TEST_DISPLAYS), or, when
+# there is none or none is free, a virtual display started for this run alone.
 # Usage: run-on-own-display.sh <program> [arguments]
 set -eu
 
-# CTest hands the allotted display as "id:<display number>,slots:1".
-allotted="${CTEST_RESOURCE_GROUP_0_DISPLAYS:-}"
-if [ -n "$allotted" ]; then
-    number="${allotted#id:}"
-    DISPLAY=":${number%%,*}"
-    export DISPLAY
-    exec "$@"
+# The program keeps the lock open (descriptor 9) until it ends; so do the
+# processes it starts, and a display is only taken again once they have gone.
+pool="${HARBORLINE_TEST_DISPLAYS:-}"
+if [ -n "$pool" ] && [ -d "$pool" ]; then
+    for lock in "$pool"/*; do
+        [ -f "$lock" ] || continue
+        exec 9>>"$lock"
+        if flock -n 9; then
+            DISPLAY=":${lock##*/}"
+            export DISPLAY
+            exec "$@"
+        fi
+        exec 9>&-
+    done
 fi
 
 # Xvfb picks a free display itself and writes its number once it is ready.
