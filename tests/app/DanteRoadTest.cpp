@@ -44,6 +44,22 @@ namespace
         std::thread answering;
     };
 
+    /** Announces the device on the test's DNS-SD daemon as the application browses for it. */
+    void publish (AvahiTestDaemon& daemon, const AnsweringRoutingDevice& amp)
+    {
+        ASSERT_TRUE (amp.isReady());
+        ASSERT_GE (daemon.publish ("Road-Amp", "_netaudio-arc._udp", amp.getPort(),
+                                   { "arcp_vers=2.7.41", "arcp_min=2.0.0", "router_vers=4.1.2" }), 0);
+    }
+
+    /** No start-up dialog, the loopback interface, and a log file to read. */
+    constexpr const char* roadSettings = "DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"";
+
+    juce::String logOf (const RunningApplication& app)
+    {
+        return app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString();
+    }
+
     /** The application's services on free ports, and nothing yet at the two local Dante servers' ports. */
     struct ProfileWithoutMonitoringServer
     {
@@ -183,18 +199,16 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     }
 
     AnsweringRoutingDevice amp ("Road-Amp");
-    ASSERT_TRUE (amp.isReady());
-    ASSERT_GE (daemon.publish ("Road-Amp", "_netaudio-arc._udp", amp.getPort(),
-                               { "arcp_vers=2.7.41", "arcp_min=2.0.0", "router_vers=4.1.2" }), 0);
+    ASSERT_NO_FATAL_FAILURE (publish (daemon, amp));
 
     const ProfileWithoutMonitoringServer profile;
     ASSERT_TRUE (profile.text.isNotEmpty());
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"", profile.text);
+    RunningApplication app (roadSettings, profile.text);
     ASSERT_TRUE (app.started);
     const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
     ASSERT_NE (window, 0u);
 
-    const auto log = [&] { return app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString(); };
+    const auto log = [&] { return logOf (app); };
 
     // Opened for routing and its channels read: a Dante device of its own is known and listed.
     ASSERT_TRUE (waitFor ([&] { return listedDevices (app.appFolder) == juce::StringArray ("DEVICE_DANTE"); }, startTimeoutMs))
@@ -234,17 +248,15 @@ TEST_F (DanteRoad, TheNetworkTileFollowsTheMonitoringServerAsItComesAndGoes)
     }
 
     AnsweringRoutingDevice amp ("Road-Amp");
-    ASSERT_TRUE (amp.isReady());
-    ASSERT_GE (daemon.publish ("Road-Amp", "_netaudio-arc._udp", amp.getPort(),
-                               { "arcp_vers=2.7.41", "arcp_min=2.0.0", "router_vers=4.1.2" }), 0);
+    ASSERT_NO_FATAL_FAILURE (publish (daemon, amp));
 
     const ProfileWithoutMonitoringServer profile;
     ASSERT_TRUE (profile.text.isNotEmpty());
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\"", profile.text);
+    RunningApplication app (roadSettings, profile.text);
     ASSERT_TRUE (app.started);
     const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
     ASSERT_NE (window, 0u);
-    const auto log = [&] { return app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString(); };
+    const auto log = [&] { return logOf (app); };
 
     // No server: the network view's tile writes the monitoring status.
     ASSERT_TRUE (waitFor ([&] { return networkTileShowsStatus (window); }, startTimeoutMs)) << "no status on the tile\n" << log();

@@ -36,28 +36,17 @@ namespace
         }
     }
 
-    /** The text buttons of the dialog itself, not those inside its screens. */
-    juce::Array<juce::TextButton*> ownButtonsOf (juce::Component& dialog)
+    /** The visible children of the dialog itself of a type, not those inside its screens. */
+    template <typename Type>
+    juce::Array<Type*> ownVisible (juce::Component& dialog)
     {
-        juce::Array<juce::TextButton*> buttons;
+        juce::Array<Type*> found;
 
         for (auto* child : dialog.getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isVisible())
-                buttons.add (button);
+            if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && typed->isVisible())
+                found.add (typed);
 
-        return buttons;
-    }
-
-    /** The visible scrolling views of the dialog itself. */
-    juce::Array<juce::Viewport*> ownViewsOf (juce::Component& dialog)
-    {
-        juce::Array<juce::Viewport*> views;
-
-        for (auto* child : dialog.getChildren())
-            if (auto* view = dynamic_cast<juce::Viewport*> (child); view != nullptr && view->isVisible())
-                views.add (view);
-
-        return views;
+        return found;
     }
 
     struct Case
@@ -103,7 +92,7 @@ TEST (SmallScreenDialogs, EveryLargeDialogFitsAnEightHundredBySixHundredScreenWi
 
         EXPECT_TRUE (smallScreen.contains (window.getBounds())) << c.name << ": window at " << window.getBounds().toString();
 
-        const auto buttons = ownButtonsOf (*dialog);
+        const auto buttons = ownVisible<juce::TextButton> (*dialog);
         EXPECT_FALSE (buttons.isEmpty()) << c.name;
 
         for (auto* button : buttons)
@@ -111,7 +100,7 @@ TEST (SmallScreenDialogs, EveryLargeDialogFitsAnEightHundredBySixHundredScreenWi
                 << c.name << ": \"" << button->getButtonText() << "\" at " << button->getBounds().toString()
                 << " outside " << dialog->getLocalBounds().toString();
 
-        for (auto* view : ownViewsOf (*dialog))
+        for (auto* view : ownVisible<juce::Viewport> (*dialog))
         {
             EXPECT_TRUE (dialog->getLocalBounds().contains (view->getBounds())) << c.name;
 

@@ -18,21 +18,26 @@ namespace
 {
     using namespace PanelEditorTypes;
 
+    /** Pixels of the region in the picture that are dark and opaque: where text or lines are drawn. */
+    int darkPixelsIn (const juce::Image& picture, juce::Rectangle<int> region)
+    {
+        int count = 0;
+
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+            for (int x = region.getX(); x < region.getRight(); ++x)
+                if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f)
+                    ++count;
+
+        return count;
+    }
+
     class ControlPanelEditorTest : public PanelEditorFixture
     {
     protected:
         /** Pixels of the region in the editor's picture that are dark and opaque. */
         int darkPixels (juce::Rectangle<int> region)
         {
-            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
-            int count = 0;
-
-            for (int y = region.getY(); y < region.getBottom(); ++y)
-                for (int x = region.getX(); x < region.getRight(); ++x)
-                    if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f)
-                        ++count;
-
-            return count;
+            return darkPixelsIn (editor->createComponentSnapshot (editor->getLocalBounds()), region);
         }
 
         juce::Colour pixelAt (juce::Point<int> at)
@@ -119,17 +124,7 @@ TEST_F (ControlPanelEditorTest, TheHintOfAnEmptyPanelIsWrittenWithinThePartOfThe
     view.setViewPosition (150, 120);
 
     const auto picture = view.createComponentSnapshot (view.getLocalBounds());
-    const auto dark = [&picture] (juce::Rectangle<int> region)
-    {
-        int count = 0;
-
-        for (int y = region.getY(); y < region.getBottom(); ++y)
-            for (int x = region.getX(); x < region.getRight(); ++x)
-                if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f)
-                    ++count;
-
-        return count;
-    };
+    const auto dark = [&picture] (juce::Rectangle<int> region) { return darkPixelsIn (picture, region); };
 
     EXPECT_GT (dark ({ 10, 10, 200, 60 }), 50) << "the hint where the view shows the editor";
     EXPECT_EQ (dark ({ 280 - 8, 0, 8, 260 }), 0) << "no line runs past the view's right side";
