@@ -43,9 +43,12 @@ mkdir "$HARBORLINE_TEST_DISPLAYS"
 count=0
 while [ "$count" -lt "$jobs" ]; do
     # Xvfb picks a free display number itself and writes it once it is ready.
+    # It does not reset when its last client leaves, as it would between two
+    # tests: it refuses connections meanwhile, and the next test could start
+    # then.
     ready=$(mktemp -u)
     mkfifo "$ready"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" </dev/null >/dev/null 2>&1 &
     servers="$servers $!"
     read -r number < "$ready" || { echo "Xvfb did not start" >&2; exit 1; }
     rm -f "$ready"

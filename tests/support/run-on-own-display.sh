@@ -17,6 +17,9 @@ if [ -n "$pool" ] && [ -d "$pool" ]; then
         if flock -n 9; then
             DISPLAY=":${lock##*/}"
             export DISPLAY
+            # The displays do not reset between tests (scripts/test.sh), so the
+            # pointer is put back where a fresh display has it, the screen's middle.
+            xdotool mousemove 640 512 >/dev/null 2>&1 || true
             exec "$@"
         fi
         exec 9>&-
@@ -26,7 +29,7 @@ fi
 # Xvfb picks a free display itself and writes its number once it is ready.
 ready=$(mktemp -u)
 mkfifo "$ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 read -r number < "$ready" || true
