@@ -607,8 +607,12 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
     log.clear();
     deliverDatagram (heartBeat (deviceHeartBeat()));
     ASSERT_TRUE (log.waitForCount (3));
-    EXPECT_EQ (log.get()[2].rfind ("InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl "
-                                   + std::to_string (device.getPort()), 0), 0u) << log.get()[2];
+
+    // The fetch runs on a worker: its report may come before the heartbeat's status or after it.
+    const auto entries = log.get();
+    const auto confirmed = "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + std::to_string (device.getPort());
+    EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [&] (const std::string& e) { return e.rfind (confirmed, 0) == 0; }), 1)
+        << ::testing::PrintToString (entries);
     EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A moved from 127.0.0.1:"
                                      + juce::String (gone.getPort()) + " to 127.0.0.1:" + juce::String (device.getPort())));
 }
