@@ -80,6 +80,13 @@ namespace
         return e.hasAttribute (name) ? XUtility::XreadLeadingInteger (e.getStringAttribute (name)) : absent;
     }
 
+    /** A stored number outside low-high reads as the value a missing attribute gives. */
+    int readIntInRange (const juce::XmlElement& e, const char* name, int absent, int low, int high)
+    {
+        const auto value = readInt (e, name, absent);
+        return value >= low && value <= high ? value : absent;
+    }
+
     juce::String indexedName (const char* prefix, int n)
     {
         return juce::String (prefix) + juce::String (n);
@@ -226,12 +233,9 @@ bool XSystemSettings::XloadSettings()
 
 bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
 {
-    language = readInt (e, Names::language, 0);
-
-    // A damaged file must not select a column that does not exist.
-    if (! juce::isPositiveAndBelow (language, XUtility::XnumLanguages))
-        language = 0;
-
+    // A damaged or edited file must not select a column that does not exist,
+    // nor hand the services, proxies and windows numbers they cannot use.
+    language = readIntInRange (e, Names::language, 0, 0, XUtility::XnumLanguages - 1);
     region = readInt (e, Names::region, 0);
     superUser = readBool (e, Names::superUser);
     displayStartup = readBool (e, Names::displayStartup);
@@ -240,18 +244,20 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     logDSPDebug = readBool (e, Names::logDSPDebug);
     lastUsedIP = e.getStringAttribute (Names::lastUsedIP);
     lastUsedMAC = e.getStringAttribute (Names::lastUsedMAC);
-    lastControlWidth = readInt (e, Names::lastControlWidth, 0);
-    lastControlHeight = readInt (e, Names::lastControlHeight, 0);
-    simplifyCount = readInt (e, Names::simplifyCount, 0);
-    offlineTolerance = readInt (e, Names::offlineTolerance, defaultOfflineTolerance);
+    lastControlWidth = readIntInRange (e, Names::lastControlWidth, 0, 0, maximumWindowExtent);
+    lastControlHeight = readIntInRange (e, Names::lastControlHeight, 0, 0, maximumWindowExtent);
+    simplifyCount = readIntInRange (e, Names::simplifyCount, 0, 0, maximumSimplifyCount);
+    offlineTolerance = readIntInRange (e, Names::offlineTolerance, defaultOfflineTolerance, 1, maximumOfflineTolerance);
     fullParameterRead = readBool (e, Names::fullParameterRead);
-    dspPeriodicRead = readInt (e, Names::dspPeriodicRead, 0);
-    thirdPartyPeriodicRead = readInt (e, Names::thirdPartyPeriodicRead, defaultThirdPartyPeriodicRead);
+    dspPeriodicRead = readIntInRange (e, Names::dspPeriodicRead, 0, 0, maximumPeriodicReadSeconds);
+    thirdPartyPeriodicRead = readIntInRange (e, Names::thirdPartyPeriodicRead, defaultThirdPartyPeriodicRead,
+                                             0, maximumPeriodicReadSeconds);
 
     for (int n = 0; n < XUtility::XnumLanguages; ++n)
     {
         fontNames[(size_t) n] = e.getStringAttribute (indexedName (Names::selectedFont, n));
-        fontSizes[(size_t) n] = readInt (e, indexedName (Names::fontSize, n).toRawUTF8(), defaultFontSize);
+        fontSizes[(size_t) n] = readIntInRange (e, indexedName (Names::fontSize, n).toRawUTF8(), defaultFontSize,
+                                                0, maximumFontSize);
     }
 
     advancedProperties = readBool (e, Names::advancedProperties);
@@ -263,26 +269,14 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     controlServerAddress = e.getStringAttribute (Names::controlServerAddress);
 
     // No wait at all, or one of minutes, would make first contact useless.
-    firstContactTimeoutSeconds = readInt (e, Names::firstContactTimeout, defaultFirstContactTimeoutSeconds);
-
-    if (firstContactTimeoutSeconds < 1 || firstContactTimeoutSeconds > maximumFirstContactTimeoutSeconds)
-        firstContactTimeoutSeconds = defaultFirstContactTimeoutSeconds;
-
-    deviceReceiveBufferKilobytes = readInt (e, Names::deviceReceiveBuffer, defaultDeviceReceiveBufferKilobytes);
-
-    if (deviceReceiveBufferKilobytes < minimumDeviceReceiveBufferKilobytes
-         || deviceReceiveBufferKilobytes > maximumDeviceReceiveBufferKilobytes)
-        deviceReceiveBufferKilobytes = defaultDeviceReceiveBufferKilobytes;
-
-    loadStepTimeoutSeconds = readInt (e, Names::loadStepTimeout, defaultLoadStepTimeoutSeconds);
-
-    if (loadStepTimeoutSeconds < 1 || loadStepTimeoutSeconds > maximumLoadStepTimeoutSeconds)
-        loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
-
-    maxKnownDevices = readInt (e, Names::maxKnownDevices, defaultMaxKnownDevices);
-
-    if (maxKnownDevices < 1)
-        maxKnownDevices = defaultMaxKnownDevices;
+    firstContactTimeoutSeconds = readIntInRange (e, Names::firstContactTimeout, defaultFirstContactTimeoutSeconds,
+                                                 1, maximumFirstContactTimeoutSeconds);
+    deviceReceiveBufferKilobytes = readIntInRange (e, Names::deviceReceiveBuffer, defaultDeviceReceiveBufferKilobytes,
+                                                   minimumDeviceReceiveBufferKilobytes,
+                                                   maximumDeviceReceiveBufferKilobytes);
+    loadStepTimeoutSeconds = readIntInRange (e, Names::loadStepTimeout, defaultLoadStepTimeoutSeconds,
+                                             1, maximumLoadStepTimeoutSeconds);
+    maxKnownDevices = readIntInRange (e, Names::maxKnownDevices, defaultMaxKnownDevices, 1, maximumMaxKnownDevices);
 
     auto code = e.getStringAttribute (Names::accessCode, defaultSerialBridgeAccessCode);
 

@@ -46,7 +46,8 @@ public:
     bool XloadSettings();
 
     /** Assigns every stored field from the element's attributes, with the
-        documented values for missing ones; a LANGUAGE outside 0-6 is taken as 0. */
+        documented values for missing ones; a number outside its range (see
+        maximumWindowExtent) is taken as missing. */
     bool XreadSettingsXML (const juce::XmlElement& element);
 
     /** Writes the stored fields as attributes; false at the first failed write. */
@@ -190,9 +191,10 @@ public:
         read: a longer list is no real one (a damaged or planted file) and is
         refused, since bringing back each device costs the start-up time and
         memory. Stored only once it differs from the default; a stored value
-        below 1 reads as the default. */
+        outside 1-100000 reads as the default. */
     int maxKnownDevices = defaultMaxKnownDevices;
     static constexpr int defaultMaxKnownDevices = 2000;
+    static constexpr int maximumMaxKnownDevices = 100000;
 
     bool advancedProperties = false;
     int simplifyCount = 0;
@@ -202,6 +204,19 @@ public:
     int thirdPartyPeriodicRead = 0;
     std::array<juce::String, XUtility::XnumLanguages> fontNames;
     std::array<int, XUtility::XnumLanguages> fontSizes {};
+
+    /** The ranges the stored numbers are read within; outside its range a
+        number reads as a missing attribute does (LANGUAGE 0-6 likewise): the
+        window size 0 to maximumWindowExtent, the simplify count 0 to
+        maximumSimplifyCount, OFFLINE_TORANCE 1 to maximumOfflineTolerance
+        network-timer ticks, the two periodic reads 0 to
+        maximumPeriodicReadSeconds, font sizes 0 to maximumFontSize, and the
+        ranges given above beside their settings. */
+    static constexpr int maximumWindowExtent = 32768;
+    static constexpr int maximumSimplifyCount = 100000;
+    static constexpr int maximumOfflineTolerance = 3600;
+    static constexpr int maximumPeriodicReadSeconds = 86400;
+    static constexpr int maximumFontSize = 5;
 
 private:
     XSystemSettings() = default;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <future>
 
 #include <fcntl.h>
@@ -143,12 +145,12 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     settings.lastUsedIP = "192.168.1.20";
     settings.lastUsedMAC = "00-00-00-00-00-65";
     settings.lastControlWidth = 1024;
-    settings.lastControlHeight = -768;
+    settings.lastControlHeight = 768;
     settings.simplifyCount = 10;
     settings.offlineTolerance = 12;
     settings.fullParameterRead = false;
     settings.dspPeriodicRead = 300;
-    settings.thirdPartyPeriodicRead = -1;
+    settings.thirdPartyPeriodicRead = 0;
     settings.advancedProperties = true;
     settings.systemHalvoranBrandTree = "(Brand->\"A&B\" <x>)";
     settings.systemHalvoranTypeTree = "(Type)";
@@ -187,12 +189,12 @@ TEST_F (SystemSettings, SaveThenLoadRestoresEveryStoredField)
     EXPECT_EQ (settings.lastUsedIP, "192.168.1.20");
     EXPECT_EQ (settings.lastUsedMAC, "00-00-00-00-00-65");
     EXPECT_EQ (settings.lastControlWidth, 1024);
-    EXPECT_EQ (settings.lastControlHeight, -768);
+    EXPECT_EQ (settings.lastControlHeight, 768);
     EXPECT_EQ (settings.simplifyCount, 10);
     EXPECT_EQ (settings.offlineTolerance, 12);
     EXPECT_FALSE (settings.fullParameterRead);
     EXPECT_EQ (settings.dspPeriodicRead, 300);
-    EXPECT_EQ (settings.thirdPartyPeriodicRead, -1);
+    EXPECT_EQ (settings.thirdPartyPeriodicRead, 0);
     EXPECT_TRUE (settings.advancedProperties);
     EXPECT_EQ (settings.systemHalvoranBrandTree, "(Brand->\"A&B\" <x>)");
     EXPECT_EQ (settings.controlServerAddress, "10.1.1.4");
@@ -278,6 +280,66 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         element.setAttribute (c.attribute, c.value);
         settings.XreadSettingsXML (element);
         EXPECT_TRUE (c.holds()) << c.attribute << "=\"" << c.value << "\"";
+    }
+}
+
+TEST_F (SystemSettings, ANumberOutsideItsRangeReadsAsMissingAndIsWrittenBackSo)
+{
+    struct Case { const char* attribute; int low, high, absent; std::function<int()> read; };
+    const Case cases[] = {
+        { "LANGUAGE", 0, 6, 0,                              [&] { return settings.language; } },
+        { "LAST_CONTROL_WIDTH", 0, 32768, 0,                [&] { return settings.lastControlWidth; } },
+        { "LAST_CONTROL_HEIGTH", 0, 32768, 0,               [&] { return settings.lastControlHeight; } },
+        { "CONSOLE_EDITING_SIMPLIFY_COUNT", 0, 100000, 0,   [&] { return settings.simplifyCount; } },
+        { "OFFLINE_TORANCE", 1, 3600, 3,                    [&] { return settings.offlineTolerance; } },
+        { "DSP_PERIODIC_READ", 0, 86400, 0,                 [&] { return settings.dspPeriodicRead; } },
+        { "DSP_3RD_PARTY_PERIODIC_READ", 0, 86400, 5,       [&] { return settings.thirdPartyPeriodicRead; } },
+        { "FONT_SIZE_0", 0, 5, 1,                           [&] { return settings.fontSizes[0]; } },
+        { "FONT_SIZE_6", 0, 5, 1,                           [&] { return settings.fontSizes[6]; } },
+        { "FIRST_CONTACT_TIMEOUT", 1, 60, 5,                [&] { return settings.firstContactTimeoutSeconds; } },
+        { "DEVICE_UDP_RECEIVE_BUFFER_KB", 64, 262144, 4096, [&] { return settings.deviceReceiveBufferKilobytes; } },
+        { "LOAD_STEP_TIMEOUT", 1, 600, 30,                  [&] { return settings.loadStepTimeoutSeconds; } },
+        { "MAX_KNOWN_DEVICES", 1, 100000, 2000,             [&] { return settings.maxKnownDevices; } },
+    };
+
+    const auto readBack = [&] (const char* attribute, const juce::String& value)
+    {
+        juce::XmlElement element ("SYSTEM_SETTINGS");
+        element.setAttribute (attribute, value);
+        element.setAttribute ("SELECTED_FONT_0", "Font 0");     // so that the font sizes are written
+        element.setAttribute ("SELECTED_FONT_6", "Font 6");
+        return settings.XreadSettingsXML (element);
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto limits = { std::make_pair (c.low, c.low), std::make_pair (c.high, c.high) };
+        const auto outside = { (juce::int64) c.low - 1, (juce::int64) c.high + 1, (juce::int64) -99999,
+                               (juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max() };
+
+        for (const auto& [value, expected] : limits)
+        {
+            ASSERT_TRUE (readBack (c.attribute, juce::String (value)));
+            EXPECT_EQ (c.read(), expected) << c.attribute << "=\"" << value << "\"";
+        }
+
+        for (const auto value : outside)
+        {
+            if (value >= c.low && value <= c.high)
+                continue;
+
+            ASSERT_TRUE (readBack (c.attribute, juce::String (value)));
+            EXPECT_EQ (c.read(), c.absent) << c.attribute << "=\"" << value << "\"";
+
+            // Saved, the value read is what the file holds from then on.
+            ASSERT_TRUE (settings.XsaveSettings());
+            const auto stored = fileText (settings.XgetSettingsFile());
+            EXPECT_FALSE (stored.contains (juce::String (c.attribute) + "=\"" + juce::String (value) + "\""))
+                << c.attribute << "=\"" << value << "\" written back";
+            settings.XsetDefaultSettings();
+            ASSERT_TRUE (settings.XloadSettings());
+            EXPECT_EQ (c.read(), c.absent) << c.attribute << "=\"" << value << "\" after a save";
+        }
     }
 }
 
