@@ -11,11 +11,19 @@
 
 namespace
 {
+    constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
+
     /** A free text as an attribute value that every XML reader takes and that
         keeps the text within its attribute: the five markup characters as
         entities, tab, line feed and carriage return as character references,
         and the control characters XML cannot hold as U+FFFD. Names come from
         the network, so a hostile one must not break the known-device list. */
+    /** Characters XML 1.0 has no form for at all, not even as a reference. */
+    bool hasNoXmlForm (juce::juce_wchar c)
+    {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+    }
+
     juce::String encodeAttributeText (const juce::String& text)
     {
         const auto encoded = XUtility::XencodeXMLEntities (text);
@@ -37,8 +45,8 @@ namespace
         {
             if (c == '\t' || c == '\n' || c == '\r')
                 result << "&#" << (int) c << ";";
-            else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-                result << juce::String::charToString ((juce::juce_wchar) 0xFFFD);
+            else if (hasNoXmlForm (c))
+                result << juce::String::charToString (replacementCharacter);
             else
                 result << juce::String::charToString (c);
         }
@@ -103,7 +111,17 @@ namespace
 
 juce::String XDeviceID::boundName (const juce::String& text)
 {
-    return XUtility::leadingUtf8Bytes (text, maxNameBytes);
+    // Replaced before the cut, as the list will store it: a replacement takes
+    // three bytes, and a name cut first would grow past the bound when stored
+    // and change when read back.
+    // No more characters than bytes are kept, whatever their size.
+    const auto head = text.substring (0, (int) maxNameBytes);
+    juce::String storable;
+
+    for (auto c : head)
+        storable << juce::String::charToString (hasNoXmlForm (c) ? replacementCharacter : c);
+
+    return XUtility::leadingUtf8Bytes (storable, maxNameBytes);
 }
 
 //==============================================================================

@@ -90,8 +90,10 @@ public:
         of such names still fits the known-device list's bound. */
     static constexpr size_t maxNameBytes = 255;
 
-    /** The name is held to maxNameBytes of UTF-8 (cut between characters):
-        it comes from the device, from the network. */
+    /** The name is kept as the known-device list will store it: the control
+        characters XML cannot hold become U+FFFD, then it is held to
+        maxNameBytes of UTF-8 (cut between characters). It comes from the
+        device, from the network. */
     void XsetName (const juce::String& newName)               { setText (name, boundName (newName)); }
     void XsetModelName (const juce::String& newModelName)     { setText (modelName, newModelName); }
     void XsetVersion (const juce::String& newVersion)         { setText (version, newVersion); }

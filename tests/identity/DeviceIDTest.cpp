@@ -73,6 +73,38 @@ TEST (DeviceID, ANameIsHeldToItsBoundWithoutCuttingACharacter)
     }
 }
 
+TEST (DeviceID, ANameIsKeptAsTheListStoresItAndReadsBackUnchanged)
+{
+    const auto bound = (int) XDeviceID::maxNameBytes;
+    const auto escape = juce::String::charToString ((juce::juce_wchar) 0x1B);
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xFFFD);     // three bytes
+
+    struct Case { const char* name; juce::String given, kept; };
+    const Case cases[] = {
+        { "control characters within the bound", "Rack" + escape + "[2J" + juce::String::charToString (1),
+          "Rack" + replacement + "[2J" + replacement },
+        { "control characters at the bound", juce::String::repeatedString ("a", bound - 3) + escape + escape + escape,
+          juce::String::repeatedString ("a", bound - 3) + replacement },
+        { "a replacement across the bound", juce::String::repeatedString ("a", bound - 2) + escape,
+          juce::String::repeatedString ("a", bound - 2) },
+        { "line breaks and tabs stay", "Stage\tLeft\r\nRack", "Stage\tLeft\r\nRack" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XDeviceID record;
+        record.XsetName (c.given);
+        EXPECT_EQ (record.XgetName(), c.kept) << c.name;
+        EXPECT_LE (record.XgetName().getNumBytesAsUTF8(), XDeviceID::maxNameBytes) << c.name;
+
+        // Stored, read back and stored again: the same name and the same text each time.
+        const auto loaded = saveAndLoad (record);
+        EXPECT_EQ (loaded->XgetName(), record.XgetName()) << c.name;
+        EXPECT_EQ (elementText (*loaded), elementText (record)) << c.name;
+        EXPECT_EQ (saveAndLoad (*loaded)->XgetName(), record.XgetName()) << c.name << ", second start";
+    }
+}
+
 TEST (DeviceID, FreshRecordWritesOnlyTheAlwaysWrittenAttributes)
 {
     XDeviceID record;

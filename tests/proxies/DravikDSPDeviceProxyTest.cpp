@@ -130,7 +130,9 @@ TEST_F (DravikDSPProxy, ADeviceNameInTheCacheMismatchLinesCannotBreakTheLogLine)
 
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
 
-    const auto escaped = juce::String ("amp\\r\\n2024-01-01 00:00:00.000 *ERROR  * forged\\x1b[2J");
+    // The name itself holds no escape: it is kept as the device list stores it.
+    const auto escaped = juce::String ("amp\\r\\n2024-01-01 00:00:00.000 *ERROR  * forged")
+                       + juce::String::charToString ((juce::juce_wchar) 0xFFFD) + "[2J";
     EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "netlist local cache and hash mismatch. Device : " + escaped));
     EXPECT_TRUE (log.hasMessage (juce::String (cacheLine) + "schematic local cache and hash mismatch. Device : " + escaped));
 
