@@ -209,7 +209,7 @@ private:
     std::vector<juce::MemoryBlock> ready;
     double nextPeriodicSend = 0.0;
     double lastBytesAt = 0.0;
-    bool peerClosed = false;
+    std::atomic<bool> peerClosed { false };     // also set by a request's reader, under the send lock
     bool readWanted = false;
     bool retrySoon = false;
 
