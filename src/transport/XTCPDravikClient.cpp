@@ -1,6 +1,7 @@
 #include "transport/XTCPDravikClient.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "transport/rack/XDravikMessage.h"
 
 #include <charconv>
@@ -227,6 +228,90 @@ int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce
 
     XreleaseConnection (connection);
     return result;
+}
+
+//==============================================================================
+/**
+    One request started with startRequest: what a busy retry sends again, and
+    whom to tell. Touches neither the client nor its table, so that it may end
+    after the client stopped.
+*/
+struct XTCPDravikClient::PendingRequest
+{
+    XTCPDravikClientConnection& connection;
+    juce::MemoryBlock bytes;
+    int replyTimeout = 0;
+    double deadline = 0.0;
+    int busyDelay = 0;
+    bool retried = false;
+    ReplyHandler handler;
+
+    /** Hands the request to the connection; false when it refused. */
+    static bool send (const std::shared_ptr<PendingRequest>& pending, double notBefore)
+    {
+        return pending->connection.startRequest (pending->bytes.getData(), (int) pending->bytes.getSize(),
+                                                 pending->replyTimeout, pending->deadline, notBefore,
+                                                 [pending] (int result, const juce::MemoryBlock& reply)
+                                                 {
+                                                     replied (pending, result, reply);
+                                                 });
+    }
+
+    static void replied (const std::shared_ptr<PendingRequest>& pending, int result, const juce::MemoryBlock& reply)
+    {
+        const bool busy = xisBusyReply (reply, result);
+
+        if (busy && ! pending->retried)
+        {
+            const auto time = juce::Time::getMillisecondCounterHiRes();
+            pending->retried = true;
+            logError ("XTCPDravikClient->startRequest: Detect device busy and temperory not accepting command. IP:"
+                      + pending->connection.getAddress() + ":" + juce::String (pending->connection.getPort()));
+
+            // A retry that could not end before the deadline is not made.
+            if ((pending->deadline == 0.0 || pending->deadline - time > pending->busyDelay)
+                 && send (pending, time + pending->busyDelay))
+                return;
+        }
+
+        finish (pending, busy ? -1 : result, reply);
+    }
+
+    static void finish (const std::shared_ptr<PendingRequest>& pending, int result, const juce::MemoryBlock& reply)
+    {
+        const bool closed = result < 0 && pending->connection.hasPeerClosed();
+        const auto handler = std::move (pending->handler);
+
+        // Given back last: an unused connection may be retired at once.
+        pending->connection.XreleaseUse();
+        handler (result, reply, closed);
+    }
+};
+
+void XTCPDravikClient::startRequest (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes,
+                                     int length, int replyTimeoutMilliseconds, int totalMilliseconds,
+                                     ReplyHandler handler)
+{
+    bool created = false;
+    auto* connection = xgetConnection (deviceId, address, port, false, true, created);
+
+    if (connection == nullptr)
+    {
+        // Anyone can name an endpoint that refuses: one line per peer now and then.
+        XUtility::XlogNetworkError (XUtility::XlogError, address, "request connection",
+                                    "XTCPDravikClient->startRequest: Failed to get connection to IP :" + address + ":"
+                                        + juce::String (port));
+        handler (-1, {}, false);
+        return;
+    }
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    auto pending = std::shared_ptr<PendingRequest> (new PendingRequest {
+        *connection, juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length)), replyTimeoutMilliseconds,
+        totalMilliseconds > 0 ? now + totalMilliseconds : 0.0, busyRetryDelay.load(), false, std::move (handler) });
+
+    if (! PendingRequest::send (pending, 0.0))
+        PendingRequest::finish (pending, -1, {});
 }
 
 bool XTCPDravikClient::XsendMessage (juce::uint64 deviceId, const juce::String& address, int port,

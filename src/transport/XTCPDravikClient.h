@@ -6,6 +6,7 @@
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /**
@@ -45,6 +46,7 @@ class XTCPDravikClient final : public XDravikProtocolListener,
                                public XNetworkTimerListener
 {
     class ForwardingLink;
+    struct PendingRequest;
     using Table = TCPClientTable<XTCPDravikClientConnection, ForwardingLink>;
 
 public:
@@ -121,6 +123,24 @@ public:
                                  const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
                                  int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds, int totalMilliseconds = 0,
                                  bool* closedByPeer = nullptr);
+
+    /** What a request started with startRequest is told, once: the reply's
+        length and the reply, or -1, an empty block and whether the device
+        closed the connection (or it broke) instead of staying silent. */
+    using ReplyHandler = std::function<void (int length, const juce::MemoryBlock& reply, bool closedByPeer)>;
+
+    /** XsendMessageAndGetReply without a thread waiting for the device: the
+        caller's thread finds or forms the connection (it waits for a connect
+        only); the request and its reply then go on the connection's passes on
+        the socket poller (see XTCPDravikClientConnection::startRequest), so a
+        peer that never answers holds no thread. A busy reply is asked once
+        more after the busy retry delay when that can still end within
+        totalMilliseconds. The handler is called once: on a pass, on the
+        thread that stops the client, or at once on the caller's thread when
+        no connection could be had or it has a request of this kind under way. It must not
+        wait for the client's connections. */
+    void startRequest (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes, int length,
+                       int replyTimeoutMilliseconds, int totalMilliseconds, ReplyHandler handler);
 
     /** Sends bytes without waiting for a reply. */
     bool XsendMessage (juce::uint64 deviceId, const juce::String& address, int port, bool closeWhenIdle,

@@ -2,6 +2,7 @@
 
 #include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XSocketWriting.h"
 #include "transport/XThreadCancellation.h"
@@ -43,6 +44,13 @@ namespace
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    /** A request's failure, which any host can cause by naming a peer that
+        never answers: rate-limited per peer and kind. */
+    void logRequestFailure (const juce::String& address, const char* kind, const juce::String& text)
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, address, kind, text);
     }
 }
 
@@ -104,6 +112,9 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
     notify();
     stopThread (threadStopMilliseconds);
 
+    // No pass comes any more: a request still waiting is told here.
+    failRequest();
+
     const juce::ScopedLock sl (sendLock);
     const juce::ScopedLock socketGuard (socketLock);
 
@@ -149,6 +160,7 @@ void XTCPDravikClientConnection::XinactivateConnection()
     stop = true;
     active = false;
     endPeriodicExchange();
+    failRequest();
 
     // Out of the poller's wait before the handle can be reused.
     seat.unwatch();
@@ -177,6 +189,7 @@ void XTCPDravikClientConnection::interrupt()
             XUtility::interruptSocket (*socket);
     }
 
+    failRequest();
     notify();
 }
 
@@ -477,7 +490,10 @@ void XTCPDravikClientConnection::run()
 SocketPoller::Next XTCPDravikClientConnection::servePass (bool readable)
 {
     if (stop)
+    {
+        failRequest();
         return {};
+    }
 
     inPass = true;
     const auto time = now();
@@ -494,6 +510,7 @@ SocketPoller::Next XTCPDravikClientConnection::servePass (bool readable)
         else if (active && ! asynchronous)
             readPeriodicReply (time);
 
+        serveRequest (time);
         sendPeriodicIfDue (time);
         deliverReady();
     }
@@ -531,9 +548,10 @@ SocketPoller::Next XTCPDravikClientConnection::nextPass (double time) const
             due = at;
     };
 
-    const bool awaiting = awaitingPeriodicReply;
+    const bool awaitingPeriodic = awaitingPeriodicReply;
+    const bool awaiting = awaitingPeriodic || requestUnderWay;
 
-    // While the reply is awaited, the next periodic message waits for its end.
+    // While a reply is awaited, the next periodic message waits for its end.
     if (periodicMessage.getSize() > 0 && ! awaiting)
         consider (nextPeriodicSend);
 
@@ -543,8 +561,11 @@ SocketPoller::Next XTCPDravikClientConnection::nextPass (double time) const
     if (lastBytesAt > 0.0)
         consider (lastBytesAt + timing.frameSilenceLimit);
 
-    if (awaiting)
+    if (awaitingPeriodic)
         consider (juce::jmin (periodicSilenceEnd, periodicDeadline));
+
+    if (requestUnderWay)
+        consider (requestDueAt);
 
     // A synchronous socket is read only for the periodic reply; bytes left
     // in it would otherwise report themselves again and again.
@@ -690,7 +711,7 @@ void XTCPDravikClientConnection::sendPeriodicIfDue (double time)
 
     const juce::ScopedTryLock sl (sendLock);
 
-    if (awaitingPeriodicReply)
+    if (isExchangeUnderWay())
         return;
 
     // A request or send under way: the periodic message follows it.
@@ -718,25 +739,255 @@ void XTCPDravikClientConnection::sendPeriodicIfDue (double time)
 
     // Its reply is read by the passes that follow; requests wait for it.
     awaitingPeriodicReply = true;
-    periodicExchangeEnded.reset();
+    exchangeEnded.reset();
     periodicSilenceEnd = time + periodicReplyTimeoutMilliseconds;
     periodicDeadline = time + replyDeadlineFactor * periodicReplyTimeoutMilliseconds;
+}
+
+//==============================================================================
+bool XTCPDravikClientConnection::startRequest (const void* bytes, int length, int timeoutMilliseconds,
+                                               double callDeadline, double notBefore, ReplyHandler handler)
+{
+    if (asynchronous || bytes == nullptr || length <= 0 || handler == nullptr)
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> guard (requestLock);
+
+        if (! active || stop || request != nullptr)
+            return false;
+
+        request = std::make_shared<Request>();
+        request->bytes.replaceAll (bytes, (size_t) length);
+        request->handler = std::move (handler);
+        request->timeout = juce::jmax (1, timeoutMilliseconds);
+        request->callDeadline = callDeadline;
+        request->notBefore = notBefore;
+        requestUnderWay = true;
+        exchangeEnded.reset();
+    }
+
+    // Its passes do the rest; a connection serving itself looks at once.
+    seat.wake();
+    notify();
+    return true;
+}
+
+void XTCPDravikClientConnection::finishRequest (const std::shared_ptr<Request>& finished, int length,
+                                                const juce::MemoryBlock& reply)
+{
+    ReplyHandler handler;
+
+    {
+        const std::lock_guard<std::mutex> guard (requestLock);
+
+        if (request == nullptr || (finished != nullptr && request != finished))
+            return;
+
+        handler = std::move (request->handler);
+        request.reset();
+        requestUnderWay = false;
+    }
+
+    exchangeEnded.signal();
+
+    if (handler != nullptr)
+        handler (length, reply);
+}
+
+void XTCPDravikClientConnection::serveRequest (double time)
+{
+    std::shared_ptr<Request> current;
+
+    {
+        const std::lock_guard<std::mutex> guard (requestLock);
+        current = request;
+    }
+
+    requestDueAt = 0.0;
+
+    if (current == nullptr)
+        return;
+
+    if (! active)
+    {
+        finishRequest (current, -1, {});
+        return;
+    }
+
+    // The periodic exchange under way ends first.
+    if (awaitingPeriodicReply)
+        return;
+
+    const juce::ScopedTryLock sl (sendLock);
+
+    if (! sl.isLocked())
+    {
+        retrySoon = true;
+        return;
+    }
+
+    if (socket == nullptr)
+        finishRequest (current, -1, {});
+    else if (current->sent)
+        readRequestReply (current, time);
+    else
+        sendRequest (*current, time);
+}
+
+int XTCPDravikClientConnection::receiveOnce()
+{
+    const auto got = ::recv (socket->getRawSocketHandle(), frames.getFreeSpace(), (size_t) frames.getNumFree(),
+                             MSG_DONTWAIT);
+
+    if (got == 0)
+        peerClosed = true;
+
+    if (got > 0)
+        frames.addReceived ((int) got);
+
+    return (int) got;
+}
+
+bool XTCPDravikClientConnection::drainAnswersOwed (Request& current, double time)
+{
+    const auto answerWait = juce::jmin (owedAnswerWaitMilliseconds, current.timeout);
+
+    if (! current.draining)
+    {
+        current.draining = true;
+        current.drainEnd = time + answerWait;
+    }
+
+    juce::MemoryBlock discarded;
+    int length = 0;
+
+    while (answersOwed > 0)
+    {
+        const auto taken = frames.takeFrame (discarded, length);
+
+        if (taken == RackFrameBuffer::Take::frame)
+        {
+            --answersOwed;
+            current.drainEnd = time + answerWait;
+        }
+        else if (taken == RackFrameBuffer::Take::tooLong || receiveOnce() <= 0)
+        {
+            break;
+        }
+    }
+
+    if (answersOwed > 0 && time < current.drainEnd && ! peerClosed)
+    {
+        requestDueAt = current.drainEnd;
+        return false;
+    }
+
+    // One that does not come in time is given up.
+    answersOwed = 0;
+    return true;
+}
+
+void XTCPDravikClientConnection::sendRequest (Request& current, double time)
+{
+    // Each failure is logged before the inactivation tells the handler.
+    if (hasPassed (current.callDeadline))
+    {
+        logRequestFailure (address, "request time-out",
+                           "XTCPDravikClientConnection->startRequest: Timeout before sending. Abort request!");
+        XinactivateConnection();
+        return;
+    }
+
+    if (time < current.notBefore)
+    {
+        requestDueAt = current.notBefore;
+        return;
+    }
+
+    if (answersOwed > 0 && ! drainAnswersOwed (current, time))
+        return;
+
+    // Whatever else arrived before the request is not its reply either.
+    frames.clear();
+
+    if (! writeAll (current.bytes.getData(), (int) current.bytes.getSize()))
+    {
+        logRequestFailure (address, "request send", "XTCPDravikClientConnection->startRequest: Send Failure: Abort Read!");
+        XinactivateConnection();
+        return;
+    }
+
+    current.sent = true;
+    current.silenceEnd = time + current.timeout;
+    current.replyDeadline = time + replyDeadlineFactor * current.timeout;
+
+    if (current.callDeadline > 0.0)
+        current.replyDeadline = juce::jmin (current.replyDeadline, current.callDeadline);
+
+    requestDueAt = juce::jmin (current.silenceEnd, current.replyDeadline);
+}
+
+void XTCPDravikClientConnection::readRequestReply (const std::shared_ptr<Request>& current, double time)
+{
+    for (int reads = 0; reads <= readsPerPass; ++reads)
+    {
+        juce::MemoryBlock reply;
+        int length = 0;
+        const auto taken = frames.takeFrame (reply, length);
+
+        if (taken == RackFrameBuffer::Take::frame)
+        {
+            reply.setSize ((size_t) length);
+            finishRequest (current, length, reply);
+            return;
+        }
+
+        if (taken == RackFrameBuffer::Take::tooLong)
+        {
+            logRequestFailure (address, "frame too long",
+                               "XTCPDravikClientConnection::startRequest: Frame longer than "
+                                   + juce::String (XmaximumFrameBytes) + " bytes from " + address + ":"
+                                   + juce::String (port) + ". Dropping the connection.");
+            frames.clear();
+            XinactivateConnection();
+            return;
+        }
+
+        if (receiveOnce() <= 0)
+            break;
+
+        current->silenceEnd = time + current->timeout;
+    }
+
+    if (peerClosed || time >= current->silenceEnd || time >= current->replyDeadline)
+    {
+        frames.clear();
+        const bool closed = peerClosed;
+        logRequestFailure (address, closed ? "request closed" : "request time-out",
+                           closed ? "XTCPDravikClientConnection->startRequest: Connection closed by the device. Abort Read!"
+                                  : "XTCPDravikClientConnection->startRequest: Timeout on Read. Abort Read!");
+        XinactivateConnection();
+        return;
+    }
+
+    requestDueAt = juce::jmin (current->silenceEnd, current->replyDeadline);
 }
 
 void XTCPDravikClientConnection::waitForPeriodicExchange()
 {
     // Under the send lock, which the pass reading the reply needs: given up while waiting.
-    while (awaitingPeriodicReply && ! stop)
+    while (isExchangeUnderWay() && ! stop)
     {
         const juce::ScopedUnlock unlocked (sendLock);
-        periodicExchangeEnded.wait (pollMilliseconds);
+        exchangeEnded.wait (pollMilliseconds);
     }
 }
 
 void XTCPDravikClientConnection::endPeriodicExchange()
 {
     awaitingPeriodicReply = false;
-    periodicExchangeEnded.signal();
+    exchangeEnded.signal();
 }
 
 void XTCPDravikClientConnection::deliverReady()

@@ -6,7 +6,9 @@
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 template <typename Connection, typename Link>
@@ -40,6 +42,9 @@ struct RackConnectionTiming
     reply) runs in passes on a SocketPoller, which waits on the sockets of
     all connections together: startServing hands it over. Started as a
     thread instead ("TCP_Dravik_<port>"), the connection serves itself.
+
+    A request started with startRequest is sent, and its reply read, by the
+    passes instead of its caller, so that no thread waits for the device.
 
     Reads wait for silence, not for a total time: a request's reply is given
     up when the device pauses longer than the time-out between two pieces of
@@ -124,6 +129,28 @@ public:
     int XsendMessageAndGetReply (const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
                                  int timeoutMilliseconds, int totalMilliseconds = 0);
 
+    /** What a request started with startRequest is told, once: the reply's
+        length and the reply, or -1 and an empty block. */
+    using ReplyHandler = std::function<void (int length, const juce::MemoryBlock& reply)>;
+
+    /** The request of XsendMessageAndGetReply without a thread waiting for
+        the device: it returns at once, and the connection's passes send the
+        request and read its reply. The request goes out once notBefore (a
+        juce::Time::getMillisecondCounterHiRes time; 0: at once) has come and
+        no periodic exchange is under way, after the answers still owed, each
+        given up to a second as there; the periodic message waits for its end.
+        Its reply is given up, and the connection inactivated, as there: on a
+        silence longer than the time-out, when it is not complete within twice
+        the time-out after the send or by callDeadline (a time as notBefore;
+        0: none), when the device closes the connection, or when the
+        connection is inactivated, interrupted, stopped or deleted first.
+        The handler is called once, on a pass or on the thread that ends the
+        connection, possibly under the send lock: it must not wait for this
+        connection. False, without calling the handler, on an inactive or
+        asynchronous connection, or while another such request is under way. */
+    bool startRequest (const void* bytes, int length, int timeoutMilliseconds, double callDeadline, double notBefore,
+                       ReplyHandler handler);
+
     //==============================================================================
     /** Stops the thread's loop, clears the active flag, closes and deletes the socket. */
     void XinactivateConnection();
@@ -145,6 +172,18 @@ private:
 
     class UseGuard;
 
+    /** A request started with startRequest. The handler and the slot are
+        guarded by the request lock; the rest belongs to the passes. */
+    struct Request
+    {
+        juce::MemoryBlock bytes;
+        ReplyHandler handler;
+        int timeout = 0;
+        double callDeadline = 0.0, notBefore = 0.0;
+        bool sent = false, draining = false;
+        double drainEnd = 0.0, silenceEnd = 0.0, replyDeadline = 0.0;
+    };
+
     SocketPoller::Next servePass (bool readable) override;
 
     /** Takes what the socket holds now into the frame buffer, without
@@ -157,7 +196,24 @@ private:
 
     void readPushedFrames (double time);
     void readPeriodicReply (double time);
+    void serveRequest (double time);
+    void sendRequest (Request& current, double time);
+    bool drainAnswersOwed (Request& current, double time);
+    void readRequestReply (const std::shared_ptr<Request>& current, double time);
+
+    /** One read of what the socket holds now, without waiting: the count, 0
+        at the end of the stream (peerClosed is set), -1 when nothing came.
+        Under the send lock, with a socket. */
+    int receiveOnce();
     void sendPeriodicIfDue (double time);
+
+    /** Whether a periodic exchange or a request's reads the socket now. */
+    bool isExchangeUnderWay() const noexcept { return awaitingPeriodicReply || requestUnderWay; }
+
+    /** Takes the request out of its slot, if it is still the one there, and
+        tells its handler; with null, whatever request is there. */
+    void finishRequest (const std::shared_ptr<Request>& request, int length, const juce::MemoryBlock& reply);
+    void failRequest()   { finishRequest (nullptr, -1, {}); }
     SocketPoller::Next nextPass (double time) const;
     void waitForPeriodicExchange();
     void endPeriodicExchange();
@@ -217,7 +273,15 @@ private:
     std::atomic<bool> awaitingPeriodicReply { false };
     double periodicSilenceEnd = 0.0;
     double periodicDeadline = 0.0;
-    juce::WaitableEvent periodicExchangeEnded { true };
+
+    // A request started with startRequest, until its handler is told.
+    std::mutex requestLock;
+    std::shared_ptr<Request> request;
+    std::atomic<bool> requestUnderWay { false };
+    double requestDueAt = 0.0;      // pass only: when its passes want to look again
+
+    // Signalled whenever an exchange on the passes ends.
+    juce::WaitableEvent exchangeEnded { true };
 
     juce::CriticalSection listenerLock;
     juce::Array<XDravikProtocolListener*> listeners;

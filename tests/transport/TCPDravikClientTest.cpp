@@ -2,6 +2,8 @@
 #include "transport/SocketPoller.h"
 #include "transport/XTCPDravikClientConnection.h"
 
+#include "foundation/XNetworkErrorLog.h"
+
 #include "XFakeRackDevice.h"
 #include "XLogCapture.h"
 #include "XTransportTestHelpers.h"
@@ -1055,4 +1057,200 @@ TEST (RackClientLife, FiftyStartsAndStopsGiveBackEveryThreadAndDescriptor)
     // The device may take a connection from its backlog after the client has gone.
     EXPECT_TRUE (XTransportTest::waitUntil ([&] { return device.getAcceptedCount() >= 51; }))
         << device.getAcceptedCount() << " connections accepted";
+}
+
+//==============================================================================
+namespace
+{
+    /** What requests started without waiting were told, from whatever thread told them. */
+    class ReplyCatcher
+    {
+    public:
+        struct Outcome
+        {
+            int length = 0;
+            std::string reply;
+            bool closedByPeer = false;
+            bool onCallersThread = false;
+            double at = 0.0;
+        };
+
+        XTCPDravikClient::ReplyHandler handler()
+        {
+            return [this, caller = std::this_thread::get_id()] (int length, const juce::MemoryBlock& reply, bool closed)
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                outcomes.push_back ({ length, length > 0 ? hex (reply, length) : std::string(), closed,
+                                      std::this_thread::get_id() == caller, juce::Time::getMillisecondCounterHiRes() });
+            };
+        }
+
+        std::vector<Outcome> get() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return outcomes;
+        }
+
+        bool waitFor (size_t count, int timeoutMilliseconds = 5000) const
+        {
+            return XTransportTest::waitUntil ([&] { return get().size() >= count; }, timeoutMilliseconds);
+        }
+
+    private:
+        mutable std::mutex mutex;
+        std::vector<Outcome> outcomes;
+    };
+}
+
+TEST_F (RackClientTest, ARequestStartedWithoutWaitingIsAnsweredOnThePollerAndKeepsItsConnection)
+{
+    device.setStandingReply ("KeepAlive", keepAlive);
+    device.queueReply (okMute);
+    start (false, keepAlive);
+    ReplyCatcher replies;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.startRequest (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 3000, 3000,
+                         replies.handler());
+    EXPECT_LT (millisecondsSince (started), 500.0) << "the caller waited for the reply";
+
+    ASSERT_TRUE (replies.waitFor (1));
+    const auto outcome = replies.get().front();
+    EXPECT_EQ (outcome.length, (int) okMute.size());
+    EXPECT_EQ (outcome.reply, hex (okMute));
+    EXPECT_FALSE (outcome.onCallersThread);
+    EXPECT_EQ (framesWithWord (device, "Get").size(), 1u);
+
+    // The connection stays and is kept alive, as after a request that waited.
+    EXPECT_TRUE (hasConnection());
+    EXPECT_TRUE (XTransportTest::waitUntil ([&] { return ! framesWithWord (device, "KeepAlive").empty(); }));
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+    const auto delivered = listener.log.get();
+    EXPECT_EQ (std::count (delivered.begin(), delivered.end(), hex (okMute)), 0) << "the reply went to the listeners";
+}
+
+TEST_F (RackClientTest, ARequestStartedWithoutWaitingEndsAsARequestThatWaitsDoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (XFakeRackDevice&)> prepare;
+        int timeout, total;
+        double atLeast, below;
+        bool closedByPeer;
+        const char* line;
+    };
+
+    const auto trickle = [] (XFakeRackDevice& d) { d.setAnswerer ([] (const Bytes&) { return text ("\x1B" "Ok "); }); };
+    const Case cases[] = {
+        { "a silent device: its silence time-out", [] (XFakeRackDevice&) {}, 300, 0, 280.0, 1000.0, false,
+          "XTCPDravikClientConnection->startRequest: Timeout on Read. Abort Read!" },
+        { "a frame never ended: its total time", trickle, 300, 250, 230.0, 1000.0, false,
+          "XTCPDravikClientConnection->startRequest: Timeout on Read. Abort Read!" },
+        { "a device that hangs up", [] (XFakeRackDevice& d) { d.hangUpOnFramesStarting ("Get"); }, 3000, 0, 0.0, 1000.0, true,
+          "XTCPDravikClientConnection->startRequest: Connection closed by the device. Abort Read!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeRackDevice peer;
+        ASSERT_TRUE (peer.isListening()) << c.name;
+        c.prepare (peer);
+        XTCPDravikClient rackClient;
+        rackClient.XstartClient (false, nullptr, 0);
+        XUtility::XresetNetworkErrorLog();     // the lines are rate-limited per peer: the cases share one
+        XLogCapture capture (1);
+        ReplyCatcher replies;
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        rackClient.startRequest (deviceId, loopback, peer.getPort(), getMute.data(), (int) getMute.size(), c.timeout,
+                                 c.total, replies.handler());
+        ASSERT_TRUE (replies.waitFor (1)) << c.name;
+        const auto outcome = replies.get().front();
+
+        EXPECT_EQ (outcome.length, -1) << c.name;
+        EXPECT_EQ (outcome.closedByPeer, c.closedByPeer) << c.name;
+        EXPECT_GE (outcome.at - started, c.atLeast) << c.name;
+        EXPECT_LT (outcome.at - started, c.below) << c.name;
+        EXPECT_TRUE (capture.hasMessage (c.line)) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
+        EXPECT_TRUE (XTransportTest::waitUntil ([&] { return peer.getOpenCount() == 0; })) << c.name << ": the connection stayed open";
+        rackClient.XstopClient();
+    }
+}
+
+TEST (RackClientStartedRequest, ABusyDeviceIsAskedOnceMoreAfterTheDelayWhenTheTotalTimeLeavesRoom)
+{
+    const auto busy = XFakeRackDevice::frame ("Error", "/Int/Error:10");
+
+    struct Case { const char* name; int total; size_t requests; int length; };
+    const Case cases[] = {
+        { "room for the retry", 2000, 2, (int) okMute.size() },
+        { "no room for the retry", 100, 1, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeRackDevice device;
+        ASSERT_TRUE (device.isListening());
+        device.queueReply (busy);
+        device.queueReply (okMute);
+        XTCPDravikClient client;
+        client.setBusyRetryDelay (150);
+        client.XstartClient (false, nullptr, 0);
+        ReplyCatcher replies;
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        client.startRequest (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 1000, c.total,
+                             replies.handler());
+        ASSERT_TRUE (replies.waitFor (1)) << c.name;
+
+        EXPECT_EQ (replies.get().front().length, c.length) << c.name;
+        EXPECT_EQ (device.getFrames().size(), c.requests) << c.name;
+
+        if (c.requests == 2)
+            EXPECT_GE (replies.get().front().at - started, 150.0) << c.name;
+
+        client.XstopClient();
+    }
+}
+
+TEST_F (RackClientTest, TheAnswersOwedComeBeforeTheReplyOfARequestStartedWithoutWaiting)
+{
+    const auto okGain = XFakeRackDevice::frame ("Ok", "/Dev/Gain:3");
+    device.queueReply (okMute);
+    device.queueReply (okGain);
+    start (false);
+    ReplyCatcher replies;
+
+    ASSERT_TRUE (send (getMute));
+    client.startRequest (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 3000, 3000,
+                         replies.handler());
+
+    ASSERT_TRUE (replies.waitFor (1));
+    EXPECT_EQ (replies.get().front().reply, hex (okGain));
+}
+
+TEST_F (RackClientTest, ManyRequestsToSilentDevicesAreUnderWayAtOnceAndStoppingEndsThem)
+{
+    // Fifty devices behind one silent endpoint, as forged reports name them.
+    start (false);
+    ReplyCatcher replies;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (juce::uint64 id = 1; id <= 50; ++id)
+        client.startRequest (id, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 2000, 2000,
+                             replies.handler());
+
+    EXPECT_LT (millisecondsSince (started), 1000.0) << "a request waited for another's reply";
+    ASSERT_TRUE (device.waitForFrames (50));
+    EXPECT_TRUE (replies.get().empty());
+
+    // The stop tells every one of them, within its grace, not their time-outs.
+    const auto stopping = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+    EXPECT_LT (millisecondsSince (stopping), 1900.0);
+    ASSERT_EQ (replies.get().size(), 50u);
+
+    for (const auto& outcome : replies.get())
+        EXPECT_EQ (outcome.length, -1);
 }
