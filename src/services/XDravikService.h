@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class XDeviceID;
@@ -30,10 +31,11 @@ class XDravikDeviceID;
     fetching sends the prepared "DevInfo" request over the control client
     (only while the computer has no control connection to the device) and
     reports the reply. Anyone on the network can send a heartbeat, so the
-    fetch runs on a small pool of its own (FirstContactPool), never on the
-    thread that received the heartbeat, counted by the host that sent the
-    heartbeat, within a short total time (firstContactTimeoutMilliseconds);
-    its reply must name the device the
+    fetch is a first contact (FirstContactPool), never run on the thread that
+    received the heartbeat, counted by the host that sent the heartbeat,
+    within a short total time (firstContactTimeoutMilliseconds), and its
+    reply is waited for on the socket poller, so that many are under way at
+    once and peers that never answer hold no thread; its reply must name the device the
     heartbeat named. A heartbeat that puts a known device at another address
     is believed only when it came from that address (DatagramSource) and the
     device no longer answers at the address the listeners know; the move is
@@ -498,17 +500,36 @@ private:
         juce::String sourceText;   // where the heartbeat came from; "" when unknown
     };
 
-    /** The fetch of a first contact, on a pool worker: the known address
-        first when the heartbeat names another, then the heartbeat's. True
-        when a peer answered as the device (where it is known, or where the
-        heartbeat put it): the pool counts the other outcomes against the
-        heartbeat's source. */
-    bool fetchFirstContact (const FirstContact& contact);
+    /** Where a device was known before a heartbeat put it elsewhere; empty when it was not. */
+    struct KnownPlace
+    {
+        juce::String ipText;
+        int controlPort = 0;
+    };
 
-    /** Asks the endpoint for its information with the first-contact time-out;
-        the device the reply names (0 when none came or it cannot be taken). */
-    juce::uint64 fetchIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
-                                XDravikDeviceID& identity);
+    /** Begins the fetch of a first contact, on a pool worker: the known
+        address is asked first when the heartbeat names another, then the
+        heartbeat's. The ending is told true when a peer answered as the
+        device (where it is known, or where the heartbeat put it): the pool
+        counts the other outcomes against the heartbeat's source. */
+    void beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending);
+
+    /** Asks the device where the heartbeat put it, then finishes the contact. */
+    void askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, FirstContactPool::Ending ending);
+
+    /** What follows the reply where the heartbeat put the device, on a pool
+        worker: the report, or the failure told to the listeners. */
+    void finishFirstContact (const FirstContact& contact, const KnownPlace& movedFrom, juce::uint64 named,
+                             const XDravikDeviceID& identity, FirstContactPool::Ending ending);
+
+    /** Gives the device the reply names (0 when none came or it cannot be taken) and the identity read. */
+    using IdentityHandler = std::function<void (juce::uint64 named, const XDravikDeviceID& identity)>;
+
+    /** Asks the endpoint for its information with the first-contact time-out,
+        without waiting for it: the calling worker forms the connection, the
+        socket poller waits for the reply, and the handler is run on a pool
+        worker (not at all once the pool has stopped). */
+    void requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort, IdentityHandler then);
 
     /** Reads a device-information reply into the identity; the device it
         names, or 0 when it is not to be taken (not addressed to the

@@ -435,72 +435,96 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
         // heartbeat; a full pool drops the heartbeat's fetch, and the
         // device's next heartbeat asks again.
         firstContacts.queue (ipText + ":" + juce::String (controlPort), contact.sourceText,
-                             [this, contact] { return fetchFirstContact (contact); });
+                             [this, contact] (FirstContactPool::Ending ending) { beginFirstContact (contact, ending); });
     }
 
     reportStatus();
     return true;
 }
 
-bool XDravikService::fetchFirstContact (const FirstContact& contact)
+void XDravikService::beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending)
 {
     const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
-    juce::String knownIp;
-    int knownPort = 0;
-    bool known = false;
+    KnownPlace known;
+    bool isKnown = false;
 
     callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
     {
-        known = listener.XgetKnownDeviceEndpoint (contact.deviceId, knownIp, knownPort) || known;
+        isKnown = listener.XgetKnownDeviceEndpoint (contact.deviceId, known.ipText, known.controlPort) || isKnown;
     });
 
-    const bool moving = known && knownIp.isNotEmpty()
-                        && (knownIp != contact.ipText || (knownPort > 0 && knownPort != contact.controlPort));
+    const bool moving = isKnown && known.ipText.isNotEmpty()
+                        && (known.ipText != contact.ipText || (known.controlPort > 0 && known.controlPort != contact.controlPort));
 
-    if (moving)
+    if (! moving)
     {
-        // Anyone can name any address: only the device's own new address may move it.
-        if (contact.sourceText != contact.ipText)
-        {
-            XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "address claim",
-                                        "XDravikService::fetchFirstContact: Device " + deviceText + " known at "
-                                            + knownIp + ":" + juce::String (knownPort) + " reported at "
-                                            + contact.ipText + ":" + juce::String (contact.controlPort)
-                                            + " by a datagram from "
-                                            + (contact.sourceText.isEmpty() ? juce::String ("an unknown sender")
-                                                                            : contact.sourceText)
-                                            + ". Report ignored");
-            return false;
-        }
-
-        // One datagram must not move a device: it is asked where it is known first.
-        XDravikDeviceID there;
-
-        if (fetchIdentity (contact.deviceId, knownIp, knownPort > 0 ? knownPort : contact.controlPort, there)
-            == contact.deviceId)
-        {
-            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "address claim",
-                                        "XDravikService::fetchFirstContact: Device " + deviceText + " reported at "
-                                            + contact.ipText + ":" + juce::String (contact.controlPort)
-                                            + " still answers at " + knownIp + ":" + juce::String (knownPort)
-                                            + ". Report ignored");
-            return true;
-        }
+        askWhereReported (contact, {}, ending);
+        return;
     }
 
-    XDravikDeviceID identity;
-    const auto named = fetchIdentity (contact.deviceId, contact.ipText, contact.controlPort, identity);
+    // Anyone can name any address: only the device's own new address may move it.
+    if (contact.sourceText != contact.ipText)
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "address claim",
+                                    "XDravikService::fetchFirstContact: Device " + deviceText + " known at "
+                                        + known.ipText + ":" + juce::String (known.controlPort) + " reported at "
+                                        + contact.ipText + ":" + juce::String (contact.controlPort)
+                                        + " by a datagram from "
+                                        + (contact.sourceText.isEmpty() ? juce::String ("an unknown sender")
+                                                                        : contact.sourceText)
+                                        + ". Report ignored");
+        ending (false);
+        return;
+    }
+
+    // One datagram must not move a device: it is asked where it is known first.
+    requestIdentity (contact.deviceId, known.ipText, known.controlPort > 0 ? known.controlPort : contact.controlPort,
+                     [this, contact, known, deviceText, ending] (juce::uint64 named, const XDravikDeviceID&)
+    {
+        if (named != contact.deviceId)
+        {
+            askWhereReported (contact, known, ending);
+            return;
+        }
+
+        XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "address claim",
+                                    "XDravikService::fetchFirstContact: Device " + deviceText + " reported at "
+                                        + contact.ipText + ":" + juce::String (contact.controlPort)
+                                        + " still answers at " + known.ipText + ":" + juce::String (known.controlPort)
+                                        + ". Report ignored");
+        ending (true);
+    });
+}
+
+void XDravikService::askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom,
+                                       FirstContactPool::Ending ending)
+{
+    requestIdentity (contact.deviceId, contact.ipText, contact.controlPort,
+                     [this, contact, movedFrom, ending] (juce::uint64 named, const XDravikDeviceID& identity)
+    {
+        finishFirstContact (contact, movedFrom, named, identity, ending);
+    });
+}
+
+void XDravikService::finishFirstContact (const FirstContact& contact, const KnownPlace& movedFrom, juce::uint64 named,
+                                         const XDravikDeviceID& identity, FirstContactPool::Ending ending)
+{
+    const bool moving = movedFrom.ipText.isNotEmpty();
 
     if (named == contact.deviceId)
     {
         if (moving)
-            XUtility::XlogMessageString (XUtility::XlogWarning, "XDravikService::fetchFirstContact: Device " + deviceText
-                                                                    + " moved from " + knownIp + ":" + juce::String (knownPort)
-                                                                    + " to " + contact.ipText + ":"
+            XUtility::XlogMessageString (XUtility::XlogWarning, "XDravikService::fetchFirstContact: Device "
+                                                                    + juce::String::toHexString ((juce::int64) contact.deviceId)
+                                                                          .paddedLeft ('0', 12).toUpperCase()
+                                                                    + " moved from " + movedFrom.ipText + ":"
+                                                                    + juce::String (movedFrom.controlPort) + " to "
+                                                                    + contact.ipText + ":"
                                                                     + juce::String (contact.controlPort));
 
         reportDeviceInfo (named, identity);
-        return true;
+        ending (true);
+        return;
     }
 
     XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "device info",
@@ -509,39 +533,48 @@ bool XDravikService::fetchFirstContact (const FirstContact& contact)
                                            : juce::String ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device"));
 
     // An address nobody confirmed is not taken for a known device.
-    if (moving)
-        return false;
-
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    if (! moving)
     {
-        listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
-                                           contact.dhcp);
-    });
+        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        {
+            listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
+                                               contact.dhcp);
+        });
+    }
 
-    return false;
+    ending (false);
 }
 
-juce::uint64 XDravikService::fetchIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
-                                            XDravikDeviceID& identity)
+void XDravikService::requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
+                                      IdentityHandler then)
 {
     if (controlClient == nullptr || deviceInfoRequest.XgetOutputBuffer() == nullptr)
-        return 0;
+    {
+        then (0, XDravikDeviceID());
+        return;
+    }
 
-    juce::MemoryBlock reply ((size_t) replyBlockBytes);
-    int replyLength = 0;
     // The time-out bounds the whole exchange, not only each silence: a peer
-    // answering a byte now and then must not hold a worker longer.
+    // answering a byte now and then must not hold the contact longer.
     const int timeout = getNetworkSettings().firstContactTimeoutMilliseconds;
-    const int result = controlClient->XsendMessageAndGetReply (deviceId, ipText, controlPort,
-                                                               deviceInfoRequest.XgetOutputBuffer(),
-                                                               (int) deviceInfoRequest.XgetUsedLength(),
-                                                               reply, replyLength, timeout, timeout);
-    XDravikStringMessage replyMessage;
 
-    if (result <= 0 || reply.isEmpty() || ! replyMessage.XinterpretMessageBuffer (reply.getData(), result))
-        return 0;
+    controlClient->startRequest (deviceId, ipText, controlPort, deviceInfoRequest.XgetOutputBuffer(),
+                                 (int) deviceInfoRequest.XgetUsedLength(), timeout, timeout,
+                                 [this, then] (int result, const juce::MemoryBlock& reply, bool)
+    {
+        // Read, reported and followed up on a worker, never on the thread the reply came on.
+        firstContacts.post ([this, then, result, reply]
+        {
+            XDravikDeviceID identity;
+            XDravikStringMessage replyMessage;
+            juce::uint64 named = 0;
 
-    return readDeviceInfoReply (replyMessage, identity);
+            if (result > 0 && ! reply.isEmpty() && replyMessage.XinterpretMessageBuffer (reply.getData(), result))
+                named = readDeviceInfoReply (replyMessage, identity);
+
+            then (named, identity);
+        });
+    });
 }
 
 //==============================================================================

@@ -233,10 +233,11 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
         auto report = std::make_shared<XHalvoranDeviceID>();
         report->XcopyFrom (identity, false);
         // A move asked about counts against nobody: the claim came from the address itself.
-        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed, [this, deviceKey, report, knownAddress]
+        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed,
+                             [this, deviceKey, report, knownAddress] (FirstContactPool::Ending ending)
         {
             confirmMove (deviceKey, *report, knownAddress);
-            return true;
+            ending (true);
         });
 
         return handled;

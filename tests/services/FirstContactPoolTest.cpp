@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -27,236 +29,323 @@ namespace
         return true;
     }
 
-    /** Jobs that record that they started and wait until they are let go;
-        their peers answer unless a job is made silent. */
-    class HeldJobs
+    juce::String numbered (const char* prefix, int n)
+    {
+        return prefix + juce::String (n);
+    }
+
+    /** Contacts that record that they began and keep their endings, as
+        contacts waiting for a peer on the poller do, until the test ends them. */
+    class HeldContacts
     {
     public:
-        FirstContactPool::Job job (const std::string& name, bool answers = true)
+        FirstContactPool::Contact contact (const std::string& name)
         {
-            return [this, name, answers]
+            return [this, name] (FirstContactPool::Ending ending)
             {
-                {
-                    const std::lock_guard<std::mutex> guard (lock);
-                    started.push_back (name);
-                }
-
-                std::unique_lock<std::mutex> guard (lock);
-                released.wait (guard, [this] { return letGo; });
-                return answers;
+                const std::lock_guard<std::mutex> guard (lock);
+                begun.push_back (name);
+                endings.emplace (name, std::move (ending));
             };
         }
 
-        std::vector<std::string> getStarted() const
+        std::vector<std::string> getBegun() const
         {
             const std::lock_guard<std::mutex> guard (lock);
-            return started;
+            return begun;
         }
 
-        void release()
+        /** Ends the contact of the name; false when it has not begun. */
+        bool end (const std::string& name, bool answered)
         {
+            std::optional<FirstContactPool::Ending> ending;
+
             {
                 const std::lock_guard<std::mutex> guard (lock);
-                letGo = true;
+                const auto found = endings.find (name);
+
+                if (found == endings.end())
+                    return false;
+
+                ending.emplace (found->second);
+                endings.erase (found);
             }
 
-            released.notify_all();
+            (*ending) (answered);
+            return true;
+        }
+
+        void endAll (bool answered)
+        {
+            std::multimap<std::string, FirstContactPool::Ending> ending;
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                ending.swap (endings);
+            }
+
+            for (auto& entry : ending)
+                entry.second (answered);
         }
 
     private:
         mutable std::mutex lock;
-        std::condition_variable released;
-        std::vector<std::string> started;
-        bool letGo = false;
+        std::vector<std::string> begun;
+        std::multimap<std::string, FirstContactPool::Ending> endings;
     };
+
+    /** A contact that ends at once, as one whose peer refuses does. */
+    FirstContactPool::Contact endingAtOnce (bool answered)
+    {
+        return [answered] (FirstContactPool::Ending ending) { ending (answered); };
+    }
+
+    /** Leaves the source in poor standing: one contact of it whose peer never answered. */
+    void leaveInPoorStanding (FirstContactPool& pool, const juce::String& source)
+    {
+        ASSERT_TRUE (pool.queue (source + ":silent", source, endingAtOnce (false)));
+        ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
+    }
 }
 
-TEST (FirstContactPool, OneSourcesJobsRunOneAtATimeWhileOtherSourcesTakeTheirTurn)
+TEST (FirstContactPool, ManyContactsAreUnderWayAtOnceOnePerSourceAndHoldNoWorker)
 {
     FirstContactPool pool;
-    HeldJobs held;
+    HeldContacts held;
     pool.start();
 
-    // A host naming many endpoints, then two other hosts.
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE (pool.queue ("10.0.0.1:" + juce::String (i), "192.168.1.9", held.job ("forged " + std::to_string (i))));
+    // A hundred hosts, each naming a peer that does not answer, and one host naming two.
+    for (int host = 0; host < 100; ++host)
+        ASSERT_TRUE (pool.queue (numbered ("10.1.0.", host) + ":1", numbered ("10.1.0.", host), held.contact ("host")));
 
-    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", held.job ("genuine a")));
-    ASSERT_TRUE (pool.queue ("192.168.1.21:4000", "192.168.1.21", held.job ("genuine b")));
+    ASSERT_TRUE (pool.queue ("10.2.0.1:1", "10.2.0.1", held.contact ("first of two")));
+    ASSERT_TRUE (pool.queue ("10.2.0.1:2", "10.2.0.1", held.contact ("second of two")));
 
-    ASSERT_TRUE (waitUntil ([&] { return held.getStarted().size() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return held.getBegun().size() == 101; }));
     juce::Thread::sleep (50);
+    EXPECT_EQ (held.getBegun().size(), 101u) << "one contact of a host under way at a time";
+    EXPECT_EQ (pool.getNumUnderWay(), 101);
+    EXPECT_EQ (pool.getNumPending(), 102);
+    EXPECT_LE (pool.getNumWorkers(), FirstContactPool::numWorkers);
 
-    const auto started = held.getStarted();
-    EXPECT_EQ (started.size(), 3u) << "one job of the host at a time, a worker idle";
-    EXPECT_EQ (std::count (started.begin(), started.end(), "genuine a"), 1);
-    EXPECT_EQ (std::count (started.begin(), started.end(), "genuine b"), 1);
-    EXPECT_EQ (pool.getNumPending(), 7);
+    // The host's second contact begins once its first has ended.
+    ASSERT_TRUE (held.end ("first of two", true));
+    EXPECT_TRUE (waitUntil ([&] { const auto begun = held.getBegun(); return begun.back() == "second of two"; }));
 
-    held.release();
+    held.endAll (false);
     EXPECT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
-    EXPECT_EQ (held.getStarted().size(), 7u);
     pool.stop();
 }
 
-TEST (FirstContactPool, ASourceHoldsAFewPendingJobsAndAnEndpointOne)
+TEST (FirstContactPool, ASourceHoldsAFewPendingContactsAndAnEndpointOne)
 {
     FirstContactPool pool;
-    HeldJobs held;
+    HeldContacts held;
     pool.start();
 
     for (int i = 0; i < FirstContactPool::maximumPendingPerSource; ++i)
-        ASSERT_TRUE (pool.queue ("10.0.0.1:" + juce::String (i), "192.168.1.9", held.job ("x"))) << i;
+        ASSERT_TRUE (pool.queue (numbered ("10.0.0.1:", i), "192.168.1.9", held.contact ("x"))) << i;
 
-    EXPECT_FALSE (pool.queue ("10.0.0.1:999", "192.168.1.9", held.job ("x"))) << "the source is full";
-    EXPECT_TRUE (pool.queue ("10.0.0.2:1", "192.168.1.10", held.job ("y"))) << "another source is not";
-    EXPECT_FALSE (pool.queue ("10.0.0.2:1", "192.168.1.11", held.job ("z"))) << "the endpoint has a job";
+    EXPECT_FALSE (pool.queue ("10.0.0.1:999", "192.168.1.9", held.contact ("x"))) << "the source is full";
+    EXPECT_TRUE (pool.queue ("10.0.0.2:1", "192.168.1.10", held.contact ("y"))) << "another source is not";
+    EXPECT_FALSE (pool.queue ("10.0.0.2:1", "192.168.1.11", held.contact ("z"))) << "the endpoint has a contact";
 
-    held.release();
-    EXPECT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
+    // Ended one by one as they begin.
+    EXPECT_TRUE (waitUntil ([&] { held.endAll (true); return pool.getNumPending() == 0; }));
 
-    // Its jobs done, the source may queue again.
-    EXPECT_TRUE (pool.queue ("10.0.0.1:999", "192.168.1.9", [] { return true; }));
+    // Its contacts done, the source may queue again.
+    EXPECT_TRUE (pool.queue ("10.0.0.1:999", "192.168.1.9", endingAtOnce (true)));
     pool.stop();
-    EXPECT_FALSE (pool.queue ("10.0.0.1:1000", "192.168.1.9", [] { return true; })) << "a stopped pool takes nothing";
+    EXPECT_FALSE (pool.queue ("10.0.0.1:1000", "192.168.1.9", endingAtOnce (true))) << "a stopped pool takes nothing";
+    EXPECT_FALSE (pool.post ([] {})) << "nor a step";
+}
+
+TEST (FirstContactPool, AContactWhoseEndingGoesUncalledEndsUnansweredAndOneEndingCounts)
+{
+    FirstContactPool pool;
+    HeldContacts held;
+    pool.start();
+
+    // Dropped without a call, as a reply handler that is never run is.
+    ASSERT_TRUE (pool.queue ("10.0.0.1:1", "10.0.0.1", [] (FirstContactPool::Ending) {}));
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
+
+    // Called twice, by copies: the second changes nothing.
+    ASSERT_TRUE (pool.queue ("10.0.0.2:1", "10.0.0.2", [] (FirstContactPool::Ending ending)
+    {
+        auto copy = ending;
+        ending (true);
+        copy (false);
+    }));
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
+    EXPECT_EQ (pool.getNumUnderWay(), 0);
+    pool.stop();
+}
+
+TEST (FirstContactPool, StepsRunOnAWorkerBeforeContactsThatHaveNotBegun)
+{
+    FirstContactPool pool;
+    HeldContacts held;
+    pool.start();
+    std::mutex lock;
+    std::vector<std::string> order;
+    std::atomic<bool> onCallersThread { false };
+    const auto caller = std::this_thread::get_id();
+
+    // Every worker busy beginning nothing: contacts of one source wait behind its first.
+    ASSERT_TRUE (pool.queue ("10.0.0.1:1", "10.0.0.1", held.contact ("first")));
+    ASSERT_TRUE (waitUntil ([&] { return held.getBegun().size() == 1; }));
+    ASSERT_TRUE (pool.queue ("10.0.0.1:2", "10.0.0.1", [&] (FirstContactPool::Ending ending)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        order.push_back ("contact");
+        ending (true);
+    }));
+
+    ASSERT_TRUE (pool.post ([&]
+    {
+        onCallersThread = std::this_thread::get_id() == caller;
+        const std::lock_guard<std::mutex> guard (lock);
+        order.push_back ("step");
+
+        // The step of the first contact ends it, as a reply's step does.
+        held.endAll (true);
+    }));
+
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> guard (lock); return order.size() == 2; }));
+    EXPECT_EQ (order, (std::vector<std::string> { "step", "contact" }));
+    EXPECT_FALSE (onCallersThread.load());
+    pool.stop();
 }
 
 TEST (FirstContactPool, WorkersAreMadeForTheWorkAndEndWhenIdle)
 {
     FirstContactPool pool (100);
-    HeldJobs held;
     pool.start();
     EXPECT_EQ (pool.getNumWorkers(), 0);
 
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE (pool.queue ("10.0.0." + juce::String (i) + ":1", "10.0.0." + juce::String (i), held.job ("j")));
+    // Contacts that wait on their worker, as a connect to a peer that drops it does.
+    std::atomic<bool> letGo { false };
+    std::atomic<int> begun { 0 };
 
-    ASSERT_TRUE (waitUntil ([&] { return held.getStarted().size() == (size_t) FirstContactPool::numWorkers; }));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE (pool.queue (numbered ("10.0.0.", i) + ":1", numbered ("10.0.0.", i), [&] (FirstContactPool::Ending)
+        {
+            ++begun;
+            waitUntil ([&] { return letGo.load(); });
+        }));
+
+    ASSERT_TRUE (waitUntil ([&] { return begun == FirstContactPool::numWorkers; }));
     EXPECT_EQ (pool.getNumWorkers(), FirstContactPool::numWorkers);
 
-    held.release();
+    letGo = true;
     ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
     EXPECT_TRUE (waitUntil ([&] { return pool.getNumWorkers() == 0; }, 3000)) << "idle workers end";
 
-    // A new job finds none and gets one.
+    // New work finds none and gets one.
     std::atomic<bool> ran { false };
-    ASSERT_TRUE (pool.queue ("10.0.0.1:1", "10.0.0.1", [&] { ran = true; return true; }));
+    ASSERT_TRUE (pool.post ([&] { ran = true; }));
     EXPECT_TRUE (waitUntil ([&] { return ran.load(); }));
     pool.stop();
 }
 
-TEST (FirstContactPool, OneSourcesJobsWaitingBehindItsRunningOneMakeNoWorkers)
+TEST (FirstContactPool, HostsInPoorStandingNeverTakeThePlacesKeptForOthers)
 {
-    // A site's reports all come from one host, whose jobs run one at a time.
     FirstContactPool pool;
-    HeldJobs held;
+    HeldContacts forged, genuine;
     pool.start();
 
-    for (int i = 0; i < FirstContactPool::maximumPendingPerSource; ++i)
-        ASSERT_TRUE (pool.queue ("10.0.0.1:" + juce::String (i), "192.168.1.9", held.job ("j")));
+    // Forging hosts whose peers have not answered before, more of them than they may have under way.
+    constexpr int poorPlaces = FirstContactPool::maximumUnderWay - FirstContactPool::reservedForGoodStanding;
 
-    ASSERT_TRUE (waitUntil ([&] { return held.getStarted().size() == 1; }));
+    for (int host = 0; host < poorPlaces + 10; ++host)
+        leaveInPoorStanding (pool, numbered ("10.8.", host / 200) + numbered (".", host % 200));
+
+    for (int host = 0; host < poorPlaces + 10; ++host)
+    {
+        const auto source = numbered ("10.8.", host / 200) + numbered (".", host % 200);
+        ASSERT_TRUE (pool.queue (source + ":2", source, forged.contact ("forged")));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return forged.getBegun().size() == (size_t) poorPlaces; }));
     juce::Thread::sleep (50);
-    EXPECT_EQ (pool.getNumWorkers(), 1) << "workers were made for jobs that could not run";
+    EXPECT_EQ (forged.getBegun().size(), (size_t) poorPlaces) << "the places kept for others were taken";
 
-    // Another host's job can run now: it gets a worker of its own.
-    ASSERT_TRUE (pool.queue ("10.0.0.2:1", "192.168.1.7", held.job ("other")));
-    EXPECT_TRUE (waitUntil ([&] { return held.getStarted().size() == 2; }));
-    EXPECT_EQ (pool.getNumWorkers(), 2);
+    // Hosts in good standing are asked at once, while the forged reports still wait.
+    for (int host = 0; host < 5; ++host)
+        ASSERT_TRUE (pool.queue (numbered ("192.168.1.", host) + ":4000", numbered ("192.168.1.", host),
+                                 genuine.contact ("genuine")));
 
-    held.release();
+    EXPECT_TRUE (waitUntil ([&] { return genuine.getBegun().size() == 5; }, 2000));
+    EXPECT_EQ (forged.getBegun().size(), (size_t) poorPlaces);
+
+    genuine.endAll (true);
+    EXPECT_TRUE (waitUntil ([&] { forged.endAll (false); return pool.getNumPending() == 0; }));
     pool.stop();
 }
 
-TEST (FirstContactPool, HostsInPoorStandingNeverHoldTheLastWorkerFromADeviceReportingFromItsOwnAddress)
+TEST (FirstContactPool, WhenNoPlaceIsFreeTheHostInBetterStandingGoesFirst)
 {
-    // Forging hosts whose peers have not answered before keep several reports waiting each.
-    HeldJobs forged, genuine;
     FirstContactPool pool;
-    const juce::ScopeGuard letGoFirst { [&] { forged.release(); genuine.release(); } };
+    HeldContacts held, waiting;
     pool.start();
+    leaveInPoorStanding (pool, "10.9.0.1");
 
-    for (int host = 0; host < 8; ++host)
-        ASSERT_TRUE (pool.queue ("10.9.1." + juce::String (host) + ":1", "10.8.0." + juce::String (host), [] { return false; }));
+    for (int host = 0; host < FirstContactPool::maximumUnderWay; ++host)
+    {
+        const auto source = numbered ("10.7.", host / 200) + numbered (".", host % 200);
+        ASSERT_TRUE (pool.queue (source + ":1", source, held.contact (source.toStdString())));
+    }
 
-    ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
 
-    for (int host = 0; host < 8; ++host)
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE (pool.queue ("10.9.0." + juce::String (host) + ":" + juce::String (i), "10.8.0." + juce::String (host),
-                                     forged.job ("forged", false)));
-
-    ASSERT_TRUE (waitUntil ([&] { return forged.getStarted().size() == (size_t) FirstContactPool::numWorkers - 1; }));
+    // The host whose peer never answered reports first, a fresh one after it.
+    ASSERT_TRUE (pool.queue ("10.9.0.1:7", "10.9.0.1", waiting.contact ("from the silent host")));
+    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", waiting.contact ("from another host")));
     juce::Thread::sleep (50);
-    EXPECT_EQ (forged.getStarted().size(), (size_t) FirstContactPool::numWorkers - 1) << "the last worker was taken";
+    EXPECT_TRUE (waiting.getBegun().empty()) << "begun without a place";
 
-    // A device that reports from its own address is asked at once, while the forged ones still wait.
-    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", genuine.job ("genuine")));
-    EXPECT_TRUE (waitUntil ([&] { return genuine.getStarted().size() == 1; }, 2000));
-    EXPECT_EQ (forged.getStarted().size(), (size_t) FirstContactPool::numWorkers - 1);
+    ASSERT_TRUE (held.end ("10.7.0.0", true));
+    ASSERT_TRUE (waitUntil ([&] { return waiting.getBegun().size() == 1; }));
+    ASSERT_TRUE (held.end ("10.7.0.1", true));
+    ASSERT_TRUE (waitUntil ([&] { return waiting.getBegun().size() == 2; }));
+    EXPECT_EQ (waiting.getBegun(), (std::vector<std::string> { "from another host", "from the silent host" }));
 
-    genuine.release();
-    forged.release();
+    held.endAll (true);
+    waiting.endAll (true);
     EXPECT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
     pool.stop();
 }
 
-TEST (FirstContactPool, ASourceWhosePeersNeverAnsweredGoesBehindOthersUntilOneAnswers)
+TEST (FirstContactPool, AFullQueueLetsAHostWithFewerWaitingInAtTheCostOfTheHostWithMost)
 {
-    HeldJobs kept, freed, once;
     FirstContactPool pool;
-    const juce::ScopeGuard letGoFirst { [&] { kept.release(); freed.release(); once.release(); } };
+    HeldContacts held;
     pool.start();
-    std::mutex lock;
-    std::vector<std::string> order;
 
-    const auto job = [&] (const std::string& name, bool answers) -> FirstContactPool::Job
+    // Hosts forging many reports each fill the queue: one contact of each under way, the rest waiting.
+    int waitingInAll = 0;
+
+    for (int host = 0; waitingInAll < FirstContactPool::maximumQueued; ++host)
     {
-        return [&, name, answers]
+        const auto source = numbered ("10.6.0.", host);
+
+        for (int i = 0; i < FirstContactPool::maximumPendingPerSource && waitingInAll < FirstContactPool::maximumQueued; ++i)
         {
-            const std::lock_guard<std::mutex> guard (lock);
-            order.push_back (name);
-            return answers;
-        };
-    };
+            ASSERT_TRUE (pool.queue (source + numbered (":", i), source, held.contact (source.toStdString())));
+            ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == host + 1; }));
+            waitingInAll += i > 0 ? 1 : 0;
+        }
+    }
 
-    const auto ran = [&]
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return order;
-    };
+    const auto pendingBefore = pool.getNumPending();
 
-    // Two silent peers named by one host leave it in poor standing.
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE (pool.queue ("10.9.0.1:" + juce::String (i), "10.8.0.1", job ("silent", false)));
+    // A genuine host still gets its report in; one forged report waiting makes way for it.
+    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", held.contact ("genuine")));
+    EXPECT_TRUE (waitUntil ([&] { const auto begun = held.getBegun(); return begun.back() == "genuine"; }));
+    EXPECT_EQ (pool.getNumPending(), pendingBefore);
 
-    ASSERT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
-
-    // One worker free, each host with one report waiting: the other host's goes first.
-
-    for (int i = 0; i < FirstContactPool::numWorkers; ++i)
-        ASSERT_TRUE (pool.queue ("10.7.0." + juce::String (i) + ":1", "10.7.0." + juce::String (i),
-                                 i == 0 ? freed.job ("freed") : kept.job ("kept")));
-
-    ASSERT_TRUE (waitUntil ([&] { return kept.getStarted().size() + freed.getStarted().size() == (size_t) FirstContactPool::numWorkers; }));
-    ASSERT_TRUE (pool.queue ("10.9.0.1:7", "10.8.0.1", job ("from the silent host", true)));
-    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", job ("from another host", true)));
-    freed.release();
-
-    ASSERT_TRUE (waitUntil ([&] { return ran().size() == 4; }));
-    EXPECT_EQ (ran()[2], "from another host");
-    EXPECT_EQ (ran()[3], "from the silent host");
-
-    // Its peer answered: the host is in good standing again and takes its turn as others do.
-    ASSERT_TRUE (pool.queue ("10.7.0.9:1", "10.7.0.9", once.job ("once")));
-    ASSERT_TRUE (waitUntil ([&] { return once.getStarted().size() == 1; }));
-    ASSERT_TRUE (pool.queue ("10.9.0.1:8", "10.8.0.1", job ("answered host", true)));
-    ASSERT_TRUE (pool.queue ("192.168.1.21:4000", "192.168.1.21", job ("later host", true)));
-    once.release();
-
-    ASSERT_TRUE (waitUntil ([&] { return ran().size() == 6; }));
-    EXPECT_EQ (ran()[4], "answered host");
-    EXPECT_EQ (ran()[5], "later host");
-    kept.release();
+    held.endAll (true);
+    EXPECT_TRUE (waitUntil ([&] { held.endAll (true); return pool.getNumPending() == 0; }));
     pool.stop();
 }
