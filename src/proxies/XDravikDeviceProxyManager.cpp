@@ -7,6 +7,7 @@
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "identity/XDravikDeviceID.h"
+#include "transport/DatagramSource.h"
 
 #include <mutex>
 
@@ -60,7 +61,59 @@ void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 {
     // A later proxy of the key starts as a new one; the heartbeat time stays.
     lastReportTimes.erase (key);
-    unconfirmedKeys.erase (key);
+    forgetUnconfirmed (key);
+}
+
+void XDravikDeviceProxyManager::forgetUnconfirmed (juce::uint64 key)
+{
+    const auto found = unconfirmedKeys.find (key);
+
+    if (found == unconfirmedKeys.end())
+        return;
+
+    if (auto count = unconfirmedByHost.find (found->second.host); count != unconfirmedByHost.end() && --count->second <= 0)
+        unconfirmedByHost.erase (count);
+
+    unconfirmedKeys.erase (found);
+}
+
+std::vector<juce::uint64> XDravikDeviceProxyManager::takeExpiredUnconfirmed (juce::int64 time)
+{
+    std::vector<juce::uint64> expired;
+
+    while (! unconfirmedInOrder.empty() && time - unconfirmedInOrder.front().first >= unconfirmedLifetimeMilliseconds)
+    {
+        const auto [since, key] = unconfirmedInOrder.front();
+        unconfirmedInOrder.pop_front();
+
+        // An entry confirmed (or made again) since is not this one.
+        if (const auto found = unconfirmedKeys.find (key); found != unconfirmedKeys.end() && found->second.since == since)
+        {
+            forgetUnconfirmed (key);
+            expired.push_back (key);
+        }
+    }
+
+    return expired;
+}
+
+void XDravikDeviceProxyManager::removeUnanswered (juce::uint64 key)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (proxy == nullptr || proxy->XgetOnlineFlag())
+        return;
+
+    {
+        const juce::ScopedLock sl (proxy->getIdentityLock());
+        const auto* rack = dynamic_cast<const XDravikDeviceID*> (proxy->getDeviceIdentity());
+
+        // The device answered meanwhile: its record has the control port the reply gave.
+        if (rack == nullptr || rack->XgetControlPort() != 0)
+            return;
+    }
+
+    xremoveDeviceProxy (key);
 }
 
 //==============================================================================
@@ -111,20 +164,44 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
     if (model.isEmpty() || findDeviceProxy (key) != nullptr)
         return;
 
+    const auto source = DatagramSource::current();
+    const auto host = source.isNull() ? ipText : source.toString();
+    std::vector<juce::uint64> expired;
+    int refusedAt = 0;
+
     {
         const juce::ScopedLock sl (lock);
+        const auto time = now();
+        expired = takeExpiredUnconfirmed (time);
 
-        if ((int) unconfirmedKeys.size() >= maximumUnconfirmedDevices && unconfirmedKeys.count (key) == 0)
+        if (unconfirmedKeys.count (key) == 0)
         {
-            XUtility::XlogNetworkError (XUtility::XlogError, ipText, "unconfirmed devices",
-                                        "XDravikDeviceProxyManager::XDeviceNetworkInfoReceived: "
-                                            + juce::String (maximumUnconfirmedDevices)
-                                            + " devices have not answered yet; one more reported at " + ipText
-                                            + " is not added");
-            return;
-        }
+            const auto counted = unconfirmedByHost.find (host);
 
-        unconfirmedKeys.insert (key);
+            if (counted != unconfirmedByHost.end() && counted->second >= maximumUnconfirmedPerHost)
+                refusedAt = maximumUnconfirmedPerHost;
+            else if ((int) unconfirmedKeys.size() >= maximumUnconfirmedDevices)
+                refusedAt = maximumUnconfirmedDevices;
+            else
+            {
+                unconfirmedKeys[key] = { host, time };
+                ++unconfirmedByHost[host];
+                unconfirmedInOrder.emplace_back (time, key);
+            }
+        }
+    }
+
+    for (const auto expiredKey : expired)
+        removeUnanswered (expiredKey);
+
+    if (refusedAt > 0)
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, host, "unconfirmed devices",
+                                    "XDravikDeviceProxyManager::XDeviceNetworkInfoReceived: " + juce::String (refusedAt)
+                                        + (refusedAt == maximumUnconfirmedPerHost ? " devices reported by " + host
+                                                                                  : juce::String (" devices"))
+                                        + " have not answered yet; one more reported at " + ipText + " is not added");
+        return;
     }
 
     XDravikDeviceID record;
@@ -215,7 +292,7 @@ void XDravikDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDr
     if (identity->XgetControlPort() != 0)
     {
         const juce::ScopedLock sl (lock);
-        unconfirmedKeys.erase (key);
+        forgetUnconfirmed (key);
     }
 
     auto& proxy = *outcome.proxy;

@@ -3,9 +3,11 @@
 #include "proxies/DeviceProxyManagerBase.h"
 #include "services/XDravikServiceListeners.h"
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 /**
     Owns the proxies of the rack-protocol devices and turns what the rack
@@ -37,8 +39,19 @@ public:
     /** A proxy's device information is asked for at most once in this time. */
     static constexpr juce::int64 informationIntervalMilliseconds = 10000;
 
-    /** Proxies made from heartbeat data whose device has not answered yet. */
-    static constexpr int maximumUnconfirmedDevices = 64;
+    /** Proxies made from heartbeat data whose device has not answered yet:
+        at most this many per host that sent the heartbeats (the datagram's
+        sender; the address the heartbeat names when that is unknown), so
+        that hosts forging heartbeats cannot keep others' devices out... */
+    static constexpr int maximumUnconfirmedPerHost = 64;
+
+    /** ...and this many in all, to bound what forged heartbeats cost... */
+    static constexpr int maximumUnconfirmedDevices = 4096;
+
+    /** ...each for this long: one whose device has not answered by then is
+        removed, as no device may be behind it (a contact ends within the
+        longest first-contact time-out). */
+    static constexpr juce::int64 unconfirmedLifetimeMilliseconds = 60000;
 
     /** The instance, created on first use. Any thread. */
     static XDravikDeviceProxyManager* XgetInstance();
@@ -57,9 +70,11 @@ public:
     /** The heartbeat data of a new device: an offline proxy without name, its
         MAC taken from the key's low 48 bits. Nothing for an empty model, nor
         once the key has a proxy (another heartbeat of the device, handled at
-        the same time, made it), nor while maximumUnconfirmedDevices such
-        proxies wait for their device's answer: anyone may send heartbeats
-        (one rate-limited line per address). */
+        the same time, made it), nor while the heartbeat's host or all hosts
+        have as many such proxies waiting for their device's answer as
+        allowed: anyone may send heartbeats (one rate-limited line per
+        address). Proxies that waited longer than their lifetime are removed
+        first. */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
@@ -103,5 +118,23 @@ private:
 
     std::unordered_map<juce::uint64, juce::int64> lastHeartbeatTimes;
     std::unordered_map<juce::uint64, juce::int64> lastReportTimes;
-    std::unordered_set<juce::uint64> unconfirmedKeys;
+    /** Under the lock: forgets the key's unconfirmed entry, if it has one. */
+    void forgetUnconfirmed (juce::uint64 key);
+
+    /** Under the lock: forgets the entries older than their lifetime and
+        gives their keys, whose proxies are to be removed. */
+    std::vector<juce::uint64> takeExpiredUnconfirmed (juce::int64 time);
+
+    /** Removes the key's proxy while its device has never answered. No lock held. */
+    void removeUnanswered (juce::uint64 key);
+
+    struct Unconfirmed
+    {
+        juce::String host;
+        juce::int64 since = 0;
+    };
+
+    std::unordered_map<juce::uint64, Unconfirmed> unconfirmedKeys;
+    std::map<juce::String, int> unconfirmedByHost;
+    std::deque<std::pair<juce::int64, juce::uint64>> unconfirmedInOrder;   // (since, key), oldest first
 };

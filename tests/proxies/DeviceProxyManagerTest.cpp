@@ -1,6 +1,7 @@
 #include "proxies/ProxyRetirement.h"
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDeviceProxyManager.h"
+#include "transport/DatagramSource.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XIP232DeviceProxy.h"
@@ -656,12 +657,14 @@ TEST_F (ProxyManagers, ADevicesNameCannotForgeLogLinesInAnyFamily)
     }
 }
 
-TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWithOneLinePerAddress)
+TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberPerHostForABoundedTime)
 {
     XUtility::XresetNetworkErrorLog();
     const XLogCapture log (1);
-    constexpr juce::uint64 forgedBase = 0x02AA00000000ULL;
-    constexpr int bound = XDravikDeviceProxyManager::maximumUnconfirmedDevices;
+    juce::int64 clock = 1700000000000;
+    rack().setMillisecondClock ([&clock] { return clock; });
+    constexpr juce::uint64 forgedBase = 0x02AA00000000ULL, otherBase = 0x02AB00000000ULL;
+    constexpr int bound = XDravikDeviceProxyManager::maximumUnconfirmedPerHost;
 
     const auto proxiesFrom = [] (juce::uint64 first, int count)
     {
@@ -673,12 +676,26 @@ TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWi
         return made;
     };
 
-    for (int i = 0; i < bound + 100; ++i)
-        rack().XDeviceNetworkInfoReceived (forgedBase + (juce::uint64) i, plainRack, "127.66.0.1", "127.66.0.254",
-                                           "255.255.255.0", false);
+    // One host forges heartbeats of new devices at addresses of its choice.
+    {
+        const DatagramSource::ScopedDelivery fromForger (juce::IPAddress ("127.66.0.9"));
+
+        for (int i = 0; i < bound + 100; ++i)
+            rack().XDeviceNetworkInfoReceived (forgedBase + (juce::uint64) i, plainRack,
+                                               "127.66." + juce::String (i / 200) + "." + juce::String (i % 200 + 1),
+                                               "127.66.0.254", "255.255.255.0", false);
+    }
 
     EXPECT_EQ (proxiesFrom (forgedBase, bound + 100), bound);
-    EXPECT_EQ (countContaining (log, "devices have not answered yet; one more reported at 127.66.0.1"), 1);
+    EXPECT_EQ (countContaining (log, "devices reported by 127.66.0.9 have not answered yet; one more reported at"), 1);
+
+    // Other hosts' devices are added all the same, counted by the host that sent the heartbeat.
+    {
+        const DatagramSource::ScopedDelivery fromDevice (juce::IPAddress ("127.67.0.1"));
+        rack().XDeviceNetworkInfoReceived (otherBase, plainRack, "127.67.0.1", "", "", false);
+    }
+
+    EXPECT_NE (rack().XgetDeviceProxy (otherBase), nullptr);
 
     // A device that answers its information fetch is taken all the same, and
     // one that answers at last leaves room for another heartbeat-only one.
@@ -690,8 +707,26 @@ TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberWi
     answer = rackReport (forgedBase, "Answered", plainRack);
     answer->XsetControlPort (19150);
     rack().XDeviceInfoReceived (forgedBase, answer.get(), true);
-    rack().XDeviceNetworkInfoReceived (forgedBase + bound + 100, plainRack, "127.66.0.2", "", "", false);
+
+    {
+        const DatagramSource::ScopedDelivery fromForger (juce::IPAddress ("127.66.0.9"));
+        rack().XDeviceNetworkInfoReceived (forgedBase + bound + 100, plainRack, "127.66.9.1", "", "", false);
+    }
+
     EXPECT_NE (rack().XgetDeviceProxy (forgedBase + bound + 100), nullptr);
+
+    // Past their lifetime, those that never answered go, and the host may report new ones.
+    clock += XDravikDeviceProxyManager::unconfirmedLifetimeMilliseconds;
+
+    {
+        const DatagramSource::ScopedDelivery fromForger (juce::IPAddress ("127.66.0.9"));
+        rack().XDeviceNetworkInfoReceived (forgedBase + bound + 101, plainRack, "127.66.9.2", "", "", false);
+    }
+
+    EXPECT_EQ (proxiesFrom (forgedBase + 1, bound + 100), 0) << "the heartbeat-only devices stayed";
+    EXPECT_NE (rack().XgetDeviceProxy (forgedBase + bound + 101), nullptr);
+    EXPECT_NE (rack().XgetDeviceProxy (forgedBase), nullptr) << "the device that answered stays";
+    EXPECT_EQ (rack().XgetDeviceProxy (otherBase), nullptr);
     XUtility::XresetNetworkErrorLog();
 }
 
