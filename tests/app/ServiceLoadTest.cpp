@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -201,14 +202,17 @@ namespace
         std::thread thread;
     };
 
-    /** TCP listeners on loopback addresses of their own that accept every
-        connection and never answer: the peers forged heartbeats name, each
-        holding a first contact until its time-out. Counts, per listener, the
-        connections their requester closed. */
-    class SilentPeers
+    /** The peers forged heartbeats name, one per forging host on its own
+        loopback address, each of one kind: a trickling peer accepts and
+        answers whatever it is sent with one byte a second (an ESC, then
+        letters), never a whole frame; a silent one accepts and never answers;
+        at a closed one nobody listens, so every connect is refused. */
+    class ForgedPeers
     {
     public:
-        explicit SilentPeers (const juce::StringArray& addresses)
+        enum class Kind { trickling, silent, closed };
+
+        ForgedPeers (const juce::StringArray& addresses, Kind peerKind) : kind (peerKind)
         {
             for (const auto& address : addresses)
             {
@@ -219,7 +223,7 @@ namespace
 
                 if (handle < 0 || ::inet_pton (AF_INET, address.toRawUTF8(), &bound.sin_addr) != 1
                      || ::bind (handle, reinterpret_cast<sockaddr*> (&bound), sizeof (bound)) != 0
-                     || ::listen (handle, 64) != 0
+                     || (kind != Kind::closed && ::listen (handle, 64) != 0)
                      || ::getsockname (handle, reinterpret_cast<sockaddr*> (&bound), &length) != 0)
                 {
                     if (handle >= 0)
@@ -232,19 +236,18 @@ namespace
                 ports.push_back (ntohs (bound.sin_port));
             }
 
-            closedBy = std::vector<std::atomic<int>> (listeners.size());
             thread = std::thread ([this] { run(); });
         }
 
-        ~SilentPeers()
+        ~ForgedPeers()
         {
             stopping = true;
 
             if (thread.joinable())
                 thread.join();
 
-            for (const auto& [handle, index] : connections)
-                ::close (handle);
+            for (const auto& c : connections)
+                ::close (c.handle);
 
             for (auto handle : listeners)
                 ::close (handle);
@@ -253,58 +256,76 @@ namespace
         bool isReady() const noexcept                  { return thread.joinable(); }
         int getPort (int index) const                  { return ports[(size_t) index]; }
 
-        /** How many listeners have seen at least one connection closed by its requester. */
-        int countListenersWithAClosedContact() const
-        {
-            return (int) std::count_if (closedBy.begin(), closedBy.end(), [] (const std::atomic<int>& c) { return c.load() > 0; });
-        }
-
     private:
+        struct Connection
+        {
+            int handle;
+            double nextByteAt = 0.0;
+            int sent = 0;
+        };
+
         void run()
         {
             while (! stopping)
             {
                 std::vector<pollfd> polled;
 
-                for (auto handle : listeners)
-                    polled.push_back ({ handle, POLLIN, 0 });
+                if (kind != Kind::closed)
+                    for (auto handle : listeners)
+                        polled.push_back ({ handle, POLLIN, 0 });
 
-                for (const auto& [handle, index] : connections)
-                    polled.push_back ({ handle, POLLIN, 0 });
+                const auto numListening = polled.size();
+
+                for (const auto& c : connections)
+                    polled.push_back ({ c.handle, POLLIN, 0 });
 
                 ::poll (polled.data(), (nfds_t) polled.size(), 20);
 
-                for (size_t i = 0; i < listeners.size(); ++i)
+                for (size_t i = 0; i < numListening; ++i)
                     if ((polled[i].revents & POLLIN) != 0)
                         for (int handle; (handle = ::accept (listeners[i], nullptr, nullptr)) >= 0;)
-                            connections.emplace_back (handle, i);
+                            connections.push_back ({ handle });
 
-                // A request is read and left unanswered; end of stream: the requester gave up.
-                for (size_t i = listeners.size(); i < polled.size(); ++i)
+                // A request is read; end of stream: the requester gave up.
+                for (size_t i = numListening; i < polled.size(); ++i)
                 {
                     if ((polled[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
                         continue;
 
-                    auto& [handle, index] = connections[i - listeners.size()];
+                    auto& c = connections[i - numListening];
                     char buffer[512];
 
-                    if (::recv (handle, buffer, sizeof (buffer), MSG_DONTWAIT) > 0)
-                        continue;
+                    if (::recv (c.handle, buffer, sizeof (buffer), MSG_DONTWAIT) > 0)
+                    {
+                        if (kind == Kind::trickling && c.nextByteAt == 0.0)
+                            c.nextByteAt = now();
 
-                    ::close (handle);
-                    ++closedBy[index];
-                    handle = -1;
+                        continue;
+                    }
+
+                    ::close (c.handle);
+                    c.handle = -1;
                 }
 
                 connections.erase (std::remove_if (connections.begin(), connections.end(),
-                                                   [] (const auto& c) { return c.first < 0; }),
+                                                   [] (const Connection& c) { return c.handle < 0; }),
                                    connections.end());
+
+                for (auto& c : connections)
+                {
+                    if (c.nextByteAt == 0.0 || now() < c.nextByteAt)
+                        continue;
+
+                    const juce::uint8 byte = c.sent++ == 0 ? 0x1B : 0x41;
+                    ::send (c.handle, &byte, 1, MSG_NOSIGNAL);
+                    c.nextByteAt += 1000.0;
+                }
             }
         }
 
+        const Kind kind;
         std::vector<int> listeners, ports;
-        std::vector<std::pair<int, size_t>> connections;
-        std::vector<std::atomic<int>> closedBy;
+        std::vector<Connection> connections;
         std::atomic<bool> stopping { false };
         std::thread thread;
     };
@@ -412,6 +433,8 @@ namespace
                     juce::Thread::sleep (1);
             }
         }
+
+        void expectRacksListedWhileHostsForge (ForgedPeers::Kind kind, int forgers, double limitMilliseconds);
 
         static int countOnline (int racks, int compacts)
         {
@@ -572,17 +595,49 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
 }
 
 //==============================================================================
-TEST_F (ServiceLoad, FiveRacksComeOnlineWithinThreeSecondsWhileSixtyFourHostsKeepForgingHeartbeats)
+namespace
 {
-    // Each forging host names a new device every 200 ms, at a peer of its own that never answers.
-    constexpr int forgers = 64, racks = 5;
-    settings.firstContactTimeoutMilliseconds = 1000;
+    /** Whether every one of the first racks of the farm is in the known-device
+        list as a device that answered: what the user finds after a restart. */
+    bool areRacksListed (int racks)
+    {
+        const auto root = juce::parseXML (XPhysicalDeviceManager::getDeviceListFile());
+        std::set<juce::uint64> listed;
+
+        if (root != nullptr)
+            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
+                for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DRAVIK"))
+                    listed.insert ((juce::uint64) element->getStringAttribute ("ID").getLargeIntValue());
+
+        for (int i = 0; i < racks; ++i)
+            if (listed.count (XFakeDeviceFarm::rackKey (i)) == 0)
+                return false;
+
+        return true;
+    }
+}
+
+/** The case as it was met: with the application's default settings, hosts of
+    their own forge a rack heartbeat each a second, each naming a new device at
+    a peer of the host's that never gives a reply, from 5 s before the genuine
+    racks start until the end. The racks must be listed within the limit of
+    their first heartbeat. */
+void ServiceLoad::expectRacksListedWhileHostsForge (ForgedPeers::Kind kind, int forgers, double limitMilliseconds)
+{
+    constexpr int racks = 5;
+    constexpr int leadMilliseconds = 5000;
+    SCOPED_TRACE (juce::String (forgers) + " hosts, peers of kind " + juce::String ((int) kind));
+
+    // Nothing here changes the first-contact time-out or anything else the services take.
+    ASSERT_EQ (settings.firstContactTimeoutMilliseconds, 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds);
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+
     juce::StringArray forgerAddresses;
 
     for (int host = 0; host < forgers; ++host)
         forgerAddresses.add ("127.0.3." + juce::String (host + 1));
 
-    SilentPeers peers (forgerAddresses);
+    ForgedPeers peers (forgerAddresses, kind);
     ASSERT_TRUE (peers.isReady());
     std::vector<std::unique_ptr<XLoopbackUdpPeer>> hosts;
 
@@ -600,42 +655,59 @@ TEST_F (ServiceLoad, FiveRacksComeOnlineWithinThreeSecondsWhileSixtyFourHostsKee
     std::atomic<bool> stopping { false };
     std::thread forging ([&]
     {
-        for (int round = 0; ! stopping && round < 2000; ++round)
+        for (int round = 0; ! stopping && round < 120; ++round)
         {
             for (int host = 0; host < forgers; ++host)
                 hosts[(size_t) host]->send (settings.rackServiceLocalPort,
                                             forgedHeartbeat (host, round, forgerAddresses[host], peers.getPort (host)));
 
-            juce::Thread::sleep (200);
+            for (int slept = 0; slept < 1000 && ! stopping; slept += 20)
+                juce::Thread::sleep (20);
         }
     });
 
-    // Under way: a contact of every forging host has come to its time-out. Until
-    // then nothing tells a forging host from a genuine one.
-    runMessageLoop (90000, [&] { return peers.countListenersWithAClosedContact() == forgers; });
-    const bool underWay = peers.countListenersWithAClosedContact() == forgers;
-
+    runMessageLoop (leadMilliseconds);
     const auto started = now();
+    EXPECT_TRUE (farm.start());
 
-    if (underWay)
+    double lastLook = 0.0;
+    runMessageLoop (30000, [&]
     {
-        EXPECT_TRUE (farm.start());
-        runMessageLoop (30000, [] { return countOnline (racks, 0) == racks; });
-    }
+        // The list is read now and then, not after every message.
+        if (now() - lastLook < 50.0)
+            return false;
+
+        lastLook = now();
+        return countOnline (racks, 0) == racks && areRacksListed (racks);
+    });
 
     const auto elapsed = now() - started;
     stopping = true;
     forging.join();
 
-    ASSERT_TRUE (underWay) << peers.countListenersWithAClosedContact() << " of " << forgers << " hosts tried";
-    ASSERT_EQ (countOnline (racks, 0), racks);
-    EXPECT_LT (elapsed, 3000.0) << "the racks waited for the forged heartbeats' peers";
+    EXPECT_EQ (countOnline (racks, 0), racks);
+    EXPECT_TRUE (areRacksListed (racks));
+    EXPECT_LT (elapsed, limitMilliseconds) << "the racks waited for the forged heartbeats' peers";
+    RecordProperty ("listed_ms_kind_" + std::to_string ((int) kind), juce::String (elapsed, 1).toStdString());
+    stopEverything();
+}
+
+TEST_F (ServiceLoad, FiveRacksAreListedWithinThreeSecondsWhileSixtyFourHostsKeepForgingHeartbeats)
+{
+    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed })
+        expectRacksListedWhileHostsForge (kind, 64, 3000.0);
+}
+
+TEST_F (ServiceLoad, FiveRacksAreListedWithinFiveSecondsWhileTwoHundredFiftyHostsKeepForgingHeartbeats)
+{
+    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed })
+        expectRacksListedWhileHostsForge (kind, 250, 5000.0);
 }
 
 TEST_F (ServiceLoad, FiveRacksComeOnlineWithinFiveSecondsAfterABurstOfTwoThousandForgedHeartbeats)
 {
     constexpr int racks = 5, burst = 2000;
-    SilentPeers peers ({ "127.0.5.2" });
+    ForgedPeers peers ({ "127.0.5.2" }, ForgedPeers::Kind::silent);
     ASSERT_TRUE (peers.isReady());
     XLoopbackUdpPeer host ("127.0.5.1");
     ASSERT_TRUE (host.isReady());
