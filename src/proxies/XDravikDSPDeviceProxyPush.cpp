@@ -368,7 +368,9 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     device->XsetNetlistSize (newNetlist->getNetlistSize());
     device->XsetSchematicHash (newSchematic->XgetHash());
     device->XsetSchematicSize ((juce::uint32) schematic.getData().getSize());
+    reportedOnConnection = service.getControlConnectionSerial (device);
     designReported = true;
+    watchedDesign.loaded ({ newNetlist->XgetHash(), newSchematic->XgetHash() });
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     // 21. The loading flag goes on every exit.
