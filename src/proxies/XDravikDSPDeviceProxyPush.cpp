@@ -132,8 +132,10 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
         }
     }
 
-    // 3. Presets against what the device held at the last check.
+    // 3. Presets against what the device held at the last check. The compile
+    // leaves the new store's hashes ungenerated where it stopped comparing.
     constexpr int numPresets = XDravikService::numPresets;
+    newPresets->XgenerateAllHashes();
     juce::Array<juce::uint16> uploads, deletions;
 
     for (int n = 0; n < numPresets; ++n)

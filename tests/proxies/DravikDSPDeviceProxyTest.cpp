@@ -1216,3 +1216,32 @@ TEST_F (WatchedRack, ANewConnectionToAWatchedDeviceWithdrawsItsReportAndReadsIts
     EXPECT_EQ (framesStartingFrom (device, before, "GetStr "), 0u);
     EXPECT_TRUE (dsp().waitForRunningCommands (10000));
 }
+
+TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed)
+{
+    XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
+    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+
+    // Two presets with values, as the compile fills them; their hashes were never generated.
+    for (juce::uint16 preset : { 0, 5 })
+    {
+        ASSERT_TRUE (design.presets->XenablePreset (preset, "Preset " + juce::String (preset + 1), false));
+        ASSERT_TRUE (design.presets->XwriteNextPresetValue (preset, "/DSP/Gain/3/1/0/0/2", -3 - preset));
+        ASSERT_TRUE (design.presets->XgetHash (preset).isEmpty());
+    }
+
+    XLogCapture log (1);
+    ASSERT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
+
+    for (juce::uint16 preset : { 0, 5 })
+    {
+        int size = 0;
+        const auto* record = design.presets->XgetFilledPresetBuffer (preset, size);
+        const auto block = store.getBlock ("/Dev/Preset/" + juce::String (preset + 1));
+        EXPECT_EQ (block, Bytes (record, record + size)) << "preset " << preset;
+        EXPECT_EQ (dsp().getPresets().XgetHash (preset), design.presets->XgetHash (preset)) << "verified " << preset;
+    }
+}
