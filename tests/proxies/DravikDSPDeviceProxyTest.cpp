@@ -1118,6 +1118,7 @@ namespace
             dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
             design.schematic->XsetDeviceList ({ 7 });
             dsp().watchDesign (true);
+            ASSERT_TRUE (dsp().isDesignWatched());
             ASSERT_TRUE (design.push (dsp(), 14, false));
             ASSERT_TRUE (dsp().admitParameterWrite (connection));
             ASSERT_NE (connection, 0u);
@@ -1175,6 +1176,7 @@ TEST_F (WatchedRack, AWriteToADeviceRestartedEmptyIsRefusedOnceItsDesignIsReadAg
 
     // Unwatched (the project left online mode), it takes writes as any device does.
     dsp().watchDesign (false);
+    EXPECT_FALSE (dsp().isDesignWatched());
     EXPECT_FALSE (dsp().hasLostDesign());
     EXPECT_TRUE (dsp().admitParameterWrite (admitted));
     EXPECT_EQ (admitted, 0u) << "on the connection as it stands";

@@ -99,7 +99,6 @@ public:
     //==============================================================================
     XGoingOnlineNotice& getNotice() noexcept                { return notice; }
     XDeviceLoadMonitor& getMonitor() noexcept               { return monitor; }
-    DesignLossWatch& getDesignWatch() noexcept              { return designWatch; }
     XProjectGoOnlineSteps& getSteps() noexcept              { return steps; }
 
 private:
