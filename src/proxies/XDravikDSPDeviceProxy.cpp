@@ -133,8 +133,12 @@ void XDravikDSPDeviceProxy::watchDesign (bool watch)
 
     WatchedDesign::Hashes reported;
 
-    if (auto* device = getRackIdentity(); device != nullptr && designReported)
-        reported = { device->XgetNetlistHash(), device->XgetSchematicHash() };
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+
+        if (auto* device = getRackIdentity(); device != nullptr && designReported)
+            reported = { device->XgetNetlistHash(), device->XgetSchematicHash() };
+    }
 
     watchedDesign.start (reported);
 }
