@@ -237,6 +237,26 @@ public:
         a proxy or when none was queued. Any thread. */
     virtual DesignLoadOutcome getDesignLoadOutcome() const      { return {}; }
 
+    /** Going online gave up the load of the device (it failed, or the device
+        fell silent): the step it shows under way goes, so that the device
+        shows itself again. A transfer still running may show its steps
+        again as they come. Message thread. */
+    virtual void abandonLoadProgress()                          {}
+
+    /** Whether a project that is online, or loading, counts on the design the
+        device holds (the one it reported, or the one loaded into it next):
+        a device that restarts or is replaced then reads its design again
+        before a parameter is written, and tells when it no longer holds that
+        design (hasLostDesign). Devices without a design ignore it. Message
+        thread. */
+    virtual void watchDesign (bool watch)                       { juce::ignoreUnused (watch); }
+
+    /** While watched: the device was found without the watched design (another
+        one, or none); its controls stay disabled until a load puts the design
+        back. Status listeners hear of changes (XphysicalDeviceDesignReportChanged).
+        Any thread. */
+    virtual bool hasLostDesign() const                          { return false; }
+
     //==============================================================================
     /** Its status listeners and its two Dante listener lists: adding ignores
         null and a listener already there; removing takes the first equal entry. */

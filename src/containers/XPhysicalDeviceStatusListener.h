@@ -6,9 +6,9 @@ class DiscoveredDevice;
 
 /**
     What a discovered device tells about its own state: online flag, load
-    state, Dante proxy, status and data words, test state, USB upgrade, and
-    that it is going away. Every operation does nothing here, so a listener
-    overrides only what it needs.
+    state, Dante proxy, status and data words, test state, USB upgrade, its
+    design report, and that it is going away. Every operation does nothing
+    here, so a listener overrides only what it needs.
 
     The discovered device keeps the listeners (not owned) and calls them, the
     last registered first, on the thread on which it announces the change:
@@ -28,6 +28,10 @@ public:
     virtual void XphysicalDeviceDataStateChanged (DiscoveredDevice*) {}
     virtual void XphysicalDeviceTestStateChanged (DiscoveredDevice*) {}
     virtual void XphysicalDeviceUSBUpgradeStateChanged (DiscoveredDevice*, bool /*completed*/, bool /*failed*/) {}
+
+    /** What the device reported of its design changed: a read of it, a
+        load, a watched design lost or regained. */
+    virtual void XphysicalDeviceDesignReportChanged (DiscoveredDevice*) {}
 
     /** The device is being destroyed: drop every pointer to it before returning. */
     virtual void XphysicalDeviceDeleted (DiscoveredDevice*) {}

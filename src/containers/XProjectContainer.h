@@ -226,6 +226,9 @@ public:
         any was. Message thread. */
     bool mapDevicesToLateDevice (DiscoveredDevice& physicalDevice);
 
+    /** The discovered devices its devices are mapped to, each once. Message thread. */
+    juce::Array<DiscoveredDevice*> getMappedDiscoveredDevices() const;
+
     /** Adds project preset i ("Preset i+1", no-mute) for every number a DSP
         device uses but the preset container lacks. */
     void XcreateMissingProjectPresets();

@@ -272,6 +272,17 @@ bool XProjectContainer::XcollectDeviceData (int& level, juce::String& message)
     return collected;
 }
 
+juce::Array<DiscoveredDevice*> XProjectContainer::getMappedDiscoveredDevices() const
+{
+    juce::Array<DiscoveredDevice*> mapped;
+
+    for (auto* device : getDevices())
+        if (auto* physical = device->getMappedPhysicalDevice())
+            mapped.addIfNotAlreadyThere (physical);
+
+    return mapped;
+}
+
 bool XProjectContainer::mapDevicesToLateDevice (DiscoveredDevice& physicalDevice)
 {
     bool mapped = false;

@@ -35,14 +35,16 @@ void DSPProxyServices::removeCompactPollDevice (juce::uint64 deviceKey)
     XHalvoranService::getInstance().XremoveDSPPollDevice (deviceKey);
 }
 
-bool DSPProxyServices::rackWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value)
+bool DSPProxyServices::rackWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value,
+                                  juce::uint64 onConnection)
 {
-    return XDravikService::getInstance().XsendDSPWrite (identity, targetPath, value);
+    return XDravikService::getInstance().XsendDSPWrite (identity, targetPath, value, onConnection);
 }
 
-bool DSPProxyServices::rackTextWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text)
+bool DSPProxyServices::rackTextWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text,
+                                      juce::uint64 onConnection)
 {
-    return XDravikService::getInstance().XsendCTLWrite (identity, targetPath, text);
+    return XDravikService::getInstance().XsendCTLWrite (identity, targetPath, text, onConnection);
 }
 
 bool DSPProxyServices::rackRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 key,

@@ -38,9 +38,12 @@ public:
     virtual void addCompactPollDevice (juce::uint64 deviceKey);
     virtual void removeCompactPollDevice (juce::uint64 deviceKey);
 
-    // Rack devices
-    virtual bool rackWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value);
-    virtual bool rackTextWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text);
+    // Rack devices. A write with onConnection (not 0) goes only on the device's
+    // control connection of that serial (XDravikService::XsendDSPWrite).
+    virtual bool rackWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value,
+                            juce::uint64 onConnection);
+    virtual bool rackTextWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text,
+                                juce::uint64 onConnection);
     virtual bool rackRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 key, juce::int32& value);
     virtual bool rackTextRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 key, juce::String& text);
     virtual bool rackSubscribe (const XDeviceID* identity, const juce::StringArray& targetPaths);

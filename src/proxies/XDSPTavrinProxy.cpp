@@ -3,6 +3,7 @@
 #include "foundation/XHexAndVariant.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "proxies/DSPProxyServices.h"
+#include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XDSPProxyManager.h"
 #include "services/XDravikService.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
@@ -137,6 +138,12 @@ juce::String XDSPTavrinProxy::XgetTargetPath() const
 }
 
 //==============================================================================
+bool XDSPTavrinProxy::admitRackWrite (XDeviceProxy& device, juce::uint64& connection)
+{
+    auto* rack = dynamic_cast<XDravikDSPDeviceProxy*> (&device);
+    return rack == nullptr || rack->admitParameterWrite (connection);
+}
+
 bool XDSPTavrinProxy::xDSPWrite()
 {
     paceWrite();
@@ -161,6 +168,10 @@ bool XDSPTavrinProxy::xDSPWrite()
     bool sent = false;
     const char* failure = nullptr;
 
+    // Before the send lock: a device that may have restarted reads its design first.
+    juce::uint64 connection = 0;
+    const bool admitted = parameter->getDSPType() == compactFamily || admitRackWrite (*device, connection);
+
     {
         const juce::ScopedLock sl (sendLock);
 
@@ -170,22 +181,28 @@ bool XDSPTavrinProxy::xDSPWrite()
             sent = services.compactWrite (identity, &view, (juce::uint32) (int) value);
             failure = "XDSPTavrinProxy->xDSPWrite: Error sending Halvoran DSP write command";
         }
+        else if (! admitted)
+        {
+            failure = "XDSPTavrinProxy->xDSPWrite: The device does not hold the design loaded into it. Write refused.";
+        }
         else
         {
             switch (parameter->getProcessingKind())
             {
                 case processorDSP:
-                    sent = services.rackWrite (identity, targetPath, (int) value);
+                    sent = services.rackWrite (identity, targetPath, (int) value, connection);
                     failure = "XDSPTavrinProxy->xDSPWrite: Error sending Dravik DSP write command";
                     break;
 
                 case processorCTL:
-                    sent = services.rackTextWrite (identity, targetPath, XUtility::XvariantToString (value, dataType));
+                    sent = services.rackTextWrite (identity, targetPath, XUtility::XvariantToString (value, dataType),
+                                                   connection);
                     failure = "XDSPTavrinProxy->xDSPWrite: Error sending Dravik CLT write command";
                     break;
 
                 case processorDSPBinary:
-                    sent = services.rackTextWrite (identity, targetPath, XUtility::XvariantToString (value, dataType));
+                    sent = services.rackTextWrite (identity, targetPath, XUtility::XvariantToString (value, dataType),
+                                                   connection);
                     failure = "XDSPTavrinProxy->xDSPWrite: Error sending Dravik DSP_BIN write command";
                     break;
 

@@ -227,6 +227,12 @@ public:
         brings it online again starts them anew). Any thread. */
     void stopListeningToTimer();
 
+    /** A stepped local operation ended before its last step (it failed, or
+        the one waiting for it gave up): its progress and step text go from
+        the identity, sending "f", so that the device no longer shows a step
+        under way; the step total stays as planned. Any thread. */
+    void abandonLocalProgress();
+
 protected:
     //==============================================================================
     /** Ticks added to OFFLINE_TORANCE at every report. */
@@ -244,11 +250,6 @@ protected:
         stepping); no step is done yet. */
     void setStepTotal (int total) noexcept                  { stepTotal = total; stepsDone = 0; }
 
-    /** A stepped local operation ended before its last step (it failed): its
-        progress and step text go from the identity, sending "f", so that the
-        device no longer shows a step under way; the step total stays as
-        planned. Any thread. */
-    void abandonLocalProgress();
 
 private:
     void followOnlineFlag();

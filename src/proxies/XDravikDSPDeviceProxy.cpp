@@ -39,7 +39,10 @@ namespace
     // of them is a project backup, which is read no larger than this.
     constexpr juce::int64 maxDeviceFileBytes = XUtility::maxXmlTextBytes;
 
+    constexpr int onlineCommand = 6;
+
     constexpr const char* checkPrefix = "XDravikDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ";
+    constexpr const char* writePrefix = "XDravikDSPDeviceProxy::admitParameterWrite: ";
     constexpr const char* cachePrefix = "XDravikDSPDeviceProxy::XsetDeviceDefinitionCache: ";
 
     void logError (const juce::String& text)
@@ -116,6 +119,105 @@ bool XDravikDSPDeviceProxy::XsetOnlineFlag (bool online)
         designReported = false;
 
     return XDravikDeviceProxy::XsetOnlineFlag (online);
+}
+
+//==============================================================================
+void XDravikDSPDeviceProxy::watchDesign (bool watch)
+{
+    if (! watch)
+    {
+        watchedDesign.stop();
+        recheckDue = false;
+        return;
+    }
+
+    WatchedDesign::Hashes reported;
+
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+
+        if (auto* device = getRackIdentity(); device != nullptr && designReported)
+            reported = { device->XgetNetlistHash(), device->XgetSchematicHash() };
+    }
+
+    watchedDesign.start (reported);
+}
+
+void XDravikDSPDeviceProxy::connectionFormed()
+{
+    // A load verifies what it leaves on the device itself.
+    if (! watchedDesign.isWatched() || isLoading()
+        || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending)
+        return;
+
+    // Beside the control connection the design was confirmed on (an update connection): nothing changed.
+    if (isDesignConfirmedOnCurrentConnection())
+        return;
+
+    designReported = false;
+    setDSPProxiesOnline (false);
+
+    // Offline, the device's coming online reads it (remote command 6) the way a due read goes.
+    if (! recheckDue.exchange (true) && XgetOnlineFlag() && ! XprocessRemoteCommand (asynchronousMode, onlineCommand))
+    {
+        recheckDue = false;
+        logError ("XDravikDSPDeviceProxy::connectionFormed: Cannot queue the read of the device's design");
+    }
+}
+
+bool XDravikDSPDeviceProxy::isDesignConfirmedOnCurrentConnection() const
+{
+    const auto confirmed = reportedOnConnection.load();
+    return designReported && confirmed != 0
+           && confirmed == XDravikService::getInstance().getControlConnectionSerial (getRackIdentity());
+}
+
+bool XDravikDSPDeviceProxy::admitParameterWrite (juce::uint64& connection)
+{
+    connection = 0;
+
+    if (! watchedDesign.isWatched())
+        return true;
+
+    if (! hasLostDesign() && ! isDesignConfirmedOnCurrentConnection())
+    {
+        // Connected to anew since its design was confirmed: it may have restarted empty.
+        const bool checked = readBackOnceOnlineCheckEnds (writePrefix, [this]
+        {
+            return isDesignConfirmedOnCurrentConnection() || runOnlineCheck (false, true, true);
+        });
+
+        if (checked && ! hasLostDesign())
+        {
+            setDSPProxiesOnline (true);
+            XsetDeviceLoadState (loadStateInStep);
+        }
+    }
+
+    if (hasLostDesign() || ! isDesignConfirmedOnCurrentConnection())
+        return false;
+
+    connection = reportedOnConnection;
+    return true;
+}
+
+void XDravikDSPDeviceProxy::judgeDesign (const WatchedDesign::Hashes& reported)
+{
+    const auto change = watchedDesign.judge (reported);
+
+    if (change == WatchedDesign::Change::none)
+        return;
+
+    if (change == WatchedDesign::Change::lost)
+        setDSPProxiesOnline (false);
+
+    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+}
+
+void XDravikDSPDeviceProxy::setDSPProxiesOnline (bool online)
+{
+    if (auto* manager = XDSPProxyManager::XgetInstance())
+        manager->XsetDeviceDSPProxiesOnline (XgetDeviceKey(), online);
 }
 
 void XDravikDSPDeviceProxy::setLoadStateWithAction (int state)
@@ -304,6 +406,9 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
     const auto netlistSize = (juce::uint32) netlistSizeRead;
     const auto schematicSize = (juce::uint32) schematicSizeRead;
 
+    // The connection the design is read on: one formed later reaches a device that may hold another.
+    const auto checkedOn = service.getControlConnectionSerial (device);
+
     // Scheduler and controller.
     {
         bool schedulerOn = false, controllerOn = false;
@@ -401,6 +506,9 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
             }
         }
 
+        if (updateCache)
+            judgeDesign ({});
+
         XsetDeviceLoadState (loadStateEmpty);
         return finish (false);
     }
@@ -457,9 +565,15 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
         if (presets.XhasPreset ((juce::uint16) n) && hashes[(size_t) n].isNotEmpty())
             device->XsetPresetHash (n, hashes[(size_t) n]);
 
-    designReported = netlistHash == device->XgetNetlistHash() && schematicHash == device->XgetSchematicHash();
+    designReported = netlistHash == device->XgetNetlistHash() && schematicHash == device->XgetSchematicHash()
+                     && checkedOn != 0 && service.getControlConnectionSerial (device) == checkedOn;
+    reportedOnConnection = checkedOn;
 
-    if (readCurrentValues && ! xreadDeviceCurrentValues())
+    if (updateCache)
+        judgeDesign ({ netlistHash, schematicHash });
+
+    // A device without the watched design keeps its controls disabled: its values are not the design's.
+    if (readCurrentValues && ! hasLostDesign() && ! xreadDeviceCurrentValues())
         return finish (checkFailed ("error reading or applying Current Value from Device!"));
 
     return finish (true);
@@ -468,6 +582,10 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
 //==============================================================================
 bool XDravikDSPDeviceProxy::xreadDeviceCurrentValues()
 {
+    // Values of a device that lost the watched design would bring its controls back.
+    if (hasLostDesign())
+        return true;
+
     if (currentValueReadInProgress.exchange (true))
         return true;
 
@@ -590,7 +708,7 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command)
 
     switch (command)
     {
-        case 6:
+        case onlineCommand:
             return performOnline();
 
         case 7:
@@ -636,9 +754,17 @@ bool XDravikDSPDeviceProxy::performOnline()
     return runOnlineAttempt();
 }
 
+bool XDravikDSPDeviceProxy::checkOnline()
+{
+    if (recheckDue.exchange (false))
+        return readBackOnceOnlineCheckEnds (checkPrefix, [this] { return runOnlineCheck (false, true, true); });
+
+    return xcheckDSPDeviceOnlineAction (false, true, true);
+}
+
 bool XDravikDSPDeviceProxy::runOnlineAttempt()
 {
-    if (xcheckDSPDeviceOnlineAction (false, true, true))
+    if (checkOnline())
     {
         onlineRetries.end();
         XsetDeviceLoadState (loadStateInStep);

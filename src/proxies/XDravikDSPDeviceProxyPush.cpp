@@ -132,8 +132,10 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
         }
     }
 
-    // 3. Presets against what the device held at the last check.
+    // 3. Presets against what the device held at the last check. The compile
+    // leaves the new store's hashes ungenerated where it stopped comparing.
     constexpr int numPresets = XDravikService::numPresets;
+    newPresets->XgenerateAllHashes();
     juce::Array<juce::uint16> uploads, deletions;
 
     for (int n = 0; n < numPresets; ++n)
@@ -368,7 +370,9 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     device->XsetNetlistSize (newNetlist->getNetlistSize());
     device->XsetSchematicHash (newSchematic->XgetHash());
     device->XsetSchematicSize ((juce::uint32) schematic.getData().getSize());
+    reportedOnConnection = service.getControlConnectionSerial (device);
     designReported = true;
+    watchedDesign.loaded ({ newNetlist->XgetHash(), newSchematic->XgetHash() });
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     // 21. The loading flag goes on every exit.

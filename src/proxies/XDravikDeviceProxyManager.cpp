@@ -324,6 +324,14 @@ void XDravikDeviceProxyManager::XDeviceUpdateReceived (juce::uint64 key)
         const juce::ScopedLock wait (dsp->getCurrentValueLock());
 }
 
+void XDravikDeviceProxyManager::deviceConnectionFormed (juce::uint64 key)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* dsp = dynamic_cast<XDravikDSPDeviceProxy*> (proxy.get()))
+        dsp->connectionFormed();
+}
+
 bool XDravikDeviceProxyManager::XgetKnownDeviceEndpoint (juce::uint64 key, juce::String& ipText, int& controlPort)
 {
     const auto proxy = findDeviceProxy (key);

@@ -103,6 +103,10 @@ public:
         there do not overwrite the pushed ones. */
     void XDeviceUpdateReceived (juce::uint64 key) override;
 
+    /** A new connection to the device: a rack DSP device proxy hears of it
+        (XDravikDSPDeviceProxy::connectionFormed). */
+    void deviceConnectionFormed (juce::uint64 key) override;
+
     /** Appends every rack DSP proxy (valid until removed); true when the
         array holds at least one entry afterwards. Any thread. */
     bool XgetDSPDeviceProxyList (juce::Array<XDravikDSPDeviceProxy*>& proxies) const;

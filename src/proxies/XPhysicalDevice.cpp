@@ -198,6 +198,12 @@ DesignLoadOutcome XPhysicalDevice::getDesignLoadOutcome() const
     return deviceProxy != nullptr ? deviceProxy->getDesignLoadOutcome() : DesignLoadOutcome();
 }
 
+void XPhysicalDevice::abandonLoadProgress()
+{
+    if (deviceProxy != nullptr)
+        deviceProxy->abandonLocalProgress();
+}
+
 juce::String XPhysicalDevice::getDevicePassword() const
 {
     if (deviceProxy != nullptr)
@@ -301,7 +307,11 @@ bool XPhysicalDevice::handleDeviceAction (const juce::String& message)
     {
         callEach (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceTestStateChanged (this); });
     }
-    else if (message != "i")
+    else if (message == "i")
+    {
+        callEach (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDesignReportChanged (this); });
+    }
+    else
     {
         return false;
     }
@@ -451,6 +461,18 @@ bool XDravikDSPPhysicalDevice::hasReportedDesign() const
 {
     auto* proxy = getDSPProxy();
     return proxy != nullptr && proxy->hasReportedDesign();
+}
+
+void XDravikDSPPhysicalDevice::watchDesign (bool watch)
+{
+    if (auto* proxy = getDSPProxy())
+        proxy->watchDesign (watch);
+}
+
+bool XDravikDSPPhysicalDevice::hasLostDesign() const
+{
+    auto* proxy = getDSPProxy();
+    return proxy != nullptr && proxy->hasLostDesign();
 }
 
 int XDravikDSPPhysicalDevice::XgetDravikSamplingRate() const

@@ -196,6 +196,7 @@ public:
     std::optional<int> getProxyLoadState() const override;
     std::optional<double> getLoadProgress() const override;
     DesignLoadOutcome getDesignLoadOutcome() const override;
+    void abandonLoadProgress() override;
     juce::String getDevicePassword() const override;
     juce::String getLoginPassword() const override;
 
@@ -567,6 +568,11 @@ public:
                                const juce::String& projectFilePath) override;
 
     bool hasReportedDesign() const override;
+
+    /** Through the rack DSP proxy (XDravikDSPDeviceProxy::watchDesign, hasLostDesign). */
+    void watchDesign (bool watch) override;
+    bool hasLostDesign() const override;
+
     int XgetDravikSamplingRate() const override;
     juce::String XgetDravikNetlistHash() const override;
     juce::String XgetDravikSchematicHash() const override;

@@ -169,6 +169,11 @@ public:
     void XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
                                 const juce::MemoryBlock& message, int length) override;
 
+    /** A connection of the control or the update client was formed: the
+        device listeners hear of it (deviceConnectionFormed), on the thread
+        that formed it. */
+    void connectionFormed (juce::uint64 deviceId, const juce::String& address, int port) override;
+
     /** The discovery step for one heartbeat. The device information is
         fetched on the first-contact pool; the heartbeat's status is reported
         at once. True, also for ignored heartbeats. */
@@ -242,13 +247,22 @@ public:
         update connection. The caller retires the connection. */
     bool xunscribeAllforUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port);
 
-    /** "Set" target:value, with reply / without reply. */
-    bool XsendTCPCommand (const XDeviceID* identity, const juce::String& target, const juce::String& value);
+    /** The serial of the device's active control connection (see
+        XTCPDravikClient::getConnectionSerial): it changes when the device was
+        connected to anew, as after a restart. 0 without an active connection,
+        a control client, or a rack identity. Any thread. */
+    juce::uint64 getControlConnectionSerial (const XDeviceID* identity) const;
+
+    /** "Set" target:value, with reply / without reply. The request with reply
+        goes, when onConnection is not 0, only on the control connection of
+        that serial: none is formed. */
+    bool XsendTCPCommand (const XDeviceID* identity, const juce::String& target, const juce::String& value,
+                          juce::uint64 onConnection = 0);
     bool XsendTCPCommandNoReply (const XDeviceID* identity, const juce::String& target, const juce::String& value);
 
-    /** A text command of the given command index, with reply. */
+    /** A text command of the given command index, with reply; onConnection as for XsendTCPCommand. */
     bool XsendTCPStringCommand (const XDeviceID* identity, int command, const juce::String& target,
-                                const juce::String& value);
+                                const juce::String& value, juce::uint64 onConnection = 0);
 
     /** "Run" target:value without reply. */
     bool XsendTCPStringCommandNoReply (const XDeviceID* identity, const juce::String& target, const juce::String& value);
@@ -343,9 +357,15 @@ public:
     bool XsendCTLRead (const XDeviceID* identity, const juce::String& targetPath, juce::uint64 expectedKey,
                        juce::String& text);
 
-    /** "Set" target:value in decimal / "SetStr" target:text, with reply. */
-    bool XsendDSPWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value);
-    bool XsendCTLWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text);
+    /** "Set" target:value in decimal / "SetStr" target:text, with reply. With
+        onConnection (a serial of getControlConnectionSerial) the write goes
+        only on that control connection: none is formed, and a write to a
+        device connected to anew since fails (false, with the line of
+        XsendTCPCommand or XsendTCPStringCommand). */
+    bool XsendDSPWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value,
+                        juce::uint64 onConnection = 0);
+    bool XsendCTLWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text,
+                        juce::uint64 onConnection = 0);
 
     /** The text of a "Get" / "Set" request without its ESC and CR ("Set
         /DSP/…:-3"); sends nothing, and the identity is not used. False, with
@@ -556,7 +576,7 @@ private:
         reply; logs nothing, notes a failure in the request failures.
         replyLength is the reply's length when answered. */
     ControlExchange exchangeOnControl (const XDravikDeviceID& rack, const XDravikMessage& request,
-                                       juce::MemoryBlock& reply, int& replyLength);
+                                       juce::MemoryBlock& reply, int& replyLength, juce::uint64 onConnection = 0);
 
     /** The identity as a rack identity; null, after the operation's
         null-device line, when it is none. */
@@ -571,7 +591,8 @@ private:
         "XDravikService->", the operation and the ending (the line is made
         only then: most requests are answered). */
     bool requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
-                       int& replyLength, const char* operation, const char* failureEnding);
+                       int& replyLength, const char* operation, const char* failureEnding,
+                       juce::uint64 onConnection = 0);
 
     /** Reads one target with a get command whose frames are Messages: the
         value of the reply's first segment, which must carry expectedKey, in
@@ -634,11 +655,12 @@ private:
     static bool buildSubscriptionFrame (int command, const juce::StringArray& targets, XDravikNumericMessage& frame);
 
     /** Builds a message of the class for the command, lets addSegments fill
-        it, and sends it on the control connection with or without reply;
-        logs failureLine when any step fails. */
+        it, and sends it on the control connection with or without reply (with
+        reply only on the connection of that serial, when onConnection is not
+        0); logs failureLine when any step fails. */
     template <typename MessageClass, typename AddSegments>
     bool sendBuilt (const XDeviceID* identity, int command, bool withReply, const char* failureLine,
-                    AddSegments&& addSegments);
+                    AddSegments&& addSegments, juce::uint64 onConnection = 0);
 
     /** Broadcasts a text command from the computer's MAC to the device's,
         with the segments after the two addressing ones. */

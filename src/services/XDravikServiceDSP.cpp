@@ -139,14 +139,26 @@ bool XDravikService::XsendCTLRead (const XDeviceID* identity, const juce::String
     return true;
 }
 
-bool XDravikService::XsendDSPWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value)
+bool XDravikService::XsendDSPWrite (const XDeviceID* identity, const juce::String& targetPath, juce::int32 value,
+                                    juce::uint64 onConnection)
 {
-    return XsendTCPCommand (identity, targetPath, juce::String (value));
+    return XsendTCPCommand (identity, targetPath, juce::String (value), onConnection);
 }
 
-bool XDravikService::XsendCTLWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text)
+bool XDravikService::XsendCTLWrite (const XDeviceID* identity, const juce::String& targetPath, const juce::String& text,
+                                    juce::uint64 onConnection)
 {
-    return XsendTCPStringCommand (identity, XdravikCommandSetStr, targetPath, text);
+    return XsendTCPStringCommand (identity, XdravikCommandSetStr, targetPath, text, onConnection);
+}
+
+juce::uint64 XDravikService::getControlConnectionSerial (const XDeviceID* identity) const
+{
+    const auto* rack = dynamic_cast<const XDravikDeviceID*> (identity);
+
+    if (rack == nullptr || controlClient == nullptr || rack->XgetControlPort() == 0)
+        return 0;
+
+    return controlClient->getConnectionSerial (rack->XgetID(), rack->XgetIPAddressText(), (int) rack->XgetControlPort());
 }
 
 bool XDravikService::XobtainDSPReadCommandString (const XDeviceID*, const juce::String& targetPath, juce::String& text)

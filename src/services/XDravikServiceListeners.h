@@ -7,8 +7,9 @@ class XDravikDeviceID;
 /**
     Hears what the rack-device service learns about rack devices: heartbeats,
     their network data, fetched device information, status, transfer progress,
-    UDP test responses and pushed updates. The rack-device proxy manager is the
-    one listener; it registers at start-up and leaves at shut-down.
+    UDP test responses, pushed updates and new connections. The rack-device
+    proxy manager is the one listener; it registers at start-up and leaves at
+    shut-down.
 
     Called from the last registered listener to the first, on the threads that
     deliver the messages: UDP processor threads (several at a time), TCP
@@ -55,6 +56,16 @@ public:
     /** The device pushed values ("Update" or "UpdateStr"); called before they
         are handed to the DSP service listeners. */
     virtual void XDeviceUpdateReceived (juce::uint64 deviceId) = 0;
+
+    /** The service formed a new control or update connection to the device,
+        before anything was sent on it: a device that restarted is connected
+        to anew. Called on the thread that formed it, which waits: nothing
+        here may wait for the network or make a request of the device. Does
+        nothing unless overridden. */
+    virtual void deviceConnectionFormed (juce::uint64 deviceId)
+    {
+        juce::ignoreUnused (deviceId);
+    }
 
     /** Where a known device was last confirmed: its address and control port.
         False (the default) for a device the listener does not know; a report

@@ -836,6 +836,14 @@ void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::S
     }
 }
 
+void XDravikService::connectionFormed (juce::uint64 deviceId, const juce::String&, int)
+{
+    callListeners (deviceListenerLock, deviceListeners, [deviceId] (XDravikDeviceServiceListener& listener)
+    {
+        listener.deviceConnectionFormed (deviceId);
+    });
+}
+
 void XDravikService::handleKeepAlive (juce::uint64 deviceId, const juce::String& address, const void* bytes, int length)
 {
     const auto& t = targets();

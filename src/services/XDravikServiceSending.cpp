@@ -100,7 +100,8 @@ bool XDravikService::xudpSendBroadcastCommandToSpecificInterfaces (const XDevice
 //==============================================================================
 XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravikDeviceID& rack,
                                                                    const XDravikMessage& request,
-                                                                   juce::MemoryBlock& reply, int& replyLength)
+                                                                   juce::MemoryBlock& reply, int& replyLength,
+                                                                   juce::uint64 onConnection)
 {
     // A device known only from its heartbeat has no control port yet: there is nothing to connect to.
     if (controlClient == nullptr || ! hasFrame (request) || rack.XgetControlPort() == 0)
@@ -114,7 +115,8 @@ XDravikService::ControlExchange XDravikService::exchangeOnControl (const XDravik
     const int result = controlClient->XsendMessageAndGetReply (rack.XgetID(), rack.XgetIPAddressText(),
                                                                (int) rack.XgetControlPort(), bytesOf (request),
                                                                lengthOf (request), reply, length,
-                                                               XTCPDravikClient::XreplyTimeoutMilliseconds, 0, &closed);
+                                                               XTCPDravikClient::XreplyTimeoutMilliseconds, 0, &closed,
+                                                               onConnection);
 
     if (result <= 0 || reply.isEmpty())
     {
@@ -160,9 +162,10 @@ const XDravikDeviceID* XDravikService::rackOrLog (const XDeviceID* identity, con
 }
 
 bool XDravikService::requestOrLog (const XDravikDeviceID& rack, const XDravikMessage& request, juce::MemoryBlock& reply,
-                                   int& replyLength, const char* operation, const char* failureEnding)
+                                   int& replyLength, const char* operation, const char* failureEnding,
+                                   juce::uint64 onConnection)
 {
-    if (exchangeOnControl (rack, request, reply, replyLength) == ControlExchange::answered)
+    if (exchangeOnControl (rack, request, reply, replyLength, onConnection) == ControlExchange::answered)
         return true;
 
     XUtility::XlogMessageString (XUtility::XlogError,
@@ -317,16 +320,19 @@ bool XDravikService::xunscribeAllforUpdateTCPConnection (juce::uint64 deviceId, 
 //==============================================================================
 template <typename MessageClass, typename AddSegments>
 bool XDravikService::sendBuilt (const XDeviceID* identity, int command, bool withReply, const char* failureLine,
-                                AddSegments&& addSegments)
+                                AddSegments&& addSegments, juce::uint64 onConnection)
 {
     MessageClass message;
     bool sent = message.XinitializeMessage (command) && addSegments (message);
 
     if (sent && withReply)
     {
+        // xtcpSendControlCommandAndGetReply, on the connection given.
         juce::MemoryBlock reply ((size_t) replyBlockBytes);
         int replyLength = 0;
-        sent = xtcpSendControlCommandAndGetReply (identity, message, reply, replyLength);
+        const auto* rack = rackOrLog (identity, "xtcpSendControlCommandAndGetReply");
+        sent = rack != nullptr && requestOrLog (*rack, message, reply, replyLength, "xtcpSendControlCommandAndGetReply",
+                                                transferFailureEnding, onConnection);
     }
     else if (sent)
     {
@@ -339,11 +345,13 @@ bool XDravikService::sendBuilt (const XDeviceID* identity, int command, bool wit
     return sent;
 }
 
-bool XDravikService::XsendTCPCommand (const XDeviceID* identity, const juce::String& target, const juce::String& value)
+bool XDravikService::XsendTCPCommand (const XDeviceID* identity, const juce::String& target, const juce::String& value,
+                                      juce::uint64 onConnection)
 {
     return sendBuilt<XDravikNumericMessage> (identity, XdravikCommandSet, true,
                                              "XDravikService->XsendTCPCommand: Error sending message",
-                                             [&] (XDravikMessage& m) { return RackFrameText::addSegment (m, XdravikCommandSet, target, value); });
+                                             [&] (XDravikMessage& m) { return RackFrameText::addSegment (m, XdravikCommandSet, target, value); },
+                                             onConnection);
 }
 
 bool XDravikService::XsendTCPCommandNoReply (const XDeviceID* identity, const juce::String& target, const juce::String& value)
@@ -354,11 +362,12 @@ bool XDravikService::XsendTCPCommandNoReply (const XDeviceID* identity, const ju
 }
 
 bool XDravikService::XsendTCPStringCommand (const XDeviceID* identity, int command, const juce::String& target,
-                                            const juce::String& value)
+                                            const juce::String& value, juce::uint64 onConnection)
 {
     return sendBuilt<XDravikStringMessage> (identity, command, true,
                                             "XDravikService->XsendTCPStringCommand: Error sending message",
-                                            [&] (XDravikMessage& m) { return RackFrameText::addSegment (m, command, target, value); });
+                                            [&] (XDravikMessage& m) { return RackFrameText::addSegment (m, command, target, value); },
+                                            onConnection);
 }
 
 bool XDravikService::XsendTCPStringCommandNoReply (const XDeviceID* identity, const juce::String& target,

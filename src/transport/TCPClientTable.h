@@ -254,6 +254,21 @@ public:
         }
     }
 
+    /** Calls read with the key's connection, under the table lock, when it
+        is running and that connection is active; false otherwise. Nothing
+        about the connection changes: read must only look at it. */
+    bool readActive (const juce::String& key, const std::function<void (const Connection&)>& read)
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = connections.find (key);
+
+        if (! running || found == connections.end() || ! found->second->XisActive())
+            return false;
+
+        read (*found->second);
+        return true;
+    }
+
     /** True when running and the key has a connection (in whatever state). */
     bool contains (const juce::String& key)
     {

@@ -140,8 +140,40 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uin
             periodic = periodicMessage;
     }
 
-    return std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
-                                                         periodic.getData(), (int) periodic.getSize(), timing);
+    auto formed = std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
+                                                                periodic.getData(), (int) periodic.getSize(), timing);
+
+    if (formed->XisActive())
+    {
+        formed->setSerial (++lastSerial);
+
+        juce::Array<XDravikProtocolListener*> receivers;
+
+        {
+            const juce::ScopedLock sl (listenerLock);
+            receivers = listeners;
+        }
+
+        XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+        {
+            listener.connectionFormed (deviceId, address, port);
+        });
+    }
+
+    return formed;
+}
+
+XTCPDravikClientConnection* XTCPDravikClient::lendForRequest (juce::uint64 deviceId, const juce::String& address,
+                                                              int port, juce::uint64 onlyOnConnection)
+{
+    bool created = false;
+
+    if (onlyOnConnection == 0)
+        return xgetConnection (deviceId, address, port, false, true, created);
+
+    return table.lend (endpointKey (deviceId, address, port), false, false, created,
+                       [] (const XTCPDravikClientConnection::Timing&) { return std::unique_ptr<XTCPDravikClientConnection>(); },
+                       [onlyOnConnection] (XTCPDravikClientConnection& found) { return found.getSerial() == onlyOnConnection; });
 }
 
 void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connection)
@@ -180,13 +212,12 @@ bool XTCPDravikClient::xisBusyReply (const juce::MemoryBlock& reply, int length)
 int XTCPDravikClient::XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                                const void* bytes, int length, juce::MemoryBlock& reply,
                                                int& replyLength, int replyTimeoutMilliseconds, int totalMilliseconds,
-                                               bool* closedByPeer)
+                                               bool* closedByPeer, juce::uint64 onlyOnConnection)
 {
     if (closedByPeer != nullptr)
         *closedByPeer = false;
 
-    bool created = false;
-    auto* connection = xgetConnection (deviceId, address, port, false, true, created);
+    auto* connection = lendForRequest (deviceId, address, port, onlyOnConnection);
 
     if (connection == nullptr)
     {
@@ -353,6 +384,14 @@ bool XTCPDravikClient::XsendStartupMessage (juce::uint64 deviceId, const juce::S
 bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String& address, int port)
 {
     return table.contains (endpointKey (deviceId, address, port));
+}
+
+juce::uint64 XTCPDravikClient::getConnectionSerial (juce::uint64 deviceId, const juce::String& address, int port)
+{
+    juce::uint64 serial = 0;
+    table.readActive (endpointKey (deviceId, address, port),
+                      [&serial] (const XTCPDravikClientConnection& found) { serial = found.getSerial(); });
+    return serial;
 }
 
 void XTCPDravikClient::XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port)

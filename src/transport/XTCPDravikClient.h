@@ -15,7 +15,10 @@
 
     The rack-device service owns its clients: a synchronous one for requests
     with reply, an asynchronous one for subscriptions and pushed updates. Every
-    frame a connection receives is forwarded to the client's listeners.
+    frame a connection receives is forwarded to the client's listeners, and
+    they hear of every connection formed before anyone uses it. Connections
+    are numbered as they are formed (getConnectionSerial), so that a caller
+    can tell the connection it knows from one formed since.
 
     The connections' work between requests (pushed frames, keep-alives) runs
     on the process's SocketPoller, which the client holds while it runs, so
@@ -93,7 +96,8 @@ public:
         changes it; tests shorten it. */
     void setConnectionTiming (const XTCPDravikClientConnection::Timing& timing);
 
-    /** Listeners of every frame any connection receives (null and duplicates ignored). */
+    /** Listeners of every frame any connection receives and of every
+        connection formed (null and duplicates ignored). */
     void XaddListener (XDravikProtocolListener* listener);
     void XremoveListener (XDravikProtocolListener* listener);
 
@@ -118,11 +122,14 @@ public:
         within that time after the connection is there (a connect has its own
         limit): a peer answering a byte now and then cannot hold it longer.
         When it fails and closedByPeer is given, that tells whether the
-        device closed the connection (or it broke) instead of staying silent. */
+        device closed the connection (or it broke) instead of staying silent.
+        With onlyOnConnection (a serial, see getConnectionSerial) the request
+        goes only on that connection: it forms none, and fails at once when
+        the endpoint's active connection is another one or there is none. */
     int XsendMessageAndGetReply (juce::uint64 deviceId, const juce::String& address, int port,
                                  const void* bytes, int length, juce::MemoryBlock& reply, int& replyLength,
                                  int replyTimeoutMilliseconds = XreplyTimeoutMilliseconds, int totalMilliseconds = 0,
-                                 bool* closedByPeer = nullptr);
+                                 bool* closedByPeer = nullptr, juce::uint64 onlyOnConnection = 0);
 
     /** What a request started with startRequest is told, once: the reply's
         length and the reply, or -1, an empty block and whether the device
@@ -154,6 +161,12 @@ public:
     /** True when the client runs and the endpoint has a connection (in whatever state). */
     bool XhasConnection (juce::uint64 deviceId, const juce::String& address, int port);
 
+    /** The serial of the endpoint's active connection: the client numbers the
+        connections it forms from 1 on, so a device that dropped the
+        connection and was connected to again has another one. 0 when the
+        endpoint has no active connection. */
+    juce::uint64 getConnectionSerial (juce::uint64 deviceId, const juce::String& address, int port);
+
     /** Marks the endpoint's connection inactive; the next tick retires it. */
     void XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port);
 
@@ -174,7 +187,14 @@ private:
     static juce::String endpointKey (juce::uint64 deviceId, const juce::String& address, int port);
     static bool xisBusyReply (const juce::MemoryBlock& reply, int length);
 
-    /** A new connection with the mode and periodic message of the last start. */
+    /** The connection a request goes on: the endpoint's, formed when absent;
+        with onlyOnConnection, that connection alone (null when it is not the
+        endpoint's active one). Give it back with XreleaseConnection. */
+    XTCPDravikClientConnection* lendForRequest (juce::uint64 deviceId, const juce::String& address, int port,
+                                                juce::uint64 onlyOnConnection);
+
+    /** A new connection with the mode and periodic message of the last start;
+        one that connected gets the next serial, and the listeners hear of it. */
     std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
                                                          const XTCPDravikClientConnection::Timing& timing);
 
@@ -183,6 +203,7 @@ private:
     juce::MemoryBlock periodicMessage;
 
     std::atomic<int> busyRetryDelay { 5000 };
+    std::atomic<juce::uint64> lastSerial { 0 };
 
     juce::CriticalSection listenerLock;
     juce::Array<XDravikProtocolListener*> listeners;

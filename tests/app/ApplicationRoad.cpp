@@ -278,10 +278,19 @@ namespace road
     LoopbackDevices::LoopbackDevices()
         : servicePorts (XFreePort::pickFreeUdpPorts (7))
     {
+        startRack();
+        rackUdpPort = rack->getUdpPort();
+    }
+
+    void LoopbackDevices::startRack()
+    {
+        rack = std::make_unique<XFakeRackDevice> (rackPort);
+        rackPort = rack->getPort();
+
         // Replies addressed to any computer: the application's own MAC is its interface's.
-        const auto port = juce::String (rack.getPort());
-        rack.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
-        rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
+        const auto port = juce::String (rackPort);
+        rack->setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
+        rack->setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
             { "/Int/SrcMac", rackMac }, { "/Int/DestMac", anyComputer }, { "/Sys/Ip", "127.0.0.1" },
             { "/Sys/CtrlPort", port }, { "/Sys/UpdatePort", port }, { "/Sys/Mac", rackMac },
             { "/Dev/Model", rackModel }, { "/Dev/Name", "Rack" } }));
@@ -289,14 +298,20 @@ namespace road
         // The reads of a coming online fail at once rather than at the read time-out, which
         // would hold the device's later commands; a set string succeeds.
         for (const auto* read : { "Get", "GetStr", "GetFileInfo" })
-            rack.setStandingReply (read, XFakeRackDevice::frame ("Error"));
+            rack->setStandingReply (read, XFakeRackDevice::frame ("Error"));
 
-        rack.setStandingReply ("SetStr", XFakeRackDevice::frame ("Ok"));
+        rack->setStandingReply ("SetStr", XFakeRackDevice::frame ("Ok"));
+    }
+
+    void LoopbackDevices::stopRack()
+    {
+        rack.reset();
     }
 
     bool LoopbackDevices::isReady() const
     {
-        return servicePorts.size() == 7 && compact.isReady() && compact.getTcpPort() > 0 && rack.isListening();
+        return servicePorts.size() == 7 && compact.isReady() && compact.getTcpPort() > 0 && rack != nullptr
+               && rack->isListening();
     }
 
     juce::String LoopbackDevices::profile() const
@@ -307,8 +322,8 @@ namespace road
                + attribute ("COMPACT_EXTRA_PORT", servicePorts[2]) + attribute ("RACK_SERVICE_PORT", servicePorts[3])
                + attribute ("SERIAL_BRIDGE_LOCAL_PORT", servicePorts[4]) + attribute ("CONMON_PORT", servicePorts[5])
                + attribute ("CMM_PORT", servicePorts[6]) + attribute ("COMPACT_DEVICE_PORT", compact.getPort())
-               + attribute ("COMPACT_DEVICE_TCP_PORT", compact.getTcpPort()) + attribute ("RACK_DEVICE_PORT", rack.getUdpPort())
-               + attribute ("SERIAL_BRIDGE_PORT", rack.getUdpPort())
+               + attribute ("COMPACT_DEVICE_TCP_PORT", compact.getTcpPort()) + attribute ("RACK_DEVICE_PORT", rackUdpPort)
+               + attribute ("SERIAL_BRIDGE_PORT", rackUdpPort)
                + "><ADDRESS IP=\"127.0.0.1\"/></NETWORK_PROFILE>";
     }
 
@@ -338,20 +353,23 @@ namespace road
 
     void LoopbackDevices::beatRack()
     {
-        auto heartBeat = XFakeRackDevice::heartBeatSegments (rackMac, "127.0.0.1", rack.getPort());
+        if (rack == nullptr)
+            return;
+
+        auto heartBeat = XFakeRackDevice::heartBeatSegments (rackMac, "127.0.0.1", rackPort);
 
         for (auto& segment : heartBeat)
             if (segment.first == "/Dev/Model")
                 segment.second = rackModel;
 
-        rack.sendDatagram (servicePorts[3], XFakeRackDevice::textFrame ("HeartBeat", heartBeat));
+        rack->sendDatagram (servicePorts[3], XFakeRackDevice::textFrame ("HeartBeat", heartBeat));
     }
 
     juce::StringArray LoopbackDevices::rackFrames() const
     {
         juce::StringArray texts;
 
-        for (auto frame : rack.getFrames())
+        for (auto frame : rack->getFrames())
         {
             std::replace (frame.begin(), frame.end(), (juce::uint8) 0, (juce::uint8) '|');
             texts.add (juce::String::fromUTF8 ((const char*) frame.data(), (int) frame.size()));

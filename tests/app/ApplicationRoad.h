@@ -14,6 +14,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace road
@@ -119,18 +120,28 @@ namespace road
         /** Both devices beat once; the compact one answers what it was asked. */
         void beat();
 
-        /** Only the rack device beats; the compact one stays unknown. */
+        /** Only the rack device beats (while it runs); the compact one stays unknown. */
         void beatRack();
 
         /** The frames the rack device received over TCP, as text (zero bytes as '|'). */
         juce::StringArray rackFrames() const;
 
-        XFakeRackDevice& getRack() noexcept { return rack; }
+        /** The rack device as it runs now; call only while it runs. */
+        XFakeRackDevice& getRack() noexcept { return *rack; }
+
+        /** The rack device goes away, as one switched off: its connections and
+            its port close, it beats no more. */
+        void stopRack();
+
+        /** The rack device runs again, as one switched on: on the port it had,
+            with the replies it starts with and nothing received yet. */
+        void startRack();
 
     private:
         XFakeCompactDevice compact { { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 } };
-        XFakeRackDevice rack;
         std::vector<int> servicePorts;
+        std::unique_ptr<XFakeRackDevice> rack;
+        int rackPort = 0, rackUdpPort = 0;
         size_t answered = 0;
     };
 

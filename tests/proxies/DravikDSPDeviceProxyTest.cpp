@@ -11,6 +11,7 @@
 #include "XDSPProxyTestSupport.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
+#include "XFakeRackStore.h"
 #include "XRecordingDSPServices.h"
 #include "XSettingsSandbox.h"
 
@@ -1089,4 +1090,162 @@ TEST_F (DravikDSPProxy, APushGivesUpOnAnOnlineCheckThatDoesNotEndWithinTheStepTi
     EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "the device's own online check did not end in time"));
     EXPECT_FALSE (hasFrameStarting (device, "Download /Dev/Netlist")) << "nothing read beside the running check";
     EXPECT_EQ (dsp().getLoadState(), 2);
+}
+
+//==============================================================================
+namespace
+{
+    /** The frames the device received from the index on that start so. */
+    size_t framesStartingFrom (const XFakeRackDevice& device, size_t first, const std::string& start)
+    {
+        const auto frames = device.getFrames();
+        size_t count = 0;
+
+        for (auto i = first; i < frames.size(); ++i)
+            if (frames[i].size() > start.size() && std::equal (start.begin(), start.end(), frames[i].begin() + 1))
+                ++count;
+
+        return count;
+    }
+
+    /** A device that keeps what a push loads into it, with the design loaded and
+        watched: as a project online holds it. */
+    class WatchedRack : public DravikDSPProxy
+    {
+    protected:
+        void SetUp() override
+        {
+            DravikDSPProxy::SetUp();
+            device.setAnswerer ([this] (const Bytes& frame) { return store.answer (frame); });
+            dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+            design.schematic->XsetDeviceList ({ 7 });
+            dsp().watchDesign (true);
+            ASSERT_TRUE (dsp().isDesignWatched());
+            ASSERT_TRUE (design.push (dsp(), 14, false));
+            ASSERT_TRUE (dsp().admitParameterWrite (connection));
+            ASSERT_NE (connection, 0u);
+        }
+
+        /** The device is switched off and on again, empty or with what it held: the
+            connection the design was confirmed on is dead, as a write on it finds. */
+        void restartDevice (bool keepingDesign)
+        {
+            device.closeConnections (false);
+
+            if (! keepingDesign)
+                store.clear();
+
+            auto& service = XDravikService::getInstance();
+            EXPECT_FALSE (service.XsendDSPWrite (&identity(), gainTarget, -3, connection));
+
+            // The network timer's next tick retires the dead connection.
+            const auto port = (int) identity().XgetControlPort();
+            EXPECT_TRUE (XProxyTestSupport::waitUntil ([&]
+            {
+                service.getControlClient()->XnetworkTimerCallback();
+                return ! service.getControlClient()->XhasConnection (deviceKey, "127.0.0.1", port);
+            }));
+
+            restartedAt = device.getFrames().size();
+        }
+
+        static constexpr const char* gainTarget = "/DSP/Gain/3/1/0/0/2";
+
+        XFakeRackStore store { XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset };
+        Design design;
+        juce::uint64 connection = 0;
+        size_t restartedAt = 0;
+    };
+}
+
+TEST_F (WatchedRack, AWriteToADeviceRestartedEmptyIsRefusedOnceItsDesignIsReadAgain)
+{
+    restartDevice (false);
+    XLogCapture log (1);
+
+    juce::uint64 admitted = 0;
+    EXPECT_FALSE (dsp().admitParameterWrite (admitted)) << "the emptied device takes no write";
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "GetStr /Dev/ProjectID"), 1u) << "its design was read again";
+    EXPECT_TRUE (dsp().hasLostDesign());
+    EXPECT_FALSE (dsp().hasReportedDesign()) << "no design to offer to keep";
+    EXPECT_EQ (dsp().getLoadState(), 3);
+    EXPECT_TRUE (actions->deliveredMessages().contains ("i")) << "the views hear of the lost design";
+
+    // Lost stays lost, without reading the device again for every write.
+    EXPECT_FALSE (dsp().admitParameterWrite (admitted));
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "GetStr /Dev/ProjectID"), 1u);
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "Set "), 0u);
+
+    // Unwatched (the project left online mode), it takes writes as any device does.
+    dsp().watchDesign (false);
+    EXPECT_FALSE (dsp().isDesignWatched());
+    EXPECT_FALSE (dsp().hasLostDesign());
+    EXPECT_TRUE (dsp().admitParameterWrite (admitted));
+    EXPECT_EQ (admitted, 0u) << "on the connection as it stands";
+}
+
+TEST_F (WatchedRack, AWriteToADeviceBackWithItsDesignGoesOnTheNewConnectionOnceTheDesignIsConfirmed)
+{
+    restartDevice (true);
+
+    juce::uint64 admitted = 0;
+    ASSERT_TRUE (dsp().admitParameterWrite (admitted));
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "GetStr /Dev/ProjectID"), 1u) << "its design was read again";
+    EXPECT_NE (admitted, connection);
+    EXPECT_EQ (admitted, XDravikService::getInstance().getControlConnectionSerial (&identity()));
+    EXPECT_FALSE (dsp().hasLostDesign());
+    EXPECT_TRUE (dsp().hasReportedDesign());
+
+    EXPECT_TRUE (dsp().admitParameterWrite (admitted));
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "GetStr /Dev/ProjectID"), 1u) << "confirmed once is enough";
+}
+
+TEST_F (WatchedRack, ANewConnectionToAWatchedDeviceWithdrawsItsReportAndReadsItsDesignAgain)
+{
+    dsp().XsetOnlineFlag (true);
+    restartDevice (false);
+
+    dsp().connectionFormed();
+    EXPECT_FALSE (dsp().hasReportedDesign()) << "what it reported before no longer holds";
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([this] { return dsp().hasLostDesign(); }, 10000))
+        << "the read of its design did not find it lost";
+    EXPECT_TRUE (dsp().waitForRunningCommands (10000));
+    EXPECT_EQ (framesStartingFrom (device, restartedAt, "Set "), 0u);
+
+    // A device no project watches reads nothing more for a new connection.
+    dsp().watchDesign (false);
+    const auto before = device.getFrames().size();
+    dsp().connectionFormed();
+    juce::Thread::sleep (200);
+    EXPECT_EQ (framesStartingFrom (device, before, "GetStr "), 0u);
+    EXPECT_TRUE (dsp().waitForRunningCommands (10000));
+}
+
+TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed)
+{
+    XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
+    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+
+    // Two presets with values, as the compile fills them; their hashes were never generated.
+    for (juce::uint16 preset : { 0, 5 })
+    {
+        ASSERT_TRUE (design.presets->XenablePreset (preset, "Preset " + juce::String (preset + 1), false));
+        ASSERT_TRUE (design.presets->XwriteNextPresetValue (preset, "/DSP/Gain/3/1/0/0/2", -3 - preset));
+        ASSERT_TRUE (design.presets->XgetHash (preset).isEmpty());
+    }
+
+    XLogCapture log (1);
+    ASSERT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
+
+    for (juce::uint16 preset : { 0, 5 })
+    {
+        int size = 0;
+        const auto* record = design.presets->XgetFilledPresetBuffer (preset, size);
+        const auto block = store.getBlock ("/Dev/Preset/" + juce::String (preset + 1));
+        EXPECT_EQ (block, Bytes (record, record + size)) << "preset " << preset;
+        EXPECT_EQ (dsp().getPresets().XgetHash (preset), design.presets->XgetHash (preset)) << "verified " << preset;
+    }
 }

@@ -120,12 +120,12 @@ public:
         polledSet.erase (key);
     }
 
-    bool rackWrite (const XDeviceID* identity, const juce::String& path, juce::int32 value) override
+    bool rackWrite (const XDeviceID* identity, const juce::String& path, juce::int32 value, juce::uint64) override
     {
         return record (request ("rackWrite", identity, path, {}, value));
     }
 
-    bool rackTextWrite (const XDeviceID* identity, const juce::String& path, const juce::String& text) override
+    bool rackTextWrite (const XDeviceID* identity, const juce::String& path, const juce::String& text, juce::uint64) override
     {
         return record (request ("rackTextWrite", identity, path, text));
     }

@@ -4,6 +4,8 @@
 
 #include "identity/XHalvoranDeviceID.h"
 
+#include <algorithm>
+
 using namespace DravikServiceTest;
 
 namespace
@@ -284,6 +286,39 @@ TEST_F (DravikDSP, WritesSendTheValueAndWaitForOk)
     EXPECT_EQ (framesWithWord ("Set").back(), textBytes ("\x1BSet " + gainPath.toStdString() + ":-3\r"));
     EXPECT_EQ (framesWithWord ("SetStr").back(),
                buildFrame<XDravikStringMessage> (XdravikCommandSetStr, { { labelPath, "Stage left" } }));
+}
+
+TEST_F (DravikDSP, AWriteBoundToTheConnectionItKnewFailsOnceTheDeviceIsConnectedToAnew)
+{
+    device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
+    device.setStandingReply ("SetStr", XFakeRackDevice::frame ("Ok"));
+    deviceListener.logConnections = true;
+    const auto connection = "Connection " + DeviceListener::hex (deviceId);
+    const auto connections = [&] { const auto all = log.get(); return std::count (all.begin(), all.end(), connection); };
+
+    EXPECT_EQ (service().getControlConnectionSerial (&rack), 0u);
+    ASSERT_TRUE (service().XsendDSPWrite (&rack, gainPath, -3));
+    const auto known = service().getControlConnectionSerial (&rack);
+    EXPECT_NE (known, 0u);
+    EXPECT_EQ (connections(), 1) << "the device listeners hear of the connection formed";
+
+    EXPECT_TRUE (service().XsendDSPWrite (&rack, gainPath, -2, known));
+    EXPECT_TRUE (service().XsendCTLWrite (&rack, labelPath, "Stage left", known));
+
+    // The device drops its connections, as one that restarts: the bound write fails and forms none.
+    device.closeConnections (false);
+    EXPECT_FALSE (service().XsendDSPWrite (&rack, gainPath, -1, known));
+    ASSERT_TRUE (tickUntilRetired (*service().getControlClient(), false));
+    EXPECT_FALSE (service().XsendDSPWrite (&rack, gainPath, -1, known));
+    EXPECT_FALSE (service().XsendCTLWrite (&rack, labelPath, "Stage right", known));
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+
+    // A write not bound to one forms the next connection, which is another.
+    EXPECT_TRUE (service().XsendDSPWrite (&rack, gainPath, -1));
+    EXPECT_EQ (connections(), 2);
+    EXPECT_NE (service().getControlConnectionSerial (&rack), known);
+    EXPECT_EQ (framesWithWord ("Set").size(), 3u) << "-3, -2 and the unbound -1";
+    EXPECT_EQ (framesWithWord ("SetStr").size(), 1u);
 }
 
 TEST_F (DravikDSP, CommandStringsAreTheFrameWithoutEscAndCrAndSendNothing)

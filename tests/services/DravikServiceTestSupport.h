@@ -249,6 +249,13 @@ namespace DravikServiceTest
             log.add (name + "UpdateReceived " + hex (id));
         }
 
+        /** Logged as "Connection <id>" only with logConnections. */
+        void deviceConnectionFormed (juce::uint64 id) override
+        {
+            if (logConnections)
+                log.add (name + "Connection " + hex (id));
+        }
+
         bool XgetKnownDeviceEndpoint (juce::uint64, juce::String& ipText, int& controlPort) override
         {
             ipText = knownIp;
@@ -265,6 +272,9 @@ namespace DravikServiceTest
         static std::string describe (const XDravikDeviceID& identity);
 
         bool setSkip = false, setAnnounce = false, setFetch = false;
+
+        /** Whether new connections are logged (most tests follow other calls alone). */
+        bool logConnections = false;
 
         /** Where the listener knows every device to be; empty: nowhere. */
         juce::String knownIp;

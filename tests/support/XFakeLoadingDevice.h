@@ -3,14 +3,17 @@
 #include "containers/DiscoveredDevice.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
 
+#include <functional>
 #include <optional>
 
 /**
     A discovered device being loaded, as a test scripts it from any thread:
     its proxy's load state and its load progress (either may be missing), how
-    its design load ended, and its status listeners, which it tells of a new
-    load state, of new load data (also of a new outcome) and of its deletion
-    on the thread that calls. Its listener list is
+    its design load ended, whether it lost a watched design, and its status
+    listeners, which it tells of a new load state, of new load data (also of a
+    new outcome), of a new design report and of its deletion on the thread
+    that calls. It records whether its design is watched and how often its
+    load progress was given up. Its listener list is
     locked, and the lock is held while the listeners are called, as strictly
     as a device can behave. Header only.
 */
@@ -55,6 +58,25 @@ public:
         notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDataStateChanged (this); });
     }
 
+    /** Sets whether it lost the design it was asked to watch, and tells the
+        listeners of a new design report. */
+    void reportDesignLost (bool isLost)
+    {
+        {
+            const juce::ScopedLock sl (valueLock);
+            lostDesign = isLost;
+        }
+
+        notify ([this] (XPhysicalDeviceStatusListener& l) { l.XphysicalDeviceDesignReportChanged (this); });
+    }
+
+    /** Whether it was last asked to watch its design. */
+    bool isDesignWatched() const                                { const juce::ScopedLock sl (valueLock); return watched; }
+
+    /** How often its load progress was given up; onAbandon runs each time. */
+    int getAbandonedCount() const                               { const juce::ScopedLock sl (valueLock); return abandoned; }
+    std::function<void()> onAbandon;
+
     /** Names it (Loading at start). */
     void setName (const juce::String& newName)                  { const juce::ScopedLock sl (valueLock); name = newName; }
 
@@ -68,6 +90,19 @@ public:
     std::optional<int> getProxyLoadState() const override       { const juce::ScopedLock sl (valueLock); return loadState; }
     std::optional<double> getLoadProgress() const override      { const juce::ScopedLock sl (valueLock); return progress; }
     DesignLoadOutcome getDesignLoadOutcome() const override     { const juce::ScopedLock sl (valueLock); return outcome; }
+    void watchDesign (bool watch) override                      { const juce::ScopedLock sl (valueLock); watched = watch; }
+    bool hasLostDesign() const override                         { const juce::ScopedLock sl (valueLock); return lostDesign; }
+
+    void abandonLoadProgress() override
+    {
+        {
+            const juce::ScopedLock sl (valueLock);
+            ++abandoned;
+        }
+
+        if (onAbandon != nullptr)
+            onAbandon();
+    }
 
     void XaddStatusListener (XPhysicalDeviceStatusListener* l) override
     {
@@ -130,4 +165,6 @@ private:
     std::optional<double> progress;
     DesignLoadOutcome outcome;
     juce::String name { "Loading" };
+    bool watched = false, lostDesign = false;
+    int abandoned = 0;
 };

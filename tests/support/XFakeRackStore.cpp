@@ -7,7 +7,7 @@ namespace
 {
     constexpr juce::uint8 escapeByte = 0x1B, endByte = 0x0D, codingMask = 0x0D;
     constexpr size_t longestRun = 254;
-    constexpr size_t presetRecordBytes = 80, presetSizeOffset = 2, presetHashOffset = 39;
+    constexpr size_t presetRecordBytes = 80;
 
     enum class Kind { numeric, text, binary };
 
@@ -27,13 +27,6 @@ namespace
     juce::String textOf (const XFakeRackStore::Bytes& bytes)
     {
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size());
-    }
-
-    XFakeRackStore::Bytes bytesOf (const juce::String& text)
-    {
-        XFakeRackStore::Bytes bytes;
-        append (bytes, text);
-        return bytes;
     }
 
     juce::String md5Of (const XFakeRackStore::Bytes& bytes)
@@ -328,25 +321,13 @@ void XFakeRackStore::takeParameters (const Bytes& netlist)
 
 XFakeRackStore::Bytes XFakeRackStore::presetInformation() const
 {
+    // A device lists the header of every preset record it keeps, as the record holds it:
+    // its index, its data size, its name and its hash.
     Bytes records;
 
     for (const auto& [target, data] : blocks)
-    {
-        if (! target.startsWith ("/Dev/Preset/"))
-            continue;
-
-        const auto index = target.fromLastOccurrenceOf ("/", false, false).getIntValue() - 1;
-        Bytes record (presetRecordBytes, 0);
-        record[0] = (juce::uint8) (index >> 8);
-        record[1] = (juce::uint8) index;
-
-        for (size_t k = 0; k < 4; ++k)
-            record[presetSizeOffset + k] = (juce::uint8) (data.size() >> (24 - 8 * k));
-
-        const auto hash = bytesOf (md5Of (data));
-        std::copy (hash.begin(), hash.end(), record.begin() + presetHashOffset);
-        records.insert (records.end(), record.begin(), record.end());
-    }
+        if (target.startsWith ("/Dev/Preset/") && data.size() >= presetRecordBytes)
+            records.insert (records.end(), data.begin(), data.begin() + (std::ptrdiff_t) presetRecordBytes);
 
     return records;
 }
@@ -370,6 +351,15 @@ XFakeRackStore::Bytes XFakeRackStore::currentValues() const
     }
 
     return list;
+}
+
+void XFakeRackStore::clear()
+{
+    const juce::ScopedLock sl (lock);
+    blocks.clear();
+    files.clear();
+    values.clear();
+    textParameters.clear();
 }
 
 XFakeRackStore::Bytes XFakeRackStore::getBlock (const juce::String& target) const

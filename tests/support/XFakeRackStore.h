@@ -12,7 +12,8 @@
     device (XFakeRackDevice::setAnswerer) that a design can be pushed to and
     read back from:
       - "Upload" keeps the block under its target, "Download" gives it back;
-        "/Dev/PresetInfo" lists the uploaded presets (index, size, MD5 hex)
+        "/Dev/PresetInfo" lists the header of every uploaded preset record
+        (index, data size, name and hash, as the record holds them)
         and "/Dev/CurrentValue" the parameters' values: a netlist uploaded
         to "/Dev/Netlist" brings its parameter section's values, later sets
         change them;
@@ -43,6 +44,10 @@ public:
 
     /** The reply to one received frame, ESC to CR; empty when this store does not answer the command. */
     Bytes answer (const Bytes& frame);
+
+    /** Forgets every block, file and value, as a device that restarts
+        without the design it held. */
+    void clear();
 
     /** The block last uploaded to the target; empty when none. */
     Bytes getBlock (const juce::String& target) const;

@@ -51,7 +51,7 @@ namespace
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
     EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3143u);
+    EXPECT_EQ (XUtility::XMessageTexts.size(), 3150u);
     EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
 
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");
@@ -79,6 +79,8 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
         { Table::message, 446, "Opening Project.\n\nPlease Wait... " },
         { Table::message, 447, "\" closed the connection while the design was loaded." },
         { Table::message, 448, "The file is too large to open as a project." },
+        { Table::message, 449, "\" no longer holds the design that was loaded into it: its controls stay disabled "
+                               "until the design is loaded again." },
         { Table::message, XUtility::XnumMessageTextRows, "*** Unknown Message ***" },
         { Table::message, -1, "*** Unknown Message ***" },
         { Table::hint, 0, "Device not Online!" },

@@ -72,7 +72,21 @@ namespace
             return senders;
         }
 
+        void connectionFormed (juce::uint64 id, const juce::String& address, int port) override
+        {
+            if (onFormed != nullptr)
+                onFormed();
+
+            formed.add (juce::String (id) + " " + address + ":" + juce::String (port));
+        }
+
         XTransportTest::MessageLog log;
+
+        /** The endpoints of the connections formed, in order. */
+        juce::StringArray formed;
+
+        /** Runs as a connection is announced, on the thread that formed it. */
+        std::function<void()> onFormed;
 
     private:
         mutable std::mutex mutex;
@@ -125,6 +139,32 @@ namespace
         bool hasConnection()
         {
             return client.XhasConnection (deviceId, loopback, device.getPort());
+        }
+
+        juce::uint64 serial()
+        {
+            return client.getConnectionSerial (deviceId, loopback, device.getPort());
+        }
+
+        /** A request answered "Ok" that goes only on the connection of that serial. */
+        int requestOn (juce::uint64 connection)
+        {
+            juce::MemoryBlock reply;
+            int replyLength = 0;
+            return client.XsendMessageAndGetReply (deviceId, loopback, device.getPort(), getMute.data(),
+                                                   (int) getMute.size(), reply, replyLength,
+                                                   XTCPDravikClient::XreplyTimeoutMilliseconds, 0, nullptr, connection);
+        }
+
+        /** The device drops every connection; the client finds it out at its next request,
+            which fails, and retires the connection at the tick after. */
+        void dropConnections()
+        {
+            device.closeConnections (false);
+            juce::MemoryBlock reply;
+            int replyLength = 0;
+            request (getMute, reply, replyLength);
+            tick();
         }
 
         void tick (int count = 1)
@@ -493,6 +533,57 @@ TEST_F (RackClientTest, ADeactivatedConnectionKeepsItsSocketUntilTheTickRetiresI
 
     ASSERT_TRUE (send (getMute)) << "the next send forms a new connection";
     EXPECT_TRUE (device.waitForAccepted (2));
+}
+
+TEST_F (RackClientTest, EveryConnectionFormedIsAnnouncedBeforeItIsUsedAndNumberedApartFromTheOneBefore)
+{
+    start (false);
+    std::vector<size_t> receivedWhenFormed;
+    listener.onFormed = [&] { receivedWhenFormed.push_back (device.getReceivedBytes().size()); };
+    EXPECT_EQ (serial(), 0u) << "no connection yet";
+
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    device.setStandingReply ("Get", okMute);
+    ASSERT_GT (request (getMute, reply, replyLength), 0);
+    const auto first = serial();
+    const auto endpoint = juce::String (deviceId) + " 127.0.0.1:" + juce::String (device.getPort());
+    EXPECT_NE (first, 0u);
+    EXPECT_EQ (listener.formed, juce::StringArray (endpoint));
+    EXPECT_EQ (receivedWhenFormed, std::vector<size_t> { 0 }) << "announced before the request went out";
+
+    ASSERT_GT (request (getMute, reply, replyLength), 0);
+    EXPECT_EQ (serial(), first) << "the same connection serves the next request";
+    EXPECT_EQ (listener.formed.size(), 1);
+
+    // The device drops the connection, as one that restarts: the next one is another.
+    dropConnections();
+    EXPECT_EQ (serial(), 0u) << "no active connection after the drop";
+    ASSERT_GT (request (getMute, reply, replyLength), 0);
+    EXPECT_EQ (listener.formed, juce::StringArray (endpoint, endpoint));
+    EXPECT_NE (serial(), 0u);
+    EXPECT_NE (serial(), first);
+}
+
+TEST_F (RackClientTest, ARequestBoundToAConnectionGoesOnItAloneAndFormsNone)
+{
+    start (false);
+    device.setStandingReply ("Get", okMute);
+    juce::MemoryBlock reply;
+    int replyLength = 0;
+    ASSERT_GT (request (getMute, reply, replyLength), 0);
+    const auto first = serial();
+
+    EXPECT_GT (requestOn (first), 0);
+    EXPECT_EQ (requestOn (first + 1), -1) << "another serial: not sent";
+    EXPECT_EQ (device.getFrames().size(), 2u);
+
+    dropConnections();
+    const auto framesBefore = device.getFrames().size();
+    EXPECT_EQ (requestOn (first), -1) << "the connection is gone";
+    EXPECT_EQ (device.getAcceptedCount(), 1) << "a bound request formed a connection";
+    EXPECT_EQ (device.getFrames().size(), framesBefore);
+    EXPECT_FALSE (hasConnection());
 }
 
 //==============================================================================

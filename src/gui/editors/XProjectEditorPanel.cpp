@@ -107,9 +107,14 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
         juce::String errorText;
 
         if (steps.xgoOfflineSteps (XgetEditor(), copyBack, code, errorText))
+        {
             nextMode = false;
+            designWatch.stop();
+        }
         else
+        {
             XshowWarningOkCancelBox (messageText (MessageRows::offlineError) + errorText);
+        }
 
         XProjectGoOnlineSteps::XstopDeviceTraffic();
         notice.XremoveFromPanel();
@@ -169,6 +174,9 @@ void XProjectEditorPanel::XmodalDialogResultCallback (int resultId, int modalRes
     }
 
     XsetOnlineMode (1, 0, nullptr);
+
+    // Before the load: a device that restarts from now on must not be written to unchecked.
+    designWatch.start (XProjectGoOnlineSteps::getMappedDevices (XgetEditor()));
 
     juce::Array<DiscoveredDevice*> loadedDevices;
 

@@ -2,6 +2,7 @@
 
 #include "containers/XProject3rdPartyConfigListener.h"
 #include "containers/XProjectPresetContainerListener.h"
+#include "gui/editors/DesignLossWatch.h"
 #include "gui/editors/XDeviceLoadMonitor.h"
 #include "gui/editors/XEditorPanel.h"
 #include "gui/editors/XGoingOnlineNotice.h"
@@ -22,9 +23,11 @@ class XProjectTitleBar;
     waits 200 ms, compiles the project, lets the user confirm the load in the
     go-online dialog, loads the devices and then watches them until each one
     reports ready, with a notice and a progress bar meanwhile; a failure
-    shows its text and goes back to design. Going offline may copy the
-    devices' values back into the design first; when that fails the project
-    stays online.
+    shows its text and goes back to design. From the load on until it goes
+    back to design, the project counts on the design of every device it is
+    mapped to: one found without it is named in a warning (DesignLossWatch).
+    Going offline may copy the devices' values back into the design first;
+    when that fails the project stays online.
 
     The devices report on their own threads (XDeviceLoadMonitor); all the
     rest runs on the message thread, which never waits for a device. The
@@ -121,6 +124,7 @@ private:
     XProjectGoOnlineSteps steps;
     XDeviceLoadMonitor monitor { [this] { monitoredDevicesChanged(); } };
     XGoingOnlineNotice notice;
+    DesignLossWatch designWatch;
 
     XProjectContainer* project = nullptr;
     XProjectPresetContainer* presets = nullptr;

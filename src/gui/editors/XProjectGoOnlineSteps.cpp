@@ -137,6 +137,12 @@ bool XProjectGoOnlineSteps::XloadDevices (XBaseEditor* editor, juce::Array<Disco
     return true;
 }
 
+juce::Array<DiscoveredDevice*> XProjectGoOnlineSteps::getMappedDevices (XBaseEditor* editor)
+{
+    auto* project = projectOf (editor);
+    return project != nullptr ? project->getMappedDiscoveredDevices() : juce::Array<DiscoveredDevice*>();
+}
+
 bool XProjectGoOnlineSteps::xgoOfflineSteps (XBaseEditor* editor, bool copyBack, int& code, juce::String& errorText)
 {
     auto* projectEditor = dynamic_cast<XProjectEditor*> (editor);
@@ -183,6 +189,11 @@ void XProjectGoOnlineSteps::XstopDeviceTraffic()
 
 void XProjectGoOnlineSteps::XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)
 {
+    // A silent device's transfer may still wait for it: the device shows itself again meanwhile.
+    for (const auto& result : results)
+        if (result.kind != XDeviceLoadMonitor::DeviceResult::Kind::loaded && result.device != nullptr)
+            result.device->abandonLoadProgress();
+
     showOnlineError (describeLoadResults (results));
 }
 

@@ -55,6 +55,10 @@ public:
         answers false. */
     bool XloadDevices (XBaseEditor* editor, juce::Array<DiscoveredDevice*>& loadedDevices);
 
+    /** The discovered devices the editor's project devices are mapped to
+        (none without a project). */
+    static juce::Array<DiscoveredDevice*> getMappedDevices (XBaseEditor* editor);
+
     /** Ends generic-protocol processing and, with copyBack, reads the
         devices' values back into the design; false with the code and text
         when either fails (code 2 without a project). Shows nothing. */
@@ -69,9 +73,10 @@ public:
         rack service's TCP clients is marked inactive. */
     static void XstopDeviceTraffic();
 
-    /** A load that did not reach every device: message 8 in a warning box,
-        then one line per device with its result (loaded, refused with its
-        reason, no answer, or failed with the step). */
+    /** A load that did not reach every device: each device whose load did
+        not end loaded stops showing its step under way, then message 8 in a
+        warning box, then one line per device with its result (loaded,
+        refused with its reason, no answer, or failed with the step). */
     static void XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
 
     /** The lines of XshowLoadResults. */

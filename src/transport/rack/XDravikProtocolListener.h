@@ -27,4 +27,17 @@ public:
     */
     virtual void XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
                                         const juce::MemoryBlock& message, int length) = 0;
+
+    /** A connection to a device has just been formed: its connect succeeded,
+        and nothing has been sent on it nor may anyone else use it yet.
+        deviceId, address and port name the endpoint.
+
+        Called on the thread that formed the connection, which waits for the
+        call: nothing here may wait for the network or make a request of the
+        client that formed it. Does nothing unless overridden.
+    */
+    virtual void connectionFormed (juce::uint64 deviceId, const juce::String& address, int port)
+    {
+        juce::ignoreUnused (deviceId, address, port);
+    }
 };

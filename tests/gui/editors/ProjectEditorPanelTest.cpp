@@ -327,6 +327,12 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
     panel->getMonitor().setStepTimeout (300);
     watch ({ &first, &second, &third, &hungUp, &silent });
 
+    // Each device that did not load stops showing its step before the failure is shown.
+    std::vector<size_t> boxesWhenAbandoned;
+
+    for (auto* device : { &second, &third, &hungUp, &silent })
+        device->onAbandon = [&] { boxesWhenAbandoned.push_back (boxes.shown.size()); };
+
     std::thread ([&]
     {
         first.reportOutcome ({ DesignLoadOutcome::State::loaded, {} });
@@ -354,6 +360,8 @@ TEST_F (ProjectEditorPanel, ALoadThatDoesNotReachEveryDeviceSaysHowEachEndedAndG
     EXPECT_FALSE (isPeriodicReadOn());
     EXPECT_TRUE (boxes.yesNoCancelShown.empty()) << "nothing to copy back from a failed load";
     EXPECT_EQ (silent.getListenerCount(), 0);
+    EXPECT_EQ (first.getAbandonedCount(), 0) << "a loaded device shows what it shows";
+    EXPECT_EQ (boxesWhenAbandoned, (std::vector<size_t> { 0, 0, 0, 0 }));
 }
 
 TEST_F (ProjectEditorPanel, ALoadThatReachedEveryDeviceIsReadyWhateverTheLoadStatesSay)

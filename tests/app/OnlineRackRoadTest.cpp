@@ -1,0 +1,251 @@
+// The roads of a project online with a rack device: a device that restarts
+// or comes back from a long drop, with its design or without it; the presets a
+// load puts on the device before they are recalled; and the device's tile
+// after a load it fell silent in.
+
+#include "CompileRoad.h"
+
+using namespace road;
+
+namespace
+{
+    class OnlineRackRoad : public CompileRoad
+    {
+    protected:
+        /** Starts the application on the saved fixture, opens the project, loads it into the
+            rack device and waits until it is online and ready. */
+        void goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
+        {
+            ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+            ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+                << "the design was not pushed";
+            ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
+                                      startTimeoutMs)) << "the device did not get ready";
+        }
+
+        /** The rack device is switched off for the time given and on again, on the same MAC
+            and ports: with the design it held, or with nothing. It beats again once it runs. */
+        void restartRack (int offMilliseconds, bool keepingDesign)
+        {
+            const auto updatePort = updates->getPort();
+            devices.stopRack();
+            updates.reset();
+
+            if (! keepingDesign)
+                store.clear();
+
+            waitBeating ([] { return false; }, offMilliseconds);
+            updates = std::make_unique<XFakeRackDevice> (updatePort);
+            devices.startRack();
+            prepareRack();
+        }
+
+        void clickMute (XTestDisplay::WindowId window)
+        {
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (muteButton.x), juce::String (muteButton.y),
+                       "click", "1" });
+        }
+
+        /** The writes of the trim module's parameters the rack device received. */
+        size_t moduleWrites()
+        {
+            return framesStartingWith (juce::String ("Set ") + trimTarget).size()
+                   + framesStartingWith (juce::String ("SetStr ") + trimTarget).size();
+        }
+
+        /** Clicks Mute now and then, as a user would, until a write of the module reaches the
+            rack device; false when none did in time. */
+        bool muteReachesRack (XTestDisplay::WindowId window, int timeoutMs)
+        {
+            const auto before = moduleWrites();
+            auto lastClick = 0.0;
+
+            return waitBeating ([&]
+            {
+                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
+                {
+                    clickMute (window);
+                    lastClick = juce::Time::getMillisecondCounterHiRes();
+                }
+
+                return moduleWrites() > before;
+            }, timeoutMs);
+        }
+
+        /** Clicks Mute now and then until a warning shows; false when none did in time. */
+        bool warnedWhileClickingMute (XTestDisplay::WindowId window, int timeoutMs)
+        {
+            auto lastClick = 0.0;
+
+            return waitBeating ([&]
+            {
+                if (display.findWindowByTitle (warningTitle) != 0)
+                    return true;
+
+                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
+                {
+                    clickMute (window);
+                    lastClick = juce::Time::getMillisecondCounterHiRes();
+                }
+
+                return false;
+            }, timeoutMs);
+        }
+
+        /** Whether the first tile of the network view shows its black title bar, where the
+            rack's name is written, rather than the bar of a step under way. */
+        bool showsTileTitleBar (XTestDisplay::WindowId window)
+        {
+            int black = 0;
+
+            for (int x = tileTitle.getStart(); x < tileTitle.getEnd(); ++x)
+                black += (display.getPixel (window, x, tileTitleY) & 0xE0E0E0) == 0 ? 1 : 0;
+
+            return black > tileTitle.getLength() / 2;
+        }
+
+        static constexpr const char* warningTitle = "Warning Detected!";
+        static constexpr const char* informationTitle = "Application Information";
+        static constexpr const char* trimTarget = "/DSP/Trim___0/";
+        static constexpr int clickIntervalMs = 1500;
+
+        // The Mute button of the trim module's control panel, below its gain slider, and the
+        // project title bar's preset list, in the main window at the fixture's size.
+        static constexpr juce::Point<int> muteButton { 916, 615 };
+        static constexpr juce::Point<int> presetList { 905, titleBarY };
+
+        // The menu bar's tab to the network view, and the title bar of its first tile: right of
+        // the online badge, across the name.
+        static constexpr juce::Point<int> networkViewTab { 1138, 11 };
+        static constexpr juce::Range<int> tileTitle { 70, 330 };
+        static constexpr int tileTitleY = 68;
+
+        // A tile follows what its device tells it at once; this bounds a busy window's repaint.
+        static constexpr int tileAnswerMs = 5000;
+    };
+}
+
+//==============================================================================
+TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWriteAndTakesTheWholeDesignAtTheNextLoad)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
+    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+
+    // Off for half a second, then on again without the design, on the same MAC and ports.
+    restartRack (500, false);
+
+    // The user goes on clicking Mute: nothing reaches the rack, which is asked for its design
+    // and found without it, and the user is told.
+    const auto warned = warnedWhileClickingMute (window, startTimeoutMs);
+    EXPECT_FALSE (framesStartingWith ("GetStr /Dev/ProjectID").empty()) << "the restarted rack was not asked for its design";
+    EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the restarted rack";
+    ASSERT_TRUE (warned) << "nothing said the rack lost its design: see "
+                         << saveWindowPicture (display, window, "restart-no-warning");
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return"));
+
+    // Back in design mode, Load offers the whole design again, and Ok loads it.
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+    const auto dialog = pressLoad (window);
+    ASSERT_NE (dialog, 0u) << "no load dialog";
+    ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
+    EXPECT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Upload /Dev/Netlist:").empty()
+                                           && ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+        << "the restarted rack was not loaded with the design";
+}
+
+TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBackWithoutItIsNamedOnce)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    // A tolerance the drops outlast, so that the rack goes offline and comes back online.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"20\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
+    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+
+    // Off for 26 s, back with its design: the panel drives it as before, and nothing is said.
+    restartRack (26000, true);
+    EXPECT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the rack back with its design took no write";
+    EXPECT_EQ (display.findWindowByTitle (warningTitle), 0u) << "a rack back with its design was warned about";
+
+    // Off for 26 s, back without it: named once, and its controls stay disabled.
+    restartRack (26000, false);
+    const auto warned = warnedWhileClickingMute (window, startTimeoutMs);
+    EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the rack back without its design";
+    ASSERT_TRUE (warned) << "nothing said the rack lost its design: see "
+                         << saveWindowPicture (display, window, "long-drop-no-warning");
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return"));
+
+    EXPECT_FALSE (warnedWhileClickingMute (window, 10000)) << "the lost design was told twice";
+    EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the rack back without its design";
+}
+
+TEST_F (OnlineRackRoad, AFullLoadPutsEveryPresetOnTheRackBeforeARecallReportsSuccess)
+{
+    constexpr int presets = 2;
+    ASSERT_TRUE (saveFixture (fixture, presets));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+
+    // Each preset's record: its number, then its name at byte 7.
+    for (int preset = 0; preset < presets; ++preset)
+    {
+        const auto record = store.getBlock ("/Dev/Preset/" + juce::String (preset + 1));
+        const auto name = "Preset " + juce::String (preset + 1);
+        ASSERT_GT (record.size(), (size_t) 80) << "preset " << preset << " was not loaded into the rack";
+        EXPECT_EQ (record[1], (juce::uint8) preset);
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) record.data() + 7, name.length()), name);
+    }
+
+    // The first preset, chosen in the title bar, is recalled on the rack.
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (presetList.x), juce::String (presetList.y), "click", "1" });
+        return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+    }, startTimeoutMs)) << "the preset list did not open";
+
+    xdotool ({ "key", "Down" });
+    xdotool ({ "key", "Return" });
+    ASSERT_TRUE (waitBeating ([&] { return display.findWindowByTitle (informationTitle) != 0; }, startTimeoutMs))
+        << "no report of the recall: see " << saveWindowPicture (display, window, "preset-no-report");
+    EXPECT_FALSE (framesStartingWith ("Set /Dev/CurrentPreset:0").empty()) << "the rack was not told to recall preset 0";
+    ASSERT_TRUE (pressIn (display, informationTitle, "Return"));
+}
+
+TEST_F (OnlineRackRoad, ARackThatFellSilentInTheLoadShowsItsNameOnItsTileOnceTheFailureIsShown)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    // The rack takes the netlist and never answers it.
+    devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
+    {
+        return startsWith (frame, "Upload /Dev/Netlist:") ? XFakeRackStore::Bytes() : store.answer (frame);
+    });
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+
+    // The load step time-out passes, and the failure is shown.
+    ASSERT_TRUE (waitBeating ([&] { return display.findWindowByTitle (warningTitle) != 0; }, 2 * startTimeoutMs))
+        << "the silent rack's load did not end";
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+
+    // Its tile in the network view: the rack's name on the title bar, no step under way.
+    xdotool ({ "mousemove", "--window", idOf (window), juce::String (networkViewTab.x), juce::String (networkViewTab.y),
+               "click", "1" });
+    EXPECT_TRUE (waitBeating ([&] { return showsTileTitleBar (window); }, tileAnswerMs))
+        << "the tile still shows a step of the load: see " << saveWindowPicture (display, window, "silent-rack-tile");
+}
