@@ -4,6 +4,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
 #include "foundation/XTextChecks.h"
+#include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
@@ -32,6 +33,9 @@ namespace
         actionValueTextRow = 26,
         actionValueChoiceRow = 27
     };
+
+    /** The message: "The Control Action Value lies outside the range of its parameter: " */
+    constexpr int actionValueOutOfRangeRow = 451;
 
     struct KindDescription
     {
@@ -371,6 +375,21 @@ bool XControlButtonComponent::changeKind (int newKind)
 }
 
 //==============================================================================
+juce::Result XControlButtonComponent::checkWebExport()
+{
+    if (! isActionKind (kind) || ! XhasParameterID())
+        return juce::Result::ok();
+
+    const auto value = XgetValueField();
+    const auto minimum = XgetMinimumValue(), maximum = XgetMaximumValue();
+
+    if (value >= minimum && value <= maximum)
+        return juce::Result::ok();
+
+    return juce::Result::fail (XTextLookup::XgetInstance().XgetMessageText (actionValueOutOfRangeRow) + juce::String (value)
+                               + " [" + juce::String (minimum) + ", " + juce::String (maximum) + "]");
+}
+
 bool XControlButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                                  ParameterPageMap& pageMap, int pageIndex, int& objectCounter)
 {
@@ -404,6 +423,14 @@ bool XControlButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream,
                << "   <div class=\"XButtonName\" id=\"" << id << "_Name\"></div>\n"
                << "   <div class=\"XButtonAction\" id=\"" << id << "_Action\"></div>\n"
                << "   <div class=\"XControlOff\" id=\"" << id << "_Off\"></div>\n   </div>\n";
+    }
+
+    // A press in the browser writes the action value to every bound parameter.
+    if (const auto check = checkWebExport(); check.failed())
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XControlButtonComponent::XgenerateWebFiles: "
+                                                              + getWebObjectName() + ": " + check.getErrorMessage());
+        return false;
     }
 
     return writeWebEntry (pageStream, scriptStream, objectCounter, description.webKind, [&]
