@@ -14,66 +14,8 @@ using namespace WebSiteTestObjects;
 
 namespace
 {
-    /** One item of the test panel: its definition, kind attributes, geometry and binding. */
-    struct PanelItem
-    {
-        const char* kind;       // the kind word the page's script entry carries
-        int typeID;
-        const char* attributes;
-        int x, y, width, height;
-        const Binding* binding;
-    };
-
-    const std::vector<PanelItem> panelItems {
-        { "Dial",                   112000, "DIAL_TYPE=\"1\"",  10, 300,  70, 110, &gain },
-        { "VerticalSlider",         112000, "DIAL_TYPE=\"2\"",  90,  10,  50, 160, &gain },
-        { "HorizontalSlider",       112000, "DIAL_TYPE=\"3\"", 150,  10, 200,  40, &gain },
-        { "TextDial",               112000, "DIAL_TYPE=\"4\"", 150,  60,  80,  60, &gain },
-        { "UpDownDial",             112000, "DIAL_TYPE=\"5\"", 240,  60,  50,  80, &gain },
-        { "UpDownScaleDial",        112000, "DIAL_TYPE=\"6\"", 300,  60,  90,  80, &gain },
-        { "OptionDial",             112000, "DIAL_TYPE=\"7\"", 150, 150, 120,  30, &source },
-        { "CompactDial",            112000, "DIAL_TYPE=\"8\"", 400,  60,  60,  60, &gain },
-        { "VerticalSimpleSlider",   112000, "DIAL_TYPE=\"9\" KNOB_COLOR=\"WhiteSmoke\" RAIL_COLOR=\"LightSteelBlue\"",
-                                                               470,  10,  40, 160, &gain },
-        { "HorizontalSimpleSlider", 112000, "DIAL_TYPE=\"10\"", 520,  10, 180,  36, &gain },
-        { "SimpleDial",             112000, "DIAL_TYPE=\"11\" KNOB_COLOR=\"Gold\"",
-                                                               520,  60,  70, 100, &gain },
-        { "ActionButton",           112017, "BUTTON_TYPE=\"1\" BUTTON_TEXT=\"Mute\" VALUE=\"1\"",
-                                                                10, 190,  70,  40, &mute },
-        { "ToggleButton",           112005, "BUTTON_TYPE=\"4\" BUTTON_TEXT=\"Off\" BUTTON_ON_TEXT=\"On\"",
-                                                                90, 190,  70,  40, &mute },
-        { "ToggleColorButton",      112019, "BUTTON_TYPE=\"5\" BUTTON_TEXT=\"Zone\" COMP_COLOR=\"Orange\"",
-                                                               170, 190,  70,  40, &mute },
-        { "ToggleRoundButton",      112018, "BUTTON_TYPE=\"6\" BUTTON_TEXT=\"A\"",
-                                                               250, 190,  40,  40, &mute },
-        { "PresetButton",           112012, "PRESET_ID=\"3\" PRESET_NAME=\"Evening\"",
-                                                               300, 190,  90,  40, &source },
-        { "VerticalMeter",          112003, "METER_TYPE=\"1\"", 600,  60,  40, 160, &level },
-        { "HorizontalPeakMeter",    112008, "METER_TYPE=\"4\"", 280, 150, 180,  30, &level },
-        { "Led",                    112006, "THRESHOLD=\"-200\" LED_COLOR=\"Red\"",
-                                                               400, 190,  90,  30, &level },
-        { "",                       116004, "",                 500, 190,  90,  30, &gain },       // the text box
-        { "Label",                  112100, "LABEL_TEXT=\"Front of house\" F_SIZE=\"14\"",
-                                                                10, 240, 150,  24, nullptr },
-        { "SolidRectangle",         112102, "FILL_AREA=\"TRUE\" COMP_COLOR=\"DarkSlateBlue\" LINE_THICKNESS=\"2\"",
-                                                               170, 240,  80,  40, nullptr },
-        { "Ellipse",                112104, "LINE_THICKNESS=\"2\" BORDER_COLOR=\"Silver\"",
-                                                               260, 240,  60,  40, nullptr },
-        { "Line",                   112103, "LINE_THICKNESS=\"3\" BORDER_COLOR=\"Silver\"",
-                                                               330, 250, 100,  20, nullptr },
-        { "Image",                  112101, "",                 440, 240,  60,  40, nullptr },
-        { "PageButton",             112016, "BUTTON_TYPE=\"1\" PAGE_NAME=\"Web Panel\" NAME=\"Again\"",
-                                                               510, 240,  80,  40, nullptr },
-    };
-
-    juce::String pictureData()
-    {
-        juce::Image picture (juce::Image::RGB, 12, 8, true);
-        picture.clear (picture.getBounds(), juce::Colours::teal);
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (picture, png);
-        return png.getMemoryBlock().toBase64Encoding();
-    }
+    using PanelItem = EveryKindWebPage::Item;
+    const auto& panelItems = EveryKindWebPage::items;
 
     /** The site with one web panel that holds every kind of control and drawing. */
     struct ExportedSite : WebSite
@@ -91,24 +33,11 @@ namespace
 
         void addItem (const PanelItem& item, int module)
         {
-            const auto text = "<COMPONENT DEF_ID=\"" + juce::String (item.typeID) + "\" COMP_ID=\"" + juce::String (module)
-                            + "\" X=\"" + juce::String (item.x) + "\" Y=\"" + juce::String (item.y)
-                            + "\" WIDTH=\"" + juce::String (item.width) + "\" HEIGHT=\"" + juce::String (item.height)
-                            + "\" " + item.attributes
-                            + (item.typeID == 112101 ? " IMAGE=\"picture.png\" IMAGE_DATA=\"" + pictureData() + "\"" : "")
-                            + "></COMPONENT>";
-            auto element = juce::parseXML (text);
-            auto created = XBaseObject::XcreateObject (item.typeID, panel);
+            auto created = EveryKindWebPage::makeItem (item, module, *panel);
             ASSERT_NE (created, nullptr) << item.kind;
-            ASSERT_TRUE (created->XloadXML (*element)) << item.kind;
 
             if (item.binding != nullptr)
-            {
-                auto* control = dynamic_cast<XControlBaseComponent*> (created.get());
-                ASSERT_NE (control, nullptr) << item.kind;
-                ASSERT_TRUE (bind (*control, *item.binding, module)) << item.kind;
                 keys[&item] = keyOf (*item.binding, module);
-            }
 
             panel->XaddChild (std::move (created));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "XComponentTestObjects.h"
+#include "XEveryKindWebPage.h"
 #include "XFakeTextLookup.h"
 #include "XHalvoranDSPTestObjects.h"
 #include "XScopedShippedDefinitions.h"
@@ -11,7 +12,6 @@
 #include "devices/XHalvoranSMDevice.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XTextChecks.h"
-#include "model/XDSPTavrinParameterID.h"
 #include "panels/XControlBaseComponent.h"
 
 #include <gtest/gtest.h>
@@ -24,41 +24,8 @@ namespace WebSiteTestObjects
     constexpr int projectTypeID = 130001;
     constexpr int webPanelTypeID = 130015;
     constexpr juce::uint64 unitKey = 0x0000000a0b0c0d10ull;
-    constexpr juce::uint64 dspDeviceKey = 0x0000A0B0C0D0E0ull;
 
-    /** A shipped module parameter a control is bound to, and the range it gives. */
-    struct Binding
-    {
-        const char* module;
-        int parameter;
-        int minimum, maximum;
-    };
-
-    constexpr Binding gain { "Trim___0", 0, -1000, 120 };       // dB in tenths
-    constexpr Binding mute { "Trim___0", 1, 0, 1 };
-    constexpr Binding level { "Level__0", 0, -1000, 200 };      // a meter level
-    constexpr Binding source { "Router_0", 0, 0, 64 };
-
-    /** The key by which the pages and their server pages name a bound parameter. */
-    inline juce::String keyOf (const Binding& binding, int module)
-    {
-        return "0x" + juce::String::toHexString ((juce::int64) dspDeviceKey).toUpperCase().paddedLeft ('0', 12)
-             + ":3:" + juce::String (module) + ":0:0:" + juce::String (binding.parameter);
-    }
-
-    /** Binds the control to the parameter of the module numbered `module` on the DSP device. */
-    inline bool bind (XControlBaseComponent& control, const Binding& binding, int module)
-    {
-        auto id = std::make_unique<XDSPTavrinParameterID>();
-        id->XsetModuleName (binding.module);
-        id->XsetParamID ((juce::uint8) binding.parameter);
-        id->XsetModType (3);
-        id->XsetComponentID ((juce::uint16) module);
-        id->XsetDeviceID (dspDeviceKey);
-        id->XgetUniqueKey();
-        std::unique_ptr<XDSPParameterID> bound (id.release());
-        return control.XupdateDSPParameterCache (bound);
-    }
+    using namespace EveryKindWebPage;
 
     /**
         A project holding a site manager, with the shipped definitions, mapped
