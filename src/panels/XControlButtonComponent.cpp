@@ -386,13 +386,22 @@ juce::Result XControlButtonComponent::checkWebExport()
     if (value >= minimum && value <= maximum)
         return juce::Result::ok();
 
-    return juce::Result::fail (XTextLookup::XgetInstance().XgetMessageText (actionValueOutOfRangeRow) + juce::String (value)
-                               + " [" + juce::String (minimum) + ", " + juce::String (maximum) + "]");
+    const auto& reason = XTextLookup::XgetInstance().XgetMessageText (actionValueOutOfRangeRow);
+    return juce::Result::fail (reason + juce::String (value) + " [" + juce::String (minimum) + ", "
+                               + juce::String (maximum) + "]");
 }
 
 bool XControlButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                                  ParameterPageMap& pageMap, int pageIndex, int& objectCounter)
 {
+    // A press in the browser writes the action value to every bound parameter.
+    if (const auto check = checkWebExport(); check.failed())
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XControlButtonComponent::XgenerateWebFiles: "
+                                                              + getWebObjectName() + ": " + check.getErrorMessage());
+        return false;
+    }
+
     const auto& description = describe (kind);
     const auto family = description.family;
     juce::String fields;
@@ -423,14 +432,6 @@ bool XControlButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream,
                << "   <div class=\"XButtonName\" id=\"" << id << "_Name\"></div>\n"
                << "   <div class=\"XButtonAction\" id=\"" << id << "_Action\"></div>\n"
                << "   <div class=\"XControlOff\" id=\"" << id << "_Off\"></div>\n   </div>\n";
-    }
-
-    // A press in the browser writes the action value to every bound parameter.
-    if (const auto check = checkWebExport(); check.failed())
-    {
-        XUtility::XlogMessageString (XUtility::XlogError, "XControlButtonComponent::XgenerateWebFiles: "
-                                                              + getWebObjectName() + ": " + check.getErrorMessage());
-        return false;
     }
 
     return writeWebEntry (pageStream, scriptStream, objectCounter, description.webKind, [&]

@@ -38,8 +38,15 @@ namespace
     bool slidesAboveItsValue (int height, int labelHeight)   { return height - labelHeight - 3 - 6 >= smallestKnob; }
 
     /** An up/down dial too narrow for its value between the arrows puts the arrows above the value. */
-    int sideBySideUpDownWidth (int labelHeight)    { return 6 + 2 * smallestArrowButton + smallestValueWidth (labelHeight); }
-    int stackedUpDownHeight (int labelHeight)      { return 3 + 2 * smallestArrowButton + labelHeight + 3; }
+    int sideBySideUpDownWidth (int labelHeight)
+    {
+        return 6 + 2 * smallestArrowButton + smallestValueWidth (labelHeight);
+    }
+
+    int stackedUpDownHeight (int labelHeight)
+    {
+        return 3 + 2 * smallestArrowButton + labelHeight + 3;
+    }
 
     /** The smallest size in the arrangement that the other side of the size allows: a short dial
         needs the width of its side-by-side arrangement, a narrow one the height of its stacked one. */
