@@ -9,6 +9,7 @@
 #include "foundation/XXmlText.h"
 #include "model/XDataHolderFiles.h"
 #include "model/XNamedComponent.h"
+#include "model/XSharedConstantTables.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,28 +17,11 @@
 namespace
 {
     constexpr const char* webFolderName = "web";
-    constexpr const char* scriptFolderName = "javascript";
 
-    constexpr const char* pageStyleSheets[] = { "XHome.css", "XSlider.css", "XLabel.css", "XButton.css", "XMeter.css",
-                                                "XImage.css", "XOption.css", "XTextDial.css", "XPresetButton.css",
-                                                "XRectangle.css", "XLed.css" };
+    constexpr const char* logPrefix = "XControlPanelWebContainer::XgenerateContainerWebFiles: ";
 
-    constexpr const char* pageScripts[] = { "XSlider.js", "XLabel.js", "XButton.js", "XMeter.js", "XImage.js",
-                                            "XOption.js", "XTextDial.js", "XPresetButton.js", "XRectangle.js",
-                                            "XLed.js" };
-
-    juce::String getObjectListFileName (int pageIndex)
-    {
-        return "XObjectList_" + juce::String (pageIndex) + ".js";
-    }
-
-    void logLine (const char* text)
-    {
-        XUtility::XlogMessage (XUtility::XlogError, text);
-    }
-
-    /** How the log names a control of a page: its name when it has one, its definition when it has one,
-        and its component identifier. */
+    /** How the log and the user are told which control of a page failed: its name when it has one, its
+        definition when it has one, and its component identifier. */
     juce::String describeControl (XSizableComponent& control)
     {
         juce::StringArray parts;
@@ -52,8 +36,14 @@ namespace
         return parts.joinIntoString (" ");
     }
 
-    constexpr const char* cannotCreateFiles
-        = "XControlPanelWebContainer::XgenerateContainerWebFiles: Cannot create web files. Web Panel NOT saved!";
+    /** Logs the line for a page that cannot be written and gives the failure, which names the page. */
+    juce::Result refusePage (const juce::String& pageName, const juce::String& reason)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, logPrefix + reason);
+        return juce::Result::fail (XControlPanelWebContainer::describePage (pageName) + ": " + reason);
+    }
+
+    constexpr const char* cannotCreateFiles = "Cannot create web files. Web Panel NOT saved!";
 
     /** The page up to the first control: head, title, header, home button. */
     void writePageStart (juce::OutputStream& page, const juce::String& panelName, int pageIndex)
@@ -66,14 +56,27 @@ namespace
                 "initial-scale=1.0; maximum-scale=1.0;\">\n"
              << "<title>" << XUtility::XgetCurrentEditionKey() << " Web Control - " << shownName << "</title>\n";
 
-        for (const auto* styleSheet : pageStyleSheets)
-            page << "<link rel=\"stylesheet\" href=\"styles/" << styleSheet << "\" type=\"text/css\" />\n";
+        const auto linkStyleSheet = [&page] (const juce::String& name)
+        {
+            page << "<link rel=\"stylesheet\" href=\"" << XSharedConstants::XwebStylesFolder << "/" << name
+                 << "\" type=\"text/css\" />\n";
+        };
 
-        page << "<script src=\"javascript/XBaseCore.js\"> </script>\n"
-             << "<script src=\"javascript/" << getObjectListFileName (pageIndex) << "\"> </script>\n";
+        const auto loadScript = [&page] (const juce::String& name)
+        {
+            page << "<script src=\"" << XSharedConstants::XwebJavascriptFolder << "/" << name << "\"> </script>\n";
+        };
 
-        for (const auto* script : pageScripts)
-            page << "<script src=\"javascript/" << script << "\"> </script>\n";
+        linkStyleSheet (XSharedConstants::webHomeStyleSheet);
+
+        for (const auto* kind : XSharedConstants::webItemKinds)
+            linkStyleSheet (juce::String (kind) + ".css");
+
+        loadScript (XSharedConstants::webCoreScript);
+        loadScript (XControlPanelWebContainer::getObjectListFileName (pageIndex));
+
+        for (const auto* kind : XSharedConstants::webItemKinds)
+            loadScript (juce::String (kind) + ".js");
 
         page << "</head>\n"
              << "<body bgcolor=\"black\" onload=\"XscreenInit()\">\n"
@@ -115,55 +118,65 @@ juce::File XControlPanelWebContainer::getWebFolder()
     return dataFolder == juce::File() ? juce::File() : dataFolder.getChildFile (webFolderName);
 }
 
+juce::String XControlPanelWebContainer::describePage (const juce::String& pageName)
+{
+    return "Web page \"" + XUtility::escapeForLog (pageName) + "\"";
+}
+
+juce::String XControlPanelWebContainer::getObjectListFileName (int pageIndex)
+{
+    return "XObjectList_" + juce::String (pageIndex) + ".js";
+}
+
 //==============================================================================
 bool XControlPanelWebContainer::XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex)
+{
+    return generateWebFiles (pages, pageIndex).wasOk();
+}
+
+juce::Result XControlPanelWebContainer::generateWebFiles (ParameterPageMap& pages, int& pageIndex)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (XgetName().isEmpty())
     {
-        logLine ("XControlPanelWebContainer::XgenerateContainerWebFiles: Web page name is null or empty string. "
-                 "Web Panel NOT saved!");
-        return false;
+        const juce::String reason ("Web page name is null or empty string. Web Panel NOT saved!");
+        XUtility::XlogMessageString (XUtility::XlogError, logPrefix + reason);
+        return juce::Result::fail (reason);
     }
 
     const auto webFolder = getWebFolder();
+    const auto scriptFolder = webFolder.getChildFile (XSharedConstants::XwebJavascriptFolder);
 
-    if (webFolder == juce::File() || ! webFolder.getChildFile (scriptFolderName).createDirectory().wasOk())
-    {
-        logLine (cannotCreateFiles);
-        return false;
-    }
+    if (webFolder == juce::File() || ! scriptFolder.createDirectory().wasOk())
+        return refusePage (XgetName(), cannotCreateFiles);
 
     juce::MemoryOutputStream page, objectList;
 
     try
     {
-        if (! writeWebFiles (pages, pageIndex, page, objectList))
-            return false;
+        if (const auto written = writeWebFiles (pages, pageIndex, page, objectList); written.failed())
+            return written;
     }
     catch (const std::exception&)
     {
-        logLine ("XControlPanelWebContainer::XgenerateContainerWebFiles: Exception detected");
-        return false;
+        return refusePage (XgetName(), "Exception detected");
     }
 
     // The page name comes from the project file: only the safe file name may reach the disk.
     const auto pageFile = webFolder.getChildFile (XWebPageFileName::getPageFileName (XgetName()));
-    const auto objectListFile = webFolder.getChildFile (scriptFolderName).getChildFile (getObjectListFileName (pageIndex));
+    const auto objectListFile = scriptFolder.getChildFile (getObjectListFileName (pageIndex));
 
     if (! saveWebFile (pageFile, page) || ! saveWebFile (objectListFile, objectList))
-    {
-        logLine (cannotCreateFiles);
-        return false;
-    }
+        return refusePage (XgetName(), cannotCreateFiles);
 
     ++pageIndex;
-    return true;
+    return juce::Result::ok();
 }
 
-bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int pageIndex, juce::MemoryOutputStream& page,
-                                               juce::MemoryOutputStream& objectList)
+juce::Result XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int pageIndex,
+                                                       juce::MemoryOutputStream& page,
+                                                       juce::MemoryOutputStream& objectList)
 {
     writePageStart (page, XgetName(), pageIndex);
 
@@ -175,14 +188,16 @@ bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int page
 
     for (auto* child : getSizableChildrenInDisplayOrder())
     {
-        if (! child->XgenerateWebFiles (&page, &objectList, pages, pageIndex, objectCounter))
+        const auto check = child->checkWebExport();
+
+        if (check.failed() || ! child->XgenerateWebFiles (&page, &objectList, pages, pageIndex, objectCounter))
         {
-            // The control has logged why; this line says where it stands.
-            XUtility::XlogMessageString (XUtility::XlogError,
-                                         "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \""
-                                             + XUtility::escapeForLog (XgetName()) + "\": control " + describeControl (*child)
-                                             + " cannot be written. Web Panel NOT saved!");
-            return false;
+            const auto failure = describePage (XgetName()) + ": control " + describeControl (*child) + ": "
+                               + (check.failed() ? check.getErrorMessage() : juce::String ("cannot be written."));
+            const auto closed = failure.endsWithChar ('.') || failure.endsWithChar ('!');
+            XUtility::XlogMessageString (XUtility::XlogError, logPrefix + failure + (closed ? " " : ". ")
+                                                                  + "Web Panel NOT saved!");
+            return juce::Result::fail (failure);
         }
     }
 
@@ -192,7 +207,7 @@ bool XControlPanelWebContainer::writeWebFiles (ParameterPageMap& pages, int page
         writeNoControlHints (page);
 
     page << "</div>\n</body>\n" << "</html>\n";
-    return true;
+    return juce::Result::ok();
 }
 
 bool XControlPanelWebContainer::XgenerateContainerWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pages)

@@ -33,9 +33,13 @@ public:
         its element to the page and its entry to the list (a control counts
         itself and records its parameters' pages in the map); without any
         control the page shows two hints instead. False, logged, for a panel
-        without a name, files that cannot be written and an exception; false
-        without a line when a child fails. */
+        without a name, a child that refuses its export (checkWebExport) or
+        fails it, files that cannot be written and an exception. */
     bool XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex);
+
+    /** As XgenerateContainerWebFiles; a failure tells the user what failed:
+        the page, the control where one failed, and the reason. */
+    juce::Result generateWebFiles (ParameterPageMap& pages, int& pageIndex);
 
     /** Writes the web-server binding lines of the children, in display order;
         false at the first child that fails. */
@@ -45,13 +49,21 @@ public:
         while that folder is not known. */
     static juce::File getWebFolder();
 
+    /** How a failure names a page for the log and the user: "Web page", the
+        name in double quotes (escaped for the log). */
+    static juce::String describePage (const juce::String& pageName);
+
+    /** The name of the object list of a page: "XObjectList_", the page index
+        and ".js"; it lies in the web folder's javascript folder. */
+    static juce::String getObjectListFileName (int pageIndex);
+
 private:
     /** The children as their display orders number them: 0, 1, 2, ... up to
         the first number no child has. */
     juce::Array<XSizableComponent*> getSizableChildrenInDisplayOrder();
 
-    bool writeWebFiles (ParameterPageMap& pages, int pageIndex, juce::MemoryOutputStream& page,
-                        juce::MemoryOutputStream& objectList);
+    juce::Result writeWebFiles (ParameterPageMap& pages, int pageIndex, juce::MemoryOutputStream& page,
+                                juce::MemoryOutputStream& objectList);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XControlPanelWebContainer)
 };

@@ -16,6 +16,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XObjectXMLNames.h"
+#include "model/XSharedConstantTables.h"
 #include "panels/XControlButtonComponent.h"
 #include "panels/XDrawingImageComponent.h"
 #include "panels/XDrawingPageButtonComponent.h"
@@ -29,24 +30,9 @@ namespace
     constexpr int scheduleTypeID = 130017;
     constexpr int panelLoadFailedRow = 75;
 
+    const char* const homePageFile = "index.html";
     const char* const configFailure = "\nError generating config file!";
     const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
-
-    const char* const styleFiles[] = {
-        "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png",
-        "HorizontalThumb.png", "Image.png", "RotateThumb.png", "ToggleButtonOff.png", "ToggleButtonOn.png",
-        "VerticalThumb.png", "VMeterMask.png", "XButton.css", "XHome.css", "XImage.css", "XLabel.css", "XMeter.css",
-        "XOption.css", "XPresetButton.css", "XRectangle.css", "XSlider.css", "XTextDial.css", "XLed.css"
-    };
-
-    const char* const scriptFiles[] = {
-        "XBaseCore.js", "XButton.js", "XImage.js", "XLabel.js", "XMeter.js", "XOption.js", "XPresetButton.js",
-        "XRectangle.js", "XSlider.js", "XTextDial.js", "XLed.js"
-    };
-
-    const char* const serverScriptFiles[] = {
-        "XDSPRead.php", "XDSPReadPage.php", "XDSPUpdate.php", "XDSPWrite.php", "XLogin.php"
-    };
 
     void logError (const char* text)
     {
@@ -291,14 +277,16 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
           << "<head>\n<meta charset=\"utf-8\" name=\"viewport\" content=\"width=device-width; initial-scale=1.0; "
              "maximum-scale=1.0;\">\n"
           << "<title>" << editionKey << " Web Control Home</title>\n"
-          << "<link rel=\"stylesheet\" href=\"styles/XHome.css\" />\n"
+          << "<link rel=\"stylesheet\" href=\"" << XSharedConstants::XwebStylesFolder << "/"
+          << XSharedConstants::webHomeStyleSheet << "\" />\n"
           << "</head>\n<body bgcolor=\"black\">\n"
           << "<div class=\"XHeader\">\n<p>" << editionKey << " Web Control Home</p></div>\n"
           << "<div class=\"XButtonList\" align=\"center\">\n";
 
     XSizableComponent::ParameterPageMap pages;
     int objectListCounter = 0;
-    bool panelsOk = true;
+    juce::StringArray pageFiles;
+    auto written = juce::Result::ok();
 
     forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
     {
@@ -307,20 +295,24 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
         // The name goes into the home page's HTML and into file names on the unit.
         if (! isUsablePanelName (name))
         {
-            XUtility::XlogMessageString (XUtility::XlogError,
-                                         "XHalvoranSMDevice::XgenericCompileWebPanels: Web page \"" + XUtility::escapeForLog (name)
-                                             + "\": the name holds characters no page file may have. Web Panel NOT saved!");
-            panelsOk = false;
+            const auto failure = XControlPanelWebContainer::describePage (name)
+                               + ": the name holds characters no page file may have";
+            XUtility::XlogMessageString (XUtility::XlogError, "XHalvoranSMDevice::XgenericCompileWebPanels: " + failure
+                                                                  + ". Web Panel NOT saved!");
+            written = juce::Result::fail (failure);
             return false;
         }
 
-        if (! panel.XremapDSPParameterIDs (tables) || ! panel.XgenerateContainerWebFiles (pages, objectListCounter))
-        {
-            panelsOk = false;
+        written = panel.XremapDSPParameterIDs (tables)
+                      ? panel.generateWebFiles (pages, objectListCounter)
+                      : juce::Result::fail (XControlPanelWebContainer::describePage (name)
+                                            + ": its controls cannot be re-addressed");
+
+        if (written.failed())
             return false;
-        }
 
         const auto pageFile = XWebPageFileName::getPageFileName (name);
+        pageFiles.add (pageFile);
         index << "<div><input class=\"XPageButton\" type=\"button\" value=\"" << name
               << "\" onClick=\"window.location='cgi/XLogin.php?PAGE=" << pageFile << "'\"></div>\n";
 
@@ -332,10 +324,10 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
         return true;
     });
 
-    if (! panelsOk)
+    if (written.failed())
     {
         errorCode = 2;
-        message << "\nError compiling web control page!";
+        message << "\nError compiling web control page!\n" << written.getErrorMessage();
         return false;
     }
 
@@ -365,7 +357,7 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
 
     serverConfig << "</DSP_DATA>\n</TAVRIN>";
 
-    if (! saveText (webFolder.getChildFile ("index.html"), index)
+    if (! saveText (webFolder.getChildFile (homePageFile), index)
         || ! saveText (webFolder.getChildFile ("password.conf"), passwords, true)
         || ! saveText (webFolder.getChildFile ("webserver.conf"), serverConfig))
     {
@@ -373,7 +365,26 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
         return false;
     }
 
+    removeFormerPages (webFolder, pageFiles, objectListCounter);
     return project != nullptr && project->XgenerateProjectWebConfigFile();
+}
+
+void XHalvoranSMDevice::removeFormerPages (const juce::File& webFolder, const juce::StringArray& pageFiles,
+                                           int pageCount)
+{
+    for (const auto& page : webFolder.findChildFiles (juce::File::findFiles, false, "*.html"))
+        if (page.getFileName() != homePageFile && ! pageFiles.contains (page.getFileName()))
+            page.deleteFile();
+
+    const auto scriptFolder = webFolder.getChildFile (XSharedConstants::XwebJavascriptFolder);
+    juce::StringArray objectLists;
+
+    for (int index = 0; index < pageCount; ++index)
+        objectLists.add (XControlPanelWebContainer::getObjectListFileName (index));
+
+    for (const auto& list : scriptFolder.findChildFiles (juce::File::findFiles, false, "XObjectList_*.js"))
+        if (! objectLists.contains (list.getFileName()))
+            list.deleteFile();
 }
 
 bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, int& errorCode, juce::String& message)
@@ -494,26 +505,21 @@ bool XHalvoranSMDevice::xloadWebFiles (const juce::String& deviceName, Discovere
     webFiles->XaddConfigFile (webFolder + "/webserver.conf", confPath ("webserver.conf"));
     webFiles->XaddConfigFile (dataFolder + "/translator.conf", confPath ("translator.conf"));
     webFiles->XaddConfigFile (dataFolder + "/scheduler.conf", confPath ("scheduler.conf"));
-    webFiles->XaddConfigFile (webFolder + "/index.html", "index.html");
+    webFiles->XaddConfigFile (webFolder + "/" + homePageFile, homePageFile);
     webFiles->XaddConfigFile (webFolder + "/password.conf", confPath ("password.conf"));
 
-    for (auto* name : styleFiles)
-        webFiles->XaddWebFile (name, juce::String ("styles/") + name);
-
-    for (auto* name : scriptFiles)
-        webFiles->XaddWebFile (name, juce::String ("javascript/") + name);
-
-    for (auto* name : serverScriptFiles)
-        webFiles->XaddWebFile (name, juce::String ("cgi/") + name);
+    for (const auto& asset : XSharedConstants::getWebAssetFiles())
+        webFiles->XaddWebFile (asset.name, asset.getSitePath());
 
     int panelNumber = 0;
 
     forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
     {
         const auto pageFile = XWebPageFileName::getPageFileName (panel.XgetName());
-        const auto objectList = "XObjectList_" + juce::String (panelNumber++) + ".js";
+        const auto objectList = XControlPanelWebContainer::getObjectListFileName (panelNumber++);
         webFiles->XaddConfigFile (webFolder + "/" + pageFile, pageFile);
-        webFiles->XaddConfigFile (webFolder + "/javascript/" + objectList, "javascript/" + objectList);
+        const auto scriptPath = juce::String (XSharedConstants::XwebJavascriptFolder) + "/" + objectList;
+        webFiles->XaddConfigFile (webFolder + "/" + scriptPath, scriptPath);
         return true;
     });
 

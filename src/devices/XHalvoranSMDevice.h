@@ -98,6 +98,11 @@ public:
                                XHalvoranPanelImageConfig* panelImages, juce::Array<DiscoveredDevice*>& pushedDevices,
                                juce::String& message);
 
+    /** Deletes from the web folder what a former compile wrote for a panel
+        that is gone or renamed: the pages other than the home page and the
+        named ones, and the object lists from the page count on. */
+    static void removeFormerPages (const juce::File& webFolder, const juce::StringArray& pageFiles, int pageCount);
+
     /** Whether a panel name may name a page: no path, quote, markup or control characters. */
     static bool isUsablePanelName (const juce::String& name);
 

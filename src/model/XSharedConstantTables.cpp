@@ -176,3 +176,27 @@ juce::String XSharedConstants::XgetCPUOwnerNameForDSPType (const juce::String& o
 
     return owner == XrackCPUOwnerName ? juce::String (XcompactCPUOwnerName) : owner;
 }
+
+//==============================================================================
+std::vector<XSharedConstants::WebAssetFile> XSharedConstants::getWebAssetFiles()
+{
+    std::vector<WebAssetFile> files;
+
+    for (const auto* picture : webPictureFiles)
+        files.push_back ({ XwebStylesFolder, picture });
+
+    files.push_back ({ XwebStylesFolder, webHomeStyleSheet });
+
+    for (const auto* kind : webItemKinds)
+        files.push_back ({ XwebStylesFolder, juce::String (kind) + ".css" });
+
+    files.push_back ({ XwebJavascriptFolder, webCoreScript });
+
+    for (const auto* kind : webItemKinds)
+        files.push_back ({ XwebJavascriptFolder, juce::String (kind) + ".js" });
+
+    for (const auto* page : XwebCgiFiles)
+        files.push_back ({ XwebCgiFolder, page });
+
+    return files;
+}

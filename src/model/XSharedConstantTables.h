@@ -6,6 +6,7 @@
 
 #include <array>
 #include <iterator>
+#include <vector>
 
 /**
     The constant texts and small tables that the object model, the containers
@@ -182,29 +183,54 @@ namespace XSharedConstants
     };
 
     //==============================================================================
-    // Web-panel asset files that the site-manager device pushes with its pages.
+    // The web-panel asset files: the site-manager device pushes them with its
+    // pages, and every page links the style sheets and scripts among them.
     inline constexpr const char* XwebStylesFolder = "styles";
-    inline constexpr const char* XwebStyleFiles[] =
+    inline constexpr const char* XwebJavascriptFolder = "javascript";
+    inline constexpr const char* XwebCgiFolder = "cgi";
+
+    /** The pictures the style sheets show, in the styles folder. */
+    inline constexpr const char* webPictureFiles[] =
     {
         "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png",
         "HorizontalThumb.png", "Image.png", "RotateThumb.png", "ToggleButtonOff.png", "ToggleButtonOn.png",
-        "VerticalThumb.png", "VMeterMask.png", "XButton.css", "XHome.css", "XImage.css", "XLabel.css",
-        "XMeter.css", "XOption.css", "XPresetButton.css", "XRectangle.css", "XSlider.css", "XTextDial.css",
-        "XLed.css"
+        "VerticalThumb.png", "VMeterMask.png"
     };
 
-    inline constexpr const char* XwebJavascriptFolder = "javascript";
-    inline constexpr const char* XwebJavascriptFiles[] =
+    /** The style sheet of the home page and of every page's header; a page links it first. */
+    inline constexpr const char* webHomeStyleSheet = "XHome.css";
+
+    /** The script every page loads first, before its object list. */
+    inline constexpr const char* webCoreScript = "XBaseCore.js";
+
+    /** The kinds of page items, in the order a page links them: each has its
+        style sheet (the kind and ".css", in the styles folder) and its script
+        (the kind and ".js", in the javascript folder). */
+    inline constexpr const char* webItemKinds[] =
     {
-        "XBaseCore.js", "XButton.js", "XImage.js", "XLabel.js", "XMeter.js", "XOption.js", "XPresetButton.js",
-        "XRectangle.js", "XSlider.js", "XTextDial.js", "XLed.js"
+        "XSlider", "XLabel", "XButton", "XMeter", "XImage", "XOption", "XTextDial", "XPresetButton", "XRectangle",
+        "XLed"
     };
 
-    inline constexpr const char* XwebCgiFolder = "cgi";
+    /** The server pages, in the cgi folder. */
     inline constexpr const char* XwebCgiFiles[] =
     {
         "XDSPRead.php", "XDSPReadPage.php", "XDSPUpdate.php", "XDSPWrite.php", "XLogin.php"
     };
+
+    /** One asset file and the folder of the site it goes into. */
+    struct WebAssetFile
+    {
+        juce::String folder, name;
+
+        /** Where the file lies in the site: the folder, "/" and the name. */
+        juce::String getSitePath() const    { return folder + "/" + name; }
+    };
+
+    /** Every asset file of the lists above, with its folder: the styles folder's
+        pictures, home style sheet and item style sheets, the javascript folder's
+        core script and item scripts, then the server pages. */
+    std::vector<WebAssetFile> getWebAssetFiles();
 
     //==============================================================================
     /** Indexed by a schedule object's "TYPE" (0 to 4). */

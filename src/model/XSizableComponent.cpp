@@ -430,6 +430,11 @@ bool XSizableComponent::XgenerateWebServerConfig (juce::OutputStream&, Parameter
     return true;
 }
 
+juce::Result XSizableComponent::checkWebExport()
+{
+    return juce::Result::ok();
+}
+
 //==============================================================================
 XComponentContainer* XSizableComponent::asContainer() noexcept
 {

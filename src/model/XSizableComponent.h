@@ -107,6 +107,12 @@ public:
         here. Component slot 30. */
     virtual bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pageMap);
 
+    /** Whether the component can go onto a web page as it stands; when it
+        cannot, the reason in words for the user (message table). A class that
+        refuses its web export for a reason of its own says it here, and its
+        XgenerateWebFiles refuses exactly then. Always ok here. */
+    virtual juce::Result checkWebExport();
+
     //==============================================================================
     /** Store a position or a size as it stands, without checks or
         notification: for the container that places a new child, the

@@ -130,12 +130,18 @@ bool PanelImage::loadImageFile (const juce::String& path, juce::String& errorTex
 
 bool PanelImage::assignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText)
 {
-    if (name.isNotEmpty() && data.isEmpty())
+    // Without bytes there is nothing to upload: an item without a picture keeps
+    // its empty name, so that the next push does not take it for a lost one.
+    if (data.isEmpty())
     {
-        if (errorFlag == 0)
-            errorFlag = 1;
+        if (name.isNotEmpty())
+        {
+            if (errorFlag == 0)
+                errorFlag = 1;
 
-        errorText << message (emptyImageRow) << name << "\n";
+            errorText << message (emptyImageRow) << name << "\n";
+        }
+
         return true;
     }
 

@@ -66,10 +66,11 @@ public:
     bool loadImageFile (const juce::String& path, juce::String& errorText);
 
     /** Registers the bytes with the panel image list and takes the key it
-        answers as the name, setting the SYS mark. An image with a name but no
-        bytes is not registered: it raises the error flag (to 1 when it is 0)
-        and adds "Empty Image detected! Image name:", the name and a line feed
-        to the error text. Always true: the push goes on. */
+        answers as the name, setting the SYS mark. An image without bytes is
+        not registered and keeps its name: without a name it is no picture
+        (nothing is said); with one it raises the error flag (to 1 when it is
+        0) and adds "Empty Image detected! Image name:", the name and a line
+        feed to the error text. Always true: the push goes on. */
     bool assignPanelImageID (XHalvoranPanelImageConfig& panelImages, int& errorFlag, juce::String& errorText);
 
     //==============================================================================

@@ -4,6 +4,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
 #include "foundation/XTextChecks.h"
+#include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
@@ -32,6 +33,9 @@ namespace
         actionValueTextRow = 26,
         actionValueChoiceRow = 27
     };
+
+    /** The message: "The Control Action Value lies outside the range of its parameter: " */
+    constexpr int actionValueOutOfRangeRow = 450;
 
     struct KindDescription
     {
@@ -371,9 +375,33 @@ bool XControlButtonComponent::changeKind (int newKind)
 }
 
 //==============================================================================
+juce::Result XControlButtonComponent::checkWebExport()
+{
+    if (! isActionKind (kind) || ! XhasParameterID())
+        return juce::Result::ok();
+
+    const auto value = XgetValueField();
+    const auto minimum = XgetMinimumValue(), maximum = XgetMaximumValue();
+
+    if (value >= minimum && value <= maximum)
+        return juce::Result::ok();
+
+    const auto& reason = XTextLookup::XgetInstance().XgetMessageText (actionValueOutOfRangeRow);
+    return juce::Result::fail (reason + juce::String (value) + " [" + juce::String (minimum) + ", "
+                               + juce::String (maximum) + "]");
+}
+
 bool XControlButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                                  ParameterPageMap& pageMap, int pageIndex, int& objectCounter)
 {
+    // A press in the browser writes the action value to every bound parameter.
+    if (const auto check = checkWebExport(); check.failed())
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XControlButtonComponent::XgenerateWebFiles: "
+                                                              + getWebObjectName() + ": " + check.getErrorMessage());
+        return false;
+    }
+
     const auto& description = describe (kind);
     const auto family = description.family;
     juce::String fields;

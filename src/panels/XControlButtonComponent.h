@@ -65,9 +65,17 @@ public:
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     /** The script entry (web kind, the control's fields, images, labels,
-        action value or toggle fields) and, for kinds 1 to 13, the markup. */
+        action value or toggle fields) and, for kinds 1 to 13, the markup;
+        false, logged and before anything is written, when checkWebExport
+        fails. */
     bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                             ParameterPageMap& pageMap, int pageIndex, int& objectCounter) override;
+
+    /** Fails for a bound action button whose action value lies outside the
+        effective range of its parameter (an unset action value, -1, on a 0..1
+        parameter among them): pressed in a browser, it would write that value
+        to the device. The reason gives the value and the range. */
+    juce::Result checkWebExport() override;
 
     //==============================================================================
     // Images.

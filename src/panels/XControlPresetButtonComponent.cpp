@@ -3,6 +3,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
+#include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
 #include "model/XBoundedAttributes.h"
 #include "model/XDefinitionAttributes.h"
@@ -20,6 +21,9 @@ namespace
         minimumRow = 24,
         stepRow = 25
     };
+
+    /** The message: "The control is not bound to a parameter." */
+    constexpr int notBoundRow = 451;
 
     juce::String deviceKeyText (juce::uint64 key)
     {
@@ -146,6 +150,14 @@ void XControlPresetButtonComponent::XpresetsChanged (XProjectPresetContainer* co
 }
 
 //==============================================================================
+juce::Result XControlPresetButtonComponent::checkWebExport()
+{
+    if (XhasParameterID())
+        return juce::Result::ok();
+
+    return juce::Result::fail (XTextLookup::XgetInstance().XgetMessageText (notBoundRow));
+}
+
 bool XControlPresetButtonComponent::XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                                                        ParameterPageMap& pageMap, int pageIndex, int& objectCounter)
 {
@@ -179,10 +191,10 @@ bool XControlPresetButtonComponent::XgenerateWebFiles (juce::OutputStream* pageS
             return false;
 
         // A button that recalls nothing abandons the page.
-        if (! XhasParameterID())
+        if (const auto check = checkWebExport(); check.failed())
         {
-            XUtility::XlogMessageString (XUtility::XlogError, "XControlPresetButtonComponent::XgenerateWebFiles: " + getWebObjectName()
-                                                                  + " is not bound to a parameter: it would recall no preset");
+            XUtility::XlogMessageString (XUtility::XlogError, "XControlPresetButtonComponent::XgenerateWebFiles: "
+                                                                  + getWebObjectName() + ": " + check.getErrorMessage());
             return false;
         }
 

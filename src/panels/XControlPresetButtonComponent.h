@@ -43,9 +43,13 @@ public:
     bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
 
     /** The script entry (devices of a to-all-devices button, preset number
-        and name) and the markup; false without a bound parameter. */
+        and name) and the markup; false, logged, when checkWebExport fails. */
     bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                             ParameterPageMap& pageMap, int pageIndex, int& objectCounter) override;
+
+    /** Fails without a bound parameter: pressed, the button would recall no
+        preset ("The control is not bound to a parameter."). */
+    juce::Result checkWebExport() override;
 
     /** The name anew from the list (empty without one), then an asynchronous
         change message for the widget. */

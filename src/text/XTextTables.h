@@ -24,7 +24,7 @@
 namespace XUtility
 {
     constexpr int XnumGUITextRows = 889;
-    constexpr int XnumMessageTextRows = 450;
+    constexpr int XnumMessageTextRows = 452;
     constexpr int XnumHintTextRows = 209;
 
     /** Cell (row, language) of each table is element XnumLanguages * row + language. */

@@ -276,9 +276,10 @@ namespace road
         static constexpr juce::Point<int> projectCanvas { 700, 600 };
         static constexpr std::uint32_t readyCanvasColour = 0xEAEAEA;
 
-        // The trim module's control panel opens beside the module in the enlarged design panel,
-        // its gain slider's track on this row.
-        static constexpr int gainTrackLeft = 870, gainTrackRight = 1000, gainThumbY = 566;
+        // The trim module's control panel opens beside the module in the enlarged design panel; its
+        // gain slider, too short for its value below the track, shows it to the right of the track,
+        // and its knob's middle lies on this row.
+        static constexpr int gainTrackLeft = 872, gainTrackRight = 928, gainThumbY = 575;
         static constexpr int titleBarY = menuBarHeight + 17;
         static constexpr const char* loadDialogTitle = "Load Design to Device(s)";
         static constexpr const char* nativeStringTitle = "Control Object Native Control String";

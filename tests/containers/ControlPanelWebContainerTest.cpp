@@ -94,6 +94,7 @@ namespace
 
     constexpr const char* cannotCreateLine
         = "XControlPanelWebContainer::XgenerateContainerWebFiles: Cannot create web files. Web Panel NOT saved!";
+    constexpr const char* cannotCreateFailure = "Web page \"Page 1\": Cannot create web files. Web Panel NOT saved!";
 }
 
 TEST (ControlPanelWebContainer, WritesThePageOfAnEmptyPanelWithBothHints)
@@ -202,24 +203,33 @@ TEST (ControlPanelWebContainer, GivesItsNumberToTheNextPanelWhenItFails)
     {
         const char* name;
         std::function<void (WebPanel&)> spoil;
-        juce::String line;     // what the container logs; empty for nothing
+        juce::String line;      // what the container logs; empty for nothing
+        juce::String failure;   // what the user is told
     };
 
     const Case cases[] =
     {
         { "a panel without a name", [] (WebPanel& w) { w.panel->XsetName ({}); },
-          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page name is null or empty string. Web Panel NOT saved!" },
+          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page name is null or empty string. Web Panel NOT saved!",
+          "Web page name is null or empty string. Web Panel NOT saved!" },
         { "a control that fails", [] (WebPanel& w) { w.addControl ("bad")->failWeb = true; },
-          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \"Page 1\": control (id 1) cannot be written. "
-          "Web Panel NOT saved!" },
+          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \"Page 1\": control (id 1): cannot be written. "
+          "Web Panel NOT saved!",
+          "Web page \"Page 1\": control (id 1): cannot be written." },
+        { "a control that refuses", [] (WebPanel& w) { w.addControl ("bad")->refusal = "it is not bound."; },
+          "XControlPanelWebContainer::XgenerateContainerWebFiles: Web page \"Page 1\": control (id 1): it is not bound. "
+          "Web Panel NOT saved!",
+          "Web page \"Page 1\": control (id 1): it is not bound." },
         { "a control that throws", [] (WebPanel& w) { w.addControl ("bad")->throwOnWeb = true; },
-          "XControlPanelWebContainer::XgenerateContainerWebFiles: Exception detected" },
+          "XControlPanelWebContainer::XgenerateContainerWebFiles: Exception detected",
+          "Web page \"Page 1\": Exception detected" },
         { "a web folder that cannot be made", [] (WebPanel& w) { w.webFile ({}).replaceWithText ("a file"); },
-          cannotCreateLine },
+          cannotCreateLine, cannotCreateFailure },
         { "a page that cannot be written", [] (WebPanel& w) { w.webFile ("Page_1.html/x").createDirectory(); },
-          cannotCreateLine },
+          cannotCreateLine, cannotCreateFailure },
         { "an object list that cannot be written",
-          [] (WebPanel& w) { w.webFile ("javascript/XObjectList_0.js/x").createDirectory(); }, cannotCreateLine },
+          [] (WebPanel& w) { w.webFile ("javascript/XObjectList_0.js/x").createDirectory(); },
+          cannotCreateLine, cannotCreateFailure },
     };
 
     for (const auto& c : cases)
@@ -230,7 +240,9 @@ TEST (ControlPanelWebContainer, GivesItsNumberToTheNextPanelWhenItFails)
         second->XsetName ("Page 2");
 
         XLogCapture log;
-        EXPECT_FALSE (web.generate()) << c.name;
+        const auto result = web.panel->generateWebFiles (web.pages, web.pageIndex);
+        EXPECT_TRUE (result.failed()) << c.name;
+        EXPECT_EQ (result.getErrorMessage(), c.failure) << c.name;
         EXPECT_EQ (web.pageIndex, 0) << c.name;
         EXPECT_EQ (log.getMessages(), c.line.isEmpty() ? juce::StringArray() : juce::StringArray (c.line)) << c.name;
 

@@ -204,7 +204,8 @@ struct ContainerFixture
     web element and script entry name its tag, it counts itself, records its
     page for its parameter (device 1, its tag's hash) and writes one binding
     line. It remembers the tables it was re-addressed with; as a mini control
-    it writes records of its fill byte, or fails when told to. */
+    it writes records of its fill byte, or fails (or refuses, with a reason)
+    when told to. */
 class XControlDouble : public XWholeElement<XDragableComponent>
 {
 public:
@@ -214,7 +215,7 @@ public:
         if (throwOnWeb)
             throw std::runtime_error ("control failed");
 
-        if (failWeb)
+        if (failWeb || refusal.isNotEmpty())
             return false;
 
         *page << "<div id=\"" << tag << "\"></div>\n";
@@ -222,6 +223,11 @@ public:
         pages[{ 1, (juce::uint64) tag.hashCode64() }].insert (pageIndex);
         ++objectCounter;
         return true;
+    }
+
+    juce::Result checkWebExport() override
+    {
+        return refusal.isEmpty() ? juce::Result::ok() : juce::Result::fail (refusal);
     }
 
     bool XgenerateWebServerConfig (juce::OutputStream& stream, ParameterPageMap&) override
@@ -256,6 +262,7 @@ public:
 
     juce::String tag { "ctl" };
     bool failWeb = false;
+    juce::String refusal;       ///< refuses its web export with this reason when not empty
     bool throwOnWeb = false;
     bool failServerConfig = false;
 

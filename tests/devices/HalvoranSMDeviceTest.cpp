@@ -193,7 +193,8 @@ TEST (HalvoranSMDevice, PanelNamesThatCouldEscapeThePageOrFolderAreRefused)
         const auto result = fixture.compile();
         EXPECT_FALSE (result.answer) << name;
         EXPECT_EQ (result.code, 2) << name;
-        EXPECT_EQ (result.message, "\nError compiling web control page!") << name;
+        EXPECT_EQ (result.message, "\nError compiling web control page!\nWeb page \"" + XUtility::escapeForLog (name)
+                                   + "\": the name holds characters no page file may have") << name;
         EXPECT_TRUE (log.hasMessage ("XHalvoranSMDevice::XgenericCompileWebPanels: Web page \"" + XUtility::escapeForLog (name)
                                      + "\": the name holds characters no page file may have. Web Panel NOT saved!"))
             << name << ": " << log.getMessages().joinIntoString (" | ");
@@ -357,18 +358,10 @@ TEST (HalvoranSMDevice, TheScriptsStylesImagesAndLoginPageItUploadsAreEmbedded)
         return juce::MemoryBlock (data, data != nullptr ? (size_t) size : 0);
     };
 
-    juce::StringArray uploaded;
-
-    for (const auto* name : XSharedConstants::XwebStyleFiles)
-        uploaded.add (name);
-
-    for (const auto* name : XSharedConstants::XwebJavascriptFiles)
-        uploaded.add (name);
-
-    uploaded.add ("XLogin.php");
-
-    for (const auto& name : uploaded)
-        EXPECT_GT (embedded (name).getSize(), 0u) << name;
+    // Of the server pages only the login page is shipped.
+    for (const auto& asset : XSharedConstants::getWebAssetFiles())
+        if (asset.folder != XSharedConstants::XwebCgiFolder || asset.name == "XLogin.php")
+            EXPECT_GT (embedded (asset.name).getSize(), 0u) << asset.getSitePath();
 
     for (const auto& picture : pictures)
     {

@@ -1,19 +1,8 @@
-#include "XComponentTestObjects.h"
-#include "XFakeTextLookup.h"
 #include "XFakeWebPanelServer.h"
-#include "XHalvoranDSPTestObjects.h"
-#include "XScopedShippedDefinitions.h"
-#include "XTemporaryFolder.h"
 #include "XWebDriverSession.h"
+#include "XWebSiteTestObjects.h"
 
-#include "containers/XControlPanelWebContainer.h"
-#include "containers/XProjectContainer.h"
-#include "devices/XHalvoranSMDevice.h"
-#include "foundation/XEmbeddedResources.h"
-#include "foundation/XSystemSettings.h"
-#include "foundation/XTextChecks.h"
-#include "model/XDSPTavrinParameterID.h"
-#include "panels/XControlBaseComponent.h"
+#include "panels/XControlButtonComponent.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,128 +10,22 @@
 
 #include <stdexcept>
 
+using namespace WebSiteTestObjects;
+
 namespace
 {
-    constexpr int siteManager = 700070;
-    constexpr int projectTypeID = 130001;
-    constexpr int webPanelTypeID = 130015;
-    constexpr juce::uint64 unitKey = 0x0000000a0b0c0d10ull;
-    constexpr juce::uint64 dspDeviceKey = 0x0000A0B0C0D0E0ull;
+    using PanelItem = EveryKindWebPage::Item;
+    const auto& panelItems = EveryKindWebPage::items;
 
-    /** A shipped module parameter a control is bound to, and the range it gives. */
-    struct Binding
-    {
-        const char* module;
-        int parameter;
-        int minimum, maximum;
-    };
-
-    constexpr Binding gain { "Trim___0", 0, -1000, 120 };       // dB in tenths
-    constexpr Binding mute { "Trim___0", 1, 0, 1 };
-    constexpr Binding level { "Level__0", 0, -1000, 200 };      // a meter level
-    constexpr Binding source { "Router_0", 0, 0, 64 };
-
-    /** One item of the test panel: its definition, kind attributes, geometry and binding. */
-    struct PanelItem
-    {
-        const char* kind;       // the kind word the page's script entry carries
-        int typeID;
-        const char* attributes;
-        int x, y, width, height;
-        const Binding* binding;
-    };
-
-    const std::vector<PanelItem> panelItems {
-        { "Dial",                   112000, "DIAL_TYPE=\"1\"",  10, 300,  70, 110, &gain },
-        { "VerticalSlider",         112000, "DIAL_TYPE=\"2\"",  90,  10,  50, 160, &gain },
-        { "HorizontalSlider",       112000, "DIAL_TYPE=\"3\"", 150,  10, 200,  40, &gain },
-        { "TextDial",               112000, "DIAL_TYPE=\"4\"", 150,  60,  80,  60, &gain },
-        { "UpDownDial",             112000, "DIAL_TYPE=\"5\"", 240,  60,  50,  80, &gain },
-        { "UpDownScaleDial",        112000, "DIAL_TYPE=\"6\"", 300,  60,  90,  80, &gain },
-        { "OptionDial",             112000, "DIAL_TYPE=\"7\"", 150, 150, 120,  30, &source },
-        { "CompactDial",            112000, "DIAL_TYPE=\"8\"", 400,  60,  60,  60, &gain },
-        { "VerticalSimpleSlider",   112000, "DIAL_TYPE=\"9\" KNOB_COLOR=\"WhiteSmoke\" RAIL_COLOR=\"LightSteelBlue\"",
-                                                               470,  10,  40, 160, &gain },
-        { "HorizontalSimpleSlider", 112000, "DIAL_TYPE=\"10\"", 520,  10, 180,  36, &gain },
-        { "SimpleDial",             112000, "DIAL_TYPE=\"11\" KNOB_COLOR=\"Gold\"",
-                                                               520,  60,  70, 100, &gain },
-        { "ActionButton",           112017, "BUTTON_TYPE=\"1\" BUTTON_TEXT=\"Mute\" VALUE=\"1\"",
-                                                                10, 190,  70,  40, &mute },
-        { "ToggleButton",           112005, "BUTTON_TYPE=\"4\" BUTTON_TEXT=\"Off\" BUTTON_ON_TEXT=\"On\"",
-                                                                90, 190,  70,  40, &mute },
-        { "ToggleColorButton",      112019, "BUTTON_TYPE=\"5\" BUTTON_TEXT=\"Zone\" COMP_COLOR=\"Orange\"",
-                                                               170, 190,  70,  40, &mute },
-        { "ToggleRoundButton",      112018, "BUTTON_TYPE=\"6\" BUTTON_TEXT=\"A\"",
-                                                               250, 190,  40,  40, &mute },
-        { "PresetButton",           112012, "PRESET_ID=\"3\" PRESET_NAME=\"Evening\"",
-                                                               300, 190,  90,  40, &source },
-        { "VerticalMeter",          112003, "METER_TYPE=\"1\"", 600,  60,  40, 160, &level },
-        { "HorizontalPeakMeter",    112008, "METER_TYPE=\"4\"", 280, 150, 180,  30, &level },
-        { "Led",                    112006, "THRESHOLD=\"-200\" LED_COLOR=\"Red\"",
-                                                               400, 190,  90,  30, &level },
-        { "",                       116004, "",                 500, 190,  90,  30, &gain },       // the text box
-        { "Label",                  112100, "LABEL_TEXT=\"Front of house\" F_SIZE=\"14\"",
-                                                                10, 240, 150,  24, nullptr },
-        { "SolidRectangle",         112102, "FILL_AREA=\"TRUE\" COMP_COLOR=\"DarkSlateBlue\" LINE_THICKNESS=\"2\"",
-                                                               170, 240,  80,  40, nullptr },
-        { "Ellipse",                112104, "LINE_THICKNESS=\"2\" BORDER_COLOR=\"Silver\"",
-                                                               260, 240,  60,  40, nullptr },
-        { "Line",                   112103, "LINE_THICKNESS=\"3\" BORDER_COLOR=\"Silver\"",
-                                                               330, 250, 100,  20, nullptr },
-        { "Image",                  112101, "",                 440, 240,  60,  40, nullptr },
-        { "PageButton",             112016, "BUTTON_TYPE=\"1\" PAGE_NAME=\"Web Panel\" NAME=\"Again\"",
-                                                               510, 240,  80,  40, nullptr },
-    };
-
-    /** The key by which the page and its server pages name a bound parameter. */
-    juce::String keyOf (const Binding& binding, int module)
-    {
-        return "0x" + juce::String::toHexString ((juce::int64) dspDeviceKey).toUpperCase().paddedLeft ('0', 12)
-             + ":3:" + juce::String (module) + ":0:0:" + juce::String (binding.parameter);
-    }
-
-    juce::String pictureData()
-    {
-        juce::Image picture (juce::Image::RGB, 12, 8, true);
-        picture.clear (picture.getBounds(), juce::Colours::teal);
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (picture, png);
-        return png.getMemoryBlock().toBase64Encoding();
-    }
-
-    /**
-        A project holding a site manager mapped to a unit, with one web panel
-        that holds every kind of control and drawing; compiled and pushed, its
-        upload is laid out as the unit would store it: the files under "www"
-        and the configuration in "conf" beside it.
-    */
-    struct ExportedSite
+    /** The site with one web panel that holds every kind of control and drawing. */
+    struct ExportedSite : WebSite
     {
         ExportedSite()
         {
-            project = createObjectAs<XProjectContainer> (projectTypeID);
-            auto created = XBaseObject::XcreateObject (siteManager, project.get(), &unit);
-            device = dynamic_cast<XHalvoranSMDevice*> (created.get());
+            panel = addPanel ("Web Panel");
 
-            if (device == nullptr)
+            if (panel == nullptr)
                 return;
-
-            device->XsetName ("Site");
-            device->XcreateDefaultChild();
-            project->XaddChild (std::move (created));
-
-            auto* webServer = device->XgetWebServerContainer();
-
-            while (webServer->XgetChildCount() > 0)
-            {
-                int index = 0;
-                webServer->XremoveChild (webServer->XgetNextChild (index));
-            }
-
-            auto createdPanel = XBaseObject::XcreateObject (webPanelTypeID, dynamic_cast<XBaseObject*> (webServer));
-            panel = dynamic_cast<XControlPanelWebContainer*> (createdPanel.get());
-            panel->XsetName ("Web Panel");
-            webServer->XaddChild (std::move (createdPanel));
 
             for (size_t i = 0; i < panelItems.size(); ++i)
                 addItem (panelItems[i], (int) i + 1);
@@ -150,97 +33,17 @@ namespace
 
         void addItem (const PanelItem& item, int module)
         {
-            const auto text = "<COMPONENT DEF_ID=\"" + juce::String (item.typeID) + "\" COMP_ID=\"" + juce::String (module)
-                            + "\" X=\"" + juce::String (item.x) + "\" Y=\"" + juce::String (item.y)
-                            + "\" WIDTH=\"" + juce::String (item.width) + "\" HEIGHT=\"" + juce::String (item.height)
-                            + "\" " + item.attributes
-                            + (item.typeID == 112101 ? " IMAGE=\"picture.png\" IMAGE_DATA=\"" + pictureData() + "\"" : "")
-                            + "></COMPONENT>";
-            auto element = juce::parseXML (text);
-            auto created = XBaseObject::XcreateObject (item.typeID, panel);
+            auto created = EveryKindWebPage::makeItem (item, module, *panel);
             ASSERT_NE (created, nullptr) << item.kind;
-            ASSERT_TRUE (created->XloadXML (*element)) << item.kind;
 
             if (item.binding != nullptr)
-            {
-                auto* control = dynamic_cast<XControlBaseComponent*> (created.get());
-                ASSERT_NE (control, nullptr) << item.kind;
-                auto id = std::make_unique<XDSPTavrinParameterID>();
-                id->XsetModuleName (item.binding->module);
-                id->XsetParamID ((juce::uint8) item.binding->parameter);
-                id->XsetModType (3);
-                id->XsetComponentID ((juce::uint16) module);
-                id->XsetDeviceID (dspDeviceKey);
-                id->XgetUniqueKey();
-                std::unique_ptr<XDSPParameterID> bound (id.release());
-                ASSERT_TRUE (control->XupdateDSPParameterCache (bound)) << item.kind;
                 keys[&item] = keyOf (*item.binding, module);
-            }
 
             panel->XaddChild (std::move (created));
         }
 
-        /** Compiles and pushes, then stores the upload below the temporary folder. */
-        juce::Result exportSite()
-        {
-            bool mapped = false;
-            juce::String name, message;
-            juce::uint8 online = 0;
-            int sync = 0, code = 0;
-
-            if (! device->XcompileDevice ({}, mapped, name, online, sync, message, code))
-                return juce::Result::fail ("compile: " + message);
-
-            juce::Array<DiscoveredDevice*> pushed;
-
-            if (! device->XpushProjectToPhysicalDevice (pushed, true, true, message) || unit.uploads.size() != 1)
-                return juce::Result::fail ("push: " + message);
-
-            const auto& upload = unit.uploads.front();
-
-            for (const auto& file : upload.webFiles->getLocalFiles())
-                if (! juce::File (file.source).copyFileTo (stored (file.devicePath)))
-                    return juce::Result::fail ("cannot copy " + file.source);
-
-            for (const auto& resource : upload.webFiles->getWebResources())
-            {
-                std::int32_t size = 0;
-                const auto resourceName = XUtility::XreplaceDashesAndDotsWithUnderscores (resource.source);
-                const char* data = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
-
-                // The data pages stand for the unit's own side: the fake server answers for them.
-                if (data == nullptr && resource.devicePath.endsWith (".php") && ! resource.devicePath.endsWith ("XLogin.php"))
-                    continue;
-
-                if (data == nullptr || ! stored (resource.devicePath).replaceWithData (data, (size_t) size))
-                    return juce::Result::fail ("no resource for " + resource.source);
-            }
-
-            for (int k = 0; k < upload.panelImages->getNumImages(); ++k)
-                if (const auto* image = upload.panelImages->getImage (k); image != nullptr && image->getSize() > 0)
-                    stored ("images/PanelImage_" + juce::String (k + 1)).replaceWithData (image->getData(), image->getSize());
-
-            return juce::Result::ok();
-        }
-
-        juce::File webRoot() const      { return site.getFolder().getChildFile ("www"); }
-
-        /** Where the unit keeps a file uploaded to the path (its folder made). */
-        juce::File stored (const juce::String& devicePath) const
-        {
-            const auto file = webRoot().getChildFile (devicePath);
-            file.getParentDirectory().createDirectory();
-            return file;
-        }
-
-        XScopedShippedDefinitions definitions;
-        XFakeTextLookup texts;
-        XFakeHalvoranSMDevice unit { unitKey };
-        std::unique_ptr<XProjectContainer> project;
-        XHalvoranSMDevice* device = nullptr;
         XControlPanelWebContainer* panel = nullptr;
         std::map<const PanelItem*, juce::String> keys;
-        XTemporaryFolder site;
     };
 
     const PanelItem& itemOfKind (const juce::String& kind)
@@ -440,4 +243,52 @@ TEST (WebPanelBrowser, AnExportedPageWorksInABrowserWithTheFakeServerPages)
     ASSERT_GT (png.getSize(), 0u) << browser.getLastError();
     screenshotFolder().createDirectory();
     EXPECT_TRUE (screenshotFolder().getChildFile ("web_panel_page.png").replaceWithData (png.getData(), png.getSize()));
+}
+
+TEST (WebPanelBrowser, ALibraryPushButtonSendsTheValueChosenForItAndAnEmptyPageReadsBelowItsHeader)
+{
+    WebSite site;
+    auto* panel = site.addPanel ("Cues");
+    ASSERT_NE (site.addPanel ("Nothing Yet"), nullptr);
+    ASSERT_NE (panel, nullptr);
+    auto* button = site.addLibraryItem<XControlButtonComponent> (*panel, 112020, { 20, 20, 60, 60 });
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (bind (*button, mute, 7));
+
+    // Left as the library made it, the button would write -1 to a 0..1 parameter: no page is written.
+    const auto refused = site.compile();
+    ASSERT_FALSE (refused.answer);
+    EXPECT_TRUE (refused.message.contains ("Web page \"Cues\": control ActionRoundButton")) << refused.message;
+
+    ASSERT_TRUE (button->XsetPropertyValue (27, "On"));
+    const auto result = site.exportSite();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    XFakeWebPanelServer server (site.webRoot());
+    ASSERT_NE (server.getPort(), 0);
+    const auto key = keyOf (mute, 7);
+    server.setValue (key, mute.minimum);
+
+    XWebDriverSession browser;
+    ASSERT_TRUE (browser.isOpen()) << browser.getLastError();
+    ASSERT_TRUE (browser.navigate (server.getAddress ("cgi/XLogin.php?PAGE=Cues.html"))) << browser.getLastError();
+    ASSERT_TRUE (waitUntilTrue (browser, "return XWeb.items.length === 1 && XWeb.items[0].isAvailable();"))
+        << "the button did not become available";
+
+    XFakeWebPanelServer::Write write;
+    ASSERT_TRUE (browser.click (browser.findElement ("#" + rootIdOf (browser, "ToggleRoundButton") + "_Action")));
+    ASSERT_TRUE (server.waitForWrite (key, write));
+    EXPECT_EQ (write.value, mute.maximum) << "the push button sends the value chosen for it";
+
+    // A page without controls says so below its header, not behind it.
+    ASSERT_TRUE (browser.navigate (server.getAddress ("cgi/XLogin.php?PAGE=Nothing_Yet.html"))) << browser.getLastError();
+    const auto placed = browser.execute ("const header = document.querySelector ('.XPageHeader').getBoundingClientRect();"
+                                         "const message = document.querySelector ('.XMessage p').getBoundingClientRect();"
+                                         "return [header.bottom, message.top, message.height];");
+    ASSERT_TRUE (placed.isArray()) << browser.getLastError();
+    EXPECT_GE ((double) placed[1], (double) placed[0]) << "the first message starts under the header";
+    EXPECT_GT ((double) placed[2], 0.0);
+
+    for (const auto& message : browser.takeConsoleMessages())
+        EXPECT_NE (message["level"].toString(), "SEVERE") << message["message"].toString();
 }

@@ -1,5 +1,7 @@
 #include "model/XSharedConstantTables.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace XSharedConstants;
@@ -181,8 +183,23 @@ TEST (SharedConstantTables, IndexedNameTablesHoldTheirTexts)
     EXPECT_EQ (XdravikPanelCanvasSize.width, 656);
     EXPECT_EQ (XdravikPanelCanvasSize.height, 369);
     EXPECT_EQ (XtouchPanelCanvasSize.height, 430);
-    EXPECT_EQ (std::size (XwebStyleFiles), 24u);
-    EXPECT_STREQ (XwebStyleFiles[23], "XLed.css");
-    EXPECT_EQ (std::size (XwebJavascriptFiles), 11u);
-    EXPECT_EQ (std::size (XwebCgiFiles), 5u);
+}
+
+TEST (SharedConstantTables, TheWebAssetFilesAreThePicturesStyleSheetsScriptsAndServerPagesOfTheSite)
+{
+    const auto files = getWebAssetFiles();
+    std::map<juce::String, juce::StringArray> byFolder;
+
+    for (const auto& file : files)
+        byFolder[file.folder].add (file.name);
+
+    EXPECT_EQ (files.size(), 40u);
+    EXPECT_EQ (byFolder["styles"].size(), 24);
+    EXPECT_EQ (byFolder["javascript"].size(), 11);
+    EXPECT_EQ (byFolder["cgi"].size(), 5);
+    EXPECT_EQ (files.front().getSitePath(), "styles/Dial10X.png");
+    EXPECT_EQ (files[13].getSitePath(), "styles/XHome.css");
+    EXPECT_EQ (files[23].getSitePath(), "styles/XLed.css");
+    EXPECT_EQ (files[24].getSitePath(), "javascript/XBaseCore.js");
+    EXPECT_EQ (files.back().getSitePath(), "cgi/XLogin.php");
 }

@@ -1,8 +1,11 @@
 #include "panels/XControlButtonComponent.h"
 #include "containers/XProjectContainer.h"
 #include "foundation/XTextChecks.h"
+#include "model/XDSPTavrinParameterID.h"
 #include "model/XObjectPropertyTable.h"
 
+#include "XFakeTextLookup.h"
+#include "XLogCapture.h"
 #include "XPanelsTestObjects.h"
 #include "XScopedShippedDefinitions.h"
 #include "XSettingsSandbox.h"
@@ -291,6 +294,55 @@ TEST (ControlButtonComponent, WritesItsScriptEntryAndMarkupByFamily)
     EXPECT_TRUE (entry.page.isEmpty()) << "no markup without a kind";
 }
 
+TEST (ControlButtonComponent, ABoundPushButtonRefusesItsWebEntryWhenItsActionValueIsNoValueOfItsParameter)
+{
+    XScopedShippedDefinitions definitions;
+    XFakeTextLookup texts;
+
+    struct Case { const char* name; int kind; int actionValue; bool bound; const char* refusal; };
+    const Case cases[] = {
+        { "unset push button on Mute", 1, -1, true, "message row 450-1 [0, 1]" },
+        { "round push button above Mute", 3, 2, true, "message row 450" "2 [0, 1]" },
+        { "push button sending On", 1, 1, true, nullptr },
+        { "unset push button without a parameter", 1, -1, false, nullptr },
+        { "toggle button on Mute", 4, -1, true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto button = loadButton (" COMP_ID=\"9\" BUTTON_TYPE=\"" + juce::String (c.kind) + "\"");
+
+        if (c.bound)
+        {
+            auto id = std::make_unique<XDSPTavrinParameterID>();
+            id->XsetModuleName ("Trim___0");
+            id->XsetParamID (1);
+            id->XsetModType (3);
+            id->XgetUniqueKey();
+            std::unique_ptr<XDSPParameterID> held (id.release());
+            ASSERT_TRUE (button->XupdateDSPParameterCache (held)) << c.name;
+        }
+
+        button->XsetValueField (c.actionValue);
+        const auto check = button->checkWebExport();
+        XLogCapture log (1);
+        const auto entry = webEntryOf (*button);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (check.wasOk()) << c.name << ": " << check.getErrorMessage();
+            EXPECT_TRUE (entry.result) << c.name;
+            continue;
+        }
+
+        EXPECT_EQ (check.getErrorMessage(), c.refusal) << c.name;
+        EXPECT_FALSE (entry.result) << c.name;
+        EXPECT_TRUE (entry.script.isEmpty() && entry.page.isEmpty()) << c.name << ": nothing of the button is written";
+        EXPECT_EQ (log.getMessages(), juce::StringArray ("XControlButtonComponent::XgenerateWebFiles: X_9: "
+                                                         + juce::String (c.refusal))) << c.name;
+    }
+}
+
 //==============================================================================
 TEST (ControlButtonComponent, APushRegistersBothImagesInOrderAndReportsAnEmptyOne)
 {
@@ -309,11 +361,23 @@ TEST (ControlButtonComponent, APushRegistersBothImagesInOrderAndReportsAnEmptyOn
     EXPECT_EQ (errorFlag, 1);
     EXPECT_EQ (errorText, "Empty Image detected! Image name:missing.png\n");
 
+    second->getOnImage().sysMark = false;
     EXPECT_TRUE (second->XassignPanelImageID (panelImages, errorFlag, errorText));
     EXPECT_EQ (second->getOffImage().name, "PanelImage_2");
-    EXPECT_EQ (second->getOnImage().name, "PanelImage_3") << "an image without name or bytes is registered too";
-    EXPECT_TRUE (second->getOnImage().sysMark);
-    EXPECT_EQ (panelImages.getNumImages(), 3);
+    EXPECT_TRUE (second->getOnImage().name.isEmpty()) << "an image without name or bytes is no picture";
+    EXPECT_FALSE (second->getOnImage().sysMark);
+    EXPECT_EQ (panelImages.getNumImages(), 2);
+    EXPECT_EQ (errorText, "Empty Image detected! Image name:missing.png\n");
+
+    // Pushed again, the button without an on image reports nothing.
+    XHalvoranPanelImageConfig again;
+    errorFlag = 0;
+    errorText.clear();
+    EXPECT_TRUE (second->XassignPanelImageID (again, errorFlag, errorText));
+    EXPECT_EQ (errorFlag, 0);
+    EXPECT_TRUE (errorText.isEmpty()) << errorText;
+    EXPECT_EQ (second->getOffImage().name, "PanelImage_1");
+    EXPECT_TRUE (second->getOnImage().name.isEmpty());
 }
 
 TEST (ControlButtonComponent, TheTwoImagesLoadIntoTheirOwnBytes)

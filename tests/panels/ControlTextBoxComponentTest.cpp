@@ -3,6 +3,7 @@
 #include "panels/XControlPresetButtonComponent.h"
 #include "panels/XControlTextBoxComponent.h"
 
+#include "XFakeTextLookup.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 #include "XPanelControlsBench.h"
@@ -200,11 +201,12 @@ TEST (ControlPresetButtonComponent, WritesItsDevicesNumberAndPlainName)
                                         "presetID:3, presetNameString:\"A&B \\\"x\\\"\"\n\n};\n")) << entry.script;
 
     auto unbound = loadPresetButton (" COMP_ID=\"6\"");
+    XFakeTextLookup texts;
     XLogCapture log (1);
     entry = webEntryOf (*unbound, 4);
     EXPECT_FALSE (entry.result) << "a button that recalls nothing abandons the page";
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("XControlPresetButtonComponent::XgenerateWebFiles: X_6 is not bound "
-                                                     "to a parameter: it would recall no preset"));
+    EXPECT_EQ (unbound->checkWebExport().getErrorMessage(), "message row 451");
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XControlPresetButtonComponent::XgenerateWebFiles: X_6: message row 451"));
     EXPECT_EQ (entry.objectCounter, 5);
     EXPECT_FALSE (entry.script.contains ("presetID"));
     EXPECT_TRUE (entry.page.isEmpty());

@@ -275,14 +275,19 @@ TEST (PanelImage, APushRenamesEveryImageToItsPanelImageKey)
 
     EXPECT_EQ (first->getImageName(), "PanelImage_1");
     EXPECT_EQ (second->getImageName(), "PanelImage_2");
-    EXPECT_EQ (textButton->getImageName(), "PanelImage_3");
+    EXPECT_TRUE (textButton->getImageName().isEmpty()) << "a page button without a picture has nothing to upload";
     EXPECT_TRUE (first->hasSysMark());
     EXPECT_TRUE (second->hasSysMark());
-    EXPECT_EQ (panelImages.getNumImages(), 3);
+    EXPECT_EQ (panelImages.getNumImages(), 2);
     EXPECT_EQ (*panelImages.getImage (0), first->getImageData());
-    EXPECT_TRUE (panelImages.getImage (2)->isEmpty());
     EXPECT_EQ (errorFlag, 0);
     EXPECT_TRUE (errorText.isEmpty());
+
+    // A second push finds no lost picture in the page button.
+    XHalvoranPanelImageConfig again;
+    EXPECT_TRUE (textButton->XassignPanelImageID (again, errorFlag, errorText));
+    EXPECT_EQ (errorFlag, 0);
+    EXPECT_TRUE (errorText.isEmpty()) << errorText;
 }
 
 TEST (PanelImage, AnImageWithANameButNoBytesIsReportedAndNotRegistered)

@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 #include "XComponentTestObjects.h"
+#include "XEveryKindWebPage.h"
 #include "XScopedClassRegistration.h"
 #include "XScopedShippedDefinitions.h"
 
@@ -14,7 +15,9 @@
 #include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XEditorClipboard.h"
 #include "gui/editors/XObjectPropertyPanel.h"
+#include "gui/views/XControlWidgetClasses.h"
 #include "gui/views/XGUIControlButtonComponent.h"
+#include "gui/views/XGUIControlComponent.h"
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/views/XGUIControlMeterComponent.h"
 #include "gui/views/XGUIDrawingPageButtonComponent.h"
@@ -23,6 +26,7 @@
 #include "model/XModelClasses.h"
 #include "model/XNamedComponent.h"
 #include "model/XSizableComponent.h"
+#include "panels/XControlBaseComponent.h"
 #include "panels/XPanelClasses.h"
 
 namespace
@@ -206,6 +210,59 @@ namespace
 
     const ScreenshotRegistration libraryWebPage ("editors_web_page_library_controls",
                                                  [] { return std::make_unique<LibraryWebPageSheet>(); });
+
+    /** The page the browser tests open (web_panel_page.png: every kind of control and drawing, bound to
+        shipped parameters at their values' defaults, available) as the application's control display
+        draws it. */
+    class EveryKindPageSheet final : public juce::Component
+    {
+    public:
+        EveryKindPageSheet()
+        {
+            registerPanelClassesOnce();
+
+            static const bool widgetsRegistered = [] { XregisterControlWidgetClasses(); return true; }();
+            juce::ignoreUnused (widgetsRegistered);
+
+            XGUIStyle::XbuildSharedResources();
+            setSize (720, 430);
+
+            page = createObjectAs<XControlPanelWebContainer> (130015);
+            page->XsetContainerSize (getWidth(), getHeight());
+            int module = 1;
+
+            for (const auto& item : EveryKindWebPage::items)
+                if (auto made = EveryKindWebPage::makeItem (item, module++, *page))
+                    page->XaddChild (std::move (made));
+
+            display = std::make_unique<XControlDisplay> (page.get());
+            display->XbackgroundChanged ("black", {});
+            display->setBounds (getLocalBounds());
+            addAndMakeVisible (*display);
+            display->XinstantiateContainerGUIComponent();
+
+            // As the browser shows them once the server has answered: available.
+            for (auto* shown : display->getCanvasChildren())
+                if (auto* widget = dynamic_cast<XGUIControlComponent*> (shown))
+                    widget->XcontrolStatusChanged (dynamic_cast<XControlBaseComponent*> (widget->XgetDataModel()), true);
+        }
+
+        ~EveryKindPageSheet() override
+        {
+            display.reset();
+            page.reset();
+            XMouseMoveEventFilter::XdeleteInstance();
+            XGUIStyle::XreleaseSharedResources();
+        }
+
+    private:
+        XScopedShippedDefinitions definitions;
+        std::unique_ptr<XControlPanelWebContainer> page;
+        std::unique_ptr<XControlDisplay> display;
+    };
+
+    const ScreenshotRegistration everyKindPage ("editors_web_page_every_kind_as_the_browser_test_has_it",
+                                                [] { return std::make_unique<EveryKindPageSheet>(); });
 
     /** A panel in design: its controls on the grid over a named fill colour. */
     const ScreenshotRegistration controlPanelEditor ("editors_control_panel_editor", []

@@ -59,12 +59,18 @@ namespace
     }
 }
 
-TEST_P (ScreenshotsReadWell, ShowEveryTextWholeAndApart)
+// The check paints every component of the picture; a debug build of the framework prints what it asserts.
+TEST_P (ScreenshotsReadWell, ShowEveryTextWholeAndApartAndDrawWithoutAnAssertion)
 {
+    testing::internal::CaptureStderr();
     const auto component = GetParam().make();
+    const auto problems = component != nullptr ? ScreenTextCheck::findProblems (*component)
+                                               : std::vector<ScreenTextCheck::Problem>();
+    const auto printed = testing::internal::GetCapturedStderr();
     ASSERT_NE (component, nullptr);
+    EXPECT_EQ (printed.find ("JUCE Assertion"), std::string::npos) << printed;
 
-    for (const auto& problem : ScreenTextCheck::findProblems (*component))
+    for (const auto& problem : problems)
     {
         if (! isAllowedCut (problem))
         {

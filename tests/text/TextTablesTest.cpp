@@ -51,7 +51,7 @@ namespace
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
     EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3150u);
+    EXPECT_EQ (XUtility::XMessageTexts.size(), 3164u);
     EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
 
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");

@@ -124,13 +124,21 @@ void XControlSliderThumb::XsetNonControllable (bool isReadOnly)
 
 void XControlSliderThumb::rebuildArrow()
 {
-    const float w = (float) width, h = (float) height;
     arrow.clear();
 
+    if (width <= 0 || height <= 0)
+        return;
+
+    // In a square in the middle of the button, 5 pixels in (less on a small
+    // one): a narrow or a flat button still shows a whole arrow.
+    const auto side = (float) juce::jmin (width, height);
+    const auto box = juce::Rectangle<float> (side, side).withCentre ({ (float) width / 2.0f, (float) height / 2.0f })
+                                                         .reduced (juce::jmin (5.0f, side / 4.0f));
+
     if (kind == upButton)
-        arrow.addTriangle (5.0f, h - 5.0f, w / 2.0f, 5.0f, w - 5.0f, h - 5.0f);
+        arrow.addTriangle (box.getX(), box.getBottom(), box.getCentreX(), box.getY(), box.getRight(), box.getBottom());
     else
-        arrow.addTriangle (5.0f, 5.0f, w / 2.0f, h - 5.0f, w - 5.0f, 5.0f);
+        arrow.addTriangle (box.getX(), box.getY(), box.getCentreX(), box.getBottom(), box.getRight(), box.getY());
 }
 
 //==============================================================================
@@ -209,13 +217,14 @@ void XControlSliderThumb::paintKnob (juce::Graphics& g, bool horizontal) const
     g.fillRect (0.0f, h - 1.0f, w, 1.0f);
 
     g.setGradientFill (juce::ColourGradient (darkSlateGrey, 0.0f, 0.0f, juce::Colours::black, w, h, true));
-    g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, h - 4.0f, 2.0f);
+    g.fillRoundedRectangle (2.0f, 2.0f, juce::jmax (0.0f, w - 4.0f), juce::jmax (0.0f, h - 4.0f), 2.0f);
 
     g.setColour (juce::Colours::white);
 
-    if (horizontal)
+    // The grip bar, where the knob has room for it.
+    if (horizontal && h > 13.0f)
         g.fillRect (w / 2.0f - 2.0f, 7.0f, 4.0f, h - 13.0f);
-    else
+    else if (! horizontal && w > 13.0f)
         g.fillRect (7.0f, h / 2.0f - 2.0f, w - 13.0f, 4.0f);
 }
 
@@ -227,7 +236,7 @@ void XControlSliderThumb::paintRotary (juce::Graphics& g, juce::Colour discColou
     g.setColour (discColour);
     g.fillEllipse (2.0f, 2.0f, side, side);
 
-    const juce::Rectangle<float> inner (8.0f, 8.0f, w - 16.0f, h - 16.0f);
+    const juce::Rectangle<float> inner (8.0f, 8.0f, juce::jmax (0.0f, w - 16.0f), juce::jmax (0.0f, h - 16.0f));
 
     if (gradientCentre)
         g.setGradientFill (juce::ColourGradient (darkSlateGrey, inner.getX(), inner.getY(),
@@ -250,8 +259,9 @@ void XControlSliderThumb::paintScaleButton (juce::Graphics& g) const
     g.fillRoundedRectangle (area, 2.0f);
 
     const char* text = kind == scaleOne ? "1x" : (kind == scaleFive ? "5x" : "10x");
+    // As high as the button lets it, and no wider than the button holds "10x".
     g.setColour (juce::Colours::white);
-    g.setFont ((float) juce::jmax (1, getHeight() - 3));
+    g.setFont (juce::jmax (1.0f, juce::jmin ((float) getHeight() - 3.0f, (float) getWidth() * 0.55f)));
     TextFitting::draw (g, text, getLocalBounds(), juce::Justification::centred);
 }
 

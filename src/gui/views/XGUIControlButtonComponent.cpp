@@ -210,7 +210,11 @@ void XGUIControlButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
     pressed = false;
 
     if (isPushType (buttonType))
-        sendValue (getConfiguredValue());
+    {
+        // A value the parameter does not have (an action value left unset, -1) is not written.
+        if (getConfiguredValue() >= getEffectiveMinimum() && getConfiguredValue() <= getEffectiveMaximum())
+            sendValue (getConfiguredValue());
+    }
     else if (isMomentaryType (buttonType))
         releaseMomentary();
     else

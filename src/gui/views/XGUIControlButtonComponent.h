@@ -11,7 +11,9 @@ class XControlButtonComponent;
     momentary button in thirteen looks (BUTTON_TYPE), drawn by itself.
 
     A press and release send one or two values through the model: a push
-    button sends its configured VALUE on release; a toggle button sends the
+    button sends its configured VALUE on release, when the effective limits
+    hold it (an unset VALUE, -1, on a 0..1 parameter is not sent); a toggle
+    button sends the
     maximum when the value is at the minimum, else the minimum; a momentary
     button sends its on value (the maximum, the minimum with REVERSE) on
     press and its off value on release, but stays on for at least the hold

@@ -137,6 +137,11 @@ void XGUIControlDialComponent::readLook (XControlDialComponent& dial, bool& rebu
 
     knobColour = colourNamed (dial.getKnobColour(), juce::Colour (0xFF555555));
     railColour = colourNamed (dial.getRailColour(), juce::Colours::white);
+
+    const auto smallest = getSmallestSize (dial.getDialKind(), (int) (dial.getFontSize() * 1.5),
+                                           { dial.getWidth(), dial.getHeight() });
+    minimumWidth = smallest.x;
+    minimumHeight = smallest.y;
 }
 
 void XGUIControlDialComponent::applyReadOnly()
@@ -296,11 +301,7 @@ void XGUIControlDialComponent::fillOptionBox()
         optionBox->addItem (text, (int) id);
     }
 
-    const auto chosen = (juce::int64) dial->XgetValue() - minimum + 1;
-
-    if (chosen >= 1 && chosen <= std::numeric_limits<int>::max())
-        optionBox->setSelectedId ((int) chosen, juce::dontSendNotification);
-
+    showOption (dial->XgetValue());
     optionBox->addListener (this);
     addAndMakeVisible (*optionBox);
 }

@@ -23,11 +23,16 @@ class XControlDialComponent;
     becomes a value inside the effective limits, sent to the model; the model
     answers with XcontrolValueChanged and the widget redraws what moved.
 
+    Each look has a smallest size of its own (getSmallestSize), so that its
+    thumbs and value show at any size the widget takes; the option box is no
+    taller than a line of the value's font needs, in the widget's middle.
+
     Values are (int) (min + (max - min) × e / r) for a position e on a track
     of r pixels; a track of no length takes no drag, and a dial whose limits
     are equal sends the minimum. The option box lists at most 501 values
     (counted in 64 bits; a step below 1 counts as 1) after a "Too many items"
-    entry that chooses nothing.
+    entry that chooses nothing; a value that no entry chooses is shown as
+    its text all the same.
 
     A model that is not a dial leaves the widget without children; gestures
     do nothing. Message thread only.
@@ -89,6 +94,15 @@ public:
     /** The item id of the option box's entry that chooses nothing. */
     static constexpr int tooManyItemsID = -99999999;
 
+    /** The smallest size a look draws whole at, with a value label of the
+        given height: its knob, arrows, scale buttons and value keep the room
+        they need. A horizontal slider too short for its value below the track
+        shows it beside the track, and an up/down dial too narrow for its value
+        between the arrows puts the arrows above it; for these two the
+        smallest width depends on the height of the size given, and the
+        smallest height on the width. The widget takes it as its minimum size. */
+    static juce::Point<int> getSmallestSize (int dialType, int labelHeight, juce::Point<int> size);
+
     int getDialType() const noexcept                        { return dialType; }
     juce::Rectangle<int> getTrack() const noexcept          { return track; }
     juce::Rectangle<int> getLabelArea() const noexcept      { return labelArea; }
@@ -124,6 +138,10 @@ private:
     void dragThumb (int kind, double dx, double dy);
     void refreshDisplay();
     void refreshValueLabel (int shown);
+
+    /** Selects the option box's entry of a value, or shows the value's text
+        when no entry has it. */
+    void showOption (int shown);
     void paintRadioButton (juce::Graphics& g);
 
     int dialType = 0;

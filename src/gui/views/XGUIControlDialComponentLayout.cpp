@@ -12,6 +12,77 @@ namespace
     /** How tall (vertical) or wide (horizontal) a knob is for its width. */
     constexpr double plainKnobRatio = 0.7;
     constexpr double customKnobRatio = 0.4;
+
+    /** The smallest knob, rotary dial, arrow button and scale-button row that
+        still show what they are, in pixels. */
+    constexpr int smallestKnob = 15;
+    constexpr int smallestRotary = 24;
+    constexpr int smallestArrowButton = 14;
+    constexpr int smallestScaleRow = 14;
+
+    /** The narrowest box a short value ("-12.5dB") reads in at the label's font, shrunk as far as it
+        goes, when the value shares its row; a value that spans the dial's width needs 40. A value box
+        beside a horizontal slider takes a share of the slider, up to the widest. */
+    int smallestValueWidth (int labelHeight)    { return juce::jmax (40, 2 * labelHeight); }
+    constexpr int smallestWholeWidth = 40;
+    constexpr int widestSideValue = 64;
+    constexpr double sideValueShare = 0.5;
+
+    /** What an option box keeps beside its text for its arrow. */
+    constexpr int optionArrowWidth = 30;
+
+    /** How much taller than a value row an option box gets: its font grows with its height. */
+    constexpr int optionBoxPadding = 8;
+
+    /** A horizontal slider whose knob has this much height above the value row stacks them. */
+    bool slidesAboveItsValue (int height, int labelHeight)   { return height - labelHeight - 3 - 6 >= smallestKnob; }
+
+    /** An up/down dial too narrow for its value between the arrows puts the arrows above the value. */
+    int sideBySideUpDownWidth (int labelHeight)
+    {
+        return 6 + 2 * smallestArrowButton + smallestValueWidth (labelHeight);
+    }
+
+    int stackedUpDownHeight (int labelHeight)
+    {
+        return 3 + 2 * smallestArrowButton + labelHeight + 3;
+    }
+
+    /** The smallest size in the arrangement that the other side of the size allows: a short dial
+        needs the width of its side-by-side arrangement, a narrow one the height of its stacked one. */
+    juce::Point<int> smallestOfTwo (juce::Point<int> size, juce::Point<int> sideBySide, juce::Point<int> stacked)
+    {
+        const int width = size.y >= stacked.y ? stacked.x : sideBySide.x;
+        const int height = juce::jmax (size.x, width) >= sideBySide.x ? sideBySide.y : stacked.y;
+        return { width, height };
+    }
+}
+
+juce::Point<int> XGUIControlDialComponent::getSmallestSize (int type, int labelHeight, juce::Point<int> size)
+{
+    const int l = juce::jmax (0, labelHeight);
+    const int value = smallestValueWidth (l);
+
+    switch (type)
+    {
+        case roundDial:
+        case customRoundDial:         return { smallestWholeWidth, l + 3 + smallestRotary };
+        case verticalSlider:
+        case customVerticalSlider:    return { smallestWholeWidth, l + 3 + 2 * smallestKnob + 6 };
+
+        case horizontalSlider:
+        case customHorizontalSlider:  return smallestOfTwo (size, { 6 + 3 * smallestKnob + 3 + value, 30 },
+                                                            { smallestWholeWidth, l + 3 + 6 + smallestKnob });
+
+        case upDownDial:              return smallestOfTwo (size, { sideBySideUpDownWidth (l), 30 },
+                                                            { smallestWholeWidth, stackedUpDownHeight (l) });
+
+        case upDownWithScale:         return { sideBySideUpDownWidth (l), 6 + smallestArrowButton + smallestScaleRow };
+        case textDial:                return { 16 + value, 30 };
+        case optionBoxDial:           return { 6 + value + optionArrowWidth, 30 };
+        case compactDial:             return { 6 + value, 30 };
+        default:                      return { smallestWholeWidth, 30 };
+    }
 }
 
 void XGUIControlDialComponent::resized()
@@ -50,8 +121,10 @@ void XGUIControlDialComponent::resized()
             track = { 3, 3, w - 6, h - 6 };
             labelArea = {};
 
+            // A taller box would take a font larger than its text has room for.
             if (optionBox != nullptr)
-                optionBox->setBounds (track);
+                optionBox->setBounds (track.withSizeKeepingCentre (track.getWidth(),
+                                                                   juce::jmin (track.getHeight(), l + optionBoxPadding)));
             break;
 
         case compactDial:
@@ -94,30 +167,70 @@ void XGUIControlDialComponent::layOutSlider (bool vertical, double knobRatio, in
         else if (margin > 30)
             knobWidth = w - 36;
 
-        int knobHeight = juce::jmax (15, (int) (knobWidth * knobRatio));
+        int knobHeight = juce::jmax (smallestKnob, (int) (knobWidth * knobRatio));
 
         if (knobHeight > track.getHeight())
             knobHeight = h - textHeight - 5;
 
+        knobHeight = juce::jmax (1, knobHeight);
         thumbArea = { (w - 6 - knobWidth) / 2 + 3, h - textHeight - knobHeight - 3, knobWidth, knobHeight };
         return;
     }
 
-    const int rowHeight = h - textHeight - 3;
-    track = { 3, 3, w - 6, rowHeight };
-    int knobWidth = juce::jmax (15, (int) (rowHeight * knobRatio));
+    int rowHeight = h - textHeight - 3;
 
-    if (knobWidth > w - 6)
-        knobWidth = w - 8;
+    // Too short for a knob above the value: the value goes beside the track, as a web page shows it.
+    if (! slidesAboveItsValue (h, textHeight))
+    {
+        rowHeight = h - 6;
+        const int valueWidth = juce::jmax (smallestValueWidth (textHeight),
+                                           juce::jmin (widestSideValue, (int) (w * sideValueShare)));
+        labelArea = { w - 3 - valueWidth, 3, valueWidth, rowHeight };
+        track = { 3, 3, juce::jmax (1, w - 9 - valueWidth), rowHeight };
+    }
+    else
+    {
+        track = { 3, 3, w - 6, rowHeight };
+    }
 
-    thumbArea = { 3, 6, knobWidth, rowHeight - 6 };
+    int knobWidth = juce::jmax (smallestKnob, (int) (rowHeight * knobRatio));
+
+    if (knobWidth > track.getWidth())
+        knobWidth = juce::jmax (1, track.getWidth() - 2);
+
+    thumbArea = { 3, 6, knobWidth, juce::jmax (1, rowHeight - 6) };
 }
 
 void XGUIControlDialComponent::layOutUpDown (bool withScale)
 {
     const int w = getWidth(), h = getHeight();
-    const int buttonWidth = (int) ((w - 6) * 0.2);
-    const int buttonHeight = withScale ? (int) ((h - 6) * 0.7) : h - 6;
+
+    // Too narrow for the value between the arrows: the arrows above it, one over the other, as a web
+    // page shows them.
+    if (! withScale && w < sideBySideUpDownWidth (getLabelHeight()) && h >= stackedUpDownHeight (getLabelHeight()))
+    {
+        const int l = getLabelHeight();
+        const int buttonHeight = (h - 6 - l) / 2;
+        track = { 3, 3, w - 6, 2 * buttonHeight };
+        labelArea = { 0, h - l - 3, w, l };
+
+        for (auto* button : { upButton.get(), downButton.get() })
+            if (button != nullptr)
+                button->setThumbSize (w - 6, buttonHeight);
+
+        if (upButton != nullptr)
+            upButton->setThumbPosition (3, 3);
+
+        if (downButton != nullptr)
+            downButton->setThumbPosition (3, 3 + buttonHeight);
+
+        return;
+    }
+
+    // Arrow buttons wide enough to show their arrows; the value keeps at least a third.
+    const int buttonWidth = juce::jmin (juce::jmax ((int) ((w - 6) * 0.2), smallestArrowButton), (w - 6) / 3);
+    const int scaleRow = juce::jmax (smallestScaleRow, (h - 6) - (int) ((h - 6) * 0.7));
+    const int buttonHeight = withScale ? juce::jmax (1, h - 6 - scaleRow) : h - 6;
 
     track = { 3, 3, w - 6, buttonHeight };
     labelArea = { buttonWidth + 3, 3, w - 6 - 2 * buttonWidth, buttonHeight };

@@ -318,10 +318,7 @@ void XGUIControlDialComponent::refreshDisplay()
         if (optionBox != nullptr && (shownPosition == noPosition || shown != shownPosition))
         {
             shownPosition = shown;
-            const auto id = (juce::int64) shown - minimum + 1;
-
-            if (id <= std::numeric_limits<int>::max() && optionBox->getSelectedId() != (int) id)
-                optionBox->setSelectedId ((int) id, juce::dontSendNotification);
+            showOption (shown);
         }
 
         return;
@@ -370,6 +367,23 @@ void XGUIControlDialComponent::refreshDisplay()
 
     shownPosition = shown;
     repaint();
+}
+
+void XGUIControlDialComponent::showOption (int shown)
+{
+    const auto id = (juce::int64) shown - getEffectiveMinimum() + 1;
+
+    if (id >= 1 && id <= std::numeric_limits<int>::max() && optionBox->indexOfItemId ((int) id) >= 0)
+    {
+        if (optionBox->getSelectedId() != (int) id)
+            optionBox->setSelectedId ((int) id, juce::dontSendNotification);
+
+        return;
+    }
+
+    // A value the list does not reach (a wide range, an unbound dial) still shows.
+    auto text = getDial()->XgetValueText (shown);
+    optionBox->setText (text.isNotEmpty() ? text : juce::String (shown), juce::dontSendNotification);
 }
 
 void XGUIControlDialComponent::refreshValueLabel (int shown)

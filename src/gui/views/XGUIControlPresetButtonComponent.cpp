@@ -6,9 +6,13 @@
 
 const juce::Colour XGUIControlPresetButtonComponent::currentOutlineColour { 0xFFFF0000 };
 const juce::Colour XGUIControlPresetButtonComponent::pressedColour = juce::Colour (0xFFFF0000).withAlpha (0.4f);
+const juce::Rectangle<int> XGUIControlPresetButtonComponent::numberBox { 5, 5, 25, 15 };
 
 XGUIControlPresetButtonComponent::XGUIControlPresetButtonComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
+    // Room for the number's corner box.
+    minimumWidth = numberBox.getRight();
+    minimumHeight = numberBox.getBottom();
 }
 
 XControlPresetButtonComponent* XGUIControlPresetButtonComponent::getPresetButton() const
@@ -65,7 +69,7 @@ void XGUIControlPresetButtonComponent::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (12.0f);
-    TextFitting::draw (g, getNumberText(), { 5, 5, 25, 15 }, juce::Justification::topLeft);
+    TextFitting::draw (g, getNumberText(), numberBox, juce::Justification::topLeft);
 
     g.setColour (getTextColour());
     g.setFont (ControlTextLabel::limitedFontHeight (button->getFontSize()));

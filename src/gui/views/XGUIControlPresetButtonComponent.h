@@ -12,6 +12,8 @@ class XControlPresetButtonComponent;
     as the control's value, which recalls the preset. A read-only button
     takes no press.
 
+    Its smallest size holds the number's corner box.
+
     A model of another class leaves only the background and sends nothing.
     Message thread only.
 */
@@ -20,6 +22,9 @@ class XGUIControlPresetButtonComponent : public XGUIControlComponent
 public:
     static const juce::Colour currentOutlineColour;
     static const juce::Colour pressedColour;
+
+    /** Where the number is drawn. */
+    static const juce::Rectangle<int> numberBox;
 
     explicit XGUIControlPresetButtonComponent (XComponent* dataModel);
 

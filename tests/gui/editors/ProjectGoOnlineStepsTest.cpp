@@ -1,13 +1,18 @@
 #include "../widgets/DialogTestHelpers.h"
 #include "../widgets/WidgetTestHelpers.h"
 #include "EditorFixture.h"
+#include "XForwardingDiscoveredDevice.h"
+#include "XScopedShippedDefinitions.h"
 #include "XSettingsSandbox.h"
 
 #include "compile/XCompileClasses.h"
+#include "containers/HalvoranSMUnit.h"
+#include "containers/XControlPanelWebContainer.h"
 #include "containers/XDocumentContainer.h"
 #include "containers/XProjectContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
+#include "devices/XHalvoranSMDevice.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XProjectGoOnlineSteps.h"
@@ -161,4 +166,50 @@ TEST_F (ProjectGoOnlineSteps, PeriodicReadsRunOnlyBetweenReadyAndLeaving)
 
     XProjectGoOnlineSteps::XstopDeviceTraffic();
     EXPECT_FALSE (XDSPProxyManager::findInstance()->isPeriodicReadOn());
+}
+
+namespace
+{
+    /** A site-manager unit the site manager of a project is mapped to; it takes any upload. */
+    class SiteManagerUnit final : public XForwardingDiscoveredDevice,
+                                  public HalvoranSMUnit
+    {
+    public:
+        SiteManagerUnit() : XForwardingDiscoveredDevice (0x0a0b0c0d10ull, 1) {}
+
+        bool XloadWebFiles (XHalvoranWebFileListConfig::Ptr, XHalvoranPanelImageConfig::Ptr, const juce::String&) override
+        {
+            return true;
+        }
+    };
+}
+
+TEST_F (ProjectGoOnlineSteps, AWebPageThatCannotBeWrittenIsNamedInTheBoxWithTheControlAndTheReason)
+{
+    XScopedShippedDefinitions definitions;
+
+    // It outlives the fixture's project, whose site manager is mapped to it.
+    static SiteManagerUnit unit;
+    auto made = XBaseObject::XcreateObject (700070, project.get(), &unit);
+    auto* site = dynamic_cast<XHalvoranSMDevice*> (made.get());
+    ASSERT_NE (site, nullptr);
+    site->XcreateDefaultChild();
+    project->XaddChild (std::move (made));
+
+    int index = 0;
+    auto* page = dynamic_cast<XControlPanelWebContainer*> (site->XgetWebServerContainer()->XgetNextChild (index));
+    ASSERT_NE (page, nullptr);
+    page->XsetName ("Lobby");
+    auto created = XBaseObject::XcreateObject (112012, page);
+    auto* preset = created.get();
+    ASSERT_NE (preset, nullptr);
+    page->XaddChild (std::move (created));
+    project->XsetModified (false);
+
+    EXPECT_FALSE (steps.XprepareOnline (&openProject(), results, save));
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].message,
+               onlineError + "\nError compiling web control page!\nWeb page \"Lobby\": control PresetButton (id "
+                   + juce::String (preset->XgetComponentID()) + "): The control is not bound to a parameter.");
+    EXPECT_FALSE (dialogShows());
 }

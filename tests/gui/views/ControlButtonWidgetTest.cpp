@@ -172,6 +172,25 @@ TEST (ControlButtonWidget, PushAndToggleButtonsSendOnRelease)
     }
 }
 
+TEST (ControlButtonWidget, APushButtonSendsNoValueItsParameterDoesNotHave)
+{
+    // Dropped from the library and left unset (-1), or set above the level's 0..100.
+    for (const int valueField : { -1, 101 })
+    {
+        ButtonBench bench;
+        bench.makeButton (3);
+        bench.button.XsetValueField (valueField);
+        bench.widget->XobtainDataFromModel();
+        const auto writesBefore = bench.proxy().writes.size();
+        const auto valueBefore = bench.button.XgetValue();
+
+        bench.press();
+        bench.release();
+        EXPECT_EQ (bench.proxy().writes.size(), writesBefore) << valueField;
+        EXPECT_EQ (bench.button.XgetValue(), valueBefore) << valueField << ": the level keeps its value";
+    }
+}
+
 TEST (ControlButtonWidget, AMenuClickOnAButtonOpensItsMenuAndNeverSendsAValue)
 {
     const juce::ScopedValueSetter<bool> nativeStrings (XSystemSettings::XgetSystemSettings().nativeControlStringEnabled, true);

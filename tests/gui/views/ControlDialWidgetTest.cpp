@@ -2,6 +2,7 @@
 
 #include "foundation/XSystemSettings.h"
 #include "gui/views/XGUIControlDialComponent.h"
+#include "gui/widgets/TextFitting.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
 
 namespace
@@ -102,29 +103,37 @@ TEST (ControlDialWidget, EachTypeLaysOutItsChildren)
 
 TEST (ControlDialWidget, TheUpDownTypesLayOutTheirButtons)
 {
+    // Wide enough for the value between them: the arrows at the sides, a fifth of the width each.
     DialBench plain;
-    auto& upDown = plain.makeDial (5);
-    EXPECT_EQ (boundsOf (upDown.getThumb (Kind::upButton)), R (3, 3, 10, 114));
-    EXPECT_EQ (boundsOf (upDown.getThumb (Kind::downButton)), R (47, 3, 10, 114));
-    EXPECT_EQ (upDown.getValueLabel()->getBounds(), R (13, 3, 34, 114));
+    auto& upDown = plain.makeDial (5, levelParameter, 100, 40);
+    EXPECT_EQ (boundsOf (upDown.getThumb (Kind::upButton)), R (3, 3, 18, 34));
+    EXPECT_EQ (boundsOf (upDown.getThumb (Kind::downButton)), R (79, 3, 18, 34));
+    EXPECT_EQ (upDown.getValueLabel()->getBounds(), R (21, 3, 58, 34));
     EXPECT_EQ (upDown.getThumb (Kind::scaleOne), nullptr);
 
+    // Too narrow for that: the arrows one over the other above the value, as a web page shows them.
+    DialBench narrow;
+    auto& stacked = narrow.makeDial (5, levelParameter, 60, 120);
+    EXPECT_EQ (boundsOf (stacked.getThumb (Kind::upButton)), R (3, 3, 54, 46));
+    EXPECT_EQ (boundsOf (stacked.getThumb (Kind::downButton)), R (3, 49, 54, 46));
+    EXPECT_EQ (stacked.getValueLabel()->getBounds(), R (0, 95, 60, 22));
+
     DialBench scaled;
-    auto& withScale = scaled.makeDial (6);
-    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::upButton)), R (3, 3, 10, 79));
-    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::downButton)), R (47, 3, 10, 79));
-    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleOne)), R (3, 82, 18, 35));
-    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleFive)), R (21, 82, 18, 35));
-    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleTen)), R (39, 82, 18, 35));
-    EXPECT_EQ (withScale.getValueLabel()->getBounds(), R (13, 3, 34, 79));
+    auto& withScale = scaled.makeDial (6, levelParameter, 90, 120);
+    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::upButton)), R (3, 3, 16, 79));
+    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::downButton)), R (71, 3, 16, 79));
+    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleOne)), R (3, 82, 28, 35));
+    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleFive)), R (31, 82, 28, 35));
+    EXPECT_EQ (boundsOf (withScale.getThumb (Kind::scaleTen)), R (59, 82, 28, 35));
+    EXPECT_EQ (withScale.getValueLabel()->getBounds(), R (19, 3, 52, 79));
 }
 
 TEST (ControlDialWidget, TheOptionBoxAndRadioButtonTypesHaveNoLabel)
 {
     DialBench options;
-    auto& box = options.makeDial (7);
+    auto& box = options.makeDial (7, levelParameter, 80, 120);
     ASSERT_NE (box.getOptionBox(), nullptr);
-    EXPECT_EQ (box.getOptionBox()->getBounds(), R (3, 3, 54, 114));
+    EXPECT_EQ (box.getOptionBox()->getBounds(), R (3, 45, 74, 30)) << "a line of the value's font high, in the middle";
     EXPECT_EQ (box.getValueLabel(), nullptr);
 
     DialBench radio;
@@ -134,7 +143,6 @@ TEST (ControlDialWidget, TheOptionBoxAndRadioButtonTypesHaveNoLabel)
     EXPECT_EQ (button.getNumChildComponents(), 1) << "only the blocking overlay";
 }
 
-//==============================================================================
 TEST (ControlDialWidget, AWideOptionRangeListsFiveHundredAndOneValuesAfterANoChoice)
 {
     DialBench bench;
@@ -278,7 +286,7 @@ TEST (ControlDialWidget, DragsMapThePositionOnTheTrackToAValue)
     }
 }
 
-TEST (ControlDialWidget, EqualLimitsSendTheMinimumAndATrackOfNoLengthTakesNoDrag)
+TEST (ControlDialWidget, EqualLimitsSendTheMinimum)
 {
     DialBench equal;
     equal.model.XsetMaximumValue (0);
@@ -286,17 +294,21 @@ TEST (ControlDialWidget, EqualLimitsSendTheMinimumAndATrackOfNoLengthTakesNoDrag
     equal.thumb (Kind::verticalKnob, press);
     equal.thumb (Kind::verticalKnob, drag, 0.0, -30.0);
     EXPECT_EQ (equal.value(), 0);
+}
 
+TEST (ControlDialWidget, ALargeFontGrowsTheDialSoThatItsKnobKeepsItsRoom)
+{
     DialBench flat;
     flat.model.XsetPropertyValue (22, 60);
-    flat.makeDial (1, levelParameter, 60, 80);
-    ASSERT_LE (flat.dial->getTrack().getHeight(), 0);
+    auto& dial = flat.makeDial (1, levelParameter, 60, 80);
+
+    EXPECT_EQ (dial.getHeight(), 90 + 3 + 24) << "the value row of a 60-pixel font, and the knob";
+    EXPECT_EQ (flat.model.getHeight(), dial.getHeight()) << "the model takes the size";
+    EXPECT_EQ (dial.getTrack().getHeight(), 24);
     flat.setValue (40);
-    const auto writesBefore = flat.writes();
     flat.thumb (Kind::rotaryDial, press);
-    flat.thumb (Kind::rotaryDial, drag, 0.0, -20.0);
-    EXPECT_EQ (flat.value(), 40);
-    EXPECT_EQ (flat.writes(), writesBefore);
+    flat.thumb (Kind::rotaryDial, drag, 0.0, -12.0);
+    EXPECT_GT (flat.value(), 40) << "the knob turns";
 }
 
 TEST (ControlDialWidget, AReadOnlyDialTakesNoAction)
@@ -469,3 +481,133 @@ TEST (ControlDialWidget, AnUnsetRangeIsCountedWithoutOverflow)
     EXPECT_EQ (box.getItemId (501), 501) << "a step below 1 counts as 1";
     EXPECT_EQ (box.getItemText (1), juce::String (XControlBaseComponent::unsetMinimum));
 }
+
+//==============================================================================
+namespace
+{
+    /** What the framework printed while the dial was drawn: its assertions, in a debug build. */
+    std::string printedWhileDrawing (XGUIControlDialComponent& dial)
+    {
+        testing::internal::CaptureStderr();
+        dial.createComponentSnapshot (dial.getLocalBounds());
+        return testing::internal::GetCapturedStderr();
+    }
+
+    /** How many pixels of about the colour (anti-aliasing aside) a child of the dial shows where it stands. */
+    int pixelsOf (XGUIControlDialComponent& dial, juce::Component* child, juce::Colour colour)
+    {
+        if (child == nullptr)
+            return 0;
+
+        const auto image = dial.createComponentSnapshot (child->getBounds());
+        const auto near = [colour] (juce::Colour pixel)
+        {
+            return std::abs (pixel.getRed() - colour.getRed()) < 24 && std::abs (pixel.getGreen() - colour.getGreen()) < 24
+                && std::abs (pixel.getBlue() - colour.getBlue()) < 24;
+        };
+
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += near (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return count;
+    }
+}
+
+TEST (ControlDialWidget, EveryTypeDrawsWholeAtItsSmallestSizeWithoutAnAssertion)
+{
+    for (int type = 1; type <= 12; ++type)
+    {
+        for (const bool bound : { false, true })
+        {
+            const auto name = "type " + juce::String (type) + (bound ? ", bound" : ", unbound");
+            DialBench bench;
+
+            if (bound)
+                bindWidgetParameter (bench.model, gainParameter);
+
+            bench.model.XsetPropertyValue (kindRow, type);
+            bench.model.setSize (1, 1);
+            auto& dial = bench.remake();
+
+            EXPECT_EQ (dial.getBounds().getBottomRight() - dial.getPosition(),
+                       XGUIControlDialComponent::getSmallestSize (type, 22, { 1, 1 })) << name;
+
+            for (auto* child : dial.getChildren())
+                EXPECT_TRUE (! child->getBounds().isEmpty() && dial.getLocalBounds().contains (child->getBounds()))
+                    << name << ": " << child->getBounds().toString();
+
+            // Knobs, dials, arrows and scale buttons each keep a size that shows what they are.
+            const std::pair<int, int> smallestThumbs[] = {
+                { Kind::verticalKnob, 15 }, { Kind::horizontalKnob, 15 }, { Kind::customVerticalKnob, 15 },
+                { Kind::customHorizontalKnob, 15 }, { Kind::rotaryDial, 24 }, { Kind::customRotaryDial, 24 },
+                { Kind::upButton, 14 }, { Kind::downButton, 14 }, { Kind::scaleOne, 14 } };
+
+            for (const auto& [kind, side] : smallestThumbs)
+                if (auto* thumb = dial.getThumb (kind))
+                    EXPECT_GE (juce::jmin (thumb->getWidth(), thumb->getHeight()), side) << name << ", thumb " << kind;
+
+            // The value's row holds a line of the smallest font its text is shrunk to.
+            if (auto* label = dial.getValueLabel())
+                EXPECT_GE ((float) label->getHeight(), TextFitting::getFloorHeight (label->getFont().getHeight())) << name;
+
+            const auto printed = printedWhileDrawing (dial);
+            EXPECT_EQ (printed.find ("JUCE Assertion"), std::string::npos) << name << ": " << printed;
+        }
+    }
+}
+
+TEST (ControlDialWidget, AShortHorizontalSliderShowsItsKnobAndItsValueBesideTheTrack)
+{
+    // The sizes of a Gain dragged onto an empty spot of a page and of a slider of the web page tests.
+    for (const auto size : { juce::Point<int> (120, 30), juce::Point<int> (120, 34), juce::Point<int> (200, 40) })
+    {
+        DialBench bench;
+        auto& slider = bench.makeDial (3, gainParameter, size.x, size.y);
+        bench.setValue (-120);
+        const auto name = size.toString();
+
+        ASSERT_EQ (slider.getBounds().getBottomRight() - slider.getPosition(), size) << name;
+        auto* knob = slider.getThumb (Kind::horizontalKnob);
+        ASSERT_NE (knob, nullptr) << name;
+        EXPECT_GE (knob->getHeight(), 15) << name;
+        EXPECT_TRUE (slider.getTrack().contains (knob->getBounds())) << name;
+        EXPECT_GE (slider.getValueLabel()->getX(), slider.getTrack().getRight()) << name << ": the value beside the track";
+        EXPECT_EQ (slider.getValueLabel()->getText(), "-12.0dB") << name;
+        EXPECT_GT (pixelsOf (slider, knob, juce::Colours::white), 10) << name << ": the knob's grip shows";
+        EXPECT_EQ (printedWhileDrawing (slider).find ("JUCE Assertion"), std::string::npos) << name;
+    }
+}
+
+TEST (ControlDialWidget, UnboundUpDownDialsShowTheirArrowsAndValueAndAnOptionBoxItsValue)
+{
+    const juce::Colour arrowColour { 0xFF2F4F4F };
+
+    for (const auto size : { juce::Point<int> (50, 80), juce::Point<int> (78, 30), juce::Point<int> (140, 40) })
+    {
+        ControlWidgetBench bench;
+        bench.model.XsetPropertyValue (kindRow, 5);
+        bench.model.setSize (size.x, size.y);
+        XGUIControlDialComponent dial (&bench.model);
+        dial.XobjectInitialize();
+        dial.XrefreshFromDataModel();
+        const auto name = size.toString();
+
+        ASSERT_EQ (dial.getBounds().getBottomRight() - dial.getPosition(), size) << name;
+        EXPECT_GT (pixelsOf (dial, dial.getThumb (Kind::upButton), arrowColour), 10) << name << ": the up arrow";
+        EXPECT_GT (pixelsOf (dial, dial.getThumb (Kind::downButton), arrowColour), 10) << name << ": the down arrow";
+        EXPECT_GE (dial.getValueLabel()->getWidth(), 40) << name;
+    }
+
+    ControlWidgetBench options;
+    options.model.XsetPropertyValue (kindRow, 7);
+    options.model.setSize (120, 30);
+    XGUIControlDialComponent box (&options.model);
+    box.XobjectInitialize();
+    box.XrefreshFromDataModel();
+    ASSERT_NE (box.getOptionBox(), nullptr);
+    EXPECT_EQ (box.getOptionBox()->getText(), "0") << "the value an unbound box holds";
+}
+
