@@ -380,7 +380,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     bool skip = false, announce = false, fetch = false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceHeartBeatReceived (deviceId, skip, announce, fetch);
     });
@@ -390,7 +390,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     const auto reportStatus = [&]
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceStatusReceived (deviceId, status);
         });
@@ -419,7 +419,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     if (announce)
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceNetworkInfoReceived (deviceId, model, ipText, gatewayText, subnetText, dhcp);
         });
@@ -449,7 +449,7 @@ bool XDravikService::fetchFirstContact (const FirstContact& contact)
     int knownPort = 0;
     bool known = false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         known = listener.XgetKnownDeviceEndpoint (contact.deviceId, knownIp, knownPort) || known;
     });
@@ -512,7 +512,7 @@ bool XDravikService::fetchFirstContact (const FirstContact& contact)
     if (moving)
         return false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
                                            contact.dhcp);
@@ -557,7 +557,7 @@ bool XDravikService::xhandleDeviceInfoReplyMessage (XDravikStringMessage& messag
 
 void XDravikService::reportDeviceInfo (juce::uint64 deviceId, const XDravikDeviceID& identity)
 {
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (deviceId, &identity, true);
     });
@@ -691,7 +691,7 @@ bool XDravikService::xhandleRunMessage (XDravikStringMessage& message)
     }
     else if (testResponse && reader.deviceId != 0)
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceUdpTestResponse (reader.deviceId);
         });
@@ -724,7 +724,7 @@ bool XDravikService::xhandleResetMessage (XDravikStringMessage& message)
 
     if (reader.senderPassed && reader.addressed && ! resetTaken.exchange (true))
     {
-        callListeners (controlListenerLock, controlListeners, [] (XDravikControlCommandListener& listener)
+        controlListeners.call ([] (XDravikControlCommandListener& listener)
         {
             listener.resetRequested();
         });
@@ -765,7 +765,7 @@ bool XDravikService::xhandleSetEthernetMessage (XDravikStringMessage& message)
     const auto ipValue = networkOrderValue (ip), gatewayValue = networkOrderValue (gateway);
     const auto subnetValue = networkOrderValue (subnet), dnsValue = networkOrderValue (dns);
 
-    callListeners (controlListenerLock, controlListeners, [&] (XDravikControlCommandListener& listener)
+    controlListeners.call ([&] (XDravikControlCommandListener& listener)
     {
         listener.ethernetSetupRequested (ipValue, gatewayValue, subnetValue, dhcp, dnsValue);
     });
@@ -846,7 +846,7 @@ void XDravikService::handleUpdate (juce::uint64 deviceId, int command, const voi
     if (! message->XinterpretMessageBuffer (bytes, length))
         return;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceUpdateReceived (deviceId);
     });
@@ -865,7 +865,7 @@ void XDravikService::passSegmentsToDSPListeners (juce::uint64 deviceId, XDravikM
         const auto targetKey = XDravikTables::XcomputeTargetKey (target, targetLength);
         const auto valueText = RackFrameText::textOf (value, valueLength);
 
-        callListeners (dspListenerLock, dspListeners, [&] (XDravikDSPServiceListener& listener)
+        dspListeners.call ([&] (XDravikDSPServiceListener& listener)
         {
             listener.XDSPDravikDataUpdated (deviceId, targetKey, valueText);
         });

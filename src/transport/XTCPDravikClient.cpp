@@ -101,14 +101,12 @@ void XTCPDravikClient::setConnectionTiming (const XTCPDravikClientConnection::Ti
 
 void XTCPDravikClient::XaddListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPDravikClient::XremoveListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 //==============================================================================
@@ -290,14 +288,7 @@ void XTCPDravikClient::XdeactivateAllConnections()
 void XTCPDravikClient::XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
                                               const juce::MemoryBlock& message, int length)
 {
-    juce::Array<XDravikProtocolListener*> receivers;
-
-    {
-        const juce::ScopedLock sl (listenerLock);
-        receivers = listeners;
-    }
-
-    XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+    listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
         listener.XdravikMessageHandler (deviceId, address, port, message, length);
     });

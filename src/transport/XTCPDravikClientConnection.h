@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/LendableConnection.h"
+#include "transport/LockedListenerList.h"
 #include "transport/RackFrameBuffer.h"
 #include "transport/SocketPollerSeat.h"
 #include "transport/rack/XDravikProtocolListener.h"
@@ -219,8 +220,7 @@ private:
     double periodicDeadline = 0.0;
     juce::WaitableEvent periodicExchangeEnded { true };
 
-    juce::CriticalSection listenerLock;
-    juce::Array<XDravikProtocolListener*> listeners;
+    LockedListenerList<XDravikProtocolListener> listeners;
 
     // Keeps the owner's forwarding link alive while this connection may deliver to it.
     std::shared_ptr<XDravikProtocolListener> ownerLink;
