@@ -2,19 +2,20 @@
 # Installs what is missing, builds a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, whose precompiled headers make this build
 # several times faster than gcc's; the Release build stays with gcc, so both
-# compilers keep building the code), and runs every test through CTest under a
-# virtual display. Exits non-zero when anything fails. Arguments go to CTest,
-# so a part of the suite can be run by name. Without arguments every benchmark
-# then runs briefly (--brief: each benchmark's smallest case, once), so that
-# they keep building and running; their figures are not judged
-# (scripts/bench.sh measures, in Release).
+# compilers keep building the code, and a plugin makes clang warn on the
+# shadowed names gcc warns on: cmake/ShadowCheck.cmake), and runs every test
+# through CTest under a virtual display. Exits non-zero when anything fails.
+# Arguments go to CTest, so a part of the suite can be run by name. Without
+# arguments every benchmark then runs briefly (--brief: each benchmark's
+# smallest case, once), so that they keep building and running; their figures
+# are not judged (scripts/bench.sh measures, in Release).
 # Usage: scripts/test.sh [ctest options, e.g. -R Rack]
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 
-HARBORLINE_EXTRA_PACKAGES="clang lld libclang-rt-14-dev" "$root/scripts/install-deps.sh"
+HARBORLINE_EXTRA_PACKAGES="clang lld libclang-rt-14-dev libclang-14-dev" "$root/scripts/install-deps.sh"
 
 . "$root/scripts/ccache-env.sh"
 
@@ -23,6 +24,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DHARBORLINE_SANITIZE=ON \
+    -DHARBORLINE_SHADOW_CHECK=ON \
     -DHARBORLINE_BUILD_TESTS=ON
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 

@@ -5,26 +5,6 @@
 
 namespace
 {
-    struct PortAttribute
-    {
-        const char* name;
-        int ServiceNetworkSettings::* port;
-    };
-
-    const PortAttribute portAttributes[] =
-    {
-        { "COMPACT_SERVICE_PORT",     &ServiceNetworkSettings::compactServicePort },
-        { "COMPACT_VALUE_PORT",       &ServiceNetworkSettings::compactValuePort },
-        { "COMPACT_EXTRA_PORT",       &ServiceNetworkSettings::compactExtraPort },
-        { "COMPACT_DEVICE_PORT",      &ServiceNetworkSettings::compactDevicePort },
-        { "COMPACT_DEVICE_TCP_PORT",  &ServiceNetworkSettings::compactDeviceTcpPort },
-        { "RACK_SERVICE_PORT",        &ServiceNetworkSettings::rackServiceLocalPort },
-        { "RACK_DEVICE_PORT",         &ServiceNetworkSettings::rackDevicePort },
-        { "RACK_KEEP_ALIVE_PORT",     &ServiceNetworkSettings::rackKeepAlivePort },
-        { "SERIAL_BRIDGE_LOCAL_PORT", &ServiceNetworkSettings::serialBridgeLocalPort },
-        { "SERIAL_BRIDGE_PORT",       &ServiceNetworkSettings::serialBridgePort },
-    };
-
     bool isIPv4 (const juce::String& text)
     {
         juce::uint8 bytes[4] {};

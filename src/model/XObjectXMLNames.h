@@ -13,7 +13,8 @@
     its key text (a blank, the name, an equals sign and a double quote), which a
     writer follows with the value and one closing double quote. Numbered names
     ("DYN_NAME_" + n and the like) are given as their bare parts; the writers
-    join them with XObjectXML::XgetNumberedName and XObjectXML::XgetAttributeKey.
+    join them with XObjectXML::XgetNumberedName and write them with
+    XObjectXML::XwriteNamedAttribute.
 
     Everything here is a compile-time constant: usable from any thread, even
     during static initialisation.

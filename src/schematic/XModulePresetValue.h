@@ -59,7 +59,8 @@ public:
     bool writeElement (juce::OutputStream& stream) const;
 
     //==============================================================================
-    /** The fields of the preset parameter list, filled once (exportFilled). */
+    /** The fields of the preset parameter list, filled in once
+        (XCompilableComponent::XcollectPresetExportValues sets filled). */
     struct ExportFields
     {
         bool filled = false;

@@ -94,21 +94,17 @@ void X3rdPartyService::stopService()
 //==============================================================================
 void X3rdPartyService::XaddListener (X3rdPartyDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void X3rdPartyService::XremoveListener (X3rdPartyDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void X3rdPartyService::notifyListeners (ThirdPartyParameter& parameterId, const juce::MemoryBlock& reply)
 {
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [&] (X3rdPartyDSPServiceListener& listener)
+    listeners.call ([&] (X3rdPartyDSPServiceListener& listener)
     {
         listener.XDSP3rdPartyDataUpdated (&parameterId, reply);
     });

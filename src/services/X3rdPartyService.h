@@ -4,6 +4,7 @@
 #include "services/ThirdPartyParameter.h"
 #include "services/X3rdPartyDSPServiceListener.h"
 
+#include "transport/LockedListenerList.h"
 #include "transport/XTCPClient.h"
 #include "transport/XUDPClient.h"
 
@@ -126,8 +127,7 @@ private:
     std::unique_ptr<XTCPClient> tcpClient;
     std::unique_ptr<XUDPClient> udpClient;
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<X3rdPartyDSPServiceListener*> listeners;
+    LockedListenerList<X3rdPartyDSPServiceListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (X3rdPartyService)
 };

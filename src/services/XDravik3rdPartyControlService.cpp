@@ -31,14 +31,12 @@ XDravik3rdPartyControlService::~XDravik3rdPartyControlService()
 
 void XDravik3rdPartyControlService::XaddListener (XDravik3rdPartyControlCommandListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XDravik3rdPartyControlService::XremoveListener (XDravik3rdPartyControlCommandListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XDravik3rdPartyControlService::startService()
@@ -65,13 +63,6 @@ void XDravik3rdPartyControlService::run()
 {
     while (! threadShouldExit() && ! stopFlag)
         wait (idleStepMilliseconds);
-}
-
-template <typename Callback>
-void XDravik3rdPartyControlService::callListeners (Callback&& callback)
-{
-    const juce::ScopedReadLock sl (listenerLock);
-    XUtility::XcallFromLastToFirst (listeners, callback);
 }
 
 //==============================================================================
@@ -106,7 +97,7 @@ void XDravik3rdPartyControlService::XtcpConnectionCreatedHandler (XTCPProcessor*
         connections[id] = processor;
     }
 
-    callListeners ([id] (XDravik3rdPartyControlCommandListener& listener) { listener.XcontrolConnectionCreated (id); });
+    listeners.call ([id] (XDravik3rdPartyControlCommandListener& listener) { listener.XcontrolConnectionCreated (id); });
 }
 
 void XDravik3rdPartyControlService::XtcpConnectionRemovedHandler (XTCPProcessor* processor, int)
@@ -136,7 +127,7 @@ void XDravik3rdPartyControlService::XtcpConnectionRemovedHandler (XTCPProcessor*
         return;
     }
 
-    callListeners ([id] (XDravik3rdPartyControlCommandListener& listener) { listener.XcontrolConnectionRemoved (id); });
+    listeners.call ([id] (XDravik3rdPartyControlCommandListener& listener) { listener.XcontrolConnectionRemoved (id); });
 }
 
 void XDravik3rdPartyControlService::XtcpMessageHandler (int connectionId, const juce::MemoryBlock& message, int length,
@@ -147,7 +138,7 @@ void XDravik3rdPartyControlService::XtcpMessageHandler (int connectionId, const 
     const int lineLength = juce::jlimit (0, (int) message.getSize(), length);
     int answerLength = 0;
 
-    callListeners ([&] (XDravik3rdPartyControlCommandListener& listener)
+    listeners.call ([&] (XDravik3rdPartyControlCommandListener& listener)
     {
         listener.XcontrolCommandReceived (connectionId, line, lineLength, answer.data(), replyCapacity, answerLength);
     });

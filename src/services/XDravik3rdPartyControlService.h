@@ -3,6 +3,7 @@
 #include "services/ConnectionIdPool.h"
 #include "services/XDravik3rdPartyControlCommandListener.h"
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 
 #include <atomic>
@@ -77,17 +78,13 @@ public:
     void run() override;
 
 private:
-    template <typename Callback>
-    void callListeners (Callback&& callback);
-
     std::atomic<bool> stopFlag { false };
 
     mutable juce::CriticalSection serviceLock;
     ConnectionIdPool connectionIds;
     std::map<int, XTCPProcessor*> connections;
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<XDravik3rdPartyControlCommandListener*> listeners;
+    LockedListenerList<XDravik3rdPartyControlCommandListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (XDravik3rdPartyControlService)
 };

@@ -206,36 +206,30 @@ int XDravikService::getServerPort() const
 //==============================================================================
 void XDravikService::XaddDeviceServiceListener (XDravikDeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (deviceListenerLock);
-    XUtility::XaddListenerOnce (deviceListeners, listener);
+    deviceListeners.add (listener);
 }
 
 void XDravikService::XremoveDeviceServiceListener (XDravikDeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (deviceListenerLock);
-    deviceListeners.removeFirstMatchingValue (listener);
+    deviceListeners.remove (listener);
 }
 
 void XDravikService::XaddDSPServiceListener (XDravikDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (dspListenerLock);
-    XUtility::XaddListenerOnce (dspListeners, listener);
+    dspListeners.add (listener);
 }
 
 void XDravikService::XremoveDSPServiceListener (XDravikDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (dspListenerLock);
-    dspListeners.removeFirstMatchingValue (listener);
+    dspListeners.remove (listener);
 }
 
 void XDravikService::addControlCommandListener (XDravikControlCommandListener* listener)
 {
-    const juce::ScopedWriteLock sl (controlListenerLock);
-    XUtility::XaddListenerOnce (controlListeners, listener);
+    controlListeners.add (listener);
 }
 
 void XDravikService::removeControlCommandListener (XDravikControlCommandListener* listener)
 {
-    const juce::ScopedWriteLock sl (controlListenerLock);
-    controlListeners.removeFirstMatchingValue (listener);
+    controlListeners.remove (listener);
 }

@@ -8,6 +8,7 @@
 #include "services/XDravikServiceListeners.h"
 
 #include "transport/DSPParameterView.h"
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPDravikClient.h"
 #include "transport/XUDPClient.h"
@@ -667,15 +668,6 @@ private:
     bool broadcastToDevice (const XDeviceID& identity, int command, const juce::StringArray& targets,
                             const juce::StringArray& values);
 
-    /** Calls every listener of the array, last registered first, under its lock. */
-    template <typename ListenerClass, typename Callback>
-    static void callListeners (juce::ReadWriteLock& lock, const juce::Array<ListenerClass*>& listeners,
-                               Callback&& callback)
-    {
-        const juce::ScopedReadLock sl (lock);
-        XUtility::XcallFromLastToFirst (listeners, callback);
-    }
-
     //==============================================================================
     XDeviceID* systemIdentity = nullptr;
     juce::String ownMacText;
@@ -692,10 +684,9 @@ private:
     mutable juce::CriticalSection settingsLock;
     ServiceNetworkSettings settings;
 
-    juce::ReadWriteLock deviceListenerLock, dspListenerLock, controlListenerLock;
-    juce::Array<XDravikDeviceServiceListener*> deviceListeners;
-    juce::Array<XDravikDSPServiceListener*> dspListeners;
-    juce::Array<XDravikControlCommandListener*> controlListeners;
+    LockedListenerList<XDravikDeviceServiceListener> deviceListeners;
+    LockedListenerList<XDravikDSPServiceListener> dspListeners;
+    LockedListenerList<XDravikControlCommandListener> controlListeners;
 
     XDravikNumericMessage keepAliveMessage;
     XDravikStringMessage deviceInfoRequest;

@@ -380,7 +380,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     bool skip = false, announce = false, fetch = false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceHeartBeatReceived (deviceId, skip, announce, fetch);
     });
@@ -390,7 +390,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     const auto reportStatus = [&]
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceStatusReceived (deviceId, status);
         });
@@ -419,7 +419,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     if (announce)
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceNetworkInfoReceived (deviceId, model, ipText, gatewayText, subnetText, dhcp);
         });
@@ -448,7 +448,7 @@ void XDravikService::beginFirstContact (const FirstContact& contact, FirstContac
     KnownPlace known;
     bool isKnown = false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         isKnown = listener.XgetKnownDeviceEndpoint (contact.deviceId, known.ipText, known.controlPort) || isKnown;
     });
@@ -535,7 +535,7 @@ void XDravikService::finishFirstContact (const FirstContact& contact, const Know
     // An address nobody confirmed is not taken for a known device.
     if (! moving)
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
                                                contact.dhcp);
@@ -590,7 +590,7 @@ bool XDravikService::xhandleDeviceInfoReplyMessage (XDravikStringMessage& messag
 
 void XDravikService::reportDeviceInfo (juce::uint64 deviceId, const XDravikDeviceID& identity)
 {
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (deviceId, &identity, true);
     });
@@ -724,7 +724,7 @@ bool XDravikService::xhandleRunMessage (XDravikStringMessage& message)
     }
     else if (testResponse && reader.deviceId != 0)
     {
-        callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+        deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
             listener.XDeviceUdpTestResponse (reader.deviceId);
         });
@@ -757,7 +757,7 @@ bool XDravikService::xhandleResetMessage (XDravikStringMessage& message)
 
     if (reader.senderPassed && reader.addressed && ! resetTaken.exchange (true))
     {
-        callListeners (controlListenerLock, controlListeners, [] (XDravikControlCommandListener& listener)
+        controlListeners.call ([] (XDravikControlCommandListener& listener)
         {
             listener.resetRequested();
         });
@@ -798,7 +798,7 @@ bool XDravikService::xhandleSetEthernetMessage (XDravikStringMessage& message)
     const auto ipValue = networkOrderValue (ip), gatewayValue = networkOrderValue (gateway);
     const auto subnetValue = networkOrderValue (subnet), dnsValue = networkOrderValue (dns);
 
-    callListeners (controlListenerLock, controlListeners, [&] (XDravikControlCommandListener& listener)
+    controlListeners.call ([&] (XDravikControlCommandListener& listener)
     {
         listener.ethernetSetupRequested (ipValue, gatewayValue, subnetValue, dhcp, dnsValue);
     });
@@ -838,7 +838,7 @@ void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::S
 
 void XDravikService::connectionFormed (juce::uint64 deviceId, const juce::String&, int)
 {
-    callListeners (deviceListenerLock, deviceListeners, [deviceId] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([deviceId] (XDravikDeviceServiceListener& listener)
     {
         listener.deviceConnectionFormed (deviceId);
     });
@@ -887,7 +887,7 @@ void XDravikService::handleUpdate (juce::uint64 deviceId, int command, const voi
     if (! message->XinterpretMessageBuffer (bytes, length))
         return;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceUpdateReceived (deviceId);
     });
@@ -906,7 +906,7 @@ void XDravikService::passSegmentsToDSPListeners (juce::uint64 deviceId, XDravikM
         const auto targetKey = XDravikTables::XcomputeTargetKey (target, targetLength);
         const auto valueText = RackFrameText::textOf (value, valueLength);
 
-        callListeners (dspListenerLock, dspListeners, [&] (XDravikDSPServiceListener& listener)
+        dspListeners.call ([&] (XDravikDSPServiceListener& listener)
         {
             listener.XDSPDravikDataUpdated (deviceId, targetKey, valueText);
         });

@@ -239,7 +239,7 @@ juce::StringArray XDravikService::collectSubscriptions (juce::uint64 deviceId)
 {
     juce::StringArray subscribed;
 
-    callListeners (dspListenerLock, dspListeners, [&] (XDravikDSPServiceListener& listener)
+    dspListeners.call ([&] (XDravikDSPServiceListener& listener)
     {
         listener.XgetDeviceSubscriptionList (deviceId, subscribed);
     });

@@ -70,7 +70,7 @@ void XDravikService::reportProgress (juce::uint64 deviceId, bool starting, bool 
 {
     const auto& statusText = XTextLookup::XgetInstance().XgetGUIText (textRow);
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XDravikDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
         listener.XDeviceLocalProgressUpdate (deviceId, starting, stepFinished, statusText, fraction);
     });

@@ -5,6 +5,7 @@
 #include "services/PeriodicServiceThread.h"
 #include "services/XGenericDSPServiceListener.h"
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPGenericClient.h"
 #include "transport/XUDPClient.h"
@@ -328,8 +329,7 @@ private:
     juce::CriticalSection udpServerLock;
     mutable juce::CriticalSection serviceLock;
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<XGenericDSPServiceListener*> listeners;
+    LockedListenerList<XGenericDSPServiceListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (XGenericDSPService)
 };

@@ -381,22 +381,18 @@ bool XGenericDSPService::XsendDSPTCPCommand (const XGenericProtocolDescription* 
 //==============================================================================
 void XGenericDSPService::XaddListener (XGenericDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XGenericDSPService::XremoveListener (XGenericDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XGenericDSPService::notifyListeners (XDSPGenericParameterID* parameterID, juce::var& value,
                                           bool createProxyIfNeeded)
 {
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [&] (XGenericDSPServiceListener& listener)
+    listeners.call ([&] (XGenericDSPServiceListener& listener)
     {
         listener.XDSPGenericDataUpdated (parameterID, value, createProxyIfNeeded);
     });

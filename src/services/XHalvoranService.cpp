@@ -255,26 +255,22 @@ int XHalvoranService::getServerPort (int configuredPort) const
 //==============================================================================
 void XHalvoranService::XaddDeviceServiceListener (XHalvoranDeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (deviceListenerLock);
-    XUtility::XaddListenerOnce (deviceListeners, listener);
+    deviceListeners.add (listener);
 }
 
 void XHalvoranService::XremoveDeviceServiceListener (XHalvoranDeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (deviceListenerLock);
-    deviceListeners.removeFirstMatchingValue (listener);
+    deviceListeners.remove (listener);
 }
 
 void XHalvoranService::XaddDSPServiceListener (XHalvoranDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (dspListenerLock);
-    XUtility::XaddListenerOnce (dspListeners, listener);
+    dspListeners.add (listener);
 }
 
 void XHalvoranService::XremoveDSPServiceListener (XHalvoranDSPServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (dspListenerLock);
-    dspListeners.removeFirstMatchingValue (listener);
+    dspListeners.remove (listener);
 }
 
 void XHalvoranService::XaddDSPPollDevice (juce::uint64 deviceKey)

@@ -6,6 +6,7 @@
 #include "services/XHalvoranServiceListeners.h"
 
 #include "transport/DSPParameterView.h"
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPClient.h"
 #include "transport/XUDPClient.h"
@@ -500,14 +501,6 @@ private:
     /** Stops the three servers in order (each after a read under way) and deletes them. */
     void stopServers();
 
-    template <typename ListenerClass, typename Callback>
-    static void callListeners (juce::ReadWriteLock& lock, const juce::Array<ListenerClass*>& listeners,
-                               Callback&& callback)
-    {
-        const juce::ScopedReadLock sl (lock);
-        XUtility::XcallFromLastToFirst (listeners, callback);
-    }
-
     //==============================================================================
     std::atomic<XDeviceID*> ownIdentity { nullptr };
     std::atomic<bool> stopFlag { false };
@@ -522,9 +515,8 @@ private:
     mutable juce::CriticalSection settingsLock;
     ServiceNetworkSettings settings;
 
-    juce::ReadWriteLock deviceListenerLock, dspListenerLock;
-    juce::Array<XHalvoranDeviceServiceListener*> deviceListeners;
-    juce::Array<XHalvoranDSPServiceListener*> dspListeners;
+    LockedListenerList<XHalvoranDeviceServiceListener> deviceListeners;
+    LockedListenerList<XHalvoranDSPServiceListener> dspListeners;
 
     juce::CriticalSection pollLock;
     std::unordered_set<juce::uint64> polledDevices;

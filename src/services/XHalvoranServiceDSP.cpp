@@ -118,7 +118,7 @@ bool XHalvoranService::XsendDSPReadCommand (const XDeviceID* receiver, DSPParame
     value = (int) received;
     const auto deviceKey = receiver->XgetID();
 
-    callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+    dspListeners.call ([&] (XHalvoranDSPServiceListener& listener)
     {
         listener.XDSPHalvoranDataUpdated (deviceKey, target, received);
     });
@@ -175,7 +175,7 @@ bool XHalvoranService::XsendDSPReadCommand (const XDeviceID* receiver, const juc
 
             identifier->XgetUniqueKey();
 
-            callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+            dspListeners.call ([&] (XHalvoranDSPServiceListener& listener)
             {
                 listener.XDSPHalvoranDataUpdated (deviceKey, identifier.get(), value);
             });

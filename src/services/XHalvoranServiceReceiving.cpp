@@ -138,7 +138,7 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
         case Command::heartBeat:
         {
             const auto status = XHalvoranCPUMessage::XgetCPUPayloadSequence (frame, frameLength);
-            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
                 listener.XDeviceHeartBeatReceived (deviceKey, status);
             });
@@ -146,7 +146,7 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
         }
 
         case Command::valuesChanged:
-            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
                 listener.XDeviceValuesChanged (deviceKey);
             });
@@ -156,14 +156,14 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
             return handleDeviceInfo (frame, frameLength, deviceKey);
 
         case Command::readRequest:
-            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
                 listener.XDeviceReadRequestReceived (deviceKey);
             });
             return handled;
 
         case Command::udpTestReply:
-            callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+            deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
                 listener.XDeviceUdpTestReplyReceived (deviceKey);
             });
@@ -206,7 +206,7 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
     juce::String knownAddress;
     bool known = false;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
     {
         known = listener.XgetKnownDeviceAddress (deviceKey, knownAddress) || known;
     });
@@ -249,7 +249,7 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
 
 void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity)
 {
-    callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (deviceKey, &identity, true);
     });
@@ -340,7 +340,7 @@ juce::uint8 XHalvoranService::handleDSPValue (const juce::uint8* frame, int fram
     if (message.XgetParameterAddressAndValue (identifier.get(), value) == nullptr)
         return payloadTypeNotHandled;
 
-    callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+    dspListeners.call ([&] (XHalvoranDSPServiceListener& listener)
     {
         listener.XDSPHalvoranDataUpdated (deviceKey, identifier.get(), value);
     });
@@ -359,7 +359,7 @@ juce::uint8 XHalvoranService::handleDSPValues (const juce::uint8* frame, int fra
     const auto deviceKey = XHalvoranMessage::XgetDeviceID (frame, frameLength);
     bool wanted = false;
 
-    callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+    dspListeners.call ([&] (XHalvoranDSPServiceListener& listener)
     {
         listener.XisDeviceValueWanted (deviceKey, wanted);
     });
@@ -393,7 +393,7 @@ juce::uint8 XHalvoranService::handleDSPValues (const juce::uint8* frame, int fra
         // One identifier serves every entry: its stored key must follow the new fields.
         identifier->XgetUniqueKey();
 
-        callListeners (dspListenerLock, dspListeners, [&] (XHalvoranDSPServiceListener& listener)
+        dspListeners.call ([&] (XHalvoranDSPServiceListener& listener)
         {
             listener.XDSPHalvoranDataUpdated (deviceKey, identifier.get(), value);
         });

@@ -66,7 +66,7 @@ void XHalvoranService::reportProgress (juce::uint64 deviceKey, juce::uint32 segm
     const bool first = segment == 0;
     const bool last = segment + 1 == numSegments;
 
-    callListeners (deviceListenerLock, deviceListeners, [&] (XHalvoranDeviceServiceListener& listener)
+    deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
     {
         listener.XDeviceLocalProgressUpdate (deviceKey, first, last, caption, fraction);
     });

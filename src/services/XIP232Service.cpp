@@ -261,14 +261,12 @@ bool XIP232Service::XsendIP232Config (const XIP232DeviceID* identity)
 //==============================================================================
 void XIP232Service::XaddListener (XIP232DeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XIP232Service::XremoveListener (XIP232DeviceServiceListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XIP232Service::XtcpConnectionCreatedHandler (XTCPProcessor*, int)
@@ -299,9 +297,7 @@ void XIP232Service::XudpMessageHandler (const juce::MemoryBlock& message, int le
         return;
     }
 
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [&] (XIP232DeviceServiceListener& listener)
+    listeners.call ([&] (XIP232DeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (identity.XgetID(), &identity, true);
     });

@@ -4,6 +4,7 @@
 #include "services/ServiceNetworkSettings.h"
 #include "services/XIP232DeviceServiceListener.h"
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XUDPClient.h"
 #include "transport/XUDPIP232Server.h"
@@ -193,8 +194,7 @@ private:
     std::unique_ptr<XUDPClient> client;
     XDeviceID* systemIdentity = nullptr;
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<XIP232DeviceServiceListener*> listeners;
+    LockedListenerList<XIP232DeviceServiceListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (XIP232Service)
 };

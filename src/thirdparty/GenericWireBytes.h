@@ -67,7 +67,7 @@ namespace GenericWire
         0x22 for 32), in exactly WIDTH bytes for a fixed width (cut, padded
         with zeros, the closing quote last), followed by TERM_BYTE for a
         variable width when withTerminator and the field writes one. The field
-        must be one these can write (see canWriteTextField). */
+        must be one these can write (checkTextField answers empty for it). */
     void putTextField (ByteSink& sink, const XGenericFieldDescription& field, const juce::uint8* value, int size,
                        bool withTerminator) noexcept;
 

@@ -1,28 +1,9 @@
 #include "transport/GenericProtocolListeners.h"
 
-void GenericProtocolListenerList::add (XGenericProtocolListener* listener)
-{
-    const juce::ScopedLock sl (lock);
-    XUtility::XaddListenerOnce (listeners, listener);
-}
-
-void GenericProtocolListenerList::remove (XGenericProtocolListener* listener)
-{
-    const juce::ScopedLock sl (lock);
-    listeners.removeFirstMatchingValue (listener);
-}
-
 void GenericProtocolListenerList::call (int transport, const juce::String& address, int port,
                                         const juce::uint8* message, int length) const
 {
-    juce::Array<XGenericProtocolListener*> receivers;
-
-    {
-        const juce::ScopedLock sl (lock);
-        receivers = listeners;
-    }
-
-    XUtility::XcallFromLastToFirst (receivers, [&] (XGenericProtocolListener& listener)
+    callOnCopy ([&] (XGenericProtocolListener& listener)
     {
         listener.XprotocolMessageHandler (transport, address, port, message, length);
     });

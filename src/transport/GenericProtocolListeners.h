@@ -1,30 +1,23 @@
 #pragma once
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 
 /**
     The receivers of a user-described protocol's messages that a generic or
     controller TCP connection, or its client, keeps.
 
-    add ignores null and listeners already present; remove takes the first
-    equal entry; call reaches every listener, the last added first, with a
-    copy of the list taken under the lock and no lock held during the calls,
-    so a listener may add or remove listeners, or call its sender's owner. A
+    call hands a message to every listener on a copy of the list
+    (LockedListenerList::callOnCopy): no lock is held during the calls, so a
+    listener may add or remove listeners, or call its sender's owner, and a
     call already under way may still reach a listener just removed.
 
     Thread: every function may be called from any thread.
 */
-class GenericProtocolListenerList
+class GenericProtocolListenerList : public LockedListenerList<XGenericProtocolListener>
 {
 public:
-    void add (XGenericProtocolListener* listener);
-    void remove (XGenericProtocolListener* listener);
-
     void call (int transport, const juce::String& address, int port, const juce::uint8* message, int length) const;
-
-private:
-    juce::CriticalSection lock;
-    juce::Array<XGenericProtocolListener*> listeners;
 };
 
 //==============================================================================

@@ -9,9 +9,9 @@ class XTCPProcessor;
     and their users meet. Each is a pure interface and owns nothing; whoever
     registers one must unregister it before it is destroyed.
 
-    Every holder of listeners calls them from the last registered to the first
-    (XcallFromLastToFirst), adds one only when it is absent (null ignored) and
-    removes the first equal entry.
+    Every holder keeps its listeners in a LockedListenerList, which calls them
+    from the last registered to the first, adds one only when it is absent
+    (null ignored) and removes the first equal entry.
 */
 
 //==============================================================================
@@ -95,33 +95,3 @@ public:
     virtual void XprotocolMessageHandler (int transport, const juce::String& address, int port,
                                           const juce::uint8* message, int length) = 0;
 };
-
-//==============================================================================
-namespace XUtility
-{
-    /** Adds a listener unless it is null or already present. */
-    template <typename ListenerType>
-    void XaddListenerOnce (juce::Array<ListenerType*>& listeners, ListenerType* listener)
-    {
-        if (listener != nullptr)
-            listeners.addIfNotAlreadyThere (listener);
-    }
-
-    /** Calls every listener from the last registered to the first. A listener
-        may remove entries while it is called: the index is then clamped to the
-        new last entry, so nothing outside the list is ever reached. The caller
-        holds whatever lock guards the array. */
-    template <typename ListenerType, typename Callback>
-    void XcallFromLastToFirst (const juce::Array<ListenerType*>& listeners, Callback&& callback)
-    {
-        for (int i = listeners.size() - 1; i >= 0; --i)
-        {
-            i = juce::jmin (i, listeners.size() - 1);
-
-            if (i < 0)
-                break;
-
-            callback (*listeners.getUnchecked (i));
-        }
-    }
-}

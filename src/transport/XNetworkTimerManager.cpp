@@ -68,25 +68,22 @@ XNetworkTimerManager::~XNetworkTimerManager()
 
 void XNetworkTimerManager::XaddListener (XNetworkTimerListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XNetworkTimerManager::XremoveListener (XNetworkTimerListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XNetworkTimerManager::timerCallback()
 {
-    const juce::ScopedLock sl (listenerLock);
     countdown = countdownStartMilliseconds;
 
     if (exiting)
         return;
 
-    XUtility::XcallFromLastToFirst (listeners, [] (XNetworkTimerListener& listener)
+    listeners.call ([] (XNetworkTimerListener& listener)
     {
         listener.XnetworkTimerCallback();
     });

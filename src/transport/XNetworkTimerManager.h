@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 
 #include <juce_events/juce_events.h>
@@ -24,9 +25,10 @@
     rest of the process: callers must accept null and skip registering.
 
     Thread: XaddListener and XremoveListener may be called from any thread.
-    Ticks hold the listener lock for the whole pass, so a listener that has
-    been removed is never called afterwards; a listener may remove itself from
-    inside its own callback.
+    Ticks hold the listeners' lock for the whole pass
+    (LockedListenerList::call), so a listener that has been removed is never
+    called afterwards; a listener may remove itself from inside its own
+    callback.
 */
 class XNetworkTimerManager final : private juce::Timer,
                                    private juce::Thread
@@ -85,8 +87,7 @@ private:
     static constexpr int tickPeriodMilliseconds = 1000;
     static constexpr int countdownStartMilliseconds = 4000;
 
-    juce::CriticalSection listenerLock;
-    juce::Array<XNetworkTimerListener*> listeners;
+    LockedListenerList<XNetworkTimerListener> listeners;
     std::atomic<bool> exiting { true };
     std::atomic<int> countdown { countdownStartMilliseconds };
     TimerRestart restart { *this };

@@ -102,14 +102,12 @@ void XTCPDravikClient::setConnectionTiming (const XTCPDravikClientConnection::Ti
 
 void XTCPDravikClient::XaddListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPDravikClient::XremoveListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 //==============================================================================
@@ -147,14 +145,7 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uin
     {
         formed->setSerial (++lastSerial);
 
-        juce::Array<XDravikProtocolListener*> receivers;
-
-        {
-            const juce::ScopedLock sl (listenerLock);
-            receivers = listeners;
-        }
-
-        XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+        listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
         {
             listener.connectionFormed (deviceId, address, port);
         });
@@ -414,14 +405,7 @@ void XTCPDravikClient::XdeactivateAllConnections()
 void XTCPDravikClient::XdravikMessageHandler (juce::uint64 deviceId, const juce::String& address, int port,
                                               const juce::MemoryBlock& message, int length)
 {
-    juce::Array<XDravikProtocolListener*> receivers;
-
-    {
-        const juce::ScopedLock sl (listenerLock);
-        receivers = listeners;
-    }
-
-    XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+    listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
         listener.XdravikMessageHandler (deviceId, address, port, message, length);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/LockedListenerList.h"
 #include "transport/TCPClientTable.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPDravikClientConnection.h"
@@ -205,8 +206,7 @@ private:
     std::atomic<int> busyRetryDelay { 5000 };
     std::atomic<juce::uint64> lastSerial { 0 };
 
-    juce::CriticalSection listenerLock;
-    juce::Array<XDravikProtocolListener*> listeners;
+    LockedListenerList<XDravikProtocolListener> listeners;
 
     Table table;
 

@@ -127,26 +127,17 @@ XTCPDravikClientConnection::~XTCPDravikClientConnection()
 //==============================================================================
 void XTCPDravikClientConnection::XaddListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPDravikClientConnection::XremoveListener (XDravikProtocolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XTCPDravikClientConnection::deliver (const juce::MemoryBlock& message, int length)
 {
-    juce::Array<XDravikProtocolListener*> receivers;
-
-    {
-        const juce::ScopedLock sl (listenerLock);
-        receivers = listeners;
-    }
-
-    XUtility::XcallFromLastToFirst (receivers, [&] (XDravikProtocolListener& listener)
+    listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
         listener.XdravikMessageHandler (deviceId, address, port, message, length);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/LendableConnection.h"
+#include "transport/LockedListenerList.h"
 #include "transport/RackFrameBuffer.h"
 #include "transport/SocketPollerSeat.h"
 #include "transport/rack/XDravikProtocolListener.h"
@@ -289,8 +290,7 @@ private:
     // Signalled whenever an exchange on the passes ends.
     juce::WaitableEvent exchangeEnded { true };
 
-    juce::CriticalSection listenerLock;
-    juce::Array<XDravikProtocolListener*> listeners;
+    LockedListenerList<XDravikProtocolListener> listeners;
 
     // Keeps the owner's forwarding link alive while this connection may deliver to it.
     std::shared_ptr<XDravikProtocolListener> ownerLink;

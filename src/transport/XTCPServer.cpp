@@ -107,14 +107,12 @@ bool XTCPServer::listen (const TCPServerSettings& settings)
 //==============================================================================
 void XTCPServer::XaddListener (XServerListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPServer::XremoveListener (XServerListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 bool XTCPServer::isListening() const
@@ -380,9 +378,7 @@ XTCPProcessor* XTCPServer::xcreateProcessor (std::unique_ptr<juce::StreamingSock
         processors.add (created.release());
     }
 
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [processor] (XServerListener& listener)
+    listeners.call ([processor] (XServerListener& listener)
     {
         listener.XtcpConnectionCreatedHandler (processor, processor->XgetPort());
     });
@@ -406,14 +402,10 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
         removed.reset (processors.removeAndReturn (index));
     }
 
+    listeners.call ([processor] (XServerListener& listener)
     {
-        const juce::ScopedReadLock sl (listenerLock);
-
-        XUtility::XcallFromLastToFirst (listeners, [processor] (XServerListener& listener)
-        {
-            listener.XtcpConnectionRemovedHandler (processor, processor->XgetPort());
-        });
-    }
+        listener.XtcpConnectionRemovedHandler (processor, processor->XgetPort());
+    });
 
     XNetworkThreadCleanupManager::handOver (std::move (removed));
 }
@@ -422,9 +414,7 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
 void XTCPServer::XincomingTCPMessageHandler (int connectionId, const juce::MemoryBlock& message, int length,
                                              juce::MemoryBlock& reply, int& replyLength, juce::uint8& result)
 {
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [&] (XServerListener& listener)
+    listeners.call ([&] (XServerListener& listener)
     {
         listener.XtcpMessageHandler (connectionId, message, length, reply, replyLength, result);
     });

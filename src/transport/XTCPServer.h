@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/LockedListenerList.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPProcessor.h"
 
@@ -168,8 +169,7 @@ private:
     juce::OwnedArray<XTCPProcessor> processors;
     std::shared_ptr<ProcessListenerLink> link;
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<XServerListener*> listeners;
+    LockedListenerList<XServerListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (XTCPServer)
 };

@@ -31,8 +31,7 @@ XUDPGenericServer::~XUDPGenericServer()
 
 void XUDPGenericServer::XaddGenericProtocolListener (XGenericProtocolListener* listener)
 {
-    const juce::ScopedWriteLock sl (protocolListenerLock);
-    XUtility::XaddListenerOnce (protocolListeners, listener);
+    protocolListeners.add (listener);
 }
 
 int XUDPGenericServer::XreadNextMessage (juce::uint8* destination)
@@ -213,9 +212,7 @@ int XUDPGenericServer::pollOnce()
 
 void XUDPGenericServer::deliver (const juce::uint8* message, int length)
 {
-    const juce::ScopedReadLock sl (protocolListenerLock);
-
-    XUtility::XcallFromLastToFirst (protocolListeners, [&] (XGenericProtocolListener& listener)
+    protocolListeners.call ([&] (XGenericProtocolListener& listener)
     {
         listener.XprotocolMessageHandler (udpTransport, address, XgetPort(), message, length);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/GenericFrameBuffer.h"
+#include "transport/LockedListenerList.h"
 #include "transport/XGenericProtocolFraming.h"
 #include "transport/XUDPServer.h"
 
@@ -53,8 +54,7 @@ private:
     const juce::String address;
     const XGenericProtocolFraming& description;
 
-    juce::ReadWriteLock protocolListenerLock;
-    juce::Array<XGenericProtocolListener*> protocolListeners;
+    LockedListenerList<XGenericProtocolListener> protocolListeners;
 
     GenericFrameBuffer held;
 };

@@ -377,26 +377,22 @@ void XUDPServer::wakeRunLoop()
 
 void XUDPServer::XaddServerListener (XServerListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XUDPServer::XremoveServerListener (XServerListener* listener)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XUDPServer::XaddMessageFilterListener (XMessageFilterListener* filter)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    XUtility::XaddListenerOnce (filters, filter);
+    filters.add (filter);
 }
 
 void XUDPServer::XremoveMessageFilterListener (XMessageFilterListener* filter)
 {
-    const juce::ScopedWriteLock sl (listenerLock);
-    filters.removeFirstMatchingValue (filter);
+    filters.remove (filter);
 }
 
 void XUDPServer::XenableMessageFilter()
@@ -426,9 +422,7 @@ void XUDPServer::XincomingTCPMessageHandler (int, const juce::MemoryBlock&, int,
 
 void XUDPServer::XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result)
 {
-    const juce::ScopedReadLock sl (listenerLock);
-
-    XUtility::XcallFromLastToFirst (listeners, [&] (XServerListener& listener)
+    listeners.call ([&] (XServerListener& listener)
     {
         listener.XudpMessageHandler (message, length, result);
     });
@@ -879,10 +873,9 @@ int XUDPServer::receiveOne (void* destination, int space, juce::String* sender, 
 
 bool XUDPServer::xfilterMessage (const juce::uint8* message, int length)
 {
-    const juce::ScopedReadLock sl (listenerLock);
     bool skip = false;
 
-    XUtility::XcallFromLastToFirst (filters, [&] (XMessageFilterListener& filter)
+    filters.call ([&] (XMessageFilterListener& filter)
     {
         filter.XfilterMessage (0, message, length, skip);
     });

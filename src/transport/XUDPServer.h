@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/LockedListenerList.h"
 #include "transport/SocketPollerSeat.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XUDPProcessor.h"
@@ -248,9 +249,8 @@ private:
     std::atomic<bool> stopFlag { true };
     std::atomic<bool> filterEnabled { false };
 
-    juce::ReadWriteLock listenerLock;
-    juce::Array<XMessageFilterListener*> filters;
-    juce::Array<XServerListener*> listeners;
+    LockedListenerList<XMessageFilterListener> filters;
+    LockedListenerList<XServerListener> listeners;
 
     mutable juce::CriticalSection poolLock;
     juce::OwnedArray<XUDPProcessor> pool;

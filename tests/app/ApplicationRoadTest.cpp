@@ -209,14 +209,16 @@ TEST_F (ApplicationRoad, AClosedDialogOrMenuLeavesNothingPaintedBehindWithoutAWi
 
     // "Start Network View", the third choice of the start-up dialog (650 x 430 content);
     // a click before the dialog takes input is lost, so click until it goes.
-    for (int attempt = 0; attempt < 20 && display.findWindowByTitle ("Dorozoro Application Startup") != 0; ++attempt)
+    const auto dialogGone = [&] { return display.findWindowByTitle ("Dorozoro Application Startup") == 0; };
+
+    for (int attempt = 0; attempt < 20 && ! dialogGone(); ++attempt)
     {
         const auto size = display.getSize (dialog);
         const int border = (size.width - 650) / 2;
         const int top = size.height - 430 - border;
         xdotool ({ "mousemove", "--window", juce::String ((juce::int64) dialog),
                    juce::String (border + 125), juce::String (top + 259), "click", "1" });
-        juce::Thread::sleep (1000);
+        waitFor (dialogGone, 1000);
     }
 
     ASSERT_EQ (display.findWindowByTitle ("Dorozoro Application Startup"), 0u);

@@ -11,6 +11,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "devices/XDravikDSPDevice.h"
+#include "gui/editors/XBaseTitleBarPanel.h"
 #include "model/XDSPDravikNetlist.h"
 #include "schematic/XDSPCompilableComponent.h"
 #include "services/ServiceLifecycle.h"
@@ -272,6 +273,10 @@ namespace road
         static constexpr int windowWidth = 1260, windowHeight = 980;
         static constexpr juce::Point<int> rackTile { 376, 100 }, enlargeButton { 656, 63 }, trimModule { 753, 530 };
 
+        // Points of the design panel's title bar once open, and once enlarged; the project
+        // view's canvas shows at both before.
+        static constexpr juce::Point<int> designPanelTitle { 540, 63 }, enlargedPanelTitle { 800, 63 };
+
         // A point of the project view's canvas, and its colour online once nothing dims it.
         static constexpr juce::Point<int> projectCanvas { 700, 600 };
         static constexpr std::uint32_t readyCanvasColour = 0xEAEAEA;
@@ -403,10 +408,35 @@ namespace road
             control panel from it; the x of the gain slider's thumb, 0 when it did not show. */
         int openTrimPanel (XTestDisplay::WindowId window)
         {
-            doubleClick (window, rackTile);
-            waitBeating ([] { return false; }, 2000);
-            xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x), juce::String (enlargeButton.y), "click", "1" });
-            waitBeating ([] { return false; }, 2000);
+            // Each click is made again while what it opens does not show.
+            const auto showsPanelTitleAt = [&] (juce::Point<int> at)
+            {
+                const auto pixel = display.getPixel (window, at.x, at.y);
+                return pixel == (XBaseTitleBarPanel::designTitleColour & 0xFFFFFF)
+                    || pixel == (XBaseTitleBarPanel::onlineTitleColour & 0xFFFFFF);
+            };
+
+            if (! waitBeating ([&]
+                {
+                    doubleClick (window, rackTile);
+                    return waitFor ([&] { return showsPanelTitleAt (designPanelTitle); }, inputAnswerMs);
+                }, startTimeoutMs))
+            {
+                ADD_FAILURE() << "the design panel did not open";
+                return 0;
+            }
+
+            if (! waitBeating ([&]
+                {
+                    xdotool ({ "mousemove", "--window", idOf (window), juce::String (enlargeButton.x),
+                               juce::String (enlargeButton.y), "click", "1" });
+                    return waitFor ([&] { return showsPanelTitleAt (enlargedPanelTitle); }, inputAnswerMs);
+                }, startTimeoutMs))
+            {
+                ADD_FAILURE() << "the design panel was not enlarged";
+                return 0;
+            }
+
             int thumb = 0;
 
             waitBeating ([&]

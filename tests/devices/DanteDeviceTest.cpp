@@ -5,6 +5,7 @@
 #include "XMessageLoop.h"
 
 #include "devices/XDanteDevice.h"
+#include "foundation/MessageThreadMailbox.h"
 #include "model/XGenericProtocolDefinition.h"
 #include "services/XGenericDSPService.h"
 #include "protocol/XGenericFieldBuffer.h"
@@ -77,9 +78,20 @@ TEST (DanteDevice, ANotificationForADeviceThatIsGoneIsDropped)
     DanteFixture fixture;
     ASSERT_NE (fixture.device, nullptr);
 
+    const juce::WeakReference<XDanteDevice> watched (fixture.device);
+
     fixture.device->XdanteDeviceIOCountChanged (4, 4);
     fixture.project.XremoveChild (fixture.device);
-    EXPECT_NO_FATAL_FAILURE (dispatchPendingMessages());
+    ASSERT_EQ (watched.get(), nullptr) << "the removal deleted the device";
+
+    // Posted calls run in order: once this one has run, the notification has been delivered.
+    XLogCapture log;
+    bool laterCallRan = false;
+    MessageThreadMailbox::post ([&laterCallRan] { laterCallRan = true; });
+    ASSERT_TRUE (runUntil ([&] { return laterCallRan; }, 5000));
+
+    EXPECT_EQ (fixture.project.XgetChildCount(), 0);
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
 }
 
 TEST (DanteDevice, WithoutTheCustomMasterDefinitionThePointsStay)

@@ -122,12 +122,14 @@ TEST_F (ProxyRetirementTest, EveryProxyHandedOverIsDeletedOnlyOnceItsOwnCommands
     slow->XaddProxyReference();
     quick->XaddProxyReference();
 
-    ProxyRetirement::deleteOnceIdle (slow);
+    // Handed over in this order, the quick one is deleted once its command ends,
+    // while the slow one's still runs.
     ProxyRetirement::deleteOnceIdle (quick);
+    ProxyRetirement::deleteOnceIdle (slow);
 
     quick->XreleaseProxyReference();
-    juce::Thread::sleep (100);
-    EXPECT_FALSE (slowRecord.deleted);
+    EXPECT_TRUE (waitUntil ([&] { dispatchPendingMessages(); return quickRecord.deleted.load(); }));
+    EXPECT_FALSE (slowRecord.deleted) << "deleted while its command ran";
 
     slow->XreleaseProxyReference();
     ProxyRetirement::waitUntilAllDeleted();

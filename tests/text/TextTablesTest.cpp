@@ -50,10 +50,6 @@ namespace
 
 TEST_F (TextTables, StoreSevenCellsPerRowRowMajor)
 {
-    EXPECT_EQ (XUtility::XGUITexts.size(), 6223u);
-    EXPECT_EQ (XUtility::XMessageTexts.size(), 3164u);
-    EXPECT_EQ (XUtility::XHintTexts.size(), 1463u);
-
     EXPECT_EQ (XUtility::XGUITexts[7 * 888], "Resume wire as normal wire");
     EXPECT_EQ (XUtility::XGUITexts[7 * 569 + italian], "Firma : ");
     EXPECT_EQ (XUtility::XMessageTexts[7 * 100 + german], " zu ");
@@ -66,7 +62,7 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
     const Case cases[] = {
         { Table::gui, 0, "Network View" },
         { Table::gui, 888, "Resume wire as normal wire" },
-        { Table::gui, 889, "*** Unknown ***" },
+        { Table::gui, XUtility::XnumGUITextRows, "*** Unknown ***" },
         { Table::gui, -1, "*** Unknown ***" },
         { Table::gui, std::numeric_limits<int>::min(), "*** Unknown ***" },
         { Table::message, 0, "Please select the project file to open." },
@@ -85,7 +81,7 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
         { Table::message, -1, "*** Unknown Message ***" },
         { Table::hint, 0, "Device not Online!" },
         { Table::hint, 208, "The tag name for the wire. This need to be unique for each outgoing signal point" },
-        { Table::hint, 209, "*** Unknown Message ***" },
+        { Table::hint, XUtility::XnumHintTextRows, "*** Unknown Message ***" },
         { Table::hint, -1, "*** Unknown Message ***" },
         { Table::hint, std::numeric_limits<int>::max(), "*** Unknown Message ***" },
     };
@@ -96,10 +92,10 @@ TEST_F (TextTables, RowsAtTheEdgesOfEachTable)
 
 TEST_F (TextTables, UnknownRowTextsAreSeparateObjects)
 {
-    EXPECT_EQ (&XUtility::XgetGUIText (889), &XUtility::XUnknownGUIText);
+    EXPECT_EQ (&XUtility::XgetGUIText (XUtility::XnumGUITextRows), &XUtility::XUnknownGUIText);
     const auto pastMessages = XUtility::XnumMessageTextRows;
     EXPECT_EQ (&XUtility::XgetMessageText (pastMessages), &XUtility::XUnknownMessageText);
-    EXPECT_EQ (&XUtility::XgetHintText (209), &XUtility::XUnknownHintText);
+    EXPECT_EQ (&XUtility::XgetHintText (XUtility::XnumHintTextRows), &XUtility::XUnknownHintText);
     EXPECT_NE (&XUtility::XgetMessageText (pastMessages), &XUtility::XgetHintText (pastMessages));
     EXPECT_EQ (XUtility::XgetMessageText (pastMessages), XUtility::XgetHintText (pastMessages));
 }

@@ -118,14 +118,14 @@ void XGUICardConnectivityComponent::buildSlotLabels (bool inputs)
         if (slot >= 1)
         {
             const auto name = slot <= numSlots ? card->XgetSlotCardName (slot - 1) : juce::String();
-            const int height = (last - first + 1) * 10 - 1;
+            const int barHeight = (last - first + 1) * 10 - 1;
             auto* label = labels.add (new juce::Label ({}, "S" + juce::String (slot)));
             // A card of one point gets a bar one row high: its name shrinks to fit it.
-            label->setFont ((float) juce::jmin (slotLabelFontHeight, height));
+            label->setFont ((float) juce::jmin (slotLabelFontHeight, barHeight));
             label->setColour (juce::Label::backgroundColourId, slotColour);
             label->setColour (juce::Label::textColourId, juce::Colours::white);
             label->setTooltip ("Option Card Slot " + juce::String (slot) + (inputs ? ": " : " - ") + name);
-            label->setBounds (pinX, getVerticalMargin() + first * 10, slotLabelWidth, height);
+            label->setBounds (pinX, getVerticalMargin() + first * 10, slotLabelWidth, barHeight);
             label->setInterceptsMouseClicks (false, false);
             addAndMakeVisible (label);
         }

@@ -390,8 +390,8 @@ juce::Rectangle<int> XControlPanelEditor::getShownArea() const
 {
     auto shown = getLocalBounds();
 
-    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        shown = shown.getIntersection (getLocalArea (parent, parent->getLocalBounds()));
+    for (auto* ancestor = getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+        shown = shown.getIntersection (getLocalArea (ancestor, ancestor->getLocalBounds()));
 
     return shown;
 }

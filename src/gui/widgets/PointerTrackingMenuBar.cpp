@@ -6,8 +6,8 @@ namespace
     const juce::String menuWindowName ("menu");
 }
 
-PointerTrackingMenuBar::PointerTrackingMenuBar (juce::MenuBarModel* model)
-    : juce::MenuBarComponent (model)
+PointerTrackingMenuBar::PointerTrackingMenuBar (juce::MenuBarModel* menuModel)
+    : juce::MenuBarComponent (menuModel)
 {
 }
 

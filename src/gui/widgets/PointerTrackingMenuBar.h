@@ -20,7 +20,7 @@
 class PointerTrackingMenuBar final : public juce::MenuBarComponent
 {
 public:
-    explicit PointerTrackingMenuBar (juce::MenuBarModel* model);
+    explicit PointerTrackingMenuBar (juce::MenuBarModel* menuModel);
     ~PointerTrackingMenuBar() override;
 
     void mouseEnter (const juce::MouseEvent&) override;

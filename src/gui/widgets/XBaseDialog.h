@@ -13,7 +13,7 @@
     window and reaches the launcher's listeners; shown anywhere else it goes
     to the dialog's own listeners, under the dialog's result identifier.
 
-    A window closed by its close button answers XgetDismissResult: 0 unless
+    A window closed by its close button answers getDismissResult: 0 unless
     a dialog stores and reports what its Cancel does.
 
     Message thread only.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
     constexpr int ct = XConsole3rdPartyScreen::commandsTop;
@@ -60,7 +62,8 @@ namespace
         XConsole3rdPartyScreen screen;
     };
 
-    /** Holds the connection test until released, so that it can be seen running. */
+    /** Holds the connection test until released or its thread is told to exit,
+        so that it can be seen running, and notes how it ended. */
     class HeldConnectionTest final : public DSPProxyServices
     {
     public:
@@ -69,11 +72,23 @@ namespace
 
         bool thirdPartyTestConnection (ThirdPartyParameter*) override
         {
-            release.wait (10000);
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+            while (! release.wait (10) && juce::Time::getMillisecondCounter() < end)
+            {
+                if (juce::Thread::currentThreadShouldExit())
+                {
+                    toldToExit = true;
+                    break;
+                }
+            }
+
+            ended = true;
             return true;
         }
 
         juce::WaitableEvent release;
+        std::atomic<bool> toldToExit { false }, ended { false };
 
     private:
         DSPProxyServices* previous;
@@ -326,11 +341,11 @@ TEST_F (ThirdPartyScreen, ClosingTheScreenDuringAConnectionTestEndsTheTest)
     auto own = std::make_unique<XConsole3rdPartyScreen>();
     own->XsetControlParameter (&control, &parameter(), true, true);
     own->connectionTestButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return own->getEditedParameter().getTestStatus() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return own->getEditedParameter().getTestStatus() == XDSP3rdPartyParameterID::testRunning; }));
 
-    held.release.signal();
     own.reset();
-    SUCCEED() << "the screen waited for its thread";
+    EXPECT_TRUE (held.toldToExit) << "the closing screen did not tell its test thread to stop";
+    EXPECT_TRUE (held.ended) << "the screen went before its test thread ended";
 }
 
 TEST_F (ThirdPartyScreen, OkAppliesTheCopyAndCancelDropsIt)
