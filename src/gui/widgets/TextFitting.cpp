@@ -136,6 +136,12 @@ juce::Rectangle<float> TextFitting::Layout::getTextBounds() const
     return bounds;
 }
 
+juce::StringArray TextFitting::breakIntoLines (const juce::String& text, const juce::Font& font, float width)
+{
+    bool overlong = false;
+    return wrap (paragraphsOf (text), font, width, overlong);
+}
+
 TextFitting::Layout TextFitting::layOut (const juce::String& text, const juce::Font& font,
                                          juce::Rectangle<float> box, juce::Justification justification,
                                          int maximumLines)

@@ -44,6 +44,10 @@ public:
         of it, but never below 9 pixels unless the font itself is smaller. */
     static float getFloorHeight (float fontHeight);
 
+    /** Breaks the text into lines no wider than the width: at line feeds and
+        between words. A word wider than the width takes a line of its own. */
+    static juce::StringArray breakIntoLines (const juce::String& text, const juce::Font& font, float width);
+
     /** Lays the text out in the box: at most maximumLines lines (fewer when
         the box is not high enough for them; always at least one). */
     static Layout layOut (const juce::String& text, const juce::Font& font,
