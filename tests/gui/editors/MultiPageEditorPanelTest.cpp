@@ -188,6 +188,27 @@ TEST_F (MultiPagePanel, ShowsTheFirstPageBesideThePageList)
     EXPECT_EQ (panel.XgetPageEditor (0)->getParentComponent(), nullptr);
 }
 
+TEST_F (MultiPagePanel, AChildPanelPlacedAtTheSizeItWasMadeAtListsItsPagesBelowItsTitleBar)
+{
+    // A design opened for the first time on a small screen: the panel is fitted into its
+    // parent when it is made, and placed at that same size, which lays nothing out again.
+    root.setBounds (0, 0, 300, 560);
+    XMultiPageEditorPanel child (&root);
+    root.addAndMakeVisible (child);
+    juce::OwnedArray<XBaseObject> editors;
+    editors.add (new XBaseEditor (dynamic_cast<XBaseContainer*> (pages.getChildren().getFirst())));
+    child.XsetPages (root.XgetEditor(), editors, &pages);
+    child.XsetPanelBounds (child.getX(), child.getY(), child.getWidth(), child.getHeight());
+
+    const int barHeight = child.XgetTitleBarHeight();
+    ASSERT_GT (barHeight, 0);
+    EXPECT_EQ (child.getPageList().getBounds(),
+               juce::Rectangle<int> (2, barHeight + 2, XMultiPageEditorPanel::pageListWidth, child.getHeight() - barHeight - 4))
+        << "in a panel of " << child.getBounds().toString();
+    EXPECT_EQ (child.getScrollWindow()->getX(), 2 + XMultiPageEditorPanel::pageListWidth);
+    root.removeChildComponent (&child);
+}
+
 TEST_F (MultiPagePanel, AddProposesTheUniqueFormOfPage1AndAppendsThePage)
 {
     pages.XsetModified (false);
