@@ -3,6 +3,7 @@
 #include "app/PreferenceScreenLook.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
+#include "gui/widgets/WindowRelayout.h"
 #include "gui/widgets/XBaseDialog.h"
 
 namespace
@@ -148,10 +149,17 @@ void XConsolePreferenceEditingScreen::comboBoxChanged (juce::ComboBox* box)
 
 void XConsolePreferenceEditingScreen::buttonClicked (juce::Button* button)
 {
+    const auto face = languageFace();
+    const auto size = languageSize();
+
     if (button == &applyButton)
         applyFont();
     else if (button == &restoreButton && systemLookAndFeel() != nullptr)
         settings().XpickPreferredFont();
+
+    // Every window takes the new font at once, as a resize would lay it out.
+    if (languageFace() != face || languageSize() != size)
+        WindowRelayout::layOutAndRepaintEveryWindow();
 
     XshowSettings();
 }

@@ -556,6 +556,11 @@ protected:
     /** The project's device directory, or null outside a project. */
     ProjectDeviceDirectory* findDeviceDirectory();
 
+    /** The directory that names what the control is bound to: its project's, or, for a
+        control of a module's own panel (which lies outside the project), the project of
+        the module the panel edits; null when there is none. */
+    ProjectDeviceDirectory* findBindingDirectory();
+
 private:
     void resetFields();
     void clearGraphItems();

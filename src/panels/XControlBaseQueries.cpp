@@ -1,6 +1,7 @@
 #include "panels/XControlBaseComponent.h"
 
 #include "containers/ProjectDeviceDirectory.h"
+#include "containers/XExpandableControlPanelContainer.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "model/XDSPGenericParameterID.h"
 #include "model/XDSPTavrinParameterID.h"
@@ -144,7 +145,7 @@ juce::String XControlBaseComponent::XgetBindingDescription()
     if (sourceKind == thirdParty)
         return first->getDescriptionName();
 
-    auto* directory = findDeviceDirectory();
+    auto* directory = findBindingDirectory();
 
     if (directory == nullptr)
         return description;
@@ -168,6 +169,19 @@ juce::String XControlBaseComponent::XgetBindingDescription()
          + "\nCh: " + juce::String (first->XgetChannelID() + 1)
          + " Aux: " + juce::String (first->XgetAuxID() + 1)
          + " - " + directory->XgetDSPDeviceParameterName (deviceID, moduleID, first->XgetParamID());
+}
+
+ProjectDeviceDirectory* XControlBaseComponent::findBindingDirectory()
+{
+    if (auto* directory = findDeviceDirectory())
+        return directory;
+
+    if (auto* panel = dynamic_cast<XExpandableControlPanelContainer*> (XgetParentObject()))
+        for (auto* module : panel->getModules())
+            if (auto* directory = module != nullptr ? dynamic_cast<ProjectDeviceDirectory*> (module->XfindProjectContainer()) : nullptr)
+                return directory;
+
+    return nullptr;
 }
 
 void XControlBaseComponent::XupdateParameterLabel()

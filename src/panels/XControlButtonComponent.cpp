@@ -380,14 +380,14 @@ juce::Result XControlButtonComponent::checkWebExport()
     if (! isActionKind (kind) || ! XhasParameterID())
         return juce::Result::ok();
 
-    const auto value = XgetValueField();
+    const auto actionValue = XgetValueField();
     const auto minimum = XgetMinimumValue(), maximum = XgetMaximumValue();
 
-    if (value >= minimum && value <= maximum)
+    if (actionValue >= minimum && actionValue <= maximum)
         return juce::Result::ok();
 
     const auto& reason = XTextLookup::XgetInstance().XgetMessageText (actionValueOutOfRangeRow);
-    return juce::Result::fail (reason + juce::String (value) + " [" + juce::String (minimum) + ", "
+    return juce::Result::fail (reason + juce::String (actionValue) + " [" + juce::String (minimum) + ", "
                                + juce::String (maximum) + "]");
 }
 

@@ -61,7 +61,13 @@ void XProxyProcessorPool::XdeleteInstance()
         pool = instance.exchange (nullptr);
     }
 
-    delete pool;
+    // Its deletion deletes the proxies let go (the managers go first); without
+    // one, when no command ever ran, they go here all the same: the message
+    // loop that would have taken them may not turn again.
+    if (pool != nullptr)
+        delete pool;
+    else
+        ProxyRetirement::waitUntilAllDeleted();
 }
 
 XProxyProcessorPool::XProxyProcessorPool() = default;

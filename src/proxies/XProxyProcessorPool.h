@@ -49,8 +49,8 @@ public:
         exit (commands that wait on a device end their wait; others run to
         their end), waits for them (checking every 10 ms) and for every proxy
         handed to the retirement thread (ProxyRetirement), then stops and
-        deletes every worker. Does nothing without a pool. Never call it from
-        a worker. */
+        deletes every worker. Without a pool it only deletes those proxies.
+        Never call it from a worker. */
     static void XdeleteInstance();
 
     /** Commands that run at once, and the most they may grow to while all of them are stuck. */

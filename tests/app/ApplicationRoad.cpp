@@ -85,12 +85,17 @@ namespace road
     }
 
     //==============================================================================
-    RunningApplication::RunningApplication (const juce::String& settingsAttributes, const juce::String& profile)
+    RunningApplication::RunningApplication (const juce::String& settingsAttributes, const juce::String& profile,
+                                            const juce::String& deviceList)
     {
         appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
         appFolder.createDirectory();
         appFolder.getChildFile ("Settings.xml").replaceWithText ("<TAVRIN><SYSTEM_SETTINGS " + settingsAttributes
                                                                  + "/></TAVRIN>");
+
+        if (deviceList.isNotEmpty())
+            appFolder.getChildFile ("Devices.xml").replaceWithText (deviceList);
+
         const auto profileFile = home.writeFile ("profile.xml", profile);
         started = process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(),
                                                      juce::String (NetworkProfile::environmentVariable) + "="

@@ -50,11 +50,13 @@ namespace road
     /** The window id as xdotool takes it. */
     juce::String idOf (XTestDisplay::WindowId window);
 
-    /** The application in a home of its own, with a settings file and a profile. */
+    /** The application in a home of its own, with a settings file and a profile, and
+        the device list (Devices.xml) it remembers when one is given. */
     class RunningApplication
     {
     public:
-        RunningApplication (const juce::String& settingsAttributes, const juce::String& profile);
+        RunningApplication (const juce::String& settingsAttributes, const juce::String& profile,
+                            const juce::String& deviceList = {});
         ~RunningApplication();
 
         /** Asks the main window to close, again while it does not, until the process

@@ -292,6 +292,39 @@ TEST_F (ApplicationRoad, LoopbackDevicesShowAsTilesAndRemoveAllOfflineEmptiesThe
     EXPECT_EQ (app.process.getExitCode(), 0u);
 }
 
+TEST_F (ApplicationRoad, StartedWithARememberedRackAndCompactDeviceAndClosedAtOnceItLeavesNothingBehind)
+{
+    LoopbackDevices devices;
+    ASSERT_TRUE (devices.isReady());
+    juce::String remembered;
+
+    // A run that hears both devices writes them into its list.
+    {
+        RunningApplication first ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+        ASSERT_TRUE (first.started);
+        ASSERT_NE (display.waitForViewableWindow (mainWindowTitle, startTimeoutMs), 0u);
+        ASSERT_TRUE (waitFor ([&]
+        {
+            devices.beat();
+            return listedDevices (first.appFolder) == juce::StringArray { "DEVICE_DRAVIK", "DEVICE_HALVORAN" };
+        }, startTimeoutMs)) << listedDevices (first.appFolder).joinIntoString (", ");
+
+        remembered = first.appFolder.getChildFile ("Devices.xml").loadFileAsString();
+        ASSERT_TRUE (first.closeAndWait (display));
+    }
+
+    // The next run brings them back from the list, the devices silent, and is closed as soon as
+    // its window is there: no command has run for them yet.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile(), remembered);
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (app.closeAndWait (display));
+
+    const auto output = app.process.readAllProcessOutput();
+    EXPECT_EQ (app.process.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("Sanitizer") || output.contains ("runtime error") || output.contains ("Leaked objects"))
+        << output;
+}
+
 TEST_F (ApplicationRoad, AMenuTitleClickedWhileALargeProjectOpensOpensItsMenuOrStaysPlain)
 {
     XTemporaryFolder files;

@@ -2,9 +2,14 @@
 // loopback is opened, compiled, loaded into the device and controlled, all
 // through the real binary's window.
 
-#include "CompileRoad.h"
+#include "RackDesignRoad.h"
 
 using namespace road;
+
+namespace
+{
+    using CompileRoad = RackDesignRoad;
+}
 
 //==============================================================================
 TEST_F (CompileRoad, TheOpenedProjectLoadsIntoTheDeviceRefusesExitAndADialDrivesItsParameter)

@@ -3,13 +3,13 @@
 // load puts on the device before they are recalled; and the device's tile
 // after a load it fell silent in.
 
-#include "CompileRoad.h"
+#include "RackDesignRoad.h"
 
 using namespace road;
 
 namespace
 {
-    class OnlineRackRoad : public CompileRoad
+    class OnlineRackRoad : public RackDesignRoad
     {
     protected:
         /** Starts the application on the saved fixture, opens the project, loads it into the
@@ -17,10 +17,7 @@ namespace
         void goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
         {
             ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
-            ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
-                << "the design was not pushed";
-            ASSERT_TRUE (waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
-                                      startTimeoutMs)) << "the device did not get ready";
+            ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
         }
 
         /** The rack device is switched off for the time given and on again, on the same MAC
@@ -191,7 +188,7 @@ TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBac
 TEST_F (OnlineRackRoad, AFullLoadPutsEveryPresetOnTheRackBeforeARecallReportsSuccess)
 {
     constexpr int presets = 2;
-    ASSERT_TRUE (saveFixture (fixture, presets));
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), presets));
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());

@@ -398,6 +398,55 @@ TEST_F (LookAndFeelPreferences, ApplyMakesTheChoiceCurrentThroughTheSettings)
     }
 }
 
+TEST_F (LookAndFeelPreferences, ApplyLaysEveryWindowOutAgainInTheNewFont)
+{
+    // A window with a menu bar, as the main window has.
+    struct Titles final : public juce::MenuBarModel
+    {
+        juce::StringArray getMenuBarNames() override                       { return { "File", "Settings", "Device Management" }; }
+        juce::PopupMenu getMenuForIndex (int, const juce::String&) override  { return {}; }
+        void menuItemSelected (int, int) override                           {}
+    } titles;
+
+    juce::Component window;
+    juce::MenuBarComponent bar (&titles);
+    window.setLookAndFeel (&lookAndFeel());
+    window.addAndMakeVisible (bar);
+    window.setBounds (0, 0, 800, 200);
+    bar.setBounds (0, 0, 800, 24);
+    window.addToDesktop (0);
+
+    const auto titleWidths = [&]
+    {
+        juce::Array<int> widths;
+
+        for (auto* item : bar.getChildren())
+            widths.add (item->getWidth());
+
+        return widths;
+    };
+
+    const auto before = titleWidths();
+    ASSERT_EQ (before.size(), 3);
+
+    editing().getSizeBox().selectValue (0, juce::sendNotificationSync);   // "Huge", the largest
+    editing().getApplyButton().triggerClick();
+    pumpFor (30);
+    ASSERT_EQ (lookAndFeel().XgetFontSize(), 0);
+
+    // The titles are as wide as the new font makes them, without a resize of the window.
+    const auto after = titleWidths();
+
+    for (int i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ (after[i], lookAndFeel().getMenuBarItemWidth (bar, i, titles.getMenuBarNames()[i])) << i;
+        EXPECT_GT (after[i], before[i]) << i;
+    }
+
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookAndFeelPreferences, RestoreDefaultTakesThePreferredFontOfTheLanguage)
 {
     editing().getRestoreButton().triggerClick();

@@ -1,5 +1,6 @@
 #include "proxies/ProxyRetirement.h"
 #include "proxies/XDeviceProxy.h"
+#include "proxies/XProxyProcessorPool.h"
 
 #include "XProxyTestSupport.h"
 
@@ -175,3 +176,19 @@ TEST_F (ProxyRetirementTest, ProxiesLetGoAreRetiredOnTheRetirementThreadAndDelet
     EXPECT_TRUE (sharedRecord.deleted);
 }
 
+
+TEST_F (ProxyRetirementTest, ProxiesLetGoAtAShutDownWithoutAnyCommandAreDeletedWithThePoolThatWasNeverMade)
+{
+    XProxyProcessorPool::XdeleteInstance();
+
+    // A manager deleted soon after it brought its devices back: no command ever ran.
+    WatchedProxy::Record record;
+    std::vector<std::shared_ptr<XDeviceProxy>> handedOver;
+    handedOver.emplace_back (new WatchedProxy (record), ProxyRetirement::deleteOnceIdle);
+    ProxyRetirement::letGo (std::move (handedOver));
+
+    // The shut-down deletes the pool next; the message loop does not turn again.
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_TRUE (record.deleted);
+    EXPECT_EQ (record.deletingThread.load(), std::this_thread::get_id());
+}

@@ -249,6 +249,29 @@ namespace
         return window;
     });
 
+    /** A touch panel's design opened for the first time from the rack's block, in the project
+        panel as an 800 x 600 window shows it between its side columns: the page list below the
+        design's title bar. */
+    const ScreenshotRegistration smallScreenDesign ("editors_panels_touch_panel_design_at_800_by_600", []
+    {
+        auto window = std::make_unique<PanelWindow>();
+        window->setSize (296, 560);
+        window->root->setBounds (window->getLocalBounds());
+        // The blocks lie right of what the narrow panel shows, so that the design covers none of their texts.
+        auto* rack = window->addDevice (rack2U, "Stage Rack", 420, 20);
+        auto* panel = addProjectDevice<XDravikControlDevice> (*window->project, lumora, "Lobby Panel", 420, 300);
+        rack->XaddControlDevice (panel);
+
+        if (auto* block = blockOf (*window, rack))
+        {
+            block->XobtainDataFromModel();
+            block->openAssociatedPanel (1);
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return window;
+    });
+
     /** The component library beside the project panel after a touch panel's design was opened, the rack's
         schematic opened over it, and the design opened again: the library lists the panel controls. */
     class ReopenedDesignWithLibrary final : public juce::Component

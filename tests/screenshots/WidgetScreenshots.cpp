@@ -189,6 +189,30 @@ namespace
         return MessageBoxWindows::createYesNoCancelBox (messageText (16));
     });
 
+    // The framework lays a box out for its screen, at most seven tenths of its width: the
+    // long messages at 800 x 600, the device import note and the USB recovery's erase warning.
+    juce::Rectangle<int> smallScreen() { return { 0, 0, 800, 600 }; }
+
+    const ScreenshotRegistration smallInformation ("widgets_box_information_at_800_by_600", []
+    {
+        return MessageBoxWindows::createMessageBox (Icon::information, Buttons::ok, messageText (141), smallScreen());
+    });
+
+    const ScreenshotRegistration smallQuestion ("widgets_box_question_ok_cancel_at_800_by_600", []
+    {
+        return MessageBoxWindows::createMessageBox (Icon::question, Buttons::okCancel, messageText (244), smallScreen());
+    });
+
+    const ScreenshotRegistration smallYesNoCancel ("widgets_box_question_yes_no_cancel_at_800_by_600", []
+    {
+        return MessageBoxWindows::createYesNoCancelBox (messageText (419), smallScreen());
+    });
+
+    const ScreenshotRegistration smallTextInput ("widgets_box_text_input_at_800_by_600", []
+    {
+        return MessageBoxWindows::createTextInputBox (guiText (131), messageText (141), "Dravik DSP 1", false, smallScreen());
+    });
+
     const ScreenshotRegistration textInput ("widgets_box_text_input", []
     {
         return MessageBoxWindows::createTextInputBox (guiText (131), guiText (188), "Dravik DSP 1", false);

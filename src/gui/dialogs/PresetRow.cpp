@@ -1,6 +1,7 @@
 #include "gui/dialogs/PresetRow.h"
 
 #include "containers/XProjectPreset.h"
+#include "gui/widgets/TextFitting.h"
 #include "gui/widgets/XLookAndFeel.h"
 #include "text/XTextTables.h"
 
@@ -23,6 +24,7 @@ PresetRow::PresetRow (int number, juce::Component& screen, juce::Button::Listene
     numberLabel.setText ("Preset " + juce::String (number + 1) + " :", juce::dontSendNotification);
     numberLabel.setFont (juce::Font (XLookAndFeel::fontHeightNormal));
     numberLabel.setJustificationType (juce::Justification::centredRight);
+    numberLabel.getProperties().set (TextFitting::keepEndWhenCut, true);   // the number tells the rows apart
     numberLabel.setBounds (50, y, 70, 20);
 
     nameEditor.setFont (juce::Font (XLookAndFeel::fontHeightNormal));

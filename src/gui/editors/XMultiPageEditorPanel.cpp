@@ -71,6 +71,11 @@ XMultiPageEditorPanel::XMultiPageEditorPanel (XBaseTitleBarPanel* parent)
     pageList.XaddResizeListener (this);
     pageList.XaddPageListener (this);
     addAndMakeVisible (pageList);
+
+    // The base has fitted a child panel into its parent already, at the size it may
+    // keep when it is placed: lay the page list out now.
+    if (! getLocalBounds().isEmpty())
+        resized();
 }
 
 XMultiPageEditorPanel::~XMultiPageEditorPanel()

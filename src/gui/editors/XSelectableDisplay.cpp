@@ -687,6 +687,18 @@ void XSelectableDisplay::XguiCollectSelectedComponentsHandler (juce::Array<XGUIC
         components.addIfNotAlreadyThere (component);
 }
 
+void XSelectableDisplay::XguiOperateModePressHandler (XGUIComponent* object)
+{
+    if (selectedComponents.contains (dynamic_cast<XGUISizableComponent*> (object)))
+        return;
+
+    if (selectedComponents.isEmpty() && selectedIOs.isEmpty() && selectedLinks.isEmpty())
+        return;
+
+    XclearSelection();
+    XnotifySelectionChanged();
+}
+
 void XSelectableDisplay::XguiCopyValueToPresetRequestHandler (int presetIndex)
 {
     for (auto* component : selectedComponents)

@@ -222,7 +222,11 @@ public:
 
     void XguiRepaintRequestHandler() override                       { repaint(); }
     void XguiCollectSelectedComponentsHandler (juce::Array<XGUIComponent*>& components) override;
-    void XguiOperateModePressHandler (XGUIComponent*) override      {}
+
+    /** A press that operates a component not selected (a control, or a label that has
+        nothing to operate) is a press on the panel: it ends the selection, as a click on
+        the background does. Operating a selected control keeps it. */
+    void XguiOperateModePressHandler (XGUIComponent* object) override;
 
     // Editors move, delete, copy, paste and restack; a plain display does not.
     void XguiMoveBeginHandler() override                            {}

@@ -39,6 +39,9 @@ XSiteManagerEditorPanel::XSiteManagerEditorPanel (XBaseTitleBarPanel* parent)
     addAndMakeVisible (*tabBar);
     tabBar->XaddListener (this);
     setTopInset (tabBarHeight);
+
+    if (! getLocalBounds().isEmpty())
+        resized();
 }
 
 XSiteManagerEditorPanel::~XSiteManagerEditorPanel()

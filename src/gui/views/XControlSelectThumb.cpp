@@ -6,6 +6,8 @@ namespace
 {
     enum ChildMouseEvent { childUp = 0, childDown = 1, childDoubleClick = 2, childDrag = 3 };
 
+    constexpr int operatingModeValue = 1;
+
     const juce::Colour blockingColour = juce::Colours::white.withAlpha (0.7f);
     const juce::Colour selectionColour = juce::Colour (0xFFFFA500).withAlpha (0.3f);
     const juce::Colour dropColour = juce::Colour (0xFF008000).withAlpha (0.7f);
@@ -30,6 +32,11 @@ void XControlSelectThumb::XsetOverlaySize (int newWidth, int newHeight)
 
 bool XControlSelectThumb::hitTest (int, int)
 {
+    // A selection does not stop an operating control: the menu button selects it, and a
+    // left press after that must still move its thumb or switch it.
+    if (kind == selection && owner.XgetOperatingMode() == operatingModeValue)
+        return juce::ModifierKeys::currentModifiers.isCtrlDown();
+
     return true;
 }
 

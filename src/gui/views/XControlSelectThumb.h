@@ -13,7 +13,10 @@ class XGUIDragableComponent;
     - selection (orange wash): the widget is selected; presses, drags,
       releases and double clicks go to the owner's design gestures
       (XhandleChildMouseEvent kinds 1, 3, 0 and 2), so it is moved and opens
-      its menu as in design mode;
+      its menu as in design mode. On an operating widget it takes only a
+      press with Ctrl held (to toggle the selection or drag it away): any
+      other press goes to the control beneath, which stays operable while
+      selected;
     - design (transparent): the panel is being designed; it passes the mouse
       on as the selection overlay does and is where widgets are dropped to
       bind them: while an acceptable drop hovers it turns green.
@@ -42,7 +45,9 @@ public:
     int getKind() const noexcept                    { return kind; }
     bool isDropHighlighted() const noexcept         { return dropHighlight; }
 
-    /** Always true: a shown overlay receives every event over the widget. */
+    /** True for every point: a shown overlay receives the events over the
+        widget; the selection wash of an operating widget only while Ctrl is
+        held, as it is when a press arrives. */
     bool hitTest (int x, int y) override;
 
     void mouseDown (const juce::MouseEvent& event) override;

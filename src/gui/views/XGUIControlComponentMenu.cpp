@@ -136,7 +136,8 @@ void XGUIControlComponent::addThirdPartyNameItems (juce::PopupMenu& menu, XContr
     const bool hasName = control.XhasModuleParameterLabel();
 
     if (hasName)
-        menu.addItem (changeNameItem, guiText (changeNameRow) + "\"" + control.XgetModuleParameterLabel() + "\"");
+        // The row ends with the opening quote.
+        menu.addItem (changeNameItem, guiText (changeNameRow) + control.XgetModuleParameterLabel() + "\"");
     else
         menu.addItem (createNameItem, guiText (createNameRow));
 

@@ -110,6 +110,7 @@ namespace
 }
 
 const juce::String TextFitting::ellipsis { juce::CharPointer_UTF8 ("\xe2\x80\xa6") };
+const juce::Identifier TextFitting::keepEndWhenCut { "keepEndWhenCut" };
 
 float TextFitting::getFloorHeight (float fontHeight)
 {
@@ -134,6 +135,12 @@ juce::Rectangle<float> TextFitting::Layout::getTextBounds() const
         bounds = i == 0 ? getLineBounds (i) : bounds.getUnion (getLineBounds (i));
 
     return bounds;
+}
+
+juce::StringArray TextFitting::breakIntoLines (const juce::String& text, const juce::Font& font, float width)
+{
+    bool overlong = false;
+    return wrap (paragraphsOf (text), font, width, overlong);
 }
 
 TextFitting::Layout TextFitting::layOut (const juce::String& text, const juce::Font& font,
@@ -171,6 +178,23 @@ TextFitting::Layout TextFitting::layOut (const juce::String& text, const juce::F
     }
 
     layout.area = placed (layout.font, layout.lines.size(), box, justification);
+    return layout;
+}
+
+TextFitting::Layout TextFitting::layOutKeepingEnd (const juce::String& text, const juce::Font& font,
+                                                   juce::Rectangle<float> box, juce::Justification justification)
+{
+    auto layout = layOut (text, font, box, justification, 1);
+
+    if (! layout.shortened)
+        return layout;
+
+    auto end = text.trim();
+
+    while (end.isNotEmpty() && ! fitsWidth (layout.font, ellipsis + end, box.getWidth()))
+        end = end.substring (1).trimStart();
+
+    layout.lines = juce::StringArray (ellipsis + end);
     return layout;
 }
 

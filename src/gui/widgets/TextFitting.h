@@ -40,15 +40,29 @@ public:
     /** The ellipsis a cut text ends with. */
     static const juce::String ellipsis;
 
+    /** A label's property (set to true) by which the look-and-feel cuts its text at the
+        start instead of the end: for labels whose end tells them from their neighbours,
+        as the numbers of a list's rows do. */
+    static const juce::Identifier keepEndWhenCut;
+
     /** The smallest height a font of this height is shrunk to: seven tenths
         of it, but never below 9 pixels unless the font itself is smaller. */
     static float getFloorHeight (float fontHeight);
+
+    /** Breaks the text into lines no wider than the width: at line feeds and
+        between words. A word wider than the width takes a line of its own. */
+    static juce::StringArray breakIntoLines (const juce::String& text, const juce::Font& font, float width);
 
     /** Lays the text out in the box: at most maximumLines lines (fewer when
         the box is not high enough for them; always at least one). */
     static Layout layOut (const juce::String& text, const juce::Font& font,
                           juce::Rectangle<float> box, juce::Justification justification,
                           int maximumLines);
+
+    /** One line, as layOut lays it out; but a text that is cut even at the floor
+        font keeps its end, led by the ellipsis. */
+    static Layout layOutKeepingEnd (const juce::String& text, const juce::Font& font,
+                                    juce::Rectangle<float> box, juce::Justification justification);
 
     /** Draws a layout in the graphics context's current colour. */
     static void draw (juce::Graphics& g, const Layout& layout);

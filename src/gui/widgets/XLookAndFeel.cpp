@@ -200,8 +200,13 @@ TextFitting::Layout XLookAndFeel::layOutLabelText (juce::Label& label)
     // ends up in; a text that would be cut there may also use the border's
     // top and bottom (a second line in a low label).
     const auto border = getLabelBorderSize (label);
+    const bool keepEnd = label.getProperties().getWithDefault (TextFitting::keepEndWhenCut, false);
     const auto layOutIn = [&] (juce::Rectangle<int> area)
     {
+        if (keepEnd)
+            return TextFitting::layOutKeepingEnd (label.getText(), getLabelFont (label), area.toFloat(),
+                                                  label.getJustificationType());
+
         return TextFitting::layOut (label.getText(), getLabelFont (label), area.toFloat(),
                                     label.getJustificationType(), std::numeric_limits<int>::max());
     };

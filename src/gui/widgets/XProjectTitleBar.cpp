@@ -116,6 +116,7 @@ void XProjectTitleBar::XsetPresetList (const juce::String* const* presetNames, i
 
     // The selection's notice comes after this, so the bar hears its own choice.
     presetList.addListener (this);
+    repaint();
 }
 
 void XProjectTitleBar::XclearPresetSelection()
@@ -136,6 +137,7 @@ void XProjectTitleBar::comboBoxChanged (juce::ComboBox*)
         return;
 
     activePreset = (juce::uint16) (id - 1);
+    repaint();   // the caption says whether a preset is active
     callListeners ([id] (XTitleBarListener& l) { l.XtitleComboBoxActionHandler (id); });
 }
 

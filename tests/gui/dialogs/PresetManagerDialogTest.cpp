@@ -1,6 +1,8 @@
 #include "ProjectDialogTestHelpers.h"
 #include "../widgets/DialogTestHelpers.h"
 
+#include "gui/widgets/XLookAndFeel.h"
+
 namespace
 {
     using Rect = juce::Rectangle<int>;
@@ -128,6 +130,41 @@ TEST_F (PresetManager, RowsSitTwentyFivePixelsApartOnAScreenOfAllTwoHundred)
     }
 
     EXPECT_EQ (row (0).getDeleteButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffffc0cb));
+}
+
+TEST_F (PresetManager, AtTheLargestFontTheCutRowNumbersStillTellTheRowsApart)
+{
+    XLookAndFeel lookAndFeel;
+    const juce::ScopedValueSetter<float> scale (XLookAndFeel::fontSizeScale, XLookAndFeel::fontSizeScale),
+                                         normal (XLookAndFeel::fontHeightNormal, XLookAndFeel::fontHeightNormal);
+    lookAndFeel.XsetFontSizeScale (0);   // "Huge"
+    auto* screenDialog = XConsolePresetManagerDialog::XgetInstance();
+    screenDialog->setLookAndFeel (&lookAndFeel);
+    open();
+
+    // The number labels at the largest font, as they are drawn.
+    const auto drawn = [&] (int i)
+    {
+        auto& label = row (i).getNumberLabel();
+        label.setFont (juce::Font (XLookAndFeel::fontHeightNormal));
+        return label.createComponentSnapshot (label.getLocalBounds());
+    };
+
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_FALSE (sameImage (drawn (9), drawn (10))) << "presets 10 and 11";
+    EXPECT_FALSE (sameImage (drawn (10), drawn (11))) << "presets 11 and 12";
+    EXPECT_FALSE (sameImage (drawn (99), drawn (100))) << "presets 100 and 101";
+
+    screenDialog->setLookAndFeel (nullptr);
 }
 
 TEST_F (PresetManager, FilledRowsShowTheirPresetAndOnlyTheyMayBeCopied)

@@ -337,6 +337,62 @@ TEST_F (ControlPanels, OnlineTheDisplayIsLiveOnlyWithADeviceKeyAndWhileShown)
     EXPECT_FALSE (display->isActive()) << "design mode";
 }
 
+TEST_F (ControlPanels, APressOnALabelOrAnotherControlOfAModulesPanelEndsTheSelection)
+{
+    XregisterCanvasClasses();
+    XregisterControlWidgetClasses();
+    auto* module = addModule (trim);
+    root.XeditDSPParameterRequest (module->XgetComponentID(), module);
+    auto* panel = root.getControlPanel ((juce::int16) module->XgetComponentID());
+    ASSERT_NE (panel, nullptr);
+    auto* display = panel->getDisplay();
+
+    juce::Array<XGUIControlComponent*> widgets;
+    XGUIDragableComponent* label = nullptr;
+
+    for (auto* shown : display->getCanvasChildren())
+    {
+        if (auto* widget = dynamic_cast<XGUIControlComponent*> (shown))
+            widgets.add (widget);
+        else if (auto* drawing = dynamic_cast<XGUIDragableComponent*> (shown))
+            label = drawing;
+    }
+
+    ASSERT_GE (widgets.size(), 2);
+    ASSERT_NE (label, nullptr) << "the trim panel's row captions";
+    ASSERT_EQ (widgets[0]->XgetOperatingMode(), 1) << "a module's panel operates its controls";
+
+    const auto press = [] (juce::Component& target, juce::ModifierKeys mods)
+    {
+        const auto at = target.getLocalBounds().getCentre().toFloat();
+        target.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f,
+                                            0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(), at,
+                                            juce::Time::getCurrentTime(), 1, false));
+    };
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto selected = [display] { return display->getSelectedComponents().size(); };
+
+    // Selected as its menu selects it, a control stays selected while it is operated.
+    display->XguiComponentSelectRequestHandler (widgets[0]);
+    press (*widgets[0], left);
+    EXPECT_TRUE (widgets[0]->XisSelected());
+
+    // A row's caption has nothing to operate: a press on it is a press on the panel.
+    press (*label, left);
+    EXPECT_EQ (selected(), 0);
+    EXPECT_FALSE (widgets[0]->XisSelected());
+
+    display->XguiComponentSelectRequestHandler (widgets[0]);
+    press (*widgets[1], left);
+    EXPECT_EQ (selected(), 0) << "operating another control";
+
+    // Ctrl adds to the selection as it did.
+    display->XguiComponentSelectRequestHandler (widgets[0]);
+    press (*widgets[1], juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (selected(), 2);
+}
+
 TEST_F (ControlPanels, MovingAModulesPanelInDesignMarksTheModuleModified)
 {
     auto* module = addModule (trim);

@@ -188,6 +188,27 @@ TEST_F (MultiPagePanel, ShowsTheFirstPageBesideThePageList)
     EXPECT_EQ (panel.XgetPageEditor (0)->getParentComponent(), nullptr);
 }
 
+TEST_F (MultiPagePanel, AChildPanelPlacedAtTheSizeItWasMadeAtListsItsPagesBelowItsTitleBar)
+{
+    // A design opened for the first time on a small screen: the panel is fitted into its
+    // parent when it is made, and placed at that same size, which lays nothing out again.
+    root.setBounds (0, 0, 300, 560);
+    XMultiPageEditorPanel childPanel (&root);
+    root.addAndMakeVisible (childPanel);
+    juce::OwnedArray<XBaseObject> editors;
+    editors.add (new XBaseEditor (dynamic_cast<XBaseContainer*> (pages.getChildren().getFirst())));
+    childPanel.XsetPages (root.XgetEditor(), editors, &pages);
+    childPanel.XsetPanelBounds (childPanel.getX(), childPanel.getY(), childPanel.getWidth(), childPanel.getHeight());
+
+    const int barHeight = childPanel.XgetTitleBarHeight();
+    ASSERT_GT (barHeight, 0);
+    EXPECT_EQ (childPanel.getPageList().getBounds(),
+               juce::Rectangle<int> (2, barHeight + 2, XMultiPageEditorPanel::pageListWidth, childPanel.getHeight() - barHeight - 4))
+        << "in a panel of " << childPanel.getBounds().toString();
+    EXPECT_EQ (childPanel.getScrollWindow()->getX(), 2 + XMultiPageEditorPanel::pageListWidth);
+    root.removeChildComponent (&childPanel);
+}
+
 TEST_F (MultiPagePanel, AddProposesTheUniqueFormOfPage1AndAppendsThePage)
 {
     pages.XsetModified (false);

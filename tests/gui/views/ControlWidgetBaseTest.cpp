@@ -231,6 +231,36 @@ TEST (ControlWidgetBase, TheSelectionAndDesignOverlaysPassGesturesOnAsDesignGest
     }
 }
 
+TEST (ControlWidgetBase, ASelectedOperatingControlTakesALeftPressAndItsWashOnlyOneWithCtrl)
+{
+    WindowedBench bench;
+    WidgetProject project;
+    bindWidgetParameter (bench.model, levelParameter);
+    bench.model.XenterOfflineMode (project.module.get());
+    auto& widget = bench.makeWidget (1);
+    bench.putOnWindow();
+
+    // Selected as the menu button selects it in an operating panel.
+    widget.XsetSelected (true);
+    auto& wash = shownOverlay (widget, XControlSelectThumb::selection);
+    bench.takeCalls();
+
+    // The platform has set the keys held when the press arrives.
+    const juce::ScopedValueSetter<juce::ModifierKeys> noKeys (juce::ModifierKeys::currentModifiers, juce::ModifierKeys());
+    EXPECT_NE (widget.getComponentAt (30, 20), &wash);
+    clickThroughWindow (widget, { 30, 20 });
+    EXPECT_EQ (bench.takeCalls(), (juce::StringArray { "widget down", "operate press", "widget up" }));
+    EXPECT_TRUE (widget.XisSelected()) << "operating it keeps the selection";
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (widget.getComponentAt (30, 20), &wash) << "Ctrl keeps the design gestures";
+
+    // In design mode the wash takes every press.
+    widget.XsetOperatingMode (0, 1);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_TRUE (wash.hitTest (30, 20));
+}
+
 TEST (ControlWidgetBase, RebuildingTheChildrenBringsTheOverlaysOverThem)
 {
     ControlWidgetBench bench;

@@ -129,7 +129,7 @@ TEST (ControlWidgetMenu, TheThirdPartyNameItemsFollowTheModulesLabel)
     bench.editOffline (levelParameter, 1);
     const auto lines = bench.menuLines();
 
-    EXPECT_TRUE (lines.contains ("97 " + gui (499) + "\"Main\""));
+    EXPECT_TRUE (lines.contains ("97 " + gui (499) + "Main\"")) << "the row ends with the opening quote";
     EXPECT_TRUE (lines.contains ("98 " + gui (500)));
     EXPECT_FALSE (lines.contains ("96 " + gui (501)));
 

@@ -3,6 +3,7 @@
 #include "XScopedTextTables.h"
 #include "XTemporaryFolder.h"
 #include "gui/widgets/GuiMessageBoxPresenter.h"
+#include "gui/widgets/MessageBoxWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,37 @@ TEST_F (MessageBoxTexts, TheTextBoxReturnsTheEditOnOkAndLeavesTheCallersTextOthe
         EXPECT_EQ (answerer.seen[0].icon, IconType::QuestionIcon) << c.name;
         EXPECT_EQ (answerer.seen[0].buttons, (juce::StringArray { "GUI row 79", "GUI row 80" })) << c.name;
         EXPECT_EQ (answerer.seen[0].passwordCharacter, c.password ? 0x2022 : 0) << c.name;
+    }
+}
+
+TEST_F (MessageBoxes, OnAnEightHundredWideScreenEveryLineOfALongMessageFitsBesideTheIcon)
+{
+    XScopedTextTables tables;
+    const juce::Rectangle<int> smallScreen (0, 0, 800, 600);
+    const auto font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+
+    // The device import note, the USB recovery's erase warning.
+    for (const int row : { 141, 244 })
+    {
+        const auto message = XTextLookup::XgetInstance().XgetMessageText (row);
+        auto box = MessageBoxWindows::createMessageBox (Icon::warning, Buttons::okCancel, message, smallScreen);
+        EXPECT_LE (box->getWidth(), 560) << "row " << row << ": seven tenths of the screen";
+
+        // The text is drawn between the box's gaps, right of an icon column of 80.
+        const auto column = (float) (box->getWidth() - 2 * 10 - 80);
+        // What the box shows and tells a screen reader: its title, ". " and the message.
+        const auto shown = box->getDescription().fromFirstOccurrenceOf (box->getName() + ". ", false, false);
+        const auto lines = juce::StringArray::fromLines (shown);
+
+        for (const auto& line : lines)
+            EXPECT_LE (font.getStringWidthFloat (line), column) << "row " << row << ": \"" << line << "\"";
+
+        const auto words = [] (juce::String text)
+        {
+            return juce::StringArray::fromTokens (text.replaceCharacter ((juce::juce_wchar) 0x00A0, ' '), " \n", {});
+        };
+        EXPECT_EQ (words (shown), words (message)) << "row " << row << ": every word, in order";
+        EXPECT_GT (lines.size(), juce::StringArray::fromLines (message).size()) << "row " << row << ": broken into more lines";
     }
 }
 

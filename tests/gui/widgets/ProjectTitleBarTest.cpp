@@ -1,4 +1,5 @@
 #include "RecordingTitleBarListener.h"
+#include "XTestDisplay.h"
 #include "WidgetTestHelpers.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/widgets/TextFitting.h"
@@ -408,4 +409,50 @@ TEST_F (ProjectTitleBar, TheLayoutFollowsTheBarsWidth)
 
     bar.setSize (800, 30);   // the side area is 144 wide, too narrow for the full slider
     EXPECT_EQ (childrenOf<juce::Slider> (bar).getFirst()->getBounds(), juce::Rectangle<int> (656, 5, 69, 10));
+}
+
+TEST_F (ProjectTitleBar, ChoosingAPresetRedrawsTheCaptionOnTheScreen)
+{
+    XTestDisplay display;
+    ASSERT_TRUE (display.isOpen());
+
+    // Wide enough for either caption, right-justified in the columns beside the mode button;
+    // only "No Active Preset :" reaches left of where "Active Preset :" starts.
+    constexpr int width = 1400, sideWidth = (int) (width * 0.18), captionRight = (width + 120) / 2 + (width - 120) / 2 - sideWidth - 170;
+    const juce::Font font (XLookAndFeel::fontHeightNormal);
+    const int longStart = captionRight - (int) font.getStringWidthFloat ("No Active Preset :");
+    const int shortStart = captionRight - (int) font.getStringWidthFloat ("Active Preset :");
+
+    XProjectTitleBar bar;
+    bar.setName ("ProjectTitleBarCaption");
+    bar.setBounds (0, 0, width, 30);
+    const PresetNames presets { { 0, "Day" } };
+    bar.XsetPresetList (presets.table.data(), 200);
+    ASSERT_EQ (bar.getActivePresetCaption(), "No Active Preset :");
+
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+    const auto window = display.waitForViewableWindow ("ProjectTitleBarCaption", 5000);
+    ASSERT_NE (window, 0u);
+
+    // The window shows what was drawn last: first the white field, then text on it.
+    const auto isWhite = [&] (int x, int y) { return display.getPixel (window, x, y) == 0xFFFFFF; };
+    const auto showsLongCaption = [&]
+    {
+        for (int x = longStart; x < shortStart - 2; ++x)
+            for (int y = 8; y < 22; ++y)
+                if ((display.getPixel (window, x, y) & 0xFF) < 0x90)
+                    return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return isWhite (longStart - 10, 15) && showsLongCaption(); }, 5000));
+    pumpFor (300);
+
+    presetListOf (bar).setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (bar.getActivePresetCaption(), "Active Preset :");
+    EXPECT_TRUE (pumpUntil ([&] { return ! showsLongCaption(); }, 3000)) << "the screen still says \"No Active Preset :\"";
+
+    bar.removeFromDesktop();
 }

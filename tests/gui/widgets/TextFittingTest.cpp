@@ -54,6 +54,31 @@ TEST_F (TextFittingTest, ShrinksTheFontBeforeItCutsAndCutsOnlyBelowTheFloor)
     }
 }
 
+TEST_F (TextFittingTest, ACutThatKeepsTheEndLeadsWithTheEllipsisAndKeepsTheRowsNumber)
+{
+    // Row labels of a list at the largest font: only their numbers tell them apart.
+    const auto huge = font.withHeight (19.5f);
+
+    for (const juce::String text : { "Preset 10 :", "Preset 11 :", "Preset 200 :" })
+    {
+        const juce::Rectangle<float> box (0.0f, 0.0f, 60.0f, 20.0f);
+        const auto kept = TextFitting::layOutKeepingEnd (text, huge, box, juce::Justification::centredRight);
+
+        ASSERT_TRUE (kept.shortened) << text;
+        ASSERT_EQ (kept.lines.size(), 1) << text;
+        EXPECT_TRUE (kept.lines[0].startsWith (TextFitting::ellipsis)) << kept.lines[0];
+        EXPECT_TRUE (kept.lines[0].endsWith (text.fromFirstOccurrenceOf (" ", false, false))) << kept.lines[0];
+        EXPECT_LE (kept.font.getStringWidthFloat (kept.lines[0]), box.getWidth() + 0.01f) << kept.lines[0];
+        EXPECT_EQ (kept.font.getHeight(), TextFitting::getFloorHeight (huge.getHeight())) << "the font shrinks first";
+    }
+
+    // A text that fits is laid out as always.
+    const auto whole = TextFitting::layOutKeepingEnd ("Preset 1 :", font, { 0.0f, 0.0f, 200.0f, 20.0f },
+                                                      juce::Justification::centredRight);
+    EXPECT_FALSE (whole.shortened);
+    EXPECT_EQ (whole.lines, juce::StringArray ("Preset 1 :"));
+}
+
 TEST_F (TextFittingTest, BreaksLinesBetweenWordsAndNeverInsideOne)
 {
     // Room for "Action" but not for "Action Trigger" on one line.

@@ -1,0 +1,201 @@
+// The module panels by hand: the controls of a module's control panel, opened
+// from the rack device's design, are right-clicked, dragged and clicked through
+// the X server, in design and online, where the device receives their values.
+
+#include "RackDesignRoad.h"
+
+using namespace road;
+
+namespace
+{
+    class PanelRoad : public RackDesignRoad
+    {
+    protected:
+        static constexpr int compressorTypeID = 14;
+
+        // The trim module's panel of one channel: its mute button, and a point of its "Gain" caption.
+        static constexpr juce::Point<int> muteButton { 916, 615 }, gainCaption { 740, 578 };
+
+        // With two channels the panel keeps to the design's right edge: the gain tracks of both
+        // channels on the gain row, and the mute buttons.
+        static constexpr juce::Range<int> firstGainTrack { 740, 860 }, secondGainTrack { 870, 1000 };
+        static constexpr juce::Point<int> firstMute { 786, 615 }, secondMute { 886, 615 };
+        static constexpr juce::Point<int> trimPanelClose { 992, 545 };
+
+        // The compressor module left of the trim module, its panel beside it: the threshold
+        // slider's track on the gain row and the bypass button.
+        static constexpr juce::Point<int> compressorModule { 405, 560 };
+        static constexpr juce::Range<int> thresholdTrack { 535, 650 };
+        static constexpr juce::Point<int> bypassButton { 579, 775 };
+
+        // A point of the design panel's canvas where nothing lies.
+        static constexpr juce::Point<int> emptyCanvas { 600, 420 };
+
+        /** A switched-on button's red, where its text is not: a switched-off one is dark. */
+        bool isSwitchedOn (XTestDisplay::WindowId window, juce::Point<int> button)
+        {
+            const auto pixel = display.getPixel (window, button.x - 34, button.y);
+            return (pixel >> 16) > 0xB0;
+        }
+
+        /** The selection's orange over a slider, right of its thumb and above its value. */
+        bool showsSelected (XTestDisplay::WindowId window)
+        {
+            const auto pixel = display.getPixel (window, gainTrackLeft + 20, gainThumbY + 14);
+            const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF), blue = (int) (pixel & 0xFF);
+            return red > 0xD0 && green > 0x80 && green < 0xD0 && blue < 0x90;
+        }
+
+        /** Right-clicks there, waits for the menu and closes it with Escape. Online its
+            only item is "Display Native Control String ...". */
+        void rightClickAndEscape (XTestDisplay::WindowId window, juce::Point<int> at)
+        {
+            click (window, at, 3);
+            ASSERT_NE (display.waitForViewableWindow (menuWindowTitle, startTimeoutMs), 0u) << "no menu at " << at.toString();
+            xdotool ({ "key", "Escape" });
+            ASSERT_TRUE (waitBeating ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, startTimeoutMs));
+
+            // Off the panel, so that no tooltip of the control, shown where the pointer rested,
+            // lies over it for the next press.
+            xdotool ({ "mousemove", "--window", idOf (window), juce::String (emptyCanvas.x), juce::String (emptyCanvas.y) });
+            waitBeating ([] { return false; }, 500);
+        }
+
+        /** The values the device received for a target, in order. */
+        juce::StringArray valuesSetFor (const juce::String& target)
+        {
+            juce::StringArray values;
+            const auto start = "Set " + target + ":";
+
+            for (const auto& frame : framesStartingWith (start))
+                values.add (juce::String::fromUTF8 ((const char*) frame.data() + 1 + start.getNumBytesAsUTF8(),
+                                                    (int) (frame.size() - 1 - start.getNumBytesAsUTF8())).trimEnd());
+
+            return values;
+        }
+
+        /** Drags a slider's thumb on the gain row 40 pixels to the left until the device
+            receives a new value for the target. */
+        bool dragUntilSet (XTestDisplay::WindowId window, juce::Range<int> track, const juce::String& target)
+        {
+            const auto before = valuesSetFor (target).size();
+
+            return waitBeating ([&]
+            {
+                const auto thumb = findSliderThumb (window, track.getStart(), track.getEnd(), gainThumbY);
+
+                if (thumb == 0)
+                    return false;
+
+                drag (window, { thumb, gainThumbY }, { juce::jmax (track.getStart() + 2, thumb - 40), gainThumbY });
+                return waitFor ([&] { return valuesSetFor (target).size() > before; }, 2000);
+            }, startTimeoutMs);
+        }
+
+        /** Clicks a button once; true when the device then receives the value. */
+        bool clickSets (XTestDisplay::WindowId window, juce::Point<int> button, const juce::String& target, const juce::String& value)
+        {
+            click (window, button);
+            return waitBeating ([&] { return valuesSetFor (target).contains (value); }, 10000);
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (PanelRoad, AfterARightClickAndEscapeTheTrimPanelsSliderDragsAndItsButtonSwitches)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openProject (app, window));
+
+    // In design the module's panel edits the design's values.
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
+    ASSERT_FALSE (isSwitchedOn (window, muteButton));
+
+    // The menu button selects the slider and opens its menu; Escape closes it.
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { thumb, gainThumbY }));
+    EXPECT_TRUE (waitBeating ([&] { return showsSelected (window); }, inputAnswerMs)) << "the slider is not shown selected: see "
+                                                                                     << saveWindowPicture (display, window, "selected-slider");
+
+    // The thumb still drags.
+    EXPECT_TRUE (waitBeating ([&]
+    {
+        if (const auto from = findGainThumb (window); from > 0 && from >= thumb - 10)
+            drag (window, { from, gainThumbY }, { thumb - 40, gainThumbY });
+
+        return waitFor ([&] { const auto now = findGainThumb (window); return now > 0 && now < thumb - 20; }, 2000);
+    }, startTimeoutMs)) << "the selected slider's thumb did not drag: see " << saveWindowPicture (display, window, "undragged");
+
+    // The mute button, right-clicked as well, still switches.
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, muteButton));
+    click (window, muteButton);
+    EXPECT_TRUE (waitBeating ([&] { return isSwitchedOn (window, muteButton); }, 10000))
+        << "the selected mute button did not switch: see " << saveWindowPicture (display, window, "unswitched");
+
+    // A press on the panel, on a row's caption, ends the selection.
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { findGainThumb (window), gainThumbY }));
+    ASSERT_TRUE (waitBeating ([&] { return showsSelected (window); }, inputAnswerMs));
+    click (window, gainCaption);
+    EXPECT_TRUE (waitBeating ([&] { return ! showsSelected (window); }, 10000))
+        << "the selection stayed: see " << saveWindowPicture (display, window, "still-selected");
+
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+}
+
+TEST_F (PanelRoad, OnlineEveryControlKindOfTwoModulePanelsReachesTheDeviceSelectedOrNot)
+{
+    ASSERT_TRUE (saveFixture (fixture, { { trimTypeID, 2, { 450, 450 } }, { compressorTypeID, 1, { 100, 450 } } }));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+    ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
+
+    // The trim module of two channels: a panel of two columns.
+    ASSERT_TRUE (openDesignPanel (window));
+    ASSERT_TRUE (openModulePanel (window, trimModule, [&]
+    {
+        return findSliderThumb (window, firstGainTrack.getStart(), firstGainTrack.getEnd(), gainThumbY) > 0
+            && findSliderThumb (window, secondGainTrack.getStart(), secondGainTrack.getEnd(), gainThumbY) > 0;
+    })) << "no trim panel of two channels: see " << saveWindowPicture (display, window, "no-trim-panel");
+
+    const juce::String firstGain ("/DSP/Trim___0/13/0/0/0/0"), secondGain ("/DSP/Trim___0/13/0/1/0/0");
+    const juce::String firstMuteTarget ("/DSP/Trim___0/13/0/0/0/1"), secondMuteTarget ("/DSP/Trim___0/13/0/1/0/1");
+
+    EXPECT_TRUE (dragUntilSet (window, firstGainTrack, firstGain)) << "the first gain wrote nothing";
+    EXPECT_TRUE (clickSets (window, firstMute, firstMuteTarget, "1")) << "the first mute wrote nothing";
+
+    // Selected by the menu button, the second column's controls still reach the device.
+    const auto secondThumb = findSliderThumb (window, secondGainTrack.getStart(), secondGainTrack.getEnd(), gainThumbY);
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { secondThumb, gainThumbY }));
+    EXPECT_TRUE (dragUntilSet (window, secondGainTrack, secondGain)) << "the selected second gain wrote nothing: see "
+                                                                     << saveWindowPicture (display, window, "second-gain");
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, secondMute));
+    EXPECT_TRUE (clickSets (window, secondMute, secondMuteTarget, "1")) << "the selected second mute wrote nothing: see "
+                                                                       << saveWindowPicture (display, window, "second-mute");
+    EXPECT_TRUE (clickSets (window, secondMute, secondMuteTarget, "0")) << "the second mute did not switch back";
+
+    // The compressor's panel in its place: sliders, a button and a meter.
+    click (window, trimPanelClose);
+    ASSERT_TRUE (openModulePanel (window, compressorModule, [&]
+    {
+        return findSliderThumb (window, thresholdTrack.getStart(), thresholdTrack.getEnd(), gainThumbY) > 0;
+    })) << "no compressor panel: see " << saveWindowPicture (display, window, "no-compressor-panel");
+
+    const juce::String thresholdTarget ("/DSP/Comp___0/14/0/0/0/0"), bypassTarget ("/DSP/Comp___0/14/0/0/0/5");
+    const auto threshold = findSliderThumb (window, thresholdTrack.getStart(), thresholdTrack.getEnd(), gainThumbY);
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { threshold, gainThumbY }));
+    EXPECT_TRUE (dragUntilSet (window, thresholdTrack, thresholdTarget)) << "the selected threshold wrote nothing";
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, bypassButton));
+    EXPECT_TRUE (clickSets (window, bypassButton, bypassTarget, "1")) << "the selected bypass wrote nothing: see "
+                                                                     << saveWindowPicture (display, window, "bypass");
+
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+}
+
