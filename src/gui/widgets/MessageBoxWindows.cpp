@@ -65,10 +65,18 @@ namespace
         juce::Component screenStandIn;
         screenStandIn.setSize (screen.getWidth(), screen.getHeight());
         auto window = std::make_unique<juce::AlertWindow> (title, brokenForTheBox (message, screen), iconType, nullptr);
+
+        // Made as a window of its own; the stand-in takes it off the desktop while the
+        // controls are laid out, and it goes back there, or it would never show.
+        const bool wasOnDesktop = window->isOnDesktop();
         screenStandIn.addChildComponent (*window);
         addControls (*window);
         screenStandIn.removeChildComponent (window.get());
         window->setTopLeftPosition (window->getPosition() + screen.getPosition());
+
+        if (wasOnDesktop)
+            window->addToDesktop();
+
         return window;
     }
 

@@ -33,6 +33,7 @@ namespace
         IconType icon = IconType::NoIcon;
         juce::StringArray buttons;
         juce::juce_wchar passwordCharacter = 0;
+        bool showing = false;
     };
 
     juce::StringArray buttonTextsOf (juce::Component& window)
@@ -79,6 +80,7 @@ namespace
             }
 
             SeenBox box { alert->getName(), alert->getAlertType(), buttonTextsOf (*alert) };
+            box.showing = alert->isShowing();
 
             if (auto* editor = alert->getTextEditor ("UserInput"))
                 box.passwordCharacter = editor->getPasswordCharacter();
@@ -180,6 +182,7 @@ TEST_F (MessageBoxTexts, EachBoxShowsItsTitleIconAndButtonsAndAnswersByButtonOrK
         EXPECT_EQ (answerer.seen[0].title, c.title) << c.name;
         EXPECT_EQ (answerer.seen[0].icon, c.icon) << c.name;
         EXPECT_EQ (answerer.seen[0].buttons, c.buttons) << c.name;
+        EXPECT_TRUE (answerer.seen[0].showing) << c.name << ": a window of its own on the desktop";
     }
 }
 
@@ -227,6 +230,7 @@ TEST_F (MessageBoxTexts, TheTextBoxReturnsTheEditOnOkAndLeavesTheCallersTextOthe
         EXPECT_EQ (answerer.seen[0].icon, IconType::QuestionIcon) << c.name;
         EXPECT_EQ (answerer.seen[0].buttons, (juce::StringArray { "GUI row 79", "GUI row 80" })) << c.name;
         EXPECT_EQ (answerer.seen[0].passwordCharacter, c.password ? 0x2022 : 0) << c.name;
+        EXPECT_TRUE (answerer.seen[0].showing) << c.name;
     }
 }
 
