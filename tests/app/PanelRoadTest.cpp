@@ -18,14 +18,14 @@ namespace
 
         // With two channels the panel keeps to the design's right edge: the gain tracks of both
         // channels on the gain row, and the mute buttons.
-        static constexpr juce::Range<int> firstGainTrack { 740, 860 }, secondGainTrack { 870, 1000 };
+        static constexpr juce::Range<int> firstGainTrack { 744, 800 }, secondGainTrack { 872, 928 };
         static constexpr juce::Point<int> firstMute { 786, 615 }, secondMute { 886, 615 };
         static constexpr juce::Point<int> trimPanelClose { 992, 545 };
 
         // The compressor module left of the trim module, its panel beside it: the threshold
         // slider's track on the gain row and the bypass button.
         static constexpr juce::Point<int> compressorModule { 405, 560 };
-        static constexpr juce::Range<int> thresholdTrack { 535, 650 };
+        static constexpr juce::Range<int> thresholdTrack { 536, 592 };
         static constexpr juce::Point<int> bypassButton { 579, 775 };
 
         // A point of the design panel's canvas where nothing lies.
@@ -190,7 +190,8 @@ TEST_F (PanelRoad, OnlineEveryControlKindOfTwoModulePanelsReachesTheDeviceSelect
     const juce::String thresholdTarget ("/DSP/Comp___0/14/0/0/0/0"), bypassTarget ("/DSP/Comp___0/14/0/0/0/5");
     const auto threshold = findSliderThumb (window, thresholdTrack.getStart(), thresholdTrack.getEnd(), gainThumbY);
     ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { threshold, gainThumbY }));
-    EXPECT_TRUE (dragUntilSet (window, thresholdTrack, thresholdTarget)) << "the selected threshold wrote nothing";
+    EXPECT_TRUE (dragUntilSet (window, thresholdTrack, thresholdTarget)) << "the selected threshold wrote nothing: see "
+                                                                          << saveWindowPicture (display, window, "threshold");
     ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, bypassButton));
     EXPECT_TRUE (clickSets (window, bypassButton, bypassTarget, "1")) << "the selected bypass wrote nothing: see "
                                                                      << saveWindowPicture (display, window, "bypass");
