@@ -1126,6 +1126,14 @@ namespace
             ASSERT_NE (connection, 0u);
         }
 
+        // The device's thread answers from the store until the answerer is taken
+        // away; the store goes before the device does.
+        void TearDown() override
+        {
+            DravikDSPProxy::TearDown();
+            device.setAnswerer ({});
+        }
+
         /** The device is switched off and on again, empty or with what it held: the
             connection the design was confirmed on is dead, as a write on it finds. */
         void restartDevice (bool keepingDesign)
