@@ -103,7 +103,7 @@ public:
     /** The home page, the pages, the password and web-server files into the
         site's "web" folder, and project.conf beside it; then the pages and
         object lists an earlier compile wrote there and this one did not are
-        removed (files nobody but the user wrote stay). */
+        removed; files no compile wrote stay. */
     static bool XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
                                           XBaseContainer& webServer, const juce::File& site, int& errorCode,
                                           juce::String& message);
