@@ -142,6 +142,7 @@ private:
 
     /** Logs and notes, as the load's failure, the file of the list that cannot be read; false. */
     bool failToRead (const XHalvoranWebFileListConfig::Entry& file);
+
     bool readAllowedFile (const juce::String& path, juce::MemoryBlock& bytes) const;
     juce::File getAllowedFolder() const;
 
