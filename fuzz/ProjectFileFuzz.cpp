@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             entry->XwriteScheduleConfigLine (lines);
     }
 
-    project->XgenerateProjectWebConfigFile();
+    project->XgenerateProjectWebConfigFile (FuzzSupport::getScratchFolder());
     return 0;
 }

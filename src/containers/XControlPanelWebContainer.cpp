@@ -5,9 +5,7 @@
 #include "foundation/LogEscaping.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XXmlText.h"
-#include "model/XDataHolderFiles.h"
 #include "model/XNamedComponent.h"
 #include "model/XSharedConstantTables.h"
 
@@ -16,8 +14,6 @@
 
 namespace
 {
-    constexpr const char* webFolderName = "web";
-
     constexpr const char* logPrefix = "XControlPanelWebContainer::XgenerateContainerWebFiles: ";
 
     /** How the log and the user are told which control of a page failed: its name when it has one, its
@@ -112,12 +108,6 @@ bool XControlPanelWebContainer::XsaveXML (juce::OutputStream& stream, bool flag1
     return saveElement (stream, XObjectXMLNames::Elements::webPanel, flag1, flag2, flag3);
 }
 
-juce::File XControlPanelWebContainer::getWebFolder()
-{
-    const auto dataFolder = DataHolderFiles::fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
-    return dataFolder == juce::File() ? juce::File() : dataFolder.getChildFile (webFolderName);
-}
-
 juce::String XControlPanelWebContainer::describePage (const juce::String& pageName)
 {
     return "Web page \"" + XUtility::escapeForLog (pageName) + "\"";
@@ -129,12 +119,14 @@ juce::String XControlPanelWebContainer::getObjectListFileName (int pageIndex)
 }
 
 //==============================================================================
-bool XControlPanelWebContainer::XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex)
+bool XControlPanelWebContainer::XgenerateContainerWebFiles (const juce::File& webFolder, ParameterPageMap& pages,
+                                                            int& pageIndex)
 {
-    return generateWebFiles (pages, pageIndex).wasOk();
+    return generateWebFiles (webFolder, pages, pageIndex).wasOk();
 }
 
-juce::Result XControlPanelWebContainer::generateWebFiles (ParameterPageMap& pages, int& pageIndex)
+juce::Result XControlPanelWebContainer::generateWebFiles (const juce::File& webFolder, ParameterPageMap& pages,
+                                                          int& pageIndex)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
@@ -145,7 +137,6 @@ juce::Result XControlPanelWebContainer::generateWebFiles (ParameterPageMap& page
         return juce::Result::fail (reason);
     }
 
-    const auto webFolder = getWebFolder();
     const auto scriptFolder = webFolder.getChildFile (XSharedConstants::XwebJavascriptFolder);
 
     if (webFolder == juce::File() || ! scriptFolder.createDirectory().wasOk())

@@ -7,10 +7,10 @@
     as "WEB_PANEL" (kind bit 6), that becomes one page of the site manager's
     web control. Its password, when it has one, guards the page.
 
-    Generating writes two files below the application data folder: the page,
-    "web/" + the page file name of the panel's name (XWebPageFileName, the
-    name the page buttons link to) and the list of the page's control
-    objects, "web/javascript/XObjectList_" + the page index + ".js". The
+    Generating writes two files into the web folder of the site it is given:
+    the page, the page file name of the panel's name (XWebPageFileName, the
+    name the page buttons link to), and the list of the page's control
+    objects, "javascript/XObjectList_" + the page index + ".js". The
     panel's name appears in the page's title and header HTML-escaped. Both
     files are built in memory and then each saved whole (atomically), so a
     failure leaves no half-written page.
@@ -33,21 +33,18 @@ public:
         its element to the page and its entry to the list (a control counts
         itself and records its parameters' pages in the map); without any
         control the page shows two hints instead. False, logged, for a panel
-        without a name, a child that refuses its export (checkWebExport) or
-        fails it, files that cannot be written and an exception. */
-    bool XgenerateContainerWebFiles (ParameterPageMap& pages, int& pageIndex);
+        without a name, no web folder, a child that refuses its export
+        (checkWebExport) or fails it, files that cannot be written and an
+        exception. */
+    bool XgenerateContainerWebFiles (const juce::File& webFolder, ParameterPageMap& pages, int& pageIndex);
 
     /** As XgenerateContainerWebFiles; a failure tells the user what failed:
         the page, the control where one failed, and the reason. */
-    juce::Result generateWebFiles (ParameterPageMap& pages, int& pageIndex);
+    juce::Result generateWebFiles (const juce::File& webFolder, ParameterPageMap& pages, int& pageIndex);
 
     /** Writes the web-server binding lines of the children, in display order;
         false at the first child that fails. */
     bool XgenerateContainerWebServerConfig (juce::OutputStream& stream, ParameterPageMap& pages);
-
-    /** The folder the pages go into, below the application data folder; none
-        while that folder is not known. */
-    static juce::File getWebFolder();
 
     /** How a failure names a page for the log and the user: "Web page", the
         name in double quotes (escaped for the log). */

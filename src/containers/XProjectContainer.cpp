@@ -13,7 +13,6 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
 #include "model/XBoundedAttributes.h"
@@ -71,16 +70,6 @@ namespace
 
         logError ("XProjectContainer::XsaveProjectXML: No message box presenter, not shown: " + message);
         return false;
-    }
-
-    juce::File fileInApplicationFolder (const char* fileName)
-    {
-        const auto& folder = XSystemSettings::XgetSystemSettings().applicationDataFolder;
-
-        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
-            return {};
-
-        return juce::File (folder).getChildFile (fileName);
     }
 
     enum class SaveStep { none, header, tree, footer };
@@ -334,13 +323,13 @@ void XProjectContainer::childEntryLoaded (int loaded, int total)
 }
 
 //==============================================================================
-bool XProjectContainer::XgenerateProjectWebConfigFile()
+bool XProjectContainer::XgenerateProjectWebConfigFile (const juce::File& folder)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     using namespace XContainerXMLNames;
 
-    const auto target = fileInApplicationFolder (WebConfig::fileName);
+    const auto target = folder == juce::File() ? juce::File() : folder.getChildFile (WebConfig::fileName);
 
     if (target == juce::File() || target.isDirectory())
     {

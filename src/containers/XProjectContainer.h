@@ -114,11 +114,11 @@ public:
     using LoadProgress = std::function<void (int loaded, int total)>;
     void setLoadProgress (LoadProgress progress)                        { loadProgress = std::move (progress); }
 
-    /** Writes "project.conf" into the application data folder through a
-        temporary file: the project's name (entity-encoded) and the mapped
-        device key of every DSP device. False, logged, when it cannot be
-        written. */
-    bool XgenerateProjectWebConfigFile();
+    /** Writes "project.conf" into the folder given (a site manager's site)
+        through a temporary file: the project's name (entity-encoded) and the
+        mapped device key of every DSP device. False, logged, when it cannot
+        be written (none given, a folder in its place). */
+    bool XgenerateProjectWebConfigFile (const juce::File& folder);
 
     //==============================================================================
     /** A new identifier: the current time in milliseconds as decimal text. */

@@ -10,11 +10,13 @@
 #include "containers/XWebPageFileName.h"
 #include "devices/DeviceElementWriting.h"
 #include "devices/PanelDeviceSupport.h"
+#include "devices/SiteFileRecord.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/XEditions.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XSharedConstantTables.h"
 #include "panels/XControlButtonComponent.h"
@@ -31,17 +33,14 @@ namespace
     constexpr int panelLoadFailedRow = 75;
 
     const char* const homePageFile = "index.html";
+    const char* const sitesFolderName = "sites";
+    const char* const webFolderName = "web";
     const char* const configFailure = "\nError generating config file!";
     const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
 
     void logError (const char* text)
     {
         XUtility::XlogMessage (XUtility::XlogError, text);
-    }
-
-    juce::File applicationDataFolder()
-    {
-        return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder);
     }
 
     template <typename ChildType, typename Function>
@@ -210,12 +209,24 @@ bool XHalvoranSMDevice::compileSiteManagerFiles (const XBaseContainer& device, X
     auto* webServer = findWebServerContainer (device);
     auto* schedule = firstChildOf<XProjectScheduleContainer> (device);
     auto* thirdParty = firstChildOf<XProjectThirdPartyControlContainer> (device);
+    const auto site = getSiteFolder (deviceKey);
 
     return project != nullptr && webServer != nullptr && schedule != nullptr && thirdParty != nullptr
         && XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
-        && XgenericCompileWebPanels (project, tables, *webServer, errorCode, message)
-        && XgenericCompileScheduler (*schedule, errorCode, message)
-        && XgenericCompile3rdPartyControl (tables, *thirdParty, errorCode, message);
+        && XgenericCompileWebPanels (project, tables, *webServer, site, errorCode, message)
+        && XgenericCompileScheduler (*schedule, site, errorCode, message)
+        && XgenericCompile3rdPartyControl (tables, *thirdParty, site, errorCode, message);
+}
+
+juce::File XHalvoranSMDevice::getSiteFolder (juce::uint64 unitKey)
+{
+    const auto dataFolder = DataHolderFiles::fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+
+    if (dataFolder == juce::File())
+        return {};
+
+    return dataFolder.getChildFile (sitesFolderName)
+                     .getChildFile (juce::String::formatted ("%012llX", (unsigned long long) unitKey));
 }
 
 bool XHalvoranSMDevice::XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
@@ -259,16 +270,26 @@ bool XHalvoranSMDevice::isUsablePanelName (const juce::String& name)
 }
 
 bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
-                                                  XBaseContainer& webServer, int& errorCode, juce::String& message)
+                                                  XBaseContainer& webServer, const juce::File& site, int& errorCode,
+                                                  juce::String& message)
 {
-    const auto webFolder = applicationDataFolder().getChildFile ("web");
-
-    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty() || ! webFolder.createDirectory())
+    if (site == juce::File() || ! site.getChildFile (webFolderName).createDirectory())
     {
         logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
         return false;
     }
 
+    SiteFileRecord record (site);
+    const bool written = writeWebPanels (project, tables, webServer, site, record, errorCode, message);
+    record.finish (written);
+    return written;
+}
+
+bool XHalvoranSMDevice::writeWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
+                                        XBaseContainer& webServer, const juce::File& site, SiteFileRecord& record,
+                                        int& errorCode, juce::String& message)
+{
+    const auto webFolder = site.getChildFile (webFolderName);
     juce::MemoryOutputStream index, passwords, serverConfig;
     const auto& editionKey = XUtility::XgetCurrentEditionKey();
 
@@ -285,7 +306,6 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
 
     XSizableComponent::ParameterPageMap pages;
     int objectListCounter = 0;
-    juce::StringArray pageFiles;
     auto written = juce::Result::ok();
 
     forEachChild<XControlPanelWebContainer> (webServer, [&] (XControlPanelWebContainer& panel)
@@ -303,8 +323,10 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
             return false;
         }
 
+        const auto objectList = juce::String (XSharedConstants::XwebJavascriptFolder) + "/"
+                              + XControlPanelWebContainer::getObjectListFileName (objectListCounter);
         written = panel.XremapDSPParameterIDs (tables)
-                      ? panel.generateWebFiles (pages, objectListCounter)
+                      ? panel.generateWebFiles (webFolder, pages, objectListCounter)
                       : juce::Result::fail (XControlPanelWebContainer::describePage (name)
                                             + ": its controls cannot be re-addressed");
 
@@ -312,7 +334,8 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
             return false;
 
         const auto pageFile = XWebPageFileName::getPageFileName (name);
-        pageFiles.add (pageFile);
+        record.add (webFolder.getChildFile (pageFile));
+        record.add (webFolder.getChildFile (objectList));
         index << "<div><input class=\"XPageButton\" type=\"button\" value=\"" << name
               << "\" onClick=\"window.location='cgi/XLogin.php?PAGE=" << pageFile << "'\"></div>\n";
 
@@ -357,37 +380,29 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
 
     serverConfig << "</DSP_DATA>\n</TAVRIN>";
 
-    if (! saveText (webFolder.getChildFile (homePageFile), index)
-        || ! saveText (webFolder.getChildFile ("password.conf"), passwords, true)
-        || ! saveText (webFolder.getChildFile ("webserver.conf"), serverConfig))
+    const auto saveWebFile = [&webFolder, &record] (const char* name, const juce::MemoryOutputStream& text, bool ownerOnly)
+    {
+        const auto file = webFolder.getChildFile (name);
+
+        if (! saveText (file, text, ownerOnly))
+            return false;
+
+        record.add (file);
+        return true;
+    };
+
+    if (! saveWebFile (homePageFile, index, false) || ! saveWebFile ("password.conf", passwords, true)
+        || ! saveWebFile ("webserver.conf", serverConfig, false))
     {
         logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
         return false;
     }
 
-    removeFormerPages (webFolder, pageFiles, objectListCounter);
-    return project != nullptr && project->XgenerateProjectWebConfigFile();
+    return project != nullptr && project->XgenerateProjectWebConfigFile (site);
 }
 
-void XHalvoranSMDevice::removeFormerPages (const juce::File& webFolder, const juce::StringArray& pageFiles,
-                                           int pageCount)
-{
-    for (const auto& page : webFolder.findChildFiles (juce::File::findFiles, false, "*.html"))
-        if (page.getFileName() != homePageFile && ! pageFiles.contains (page.getFileName()))
-            page.deleteFile();
-
-    const auto scriptFolder = webFolder.getChildFile (XSharedConstants::XwebJavascriptFolder);
-    juce::StringArray objectLists;
-
-    for (int index = 0; index < pageCount; ++index)
-        objectLists.add (XControlPanelWebContainer::getObjectListFileName (index));
-
-    for (const auto& list : scriptFolder.findChildFiles (juce::File::findFiles, false, "XObjectList_*.js"))
-        if (! objectLists.contains (list.getFileName()))
-            list.deleteFile();
-}
-
-bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, int& errorCode, juce::String& message)
+bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, const juce::File& site, int& errorCode,
+                                                  juce::String& message)
 {
     juce::MemoryOutputStream text;
     text << xmlDeclaration << "<TAVRIN>\n<SCHEDULE_LIST>\n";
@@ -408,8 +423,7 @@ bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, int&
 
     text << "</SCHEDULE_LIST>\n</TAVRIN>";
 
-    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty()
-        || ! saveText (applicationDataFolder().getChildFile ("scheduler.conf"), text))
+    if (site == juce::File() || ! saveText (site.getChildFile ("scheduler.conf"), text))
     {
         logError ("XHalvoranSMDevice::XgenericCompileScheduler: Cannot create config files. Scheduler NOT saved!");
         return false;
@@ -419,7 +433,7 @@ bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, int&
 }
 
 bool XHalvoranSMDevice::XgenericCompile3rdPartyControl (const DeviceRemapTables& tables, XBaseContainer& thirdParty,
-                                                        int& errorCode, juce::String& message)
+                                                        const juce::File& site, int& errorCode, juce::String& message)
 {
     juce::MemoryOutputStream text;
     text << xmlDeclaration << "<TAVRIN>\n<TRANSLATOR_TABLE>\n";
@@ -446,8 +460,7 @@ bool XHalvoranSMDevice::XgenericCompile3rdPartyControl (const DeviceRemapTables&
 
     text << "</TRANSLATOR_TABLE>\n</TAVRIN>";
 
-    if (XSystemSettings::XgetSystemSettings().applicationDataFolder.isEmpty()
-        || ! saveText (applicationDataFolder().getChildFile ("translator.conf"), text))
+    if (site == juce::File() || ! saveText (site.getChildFile ("translator.conf"), text))
     {
         logError ("XHalvoranSMDevice::XgenericCompile3rdPartyControl: Cannot create config files. translation XML NOT saved!");
         return false;
@@ -497,8 +510,9 @@ bool XHalvoranSMDevice::xloadWebFiles (const juce::String& deviceName, Discovere
     if (webFiles == nullptr)
         return false;
 
-    const auto dataFolder = applicationDataFolder().getFullPathName();
-    const auto webFolder = dataFolder + "/web";
+    // The files of the compile that made the list: those of the unit it was made for.
+    const auto dataFolder = getSiteFolder (webFiles->getDeviceID()).getFullPathName();
+    const auto webFolder = dataFolder + "/" + webFolderName;
     const auto confPath = [] (const char* name) { return juce::String ("../conf/") + name; };
 
     webFiles->XaddConfigFile (dataFolder + "/project.conf", confPath ("project.conf"));

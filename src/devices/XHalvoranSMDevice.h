@@ -3,6 +3,7 @@
 #include "containers/HalvoranSMUnit.h"
 #include "devices/XHalvoranDevice.h"
 
+class SiteFileRecord;
 class XBaseContainer;
 class XProjectContainer;
 
@@ -10,10 +11,14 @@ class XProjectContainer;
     The project object of a site-manager unit: it hosts the project's web
     control pages, runs its schedules and translates third-party control
     commands. It owns three containers (web server, third-party control,
-    schedule); a compile turns them into files in the application data
-    folder (web/index.html, web/password.conf, web/webserver.conf, the panel
-    pages, scheduler.conf, translator.conf, project.conf), and a push hands
-    the list of those files and the bundled web resources to the mapped unit.
+    schedule); a compile turns them into the files of the site of the unit
+    it is mapped to (getSiteFolder: web/index.html, web/password.conf,
+    web/webserver.conf, the panel pages and their object lists,
+    scheduler.conf, translator.conf, project.conf), and a push hands the
+    list of those files and the bundled web resources to the unit. Each unit
+    has a site of its own, so no other device's compile touches the files a
+    push sends; a compile removes from its site only what an earlier compile
+    wrote there and it no longer does (SiteFileRecord).
 
     The generators are static so the console device runs them on its own
     containers. Panel names go into HTML and file names: a name holding
@@ -73,35 +78,47 @@ public:
     static XBaseContainer* findWebServerContainer (const XBaseContainer& device);
 
     /** Fresh upload lists for the unit's key, then the site-manager files of
-        the device's three containers: the pictures are renamed for the unit
-        before the pages that show them are written, then the schedule and
-        the translator table. False when the project or a container is
-        missing or a step fails; the lists are made either way. */
+        the device's three containers, in the unit's site: the pictures are
+        renamed for the unit before the pages that show them are written,
+        then the schedule and the translator table. False when the project or
+        a container is missing or a step fails; the lists are made either way. */
     static bool compileSiteManagerFiles (const XBaseContainer& device, XProjectContainer* project,
                                          const DeviceRemapTables& tables, juce::uint64 deviceKey,
                                          XHalvoranWebFileListConfig::Ptr& webFiles,
                                          XHalvoranPanelImageConfig::Ptr& panelImages, int& errorCode,
                                          juce::String& message);
 
+    /** The folder on this computer that holds the site of the unit with this
+        key: the application data folder, "sites", then the key as twelve
+        upper-case hexadecimal digits (the unit's MAC address). Its "web"
+        folder holds what the unit serves (index.html, the pages, their
+        object lists in "javascript") with password.conf and webserver.conf;
+        project.conf, scheduler.conf and translator.conf lie beside it. None
+        while the application data folder is not known. */
+    static juce::File getSiteFolder (juce::uint64 unitKey);
+
     static bool XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
                                                int& errorCode, juce::String& message);
+
+    /** The home page, the pages, the password and web-server files into the
+        site's "web" folder, and project.conf beside it; then the pages and
+        object lists an earlier compile wrote there and this one did not are
+        removed; files no compile wrote stay. */
     static bool XgenericCompileWebPanels (XProjectContainer* project, const DeviceRemapTables& tables,
-                                          XBaseContainer& webServer, int& errorCode, juce::String& message);
-    static bool XgenericCompileScheduler (XBaseContainer& schedule, int& errorCode, juce::String& message);
+                                          XBaseContainer& webServer, const juce::File& site, int& errorCode,
+                                          juce::String& message);
+    static bool XgenericCompileScheduler (XBaseContainer& schedule, const juce::File& site, int& errorCode,
+                                          juce::String& message);
     static bool XgenericCompile3rdPartyControl (const DeviceRemapTables& tables, XBaseContainer& thirdParty,
-                                                int& errorCode, juce::String& message);
+                                                const juce::File& site, int& errorCode, juce::String& message);
 
     /** Fills the upload list (configuration files, bundled resources, panel
-        pages) and hands it to the unit; row 75 when the unit refuses. */
+        pages) with the files of the site the list was compiled for, and
+        hands it to the unit; row 75 when the unit refuses. */
     static bool xloadWebFiles (const juce::String& deviceName, DiscoveredDevice* physicalDevice,
                                XBaseContainer& webServer, XHalvoranWebFileListConfig* webFiles,
                                XHalvoranPanelImageConfig* panelImages, juce::Array<DiscoveredDevice*>& pushedDevices,
                                juce::String& message);
-
-    /** Deletes from the web folder what a former compile wrote for a panel
-        that is gone or renamed: the pages other than the home page and the
-        named ones, and the object lists from the page count on. */
-    static void removeFormerPages (const juce::File& webFolder, const juce::StringArray& pageFiles, int pageCount);
 
     /** Whether a panel name may name a page: no path, quote, markup or control characters. */
     static bool isUsablePanelName (const juce::String& name);
@@ -110,6 +127,10 @@ public:
     XHalvoranPanelImageConfig* getPanelImageList() const noexcept   { return panelImageList.get(); }
 
 private:
+    /** XgenericCompileWebPanels once the site's web folder is there: every file written goes into the record. */
+    static bool writeWebPanels (XProjectContainer* project, const DeviceRemapTables& tables, XBaseContainer& webServer,
+                                const juce::File& site, SiteFileRecord& record, int& errorCode, juce::String& message);
+
     XHalvoranWebFileListConfig::Ptr webFileList;
     XHalvoranPanelImageConfig::Ptr panelImageList;
 

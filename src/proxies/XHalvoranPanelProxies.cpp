@@ -1,5 +1,6 @@
 #include "proxies/XHalvoranPanelProxies.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
@@ -10,6 +11,7 @@
 #include "identity/XHalvoranDeviceID.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -353,6 +355,14 @@ bool XHalvoranSMDeviceProxy::readAllowedFile (const juce::String& path, juce::Me
     return juce::File (juce::String (canonicalFile.string())).loadFileAsData (bytes);
 }
 
+bool XHalvoranSMDeviceProxy::failToRead (const XHalvoranWebFileListConfig::Entry& file)
+{
+    const auto reason = "cannot read " + file.source + " to send as " + file.devicePath;
+    logError ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: " + XUtility::escapeForLog (reason));
+    noteDesignLoadFailure ({ DesignLoadFailure::Kind::failed, reason });
+    return false;
+}
+
 XHalvoranSMDeviceProxy::Outcome XHalvoranSMDeviceProxy::sendIfChanged (XHalvoranDeviceID& device,
                                                                        const juce::String& deviceName,
                                                                        const void* data, size_t size,
@@ -389,6 +399,13 @@ bool XHalvoranSMDeviceProxy::load (XHalvoranDeviceID& device, const XHalvoranWeb
     const auto& localFiles = files.getLocalFiles();
     const auto& resources = files.getWebResources();
 
+    // Read before the unit is cleared: a site that cannot be sent whole leaves the unit the one it serves.
+    std::vector<juce::MemoryBlock> contents ((size_t) localFiles.size());
+
+    for (int i = 0; i < localFiles.size(); ++i)
+        if (! readAllowedFile (localFiles[i].source, contents[(size_t) i]))
+            return failToRead (localFiles[i]);
+
     setStepTotal (resources.size() + images.getNumImages() + localFiles.size());
     setLoading (true);
 
@@ -400,18 +417,11 @@ bool XHalvoranSMDeviceProxy::load (XHalvoranDeviceID& device, const XHalvoranWeb
         return false;
     }
 
-    for (const auto& entry : localFiles)
+    for (int i = 0; i < localFiles.size(); ++i)
     {
-        juce::MemoryBlock bytes;
+        const auto& bytes = contents[(size_t) i];
 
-        if (! readAllowedFile (entry.source, bytes))
-        {
-            logError ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: skipped a file outside the generated folder or not a regular file: "
-                      + entry.source);
-            continue;
-        }
-
-        if (sendIfChanged (device, entry.devicePath, bytes.getData(), bytes.getSize(),
+        if (sendIfChanged (device, localFiles[i].devicePath, bytes.getData(), bytes.getSize(),
                            "error reading file info from device!", "error loading files to device!") == Outcome::failed)
             return false;
 

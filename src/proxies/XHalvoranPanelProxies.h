@@ -109,8 +109,9 @@ public:
     files, the embedded web resources and the panel images whose size or MD5
     differ from the device's, names it and has it reload. Only regular files
     inside the application data folder are sent, so a project from elsewhere
-    cannot send a user's private file. Command 6 checks the device clock when
-    the model asks for it.
+    cannot send a user's private file; a file of the list that cannot be read
+    so fails the load, naming the file, before the unit is cleared. Command 6
+    checks the device clock when the model asks for it.
 */
 class XHalvoranSMDeviceProxy : public CompactPanelProxyBase
 {
@@ -138,6 +139,10 @@ private:
                const XHalvoranPanelImageConfig& images, const juce::String& name);
     Outcome sendIfChanged (XHalvoranDeviceID& device, const juce::String& deviceName, const void* data, size_t size,
                            const char* infoFailure, const char* loadFailure);
+
+    /** Logs and notes, as the load's failure, the file of the list that cannot be read; false. */
+    bool failToRead (const XHalvoranWebFileListConfig::Entry& file);
+
     bool readAllowedFile (const juce::String& path, juce::MemoryBlock& bytes) const;
     juce::File getAllowedFolder() const;
 

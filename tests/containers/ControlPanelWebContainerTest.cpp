@@ -1,6 +1,5 @@
 #include "containers/XControlPanelWebContainer.h"
 #include "foundation/XEditions.h"
-#include "foundation/XSystemSettings.h"
 
 #include "XContainerTestObjects.h"
 #include "XLogCapture.h"
@@ -25,12 +24,17 @@ namespace
 
         bool generate()
         {
-            return panel->XgenerateContainerWebFiles (pages, pageIndex);
+            return panel->XgenerateContainerWebFiles (webFolder(), pages, pageIndex);
+        }
+
+        juce::File webFolder() const
+        {
+            return sandbox.getApplicationFolder().getChildFile ("web");
         }
 
         juce::File webFile (const juce::String& relativePath) const
         {
-            return sandbox.getApplicationFolder().getChildFile ("web").getChildFile (relativePath);
+            return webFolder().getChildFile (relativePath);
         }
 
         juce::String readWebFile (const juce::String& relativePath) const
@@ -240,7 +244,7 @@ TEST (ControlPanelWebContainer, GivesItsNumberToTheNextPanelWhenItFails)
         second->XsetName ("Page 2");
 
         XLogCapture log;
-        const auto result = web.panel->generateWebFiles (web.pages, web.pageIndex);
+        const auto result = web.panel->generateWebFiles (web.webFolder(), web.pages, web.pageIndex);
         EXPECT_TRUE (result.failed()) << c.name;
         EXPECT_EQ (result.getErrorMessage(), c.failure) << c.name;
         EXPECT_EQ (web.pageIndex, 0) << c.name;
@@ -248,7 +252,7 @@ TEST (ControlPanelWebContainer, GivesItsNumberToTheNextPanelWhenItFails)
 
         if (c.line != cannotCreateLine)
         {
-            EXPECT_TRUE (second->XgenerateContainerWebFiles (web.pages, web.pageIndex)) << c.name;
+            EXPECT_TRUE (second->XgenerateContainerWebFiles (web.webFolder(), web.pages, web.pageIndex)) << c.name;
             EXPECT_EQ (web.pageIndex, 1) << c.name;
             EXPECT_TRUE (web.readWebFile ("javascript/XObjectList_0.js").startsWith ("var G_pageIndex = 0;\n")) << c.name;
             EXPECT_TRUE (web.readWebFile ("Page_2.html").contains ("XObjectList_0.js")) << c.name;
@@ -264,7 +268,7 @@ TEST (ControlPanelWebContainer, NumbersTheObjectListsOfSuccessivePanels)
     second->XsetName ("Page 2");
 
     ASSERT_TRUE (web.generate());
-    ASSERT_TRUE (second->XgenerateContainerWebFiles (web.pages, web.pageIndex));
+    ASSERT_TRUE (second->XgenerateContainerWebFiles (web.webFolder(), web.pages, web.pageIndex));
 
     EXPECT_EQ (web.pageIndex, 2);
     EXPECT_TRUE (web.readWebFile ("javascript/XObjectList_0.js").startsWith ("var G_pageIndex = 0;\n"));
@@ -272,13 +276,12 @@ TEST (ControlPanelWebContainer, NumbersTheObjectListsOfSuccessivePanels)
     EXPECT_TRUE (web.readWebFile ("Page_2.html").contains ("<script src=\"javascript/XObjectList_1.js\"> </script>\n"));
 }
 
-TEST (ControlPanelWebContainer, WritesNothingWhileTheDataFolderIsUnknown)
+TEST (ControlPanelWebContainer, WritesNothingWithoutAWebFolder)
 {
     WebPanel web;
-    XSystemSettings::XgetSystemSettings().applicationDataFolder.clear();
 
     XLogCapture log;
-    EXPECT_FALSE (web.generate());
+    EXPECT_FALSE (web.panel->XgenerateContainerWebFiles (juce::File(), web.pages, web.pageIndex));
     EXPECT_EQ (web.pageIndex, 0);
     EXPECT_TRUE (log.hasMessage (cannotCreateLine));
 }

@@ -2,7 +2,6 @@
 #include "containers/XProjectPreset.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
-#include "foundation/XSystemSettings.h"
 #include "model/XObjectPropertyTable.h"
 
 #include "XLimitedWriting.h"
@@ -591,7 +590,7 @@ TEST (ProjectContainer, TheWebConfigFileOfAProjectWithoutDSPDevicesIsFiveLines)
     const auto file = fixture.sandbox.getApplicationFolder().getChildFile ("project.conf");
     file.replaceWithText (juce::String::repeatedString ("stale line\n", 20));
 
-    ASSERT_TRUE (fixture.project->XgenerateProjectWebConfigFile());
+    ASSERT_TRUE (fixture.project->XgenerateProjectWebConfigFile (fixture.sandbox.getApplicationFolder()));
     EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<PROJECT NAME=\"Hall\">\n"
                                         "</PROJECT>\n</TAVRIN>\n");
 }
@@ -605,7 +604,7 @@ TEST (ProjectContainer, TheWebConfigFileListsEveryDSPDeviceByItsPaddedKeyAndEnco
     fixture.addDevice (DeviceTypes::console, "Console");
     fixture.addDevice (DeviceTypes::rackDSP, "Big")->setMappedDeviceKey (0xABCDEF012345ull);
 
-    ASSERT_TRUE (fixture.project->XgenerateProjectWebConfigFile());
+    ASSERT_TRUE (fixture.project->XgenerateProjectWebConfigFile (fixture.sandbox.getApplicationFolder()));
     const auto text = fixture.sandbox.getApplicationFolder().getChildFile ("project.conf").loadFileAsString();
     EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<PROJECT NAME=\"A &amp; &quot;B&quot;\">\n"
                      "    <DEVICE ID=\"0x000000001A2B\"></DEVICE>\n"
@@ -615,16 +614,12 @@ TEST (ProjectContainer, TheWebConfigFileListsEveryDSPDeviceByItsPaddedKeyAndEnco
     EXPECT_NE (juce::parseXML (text), nullptr);
 }
 
-TEST (ProjectContainer, TheWebConfigFileNeedsAnApplicationFolder)
+TEST (ProjectContainer, TheWebConfigFileNeedsAFolder)
 {
     ProjectFixture fixture;
-    auto& settings = XSystemSettings::XgetSystemSettings();
-    const auto folder = settings.applicationDataFolder;
-    settings.applicationDataFolder = {};
 
     XLogCapture log;
-    EXPECT_FALSE (fixture.project->XgenerateProjectWebConfigFile());
-    settings.applicationDataFolder = folder;
+    EXPECT_FALSE (fixture.project->XgenerateProjectWebConfigFile (juce::File()));
     EXPECT_TRUE (log.hasMessage ("XProjectContainer::XgenerateProjectWebConfigFile: Cannot create web config file!"));
 }
 

@@ -1,5 +1,6 @@
 #include "XDeviceTestObjects.h"
 #include "XFakeTextLookup.h"
+#include "XFakeHalvoranSMDevice.h"
 #include "XHalvoranDSPTestObjects.h"
 #include "XLogCapture.h"
 #include "XSettingsSandbox.h"
@@ -110,9 +111,10 @@ namespace
             return juce::File (XSystemSettings::XgetSystemSettings().applicationDataFolder);
         }
 
-        juce::File dataFile (const juce::String& path) const
+        /** A file of the site of the unit the device is mapped to. */
+        static juce::File siteFile (const juce::String& path)
         {
-            return dataFolder().getChildFile (path);
+            return XHalvoranSMDevice::getSiteFolder (unitKey).getChildFile (path);
         }
 
         XSettingsSandbox sandbox;
@@ -139,14 +141,14 @@ TEST (HalvoranSMDevice, PanelsBecomePageButtonsAndEscapedOwnerOnlyPasswords)
     EXPECT_EQ (result.sync, 0);
     EXPECT_EQ (result.online, 1);
 
-    const auto index = fixture.dataFile ("web/index.html").loadFileAsString();
+    const auto index = fixture.siteFile ("web/index.html").loadFileAsString();
     EXPECT_TRUE (index.contains ("<div><input class=\"XPageButton\" type=\"button\" value=\"Main Page\" "
                                  "onClick=\"window.location='cgi/XLogin.php?PAGE=Main_Page.html'\"></div>\n"))
         << index;
     EXPECT_TRUE (index.contains ("PAGE=Aux.html")) << index;
     EXPECT_FALSE (index.contains ("No control page defined!"));
 
-    const auto passwordFile = fixture.dataFile ("web/password.conf");
+    const auto passwordFile = fixture.siteFile ("web/password.conf");
     EXPECT_EQ (passwordFile.loadFileAsString(),
                "<TAVRIN>\n<PAGE>\n  <PAGE_NAME>Main_Page.html</PAGE_NAME>\n  <PASSWORD>12&amp;3</PASSWORD>\n</PAGE>\n</TAVRIN>");
 
@@ -154,14 +156,14 @@ TEST (HalvoranSMDevice, PanelsBecomePageButtonsAndEscapedOwnerOnlyPasswords)
     ASSERT_EQ (::stat (passwordFile.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
-    const auto serverConfig = fixture.dataFile ("web/webserver.conf").loadFileAsString();
+    const auto serverConfig = fixture.siteFile ("web/webserver.conf").loadFileAsString();
     EXPECT_TRUE (serverConfig.startsWith ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<DSP_DATA>\n"));
     EXPECT_TRUE (serverConfig.endsWith ("</DSP_DATA>\n</TAVRIN>"));
-    EXPECT_TRUE (fixture.dataFile ("web/Main_Page.html").existsAsFile());
-    EXPECT_TRUE (fixture.dataFile ("web/javascript/XObjectList_1.js").existsAsFile());
-    EXPECT_EQ (fixture.dataFile ("scheduler.conf").loadFileAsString(),
+    EXPECT_TRUE (fixture.siteFile ("web/Main_Page.html").existsAsFile());
+    EXPECT_TRUE (fixture.siteFile ("web/javascript/XObjectList_1.js").existsAsFile());
+    EXPECT_EQ (fixture.siteFile ("scheduler.conf").loadFileAsString(),
                "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<SCHEDULE_LIST>\n</SCHEDULE_LIST>\n</TAVRIN>");
-    EXPECT_EQ (fixture.dataFile ("translator.conf").loadFileAsString(),
+    EXPECT_EQ (fixture.siteFile ("translator.conf").loadFileAsString(),
                "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TAVRIN>\n<TRANSLATOR_TABLE>\n</TRANSLATOR_TABLE>\n</TAVRIN>");
 }
 
@@ -171,12 +173,12 @@ TEST (HalvoranSMDevice, WithoutPanelsTheHomePageSaysSo)
     ASSERT_NE (fixture.device, nullptr);
 
     ASSERT_TRUE (fixture.compile().answer);
-    const auto index = fixture.dataFile ("web/index.html").loadFileAsString();
+    const auto index = fixture.siteFile ("web/index.html").loadFileAsString();
     EXPECT_TRUE (index.contains ("<div class=\"XMessage\">\n<p>No control page defined!</p></div>\n"
                                  "<div class=\"XMessage\">\n<p>Please use \""
                                  + XSystemSettings::XgetSystemSettings().productName + "\" to setup web control page</p></div>\n"))
         << index;
-    EXPECT_EQ (fixture.dataFile ("web/password.conf").loadFileAsString(), "<TAVRIN>\n</TAVRIN>");
+    EXPECT_EQ (fixture.siteFile ("web/password.conf").loadFileAsString(), "<TAVRIN>\n</TAVRIN>");
 }
 
 TEST (HalvoranSMDevice, PanelNamesThatCouldEscapeThePageOrFolderAreRefused)
@@ -213,7 +215,7 @@ TEST (HalvoranSMDevice, AnUnmappedSiteManagerCompilesWithCode1AndWritesNothing)
     EXPECT_TRUE (result.answer);
     EXPECT_FALSE (result.mapped);
     EXPECT_EQ (result.code, 1);
-    EXPECT_FALSE (fixture.dataFile ("web/index.html").exists());
+    EXPECT_FALSE (SiteFixture::dataFolder().getChildFile ("sites").exists());
 }
 
 TEST (HalvoranSMDevice, AForeignChildOfTheThirdPartyContainerFailsTheCompile)
@@ -246,18 +248,19 @@ TEST (HalvoranSMDevice, ThePushUploadsTheFilesInOrder)
     EXPECT_EQ (upload.command, 20);
     EXPECT_EQ (upload.deviceName, "Site");
 
-    const auto data = SiteFixture::dataFolder().getFullPathName();
+    // The unit's own site, named after its MAC address.
+    const auto site = SiteFixture::dataFolder().getChildFile ("sites/000A0B0C0D10").getFullPathName();
     const std::vector<std::pair<juce::String, juce::String>> expectedFiles {
-        { data + "/project.conf", "../conf/project.conf" },
-        { data + "/web/webserver.conf", "../conf/webserver.conf" },
-        { data + "/translator.conf", "../conf/translator.conf" },
-        { data + "/scheduler.conf", "../conf/scheduler.conf" },
-        { data + "/web/index.html", "index.html" },
-        { data + "/web/password.conf", "../conf/password.conf" },
-        { data + "/web/Main_Page.html", "Main_Page.html" },
-        { data + "/web/javascript/XObjectList_0.js", "javascript/XObjectList_0.js" },
-        { data + "/web/Aux.html", "Aux.html" },
-        { data + "/web/javascript/XObjectList_1.js", "javascript/XObjectList_1.js" } };
+        { site + "/project.conf", "../conf/project.conf" },
+        { site + "/web/webserver.conf", "../conf/webserver.conf" },
+        { site + "/translator.conf", "../conf/translator.conf" },
+        { site + "/scheduler.conf", "../conf/scheduler.conf" },
+        { site + "/web/index.html", "index.html" },
+        { site + "/web/password.conf", "../conf/password.conf" },
+        { site + "/web/Main_Page.html", "Main_Page.html" },
+        { site + "/web/javascript/XObjectList_0.js", "javascript/XObjectList_0.js" },
+        { site + "/web/Aux.html", "Aux.html" },
+        { site + "/web/javascript/XObjectList_1.js", "javascript/XObjectList_1.js" } };
 
     const auto& local = upload.webFiles->getLocalFiles();
     ASSERT_EQ (local.size(), (int) expectedFiles.size());

@@ -1,6 +1,7 @@
 #include "XDeviceTestObjects.h"
 #include "../compile/XSchematicCompileTestObjects.h"
 #include "XFakeTextLookup.h"
+#include "XFakeHalvoranSMDevice.h"
 #include "XHalvoranDSPTestObjects.h"
 #include "XLogCapture.h"
 #include "XScopedShippedDefinitions.h"
@@ -16,6 +17,7 @@
 #include "containers/XProjectThirdPartyControlContainer.h"
 #include "containers/XProjectWebServerContainer.h"
 #include "devices/XHalvoranDSPDevice.h"
+#include "devices/XHalvoranSMDevice.h"
 #include "devices/XPlexconDevice.h"
 #include "foundation/XSystemSettings.h"
 #include "panels/XDrawingImageComponent.h"
@@ -566,9 +568,10 @@ TEST (PlexconDevice, ASiteManagerConsoleUploadsTheSiteManagerFiles)
     const auto compiled = compile (*console);
     ASSERT_TRUE (compiled.answer) << compiled.message;
     EXPECT_EQ (compiled.online, 1);
-    EXPECT_TRUE (ConsoleFixture::dataFolder().getChildFile ("web/index.html").existsAsFile());
-    EXPECT_TRUE (ConsoleFixture::dataFolder().getChildFile ("scheduler.conf").existsAsFile());
-    EXPECT_TRUE (ConsoleFixture::dataFolder().getChildFile ("translator.conf").existsAsFile());
+    const auto site = XHalvoranSMDevice::getSiteFolder (0x71);
+    EXPECT_TRUE (site.getChildFile ("web/index.html").existsAsFile());
+    EXPECT_TRUE (site.getChildFile ("scheduler.conf").existsAsFile());
+    EXPECT_TRUE (site.getChildFile ("translator.conf").existsAsFile());
 
     pushed = push (*console);
     ASSERT_TRUE (pushed.answer) << pushed.message;
@@ -619,7 +622,7 @@ TEST (PlexconDevice, ASiteManagerConsolesPagesNameThePicturesAsTheyAreUploaded)
 
     juce::String scripts;
 
-    for (const auto& script : ConsoleFixture::dataFolder().getChildFile ("web/javascript")
+    for (const auto& script : XHalvoranSMDevice::getSiteFolder (0x73).getChildFile ("web/javascript")
                                   .findChildFiles (juce::File::findFiles, false, "XObjectList_*.js"))
         scripts << script.loadFileAsString();
 

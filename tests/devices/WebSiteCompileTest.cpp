@@ -130,7 +130,7 @@ TEST (WebSiteCompile, ItemsWithoutPicturesReportNoLostPictureOnLaterLoads)
     EXPECT_FALSE (refused.message.contains ("message row 84")) << refused.message;
 }
 
-TEST (WebSiteCompile, TheWrittenSiteHoldsThePagesOfTheProjectOnly)
+TEST (WebSiteCompile, ALaterLoadRemovesThePagesOfRenamedAndDeletedPanelsAndNothingOfTheUsers)
 {
     WebSite site;
     auto* main = site.addPanel ("Main");
@@ -140,10 +140,19 @@ TEST (WebSiteCompile, TheWrittenSiteHoldsThePagesOfTheProjectOnly)
     ASSERT_TRUE (site.compile().answer);
 
     const auto written = WebSite::writtenSite();
-    const auto notes = written.getChildFile ("notes.txt");
-    ASSERT_TRUE (notes.replaceWithText ("kept"));
     ASSERT_TRUE (written.getChildFile ("Old_Page.html").existsAsFile());
     ASSERT_TRUE (written.getChildFile ("javascript/XObjectList_1.js").existsAsFile());
+
+    // What the user keeps in the site: a page, a picture, a script, a style
+    // sheet, a sub-folder, and a script named as the object lists are.
+    const char* const usersFiles[] = { "own.html", "own.png", "notes.txt", "javascript/own.js", "styles/own.css",
+                                       "javascript/XObjectList_7.js", "gallery/index.html", "gallery/photo.jpg" };
+
+    for (const auto* path : usersFiles)
+    {
+        ASSERT_TRUE (written.getChildFile (path).getParentDirectory().createDirectory()) << path;
+        ASSERT_TRUE (written.getChildFile (path).replaceWithText (juce::String ("the user's ") + path)) << path;
+    }
 
     old->XsetName ("New Page");
     ASSERT_TRUE (site.compile().answer);
@@ -155,7 +164,9 @@ TEST (WebSiteCompile, TheWrittenSiteHoldsThePagesOfTheProjectOnly)
     EXPECT_FALSE (written.getChildFile ("New_Page.html").exists()) << "a deleted page leaves its file";
     EXPECT_FALSE (written.getChildFile ("javascript/XObjectList_1.js").exists()) << "a deleted page leaves its object list";
 
-    for (const auto* kept : { "index.html", "Main.html", "javascript/XObjectList_0.js", "webserver.conf",
-                              "password.conf", "notes.txt" })
+    for (const auto* kept : { "index.html", "Main.html", "javascript/XObjectList_0.js", "webserver.conf", "password.conf" })
         EXPECT_TRUE (written.getChildFile (kept).existsAsFile()) << kept;
+
+    for (const auto* path : usersFiles)
+        EXPECT_EQ (written.getChildFile (path).loadFileAsString(), juce::String ("the user's ") + path) << path;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "containers/HalvoranDSPUnit.h"
-#include "containers/HalvoranSMUnit.h"
 
 #include "XForwardingDiscoveredDevice.h"
 
@@ -81,33 +80,4 @@ public:
     juce::String netlistHash, schematicHash;
     std::vector<juce::String> presetHashes;
     std::vector<Command> commands;
-};
-
-/** A site-manager physical device: records each upload (command 20) with the lists it was handed. */
-class XFakeHalvoranSMDevice final : public XForwardingDiscoveredDevice,
-                                    public HalvoranSMUnit
-{
-public:
-    explicit XFakeHalvoranSMDevice (juce::uint64 key) : XForwardingDiscoveredDevice (key, 1) {}
-
-    bool XloadWebFiles (XHalvoranWebFileListConfig::Ptr webFiles, XHalvoranPanelImageConfig::Ptr panelImages,
-                        const juce::String& deviceName) override
-    {
-        if (refuse)
-            return false;
-
-        uploads.push_back ({ 20, webFiles, panelImages, deviceName });
-        return true;
-    }
-
-    struct Upload
-    {
-        int command = 0;
-        XHalvoranWebFileListConfig::Ptr webFiles;
-        XHalvoranPanelImageConfig::Ptr panelImages;
-        juce::String deviceName;
-    };
-
-    bool refuse = false;
-    std::vector<Upload> uploads;
 };

@@ -3,14 +3,13 @@
 #include "XComponentTestObjects.h"
 #include "XEveryKindWebPage.h"
 #include "XFakeTextLookup.h"
-#include "XHalvoranDSPTestObjects.h"
+#include "XFakeHalvoranSMDevice.h"
 #include "XScopedShippedDefinitions.h"
 #include "XTemporaryFolder.h"
 
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectContainer.h"
 #include "devices/XHalvoranSMDevice.h"
-#include "foundation/XEmbeddedResources.h"
 #include "foundation/XTextChecks.h"
 #include "panels/XControlBaseComponent.h"
 
@@ -132,35 +131,22 @@ namespace WebSiteTestObjects
 
             const auto& upload = unit.uploads.front();
 
-            for (const auto& file : upload.webFiles->getLocalFiles())
-                if (! juce::File (file.source).copyFileTo (stored (file.devicePath)))
-                    return juce::Result::fail ("cannot copy " + file.source);
+            // The data pages stand for the unit's own side: the fake server answers for them.
+            for (const auto& path : upload.missing)
+                if (! path.endsWith (".php") || path.endsWith ("XLogin.php"))
+                    return juce::Result::fail ("the unit did not receive " + path);
 
-            for (const auto& resource : upload.webFiles->getWebResources())
-            {
-                std::int32_t size = 0;
-                const auto resourceName = XUtility::XreplaceDashesAndDotsWithUnderscores (resource.source);
-                const char* data = XEmbeddedResources::XgetNamedResource (resourceName.toRawUTF8(), size);
-
-                // The data pages stand for the unit's own side: the fake server answers for them.
-                if (data == nullptr && resource.devicePath.endsWith (".php") && ! resource.devicePath.endsWith ("XLogin.php"))
-                    continue;
-
-                if (data == nullptr || ! stored (resource.devicePath).replaceWithData (data, (size_t) size))
-                    return juce::Result::fail ("no resource for " + resource.source);
-            }
-
-            for (int k = 0; k < upload.panelImages->getNumImages(); ++k)
-                if (const auto* image = upload.panelImages->getImage (k); image != nullptr && image->getSize() > 0)
-                    stored ("images/PanelImage_" + juce::String (k + 1)).replaceWithData (image->getData(), image->getSize());
+            for (const auto& [path, bytes] : upload.received)
+                if (! stored (path).replaceWithData (bytes.getData(), bytes.getSize()))
+                    return juce::Result::fail ("cannot store " + path);
 
             return juce::Result::ok();
         }
 
-        /** The site as the compile wrote it, in the application data folder. */
+        /** What the unit serves as the compile wrote it, in the unit's site. */
         static juce::File writtenSite()
         {
-            return XControlPanelWebContainer::getWebFolder();
+            return XHalvoranSMDevice::getSiteFolder (unitKey).getChildFile ("web");
         }
 
         juce::File webRoot() const      { return site.getFolder().getChildFile ("www"); }

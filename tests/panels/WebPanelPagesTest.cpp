@@ -32,10 +32,10 @@ TEST (WebPanelPages, APageButtonLinksToTheFileItsTargetPanelWrites)
 
         XSizableComponent::ParameterPageMap pages;
         int pageIndex = 0;
-        ASSERT_TRUE (home->XgenerateContainerWebFiles (pages, pageIndex)) << targetName;
-        ASSERT_TRUE (target->XgenerateContainerWebFiles (pages, pageIndex)) << targetName;
-
         const auto web = sandbox.getApplicationFolder().getChildFile ("web");
+        ASSERT_TRUE (home->XgenerateContainerWebFiles (web, pages, pageIndex)) << targetName;
+        ASSERT_TRUE (target->XgenerateContainerWebFiles (web, pages, pageIndex)) << targetName;
+
         const auto script = web.getChildFile ("javascript/XObjectList_0.js").loadFileAsString();
         const auto link = script.fromFirstOccurrenceOf ("cgi/XLogin.php?PAGE=", false, false)
                                 .upToFirstOccurrenceOf ("\"", false, false);

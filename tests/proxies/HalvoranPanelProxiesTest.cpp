@@ -188,24 +188,59 @@ TEST_F (HalvoranPanelProxies, TheSiteManagerSendsOnlyWhatChangedAndCountsEveryIm
                            "fileInfo images/PanelImage_1", "fileInfo images/PanelImage_3", "name", "smReload" }));
 }
 
-TEST_F (HalvoranPanelProxies, TheSiteManagerSendsNoFileFromOutsideTheGeneratedFolder)
+TEST_F (HalvoranPanelProxies, AFileOfTheListThatCannotBeSentFailsTheLoadByNameBeforeTheUnitIsCleared)
 {
     XTemporaryFolder elsewhere;
     const auto secret = elsewhere.getFolder().getChildFile ("id_rsa");
     ASSERT_TRUE (secret.replaceWithText ("private"));
 
     const auto folder = sandbox.getApplicationFolder();
-    const auto link1 = folder.getChildFile ("linked.conf");
+    const auto linked = folder.getChildFile ("linked.conf");
     std::error_code error;
-    std::filesystem::create_symlink (secret.getFullPathName().toStdString(), link1.getFullPathName().toStdString(), error);
+    std::filesystem::create_symlink (secret.getFullPathName().toStdString(), linked.getFullPathName().toStdString(), error);
     ASSERT_FALSE (error);
 
+    const auto page = folder.getChildFile ("Main.html");
+    ASSERT_TRUE (page.replaceWithText ("<html/>"));
+
+    struct Case { const char* name; juce::String path; };
+    const Case cases[] = {
+        { "a file outside the application data folder", secret.getFullPathName() },
+        { "a link that leads out of it", linked.getFullPathName() },
+        { "a file that is not there", folder.getChildFile ("../Harborline/../Harborline/Beta.html").getFullPathName() },
+        { "a folder", folder.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        link->clearRequests();
+        auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+        XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+        files->XaddConfigFile (page.getFullPathName(), "Main.html");
+        files->XaddConfigFile (c.path, "Beta.html");
+        XHalvoranPanelImageConfig::Ptr noImages (new XHalvoranPanelImageConfig());
+
+        XLogCapture log (XUtility::XlogError);
+        proxy->beginDesignLoad (20);
+        EXPECT_FALSE (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (noImages.get()), "Site")) << c.name;
+        proxy->commandPerformed (20, false);
+
+        const auto reason = "cannot read " + c.path + " to send as Beta.html";
+        EXPECT_TRUE (link->getRequests().empty()) << c.name << ": the unit keeps the site it has";
+        EXPECT_TRUE (link->files.empty()) << c.name;
+        EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: " + reason))
+            << c.name << ": " << log.getMessages().joinIntoString (" | ");
+        EXPECT_EQ (proxy->getDesignLoadOutcome().state, DesignLoadOutcome::State::failed) << c.name;
+        EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, reason) << c.name;
+        EXPECT_EQ (proxy->getLoadState(), 2) << c.name;
+        EXPECT_FALSE (proxy->isLoading()) << c.name;
+    }
+}
+
+TEST_F (HalvoranPanelProxies, AWebResourceThatIsNotEmbeddedIsSkippedWithALine)
+{
     auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
     XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
-    files->XaddConfigFile (secret.getFullPathName(), "../conf/a");
-    files->XaddConfigFile (link1.getFullPathName(), "../conf/b");
-    files->XaddConfigFile (folder.getChildFile ("../Harborline/../Harborline/missing").getFullPathName(), "../conf/c");
-    files->XaddConfigFile (folder.getFullPathName(), "../conf/d");
     files->XaddWebFile ("No-such.resource", "styles/none");
     XHalvoranPanelImageConfig::Ptr noImages (new XHalvoranPanelImageConfig());
 
@@ -215,7 +250,7 @@ TEST_F (HalvoranPanelProxies, TheSiteManagerSendsNoFileFromOutsideTheGeneratedFo
     EXPECT_EQ (link->getRequests(), (Requests { "smClear", "name", "smReload" }));
     EXPECT_TRUE (link->files.empty());
     EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: no embedded resource No_such_resource, skipped"));
-    EXPECT_EQ (proxy->getStepsDone(), 1) << "only the missing resource takes its step";
+    EXPECT_EQ (proxy->getStepsDone(), 1) << "the missing resource takes its step";
 }
 
 TEST_F (HalvoranPanelProxies, AFailedSiteManagerStepClearsLoading)
