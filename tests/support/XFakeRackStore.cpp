@@ -288,10 +288,12 @@ XFakeRackStore::Bytes XFakeRackStore::answerLocked (const juce::String& command,
     return {};
 }
 
-void XFakeRackStore::takeParameters (const Bytes& netlist)
+XFakeRackStore::ParameterSection XFakeRackStore::readParameterSection (const Bytes& netlist, size_t sectionOffset)
 {
+    ParameterSection section;
+
     // Segments "path:value" joined by ';' up to a CR; a text value ends at a zero byte.
-    for (auto position = netlist.begin() + (std::ptrdiff_t) std::min (parameterSection, netlist.size());
+    for (auto position = netlist.begin() + (std::ptrdiff_t) std::min (sectionOffset, netlist.size());
          position != netlist.end() && *position == '/';)
     {
         const auto colon = std::find (position, netlist.end(), (juce::uint8) ':');
@@ -301,22 +303,40 @@ void XFakeRackStore::takeParameters (const Bytes& netlist)
             ++end;
 
         if (colon == netlist.end() || end == netlist.end())
-            return;
+            break;
 
         const auto target = textOf (Bytes (position, colon));
-        values[target] = textOf (Bytes (colon + 1, end));
+        section.values[target] = textOf (Bytes (colon + 1, end));
 
         if (*end == 0)
         {
-            textParameters.insert (target);
+            section.textTargets.insert (target);
             ++end;
         }
 
         if (end == netlist.end() || *end != ';')
-            return;
+            break;
 
         position = end + 1;
     }
+
+    return section;
+}
+
+void XFakeRackStore::takeParameters (const Bytes& netlist)
+{
+    uploadedParameters = readParameterSection (netlist, parameterSection);
+
+    for (const auto& [target, value] : uploadedParameters.values)
+        values[target] = value;
+
+    textParameters.insert (uploadedParameters.textTargets.begin(), uploadedParameters.textTargets.end());
+}
+
+std::map<juce::String, juce::String> XFakeRackStore::getUploadedParameters() const
+{
+    const juce::ScopedLock sl (lock);
+    return uploadedParameters.values;
 }
 
 XFakeRackStore::Bytes XFakeRackStore::presetInformation() const
@@ -359,6 +379,7 @@ void XFakeRackStore::clear()
     blocks.clear();
     files.clear();
     values.clear();
+    uploadedParameters = {};
     textParameters.clear();
 }
 
