@@ -16,13 +16,14 @@ only the rows that have it set; DIRECTION is the way the per-channel copies run.
 
 Each shown parameter gets its name and its control (a toggle for on/off
 values, a meter for read-only levels, else a slider), bound to the module by its
-definition name at the first value its DUPLICATE_POLICY gives the module: once
-per module and once per band at channel 255 (the first band), per channel and
-per band of channel 0 at channel 0; a control-logic block's parameter through
-the control-logic prefix (DRV_PROC_T 1). A parameter repeated per channel is
-marked to be repeated per input (per output for a signal source) when the panel
-is expanded for a module. Horizontal panels give each parameter a row, its name on the left and
-its copies running right; vertical panels a column, its name on top and its
+definition name at the first value its DUPLICATE_POLICY gives the module
+(bindings.py): values kept once per module and once per band at channel 255
+(the first band), values per channel and per band of channel 0 at channel 0; a
+control-logic block's parameter through the control-logic prefix (DRV_PROC_T
+1). A parameter repeated per channel is marked to be repeated per input (per
+output for a signal source) when the panel is expanded for a module.
+Horizontal panels give each parameter a row, its name on the left and its
+copies running right; vertical panels a column, its name on top and its
 copies running down. Byte-block values have no control. A module without a
 parameter to show (a logic gate, a summer, a block of byte blocks only) gets
 the list of its points, as a card without values does.
@@ -77,7 +78,7 @@ ON_OFF, BYTE_BLOCK, LEVEL = "1", "4", "1"
 
 
 class Parameter:
-    def __init__(self, module, attributes, source, tag="DSP_PARAMETER"):
+    def __init__(self, module, attributes, source, tag):
         self.module = module
         self.values = dict(attributes)
         self.source = source
