@@ -43,7 +43,8 @@ TEST (StoredParameterBinding, ABindingReadBackReachesTheValueItsModuleHoldsAndNo
     const Case cases[] = {
         { "a band value at channel 0", "MN=\"PEQ____0\" MT=\"0\" C=\"0\" A=\"2\" P=\"0\"", "/DSP/PEQ____0/12/0/255/2/0" },
         { "a module value at channel 0, in the older long form",
-          "MOD_DEF_NAME=\"PEQ____0\" MOD_ID=\"12\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"4\"", "/DSP/PEQ____0/12/0/255/0/4" },
+          "MOD_DEF_NAME=\"PEQ____0\" MOD_ID=\"12\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"4\"",
+          "/DSP/PEQ____0/12/0/255/0/4" },
         { "a channel value", "MN=\"PEQ____0\" MT=\"0\" C=\"0\" A=\"0\" P=\"7\"", "/DSP/PEQ____0/12/0/0/0/7" },
         { "a band value of channel 0", "MN=\"PEQ____0\" MT=\"0\" C=\"0\" A=\"1\" P=\"8\"", "/DSP/PEQ____0/12/0/0/1/8" },
         { "a value per channel and band", "MN=\"PEQ____0\" MT=\"0\" C=\"0\" A=\"0\" P=\"9\"", "/DSP/PEQ____0/12/0/0/0/9" },
@@ -54,9 +55,12 @@ TEST (StoredParameterBinding, ABindingReadBackReachesTheValueItsModuleHoldsAndNo
         { "a module the libraries lack", "MN=\"GEQ____0\" MT=\"0\" C=\"0\" A=\"0\" P=\"4\"", "/DSP/GEQ____0/12/0/0/0/4" },
         { "a byte block at channel 0, by its own prefix", "DRV_PROC_T=\"2\" MN=\"PEQ____0\" MT=\"0\" C=\"0\" A=\"0\" P=\"10\"",
           "/D_B/PEQ____0/12/0/255/0/10" },
-        { "a block's module value by the DSP prefix", "MN=\"NADD___C\" MT=\"9\" C=\"0\" A=\"0\" P=\"1\"", "/CTL/NADD___C/12/9/255/0/1" },
-        { "a block's channel value by the DSP prefix", "MN=\"NADD___C\" MT=\"9\" C=\"1\" A=\"0\" P=\"0\"", "/CTL/NADD___C/12/9/1/0/0" },
-        { "a block's module value", "DRV_PROC_T=\"1\" MN=\"NADD___C\" MT=\"9\" C=\"255\" A=\"0\" P=\"1\"", "/CTL/NADD___C/12/9/255/0/1" },
+        { "a block's module value by the DSP prefix", "MN=\"NADD___C\" MT=\"9\" C=\"0\" A=\"0\" P=\"1\"",
+          "/CTL/NADD___C/12/9/255/0/1" },
+        { "a block's channel value by the DSP prefix", "MN=\"NADD___C\" MT=\"9\" C=\"1\" A=\"0\" P=\"0\"",
+          "/CTL/NADD___C/12/9/1/0/0" },
+        { "a block's module value", "DRV_PROC_T=\"1\" MN=\"NADD___C\" MT=\"9\" C=\"255\" A=\"0\" P=\"1\"",
+          "/CTL/NADD___C/12/9/255/0/1" },
     };
 
     XLogCapture log (XUtility::XlogWarning);

@@ -239,8 +239,8 @@ namespace
         {
             for (auto* control : childrenOf<XControlBaseComponent> (panel))
             {
-                const auto controlName = panelName + " \""
-                                         + (control->getDefinition() != nullptr ? control->getDefinition()->XgetName() : juce::String ("?")) + "\"";
+                const auto* definition = control->getDefinition();
+                const auto controlName = panelName + " \"" + (definition != nullptr ? definition->XgetName() : juce::String ("?")) + "\"";
                 ASSERT_FALSE (control->getParameterIDs().isEmpty()) << controlName;
                 ++checkedControls;
 
@@ -646,7 +646,9 @@ TEST_F (StoredModulePanelBindings, ChannelZeroBindingsOfAnOlderProjectReachTheVa
     const auto saved = folder.getFolder().getChildFile ("Saved.pjxml");
     ASSERT_TRUE (project->XsaveProjectXML (saved));
     const auto text = saved.loadFileAsString();
-    EXPECT_FALSE (text.contains ("MN=\"PEQ____0\" MID=\"" + juce::String (equaliser->XgetComponentID()) + "\" DEVICE_PERM_ID=\"1\" MT=\"0\" C=\"0\""));
+    const auto equaliserOwner = "MN=\"PEQ____0\" MID=\"" + juce::String (equaliser->XgetComponentID()) + "\" DEVICE_PERM_ID=\"1\"";
+    EXPECT_FALSE (text.contains (equaliserOwner + " MT=\"0\" C=\"0\""));
+    EXPECT_TRUE (text.contains (equaliserOwner + " MT=\"0\" C=\"255\" A=\"0\" P=\"4\""));
     EXPECT_TRUE (text.contains ("<DSP_3RD_PARTY MT=\"0\" C=\"255\" A=\"0\" P=\"4\" N=\"Hall EQ Bypass\">"));
     EXPECT_TRUE (boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown.back().message);
 }
