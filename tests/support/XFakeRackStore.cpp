@@ -1,5 +1,7 @@
 #include "XFakeRackStore.h"
 
+#include "foundation/XSegmentBuffer.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 
@@ -292,32 +294,26 @@ XFakeRackStore::ParameterSection XFakeRackStore::readParameterSection (const Byt
 {
     ParameterSection section;
 
-    // Segments "path:value" joined by ';' up to a CR; a text value ends at a zero byte.
-    for (auto position = netlist.begin() + (std::ptrdiff_t) std::min (sectionOffset, netlist.size());
-         position != netlist.end() && *position == '/';)
+    if (sectionOffset >= netlist.size())
+        return section;
+
+    // Read as the application reads it: segments "path:value" joined by ';' up to a CR,
+    // a text value ending at a zero byte, which control-logic values and typed values
+    // (a script with its own ';' and line ends) always do.
+    const auto* data = netlist.data() + sectionOffset;
+    const auto length = (int) (netlist.size() - sectionOffset);
+    int position = 0, targetLength = 0, valueLength = 0;
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+
+    while (XUtility::XgetNextStringSegmentFromBuffer (data, length, position, target, targetLength, value, valueLength))
     {
-        const auto colon = std::find (position, netlist.end(), (juce::uint8) ':');
-        auto end = colon;
+        const auto name = textOf (Bytes (target, target + targetLength));
+        const auto valueEnd = (int) (target - data) + targetLength + 1 + valueLength;
+        section.values[name] = value != nullptr ? textOf (Bytes (value, value + valueLength)) : juce::String();
 
-        while (end != netlist.end() && *end != ';' && *end != endByte && *end != 0)
-            ++end;
-
-        if (colon == netlist.end() || end == netlist.end())
-            break;
-
-        const auto target = textOf (Bytes (position, colon));
-        section.values[target] = textOf (Bytes (colon + 1, end));
-
-        if (*end == 0)
-        {
-            section.textTargets.insert (target);
-            ++end;
-        }
-
-        if (end == netlist.end() || *end != ';')
-            break;
-
-        position = end + 1;
+        if (valueEnd < length && data[valueEnd] == 0)
+            section.textTargets.insert (name);
     }
 
     return section;

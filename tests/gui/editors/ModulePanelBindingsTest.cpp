@@ -21,6 +21,7 @@
 #include "devices/XHalvoranSMDevice.h"
 #include "foundation/XEmbeddedResources.h"
 #include "gui/editors/DevicePageRequest.h"
+#include "gui/editors/ModuleExpansion.h"
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "model/XDSPHalvoranNetlist.h"
 #include "model/XDSPModuleDefinition.h"
@@ -533,6 +534,61 @@ TEST_F (RackModulePanelBindings, EveryPanelAddressesWhatTheNetlistHoldsAndShowsT
 
     EXPECT_GT (checkedControls, 300) << "every module's controls, their channel copies among them";
     EXPECT_TRUE (boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown.back().message);
+}
+
+TEST_F (RackModulePanelBindings, AGainMarkedPerBandOnTheEqualisersPanelCoversEveryBandTheNetlistHolds)
+{
+    XCompilableComponent* equaliser = nullptr;
+
+    for (auto* module : modules)
+        if (module != nullptr && module->XgetDefinitionName() == "PEQ____0")
+            equaliser = module;
+
+    ASSERT_NE (equaliser, nullptr);
+    ASSERT_TRUE (compileAndLoad (*rack));
+    const auto targets = loadedTargets (unit);
+
+    // The equaliser's panel with its gain marked to address the bands and repeat per band.
+    std::int32_t size = 0;
+    const auto* data = XEmbeddedResources::XgetNamedResource ("Tavrin_PEQ____0_xml", size);
+    const auto layout = data != nullptr ? juce::parseXML (juce::String::fromUTF8 (data, size)) : nullptr;
+    auto* panelElement = layout != nullptr ? layout->getChildByName ("EXPANABLE_PANEL") : nullptr;
+    ASSERT_NE (panelElement, nullptr);
+
+    for (auto* element : panelElement->getChildIterator())
+        if (element->getStringAttribute ("NAME") == "Gain")
+            for (const auto* flag : { "USE_AUX", "PER_FREQUENCY" })
+                element->setAttribute (flag, "TRUE");
+
+    XExpandableControlPanelContainer panel;
+    ASSERT_TRUE (panel.XloadXML (*panelElement));
+    ModuleExpansion::of (*equaliser).expand (panel, { equaliser });
+
+    juce::StringArray gains, expected;
+
+    for (auto* control : childrenOf<XControlBaseComponent> (panel))
+    {
+        auto* identifier = dynamic_cast<XDSPTavrinParameterID*> (control->XgetFirstParameterID());
+        ASSERT_NE (identifier, nullptr);
+
+        if (identifier->XgetParamID() == 0)
+        {
+            identifier->XgetUniqueKey();
+            gains.add (identifier->getTargetPath());
+        }
+    }
+
+    const auto bands = dynamic_cast<XDSPModuleComponent*> (equaliser)->getFrequencyCount();
+    ASSERT_GT (bands, 1);
+
+    for (int band = 0; band < bands; ++band)
+    {
+        expected.add ("/DSP/PEQ____0/" + juce::String (equaliser->XgetComponentID()) + "/0/255/" + juce::String (band) + "/0");
+        EXPECT_EQ (targets.count (expected[band]), 1u) << expected[band];
+    }
+
+    gains.sort (false);
+    EXPECT_EQ (gains, expected);
 }
 
 TEST_F (CompactModulePanelBindings, EveryPanelAddressesWhatTheNetlistHoldsAndShowsTheDesignsValues)
