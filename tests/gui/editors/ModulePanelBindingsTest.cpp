@@ -6,9 +6,8 @@
 #include "XFakeDiscoveredDevice.h"
 #include "XFakeRackStore.h"
 #include "XRackProjectBuilder.h"
-#include "../../devices/XHalvoranDSPTestObjects.h"
-
 #include "XTemporaryFolder.h"
+#include "../../devices/XHalvoranDSPTestObjects.h"
 
 #include "compile/XSchematicContainer.h"
 #include "containers/XControlPanelWebContainer.h"
@@ -25,10 +24,10 @@
 #include "gui/views/XDravikDSPDeviceGUIComponent.h"
 #include "model/XDSPHalvoranNetlist.h"
 #include "model/XDSPModuleDefinition.h"
+#include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "model/XParameterDefinition.h"
 #include "panels/XControlBaseComponent.h"
-#include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "schematic/XDSP3rdPartyControlList.h"
 #include "schematic/XDSPModuleComponent.h"
 #include "schematic/XDSPPhysicalIOCardComponent.h"
@@ -184,11 +183,11 @@ namespace
             }
         }
 
-        /** The mapping tables of a compile of the device mapped to the unit. */
+        /** The mapping tables of a compile of the device, mapped to its unit. */
         static DeviceRemapTables tablesFor (XBaseDevice& device)
         {
             DeviceRemapTables tables;
-            tables.dspDeviceKeys[device.XgetComponentID()] = unitKey;
+            tables.dspDeviceKeys[device.XgetComponentID()] = device.getMappedDeviceKey();
             return tables;
         }
 
