@@ -3,6 +3,7 @@
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/StoredParameterBinding.h"
 #include "model/XDSPTargetPath.h"
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
@@ -80,6 +81,7 @@ bool XDSPTavrinParameterID::XloadDSPParamXMLAttribute (const juce::XmlElement& e
     setProcessingKind (XUtility::XreadLeadingInteger (element.getStringAttribute (Attributes::dravikProcessorType.name)));
     owner.XloadXMLAttribute (element);
     address.XloadXMLAttribute (element);
+    StoredParameterBinding::moveToHeldValue (*this);
     xrefreshTargetPath();
     return true;
 }

@@ -33,7 +33,9 @@ public:
 
     //==============================================================================
     /** Reads DESC_NAME, DSP_TYPE, DRV_PROC_T (absent = 0), the owner and the
-        address (short or long form, see XDSPParamOwner), then rebuilds the
+        address (short or long form, see XDSPParamOwner), moves a binding kept
+        from panels drawn before they followed the duplicate policies to the
+        value its module holds (StoredParameterBinding), then rebuilds the
         target path. Always true. */
     bool XloadDSPParamXMLAttribute (const juce::XmlElement& element) override;
 

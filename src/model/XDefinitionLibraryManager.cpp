@@ -115,12 +115,20 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (int identifier) co
 
 XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String& name) const
 {
+    if (auto* definition = findDefinition (name))
+        return definition;
+
+    XUtility::XlogMessageString (XUtility::XlogWarning,
+                                 "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + name);
+    return nullptr;
+}
+
+XObjectDefinition* XDefinitionLibraryManager::findDefinition (const juce::String& name) const
+{
     for (auto kind : XgetSearchOrder())
         if (auto* definition = libraries[(size_t) kind]->XfindDefinitionByName (name))
             return definition;
 
-    XUtility::XlogMessageString (XUtility::XlogWarning,
-                                 "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + name);
     return nullptr;
 }
 

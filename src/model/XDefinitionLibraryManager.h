@@ -104,6 +104,9 @@ public:
         and the name when none does. */
     XObjectDefinition* XgetDefinition (const juce::String& name) const;
 
+    /** As XgetDefinition by name, without a warning when no library holds it. */
+    XObjectDefinition* findDefinition (const juce::String& name) const;
+
     /** The identifiers of every definition of a kind, in no meaningful order;
         empty for a kind outside 0 to 16. */
     juce::Array<int> XgetLibraryDefinitionList (int kind) const;

@@ -3,6 +3,7 @@
 #include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
+#include "model/ParameterScopes.h"
 #include "model/XComponentEditingAttributes.h"
 #include "model/XConnectivityObjectDefinition.h"
 #include "model/XDefinitionAttributes.h"
@@ -12,7 +13,6 @@
 #include "model/XObjectXMLWriting.h"
 #include "schematic/DSPParameterValueSource.h"
 #include "schematic/ModuleParameterFile.h"
-#include "schematic/ParameterScopes.h"
 #include "schematic/XCompilableIO.h"
 #include "schematic/XModuleParamCopyBuffer.h"
 

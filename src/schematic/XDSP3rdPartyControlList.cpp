@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
+#include "model/StoredParameterBinding.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDSPTargetPath.h"
@@ -9,6 +10,7 @@
 #include "model/XObjectXMLNames.h"
 #include "model/XObjectXMLWriting.h"
 #include "model/XUniqueName.h"
+#include "schematic/XCompilableComponent.h"
 
 namespace Attributes = XObjectXMLNames::Attributes;
 namespace Elements = XObjectXMLNames::Elements;
@@ -161,10 +163,17 @@ bool XDSP3rdPartyControlList::XloadXML (const juce::XmlElement& element)
 {
     XloadXMLAttribute (element);
 
+    auto* module = dynamic_cast<const XCompilableComponent*> (XgetParentObject());
+    auto* moduleDefinition = module != nullptr ? module->getDSPModuleDefinition() : nullptr;
+
     for (auto* child : element.getChildWithTagNameIterator (Elements::dsp3rdParty))
     {
         XDSPParamAddress address;
         address.XloadXMLAttribute (*child);
+
+        if (moduleDefinition != nullptr)
+            address = StoredParameterBinding::heldAddress (*moduleDefinition, address);
+
         auto entry = makeEntry (child->getStringAttribute (Attributes::n.name), address);
 
         // A repeated key is logged there and dropped here.

@@ -96,7 +96,10 @@ public:
     void XobjectClone (XBaseObject& target, bool complete) const override;
 
     /** The attributes, then every DSP_3RD_PARTY child as a new entry (N and
-        the address); a duplicate key is logged and dropped. True. */
+        the address, moved to the value the owning module holds where it was
+        published from a panel drawn before the duplicate policies were
+        followed: StoredParameterBinding); a duplicate key is logged and
+        dropped. True. */
     bool XloadXML (const juce::XmlElement& element) override;
 
     /** MAX_CONFIG (100 when absent). True. */

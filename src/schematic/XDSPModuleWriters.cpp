@@ -2,6 +2,7 @@
 
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XLog.h"
+#include "model/ParameterScopes.h"
 #include "model/XDSPDravikNetlist.h"
 #include "model/XDSPDravikPreset.h"
 #include "model/XDSPHalvoranNetlist.h"
@@ -11,7 +12,6 @@
 #include "model/XDSPTavrinParameterID.h"
 #include "model/XUniqueAudioIOBufferID.h"
 #include "model/XUniqueLogicIOBufferID.h"
-#include "schematic/ParameterScopes.h"
 #include "schematic/XCompilableIO.h"
 #include "schematic/XDSP3rdPartyControlList.h"
 #include "schematic/XModulePreset.h"

@@ -74,22 +74,35 @@ namespace
             return values;
         }
 
-        /** Drags a slider's thumb on the gain row 40 pixels to the left until the device
-            receives a new value for the target. */
-        bool dragUntilSet (XTestDisplay::WindowId window, juce::Range<int> track, const juce::String& target)
+        /** Drags a slider's thumb on a row (the gain row unless given) by the distance (40
+            pixels to the left unless given), kept on its track, until the device receives a
+            new value for the target. */
+        bool dragUntilSet (XTestDisplay::WindowId window, juce::Range<int> track, const juce::String& target,
+                           int row = gainThumbY, int distance = -40)
         {
             const auto before = valuesSetFor (target).size();
 
             return waitBeating ([&]
             {
-                const auto thumb = findSliderThumb (window, track.getStart(), track.getEnd(), gainThumbY);
+                const auto thumb = findSliderThumb (window, track.getStart(), track.getEnd(), row);
 
                 if (thumb == 0)
                     return false;
 
-                drag (window, { thumb, gainThumbY }, { juce::jmax (track.getStart() + 2, thumb - 40), gainThumbY });
+                drag (window, { thumb, row }, { juce::jlimit (track.getStart() + 2, track.getEnd() - 2, thumb + distance), row });
                 return waitFor ([&] { return valuesSetFor (target).size() > before; }, 2000);
             }, startTimeoutMs);
+        }
+
+        /** The target of the uploaded netlist's parameter section for the module's value at
+            the address ("MT/C/A/P"); empty when the netlist holds none. */
+        juce::String uploadedTarget (const juce::String& moduleName, const juce::String& address)
+        {
+            for (const auto& [target, value] : store.getUploadedParameters())
+                if (target.startsWith ("/DSP/" + moduleName + "/") && target.endsWith ("/" + address))
+                    return target;
+
+            return {};
         }
 
         /** Clicks a button once; true when the device then receives the value. */
@@ -200,3 +213,84 @@ TEST_F (PanelRoad, OnlineEveryControlKindOfTwoModulePanelsReachesTheDeviceSelect
     ASSERT_TRUE (app.closeWithoutSaving (display));
 }
 
+
+TEST_F (PanelRoad, TheEqualizerFilterAndVCAPanelsWorkOnlineOnTheNetlistsValuesAndShowTheDesignsInDesign)
+{
+    constexpr int highPassTypeID = 6, firTypeID = 65, vcaTypeID = 54;
+
+    // Two rows of modules below the design's fixed ones; each panel opens over the modules below its
+    // module, so one is closed before the next opens. The left panels' controls and the right ones'
+    // keep to these columns; their rows are 40 pixels apart, from the first row of the panel.
+    static constexpr juce::Point<int> equaliser { 404, 560 }, highPass { 754, 560 }, fir { 404, 713 }, vca { 754, 713 };
+    static constexpr juce::Range<int> leftTrack { 536, 590 }, rightTrack { 870, 930 };
+    static constexpr int leftButtonX = 579, rightButtonX = 916, upperRow = 575, lowerRow = 725, rowPitch = 40;
+    static constexpr juce::Point<int> upperLeftClose { 656, 545 }, upperRightClose { 992, 545 },
+                                      lowerLeftClose { 656, 695 }, lowerRightClose { 992, 695 };
+
+    ASSERT_TRUE (saveFixture (fixture, { { peqTypeID, 1, { 100, 450 } }, { highPassTypeID, 1, { 450, 450 } },
+                                         { firTypeID, 1, { 100, 600 } }, { vcaTypeID, 1, { 450, 600 } } }));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+    ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
+    ASSERT_TRUE (openDesignPanel (window));
+
+    // Each control sends its value to the target the uploaded netlist holds it under: the
+    // equaliser's band values and its module value, the filters' and the VCA's module values.
+    const auto bandwidth = uploadedTarget ("PEQ____0", "0/255/0/2"), bypass = uploadedTarget ("PEQ____0", "0/255/0/3");
+    const auto cutOff = uploadedTarget ("HPF24__0", "0/255/0/1"), highPassOn = uploadedTarget ("FIR____0", "0/255/0/0");
+    const auto level = uploadedTarget ("VCA____0", "0/255/0/0"), mute = uploadedTarget ("VCA____0", "0/255/0/1");
+    const juce::StringArray targets { bandwidth, bypass, cutOff, highPassOn, level, mute };
+    ASSERT_FALSE (targets.contains ({})) << "the netlist lacks a value: " << targets.joinIntoString (", ");
+
+    // A module's panel opened by a double click, whose slider on the row draws its thumb dark: a
+    // greyed panel, which cannot be operated, draws its thumbs light.
+    const auto openOperablePanel = [&] (juce::Point<int> module, juce::Range<int> track, int row)
+    {
+        return openModulePanel (window, module, [&] { return findSliderThumb (window, track.getStart(), track.getEnd(), row) > 0; });
+    };
+
+    const int bandwidthRow = upperRow + 2 * rowPitch;
+    ASSERT_TRUE (openOperablePanel (equaliser, leftTrack, bandwidthRow))
+        << "no operable equaliser panel: see " << saveWindowPicture (display, window, "no-equaliser-panel");
+    EXPECT_TRUE (dragUntilSet (window, leftTrack, bandwidth, bandwidthRow, 20))
+        << "the bandwidth wrote nothing: see " << saveWindowPicture (display, window, "bandwidth");
+    EXPECT_TRUE (clickSets (window, { leftButtonX, upperRow + 3 * rowPitch }, bypass, "1")) << "the band's bypass wrote nothing";
+    click (window, upperLeftClose);
+
+    ASSERT_TRUE (openOperablePanel (highPass, rightTrack, upperRow))
+        << "no operable high-pass panel: see " << saveWindowPicture (display, window, "no-high-pass-panel");
+    EXPECT_TRUE (dragUntilSet (window, rightTrack, cutOff, upperRow, 30))
+        << "the high-pass frequency wrote nothing: see " << saveWindowPicture (display, window, "cut-off");
+    click (window, upperRightClose);
+
+    ASSERT_TRUE (openOperablePanel (fir, leftTrack, lowerRow + 2 * rowPitch))
+        << "no operable FIR panel: see " << saveWindowPicture (display, window, "no-fir-panel");
+    EXPECT_TRUE (clickSets (window, { leftButtonX, lowerRow }, highPassOn, "1"))
+        << "the FIR's high-pass switch wrote nothing: see " << saveWindowPicture (display, window, "fir");
+    click (window, lowerLeftClose);
+
+    ASSERT_TRUE (openOperablePanel (vca, rightTrack, lowerRow))
+        << "no operable VCA panel: see " << saveWindowPicture (display, window, "no-vca-panel");
+    EXPECT_TRUE (dragUntilSet (window, rightTrack, level, lowerRow))
+        << "the VCA's level wrote nothing: see " << saveWindowPicture (display, window, "vca-level");
+    EXPECT_TRUE (clickSets (window, { rightButtonX, lowerRow + rowPitch }, mute, "1")) << "the VCA's mute wrote nothing";
+    click (window, lowerRightClose);
+
+    // Back in design, the equaliser's panel shows the design's values: 1000 Hz near the
+    // frequency track's left end, 1.00 Oct a quarter along the bandwidth track.
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+    int frequencyThumb = 0, bandwidthThumb = 0;
+    ASSERT_TRUE (openModulePanel (window, equaliser, [&]
+    {
+        frequencyThumb = findSliderThumb (window, leftTrack.getStart(), leftTrack.getEnd(), upperRow + rowPitch);
+        bandwidthThumb = findSliderThumb (window, leftTrack.getStart(), leftTrack.getEnd(), bandwidthRow);
+        return frequencyThumb > 0 && bandwidthThumb > 0;
+    })) << "no equaliser panel in design: see " << saveWindowPicture (display, window, "no-design-equaliser");
+    EXPECT_GE (bandwidthThumb - frequencyThumb, 4)
+        << "the bandwidth does not show 1.00 Oct: see " << saveWindowPicture (display, window, "design-equaliser");
+
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+}

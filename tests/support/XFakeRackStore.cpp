@@ -1,5 +1,7 @@
 #include "XFakeRackStore.h"
 
+#include "foundation/XSegmentBuffer.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 
@@ -288,35 +290,49 @@ XFakeRackStore::Bytes XFakeRackStore::answerLocked (const juce::String& command,
     return {};
 }
 
+XFakeRackStore::ParameterSection XFakeRackStore::readParameterSection (const Bytes& netlist, size_t sectionOffset)
+{
+    ParameterSection section;
+
+    if (sectionOffset >= netlist.size())
+        return section;
+
+    // Read as the application reads it: segments "path:value" joined by ';' up to a CR,
+    // a text value ending at a zero byte, which control-logic values and typed values
+    // (a script with its own ';' and line ends) always do.
+    const auto* data = netlist.data() + sectionOffset;
+    const auto length = (int) (netlist.size() - sectionOffset);
+    int position = 0, targetLength = 0, valueLength = 0;
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+
+    while (XUtility::XgetNextStringSegmentFromBuffer (data, length, position, target, targetLength, value, valueLength))
+    {
+        const auto name = textOf (Bytes (target, target + targetLength));
+        const auto valueEnd = (int) (target - data) + targetLength + 1 + valueLength;
+        section.values[name] = value != nullptr ? textOf (Bytes (value, value + valueLength)) : juce::String();
+
+        if (valueEnd < length && data[valueEnd] == 0)
+            section.textTargets.insert (name);
+    }
+
+    return section;
+}
+
 void XFakeRackStore::takeParameters (const Bytes& netlist)
 {
-    // Segments "path:value" joined by ';' up to a CR; a text value ends at a zero byte.
-    for (auto position = netlist.begin() + (std::ptrdiff_t) std::min (parameterSection, netlist.size());
-         position != netlist.end() && *position == '/';)
-    {
-        const auto colon = std::find (position, netlist.end(), (juce::uint8) ':');
-        auto end = colon;
+    uploadedParameters = readParameterSection (netlist, parameterSection);
 
-        while (end != netlist.end() && *end != ';' && *end != endByte && *end != 0)
-            ++end;
+    for (const auto& [target, value] : uploadedParameters.values)
+        values[target] = value;
 
-        if (colon == netlist.end() || end == netlist.end())
-            return;
+    textParameters.insert (uploadedParameters.textTargets.begin(), uploadedParameters.textTargets.end());
+}
 
-        const auto target = textOf (Bytes (position, colon));
-        values[target] = textOf (Bytes (colon + 1, end));
-
-        if (*end == 0)
-        {
-            textParameters.insert (target);
-            ++end;
-        }
-
-        if (end == netlist.end() || *end != ';')
-            return;
-
-        position = end + 1;
-    }
+std::map<juce::String, juce::String> XFakeRackStore::getUploadedParameters() const
+{
+    const juce::ScopedLock sl (lock);
+    return uploadedParameters.values;
 }
 
 XFakeRackStore::Bytes XFakeRackStore::presetInformation() const
@@ -359,6 +375,7 @@ void XFakeRackStore::clear()
     blocks.clear();
     files.clear();
     values.clear();
+    uploadedParameters = {};
     textParameters.clear();
 }
 

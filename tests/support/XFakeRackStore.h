@@ -55,6 +55,21 @@ public:
     /** The value last set for the target; empty when none. */
     juce::String getValue (const juce::String& target) const;
 
+    /** The parameter section of the netlist last uploaded, target by target
+        with its value as the netlist holds it (later sets change nothing here). */
+    std::map<juce::String, juce::String> getUploadedParameters() const;
+
+    /** What a rack netlist's parameter section holds: its values by target,
+        and which of them are texts. */
+    struct ParameterSection
+    {
+        std::map<juce::String, juce::String> values;
+        std::set<juce::String> textTargets;
+    };
+
+    /** Reads the parameter section that starts at that byte of a netlist's bytes. */
+    static ParameterSection readParameterSection (const Bytes& netlist, size_t sectionOffset);
+
     /** A parameter value report ("Update") of one target, as a device pushes it on its update connection. */
     static Bytes updateFrame (const juce::String& target, const juce::String& value);
 
@@ -81,4 +96,5 @@ private:
     std::map<juce::String, Bytes> files;
     std::map<juce::String, juce::String> values;
     std::set<juce::String> textParameters;
+    ParameterSection uploadedParameters;
 };

@@ -33,7 +33,8 @@ public:
     static constexpr int projectTypeID = 130001;
 
     /** A rack DSP unit that answers nothing, accepts every load and keeps the
-        presets and the design it was last loaded with. */
+        netlist, the presets, the design and the third-party control data it
+        was last loaded with. */
     class Unit final : public XForwardingDiscoveredDevice,
                        public DravikDSPUnit
     {
@@ -42,12 +43,14 @@ public:
 
         bool XrecallDravikPreset (int) override                                  { return true; }
 
-        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
-                                   XDSPTavrin3rdPartyControlConfig::Ptr, bool, const juce::String&,
+        bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
+                                   XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData, bool, const juce::String&,
                                    const juce::String&) override
         {
+            loadedNetlist = netlist;
             loadedPresets = presets;
             loadedDesign = design;
+            loadedThirdPartyData = thirdPartyData;
             return true;
         }
 
@@ -62,8 +65,10 @@ public:
         juce::String XgetDravikSchedulerHash() const override                    { return {}; }
         juce::String XgetDravikControllerHash() const override                   { return {}; }
 
+        XDSPDravikNetlist::Ptr loadedNetlist;
         XDSPDravikPreset::Ptr loadedPresets;
         XDSPTavrinSchematic::Ptr loadedDesign;
+        XDSPTavrin3rdPartyControlConfig::Ptr loadedThirdPartyData;
     };
 
     XRackProjectBuilder (int devices, int modulesPerDevice, int presets)

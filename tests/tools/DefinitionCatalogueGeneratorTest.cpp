@@ -556,3 +556,119 @@ TEST_F (DefinitionCatalogueGenerator, DrawsTheCardPanelsFromTheirPointsAndTheVal
         EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused list must not leave output";
     }
 }
+
+TEST_F (DefinitionCatalogueGenerator, BindsEachPanelControlAtTheFirstValueItsPolicyGivesTheModule)
+{
+    const std::string dsp = "document TavrinDSPComponentConf\nmodified now\n"
+                            "definitions\n| ID | NAME |\n|--|--|\n| 1 | PEQ____0 |\n| 23 | MatrixM0 |\n\n"
+                            "children DSP_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY |\n|--|--|--|--|--|--|\n"
+                            "| 1 | 0 | Gain | 0 | 0 | AUX |\n| 1 | 4 | EQ Bypass | 1 | 0 | MODULE |\n"
+                            "| 23 | 0 | Crosspoint Gain | 0 | 0 | CHANNEL_AUX |\n| 23 | 2 | Input Gain | 0 | 0 | CHANNEL |\n"
+                            "| 23 | 4 | Output Gain | 0 | 0 | AUX_CHNL0 |\n";
+    const std::string ctl = "document TavrinCTLComponentConf\nmodified now\n"
+                            "definitions\n| ID | NAME |\n|--|--|\n| 800304 | NADD___C |\n\n"
+                            "children CTL_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY |\n|--|--|--|--|--|--|\n"
+                            "| 800304 | 0 | Value | 0 | 9 | CHANNEL |\n| 800304 | 1 | Result | 0 | 9 | MODULE |\n"
+                            "| 800304 | 2 | Carry | 0 | 9 | PER_AUX_CHNL0 |\n";
+
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinDSPComponentConf.txt", dsp);
+    folder.addFile ("tables/TavrinCTLComponentConf.txt", ctl);
+    folder.addFile ("tables/ModulePanels.list", "| PANEL | MODULES | PARAMETERS | DIRECTION |\n|--|--|--|--|\n"
+                                                 "| PEQ____0 | PEQ____0 | | Horizontal |\n| MatrixM0 | MatrixM0 | | Horizontal |\n"
+                                                 "| NADD___C | NADD___C | | Horizontal |\n");
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto layouts = folder.path() / "out" / "layouts";
+    struct Case { const char* policy; const char* layout; const char* binding; };
+    const Case cases[] = {
+        { "once per band: the first band of the module-wide values", "Tavrin_PEQ____0.xml",
+          "MOD_DEF_NAME=\"PEQ____0\" MOD_TYPE=\"0\" CHNL_ID=\"255\" AUX_ID=\"0\" PARAM_ID=\"0\">" },
+        { "once per module", "Tavrin_PEQ____0.xml", "MOD_DEF_NAME=\"PEQ____0\" MOD_TYPE=\"0\" CHNL_ID=\"255\" AUX_ID=\"0\" PARAM_ID=\"4\">" },
+        { "per channel and output: the first of both", "Tavrin_MatrixM0.xml",
+          "MOD_DEF_NAME=\"MatrixM0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\">" },
+        { "per channel: the first, repeated", "Tavrin_MatrixM0.xml",
+          "MOD_DEF_NAME=\"MatrixM0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"2\" PER_INPUT=\"TRUE\"" },
+        { "per output of channel 0", "Tavrin_MatrixM0.xml", "MOD_DEF_NAME=\"MatrixM0\" MOD_TYPE=\"0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"4\">" },
+        { "a block's channel value, by the control-logic prefix", "Tavrin_NADD___C.xml",
+          "MOD_DEF_NAME=\"NADD___C\" MOD_TYPE=\"9\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\" DRV_PROC_T=\"1\" PER_INPUT=\"TRUE\"" },
+        { "a block's module value", "Tavrin_NADD___C.xml",
+          "MOD_DEF_NAME=\"NADD___C\" MOD_TYPE=\"9\" CHNL_ID=\"255\" AUX_ID=\"0\" PARAM_ID=\"1\" DRV_PROC_T=\"1\">" },
+        { "a block's value per aux of channel 0", "Tavrin_NADD___C.xml",
+          "MOD_DEF_NAME=\"NADD___C\" MOD_TYPE=\"9\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"2\" DRV_PROC_T=\"1\">" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = XTemporaryFolder::readFile (layouts / c.layout);
+        EXPECT_NE (text.find (c.binding), std::string::npos) << c.policy << ": " << text;
+    }
+}
+
+TEST_F (DefinitionCatalogueGenerator, RefusesALayoutControlThatBindsAValueItsModuleDoesNotHold)
+{
+    const std::string dsp = "document TavrinDSPComponentConf\nmodified now\n"
+                            "definitions\n| ID | NAME |\n|--|--|\n| 1 | PEQ____0 |\n\n"
+                            "children DSP_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY | NON_CURRENT_VALUE_PARAM |\n"
+                            "|--|--|--|--|--|--|--|\n"
+                            "| 1 | 0 | Gain | 0 | 0 | AUX | |\n| 1 | 4 | EQ Bypass | 1 | 0 | MODULE | |\n"
+                            "| 1 | 5 | Spare | 0 | 0 | NONE | |\n| 1 | 6 | Scratch | 0 | 0 | MODULE | TRUE |\n";
+    const std::string ctl = "document TavrinCTLComponentConf\nmodified now\n"
+                            "definitions\n| ID | NAME |\n|--|--|\n| 800304 | NADD___C |\n\n"
+                            "children CTL_PARAMETER\n| DEFINITION | ID | NAME | VT | MODTYPE | DUPLICATE_POLICY |\n|--|--|--|--|--|--|\n"
+                            "| 800304 | 1 | Result | 0 | 9 | MODULE |\n";
+    const std::string layout = "layout Page\ntype 3\nelement PC_PANEL\n| NAME |\n|---|\n| Page |\n";
+    const std::string longForm = "children COMPONENT\n| WITHIN | DEF_ID | MOD_DEF_NAME | MOD_TYPE | CHNL_ID | AUX_ID | PARAM_ID | DRV_PROC_T |\n"
+                                 "|--|--|--|--|--|--|--|--|\n|  | 112002 | PEQ____0 | 0 | 255 | 2 | 0 |  |\n";
+    const std::string shortForm = "children DSP_CONTROL\n| WITHIN | MN | MT | C | A | P | DRV_PROC_T |\n|--|--|--|--|--|--|--|\n";
+    const std::string panels = "| PANEL | MODULES | PARAMETERS | DIRECTION |\n|--|--|--|--|\n| PEQ____0 | PEQ____0 | | Horizontal |\n";
+
+    struct Case { const char* name; std::string layout; std::string panels; const char* message; };
+    const Case cases[] = {
+        { "a band value at channel 0, as panels were once drawn",
+          layout + longForm + "|  | 112002 | PEQ____0 | 0 | 0 | 0 | 0 |  |\n",
+          {}, "Page.txt:11: COMPONENT binds PEQ____0 MT 0 C 0 A 0 P 0: the module holds no value there (DUPLICATE_POLICY AUX)" },
+        { "a module value at channel 0", layout + longForm + "|  | 112005 | PEQ____0 | 0 | 0 | 0 | 4 |  |\n",
+          {}, "Page.txt:11: COMPONENT binds PEQ____0 MT 0 C 0 A 0 P 4: the module holds no value there (DUPLICATE_POLICY MODULE)" },
+        { "a module value of another band", layout + longForm + "|  | 112005 | PEQ____0 | 0 | 255 | 1 | 4 |  |\n",
+          {}, "Page.txt:11: COMPONENT binds PEQ____0 MT 0 C 255 A 1 P 4: the module holds no value there (DUPLICATE_POLICY MODULE)" },
+        { "another MODTYPE, in the short form", layout + shortForm + "| PC_GROUP | PEQ____0 | 1 | 255 | 0 | 4 |  |\n",
+          {}, "Page.txt:10: DSP_CONTROL binds PEQ____0 MT 1 C 255 A 0 P 4: parameter 4 has MODTYPE 0" },
+        { "a block's value by the DSP prefix", layout + shortForm + "|  | NADD___C | 9 | 255 | 0 | 1 |  |\n",
+          {}, "Page.txt:10: DSP_CONTROL binds NADD___C MT 9 C 255 A 0 P 1: DRV_PROC_T 0 where the parameter's values take 1" },
+        { "a parameter the module lacks", layout + shortForm + "|  | PEQ____0 | 0 | 255 | 0 | 9 |  |\n",
+          {}, "Page.txt:10: DSP_CONTROL binds PEQ____0 MT 0 C 255 A 0 P 9: the module has no parameter 9" },
+        { "a module no table holds", layout + shortForm + "|  | GEQ____0 | 0 | 255 | 0 | 0 |  |\n",
+          {}, "Page.txt:10: DSP_CONTROL binds GEQ____0 MT 0 C 255 A 0 P 0: no module GEQ____0 in the module tables" },
+        { "a drawn panel of a parameter kept nowhere", {}, panels,
+          "ModulePanels.list:3: control 'Spare' binds PEQ____0 MT 0 C 0 A 0 P 5: the module holds no value there (DUPLICATE_POLICY NONE)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTemporaryFolder folder;
+        folder.addFile ("tables/TavrinDSPComponentConf.txt", dsp);
+        folder.addFile ("tables/TavrinCTLComponentConf.txt", ctl);
+
+        if (! c.layout.empty())
+            folder.addFile ("tables/layouts/Page.txt", c.layout);
+
+        if (! c.panels.empty())
+            folder.addFile ("tables/ModulePanels.list", c.panels);
+
+        const auto run = generate (folder.path() / "out", folder.path() / "tables");
+
+        EXPECT_NE (run.exitCode, 0) << c.name;
+        EXPECT_NE (run.output.find (c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE (fs::exists (folder.path() / "out")) << c.name << ": a refused layout must not leave output";
+    }
+
+    // The parameter without a current value is refused too, once the one kept nowhere is gone.
+    XTemporaryFolder folder;
+    folder.addFile ("tables/TavrinDSPComponentConf.txt", dsp.substr (0, dsp.find ("| 1 | 5 |")) + "| 1 | 6 | Scratch | 0 | 0 | MODULE | TRUE |\n");
+    folder.addFile ("tables/ModulePanels.list", panels);
+    const auto run = generate (folder.path() / "out", folder.path() / "tables");
+    EXPECT_NE (run.output.find ("ModulePanels.list:3: control 'Scratch' binds PEQ____0 MT 0 C 255 A 0 P 6: "
+                                "the module holds no value of it (NON_CURRENT_VALUE_PARAM)"), std::string::npos) << run.output;
+}

@@ -90,6 +90,10 @@ only modules of the module tables, and none of NewModulePanels.list.
 CardPanels.list names the panels of the IO card modules, drawn the same way
 (panels.py) into the same folder.
 
+Every control a layout binds to a module parameter, in a default layout or a
+drawn panel, must address a value the module holds by the parameter's
+DUPLICATE_POLICY (bindings.py), or the script stops at its row.
+
 Any slip stops the script with the file and line, and then nothing is written.
 """
 
@@ -101,6 +105,7 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 
+import bindings  # noqa: E402
 import buttons  # noqa: E402
 import panels  # noqa: E402
 import pictures  # noqa: E402
@@ -140,6 +145,7 @@ class Element:
         self.tag = tag
         self.attributes = attributes    # [(name, value)] in column order
         self.children = []
+        self.line = None                # the table row it was read from, when it was
 
 
 class Document:
@@ -488,7 +494,9 @@ def add_layout_children(layout, number, tag, header, rows):
 
             parent = layout.groups[cells[0]]
 
-        parent.children.append(Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""]))
+        child = Element(tag, [(n, v) for n, v in zip(header[1:], cells[1:]) if v != ""])
+        child.line = number
+        parent.children.append(child)
 
 
 def read_layout(path):
@@ -553,6 +561,27 @@ def layout_text(layout):
     return "\n".join(out) + "\n"
 
 
+def module_definitions(documents):
+    """Every module of the module documents by NAME."""
+    modules = {}
+
+    for document in documents:
+        if document.name in MODULE_DOCUMENTS:
+            for definition in document.definitions:
+                modules[dict(definition.attributes).get("NAME")] = definition
+
+    return modules
+
+
+def check_layout_bindings(layout, modules):
+    """Fails unless every control of the layout addresses a value its module holds."""
+    unheld = bindings.unheld_binding(layout.element, modules)
+
+    if unheld is not None:
+        element, problem = unheld
+        fail(layout.path, element.line or 1, "%s binds %s" % (element.tag, problem))
+
+
 def check_panel_list(path, documents):
     """Each row of the panel list names a module of the module documents by its ID and NAME, once."""
     lines = read_lines(path)
@@ -612,9 +641,12 @@ def generated_files(tables):
     layouts = os.path.join(tables, LAYOUTS)
 
     if os.path.isdir(layouts):
+        modules = module_definitions(documents)
+
         for table in sorted(os.listdir(layouts)):
             if table.endswith(".txt"):
                 layout = read_layout(os.path.join(layouts, table))
+                check_layout_bindings(layout, modules)
                 files.append((os.path.join("layouts", layout.name + ".xml"), layout_text(layout).encode("ascii")))
 
     files += panels.panel_files(tables, documents, undrawn, sys.modules[__name__])

@@ -16,10 +16,14 @@ only the rows that have it set; DIRECTION is the way the per-channel copies run.
 
 Each shown parameter gets its name and its control (a toggle for on/off
 values, a meter for read-only levels, else a slider), bound to the module by its
-definition name; a parameter repeated per channel is marked to be repeated per
-input (per output for a signal source) when the panel is expanded for a
-module. Horizontal panels give each parameter a row, its name on the left and
-its copies running right; vertical panels a column, its name on top and its
+definition name at the first value its DUPLICATE_POLICY gives the module
+(bindings.py): values kept once per module and once per band at channel 255
+(the first band), values per channel and per band of channel 0 at channel 0; a
+control-logic block's parameter through the control-logic prefix (DRV_PROC_T
+1). A parameter repeated per channel is marked to be repeated per input (per
+output for a signal source) when the panel is expanded for a module.
+Horizontal panels give each parameter a row, its name on the left and its
+copies running right; vertical panels a column, its name on top and its
 copies running down. Byte-block values have no control. A module without a
 parameter to show (a logic gate, a summer, a block of byte blocks only) gets
 the list of its points, as a card without values does.
@@ -41,6 +45,8 @@ per output for an input card (a signal source), per input otherwise.
 
 import os
 
+import bindings
+
 # The catalogue generator's table reader, set by panel_files.
 catalogue = None
 
@@ -52,7 +58,6 @@ PANEL_PREFIX = "Tavrin_"
 SLIDER, TOGGLE, METER, LABEL = "112002", "112005", "112004", "112100"
 COLUMNS = ["PANEL", "MODULES", "PARAMETERS", "DIRECTION"]
 DIRECTIONS = ("Horizontal", "Vertical")
-PARAMETER_TAGS = ("DSP_PARAMETER", "CTL_PARAMETER")
 
 MARGIN = 10
 LABEL_WIDTH = 140
@@ -73,10 +78,11 @@ ON_OFF, BYTE_BLOCK, LEVEL = "1", "4", "1"
 
 
 class Parameter:
-    def __init__(self, module, attributes, source):
+    def __init__(self, module, attributes, source, tag):
         self.module = module
         self.values = dict(attributes)
         self.source = source
+        self.tag = tag
 
     def control(self):
         if self.values.get("VT") == ON_OFF:
@@ -87,28 +93,23 @@ class Parameter:
     def per_channel(self):
         return self.values.get("DUPLICATE_POLICY") == "CHANNEL"
 
+    def first_address(self):
+        """The channel and aux index of the parameter's first value; (0, 0) for
+        a parameter its module keeps no value of, which the binding check refuses."""
+        return bindings.first_address(self.values) or (0, 0)
 
-def module_table(documents):
-    """Every module of the module documents by NAME: (definition, is a signal source)."""
-    modules = {}
-
-    for document in documents:
-        if document.name in catalogue.MODULE_DOCUMENTS:
-            for definition in document.definitions:
-                values = dict(definition.attributes)
-                modules[values.get("NAME")] = definition
-
-    return modules
+    def processing_kind(self):
+        return bindings.processing_kind(self.tag, self.values)
 
 
 def parameters_of(definition, name, flag):
     shown = []
 
     for child in definition.children:
-        if child.tag not in PARAMETER_TAGS:
+        if child.tag not in bindings.PARAMETER_TAGS:
             continue
 
-        parameter = Parameter(name, child.attributes, definition)
+        parameter = Parameter(name, child.attributes, definition, child.tag)
 
         if parameter.values.get("VT") == BYTE_BLOCK:
             continue
@@ -124,12 +125,16 @@ def parameters_of(definition, name, flag):
 def control_element(parameter, x, y, direction, source_module, row_pitch=None):
     width, height = SIZES[parameter.control()]
     text = "white" if parameter.control() == TOGGLE else "black"
+    channel, aux = parameter.first_address()
     attributes = ([("DEF_ID", parameter.control()), ("DEF_NAME", DEFINITION_NAMES[parameter.control()]),
                    ("NAME", parameter.values.get("NAME", "")),
                    ("X", str(x)), ("Y", str(y)), ("WIDTH", str(width)), ("HEIGHT", str(height))]
                   + CONTROL_LOOK + [("TEXT_COLOR", text),
                                     ("MOD_DEF_NAME", parameter.module), ("MOD_TYPE", parameter.values.get("MODTYPE", "0")),
-                                    ("CHNL_ID", "0"), ("AUX_ID", "0"), ("PARAM_ID", parameter.values.get("ID", "0"))])
+                                    ("CHNL_ID", str(channel)), ("AUX_ID", str(aux)), ("PARAM_ID", parameter.values.get("ID", "0"))])
+
+    if parameter.processing_kind() != 0:
+        attributes.append((bindings.PROCESSING_KIND, str(parameter.processing_kind())))
 
     if parameter.per_channel():
         attributes += per_channel_attributes(source_module, direction, GAP if row_pitch is None else row_pitch - height)
@@ -197,7 +202,16 @@ def panel_layout(path, number, cells, modules, undrawn):
         width, height = MARGIN + len(parameters) * COLUMN_WIDTH, MARGIN + 30 + ROW_HEIGHT
 
     element.attributes = [("DEF_ID", "130021"), ("NAME", panel), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+    check_bindings(path, number, element, modules)
     return element
+
+
+def check_bindings(path, number, element, modules):
+    """Fails unless every control of the panel addresses a value its module holds."""
+    unheld = bindings.unheld_binding(element, modules)
+
+    if unheld is not None:
+        catalogue.fail(path, number, "control %r binds %s" % (dict(unheld[0].attributes).get("NAME", ""), unheld[1]))
 
 
 def read_layouts(path, columns, list_name, row_name, element_of):
@@ -235,7 +249,7 @@ def read_layouts(path, columns, list_name, row_name, element_of):
 
 def read_panel_list(path, documents, undrawn):
     """The layouts of the panel list as Layout objects; any slip fails."""
-    modules = module_table(documents)
+    modules = catalogue.module_definitions(documents)
     return read_layouts(path, COLUMNS, "panel list", "panel",
                         lambda number, cells: panel_layout(path, number, cells, modules, undrawn))
 
@@ -296,12 +310,13 @@ def card_layout(path, number, cells, modules, drawn):
 
     width, height = MARGIN + (len(parameters) + 1) * COLUMN_WIDTH, top + ROW_HEIGHT
     element.attributes = [("DEF_ID", "130021"), ("NAME", card), ("WIDTH", str(width)), ("HEIGHT", str(height))]
+    check_bindings(path, number, element, modules)
     return element
 
 
 def read_card_list(path, documents, drawn):
     """The layouts of the card panel list as Layout objects; any slip fails."""
-    modules = module_table(documents)
+    modules = catalogue.module_definitions(documents)
     return read_layouts(path, CARD_COLUMNS, "card panel list", "card",
                         lambda number, cells: card_layout(path, number, cells, modules, drawn))
 
