@@ -137,16 +137,17 @@ public:
         closed the connection (or it broke) instead of staying silent. */
     using ReplyHandler = std::function<void (int length, const juce::MemoryBlock& reply, bool closedByPeer)>;
 
-    /** XsendMessageAndGetReply without a thread waiting for the device: the
-        caller's thread finds or forms the connection (it waits for a connect
-        only); the request and its reply then go on the connection's passes on
-        the socket poller (see XTCPDravikClientConnection::startRequest), so a
-        peer that never answers holds no thread. A busy reply is asked once
-        more after the busy retry delay when that can still end within
+    /** XsendMessageAndGetReply without a thread waiting for the device: a
+        connection the endpoint lacks is formed on the socket poller
+        (XTCPDravikClientConnection::beginConnecting), and the request and its
+        reply go on the connection's passes there (see
+        XTCPDravikClientConnection::startRequest), so a peer that never answers,
+        or never takes the connection, holds no thread. A busy reply is asked
+        once more after the busy retry delay when that can still end within
         totalMilliseconds. The handler is called once: on a pass, on the
         thread that stops the client, or at once on the caller's thread when
-        no connection could be had or it has a request of this kind under way. It must not
-        wait for the client's connections. */
+        no connection could be had or it has a request of this kind under way.
+        It must not wait for the client's connections. */
     void startRequest (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes, int length,
                        int replyTimeoutMilliseconds, int totalMilliseconds, ReplyHandler handler);
 
@@ -198,6 +199,14 @@ private:
         one that connected gets the next serial, and the listeners hear of it. */
     std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
                                                          const XTCPDravikClientConnection::Timing& timing);
+
+    /** A new connection with the mode and periodic message of the last start, connecting as given. */
+    std::unique_ptr<XTCPDravikClientConnection> makeConnection (juce::uint64 deviceId, const juce::String& address,
+                                                                int port, const XTCPDravikClientConnection::Timing& timing,
+                                                                XTCPDravikClientConnection::Connect how);
+
+    /** A connection that connected gets the next serial, and the listeners hear of it. */
+    void announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId, const juce::String& address, int port);
 
     juce::CriticalSection settingsLock;
     bool asynchronous = false;

@@ -1345,3 +1345,90 @@ TEST_F (RackClientTest, ManyRequestsToSilentDevicesAreUnderWayAtOnceAndStoppingE
     for (const auto& outcome : replies.get())
         EXPECT_EQ (outcome.length, -1);
 }
+
+TEST_F (RackClientTest, RequestsStartedWithoutWaitingWaitForNoPeerThatDropsConnectionAttempts)
+{
+    // Peers where every connection attempt is dropped unanswered, as at an address routed to no host.
+    constexpr int dropping = 20;
+    std::vector<std::unique_ptr<XUnacceptingTcpPort>> ports;
+
+    for (int i = 0; i < dropping; ++i)
+    {
+        ports.push_back (std::make_unique<XUnacceptingTcpPort>());
+        ASSERT_GT (ports.back()->getPort(), 0);
+    }
+
+    device.queueReply (okMute);
+    start (false);
+    std::vector<size_t> receivedWhenFormed;
+    listener.onFormed = [&] { receivedWhenFormed.push_back (device.getReceivedBytes().size()); };
+    XUtility::XresetNetworkErrorLog();     // the connect failures' lines are rate-limited per peer
+    XLogCapture capture (1);
+    ReplyCatcher dropped, live;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (auto& port : ports)
+        client.startRequest (deviceId, loopback, port->getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                             dropped.handler());
+
+    EXPECT_LT (millisecondsSince (started), 2500.0) << "a caller waited for a connect";
+
+    // A live device started after them is asked at once, its connection announced before the request goes.
+    client.startRequest (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                         live.handler());
+    ASSERT_TRUE (live.waitFor (1));
+    EXPECT_LT (live.get().front().at - started, 2500.0) << "the live device waited for the dropping peers";
+    EXPECT_EQ (live.get().front().reply, hex (okMute));
+    EXPECT_EQ (receivedWhenFormed, std::vector<size_t> { 0 });
+    EXPECT_TRUE (dropped.get().empty());
+
+    // Each dropping peer fails at its own connect time-out, all at once, and is then blocked.
+    ASSERT_TRUE (dropped.waitFor ((size_t) dropping, 15000));
+    const int connectTimeout = XTCPDravikClientConnection::Timing().connectTimeout;
+
+    for (const auto& outcome : dropped.get())
+    {
+        EXPECT_EQ (outcome.length, -1);
+        EXPECT_GE (outcome.at - started, connectTimeout - 100.0);
+        EXPECT_LT (outcome.at - started, 3.0 * connectTimeout) << "the connects ran one after another";
+    }
+
+    const auto messages = capture.getMessages();
+    EXPECT_TRUE (std::any_of (messages.begin(), messages.end(), [] (const juce::String& m)
+                              { return m.startsWith ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form "
+                                                     "connection to remore host 127.0.0.1:"); }))
+        << messages.joinIntoString ("\n");
+    EXPECT_EQ (listener.formed.size(), 1);
+
+    // Told at once on the caller's thread: no connect was begun.
+    ReplyCatcher blocked;
+    client.startRequest (deviceId, loopback, ports.front()->getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                         blocked.handler());
+    ASSERT_EQ (blocked.get().size(), 1u) << "a blocked endpoint was tried again";
+    EXPECT_TRUE (blocked.get().front().onCallersThread);
+    EXPECT_EQ (blocked.get().front().length, -1);
+}
+
+TEST_F (RackClientTest, StoppingEndsConnectsUnderWayOnThePollerAtOnce)
+{
+    XUnacceptingTcpPort ports[5];
+    start (false);
+    ReplyCatcher replies;
+
+    for (auto& port : ports)
+    {
+        ASSERT_GT (port.getPort(), 0);
+        client.startRequest (deviceId, loopback, port.getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                             replies.handler());
+    }
+
+    juce::Thread::sleep (100);
+    const auto stopping = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+    EXPECT_LT (millisecondsSince (stopping), 2500.0) << "the stop waited for the connects' time-out";
+    ASSERT_EQ (replies.get().size(), 5u);
+
+    for (const auto& outcome : replies.get())
+        EXPECT_EQ (outcome.length, -1);
+}
