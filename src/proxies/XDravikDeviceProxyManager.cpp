@@ -74,20 +74,33 @@ void XDravikDeviceProxyManager::forgetUnconfirmed (juce::uint64 key)
     if (auto count = unconfirmedByHost.find (found->second.host); count != unconfirmedByHost.end() && --count->second <= 0)
         unconfirmedByHost.erase (count);
 
+    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
     unconfirmedKeys.erase (found);
+}
+
+void XDravikDeviceProxyManager::noteHeard (juce::uint64 key, juce::int64 time)
+{
+    const auto found = unconfirmedKeys.find (key);
+
+    if (found == unconfirmedKeys.end() || found->second.lastHeard == time)
+        return;
+
+    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
+    found->second.lastHeard = time;
+    unconfirmedByLastHeard.emplace (time, key);
 }
 
 std::vector<juce::uint64> XDravikDeviceProxyManager::takeExpiredUnconfirmed (juce::int64 time)
 {
     std::vector<juce::uint64> expired;
 
-    while (! unconfirmedInOrder.empty() && time - unconfirmedInOrder.front().first >= unconfirmedLifetimeMilliseconds)
+    while (! unconfirmedByLastHeard.empty()
+           && time - unconfirmedByLastHeard.begin()->first >= unconfirmedLifetimeMilliseconds)
     {
-        const auto [since, key] = unconfirmedInOrder.front();
-        unconfirmedInOrder.pop_front();
+        const auto key = unconfirmedByLastHeard.begin()->second;
+        unconfirmedByLastHeard.erase (unconfirmedByLastHeard.begin());
 
-        // An entry confirmed (or made again) since is not this one.
-        if (const auto found = unconfirmedKeys.find (key); found != unconfirmedKeys.end() && found->second.since == since)
+        if (unconfirmedKeys.count (key) > 0)
         {
             forgetUnconfirmed (key);
             expired.push_back (key);
@@ -136,6 +149,7 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
 
     duplicate = false;
     lastHeartbeatTimes[key] = time;
+    noteHeard (key, time);
 
     if (findDeviceProxy (key) == nullptr)
     {
@@ -186,7 +200,7 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
             {
                 unconfirmedKeys[key] = { host, time };
                 ++unconfirmedByHost[host];
-                unconfirmedInOrder.emplace_back (time, key);
+                unconfirmedByLastHeard.emplace (time, key);
             }
         }
     }

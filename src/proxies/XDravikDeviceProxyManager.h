@@ -3,9 +3,9 @@
 #include "proxies/DeviceProxyManagerBase.h"
 #include "services/XDravikServiceListeners.h"
 
-#include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -48,9 +48,9 @@ public:
     /** ...and this many in all, to bound what forged heartbeats cost... */
     static constexpr int maximumUnconfirmedDevices = 4096;
 
-    /** ...each for this long: one whose device has not answered by then is
-        removed, as no device may be behind it (a contact ends within the
-        longest first-contact time-out). */
+    /** ...and one not heard for this long is removed, as no device may be
+        behind it any more. One that keeps beating stays, its tile with it,
+        however long it does not answer. */
     static constexpr juce::int64 unconfirmedLifetimeMilliseconds = 60000;
 
     /** The instance, created on first use. Any thread. */
@@ -73,8 +73,8 @@ public:
         the same time, made it), nor while the heartbeat's host or all hosts
         have as many such proxies waiting for their device's answer as
         allowed: anyone may send heartbeats (one rate-limited line per
-        address). Proxies that waited longer than their lifetime are removed
-        first. */
+        address). Such proxies whose device has not been heard for their
+        lifetime are removed first. */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
@@ -125,7 +125,10 @@ private:
     /** Under the lock: forgets the key's unconfirmed entry, if it has one. */
     void forgetUnconfirmed (juce::uint64 key);
 
-    /** Under the lock: forgets the entries older than their lifetime and
+    /** Under the lock: the key's unconfirmed entry, if it has one, was heard at the time. */
+    void noteHeard (juce::uint64 key, juce::int64 time);
+
+    /** Under the lock: forgets the entries not heard for their lifetime and
         gives their keys, whose proxies are to be removed. */
     std::vector<juce::uint64> takeExpiredUnconfirmed (juce::int64 time);
 
@@ -135,10 +138,10 @@ private:
     struct Unconfirmed
     {
         juce::String host;
-        juce::int64 since = 0;
+        juce::int64 lastHeard = 0;
     };
 
     std::unordered_map<juce::uint64, Unconfirmed> unconfirmedKeys;
     std::map<juce::String, int> unconfirmedByHost;
-    std::deque<std::pair<juce::int64, juce::uint64>> unconfirmedInOrder;   // (since, key), oldest first
+    std::set<std::pair<juce::int64, juce::uint64>> unconfirmedByLastHeard;   // (last heard, key), longest quiet first
 };

@@ -226,6 +226,40 @@ TEST_F (RackHeartbeats, AKnownProxyIsDueInformationAtMostOnceIn10Seconds)
     EXPECT_TRUE (heartbeat (keyA).informationDue);
 }
 
+TEST_F (RackHeartbeats, ARackThatBeatsWithoutAnsweringKeepsItsProxyAndOneFallenSilentGoesAfterAMinute)
+{
+    // Both known from heartbeats alone, each from a host of its own; neither answers its information read.
+    const auto beat = [this] (juce::uint64 key, const juce::String& host)
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress (host) };
+        const auto flags = heartbeat (key);
+
+        if (flags.newDevice)
+            rack().XDeviceNetworkInfoReceived (key, plainRack, host, "", "", false);
+
+        if (! flags.duplicate)
+            rack().XDeviceStatusReceived (key, 0);
+    };
+
+    beat (keyA, "127.66.0.1");
+    beat (keyB, "127.66.0.2");
+    const auto beating = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (beating, nullptr);
+    ASSERT_NE (rack().XgetDeviceProxy (keyB), nullptr);
+
+    // keyA beats every second for longer than the lifetime, while new devices keep coming.
+    for (juce::int64 waited = 0; waited <= XDravikDeviceProxyManager::unconfirmedLifetimeMilliseconds + 5000; waited += 1000)
+    {
+        clock += 1000;
+        beat (keyA, "127.66.0.1");
+        beat (0x02AA00000000ULL + (juce::uint64) waited, "127.67.0." + juce::String (waited / 1000 + 1));
+        ASSERT_EQ (rack().XgetDeviceProxy (keyA), beating) << "after " << waited << " ms";
+    }
+
+    EXPECT_EQ (rack().XgetDeviceProxy (keyB), nullptr) << "one not heard for a minute stayed";
+    EXPECT_FALSE (beating->XgetOnlineFlag()) << "online without ever answering";
+}
+
 //==============================================================================
 TEST_F (ProxyManagers, AModelWithoutABuildableProxyClassCreatesNothing)
 {
