@@ -17,6 +17,18 @@ namespace
     constexpr int outOfStepLoadState = 2;
     constexpr int onlineReadCommand = 6;
 
+    /** The host a heartbeat being delivered on this thread came from, as a number; 0 when unknown. */
+    juce::uint32 heartbeatHost()
+    {
+        const auto source = DatagramSource::current();
+
+        if (source.isNull())
+            return 0;
+
+        return ((juce::uint32) source.address[0] << 24) | ((juce::uint32) source.address[1] << 16)
+             | ((juce::uint32) source.address[2] << 8) | (juce::uint32) source.address[3];
+    }
+
     std::mutex instanceLock;
     std::unique_ptr<XDravikDeviceProxyManager> instance;
 
@@ -59,8 +71,8 @@ XDravikDeviceProxyManager::~XDravikDeviceProxyManager() = default;
 
 void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 {
-    // A later proxy of the key starts as a new one; the heartbeat time stays.
-    lastReportTimes.erase (key);
+    // A later proxy of the key starts as a new one; the heartbeat times stay.
+    heartbeatTurns.resetInformationTurns (key);
     forgetUnconfirmed (key);
 }
 
@@ -133,13 +145,14 @@ void XDravikDeviceProxyManager::removeUnanswered (juce::uint64 key)
 void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice,
                                                           bool& informationDue)
 {
+    const auto host = heartbeatHost();
+
     // Every heartbeat of the site meets here: one pass through the lock
     // each (the clock re-enters it), so that they do not queue twice.
     const juce::ScopedLock sl (lock);
     const auto time = now();
-    const auto last = lastHeartbeatTimes.find (key);
 
-    if (last != lastHeartbeatTimes.end() && time - last->second < duplicateHeartbeatMilliseconds)
+    if (! heartbeatTurns.take (key, host, time))
     {
         duplicate = true;
         newDevice = false;
@@ -148,7 +161,6 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
     }
 
     duplicate = false;
-    lastHeartbeatTimes[key] = time;
     noteHeard (key, time);
 
     if (findDeviceProxy (key) == nullptr)
@@ -159,12 +171,7 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
     }
 
     newDevice = false;
-    auto& lastReport = lastReportTimes[key];
-    const auto elapsed = time - lastReport;
-    informationDue = elapsed > informationIntervalMilliseconds;
-
-    if (informationDue)
-        lastReport = time;
+    informationDue = heartbeatTurns.takeInformationTurn (key, host, time);
 }
 
 void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model,

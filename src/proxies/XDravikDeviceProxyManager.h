@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proxies/DeviceProxyManagerBase.h"
+#include "proxies/HeartbeatTurns.h"
 #include "services/XDravikServiceListeners.h"
 
 #include <functional>
@@ -12,7 +13,8 @@
 /**
     Owns the proxies of the rack-protocol devices and turns what the rack
     service hears into them: heartbeats (duplicates dropped, new devices
-    announced, device information asked for at most once in 10 s per proxy),
+    announced, device information asked for at most once in 10 s per proxy
+    and host that sends its heartbeats, see HeartbeatTurns),
     the network data of a heartbeat, fetched device information (a proxy of
     the class the model's record names, refreshed by later reports and
     replaced when an offline device reports another model), status words,
@@ -62,9 +64,11 @@ public:
     ~XDravikDeviceProxyManager() override;
 
     //==============================================================================
-    /** duplicate: the key's last accepted heartbeat came less than 100 ms ago.
-        Otherwise newDevice and informationDue for a key without proxy, and
-        informationDue alone when more than 10 s passed since it was last due. */
+    /** duplicate: the key's last accepted heartbeat from the same host came
+        less than 100 ms ago. Otherwise newDevice and informationDue for a key
+        without proxy, and informationDue alone when more than 10 s passed
+        since it was last due for that host: heartbeats from another host,
+        naming the same device, take no turn of the device's own. */
     void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
 
     /** The heartbeat data of a new device: an offline proxy without name, its
@@ -120,8 +124,8 @@ private:
 
     void keyRemoved (juce::uint64 key) override;
 
-    std::unordered_map<juce::uint64, juce::int64> lastHeartbeatTimes;
-    std::unordered_map<juce::uint64, juce::int64> lastReportTimes;
+    HeartbeatTurns heartbeatTurns { duplicateHeartbeatMilliseconds, informationIntervalMilliseconds };
+
     /** Under the lock: forgets the key's unconfirmed entry, if it has one. */
     void forgetUnconfirmed (juce::uint64 key);
 

@@ -226,6 +226,39 @@ TEST_F (RackHeartbeats, AKnownProxyIsDueInformationAtMostOnceIn10Seconds)
     EXPECT_TRUE (heartbeat (keyA).informationDue);
 }
 
+TEST_F (RackHeartbeats, AnotherHostsHeartbeatsOfADeviceNeitherMakeItsOwnDuplicatesNorTakeItsInformationTurns)
+{
+    reportRack (keyA, "Stage", plainRack, false);
+    ASSERT_NE (rack().XgetDeviceProxy (keyA), nullptr);
+
+    const auto heartbeatFrom = [this] (const char* host)
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress (host) };
+        return heartbeat (keyA);
+    };
+
+    // A host claiming the device beats first, then the device itself.
+    EXPECT_TRUE (heartbeatFrom ("127.66.0.9").informationDue);
+    clock += 50;
+    const auto own = heartbeatFrom ("127.2.0.1");
+    EXPECT_FALSE (own.duplicate) << "taken as the other host's heartbeat come again";
+    EXPECT_TRUE (own.informationDue) << "the other host took the device's turn";
+
+    // Each host's own heartbeats are still duplicates, and its turns its own.
+    clock += 50;
+    EXPECT_TRUE (heartbeatFrom ("127.2.0.1").duplicate);
+    EXPECT_FALSE (heartbeatFrom ("127.66.0.9").informationDue);
+    clock += 5000;
+    EXPECT_FALSE (heartbeatFrom ("127.66.0.9").informationDue);
+
+    // 10020 ms after the other host's turn, 9970 ms after the device's own.
+    clock += 4920;
+    EXPECT_TRUE (heartbeatFrom ("127.66.0.9").informationDue);
+    EXPECT_FALSE (heartbeatFrom ("127.2.0.1").informationDue);
+    clock += 100;
+    EXPECT_TRUE (heartbeatFrom ("127.2.0.1").informationDue);
+}
+
 TEST_F (RackHeartbeats, ARackThatBeatsWithoutAnsweringKeepsItsProxyAndOneFallenSilentGoesAfterAMinute)
 {
     // Both known from heartbeats alone, each from a host of its own; neither answers its information read.
