@@ -527,7 +527,13 @@ private:
     {
         juce::String ipText;
         int controlPort = 0;
+
+        /** Whether this is a place other than the contact's endpoint. */
+        bool isElsewhereThan (const FirstContact& contact) const;
     };
+
+    /** Where the device listeners know the device, once it has answered; empty when they do not. */
+    KnownPlace findKnownPlace (juce::uint64 deviceId);
 
     /** Begins the fetch of a first contact, on a pool worker: the known
         address is asked first when the heartbeat names another, then the
