@@ -241,8 +241,11 @@ public:
     bool xtcpSendAysncCommand (const XDeviceID* identity, const XDravikMessage& message);
 
     /** Opens the update connection to the endpoint, with a "Subscribe" of the
-        DSP listeners' targets or a keep-alive. False when it existed already,
-        or without update client or device ID. */
+        DSP listeners' targets or a keep-alive, without waiting for the
+        connect (XTCPDravikClient::startStartupMessage), so that no caller is
+        held by a device's update port that never takes the connection. False
+        when it existed already (or its connect is under way), or without
+        update client or device ID. */
     bool xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port);
 
     /** Sends an "Unsubscribe" of the DSP listeners' targets on an existing

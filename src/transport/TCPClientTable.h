@@ -361,11 +361,12 @@ public:
         return true;
     }
 
-    /** True when running and the key has a connection (in whatever state). */
+    /** True when running and the key has a connection (in whatever state,
+        connecting on the poller included). */
     bool contains (const juce::String& key)
     {
         const juce::ScopedLock sl (lock);
-        return running && connections.count (key) > 0;
+        return running && (connections.count (key) > 0 || pendingConnects.count (key) > 0);
     }
 
     /** Gives back a connection lent by lend (null ignored). Without the table

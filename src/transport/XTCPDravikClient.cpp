@@ -398,6 +398,39 @@ bool XTCPDravikClient::XsendStartupMessage (juce::uint64 deviceId, const juce::S
     return result;
 }
 
+void XTCPDravikClient::startStartupMessage (juce::uint64 deviceId, const juce::String& address, int port,
+                                            const void* bytes, int length, const juce::String& failureLine)
+{
+    const auto failed = [address, failureLine]
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, address, "startup connection",
+                                    "XTCPDravikClient->XsendStartupMessage: Failed to get connection! Aborted!");
+        XUtility::XlogNetworkError (XUtility::XlogError, address, "startup message", failureLine);
+    };
+
+    table.lendWhenConnected (endpointKey (deviceId, address, port), false,
+                             [&] (const XTCPDravikClientConnection::Timing& timing)
+                             {
+                                 return makeConnection (deviceId, address, port, timing,
+                                                        XTCPDravikClientConnection::Connect::onPoller);
+                             },
+                             [this, deviceId, address, port, failed,
+                              message = juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length))] (XTCPDravikClientConnection& formed)
+                             {
+                                 announceFormed (formed, deviceId, address, port);
+
+                                 if (! formed.XsendMessage (message.getData(), (int) message.getSize()))
+                                     failed();
+                             },
+                             [this, failed] (XTCPDravikClientConnection* connection)
+                             {
+                                 if (connection == nullptr)
+                                     failed();
+
+                                 XreleaseConnection (connection);
+                             });
+}
+
 bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String& address, int port)
 {
     return table.contains (endpointKey (deviceId, address, port));

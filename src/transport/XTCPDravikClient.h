@@ -160,7 +160,19 @@ public:
     bool XsendStartupMessage (juce::uint64 deviceId, const juce::String& address, int port,
                               const void* bytes, int length);
 
-    /** True when the client runs and the endpoint has a connection (in whatever state). */
+    /** XsendStartupMessage without waiting for a connect: a connection the
+        endpoint lacks is formed on the socket poller, and the bytes go on it
+        once it has connected, before anyone else may use it. Nothing is sent
+        when the endpoint has a connection or a connect under way already. A
+        connection that cannot be had, or a send that fails, is logged as
+        there, and then with the caller's failure line (both one line per
+        peer now and then: anyone answering as a device can name an endpoint
+        that never takes a connection). */
+    void startStartupMessage (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes,
+                              int length, const juce::String& failureLine);
+
+    /** True when the client runs and the endpoint has a connection (in
+        whatever state, connecting on the poller included). */
     bool XhasConnection (juce::uint64 deviceId, const juce::String& address, int port);
 
     /** The serial of the endpoint's active connection: the client numbers the

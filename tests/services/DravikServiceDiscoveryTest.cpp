@@ -664,6 +664,45 @@ TEST_F (DravikDiscovery, AReadAtAnotherHostsPeerThatFailsAfterTheDeviceAnsweredE
         EXPECT_NE (entry.rfind ("InfoRequestFailed", 0), 0u) << "the device took the other host's settings: " << entry;
 }
 
+TEST_F (DravikDiscovery, DevicesWhoseUpdatePortsNeverTakeTheConnectionHoldUpNoOtherDevice)
+{
+    // Peers on hosts of their own answer as devices, naming update ports where connection attempts are dropped.
+    constexpr int answering = 6;
+    std::vector<std::unique_ptr<XFakeRackDevice>> peers;
+    std::vector<std::unique_ptr<XUnacceptingTcpPort>> updatePorts;
+    deviceListener.setFetch = true;
+
+    for (int n = 0; n < answering; ++n)
+    {
+        const auto mac = "02-DD-00-00-00-0" + juce::String (n);
+        peers.push_back (std::make_unique<XFakeRackDevice>());
+        updatePorts.push_back (std::make_unique<XUnacceptingTcpPort>());
+        ASSERT_TRUE (peers.back()->isListening());
+        ASSERT_GT (updatePorts.back()->getPort(), 0);
+        peers.back()->setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",
+            { { "/Int/SrcMac", mac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+              { "/Sys/CtrlPort", juce::String (peers.back()->getPort()) },
+              { "/Sys/UpdatePort", juce::String (updatePorts.back()->getPort()) } }));
+        deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", peers.back()->getPort())),
+                         "127.0.0." + juce::String (20 + n));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return std::all_of (peers.begin(), peers.end(), [] (const auto& p) { return ! p->getFrames().empty(); }); }));
+
+    // A genuine device reporting meanwhile is read at once.
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+    const auto received = "InfoReceived " + DeviceListener::hex (deviceId);
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        const auto entries = log.get();
+        return std::any_of (entries.begin(), entries.end(), [&] (const std::string& e) { return e.rfind (received, 0) == 0; });
+    }, 10000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0) << "the device waited for the others' update ports";
+}
+
 TEST_F (DravikDiscovery, AReplyNamingAnotherDeviceIsNotTaken)
 {
     device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",

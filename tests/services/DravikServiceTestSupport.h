@@ -372,7 +372,8 @@ namespace DravikServiceTest
 
         /** Ticks the client until its connection to the fake device is
             retired (a connection's thread may hold it for a moment); false
-            when it stays. With deactivate, every connection is deactivated first. */
+            when it stays. With deactivate, every connection is deactivated
+            before each tick, also one whose connect on the poller ended since. */
         bool tickUntilRetired (XTCPDravikClient& client, bool deactivate = true, int timeoutMilliseconds = 5000);
 
         /** Every datagram that reaches the fake device's UDP port within the time. */

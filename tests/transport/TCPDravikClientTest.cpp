@@ -1432,3 +1432,34 @@ TEST_F (RackClientTest, StoppingEndsConnectsUnderWayOnThePollerAtOnce)
     for (const auto& outcome : replies.get())
         EXPECT_EQ (outcome.length, -1);
 }
+
+TEST_F (RackClientTest, AStartupMessageStartedWithoutWaitingGoesOnlyOnTheConnectionItForms)
+{
+    start (true);
+    const auto subscribe = XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:");
+    const auto other = XFakeRackDevice::frame ("Subscribe", "/Dev/Gain:");
+    const juce::String failureLine ("the caller's failure line");
+
+    // Two callers at once, the second while the first one's connect is under way: one connection, one message.
+    client.startStartupMessage (deviceId, loopback, device.getPort(), subscribe.data(), (int) subscribe.size(), failureLine);
+    EXPECT_TRUE (hasConnection()) << "a connect under way was not counted as a connection";
+    client.startStartupMessage (deviceId, loopback, device.getPort(), other.data(), (int) other.size(), failureLine);
+
+    ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (device.getFrames(), std::vector<Bytes> { subscribe });
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+    EXPECT_EQ (listener.formed.size(), 1);
+
+    // A peer that never takes the connection holds no caller, and is logged once its connect has ended.
+    XUnacceptingTcpPort dropping;
+    ASSERT_GT (dropping.getPort(), 0);
+    XUtility::XresetNetworkErrorLog();     // the lines are rate-limited per peer
+    XLogCapture capture (1);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.startStartupMessage (deviceId, loopback, dropping.getPort(), subscribe.data(), (int) subscribe.size(), failureLine);
+    EXPECT_LT (millisecondsSince (started), 2500.0) << "the caller waited for the connect";
+
+    ASSERT_TRUE (XTransportTest::waitUntil ([&] { return capture.hasMessage (failureLine); }, 10000));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->XsendStartupMessage: Failed to get connection! Aborted!"));
+}
