@@ -612,31 +612,42 @@ private:
     /** The end of a connect begun by lendWhenConnected, on the pass that found it. */
     void connectEnded (const juce::String& key, bool connected)
     {
-        PendingConnect pending;
+        Connection* ended = nullptr;
+        std::function<void (Connection&)> formed;
 
         {
             const juce::ScopedLock sl (lock);
 
             if (auto found = pendingConnects.find (key); found != pendingConnects.end())
             {
-                pending = std::move (found->second);
-                pendingConnects.erase (found);
+                ended = found->second.connection.get();
+                formed = found->second.formed;
             }
         }
 
-        // Its listeners may call the client: without the table lock.
-        if (connected && pending.connection != nullptr && pending.formed != nullptr)
-            pending.formed (*pending.connection);
+        // Its listeners may call the client: without the table lock. Until it
+        // is entered the connection stays pending, so that the endpoint is
+        // never found without one meanwhile.
+        if (connected && ended != nullptr && formed != nullptr)
+            formed (*ended);
 
+        std::unique_ptr<Connection> connection;
         std::vector<Told> told;
 
         {
             const juce::ScopedLock sl (lock);
-            endConnectLocked (key, pending.connection, told);
+
+            if (auto found = pendingConnects.find (key); found != pendingConnects.end())
+            {
+                connection = std::move (found->second.connection);
+                pendingConnects.erase (found);
+            }
+
+            endConnectLocked (key, connection, told);
         }
 
-        if (pending.connection != nullptr)
-            retire (std::move (pending.connection));
+        if (connection != nullptr)
+            retire (std::move (connection));
 
         tell (told);
     }

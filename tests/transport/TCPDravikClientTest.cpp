@@ -72,18 +72,24 @@ namespace
             return senders;
         }
 
+        /** Connections formed on the poller are announced from its threads, several at once. */
         void connectionFormed (juce::uint64 id, const juce::String& address, int port) override
         {
             if (onFormed != nullptr)
                 onFormed();
 
+            const std::lock_guard<std::mutex> guard (mutex);
             formed.add (juce::String (id) + " " + address + ":" + juce::String (port));
         }
 
-        XTransportTest::MessageLog log;
-
         /** The endpoints of the connections formed, in order. */
-        juce::StringArray formed;
+        juce::StringArray getFormed() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return formed;
+        }
+
+        XTransportTest::MessageLog log;
 
         /** Runs as a connection is announced, on the thread that formed it. */
         std::function<void()> onFormed;
@@ -91,6 +97,7 @@ namespace
     private:
         mutable std::mutex mutex;
         std::vector<juce::String> senders;
+        juce::StringArray formed;
     };
 
     /** Frames the device received whose command word is the given one. */
@@ -549,18 +556,18 @@ TEST_F (RackClientTest, EveryConnectionFormedIsAnnouncedBeforeItIsUsedAndNumbere
     const auto first = serial();
     const auto endpoint = juce::String (deviceId) + " 127.0.0.1:" + juce::String (device.getPort());
     EXPECT_NE (first, 0u);
-    EXPECT_EQ (listener.formed, juce::StringArray (endpoint));
+    EXPECT_EQ (listener.getFormed(), juce::StringArray (endpoint));
     EXPECT_EQ (receivedWhenFormed, std::vector<size_t> { 0 }) << "announced before the request went out";
 
     ASSERT_GT (request (getMute, reply, replyLength), 0);
     EXPECT_EQ (serial(), first) << "the same connection serves the next request";
-    EXPECT_EQ (listener.formed.size(), 1);
+    EXPECT_EQ (listener.getFormed().size(), 1);
 
     // The device drops the connection, as one that restarts: the next one is another.
     dropConnections();
     EXPECT_EQ (serial(), 0u) << "no active connection after the drop";
     ASSERT_GT (request (getMute, reply, replyLength), 0);
-    EXPECT_EQ (listener.formed, juce::StringArray (endpoint, endpoint));
+    EXPECT_EQ (listener.getFormed(), juce::StringArray (endpoint, endpoint));
     EXPECT_NE (serial(), 0u);
     EXPECT_NE (serial(), first);
 }
@@ -1399,7 +1406,7 @@ TEST_F (RackClientTest, RequestsStartedWithoutWaitingWaitForNoPeerThatDropsConne
                               { return m.startsWith ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form "
                                                      "connection to remore host 127.0.0.1:"); }))
         << messages.joinIntoString ("\n");
-    EXPECT_EQ (listener.formed.size(), 1);
+    EXPECT_EQ (listener.getFormed().size(), 1);
 
     // Told at once on the caller's thread: no connect was begun.
     ReplyCatcher blocked;
@@ -1449,7 +1456,7 @@ TEST_F (RackClientTest, AStartupMessageStartedWithoutWaitingGoesOnlyOnTheConnect
     juce::Thread::sleep (100);
     EXPECT_EQ (device.getFrames(), std::vector<Bytes> { subscribe });
     EXPECT_EQ (device.getAcceptedCount(), 1);
-    EXPECT_EQ (listener.formed.size(), 1);
+    EXPECT_EQ (listener.getFormed().size(), 1);
 
     // A peer that never takes the connection holds no caller, and is logged once its connect has ended.
     XUnacceptingTcpPort dropping;
