@@ -17,6 +17,18 @@ namespace
     constexpr int outOfStepLoadState = 2;
     constexpr int onlineReadCommand = 6;
 
+    /** The host a heartbeat being delivered on this thread came from, as a number; 0 when unknown. */
+    juce::uint32 heartbeatHost()
+    {
+        const auto source = DatagramSource::current();
+
+        if (source.isNull())
+            return 0;
+
+        return ((juce::uint32) source.address[0] << 24) | ((juce::uint32) source.address[1] << 16)
+             | ((juce::uint32) source.address[2] << 8) | (juce::uint32) source.address[3];
+    }
+
     std::mutex instanceLock;
     std::unique_ptr<XDravikDeviceProxyManager> instance;
 
@@ -59,8 +71,8 @@ XDravikDeviceProxyManager::~XDravikDeviceProxyManager() = default;
 
 void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 {
-    // A later proxy of the key starts as a new one; the heartbeat time stays.
-    lastReportTimes.erase (key);
+    // A later proxy of the key starts as a new one; the heartbeat times stay.
+    heartbeatTurns.resetInformationTurns (key);
     forgetUnconfirmed (key);
 }
 
@@ -74,20 +86,33 @@ void XDravikDeviceProxyManager::forgetUnconfirmed (juce::uint64 key)
     if (auto count = unconfirmedByHost.find (found->second.host); count != unconfirmedByHost.end() && --count->second <= 0)
         unconfirmedByHost.erase (count);
 
+    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
     unconfirmedKeys.erase (found);
+}
+
+void XDravikDeviceProxyManager::noteHeard (juce::uint64 key, juce::int64 time)
+{
+    const auto found = unconfirmedKeys.find (key);
+
+    if (found == unconfirmedKeys.end() || found->second.lastHeard == time)
+        return;
+
+    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
+    found->second.lastHeard = time;
+    unconfirmedByLastHeard.emplace (time, key);
 }
 
 std::vector<juce::uint64> XDravikDeviceProxyManager::takeExpiredUnconfirmed (juce::int64 time)
 {
     std::vector<juce::uint64> expired;
 
-    while (! unconfirmedInOrder.empty() && time - unconfirmedInOrder.front().first >= unconfirmedLifetimeMilliseconds)
+    while (! unconfirmedByLastHeard.empty()
+           && time - unconfirmedByLastHeard.begin()->first >= unconfirmedLifetimeMilliseconds)
     {
-        const auto [since, key] = unconfirmedInOrder.front();
-        unconfirmedInOrder.pop_front();
+        const auto key = unconfirmedByLastHeard.begin()->second;
+        unconfirmedByLastHeard.erase (unconfirmedByLastHeard.begin());
 
-        // An entry confirmed (or made again) since is not this one.
-        if (const auto found = unconfirmedKeys.find (key); found != unconfirmedKeys.end() && found->second.since == since)
+        if (unconfirmedKeys.count (key) > 0)
         {
             forgetUnconfirmed (key);
             expired.push_back (key);
@@ -120,13 +145,14 @@ void XDravikDeviceProxyManager::removeUnanswered (juce::uint64 key)
 void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice,
                                                           bool& informationDue)
 {
+    const auto host = heartbeatHost();
+
     // Every heartbeat of the site meets here: one pass through the lock
     // each (the clock re-enters it), so that they do not queue twice.
     const juce::ScopedLock sl (lock);
     const auto time = now();
-    const auto last = lastHeartbeatTimes.find (key);
 
-    if (last != lastHeartbeatTimes.end() && time - last->second < duplicateHeartbeatMilliseconds)
+    if (! heartbeatTurns.take (key, host, time))
     {
         duplicate = true;
         newDevice = false;
@@ -135,7 +161,7 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
     }
 
     duplicate = false;
-    lastHeartbeatTimes[key] = time;
+    noteHeard (key, time);
 
     if (findDeviceProxy (key) == nullptr)
     {
@@ -145,12 +171,7 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
     }
 
     newDevice = false;
-    auto& lastReport = lastReportTimes[key];
-    const auto elapsed = time - lastReport;
-    informationDue = elapsed > informationIntervalMilliseconds;
-
-    if (informationDue)
-        lastReport = time;
+    informationDue = heartbeatTurns.takeInformationTurn (key, host, time);
 }
 
 void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model,
@@ -186,7 +207,7 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
             {
                 unconfirmedKeys[key] = { host, time };
                 ++unconfirmedByHost[host];
-                unconfirmedInOrder.emplace_back (time, key);
+                unconfirmedByLastHeard.emplace (time, key);
             }
         }
     }

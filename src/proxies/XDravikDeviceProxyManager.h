@@ -1,18 +1,20 @@
 #pragma once
 
 #include "proxies/DeviceProxyManagerBase.h"
+#include "proxies/HeartbeatTurns.h"
 #include "services/XDravikServiceListeners.h"
 
-#include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 /**
     Owns the proxies of the rack-protocol devices and turns what the rack
     service hears into them: heartbeats (duplicates dropped, new devices
-    announced, device information asked for at most once in 10 s per proxy),
+    announced, device information asked for at most once in 10 s per proxy
+    and host that sends its heartbeats, see HeartbeatTurns),
     the network data of a heartbeat, fetched device information (a proxy of
     the class the model's record names, refreshed by later reports and
     replaced when an offline device reports another model), status words,
@@ -48,9 +50,9 @@ public:
     /** ...and this many in all, to bound what forged heartbeats cost... */
     static constexpr int maximumUnconfirmedDevices = 4096;
 
-    /** ...each for this long: one whose device has not answered by then is
-        removed, as no device may be behind it (a contact ends within the
-        longest first-contact time-out). */
+    /** ...and one not heard for this long is removed, as no device may be
+        behind it any more. One that keeps beating stays, its tile with it,
+        however long it does not answer. */
     static constexpr juce::int64 unconfirmedLifetimeMilliseconds = 60000;
 
     /** The instance, created on first use. Any thread. */
@@ -62,9 +64,11 @@ public:
     ~XDravikDeviceProxyManager() override;
 
     //==============================================================================
-    /** duplicate: the key's last accepted heartbeat came less than 100 ms ago.
-        Otherwise newDevice and informationDue for a key without proxy, and
-        informationDue alone when more than 10 s passed since it was last due. */
+    /** duplicate: the key's last accepted heartbeat from the same host came
+        less than 100 ms ago. Otherwise newDevice and informationDue for a key
+        without proxy, and informationDue alone when more than 10 s passed
+        since it was last due for that host: heartbeats from another host,
+        naming the same device, take no turn of the device's own. */
     void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
 
     /** The heartbeat data of a new device: an offline proxy without name, its
@@ -73,8 +77,8 @@ public:
         the same time, made it), nor while the heartbeat's host or all hosts
         have as many such proxies waiting for their device's answer as
         allowed: anyone may send heartbeats (one rate-limited line per
-        address). Proxies that waited longer than their lifetime are removed
-        first. */
+        address). Such proxies whose device has not been heard for their
+        lifetime are removed first. */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
@@ -120,12 +124,15 @@ private:
 
     void keyRemoved (juce::uint64 key) override;
 
-    std::unordered_map<juce::uint64, juce::int64> lastHeartbeatTimes;
-    std::unordered_map<juce::uint64, juce::int64> lastReportTimes;
+    HeartbeatTurns heartbeatTurns { duplicateHeartbeatMilliseconds, informationIntervalMilliseconds };
+
     /** Under the lock: forgets the key's unconfirmed entry, if it has one. */
     void forgetUnconfirmed (juce::uint64 key);
 
-    /** Under the lock: forgets the entries older than their lifetime and
+    /** Under the lock: the key's unconfirmed entry, if it has one, was heard at the time. */
+    void noteHeard (juce::uint64 key, juce::int64 time);
+
+    /** Under the lock: forgets the entries not heard for their lifetime and
         gives their keys, whose proxies are to be removed. */
     std::vector<juce::uint64> takeExpiredUnconfirmed (juce::int64 time);
 
@@ -135,10 +142,10 @@ private:
     struct Unconfirmed
     {
         juce::String host;
-        juce::int64 since = 0;
+        juce::int64 lastHeard = 0;
     };
 
     std::unordered_map<juce::uint64, Unconfirmed> unconfirmedKeys;
     std::map<juce::String, int> unconfirmedByHost;
-    std::deque<std::pair<juce::int64, juce::uint64>> unconfirmedInOrder;   // (since, key), oldest first
+    std::set<std::pair<juce::int64, juce::uint64>> unconfirmedByLastHeard;   // (last heard, key), longest quiet first
 };

@@ -18,11 +18,12 @@
     once, each waiting for its peer on the socket poller rather than on a
     thread, so that peers that never answer cannot hold up a genuine device.
 
-    A contact is begun on one of a few worker threads, which form its
-    connection and hand its request over; it then ends by itself, on
-    whatever thread its reply comes, by calling the Ending it was given. The
-    steps that follow a reply (telling listeners, opening connections) are
-    posted back to the workers, never run on the thread the reply came on.
+    A contact is begun on one of a few worker threads, which hand its
+    request over (its connection is formed, and its reply waited for, on the
+    socket poller); it then ends by itself, on whatever thread its reply
+    comes, by calling the Ending it was given. The steps that follow a reply
+    (telling listeners, opening connections) are posted back to the workers,
+    never run on the thread the reply came on.
 
     Anyone on the network can start contacts, so they are bounded, and
     counted by the source that started them (the address a report came from):

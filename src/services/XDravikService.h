@@ -35,8 +35,9 @@ class XDravikDeviceID;
     fetch is a first contact (FirstContactPool), never run on the thread that
     received the heartbeat, counted by the host that sent the heartbeat,
     within a short total time (firstContactTimeoutMilliseconds), and its
-    reply is waited for on the socket poller, so that many are under way at
-    once and peers that never answer hold no thread; its reply must name the device the
+    connect and reply are waited for on the socket poller, so that many are
+    under way at once and peers that never answer, or never take the
+    connection, hold no thread; its reply must name the device the
     heartbeat named. A heartbeat that puts a known device at another address
     is believed only when it came from that address (DatagramSource) and the
     device no longer answers at the address the listeners know; the move is
@@ -240,8 +241,11 @@ public:
     bool xtcpSendAysncCommand (const XDeviceID* identity, const XDravikMessage& message);
 
     /** Opens the update connection to the endpoint, with a "Subscribe" of the
-        DSP listeners' targets or a keep-alive. False when it existed already,
-        or without update client or device ID. */
+        DSP listeners' targets or a keep-alive, without waiting for the
+        connect (XTCPDravikClient::startStartupMessage), so that no caller is
+        held by a device's update port that never takes the connection. False
+        when it existed already (or its connect is under way), or without
+        update client or device ID. */
     bool xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port);
 
     /** Sends an "Unsubscribe" of the DSP listeners' targets on an existing
@@ -526,7 +530,13 @@ private:
     {
         juce::String ipText;
         int controlPort = 0;
+
+        /** Whether this is a place other than the contact's endpoint. */
+        bool isElsewhereThan (const FirstContact& contact) const;
     };
+
+    /** Where the device listeners know the device, once it has answered; empty when they do not. */
+    KnownPlace findKnownPlace (juce::uint64 deviceId);
 
     /** Begins the fetch of a first contact, on a pool worker: the known
         address is asked first when the heartbeat names another, then the
@@ -547,9 +557,9 @@ private:
     using IdentityHandler = std::function<void (juce::uint64 named, const XDravikDeviceID& identity)>;
 
     /** Asks the endpoint for its information with the first-contact time-out,
-        without waiting for it: the calling worker forms the connection, the
-        socket poller waits for the reply, and the handler is run on a pool
-        worker (not at all once the pool has stopped). */
+        without waiting for it: the socket poller waits for the connect and the
+        reply, and the handler is run on a pool worker (not at all once the
+        pool has stopped). */
     void requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort, IdentityHandler then);
 
     /** Reads a device-information reply into the identity; the device it

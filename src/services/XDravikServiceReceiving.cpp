@@ -442,19 +442,29 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
     return true;
 }
 
-void XDravikService::beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending)
+bool XDravikService::KnownPlace::isElsewhereThan (const FirstContact& contact) const
 {
-    const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
+    return ipText.isNotEmpty() && (ipText != contact.ipText || (controlPort > 0 && controlPort != contact.controlPort));
+}
+
+XDravikService::KnownPlace XDravikService::findKnownPlace (juce::uint64 deviceId)
+{
     KnownPlace known;
     bool isKnown = false;
 
     deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
     {
-        isKnown = listener.XgetKnownDeviceEndpoint (contact.deviceId, known.ipText, known.controlPort) || isKnown;
+        isKnown = listener.XgetKnownDeviceEndpoint (deviceId, known.ipText, known.controlPort) || isKnown;
     });
 
-    const bool moving = isKnown && known.ipText.isNotEmpty()
-                        && (known.ipText != contact.ipText || (known.controlPort > 0 && known.controlPort != contact.controlPort));
+    return isKnown ? known : KnownPlace();
+}
+
+void XDravikService::beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending)
+{
+    const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
+    const auto known = findKnownPlace (contact.deviceId);
+    const bool moving = known.isElsewhereThan (contact);
 
     if (! moving)
     {
@@ -532,8 +542,9 @@ void XDravikService::finishFirstContact (const FirstContact& contact, const Know
                                                  + contact.ipText + " names another device. Ignored"
                                            : juce::String ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device"));
 
-    // An address nobody confirmed is not taken for a known device.
-    if (! moving)
+    // An address nobody confirmed is not taken for a known device, nor for
+    // one the device itself confirmed elsewhere while this contact waited.
+    if (! moving && ! findKnownPlace (contact.deviceId).isElsewhereThan (contact))
     {
         deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {

@@ -271,25 +271,35 @@ bool XDravikService::xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceId, 
         return false;
 
     const auto subscribed = collectSubscriptions (deviceId);
+    static constexpr const char* subscribeFailure
+        = "XDravikService::xcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message";
+    static constexpr const char* connectFailure
+        = "XDravikService::xhandleDeviceInfoReplyMessage: Error connectin update TCP connection";
 
+    // Sent only on a connection this call forms (two callers at once open it
+    // once), whose connect nobody waits for: the peer may never take it.
     if (! subscribed.isEmpty())
     {
         XDravikNumericMessage subscribe;
 
-        // Sent only on a connection this call forms: two callers at once subscribe once.
-        if (! buildSubscriptionFrame (XdravikCommandSubscribe, subscribed, subscribe)
-             || ! updateClient->XsendStartupMessage (deviceId, ipText, port, bytesOf (subscribe), lengthOf (subscribe)))
-            logError ("XDravikService::xcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message");
+        if (buildSubscriptionFrame (XdravikCommandSubscribe, subscribed, subscribe))
+            updateClient->startStartupMessage (deviceId, ipText, port, bytesOf (subscribe), lengthOf (subscribe),
+                                               subscribeFailure);
+        else
+            logError (subscribeFailure);
 
         return true;
     }
 
-    if (hasFrame (keepAliveMessage)
-         && updateClient->XsendMessage (deviceId, ipText, port, false, bytesOf (keepAliveMessage), lengthOf (keepAliveMessage)))
-        return true;
+    if (! hasFrame (keepAliveMessage))
+    {
+        logError (connectFailure);
+        return false;
+    }
 
-    logError ("XDravikService::xhandleDeviceInfoReplyMessage: Error connectin update TCP connection");
-    return false;
+    updateClient->startStartupMessage (deviceId, ipText, port, bytesOf (keepAliveMessage), lengthOf (keepAliveMessage),
+                                       connectFailure);
+    return true;
 }
 
 bool XDravikService::xunscribeAllforUpdateTCPConnection (juce::uint64 deviceId, const juce::String& ipText, int port)

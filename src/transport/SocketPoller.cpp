@@ -135,7 +135,7 @@ void SocketPoller::unwatch (Connection& connection)
         return;
 
     auto& entry = *found->second;
-    entry.next.watchReadable = false;
+    entry.next.watchReadable = entry.next.watchWritable = false;
     arm (entry);
     entry.handle = -1;
 }
@@ -233,23 +233,29 @@ void SocketPoller::startPoolThread()
 
 void SocketPoller::arm (Entry& entry, bool leaveFiredWait)
 {
-    const bool wanted = entry.handle >= 0 && entry.next.watchReadable && ! entry.removed;
+    const std::uint32_t wanted = entry.handle < 0 || entry.removed
+                                     ? 0u
+                                     : (entry.next.watchReadable ? (std::uint32_t) EPOLLIN : 0u)
+                                           | (entry.next.watchWritable ? (std::uint32_t) EPOLLOUT : 0u);
 
     // A pass that came by its time or a wake leaves the wait set as it was: nothing to do.
-    if (wanted && entry.armed)
+    if (wanted != 0 && entry.armed && entry.armedFor == wanted)
         return;
 
-    if (wanted)
+    if (wanted != 0)
     {
         // One-shot: a socket that stays readable starts one pass, not a stream of them.
         epoll_event event {};
-        event.events = EPOLLIN | EPOLLONESHOT;
+        event.events = wanted | EPOLLONESHOT;
         event.data.u64 = entry.key;
 
         // A socket closed meanwhile left the set by itself: it is added again.
         if ((entry.inWaitSet && ::epoll_ctl (epollHandle, EPOLL_CTL_MOD, entry.handle, &event) == 0)
              || ::epoll_ctl (epollHandle, EPOLL_CTL_ADD, entry.handle, &event) == 0)
+        {
             entry.inWaitSet = entry.armed = true;
+            entry.armedFor = wanted;
+        }
     }
     // A fired one-shot wait reports nothing more until it is set again: after
     // a pass it may stay in the set, and the next wish to read sets it with one call.
@@ -313,7 +319,8 @@ void SocketPoller::waitLoop()
 
             if (const auto found = byKey.find (key); found != byKey.end())
             {
-                found->second->readable = true;
+                // Writable alone tells a pass nothing to read.
+                found->second->readable = found->second->readable || events[(size_t) i].events != EPOLLOUT;
                 found->second->armed = false;
                 schedule (*found->second);
             }

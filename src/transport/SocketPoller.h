@@ -24,7 +24,8 @@
     busy, and each ended after ten seconds without a pass, so that a poller
     nobody's sockets keep busy costs one thread and a busy one no more
     threads than its passes keep busy. A pass is one connection's work when its
-    socket has become readable, when its time has come, or when it was woken:
+    socket has become readable (or writable, as when a connect has ended), when
+    its time has come, or when it was woken:
     it reads what is there, delivers, sends what is due, and tells when it
     wants the next pass and whether its socket is to be watched meanwhile. A
     connection never has two passes at once, and its passes run in the order
@@ -59,6 +60,10 @@ public:
 
         /** Whether the socket's readability is to start a pass. */
         bool watchReadable = false;
+
+        /** Whether the socket's turning writable is to start a pass: a
+            connect begun without waiting has ended. */
+        bool watchWritable = false;
     };
 
     /** A watched connection. */
@@ -68,7 +73,7 @@ public:
         virtual ~Connection() = default;
 
         /** One pass, on a pool thread. readable: the socket was found
-            readable since the last pass. */
+            readable (or failed) since the last pass. */
         virtual Next servePass (bool readable) = 0;
     };
 
@@ -127,6 +132,7 @@ private:
         bool removed = false;
         bool inWaitSet = false;     // its socket is in the epoll set
         bool armed = false;         // in the set, and its one-shot wait has not fired since
+        std::uint32_t armedFor = 0; // the events of that wait
         double deadline = 0.0;      // its entry in deadlines; 0: none
         double queuedAt = 0.0;      // when it last joined the work queue
         std::thread::id runner;
@@ -144,9 +150,9 @@ private:
         pool thread, and start one more when they have waited long enough. */
     void checkWaitingPassesAt (double time);
     void growIfPassesWait (double time);
-    /** Sets the socket's one-shot wait when the entry wants to read, else
-        takes the socket out of the wait set; with leaveFiredWait a wait that
-        has fired stays in the set, as it reports nothing more. */
+    /** Sets the socket's one-shot wait when the entry wants to read or
+        write, else takes the socket out of the wait set; with leaveFiredWait
+        a wait that has fired stays in the set, as it reports nothing more. */
     void arm (Entry& entry, bool leaveFiredWait = false);
     void setDeadline (Entry& entry, double dueAt);
     void interruptWait();

@@ -15,23 +15,24 @@ void SocketPollerSeat::take (std::shared_ptr<SocketPoller> toServeOn, SocketPoll
 
     occupant.prepareFirstPass();
     poller = std::move (toServeOn);
+    seatedOn = poller.get();
     poller->add (occupant, handle, first);
 }
 
 void SocketPollerSeat::wake()
 {
-    if (poller != nullptr)
-        poller->wake (occupant);
+    if (auto* current = seatedOn.load())
+        current->wake (occupant);
 }
 
 void SocketPollerSeat::unwatch()
 {
-    if (poller != nullptr)
-        poller->unwatch (occupant);
+    if (auto* current = seatedOn.load())
+        current->unwatch (occupant);
 }
 
 void SocketPollerSeat::leave()
 {
-    if (poller != nullptr)
-        poller->remove (occupant);
+    if (auto* current = seatedOn.load())
+        current->remove (occupant);
 }

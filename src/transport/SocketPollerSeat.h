@@ -12,7 +12,8 @@
 
     Owned by the connection it seats, which leaves before it goes (the poller
     calls it until then). Thread: any; take does its work once however often
-    and from wherever it is called.
+    and from wherever it is called, and a wake on another thread while it
+    does finds the seat taken or not yet.
 */
 class SocketPollerSeat
 {
@@ -46,6 +47,7 @@ public:
 
 private:
     Occupant& occupant;
-    std::shared_ptr<SocketPoller> poller;
+    std::shared_ptr<SocketPoller> poller;           // held from take on; written there only
+    std::atomic<SocketPoller*> seatedOn { nullptr }; // what the other calls read, once poller is set
     std::atomic<bool> taken { false };
 };

@@ -26,8 +26,9 @@
 
     A connect runs outside the table lock: callers for the same endpoint wait
     for it without the lock, and neither the tick nor callers for other
-    endpoints wait at all. A failed connect blocks its endpoint for 30 ticks,
-    during which lending fails at once. The tick retires every connection
+    endpoints wait at all; with lendWhenConnected (rack-device connections)
+    nobody waits, the poller does. A failed connect blocks its endpoint for
+    30 ticks, during which lending fails at once. The tick retires every connection
     nobody uses that is inactive, or idle longer than the time-out (when it
     was last lent with close-when-idle), or any when the time-out is -1; it
     never takes a connection's send lock, so it never waits for a device, and
@@ -46,14 +47,29 @@
     The table lock is never held while a connection sends, reads, connects or
     delivers, nor while the stop waits.
 */
+namespace TCPClientTableDetail
+{
+    /** Whether connections of the kind can connect on the poller (they have beginConnecting). */
+    template <typename Connection, typename = void>
+    struct ConnectsOnPoller : std::false_type {};
+
+    template <typename Connection>
+    struct ConnectsOnPoller<Connection, std::void_t<decltype (&Connection::beginConnecting)>> : std::true_type {};
+}
+
 template <typename Connection, typename Link = GenericProtocolForwardingLink>
 class TCPClientTable
 {
     static constexpr bool hasReaderThread = std::is_base_of_v<juce::Thread, Connection>;
+    static constexpr bool connectsOnPoller = TCPClientTableDetail::ConnectsOnPoller<Connection>::value;
 
 public:
     using Timing = typename Connection::Timing;
     using Check = std::function<bool (Connection&)>;
+
+    /** Whom a lend that does not wait tells of its connection: the
+        connection lent (give it back with release), or null. */
+    using Lent = std::function<void (Connection*)>;
 
     /** Ticks an endpoint stays blocked after a failed connect. */
     static constexpr int blockedTicks = 30;
@@ -135,10 +151,16 @@ public:
         {
             const juce::ScopedLock sl (lock);
             running = false;
+
+            // Ended at their next pass, which asks for nothing of the table's but its lock.
+            if constexpr (connectsOnPoller)
+                for (auto& entry : pendingConnects)
+                    entry.second.connection->abandonConnect();
         }
 
         stopping.signal();
         waitForConnectionsToFinish();
+        dropUnendedConnects();
 
         KeyedBy<std::unique_ptr<Connection>> stopped;
 
@@ -241,9 +263,9 @@ public:
                     return nullptr;
 
                 if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
-                    otherConnect = underWay->second;
+                    otherConnect = underWay->second.done;
                 else
-                    connectsUnderWay.emplace (key, std::make_shared<juce::WaitableEvent> (true));
+                    connectsUnderWay.emplace (key, ConnectUnderWay {});
             }
 
             if (otherConnect == nullptr)
@@ -252,6 +274,76 @@ public:
             // Another caller is connecting to this endpoint: look again once it is done.
             otherConnect->wait (connectWaitSliceMilliseconds);
         }
+    }
+
+    /** lend without waiting for a connect (connections that connect on the
+        poller only): lent is told once. At once, on the caller's thread, when
+        the key has its connection or none is to be had (not running, blocked);
+        otherwise when the key's connect under way ends, or the one begun now:
+        make (timing) returns the connection unconnected and the poller waits
+        for its connect (beginConnecting). A connection that connected is
+        handed to formed, outside the table lock, before it is entered and
+        anyone may use it; the endpoint of one that did not is blocked, as
+        with lend. lent is then told on the poller's pass that found the
+        connect ended, or on the thread that stops the table. */
+    template <typename Make>
+    void lendWhenConnected (const juce::String& key, bool closeWhenIdle, const Make& make,
+                            std::function<void (Connection&)> formed, Lent lent)
+    {
+        Connection* found = nullptr;
+        bool waits = false, begins = false;
+        Timing timing;
+        std::shared_ptr<SocketPoller> connectOn;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! running)
+            {
+                XUtility::XlogMessageString (XUtility::XlogWarning,
+                                             name + "->xgetConnection: TCP client service NOT running or exiting!");
+            }
+            else if (auto entry = connections.find (key); entry != connections.end())
+            {
+                found = lendLocked (*entry->second, closeWhenIdle);
+            }
+            else if (blockedEndpoints.count (key) == 0)
+            {
+                auto [underWay, isNew] = connectsUnderWay.try_emplace (key);
+                underWay->second.waiting.push_back ({ closeWhenIdle, std::move (lent) });
+                waits = true;
+                begins = isNew;
+                timing = connectionTiming;
+                connectOn = poller;
+            }
+        }
+
+        if (! waits)
+        {
+            lent (found);
+            return;
+        }
+
+        if (! begins)
+            return;
+
+        auto made = make (timing);
+
+        if (made == nullptr)
+        {
+            connectEnded (key, false);
+            return;
+        }
+
+        auto& connecting = *made;
+
+        {
+            const juce::ScopedLock sl (lock);
+            pendingConnects[key] = { std::move (made), std::move (formed) };
+        }
+
+        // Until its ending the connect under way holds the stop, which therefore cannot delete it.
+        connecting.beginConnecting (std::move (connectOn), [this, key] (bool connected) { connectEnded (key, connected); });
     }
 
     /** Calls read with the key's connection, under the table lock, when it
@@ -269,11 +361,12 @@ public:
         return true;
     }
 
-    /** True when running and the key has a connection (in whatever state). */
+    /** True when running and the key has a connection (in whatever state,
+        connecting on the poller included). */
     bool contains (const juce::String& key)
     {
         const juce::ScopedLock sl (lock);
-        return running && connections.count (key) > 0;
+        return running && (connections.count (key) > 0 || pendingConnects.count (key) > 0);
     }
 
     /** Gives back a connection lent by lend (null ignored). Without the table
@@ -395,6 +488,33 @@ private:
     template <typename Value>
     using KeyedBy = std::unordered_map<juce::String, Value, KeyHash, KeyEqual>;
 
+    /** A lender waiting for a connect, and one to tell. */
+    struct Waiting
+    {
+        bool closeWhenIdle = false;
+        Lent lent;
+    };
+
+    struct Told
+    {
+        Lent lent;
+        Connection* connection = nullptr;
+    };
+
+    /** An endpoint's connect under way: signalled when it ends; the lenders that do not wait for it. */
+    struct ConnectUnderWay
+    {
+        std::shared_ptr<juce::WaitableEvent> done = std::make_shared<juce::WaitableEvent> (true);
+        std::vector<Waiting> waiting;
+    };
+
+    /** A connection connecting on the poller, and whom to hand it to once connected. */
+    struct PendingConnect
+    {
+        std::unique_ptr<Connection> connection;
+        std::function<void (Connection&)> formed;
+    };
+
     static constexpr int stopPollMilliseconds = 10;
     static constexpr int connectWaitSliceMilliseconds = 50;
 
@@ -471,34 +591,133 @@ private:
         // The connect waits for the device: without the table lock.
         auto formed = make (timing);
         Connection* lent = nullptr;
+        std::vector<Told> told;
 
         {
             const juce::ScopedLock sl (lock);
             created = true;
 
-            if (formed == nullptr || ! formed->XisActive())
-            {
-                blockedEndpoints.emplace (key, blockedTicks);
-            }
-            else if (running)
-            {
-                attach (*formed);
-                lent = lendLocked (*formed, closeWhenIdle);
-                connections.emplace (key, std::move (formed));
-            }
-
-            if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
-            {
-                underWay->second->signal();
-                connectsUnderWay.erase (underWay);
-            }
+            if (auto* entered = endConnectLocked (key, formed, told))
+                lent = lendLocked (*entered, closeWhenIdle);
         }
 
         // A failed connect, or one that found the client stopped.
         if (formed != nullptr)
             retire (std::move (formed));
 
+        tell (told);
         return lent;
+    }
+
+    /** The end of a connect begun by lendWhenConnected, on the pass that found it. */
+    void connectEnded (const juce::String& key, bool connected)
+    {
+        Connection* ended = nullptr;
+        std::function<void (Connection&)> formed;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (auto found = pendingConnects.find (key); found != pendingConnects.end())
+            {
+                ended = found->second.connection.get();
+                formed = found->second.formed;
+            }
+        }
+
+        // Its listeners may call the client: without the table lock. Until it
+        // is entered the connection stays pending, so that the endpoint is
+        // never found without one meanwhile.
+        if (connected && ended != nullptr && formed != nullptr)
+            formed (*ended);
+
+        std::unique_ptr<Connection> connection;
+        std::vector<Told> told;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (auto found = pendingConnects.find (key); found != pendingConnects.end())
+            {
+                connection = std::move (found->second.connection);
+                pendingConnects.erase (found);
+            }
+
+            endConnectLocked (key, connection, told);
+        }
+
+        if (connection != nullptr)
+            retire (std::move (connection));
+
+        tell (told);
+    }
+
+    /** Ends the key's turn to connect with what the connect formed (null or
+        inactive: it failed, and the endpoint is blocked): a connection formed
+        while running is entered and returned (formed then holds nothing; else
+        it holds what is to be retired), and the lenders that waited are lent
+        it, to be told once the lock is let go. Under the table lock. */
+    Connection* endConnectLocked (const juce::String& key, std::unique_ptr<Connection>& formed, std::vector<Told>& told)
+    {
+        Connection* entered = nullptr;
+
+        if (formed == nullptr || ! formed->XisActive())
+        {
+            blockedEndpoints.emplace (key, blockedTicks);
+        }
+        else if (running)
+        {
+            attach (*formed);
+            entered = formed.get();
+            connections.emplace (key, std::move (formed));
+        }
+
+        if (auto underWay = connectsUnderWay.find (key); underWay != connectsUnderWay.end())
+        {
+            underWay->second.done->signal();
+
+            for (auto& waiting : underWay->second.waiting)
+                told.push_back ({ std::move (waiting.lent), entered != nullptr ? lendLocked (*entered, waiting.closeWhenIdle)
+                                                                               : nullptr });
+
+            connectsUnderWay.erase (underWay);
+        }
+
+        return entered;
+    }
+
+    static void tell (std::vector<Told>& told)
+    {
+        for (auto& lender : told)
+            lender.lent (lender.connection);
+    }
+
+    /** After the stop's wait: connects whose pass never came are taken off
+        the poller unended, and their lenders told there is no connection. */
+    void dropUnendedConnects()
+    {
+        KeyedBy<PendingConnect> unended;
+        std::vector<Told> told;
+
+        {
+            const juce::ScopedLock sl (lock);
+            unended.swap (pendingConnects);
+        }
+
+        for (auto& entry : unended)
+        {
+            if constexpr (connectsOnPoller)
+                entry.second.connection->seat.leave();
+
+            std::unique_ptr<Connection> none;
+            const juce::ScopedLock sl (lock);
+            endConnectLocked (entry.first, none, told);
+        }
+
+        for (auto& entry : unended)
+            retire (std::move (entry.second.connection));
+
+        tell (told);
     }
 
     void waitForConnectionsToFinish()
@@ -561,7 +780,8 @@ private:
     juce::CriticalSection lock;
     KeyedBy<std::unique_ptr<Connection>> connections;
     KeyedBy<int> blockedEndpoints;
-    KeyedBy<std::shared_ptr<juce::WaitableEvent>> connectsUnderWay;
+    KeyedBy<ConnectUnderWay> connectsUnderWay;
+    KeyedBy<PendingConnect> pendingConnects;
     int idleTimeout = 2000;
     bool running = false;
     Timing connectionTiming;

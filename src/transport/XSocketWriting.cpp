@@ -1,4 +1,5 @@
 #include "transport/XSocketWriting.h"
+#include "transport/TCPClientSocket.h"
 
 #include "foundation/XLog.h"
 #include "transport/XThreadCancellation.h"
@@ -13,7 +14,8 @@
 
 namespace XUtility
 {
-    int XwriteAvailableBytes (juce::StreamingSocket& socket, const void* bytes, int length)
+    template <typename Socket>
+    int XwriteAvailableBytes (Socket& socket, const void* bytes, int length)
     {
         if (! socket.isConnected() || bytes == nullptr || length < 0)
             return -1;
@@ -47,7 +49,8 @@ namespace XUtility
        #endif
     }
 
-    void interruptSocket (juce::StreamingSocket& socket)
+    template <typename Socket>
+    void interruptSocket (Socket& socket)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -61,7 +64,8 @@ namespace XUtility
        #endif
     }
 
-    bool hasPeerClosed (juce::StreamingSocket& socket)
+    template <typename Socket>
+    bool hasPeerClosed (Socket& socket)
     {
         if (! socket.isConnected() || socket.waitUntilReady (true, 0) != 1)
             return false;
@@ -81,7 +85,8 @@ namespace XUtility
        #endif
     }
 
-    bool hasPeerGone (juce::StreamingSocket& socket)
+    template <typename Socket>
+    bool hasPeerGone (Socket& socket)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -118,7 +123,8 @@ namespace XUtility
        #endif
     }
 
-    int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds)
+    template <typename Socket>
+    int waitUntilWritable (Socket& socket, int timeoutMilliseconds)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -160,7 +166,8 @@ namespace XUtility
        #endif
     }
 
-    bool setReceiveWait (juce::StreamingSocket& socket, int milliseconds)
+    template <typename Socket>
+    bool setReceiveWait (Socket& socket, int milliseconds)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -184,7 +191,8 @@ namespace XUtility
        #endif
     }
 
-    int readWithinReceiveWait (juce::StreamingSocket& socket, void* buffer, int size)
+    template <typename Socket>
+    int readWithinReceiveWait (Socket& socket, void* buffer, int size)
     {
         const int handle = socket.getRawSocketHandle();
 
@@ -213,7 +221,8 @@ namespace XUtility
        #endif
     }
 
-    bool writeAllWithRetries (juce::StreamingSocket* socket, const juce::uint8* bytes, int length,
+    template <typename Socket>
+    bool writeAllWithRetries (Socket* socket, const juce::uint8* bytes, int length,
                               const RetriedWrite& how, const std::atomic<bool>& stop)
     {
         constexpr int writeAttempts = 3;
@@ -281,4 +290,25 @@ namespace XUtility
 
         return false;
     }
+
+    //==============================================================================
+    template int XwriteAvailableBytes (juce::StreamingSocket&, const void*, int);
+    template void interruptSocket (juce::StreamingSocket&);
+    template bool hasPeerClosed (juce::StreamingSocket&);
+    template bool hasPeerGone (juce::StreamingSocket&);
+    template int waitUntilWritable (juce::StreamingSocket&, int);
+    template bool setReceiveWait (juce::StreamingSocket&, int);
+    template int readWithinReceiveWait (juce::StreamingSocket&, void*, int);
+    template bool writeAllWithRetries (juce::StreamingSocket*, const juce::uint8*, int, const RetriedWrite&,
+                                       const std::atomic<bool>&);
+
+    template int XwriteAvailableBytes (TCPClientSocket&, const void*, int);
+    template void interruptSocket (TCPClientSocket&);
+    template bool hasPeerClosed (TCPClientSocket&);
+    template bool hasPeerGone (TCPClientSocket&);
+    template int waitUntilWritable (TCPClientSocket&, int);
+    template bool setReceiveWait (TCPClientSocket&, int);
+    template int readWithinReceiveWait (TCPClientSocket&, void*, int);
+    template bool writeAllWithRetries (TCPClientSocket*, const juce::uint8*, int, const RetriedWrite&,
+                                       const std::atomic<bool>&);
 }

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <functional>
 
+/*
+    The helpers take a connected socket of either kind the transport uses:
+    a juce::StreamingSocket or a TCPClientSocket.
+*/
 namespace XUtility
 {
     /** How a send with retries names its sender and peer in its error lines, and its limits.
@@ -32,7 +36,8 @@ namespace XUtility
         message bytes never are. A thread's cancellation passes through.
         The caller serialises writes to the socket.
     */
-    bool writeAllWithRetries (juce::StreamingSocket* socket, const juce::uint8* bytes, int length,
+    template <typename Socket>
+    bool writeAllWithRetries (Socket* socket, const juce::uint8* bytes, int length,
                               const RetriedWrite& how, const std::atomic<bool>& stop);
 
     /**
@@ -46,7 +51,8 @@ namespace XUtility
         -1 instead of a process-ending SIGPIPE. The caller serialises writes to
         one socket.
     */
-    int XwriteAvailableBytes (juce::StreamingSocket& socket, const void* bytes, int length);
+    template <typename Socket>
+    int XwriteAvailableBytes (Socket& socket, const void* bytes, int length);
 
     /**
         Shuts both directions of a connected socket down without closing it: a
@@ -55,7 +61,8 @@ namespace XUtility
         another thread still using the socket never reaches a reused handle;
         the owner closes it later. Any thread.
     */
-    void interruptSocket (juce::StreamingSocket& socket);
+    template <typename Socket>
+    void interruptSocket (Socket& socket);
 
     /**
         True when the peer of a connected socket has closed its side in order:
@@ -64,7 +71,8 @@ namespace XUtility
         and an unconnected socket all give false. The caller serialises reads
         of the socket.
     */
-    bool hasPeerClosed (juce::StreamingSocket& socket);
+    template <typename Socket>
+    bool hasPeerClosed (Socket& socket);
 
     /**
         True when the peer of a connected socket has gone: it closed its side
@@ -74,7 +82,8 @@ namespace XUtility
         waits; bytes still unread, nothing to read yet and an unconnected
         socket all give false. The caller serialises reads of the socket.
     */
-    bool hasPeerGone (juce::StreamingSocket& socket);
+    template <typename Socket>
+    bool hasPeerGone (Socket& socket);
 
     /**
         Waits up to timeoutMilliseconds until a connected socket takes bytes:
@@ -83,14 +92,16 @@ namespace XUtility
         lock of the socket, so a reader waiting on another thread does not
         cut the wait short. Any thread.
     */
-    int waitUntilWritable (juce::StreamingSocket& socket, int timeoutMilliseconds);
+    template <typename Socket>
+    int waitUntilWritable (Socket& socket, int timeoutMilliseconds);
 
     /**
         Makes a blocking read of the socket wait at most the milliseconds for
         its first byte, and the socket blocking. False when the socket is not
         connected or refuses the setting.
     */
-    bool setReceiveWait (juce::StreamingSocket& socket, int milliseconds);
+    template <typename Socket>
+    bool setReceiveWait (Socket& socket, int milliseconds);
 
     /**
         Reads what has come on a connected socket, up to size bytes, waiting
@@ -100,5 +111,6 @@ namespace XUtility
         wait and a read take two, for the reply every request waits on. The
         caller serialises reads of the socket and keeps it open meanwhile.
     */
-    int readWithinReceiveWait (juce::StreamingSocket& socket, void* buffer, int size);
+    template <typename Socket>
+    int readWithinReceiveWait (Socket& socket, void* buffer, int size);
 }

@@ -126,6 +126,19 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uin
                                                                        const juce::String& address, int port,
                                                                        const XTCPDravikClientConnection::Timing& timing)
 {
+    auto formed = makeConnection (deviceId, address, port, timing, XTCPDravikClientConnection::Connect::waiting);
+
+    if (formed->XisActive())
+        announceFormed (*formed, deviceId, address, port);
+
+    return formed;
+}
+
+std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::makeConnection (juce::uint64 deviceId,
+                                                                              const juce::String& address, int port,
+                                                                              const XTCPDravikClientConnection::Timing& timing,
+                                                                              XTCPDravikClientConnection::Connect how)
+{
     bool isAsynchronous = false;
     juce::MemoryBlock periodic;
 
@@ -138,20 +151,19 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uin
             periodic = periodicMessage;
     }
 
-    auto formed = std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous,
-                                                                periodic.getData(), (int) periodic.getSize(), timing);
+    return std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous, periodic.getData(),
+                                                         (int) periodic.getSize(), timing, how);
+}
 
-    if (formed->XisActive())
+void XTCPDravikClient::announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId,
+                                       const juce::String& address, int port)
+{
+    formed.setSerial (++lastSerial);
+
+    listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
-        formed->setSerial (++lastSerial);
-
-        listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
-        {
-            listener.connectionFormed (deviceId, address, port);
-        });
-    }
-
-    return formed;
+        listener.connectionFormed (deviceId, address, port);
+    });
 }
 
 XTCPDravikClientConnection* XTCPDravikClient::lendForRequest (juce::uint64 deviceId, const juce::String& address,
@@ -314,26 +326,40 @@ void XTCPDravikClient::startRequest (juce::uint64 deviceId, const juce::String& 
                                      int length, int replyTimeoutMilliseconds, int totalMilliseconds,
                                      ReplyHandler handler)
 {
-    bool created = false;
-    auto* connection = xgetConnection (deviceId, address, port, false, true, created);
-
-    if (connection == nullptr)
+    auto send = [this, address, port, request = juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length)),
+                 replyTimeoutMilliseconds, totalMilliseconds, handler = std::move (handler)] (XTCPDravikClientConnection* connection)
     {
-        // Anyone can name an endpoint that refuses: one line per peer now and then.
-        XUtility::XlogNetworkError (XUtility::XlogError, address, "request connection",
-                                    "XTCPDravikClient->startRequest: Failed to get connection to IP :" + address + ":"
-                                        + juce::String (port));
-        handler (-1, {}, false);
-        return;
-    }
+        if (connection == nullptr)
+        {
+            // Anyone can name an endpoint that refuses: one line per peer now and then.
+            XUtility::XlogNetworkError (XUtility::XlogError, address, "request connection",
+                                        "XTCPDravikClient->startRequest: Failed to get connection to IP :" + address + ":"
+                                            + juce::String (port));
+            handler (-1, {}, false);
+            return;
+        }
 
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    auto pending = std::shared_ptr<PendingRequest> (new PendingRequest {
-        *connection, juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length)), replyTimeoutMilliseconds,
-        totalMilliseconds > 0 ? now + totalMilliseconds : 0.0, busyRetryDelay.load(), false, std::move (handler) });
+        // The total time runs from when the connection is there.
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        auto pending = std::shared_ptr<PendingRequest> (new PendingRequest {
+            *connection, request, replyTimeoutMilliseconds, totalMilliseconds > 0 ? now + totalMilliseconds : 0.0,
+            busyRetryDelay.load(), false, handler });
 
-    if (! PendingRequest::send (pending, 0.0))
-        PendingRequest::finish (pending, -1, {});
+        if (! PendingRequest::send (pending, 0.0))
+            PendingRequest::finish (pending, -1, {});
+    };
+
+    table.lendWhenConnected (endpointKey (deviceId, address, port), false,
+                             [&] (const XTCPDravikClientConnection::Timing& timing)
+                             {
+                                 return makeConnection (deviceId, address, port, timing,
+                                                        XTCPDravikClientConnection::Connect::onPoller);
+                             },
+                             [this, deviceId, address, port] (XTCPDravikClientConnection& formed)
+                             {
+                                 announceFormed (formed, deviceId, address, port);
+                             },
+                             std::move (send));
 }
 
 bool XTCPDravikClient::XsendMessage (juce::uint64 deviceId, const juce::String& address, int port,
@@ -370,6 +396,39 @@ bool XTCPDravikClient::XsendStartupMessage (juce::uint64 deviceId, const juce::S
 
     XreleaseConnection (connection);
     return result;
+}
+
+void XTCPDravikClient::startStartupMessage (juce::uint64 deviceId, const juce::String& address, int port,
+                                            const void* bytes, int length, const juce::String& failureLine)
+{
+    const auto failed = [address, failureLine]
+    {
+        XUtility::XlogNetworkError (XUtility::XlogError, address, "startup connection",
+                                    "XTCPDravikClient->XsendStartupMessage: Failed to get connection! Aborted!");
+        XUtility::XlogNetworkError (XUtility::XlogError, address, "startup message", failureLine);
+    };
+
+    table.lendWhenConnected (endpointKey (deviceId, address, port), false,
+                             [&] (const XTCPDravikClientConnection::Timing& timing)
+                             {
+                                 return makeConnection (deviceId, address, port, timing,
+                                                        XTCPDravikClientConnection::Connect::onPoller);
+                             },
+                             [this, deviceId, address, port, failed,
+                              message = juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length))] (XTCPDravikClientConnection& formed)
+                             {
+                                 announceFormed (formed, deviceId, address, port);
+
+                                 if (! formed.XsendMessage (message.getData(), (int) message.getSize()))
+                                     failed();
+                             },
+                             [this, failed] (XTCPDravikClientConnection* connection)
+                             {
+                                 if (connection == nullptr)
+                                     failed();
+
+                                 XreleaseConnection (connection);
+                             });
 }
 
 bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String& address, int port)

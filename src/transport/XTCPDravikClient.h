@@ -137,16 +137,17 @@ public:
         closed the connection (or it broke) instead of staying silent. */
     using ReplyHandler = std::function<void (int length, const juce::MemoryBlock& reply, bool closedByPeer)>;
 
-    /** XsendMessageAndGetReply without a thread waiting for the device: the
-        caller's thread finds or forms the connection (it waits for a connect
-        only); the request and its reply then go on the connection's passes on
-        the socket poller (see XTCPDravikClientConnection::startRequest), so a
-        peer that never answers holds no thread. A busy reply is asked once
-        more after the busy retry delay when that can still end within
+    /** XsendMessageAndGetReply without a thread waiting for the device: a
+        connection the endpoint lacks is formed on the socket poller
+        (XTCPDravikClientConnection::beginConnecting), and the request and its
+        reply go on the connection's passes there (see
+        XTCPDravikClientConnection::startRequest), so a peer that never answers,
+        or never takes the connection, holds no thread. A busy reply is asked
+        once more after the busy retry delay when that can still end within
         totalMilliseconds. The handler is called once: on a pass, on the
         thread that stops the client, or at once on the caller's thread when
-        no connection could be had or it has a request of this kind under way. It must not
-        wait for the client's connections. */
+        no connection could be had or it has a request of this kind under way.
+        It must not wait for the client's connections. */
     void startRequest (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes, int length,
                        int replyTimeoutMilliseconds, int totalMilliseconds, ReplyHandler handler);
 
@@ -159,7 +160,19 @@ public:
     bool XsendStartupMessage (juce::uint64 deviceId, const juce::String& address, int port,
                               const void* bytes, int length);
 
-    /** True when the client runs and the endpoint has a connection (in whatever state). */
+    /** XsendStartupMessage without waiting for a connect: a connection the
+        endpoint lacks is formed on the socket poller, and the bytes go on it
+        once it has connected, before anyone else may use it. Nothing is sent
+        when the endpoint has a connection or a connect under way already. A
+        connection that cannot be had, or a send that fails, is logged as
+        there, and then with the caller's failure line (both one line per
+        peer now and then: anyone answering as a device can name an endpoint
+        that never takes a connection). */
+    void startStartupMessage (juce::uint64 deviceId, const juce::String& address, int port, const void* bytes,
+                              int length, const juce::String& failureLine);
+
+    /** True when the client runs and the endpoint has a connection (in
+        whatever state, connecting on the poller included). */
     bool XhasConnection (juce::uint64 deviceId, const juce::String& address, int port);
 
     /** The serial of the endpoint's active connection: the client numbers the
@@ -198,6 +211,14 @@ private:
         one that connected gets the next serial, and the listeners hear of it. */
     std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
                                                          const XTCPDravikClientConnection::Timing& timing);
+
+    /** A new connection with the mode and periodic message of the last start, connecting as given. */
+    std::unique_ptr<XTCPDravikClientConnection> makeConnection (juce::uint64 deviceId, const juce::String& address,
+                                                                int port, const XTCPDravikClientConnection::Timing& timing,
+                                                                XTCPDravikClientConnection::Connect how);
+
+    /** A connection that connected gets the next serial, and the listeners hear of it. */
+    void announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId, const juce::String& address, int port);
 
     juce::CriticalSection settingsLock;
     bool asynchronous = false;

@@ -71,7 +71,7 @@ private:
 XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const juce::String& remoteAddress,
                                                         int remotePort, bool isAsynchronous,
                                                         const void* periodic, int periodicLength,
-                                                        const Timing& connectionTiming)
+                                                        const Timing& connectionTiming, Connect connect)
     : juce::Thread ("TCP_Dravik_" + juce::String (remotePort)),
       LendableConnection (remoteAddress, remotePort),
       deviceId (id),
@@ -80,26 +80,108 @@ XTCPDravikClientConnection::XTCPDravikClientConnection (juce::uint64 id, const j
                                                                  : juce::MemoryBlock()),
       timing (connectionTiming)
 {
+    if (connect == Connect::onPoller)
+        return;
+
     const juce::ScopedLock sl (sendLock);
 
-    auto connecting = std::make_unique<juce::StreamingSocket>();
+    auto opened = std::make_unique<TCPClientSocket>();
 
     // A request's reply is read by blocking reads that give up after each poll step.
-    if (connecting->connect (address, port, timing.connectTimeout)
-         && XUtility::setReceiveWait (*connecting, pollMilliseconds))
+    if (opened->connect (address, port, timing.connectTimeout) && XUtility::setReceiveWait (*opened, pollMilliseconds))
     {
         const juce::ScopedLock socketGuard (socketLock);
-        socket = std::move (connecting);
+        socket = std::move (opened);
     }
     else
     {
-        logError ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form connection to remore host "
-                  + address + ":" + juce::String (port));
+        logError (cannotConnectLine());
     }
 
     active = socket != nullptr && socket->isConnected();
     stop = ! active;
+}
 
+juce::String XTCPDravikClientConnection::cannotConnectLine() const
+{
+    return "XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form connection to remore host "
+           + address + ":" + juce::String (port);
+}
+
+//==============================================================================
+void XTCPDravikClientConnection::beginConnecting (std::shared_ptr<SocketPoller> toServeOn, ConnectEnding ending)
+{
+    auto opened = std::make_unique<TCPClientSocket>();
+    const auto begun = connectAbandoned ? TCPClientSocket::Connect::failed : opened->beginConnect (address, port);
+
+    if (begun == TCPClientSocket::Connect::failed || toServeOn == nullptr)
+    {
+        logRequestFailure (address, "connect", cannotConnectLine());
+        ending (false);
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (sendLock);
+        const juce::ScopedLock socketGuard (socketLock);
+        socket = std::move (opened);
+        connectEnding = std::move (ending);
+        connectDeadline = now() + timing.connectTimeout;
+        connecting = true;
+    }
+
+    // The first pass comes when the connect has ended, or at its time-out.
+    seat.take (std::move (toServeOn), { connectDeadline, false, true });
+}
+
+void XTCPDravikClientConnection::abandonConnect()
+{
+    connectAbandoned = true;
+
+    if (connecting)
+        seat.wake();
+}
+
+SocketPoller::Next XTCPDravikClientConnection::serveConnect()
+{
+    auto progress = TCPClientSocket::Connect::failed;
+
+    {
+        const juce::ScopedLock sl (sendLock);
+        const juce::ScopedLock socketGuard (socketLock);
+
+        if (! connectAbandoned)
+            progress = socket->finishConnect();
+
+        if (progress == TCPClientSocket::Connect::underWay && now() < connectDeadline)
+            return { connectDeadline, false, true };
+
+        // A request's reply is read by blocking reads that give up after each poll step.
+        if (progress == TCPClientSocket::Connect::connected && XUtility::setReceiveWait (*socket, pollMilliseconds))
+        {
+            active = true;
+            stop = false;
+        }
+        else
+        {
+            // Out of the poller's wait before the handle can be reused.
+            seat.unwatch();
+            socket.reset();
+        }
+
+        connecting = false;
+    }
+
+    if (! active)
+        logRequestFailure (address, "connect", cannotConnectLine());
+
+    // Told without the locks: the ending enters the connection and lends it.
+    const auto ending = std::move (connectEnding);
+    connectEnding = nullptr;
+    ending (active);
+
+    // The periodic message goes out at once, as after startServing.
+    return active ? SocketPoller::Next { now(), asynchronous } : SocketPoller::Next {};
 }
 
 XTCPDravikClientConnection::~XTCPDravikClientConnection()
@@ -170,6 +252,7 @@ void XTCPDravikClientConnection::XinactivateConnection()
 
 void XTCPDravikClientConnection::interrupt()
 {
+    abandonConnect();
     stop = true;
     active = false;
 
@@ -480,6 +563,9 @@ void XTCPDravikClientConnection::run()
 //==============================================================================
 SocketPoller::Next XTCPDravikClientConnection::servePass (bool readable)
 {
+    if (connecting)
+        return serveConnect();
+
     if (stop)
     {
         failRequest();

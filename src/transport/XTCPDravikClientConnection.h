@@ -4,6 +4,7 @@
 #include "transport/LockedListenerList.h"
 #include "transport/RackFrameBuffer.h"
 #include "transport/SocketPollerSeat.h"
+#include "transport/TCPClientSocket.h"
 #include "transport/rack/XDravikProtocolListener.h"
 
 #include <atomic>
@@ -45,7 +46,8 @@ struct RackConnectionTiming
     thread instead ("TCP_Dravik_<port>"), the connection serves itself.
 
     A request started with startRequest is sent, and its reply read, by the
-    passes instead of its caller, so that no thread waits for the device.
+    passes instead of its caller, so that no thread waits for the device; so
+    is a connect begun with beginConnecting.
 
     Reads wait for silence, not for a total time: a request's reply is given
     up when the device pauses longer than the time-out between two pieces of
@@ -86,11 +88,31 @@ public:
 
     using Timing = RackConnectionTiming;
 
+    /** How a connection connects: in its constructor, which waits for the
+        peer, or on a poller (beginConnecting), which nobody waits for. */
+    enum class Connect { waiting, onPoller };
+
     /** Connects to address:port (timing.connectTimeout) without starting the
-        thread. A failed connect is logged; the connection is then inactive and
-        has no socket. periodicMessage (copied) may be empty. */
+        thread, or, onPoller, leaves the connect to beginConnecting. A failed
+        connect is logged; the connection is then inactive and has no socket.
+        periodicMessage (copied) may be empty. */
     XTCPDravikClientConnection (juce::uint64 deviceId, const juce::String& address, int port, bool asynchronous,
-                                const void* periodicMessage, int periodicLength, const Timing& timing = {});
+                                const void* periodicMessage, int periodicLength, const Timing& timing = {},
+                                Connect connect = Connect::waiting);
+
+    /** How a connect begun by beginConnecting ended: told once, connected or not. */
+    using ConnectEnding = std::function<void (bool connected)>;
+
+    /** Begins the connect of a connection made to connect onPoller (once) and
+        leaves the wait for it to the poller, within timing.connectTimeout:
+        the ending is told on the pass that finds the connect ended, or at
+        once when it cannot begin. Until then the connection is inactive.
+        Connected, it goes on serving on the poller from that pass, as after
+        startServing; not connected, it logs that it cannot form the
+        connection (one line per peer now and then: anyone can name a peer
+        that never answers). interrupt ends a connect under way as failed.
+        The ending must not delete the connection. */
+    void beginConnecting (std::shared_ptr<SocketPoller> poller, ConnectEnding ending);
 
     /** Stops the thread if it still runs, then closes the socket. */
     ~XTCPDravikClientConnection() override;
@@ -192,6 +214,15 @@ private:
 
     SocketPoller::Next servePass (bool readable) override;
 
+    /** The pass of a connect under way: ends it once it has ended or its time is up. */
+    SocketPoller::Next serveConnect();
+
+    /** Ends a connect under way as failed at its next pass, which it asks for. */
+    void abandonConnect();
+
+    /** The line a failed connect writes. */
+    juce::String cannotConnectLine() const;
+
     /** Takes what the socket holds now into the frame buffer, without
         waiting; true when bytes came. Under the send lock. */
     bool receiveAvailable();
@@ -260,11 +291,16 @@ private:
     // that an interrupt may reach the socket without the send lock.
     mutable juce::CriticalSection sendLock;
     RackFrameBuffer frames { XmaximumFrameBytes };
-    std::unique_ptr<juce::StreamingSocket> socket;
+    std::unique_ptr<TCPClientSocket> socket;
     juce::CriticalSection socketLock;
     int answersOwed = 0;        // messages sent without reply on a synchronous connection, not yet answered
 
     std::atomic<bool> stop { true };
+
+    // A connect begun on the poller, until its pass tells the ending.
+    std::atomic<bool> connecting { false }, connectAbandoned { false };
+    ConnectEnding connectEnding;
+    double connectDeadline = 0.0;
 
     // The work between requests; the state of the passes, which never overlap.
     SocketPollerSeat seat { *this };

@@ -11,6 +11,7 @@
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteClasses.h"
 #include "dante/XDanteProcessDeviceList.h"
+#include "proxies/XDravikDeviceProxyManager.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
@@ -206,16 +207,29 @@ namespace
         loopback address, each of one kind: a trickling peer accepts and
         answers whatever it is sent with one byte a second (an ESC, then
         letters), never a whole frame; a silent one accepts and never answers;
-        at a closed one nobody listens, so every connect is refused. */
+        at a closed one nobody listens, so every connect is refused; at a
+        dropping one every connection attempt is dropped unanswered, as at an
+        address routed to no host (XUnacceptingTcpPort). */
     class ForgedPeers
     {
     public:
-        enum class Kind { trickling, silent, closed };
+        enum class Kind { trickling, silent, closed, dropping };
 
         ForgedPeers (const juce::StringArray& addresses, Kind peerKind) : kind (peerKind)
         {
             for (const auto& address : addresses)
             {
+                if (kind == Kind::dropping)
+                {
+                    unaccepting.push_back (std::make_unique<XUnacceptingTcpPort> (address));
+
+                    if (unaccepting.back()->getPort() == 0)
+                        return;
+
+                    ports.push_back (unaccepting.back()->getPort());
+                    continue;
+                }
+
                 const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
                 sockaddr_in bound {};
                 bound.sin_family = AF_INET;
@@ -325,6 +339,7 @@ namespace
 
         const Kind kind;
         std::vector<int> listeners, ports;
+        std::vector<std::unique_ptr<XUnacceptingTcpPort>> unaccepting;
         std::vector<Connection> connections;
         std::atomic<bool> stopping { false };
         std::thread thread;
@@ -339,6 +354,105 @@ namespace
                          + "-" + juce::String::toHexString (host & 0xFF).paddedLeft ('0', 2);
         return XFakeRackDevice::textFrame ("HeartBeat", XFakeRackDevice::heartBeatSegments (mac.toUpperCase(), ipText, port));
     }
+
+    /** Hosts that send rack heartbeats of their own making, each from a
+        loopback address of its own and naming a peer of the given kind there. */
+    struct Forging
+    {
+        juce::StringArray hosts;
+        ForgedPeers::Kind peers = ForgedPeers::Kind::silent;
+        int beatsPerSecond = 1;
+
+        /** The heartbeat a host sends in a round, naming its peer's endpoint. */
+        std::function<std::vector<juce::uint8> (int host, int round, const juce::String& ipText, int port)> heartbeat;
+    };
+
+    /** Each forging host a new device a second, as the forgers of the reports did. */
+    Forging newDevicesFrom (int forgers, ForgedPeers::Kind kind)
+    {
+        Forging forging { {}, kind, 1, forgedHeartbeat };
+
+        for (int host = 0; host < forgers; ++host)
+            forging.hosts.add ("127.0.3." + juce::String (host + 1));
+
+        return forging;
+    }
+
+    /** A host for each of the farm's first racks, claiming its MAC and model
+        in heartbeats that name a silent peer of the host's own. */
+    Forging impostorsOf (int racks, int beatsPerSecond)
+    {
+        Forging forging { {}, ForgedPeers::Kind::silent, beatsPerSecond,
+                          [] (int host, int, const juce::String& ipText, int port)
+                          {
+                              auto segments = XFakeRackDevice::heartBeatSegments (XFakeDeviceFarm::rackMacText (host),
+                                                                                  ipText, port);
+
+                              for (auto& segment : segments)
+                                  if (segment.first == "/Dev/Model")
+                                      segment.second = XFakeDeviceModels().rack;
+
+                              return XFakeRackDevice::textFrame ("HeartBeat", segments);
+                          } };
+
+        for (int host = 0; host < racks; ++host)
+            forging.hosts.add ("127.0.6." + juce::String (host + 1));
+
+        return forging;
+    }
+
+    /** The forging hosts at work: from its construction until it goes, each
+        host sends its heartbeat of each round to the port, at the forging's rate. */
+    class ForgingHosts
+    {
+    public:
+        ForgingHosts (const Forging& forgingToRun, int servicePort)
+            : forging (forgingToRun), peers (forging.hosts, forging.peers)
+        {
+            for (const auto& address : forging.hosts)
+            {
+                hosts.push_back (std::make_unique<XLoopbackUdpPeer> (address));
+
+                if (! hosts.back()->isReady())
+                    return;
+            }
+
+            if (peers.isReady())
+                thread = std::thread ([this, servicePort] { run (servicePort); });
+        }
+
+        ~ForgingHosts()
+        {
+            stopping = true;
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        bool isReady() const noexcept      { return thread.joinable(); }
+
+    private:
+        void run (int servicePort)
+        {
+            const int period = 1000 / forging.beatsPerSecond;
+
+            for (int round = 0; ! stopping && round < 120 * forging.beatsPerSecond; ++round)
+            {
+                for (int host = 0; host < forging.hosts.size(); ++host)
+                    hosts[(size_t) host]->send (servicePort, forging.heartbeat (host, round, forging.hosts[host],
+                                                                                peers.getPort (host)));
+
+                for (int slept = 0; slept < period && ! stopping; slept += 10)
+                    juce::Thread::sleep (juce::jmin (10, period - slept));
+            }
+        }
+
+        const Forging forging;
+        ForgedPeers peers;
+        std::vector<std::unique_ptr<XLoopbackUdpPeer>> hosts;
+        std::atomic<bool> stopping { false };
+        std::thread thread;
+    };
 
     //==============================================================================
     class ServiceLoad : public ::testing::Test
@@ -434,7 +548,41 @@ namespace
             }
         }
 
-        void expectRacksListedWhileHostsForge (ForgedPeers::Kind kind, int forgers, double limitMilliseconds);
+        void expectRacksListedWhileHostsForge (const Forging& forging, double limitMilliseconds,
+                                               int watchedAfterMilliseconds = 0);
+
+        /** Whether the first racks of the farm are online, each known where it is. */
+        static bool areRacksWhereTheyAre (int racks)
+        {
+            for (int i = 0; i < racks; ++i)
+            {
+                juce::String ipText;
+                int port = 0;
+
+                if (! XDravikDeviceProxyManager::XgetInstance()->XgetKnownDeviceEndpoint (XFakeDeviceFarm::rackKey (i),
+                                                                                          ipText, port)
+                     || ipText != XFakeDeviceFarm::rackAddress (i))
+                    return false;
+            }
+
+            return countOnline (racks, 0) == racks;
+        }
+
+        /** Runs the message loop for the time; false as soon as the racks are not where they are. */
+        bool racksStayWhereTheyAre (int racks, int milliseconds)
+        {
+            const auto end = now() + milliseconds;
+
+            while (now() < end)
+            {
+                runMessageLoop (50);
+
+                if (! areRacksWhereTheyAre (racks))
+                    return false;
+            }
+
+            return true;
+        }
 
         static int countOnline (int racks, int compacts)
         {
@@ -617,54 +765,27 @@ namespace
     }
 }
 
-/** The case as it was met: with the application's default settings, hosts of
-    their own forge a rack heartbeat each a second, each naming a new device at
-    a peer of the host's that never gives a reply, from 5 s before the genuine
-    racks start until the end. The racks must be listed within the limit of
-    their first heartbeat. */
-void ServiceLoad::expectRacksListedWhileHostsForge (ForgedPeers::Kind kind, int forgers, double limitMilliseconds)
+/** The case as it was met: with the application's default settings, the
+    forging hosts beat from 5 s before the genuine racks start until the end.
+    The racks must be listed within the limit of their first heartbeat, and
+    then stay online where they are for the time watched. */
+void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, double limitMilliseconds,
+                                                    int watchedAfterMilliseconds)
 {
     constexpr int racks = 5;
     constexpr int leadMilliseconds = 5000;
-    SCOPED_TRACE (juce::String (forgers) + " hosts, peers of kind " + juce::String ((int) kind));
 
     // Nothing here changes the first-contact time-out or anything else the services take.
     ASSERT_EQ (settings.firstContactTimeoutMilliseconds, 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds);
     XPhysicalDeviceManager::getDeviceListFile().deleteFile();
-
-    juce::StringArray forgerAddresses;
-
-    for (int host = 0; host < forgers; ++host)
-        forgerAddresses.add ("127.0.3." + juce::String (host + 1));
-
-    ForgedPeers peers (forgerAddresses, kind);
-    ASSERT_TRUE (peers.isReady());
-    std::vector<std::unique_ptr<XLoopbackUdpPeer>> hosts;
-
-    for (const auto& address : forgerAddresses)
-    {
-        hosts.push_back (std::make_unique<XLoopbackUdpPeer> (address));
-        ASSERT_TRUE (hosts.back()->isReady()) << address;
-    }
 
     auto farm = runFarm (racks, 0);
     ASSERT_TRUE (farm.isReady());
     pointAt (farm);
     startEverything();
 
-    std::atomic<bool> stopping { false };
-    std::thread forging ([&]
-    {
-        for (int round = 0; ! stopping && round < 120; ++round)
-        {
-            for (int host = 0; host < forgers; ++host)
-                hosts[(size_t) host]->send (settings.rackServiceLocalPort,
-                                            forgedHeartbeat (host, round, forgerAddresses[host], peers.getPort (host)));
-
-            for (int slept = 0; slept < 1000 && ! stopping; slept += 20)
-                juce::Thread::sleep (20);
-        }
-    });
+    ForgingHosts forgers (forging, settings.rackServiceLocalPort);
+    ASSERT_TRUE (forgers.isReady());
 
     runMessageLoop (leadMilliseconds);
     const auto started = now();
@@ -682,26 +803,65 @@ void ServiceLoad::expectRacksListedWhileHostsForge (ForgedPeers::Kind kind, int 
     });
 
     const auto elapsed = now() - started;
-    stopping = true;
-    forging.join();
 
     EXPECT_EQ (countOnline (racks, 0), racks);
     EXPECT_TRUE (areRacksListed (racks));
-    EXPECT_LT (elapsed, limitMilliseconds) << "the racks waited for the forged heartbeats' peers";
-    RecordProperty ("listed_ms_kind_" + std::to_string ((int) kind), juce::String (elapsed, 1).toStdString());
+    EXPECT_LT (elapsed, limitMilliseconds) << "the racks waited for the forged heartbeats";
+    RecordProperty ("listed_ms_kind_" + std::to_string ((int) forging.peers), juce::String (elapsed, 1).toStdString());
+    EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline";
     stopEverything();
 }
 
 TEST_F (ServiceLoad, FiveRacksAreListedWithinThreeSecondsWhileSixtyFourHostsKeepForgingHeartbeats)
 {
-    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed })
-        expectRacksListedWhileHostsForge (kind, 64, 3000.0);
+    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed,
+                             ForgedPeers::Kind::dropping })
+    {
+        SCOPED_TRACE ("peers of kind " + std::to_string ((int) kind));
+        expectRacksListedWhileHostsForge (newDevicesFrom (64, kind), 3000.0);
+    }
 }
 
 TEST_F (ServiceLoad, FiveRacksAreListedWithinFiveSecondsWhileTwoHundredFiftyHostsKeepForgingHeartbeats)
 {
-    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed })
-        expectRacksListedWhileHostsForge (kind, 250, 5000.0);
+    for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed,
+                             ForgedPeers::Kind::dropping })
+    {
+        SCOPED_TRACE ("peers of kind " + std::to_string ((int) kind));
+        expectRacksListedWhileHostsForge (newDevicesFrom (250, kind), 5000.0);
+    }
+}
+
+TEST_F (ServiceLoad, FiveRacksAreListedWithinThreeSecondsWhileHostsClaimingTheirIdentitiesKeepBeating)
+{
+    for (const int beatsPerSecond : { 1, 20 })
+    {
+        SCOPED_TRACE (std::to_string (beatsPerSecond) + " beats a second");
+
+        // Watched until every read an impostor began before the racks were listed has ended.
+        const int firstContactMilliseconds = 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds;
+        expectRacksListedWhileHostsForge (impostorsOf (5, beatsPerSecond), 3000.0, firstContactMilliseconds + 1000);
+    }
+}
+
+TEST_F (ServiceLoad, HostsClaimingTheIdentitiesOfListedRacksLeaveThemWhereTheyAre)
+{
+    constexpr int racks = 5;
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+    auto farm = runFarm (racks, 0);
+    ASSERT_TRUE (farm.isReady());
+    pointAt (farm);
+    startEverything();
+    ASSERT_TRUE (farm.start());
+    runMessageLoop (30000, [] { return countOnline (racks, 0) == racks; });
+    ASSERT_EQ (countOnline (racks, 0), racks);
+
+    ASSERT_TRUE (areRacksWhereTheyAre (racks));
+
+    // Long enough for every impostor to be due the information of the rack it claims.
+    ForgingHosts impostors (impostorsOf (racks, 20), settings.rackServiceLocalPort);
+    ASSERT_TRUE (impostors.isReady());
+    EXPECT_TRUE (racksStayWhereTheyAre (racks, 12000)) << "a rack was moved to an impostor or went offline";
 }
 
 TEST_F (ServiceLoad, FiveRacksComeOnlineWithinFiveSecondsAfterABurstOfTwoThousandForgedHeartbeats)

@@ -226,6 +226,73 @@ TEST_F (RackHeartbeats, AKnownProxyIsDueInformationAtMostOnceIn10Seconds)
     EXPECT_TRUE (heartbeat (keyA).informationDue);
 }
 
+TEST_F (RackHeartbeats, AnotherHostsHeartbeatsOfADeviceNeitherMakeItsOwnDuplicatesNorTakeItsInformationTurns)
+{
+    reportRack (keyA, "Stage", plainRack, false);
+    ASSERT_NE (rack().XgetDeviceProxy (keyA), nullptr);
+
+    const auto heartbeatFrom = [this] (const char* host)
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress (host) };
+        return heartbeat (keyA);
+    };
+
+    // A host claiming the device beats first, then the device itself.
+    EXPECT_TRUE (heartbeatFrom ("127.66.0.9").informationDue);
+    clock += 50;
+    const auto own = heartbeatFrom ("127.2.0.1");
+    EXPECT_FALSE (own.duplicate) << "taken as the other host's heartbeat come again";
+    EXPECT_TRUE (own.informationDue) << "the other host took the device's turn";
+
+    // Each host's own heartbeats are still duplicates, and its turns its own.
+    clock += 50;
+    EXPECT_TRUE (heartbeatFrom ("127.2.0.1").duplicate);
+    EXPECT_FALSE (heartbeatFrom ("127.66.0.9").informationDue);
+    clock += 5000;
+    EXPECT_FALSE (heartbeatFrom ("127.66.0.9").informationDue);
+
+    // 10020 ms after the other host's turn, 9970 ms after the device's own.
+    clock += 4920;
+    EXPECT_TRUE (heartbeatFrom ("127.66.0.9").informationDue);
+    EXPECT_FALSE (heartbeatFrom ("127.2.0.1").informationDue);
+    clock += 100;
+    EXPECT_TRUE (heartbeatFrom ("127.2.0.1").informationDue);
+}
+
+TEST_F (RackHeartbeats, ARackThatBeatsWithoutAnsweringKeepsItsProxyAndOneFallenSilentGoesAfterAMinute)
+{
+    // Both known from heartbeats alone, each from a host of its own; neither answers its information read.
+    const auto beat = [this] (juce::uint64 key, const juce::String& host)
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress (host) };
+        const auto flags = heartbeat (key);
+
+        if (flags.newDevice)
+            rack().XDeviceNetworkInfoReceived (key, plainRack, host, "", "", false);
+
+        if (! flags.duplicate)
+            rack().XDeviceStatusReceived (key, 0);
+    };
+
+    beat (keyA, "127.66.0.1");
+    beat (keyB, "127.66.0.2");
+    const auto beating = rack().XgetDeviceProxy (keyA);
+    ASSERT_NE (beating, nullptr);
+    ASSERT_NE (rack().XgetDeviceProxy (keyB), nullptr);
+
+    // keyA beats every second for longer than the lifetime, while new devices keep coming.
+    for (juce::int64 waited = 0; waited <= XDravikDeviceProxyManager::unconfirmedLifetimeMilliseconds + 5000; waited += 1000)
+    {
+        clock += 1000;
+        beat (keyA, "127.66.0.1");
+        beat (0x02AA00000000ULL + (juce::uint64) waited, "127.67.0." + juce::String (waited / 1000 + 1));
+        ASSERT_EQ (rack().XgetDeviceProxy (keyA), beating) << "after " << waited << " ms";
+    }
+
+    EXPECT_EQ (rack().XgetDeviceProxy (keyB), nullptr) << "one not heard for a minute stayed";
+    EXPECT_FALSE (beating->XgetOnlineFlag()) << "online without ever answering";
+}
+
 //==============================================================================
 TEST_F (ProxyManagers, AModelWithoutABuildableProxyClassCreatesNothing)
 {

@@ -588,8 +588,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
     oldPlace.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
     oldPlace.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (oldPlace.getPort(), oldPlace.getPort())));
     device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
-    deviceListener.knownIp = "127.0.0.1";
-    deviceListener.knownPort = oldPlace.getPort();
+    deviceListener.setKnownEndpoint ("127.0.0.1", oldPlace.getPort());
     deviceListener.setFetch = true;
     XLogCapture capture (2);
 
@@ -603,7 +602,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
 
     // The old place gone, the device confirms its new one there.
     XRefusingTcpPort gone;
-    deviceListener.knownPort = gone.getPort();
+    deviceListener.setKnownEndpoint ("127.0.0.1", gone.getPort());
     log.clear();
     deliverDatagram (heartBeat (deviceHeartBeat()));
     ASSERT_TRUE (log.waitForCount (3));
@@ -622,8 +621,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyByAHeartbeatFromItsNewAddress)
     // Known at a place that no longer answers; the fake device would confirm the new one.
     device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
     XRefusingTcpPort gone;
-    deviceListener.knownIp = "127.0.0.1";
-    deviceListener.knownPort = gone.getPort();
+    deviceListener.setKnownEndpoint ("127.0.0.1", gone.getPort());
     deviceListener.setFetch = true;
     XLogCapture capture (1);
 
@@ -647,6 +645,62 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyByAHeartbeatFromItsNewAddress)
     ASSERT_TRUE (own.send (service().getServerPort(), heartBeat (deviceHeartBeat())));
     ASSERT_TRUE (log.waitForCount (3));
     EXPECT_EQ (log.get()[2].rfind ("InfoReceived " + DeviceListener::hex (deviceId), 0), 0u) << log.get()[2];
+}
+
+TEST_F (DravikDiscovery, AReadAtAnotherHostsPeerThatFailsAfterTheDeviceAnsweredElsewhereReportsNoFailure)
+{
+    // Another host claims the device, naming a peer of its own that never answers.
+    XFakeRackDevice silent;
+    ASSERT_TRUE (silent.isListening());
+    deviceListener.setFetch = true;
+    deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (deviceMac, "127.0.0.1", silent.getPort())), "127.0.0.9");
+
+    // While that read waits, the device answers where it is.
+    ASSERT_TRUE (silent.waitForFrames (1));
+    deviceListener.setKnownEndpoint ("127.0.0.1", device.getPort());
+    ASSERT_TRUE (waitUntil ([&] { return service().getNumFirstContactsPending() == 0; }));
+
+    for (const auto& entry : log.get())
+        EXPECT_NE (entry.rfind ("InfoRequestFailed", 0), 0u) << "the device took the other host's settings: " << entry;
+}
+
+TEST_F (DravikDiscovery, DevicesWhoseUpdatePortsNeverTakeTheConnectionHoldUpNoOtherDevice)
+{
+    // Peers on hosts of their own answer as devices, naming update ports where connection attempts are dropped.
+    constexpr int answering = 6;
+    std::vector<std::unique_ptr<XFakeRackDevice>> peers;
+    std::vector<std::unique_ptr<XUnacceptingTcpPort>> updatePorts;
+    deviceListener.setFetch = true;
+
+    for (int n = 0; n < answering; ++n)
+    {
+        const auto mac = "02-DD-00-00-00-0" + juce::String (n);
+        peers.push_back (std::make_unique<XFakeRackDevice>());
+        updatePorts.push_back (std::make_unique<XUnacceptingTcpPort>());
+        ASSERT_TRUE (peers.back()->isListening());
+        ASSERT_GT (updatePorts.back()->getPort(), 0);
+        peers.back()->setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo",
+            { { "/Int/SrcMac", mac }, { "/Int/DestMac", ownMac }, { "/Sys/Ip", "127.0.0.1" },
+              { "/Sys/CtrlPort", juce::String (peers.back()->getPort()) },
+              { "/Sys/UpdatePort", juce::String (updatePorts.back()->getPort()) } }));
+        deliverDatagram (heartBeat (XFakeRackDevice::heartBeatSegments (mac, "127.0.0.1", peers.back()->getPort())),
+                         "127.0.0." + juce::String (20 + n));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return std::all_of (peers.begin(), peers.end(), [] (const auto& p) { return ! p->getFrames().empty(); }); }));
+
+    // A genuine device reporting meanwhile is read at once.
+    device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", infoReply (device.getPort(), device.getPort())));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    deliverDatagram (heartBeat (deviceHeartBeat()));
+    const auto received = "InfoReceived " + DeviceListener::hex (deviceId);
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        const auto entries = log.get();
+        return std::any_of (entries.begin(), entries.end(), [&] (const std::string& e) { return e.rfind (received, 0) == 0; });
+    }, 10000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0) << "the device waited for the others' update ports";
 }
 
 TEST_F (DravikDiscovery, AReplyNamingAnotherDeviceIsNotTaken)

@@ -122,11 +122,11 @@ namespace DravikServiceTest
 
     bool ServiceFixture::tickUntilRetired (XTCPDravikClient& client, bool deactivate, int timeoutMilliseconds)
     {
-        if (deactivate)
-            client.XdeactivateAllConnections();
-
         return waitUntil ([&]
         {
+            if (deactivate)
+                client.XdeactivateAllConnections();
+
             client.XnetworkTimerCallback();
             return ! client.XhasConnection (deviceId, "127.0.0.1", device.getPort());
         }, timeoutMilliseconds);

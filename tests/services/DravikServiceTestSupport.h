@@ -258,9 +258,18 @@ namespace DravikServiceTest
 
         bool XgetKnownDeviceEndpoint (juce::uint64, juce::String& ipText, int& controlPort) override
         {
+            const std::lock_guard<std::mutex> guard (knownLock);
             ipText = knownIp;
             controlPort = knownPort;
             return knownIp.isNotEmpty();
+        }
+
+        /** Where the listener knows every device to be from now on; empty: nowhere. Any thread. */
+        void setKnownEndpoint (const juce::String& ipText, int controlPort)
+        {
+            const std::lock_guard<std::mutex> guard (knownLock);
+            knownIp = ipText;
+            knownPort = controlPort;
         }
 
         static std::string hex (juce::uint64 id)
@@ -276,16 +285,16 @@ namespace DravikServiceTest
         /** Whether new connections are logged (most tests follow other calls alone). */
         bool logConnections = false;
 
-        /** Where the listener knows every device to be; empty: nowhere. */
-        juce::String knownIp;
-        int knownPort = 0;
-
         /** describe() of the last identity reported. */
         std::string lastIdentityText;
 
     private:
         CallLog& log;
         std::string name;
+
+        std::mutex knownLock;
+        juce::String knownIp;
+        int knownPort = 0;
     };
 
     /** A DSP service listener that logs pushed values (as "name:Data ..."
@@ -363,7 +372,8 @@ namespace DravikServiceTest
 
         /** Ticks the client until its connection to the fake device is
             retired (a connection's thread may hold it for a moment); false
-            when it stays. With deactivate, every connection is deactivated first. */
+            when it stays. With deactivate, every connection is deactivated
+            before each tick, also one whose connect on the poller ended since. */
         bool tickUntilRetired (XTCPDravikClient& client, bool deactivate = true, int timeoutMilliseconds = 5000);
 
         /** Every datagram that reaches the fake device's UDP port within the time. */

@@ -421,7 +421,7 @@ void XRefusingTcpPort::release()
 }
 
 //==============================================================================
-XUnacceptingTcpPort::XUnacceptingTcpPort()
+XUnacceptingTcpPort::XUnacceptingTcpPort (const juce::String& loopbackAddress)
 {
     listener = ::socket (AF_INET, SOCK_STREAM, 0);
     filler = ::socket (AF_INET, SOCK_STREAM, 0);
@@ -431,9 +431,13 @@ XUnacceptingTcpPort::XUnacceptingTcpPort()
 
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof (address);
+
+    // Loopback only: nothing else is ever touched.
+    if (::inet_pton (AF_INET, loopbackAddress.toRawUTF8(), &address.sin_addr) != 1
+         || (ntohl (address.sin_addr.s_addr) >> 24) != 127)
+        return;
 
     // A backlog of 0 queues one connection; the filler takes that place, and
     // the kernel drops the handshakes of every later connect.

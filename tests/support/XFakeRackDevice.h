@@ -200,13 +200,14 @@ private:
 /**
     A loopback TCP port whose listener never accepts and whose backlog is full:
     a connect there hangs until its own time-out, as to a device that has gone
-    silent. The object holds the listener and the one connection that fills
-    the backlog.
+    silent or an address routed to no host (the system drops every handshake
+    unanswered). The object holds the listener and the one connection that
+    fills the backlog. On 127.0.0.1 unless another 127.x.y.z is given.
 */
 class XUnacceptingTcpPort
 {
 public:
-    XUnacceptingTcpPort();
+    explicit XUnacceptingTcpPort (const juce::String& loopbackAddress = "127.0.0.1");
     ~XUnacceptingTcpPort();
 
     /** The port, or 0 when the listener or its filling connection could not be made. */

@@ -72,18 +72,24 @@ namespace
             return senders;
         }
 
+        /** Connections formed on the poller are announced from its threads, several at once. */
         void connectionFormed (juce::uint64 id, const juce::String& address, int port) override
         {
             if (onFormed != nullptr)
                 onFormed();
 
+            const std::lock_guard<std::mutex> guard (mutex);
             formed.add (juce::String (id) + " " + address + ":" + juce::String (port));
         }
 
-        XTransportTest::MessageLog log;
-
         /** The endpoints of the connections formed, in order. */
-        juce::StringArray formed;
+        juce::StringArray getFormed() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return formed;
+        }
+
+        XTransportTest::MessageLog log;
 
         /** Runs as a connection is announced, on the thread that formed it. */
         std::function<void()> onFormed;
@@ -91,6 +97,7 @@ namespace
     private:
         mutable std::mutex mutex;
         std::vector<juce::String> senders;
+        juce::StringArray formed;
     };
 
     /** Frames the device received whose command word is the given one. */
@@ -549,18 +556,18 @@ TEST_F (RackClientTest, EveryConnectionFormedIsAnnouncedBeforeItIsUsedAndNumbere
     const auto first = serial();
     const auto endpoint = juce::String (deviceId) + " 127.0.0.1:" + juce::String (device.getPort());
     EXPECT_NE (first, 0u);
-    EXPECT_EQ (listener.formed, juce::StringArray (endpoint));
+    EXPECT_EQ (listener.getFormed(), juce::StringArray (endpoint));
     EXPECT_EQ (receivedWhenFormed, std::vector<size_t> { 0 }) << "announced before the request went out";
 
     ASSERT_GT (request (getMute, reply, replyLength), 0);
     EXPECT_EQ (serial(), first) << "the same connection serves the next request";
-    EXPECT_EQ (listener.formed.size(), 1);
+    EXPECT_EQ (listener.getFormed().size(), 1);
 
     // The device drops the connection, as one that restarts: the next one is another.
     dropConnections();
     EXPECT_EQ (serial(), 0u) << "no active connection after the drop";
     ASSERT_GT (request (getMute, reply, replyLength), 0);
-    EXPECT_EQ (listener.formed, juce::StringArray (endpoint, endpoint));
+    EXPECT_EQ (listener.getFormed(), juce::StringArray (endpoint, endpoint));
     EXPECT_NE (serial(), 0u);
     EXPECT_NE (serial(), first);
 }
@@ -1344,4 +1351,122 @@ TEST_F (RackClientTest, ManyRequestsToSilentDevicesAreUnderWayAtOnceAndStoppingE
 
     for (const auto& outcome : replies.get())
         EXPECT_EQ (outcome.length, -1);
+}
+
+TEST_F (RackClientTest, RequestsStartedWithoutWaitingWaitForNoPeerThatDropsConnectionAttempts)
+{
+    // Peers where every connection attempt is dropped unanswered, as at an address routed to no host.
+    constexpr int dropping = 20;
+    std::vector<std::unique_ptr<XUnacceptingTcpPort>> ports;
+
+    for (int i = 0; i < dropping; ++i)
+    {
+        ports.push_back (std::make_unique<XUnacceptingTcpPort>());
+        ASSERT_GT (ports.back()->getPort(), 0);
+    }
+
+    device.queueReply (okMute);
+    start (false);
+    std::vector<size_t> receivedWhenFormed;
+    listener.onFormed = [&] { receivedWhenFormed.push_back (device.getReceivedBytes().size()); };
+    XUtility::XresetNetworkErrorLog();     // the connect failures' lines are rate-limited per peer
+    XLogCapture capture (1);
+    ReplyCatcher dropped, live;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (auto& port : ports)
+        client.startRequest (deviceId, loopback, port->getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                             dropped.handler());
+
+    EXPECT_LT (millisecondsSince (started), 2500.0) << "a caller waited for a connect";
+
+    // A live device started after them is asked at once, its connection announced before the request goes.
+    client.startRequest (deviceId, loopback, device.getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                         live.handler());
+    ASSERT_TRUE (live.waitFor (1));
+    EXPECT_LT (live.get().front().at - started, 2500.0) << "the live device waited for the dropping peers";
+    EXPECT_EQ (live.get().front().reply, hex (okMute));
+    EXPECT_EQ (receivedWhenFormed, std::vector<size_t> { 0 });
+    EXPECT_TRUE (dropped.get().empty());
+
+    // Each dropping peer fails at its own connect time-out, all at once, and is then blocked.
+    ASSERT_TRUE (dropped.waitFor ((size_t) dropping, 15000));
+    const int connectTimeout = XTCPDravikClientConnection::Timing().connectTimeout;
+
+    for (const auto& outcome : dropped.get())
+    {
+        EXPECT_EQ (outcome.length, -1);
+        EXPECT_GE (outcome.at - started, connectTimeout - 100.0);
+        EXPECT_LT (outcome.at - started, 3.0 * connectTimeout) << "the connects ran one after another";
+    }
+
+    const auto messages = capture.getMessages();
+    EXPECT_TRUE (std::any_of (messages.begin(), messages.end(), [] (const juce::String& m)
+                              { return m.startsWith ("XTCPDravikClientConnection->XTCPDravikClientConnection: Cannot form "
+                                                     "connection to remore host 127.0.0.1:"); }))
+        << messages.joinIntoString ("\n");
+    EXPECT_EQ (listener.getFormed().size(), 1);
+
+    // Told at once on the caller's thread: no connect was begun.
+    ReplyCatcher blocked;
+    client.startRequest (deviceId, loopback, ports.front()->getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                         blocked.handler());
+    ASSERT_EQ (blocked.get().size(), 1u) << "a blocked endpoint was tried again";
+    EXPECT_TRUE (blocked.get().front().onCallersThread);
+    EXPECT_EQ (blocked.get().front().length, -1);
+}
+
+TEST_F (RackClientTest, StoppingEndsConnectsUnderWayOnThePollerAtOnce)
+{
+    XUnacceptingTcpPort ports[5];
+    start (false);
+    ReplyCatcher replies;
+
+    for (auto& port : ports)
+    {
+        ASSERT_GT (port.getPort(), 0);
+        client.startRequest (deviceId, loopback, port.getPort(), getMute.data(), (int) getMute.size(), 3000, 5000,
+                             replies.handler());
+    }
+
+    juce::Thread::sleep (100);
+    const auto stopping = juce::Time::getMillisecondCounterHiRes();
+    client.XstopClient();
+    EXPECT_LT (millisecondsSince (stopping), 2500.0) << "the stop waited for the connects' time-out";
+    ASSERT_EQ (replies.get().size(), 5u);
+
+    for (const auto& outcome : replies.get())
+        EXPECT_EQ (outcome.length, -1);
+}
+
+TEST_F (RackClientTest, AStartupMessageStartedWithoutWaitingGoesOnlyOnTheConnectionItForms)
+{
+    start (true);
+    const auto subscribe = XFakeRackDevice::frame ("Subscribe", "/Dev/Mute:");
+    const auto other = XFakeRackDevice::frame ("Subscribe", "/Dev/Gain:");
+    const juce::String failureLine ("the caller's failure line");
+
+    // Two callers at once, the second while the first one's connect is under way: one connection, one message.
+    client.startStartupMessage (deviceId, loopback, device.getPort(), subscribe.data(), (int) subscribe.size(), failureLine);
+    EXPECT_TRUE (hasConnection()) << "a connect under way was not counted as a connection";
+    client.startStartupMessage (deviceId, loopback, device.getPort(), other.data(), (int) other.size(), failureLine);
+
+    ASSERT_TRUE (device.waitForFrames (1));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (device.getFrames(), std::vector<Bytes> { subscribe });
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+    EXPECT_EQ (listener.getFormed().size(), 1);
+
+    // A peer that never takes the connection holds no caller, and is logged once its connect has ended.
+    XUnacceptingTcpPort dropping;
+    ASSERT_GT (dropping.getPort(), 0);
+    XUtility::XresetNetworkErrorLog();     // the lines are rate-limited per peer
+    XLogCapture capture (1);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    client.startStartupMessage (deviceId, loopback, dropping.getPort(), subscribe.data(), (int) subscribe.size(), failureLine);
+    EXPECT_LT (millisecondsSince (started), 2500.0) << "the caller waited for the connect";
+
+    ASSERT_TRUE (XTransportTest::waitUntil ([&] { return capture.hasMessage (failureLine); }, 10000));
+    EXPECT_TRUE (capture.hasMessage ("XTCPDravikClient->XsendStartupMessage: Failed to get connection! Aborted!"));
 }
