@@ -677,8 +677,11 @@ private:
             underWay->second.done->signal();
 
             for (auto& waiting : underWay->second.waiting)
+            {
                 told.push_back ({ std::move (waiting.lent), entered != nullptr ? lendLocked (*entered, waiting.closeWhenIdle)
                                                                                : nullptr });
+                ++lendersToTell;
+            }
 
             connectsUnderWay.erase (underWay);
         }
@@ -686,10 +689,18 @@ private:
         return entered;
     }
 
-    static void tell (std::vector<Told>& told)
+    /** Tells the lenders endConnectLocked took off their connect. The stop
+        waits for them: a lender told of no connection holds no use count,
+        yet its callback may still reach its client. */
+    void tell (std::vector<Told>& told)
     {
         for (auto& lender : told)
+        {
             lender.lent (lender.connection);
+
+            const juce::ScopedLock sl (lock);
+            --lendersToTell;
+        }
     }
 
     /** After the stop's wait: connects whose pass never came are taken off
@@ -732,7 +743,7 @@ private:
 
             {
                 const juce::ScopedLock sl (lock);
-                busy = ! connectsUnderWay.empty();
+                busy = ! connectsUnderWay.empty() || lendersToTell > 0;
 
                 for (auto& entry : connections)
                     current.push_back (entry.second.get());
@@ -782,6 +793,7 @@ private:
     KeyedBy<int> blockedEndpoints;
     KeyedBy<ConnectUnderWay> connectsUnderWay;
     KeyedBy<PendingConnect> pendingConnects;
+    int lendersToTell = 0;
     int idleTimeout = 2000;
     bool running = false;
     Timing connectionTiming;

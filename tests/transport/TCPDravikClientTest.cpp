@@ -971,6 +971,58 @@ TEST_F (RackClientTest, StoppingWaitsForConnectsUnderWay)
     EXPECT_FALSE (sender.join());
 }
 
+namespace
+{
+    /** A table's forwarding link that forwards nowhere. */
+    class SilentLink final : public XDravikProtocolListener
+    {
+    public:
+        void XdravikMessageHandler (juce::uint64, const juce::String&, int, const juce::MemoryBlock&, int) override {}
+        void cut() {}
+    };
+
+    class NoTimerOwner final : public XNetworkTimerListener
+    {
+    public:
+        void XnetworkTimerCallback() override {}
+    };
+}
+
+// The stop is what lets an owner go: a lender still being told that its connect
+// failed may yet call into its owner, so the stop waits for it as for a connect.
+TEST (RackClientTable, StoppingWaitsForALenderBeingToldOfAFailedConnect)
+{
+    NoTimerOwner owner;
+    TCPClientTable<XTCPDravikClientConnection, SilentLink> table ("RackClientTable", owner, nullptr);
+    table.start();
+
+    XRefusingTcpPort refusing;
+    ASSERT_GT (refusing.getPort(), 0);
+    juce::WaitableEvent entered;
+    std::atomic<bool> finished { false }, lentNothing { false };
+
+    table.lendWhenConnected (
+        "refused", false,
+        [&] (const XTCPDravikClientConnection::Timing& timing)
+        {
+            return std::make_unique<XTCPDravikClientConnection> (deviceId, loopback, refusing.getPort(), false, nullptr, 0,
+                                                                 timing, XTCPDravikClientConnection::Connect::onPoller);
+        },
+        [] (XTCPDravikClientConnection&) {},
+        [&] (XTCPDravikClientConnection* connection)
+        {
+            lentNothing = connection == nullptr;
+            entered.signal();
+            juce::Thread::sleep (300);
+            finished = true;
+        });
+
+    ASSERT_TRUE (entered.wait (10000));
+    table.stop();
+    EXPECT_TRUE (finished) << "the stop returned while a lender was still being told";
+    EXPECT_TRUE (lentNothing);
+}
+
 //==============================================================================
 TEST (RackClientConnection, ASendToAPeerReadingOneByteASecondEndsAtItsDeadline)
 {
