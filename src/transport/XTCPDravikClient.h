@@ -195,7 +195,7 @@ private:
                                                 juce::uint64 onlyOnConnection);
 
     /** A new connection with the mode and periodic message of the last start;
-        one that connected gets the next serial, and the listeners hear of it. */
+        the listeners hear of one that connected (the table numbers it). */
     std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
                                                          const XTCPDravikClientConnection::Timing& timing);
 
@@ -204,7 +204,6 @@ private:
     juce::MemoryBlock periodicMessage;
 
     std::atomic<int> busyRetryDelay { 5000 };
-    std::atomic<juce::uint64> lastSerial { 0 };
 
     LockedListenerList<XDravikProtocolListener> listeners;
 
