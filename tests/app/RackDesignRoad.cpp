@@ -316,6 +316,43 @@ namespace road
         }, startTimeoutMs));
     }
 
+    void RackDesignRoad::pressCancel (XTestDisplay::WindowId dialog)
+    {
+        ASSERT_TRUE (waitBeating ([&]
+        {
+            const auto dialogSize = display.getSize (dialog);
+            click (dialog, { (dialogSize.width - 4 + 70) / 2 + 20, dialogSize.height - 4 - 40 + 12 });
+            return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+        }, startTimeoutMs));
+    }
+
+    int RackDesignRoad::remarkEnd (XTestDisplay::WindowId dialog)
+    {
+        const auto size = display.getSize (dialog);
+        int rightmostGreen = 0;
+
+        for (int y = 150; y < size.height - 60; ++y)
+            for (int x = 520; x < size.width; ++x)
+            {
+                const auto pixel = display.getPixel (dialog, x, y);
+                const auto r = (int) (pixel >> 16), g = (int) ((pixel >> 8) & 0xFF), b = (int) (pixel & 0xFF);
+
+                if (g > 0x60 && r < 0x50 && b < 0x50)
+                    rightmostGreen = juce::jmax (rightmostGreen, x);
+            }
+
+        return rightmostGreen;
+    }
+
+    bool RackDesignRoad::offersSkippingTheLoad (XTestDisplay::WindowId dialog)
+    {
+        // The remarks start at x 520; the longest remark of a load ends well before this.
+        constexpr int skipRemarkEnd = 800;
+        int end = 0;
+        waitBeating ([&] { return (end = remarkEnd (dialog)) > 0; }, startTimeoutMs);
+        return end > skipRemarkEnd;
+    }
+
     void RackDesignRoad::openProject (RunningApplication& app, XTestDisplay::WindowId& window)
     {
         ASSERT_NO_FATAL_FAILURE (start (app, window));

@@ -125,6 +125,18 @@ namespace road
             before it takes the dialog's: the button is found from the size it has at each try. */
         void pressOk (XTestDisplay::WindowId dialog);
 
+        /** Cancel, the load dialog's second button, found as Ok is. */
+        void pressCancel (XTestDisplay::WindowId dialog);
+
+        /** Whether the load dialog's first row offers to skip the load ("Skip loading! Use device
+            current parameters"): its green remark runs on far to the right, where the remarks of a
+            load ("Load design to device", "Load design and parameters to device") end before. The
+            remark is looked at once the dialog has drawn it. */
+        bool offersSkippingTheLoad (XTestDisplay::WindowId dialog);
+
+        /** The right end of the green remarks the load dialog shows now; 0 while it shows none. */
+        int remarkEnd (XTestDisplay::WindowId dialog);
+
         /** Starts the application on a saved fixture and opens it, once the rack device is known,
             in a window of known size. */
         void openProject (RunningApplication& app, XTestDisplay::WindowId& window);

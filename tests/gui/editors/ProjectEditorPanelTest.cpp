@@ -75,6 +75,9 @@ namespace
             panel->setBounds (0, 0, 900, 600);
             panel->XsetEditor (new XProjectEditor (project.get()));
             panel->XaddPanelListener (&climbed);
+
+            // The console saves the project it is asked to.
+            climbed.onSave = [this] { project->XsetModifiedState (false); };
         }
 
         ~ProjectEditorPanel() override
@@ -93,6 +96,16 @@ namespace
         }
 
         XProjectTitleBar& bar() { return *dynamic_cast<XProjectTitleBar*> (panel->getTitleBar()); }
+
+        /** What the title bar's mode button says: the mode it would switch to. */
+        juce::String modeButtonText()
+        {
+            for (auto* child : bar().getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    return button->getButtonText();
+
+            return {};
+        }
 
         void pressModeButton()  { panel->XtitleButtonActionHandler (XProjectTitleBar::modeButton); }
 
@@ -138,28 +151,43 @@ namespace
 }
 
 //==============================================================================
-TEST_F (ProjectEditorPanel, TheModeButtonShowsTheNoticeAndPreparesAfterTheDelay)
+TEST_F (ProjectEditorPanel, TheModeButtonPreparesAfterTheDelayAndOnlineModeShowsOnceTheLoadIsConfirmed)
 {
     ASSERT_FALSE (panel->XisOnline());
     ReferenceTimer delay (XProjectEditorPanel::prepareDelayMilliseconds);
     pressModeButton();
 
+    EXPECT_TRUE (panel->XisPreparingOnline());
+    EXPECT_EQ (shownDialog(), nullptr) << "not before the delay";
+    ASSERT_TRUE (pumpUntil ([] { return shownDialog() != nullptr; }));
+    EXPECT_TRUE (delay.hasFired());
+
+    // While the load waits for the user, the project stays in design mode.
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
+    EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_EQ (panel->getMode(), 0);
+
+    // A second press meanwhile prepares nothing more.
+    pressModeButton();
+    pumpFor (2 * XProjectEditorPanel::prepareDelayMilliseconds);
+    EXPECT_TRUE (panel->XisPreparingOnline());
+    EXPECT_FALSE (panel->XisOnline());
+
+    shownDialog()->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return panel->XisOnlineReady(); }));
     EXPECT_TRUE (panel->XisOnline());
-    EXPECT_TRUE (panel->getNotice().XisShown());
-    EXPECT_DOUBLE_EQ (panel->getNotice().XgetProgress(), 0.0);
+    EXPECT_FALSE (panel->XisPreparingOnline());
+    EXPECT_EQ (modeButtonText(), "Go Back to Design Mode");
     EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::textColourId), juce::Colour (0xff33ff33));
     EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::backgroundColourId),
                juce::Colours::black.withAlpha (0.4f));
-    EXPECT_EQ (shownDialog(), nullptr) << "not before the delay";
-
-    ASSERT_TRUE (pumpUntil ([] { return shownDialog() != nullptr; }));
-    EXPECT_TRUE (delay.hasFired());
 
     panel->xgoOnline (true, true);
     EXPECT_TRUE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Online"));
 }
 
-TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrStaysInDesign)
+TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrTheLoadIsCancelled)
 {
     project->XsetModifiedState (true);
     boxes.answers = { false };
@@ -169,12 +197,24 @@ TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrStaysInDesign)
 
     EXPECT_EQ (boxes.shown[0].message, "Project Not saved yet. Do you want to save the project to proceed?");
     EXPECT_FALSE (panel->XisOnline());
+    EXPECT_FALSE (panel->XisPreparingOnline());
     EXPECT_FALSE (panel->getNotice().XisShown());
     EXPECT_EQ (shownDialog(), nullptr);
 
+    // Yes, but the save was not made (its file chooser cancelled): no load.
+    climbed.onSave = nullptr;
+    boxes.answers = { true };
+    pressModeButton();
+    ASSERT_TRUE (pumpUntil ([this] { return climbed.calls.contains ("save"); }));
+    pumpFor (20);
+    EXPECT_EQ (shownDialog(), nullptr) << "the load went on with the project unsaved";
+    EXPECT_FALSE (panel->XisPreparingOnline());
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
+
+    // Yes, and saved: the load goes on.
+    climbed.onSave = [this] { project->XsetModifiedState (false); };
     boxes.answers = { true };
     EXPECT_NE (requestOnline(), nullptr);
-    EXPECT_TRUE (climbed.calls.contains ("save"));
 }
 
 TEST_F (ProjectEditorPanel, WithoutAProjectGoingOnlineShowsWhy)
@@ -188,15 +228,19 @@ TEST_F (ProjectEditorPanel, WithoutAProjectGoingOnlineShowsWhy)
     EXPECT_EQ (shownDialog(), nullptr);
 }
 
-TEST_F (ProjectEditorPanel, CancelInTheDialogReturnsToDesign)
+TEST_F (ProjectEditorPanel, CancelInTheDialogLeavesDesignModeAsItWas)
 {
     auto* dialog = requestOnline();
     ASSERT_NE (dialog, nullptr);
     dialog->getCancelButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisOnline(); }));
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisPreparingOnline(); }));
 
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (panel->getMode(), 0);
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
     EXPECT_FALSE (panel->getMonitor().XisMonitoring());
     EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_FALSE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Offline"));
 }
 
 TEST_F (ProjectEditorPanel, OkWithNothingToLoadIsReadyAtOnce)
@@ -383,6 +427,10 @@ TEST_F (ProjectEditorPanel, ALoadThatReachedEveryDeviceIsReadyWhateverTheLoadSta
 
 TEST_F (ProjectEditorPanel, PresetChoices)
 {
+    // The presets the title bar lists: it keeps the one chosen while the project prepares to go online.
+    for (const auto preset : { 3, 5 })
+        ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) preset, "P" + juce::String (preset), false));
+
     panel->XtitleComboBoxActionHandler (XProjectEditorPanel::noPresetItem);
     EXPECT_TRUE (boxes.shown.empty()) << "no preset: nothing applied, nothing shown";
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 200);
