@@ -23,13 +23,10 @@ namespace
 
         TrimPanelLook lookAtTrimPanel (XTestDisplay::WindowId window)
         {
-            return { display.getPixel (window, muteButton.x, muteButton.y), findGainThumb (window) };
+            return { display.getPixel (window, trimMuteButton.x, trimMuteButton.y), findGainThumb (window) };
         }
 
         static constexpr const char* saveChooserTitle = "Please select the project file to save to.";
-
-        // The Mute button of the trim module's control panel, below its gain slider.
-        static constexpr juce::Point<int> muteButton { 916, 615 };
     };
 }
 

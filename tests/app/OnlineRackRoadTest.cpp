@@ -14,14 +14,6 @@ namespace
     class OnlineRackRoad : public RackDesignRoad
     {
     protected:
-        /** Starts the application on the saved fixture, opens the project, loads it into the
-            rack device and waits until it is online and ready. */
-        void goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
-        {
-            ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
-            ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
-        }
-
         /** The rack device is switched off for the time given and on again, on the same MAC
             and ports: with the design it held, or with nothing. It beats again once it runs. */
         void restartRack (int offMilliseconds, bool keepingDesign)
@@ -49,84 +41,6 @@ namespace
             prepareRack();
         }
 
-        /** Loads again and again, as a user would, until the load dialog offers to load the whole
-            design rather than to skip it; the dialog then shown, or 0. */
-        XTestDisplay::WindowId loadUntilTheWholeDesignIsOffered (XTestDisplay::WindowId window, int timeoutMs)
-        {
-            XTestDisplay::WindowId offered = 0;
-
-            waitBeating ([&]
-            {
-                const auto dialog = pressLoad (window);
-
-                if (dialog == 0)
-                    return false;
-
-                if (! offersSkippingTheLoad (dialog))
-                {
-                    offered = dialog;
-                    return true;
-                }
-
-                pressCancel (dialog);
-                return false;
-            }, timeoutMs);
-
-            return offered;
-        }
-
-        void clickMute (XTestDisplay::WindowId window)
-        {
-            xdotool ({ "mousemove", "--window", idOf (window), juce::String (muteButton.x), juce::String (muteButton.y),
-                       "click", "1" });
-        }
-
-        /** The writes of the trim module's parameters the rack device received. */
-        size_t moduleWrites()
-        {
-            return framesStartingWith (juce::String ("Set ") + trimTarget).size()
-                   + framesStartingWith (juce::String ("SetStr ") + trimTarget).size();
-        }
-
-        /** Clicks Mute now and then, as a user would, until a write of the module reaches the
-            rack device; false when none did in time. */
-        bool muteReachesRack (XTestDisplay::WindowId window, int timeoutMs)
-        {
-            const auto before = moduleWrites();
-            auto lastClick = 0.0;
-
-            return waitBeating ([&]
-            {
-                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
-                {
-                    clickMute (window);
-                    lastClick = juce::Time::getMillisecondCounterHiRes();
-                }
-
-                return moduleWrites() > before;
-            }, timeoutMs);
-        }
-
-        /** Clicks Mute now and then until a warning shows; false when none did in time. */
-        bool warnedWhileClickingMute (XTestDisplay::WindowId window, int timeoutMs)
-        {
-            auto lastClick = 0.0;
-
-            return waitBeating ([&]
-            {
-                if (display.findWindowByTitle (warningTitle) != 0)
-                    return true;
-
-                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
-                {
-                    clickMute (window);
-                    lastClick = juce::Time::getMillisecondCounterHiRes();
-                }
-
-                return false;
-            }, timeoutMs);
-        }
-
         /** Whether the first tile of the network view shows its black title bar, where the
             rack's name is written, rather than the bar of a step under way. */
         bool showsTileTitleBar (XTestDisplay::WindowId window)
@@ -141,14 +55,9 @@ namespace
 
         int updatePort = 0;
 
-        static constexpr const char* warningTitle = "Warning Detected!";
         static constexpr const char* informationTitle = "Application Information";
-        static constexpr const char* trimTarget = "/DSP/Trim___0/";
-        static constexpr int clickIntervalMs = 1500;
 
-        // The Mute button of the trim module's control panel, below its gain slider, and the
-        // project title bar's preset list, in the main window at the fixture's size.
-        static constexpr juce::Point<int> muteButton { 916, 615 };
+        // The project title bar's preset list, in the main window at the fixture's size.
         static constexpr juce::Point<int> presetList { 905, titleBarY };
 
         // The menu bar's tab to the network view, and the title bar of its first tile: right of
@@ -172,7 +81,7 @@ TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWri
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // Off for half a second, then on again without the design, on the same MAC and ports.
     restartRack (500, false);
@@ -206,11 +115,11 @@ TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBac
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // Off for 26 s, back with its design: the panel drives it as before, and nothing is said.
     restartRack (26000, true);
-    EXPECT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the rack back with its design took no write";
+    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the rack back with its design took no write";
     EXPECT_EQ (display.findWindowByTitle (warningTitle), 0u) << "a rack back with its design was warned about";
 
     // Off for 26 s, back without it: named once, and its controls stay disabled.
@@ -325,7 +234,7 @@ TEST_F (OnlineRackRoad, APresetChosenForARackThatLostItsDesignIsSentNothingAndNo
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // The rack restarts empty and is found so.
     restartRack (500, false);
@@ -358,17 +267,17 @@ TEST_F (OnlineRackRoad, AControlOperatedWhileTheRackRestartsWithItsDesignShowsTh
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // Mute as the rack has it, once the last click has been drawn: the same in two looks 300 ms apart.
-    auto asTheRackHasIt = display.getPixel (window, muteButton.x, muteButton.y);
+    auto asTheRackHasIt = display.getPixel (window, trimMuteButton.x, trimMuteButton.y);
     auto lastLook = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (waitBeating ([&]
     {
         if (juce::Time::getMillisecondCounterHiRes() - lastLook < 300)
             return false;
 
-        const auto earlier = std::exchange (asTheRackHasIt, display.getPixel (window, muteButton.x, muteButton.y));
+        const auto earlier = std::exchange (asTheRackHasIt, display.getPixel (window, trimMuteButton.x, trimMuteButton.y));
         lastLook = juce::Time::getMillisecondCounterHiRes();
         return earlier == asTheRackHasIt;
     }, startTimeoutMs));
@@ -380,7 +289,7 @@ TEST_F (OnlineRackRoad, AControlOperatedWhileTheRackRestartsWithItsDesignShowsTh
     switchRackOn (true);
 
     // The click reached no rack: Mute shows what the rack has at once, not at the next read of its values.
-    EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, muteButton.x, muteButton.y) == asTheRackHasIt; },
+    EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, trimMuteButton.x, trimMuteButton.y) == asTheRackHasIt; },
                               inputAnswerMs))
         << "Mute shows a state the rack does not have: see " << saveWindowPicture (display, window, "lost-click");
 }
