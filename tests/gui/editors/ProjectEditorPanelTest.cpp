@@ -13,6 +13,7 @@
 #include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
+#include "containers/XUndoableContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "gui/canvas/XGUISizableComponent.h"
@@ -65,6 +66,36 @@ namespace
         auto* manager = XDSPProxyManager::findInstance();
         return manager != nullptr && manager->isPeriodicReadOn();
     }
+
+    /** An editor that notes every mode its panel gives it: a page editor resets its controls' values
+        on each (XControlPanelEditor). */
+    class ModeRecordingEditor final : public XBaseEditor
+    {
+    public:
+        using XBaseEditor::XBaseEditor;
+
+        void XsetOnlineMode (int mode) override         { modes.add ("mode " + juce::String (mode)); XBaseEditor::XsetOnlineMode (mode); }
+        void XsetEditable (bool mayEdit) override        { modes.add (mayEdit ? "editable" : "fixed"); XBaseEditor::XsetEditable (mayEdit); }
+
+        juce::StringArray modes;
+    };
+
+    /** A container that opens in a child panel with a mode-recording editor. */
+    class RecordedPage final : public XUndoableContainer
+    {
+    public:
+        RecordedPage()                                  { XsetContainerSize (300, 200); }
+
+        bool XcreateObjectEditor (juce::Component*, int& kind, juce::OwnedArray<XBaseObject>& editors) override
+        {
+            kind = 0;
+            editor = new ModeRecordingEditor (this);
+            editors.add (editor);
+            return true;
+        }
+
+        ModeRecordingEditor* editor = nullptr;
+    };
 
     class ProjectEditorPanel : public ::testing::Test
     {
@@ -144,6 +175,7 @@ namespace
         std::unique_ptr<XProjectContainer> project = createObjectAs<XProjectContainer> (130001);
         XOpenableContainer plain;
         XOpenableContainer children[5];   // opened in child panels, which they outlive
+        RecordedPage page;
         std::unique_ptr<XProjectEditorPanel> panel = std::make_unique<XProjectEditorPanel>();
         XRecordingPanelListener climbed;
         XFakeLoadingDevice first, second;
@@ -241,6 +273,29 @@ TEST_F (ProjectEditorPanel, CancelInTheDialogLeavesDesignModeAsItWas)
     EXPECT_FALSE (panel->getMonitor().XisMonitoring());
     EXPECT_FALSE (panel->getNotice().XisShown());
     EXPECT_FALSE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Offline"));
+}
+
+TEST_F (ProjectEditorPanel, ALoadCancelledAtTheDeviceTableGivesTheOpenPanelsNoMode)
+{
+    page.XsetName ("Page");
+    panel->XeditContainerRequest (10, 0, &page, 0);
+    ASSERT_NE (page.editor, nullptr);
+    page.editor->modes.clear();
+
+    auto* dialog = requestOnline();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisPreparingOnline(); }));
+    pumpFor (20);
+
+    EXPECT_TRUE (page.editor->modes.isEmpty()) << "the page's controls were reset: " << page.editor->modes.joinIntoString (", ");
+
+    // Online and back to design, it hears each mode.
+    goOnline();
+    boxes.yesNoCancelAnswers = { XMessageBoxPresenter::noAnswer };
+    pressModeButton();
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (page.editor->modes, juce::StringArray ({ "mode 1", "fixed", "mode 0", "editable" }));
 }
 
 TEST_F (ProjectEditorPanel, OkWithNothingToLoadIsReadyAtOnce)
