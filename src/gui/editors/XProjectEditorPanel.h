@@ -25,9 +25,10 @@ class XProjectTitleBar;
     dialog, and only then shows online mode, loads the devices and watches
     them until each one reports ready, with a notice and a progress bar
     meanwhile; a failure shows its text and goes back to design. Until the
-    load is confirmed the project stays in design mode. From the load on until it goes
-    back to design, the project counts on the design of every device it is
-    mapped to: one found without it is named in a warning (DesignLossWatch).
+    load is confirmed the project stays in design mode. From the load on
+    until it goes back to design, the project counts on the design of every
+    device it is mapped to: one found without it is named in a warning
+    (DesignLossWatch), and a preset recall it refuses names it too.
     Going offline may copy the devices' values back into the design first;
     when that fails the project stays online.
 
