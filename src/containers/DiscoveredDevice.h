@@ -257,6 +257,12 @@ public:
         Any thread. */
     virtual bool hasLostDesign() const                          { return false; }
 
+    /** A project device was mapped to the device (true), or is no more
+        (false); counted. While any is, a device connected to anew reads its
+        design again, in design mode too, so that a load offers what the
+        device holds now. Devices without a design ignore it. Message thread. */
+    virtual void followDesign (bool mapped)                     { juce::ignoreUnused (mapped); }
+
     //==============================================================================
     /** Its status listeners and its two Dante listener lists: adding ignores
         null and a listener already there; removing takes the first equal entry. */

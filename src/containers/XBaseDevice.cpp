@@ -275,6 +275,10 @@ void XBaseDevice::detach (DiscoveredDevice* onlyThisDevice)
 
     device->XremoveStatusListener (this);
 
+    // A device going away takes what it follows with it.
+    if (onlyThisDevice == nullptr)
+        device->followDesign (false);
+
     if (wasListeningToDante)
     {
         device->XremoveDanteStatusListener (this);
@@ -287,6 +291,7 @@ void XBaseDevice::attach (DiscoveredDevice& physicalDevice, juce::uint64 deviceK
     const bool dante = physicalDevice.isDanteCapable();
 
     physicalDevice.XaddStatusListener (this);
+    physicalDevice.followDesign (true);
 
     if (dante)
     {

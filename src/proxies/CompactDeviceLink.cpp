@@ -62,8 +62,8 @@ namespace
         bool sendNetlistRun (const XDeviceID& d) override
         { return service().XsendDeviceNetlistRunRequest (&d); }
 
-        bool sendPresetRecall (const XDeviceID& d, juce::uint16 preset) override
-        { return service().XsendDevicePresetRecallRequest (&d, preset); }
+        bool sendPresetRecall (const XDeviceID& d, juce::uint16 preset, juce::uint64 onConnection) override
+        { return service().XsendDevicePresetRecallRequest (&d, preset, onConnection); }
 
         bool loadMiniPanelConfig (const XDeviceID& d, const juce::uint8* data, juce::uint32 length) override
         { return service().XloadMiniPanelConfigToDevice (&d, data, length); }
@@ -97,6 +97,9 @@ namespace
 
         bool readRTClock (const XDeviceID& d, juce::String& clockText) override
         { return service().XreadDeviceRTClock (&d, clockText); }
+
+        juce::uint64 getConnectionSerial (const XDeviceID& d) override
+        { return service().getConnectionSerial (&d); }
 
     private:
         static XHalvoranService& service()     { return XHalvoranService::getInstance(); }

@@ -38,7 +38,8 @@ public:
     virtual bool sendNameChange (const XDeviceID& device, const juce::String& name) = 0;
     virtual bool sendCPUAction (const XDeviceID& device, juce::uint16 command, bool action) = 0;
     virtual bool sendNetlistRun (const XDeviceID& device) = 0;
-    virtual bool sendPresetRecall (const XDeviceID& device, juce::uint16 preset) = 0;
+    /** onConnection: the connection serial the request must go on (0: as it stands). */
+    virtual bool sendPresetRecall (const XDeviceID& device, juce::uint16 preset, juce::uint64 onConnection) = 0;
     virtual bool loadMiniPanelConfig (const XDeviceID& device, const juce::uint8* data, juce::uint32 length) = 0;
     virtual bool readMiniPanelConfig (const XDeviceID& device, juce::uint8* room, juce::uint32 length) = 0;
 
@@ -56,6 +57,10 @@ public:
     virtual bool sendSiteManagerClear (const XDeviceID& device) = 0;
     virtual bool sendSiteManagerReload (const XDeviceID& device) = 0;
     virtual bool readRTClock (const XDeviceID& device, juce::String& clockText) = 0;
+
+    /** The serial of the connection the device's requests go on now; 0 without one
+        (XHalvoranService::getConnectionSerial). */
+    virtual juce::uint64 getConnectionSerial (const XDeviceID& device) = 0;
 
     /** The link to the compact service. */
     static std::shared_ptr<CompactDeviceLink> makeServiceLink();

@@ -15,9 +15,10 @@ namespace
     std::atomic<DSPProxyServices*> registered { nullptr };
 }
 
-bool DSPProxyServices::compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value)
+bool DSPProxyServices::compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value,
+                                     juce::uint64 onConnection)
 {
-    return XHalvoranService::getInstance().XsendDSPWriteCommand (identity, parameter, value);
+    return XHalvoranService::getInstance().XsendDSPWriteCommand (identity, parameter, value, onConnection);
 }
 
 bool DSPProxyServices::compactRead (const XDeviceID* identity, DSPParameterView* parameter, int& value)

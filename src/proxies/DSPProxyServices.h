@@ -32,8 +32,10 @@ public:
     virtual ~DSPProxyServices() = default;
 
     //==============================================================================
-    // Compact devices
-    virtual bool compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value);
+    // Compact devices. A write with onConnection (not 0) goes only on the
+    // device's connection of that serial (XHalvoranService::XsendDSPWriteCommand).
+    virtual bool compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value,
+                               juce::uint64 onConnection);
     virtual bool compactRead (const XDeviceID* identity, DSPParameterView* parameter, int& value);
     virtual void addCompactPollDevice (juce::uint64 deviceKey);
     virtual void removeCompactPollDevice (juce::uint64 deviceKey);

@@ -39,6 +39,8 @@ void XDSPProxy::XobjectInitialize()
         const juce::ScopedLock sl (valueLock);
         valueState = stateIdle;
         currentValue = 0;
+        valueBeingWritten = juce::var();
+        deviceValue.reset();
     }
 
     valueReceived = false;
@@ -184,6 +186,7 @@ bool XDSPProxy::XupdateValueFromNetwork (const juce::var& newValue)
 {
     {
         const juce::ScopedLock sl (valueLock);
+        deviceValue = newValue;
 
         if (! differs (currentValue, newValue, false))
             return true;
@@ -263,6 +266,7 @@ bool XDSPProxy::xtakeValueForWrite (juce::var& valueToWrite)
         return false;
 
     valueToWrite = currentValue;
+    valueBeingWritten = currentValue;
     valueState = stateWriting;
     return true;
 }
@@ -278,17 +282,33 @@ bool XDSPProxy::xfinishWrite()
         return false;
 
     valueState = stateIdle;
+    deviceValue = valueBeingWritten;
     return true;
 }
 
 bool XDSPProxy::xabandonWrite()
 {
-    const juce::ScopedLock sl (valueLock);
+    bool restored = false;
 
-    if (valueState != stateWriting)
-        return false;
+    {
+        const juce::ScopedLock sl (valueLock);
 
-    valueState = stateIdle;
+        if (valueState != stateWriting)
+            return false;
+
+        valueState = stateIdle;
+
+        // The device never took the value: the control shows what the device has.
+        if (deviceValue.has_value() && differs (currentValue, *deviceValue, false))
+        {
+            currentValue = *deviceValue;
+            restored = true;
+        }
+    }
+
+    if (restored)
+        announceChange();
+
     return true;
 }
 

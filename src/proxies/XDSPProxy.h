@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class XDeviceID;
 
@@ -20,7 +21,9 @@ class XDeviceID;
     pending (1) or in progress (3) ignores device reports, and a report being
     applied (2) ignores nothing but is never written back. A write or read
     runs on a pooled worker (command 100 writes, 101 reads), which calls the
-    family's xDSPWrite or xDSPRead.
+    family's xDSPWrite or xDSPRead. It also remembers the value the device
+    last had (reported, or written to it), so that a write that could not be
+    made shows that value again rather than one the device never took.
 
     Ownership: made by the DSP proxy manager through the factory and owned by
     it; users (bound controls, running workers) are counted, and the manager
@@ -123,7 +126,9 @@ public:
     bool xfinishWrite();
 
     /** After a failed send: a write in progress goes back to idle, so that
-        device values are applied again. False in the other states. */
+        device values are applied again, and the value becomes the one the
+        device last had (when one is known), with a change message. False in
+        the other states; a newer value waiting to be written stays. */
     bool xabandonWrite();
 
     /** Marks a value received since going online (change message the first time). */
@@ -178,6 +183,8 @@ private:
     std::unique_ptr<XDSPParameterID> parameterID;
     int valueState = stateIdle;
     juce::var currentValue;
+    juce::var valueBeingWritten;
+    std::optional<juce::var> deviceValue;
     std::atomic<int> users { 0 };
     std::atomic<juce::int64> lastWriteTime { 0 };
     std::atomic<int> minimumWriteInterval { DSPParameterProxy::noNetworkDelay };

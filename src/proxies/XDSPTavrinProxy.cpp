@@ -3,7 +3,7 @@
 #include "foundation/XHexAndVariant.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "proxies/DSPProxyServices.h"
-#include "proxies/XDravikDSPDeviceProxy.h"
+#include "proxies/DesignHoldingProxy.h"
 #include "proxies/XDSPProxyManager.h"
 #include "services/XDravikService.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
@@ -138,10 +138,11 @@ juce::String XDSPTavrinProxy::XgetTargetPath() const
 }
 
 //==============================================================================
-bool XDSPTavrinProxy::admitRackWrite (XDeviceProxy& device, juce::uint64& connection)
+bool XDSPTavrinProxy::admitWrite (XDeviceProxy& device, juce::uint64& connection)
 {
-    auto* rack = dynamic_cast<XDravikDSPDeviceProxy*> (&device);
-    return rack == nullptr || rack->admitParameterWrite (connection);
+    connection = 0;
+    auto* processor = dynamic_cast<DesignHoldingProxy*> (&device);
+    return processor == nullptr || processor->admitParameterWrite (connection);
 }
 
 bool XDSPTavrinProxy::xDSPWrite()
@@ -170,20 +171,20 @@ bool XDSPTavrinProxy::xDSPWrite()
 
     // Before the send lock: a device that may have restarted reads its design first.
     juce::uint64 connection = 0;
-    const bool admitted = parameter->getDSPType() == compactFamily || admitRackWrite (*device, connection);
+    const bool admitted = admitWrite (*device, connection);
 
     {
         const juce::ScopedLock sl (sendLock);
 
-        if (parameter->getDSPType() == compactFamily)
-        {
-            TavrinParameterView view (*parameter);
-            sent = services.compactWrite (identity, &view, (juce::uint32) (int) value);
-            failure = "XDSPTavrinProxy->xDSPWrite: Error sending Halvoran DSP write command";
-        }
-        else if (! admitted)
+        if (! admitted)
         {
             failure = "XDSPTavrinProxy->xDSPWrite: The device does not hold the design loaded into it. Write refused.";
+        }
+        else if (parameter->getDSPType() == compactFamily)
+        {
+            TavrinParameterView view (*parameter);
+            sent = services.compactWrite (identity, &view, (juce::uint32) (int) value, connection);
+            failure = "XDSPTavrinProxy->xDSPWrite: Error sending Halvoran DSP write command";
         }
         else
         {

@@ -78,10 +78,10 @@ protected:
     bool xDSPRead() override;
 
 private:
-    /** Whether a write may go to the device, and on which of its control
-        connections (0: as it stands): see XDravikDSPDeviceProxy::admitParameterWrite.
+    /** Whether a write may go to the device, and on which of its
+        connections (0: as it stands): see DesignHoldingProxy::admitParameterWrite.
         Devices of other kinds always admit it. */
-    static bool admitRackWrite (XDeviceProxy& device, juce::uint64& connection);
+    static bool admitWrite (XDeviceProxy& device, juce::uint64& connection);
 
     DeviceProxyManagerBase::ProxyPointer obtainDeviceProxy();
     void tellListeners (bool subscribed);

@@ -116,108 +116,59 @@ int XDravikDSPDeviceProxy::getNumOwnDSPProxies() const
 bool XDravikDSPDeviceProxy::XsetOnlineFlag (bool online)
 {
     if (! online)
-        designReported = false;
+        confirmation.forget();
 
     return XDravikDeviceProxy::XsetOnlineFlag (online);
 }
 
 //==============================================================================
-void XDravikDSPDeviceProxy::watchDesign (bool watch)
+juce::uint64 XDravikDSPDeviceProxy::currentConnection() const
 {
-    if (! watch)
+    return XDravikService::getInstance().getControlConnectionSerial (getRackIdentity());
+}
+
+bool XDravikDSPDeviceProxy::readDesignNow()
+{
+    const bool read = readBackOnceOnlineCheckEnds (writePrefix, [this]
     {
-        watchedDesign.stop();
-        recheckDue = false;
-        return;
-    }
+        return confirmation.isConfirmedOnCurrentConnection() || runOnlineCheck (false, true, true);
+    });
 
-    WatchedDesign::Hashes reported;
+    if (read && ! hasLostDesign())
+        XsetDeviceLoadState (loadStateInStep);
 
-    {
-        const juce::ScopedLock sl (getIdentityLock());
-
-        if (auto* device = getRackIdentity(); device != nullptr && designReported)
-            reported = { device->XgetNetlistHash(), device->XgetSchematicHash() };
-    }
-
-    watchedDesign.start (reported);
+    return read;
 }
 
-void XDravikDSPDeviceProxy::connectionFormed()
+bool XDravikDSPDeviceProxy::queueDesignRead()
 {
-    // A load verifies what it leaves on the device itself.
-    if (! watchedDesign.isWatched() || isLoading()
-        || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending)
-        return;
-
-    // Beside the control connection the design was confirmed on (an update connection): nothing changed.
-    if (isDesignConfirmedOnCurrentConnection())
-        return;
-
-    designReported = false;
-    setDSPProxiesOnline (false);
-
-    // Offline, the device's coming online reads it (remote command 6) the way a due read goes.
-    if (! recheckDue.exchange (true) && XgetOnlineFlag() && ! XprocessRemoteCommand (asynchronousMode, onlineCommand))
-    {
-        recheckDue = false;
-        logError ("XDravikDSPDeviceProxy::connectionFormed: Cannot queue the read of the device's design");
-    }
+    return XprocessRemoteCommand (asynchronousMode, onlineCommand);
 }
 
-bool XDravikDSPDeviceProxy::isDesignConfirmedOnCurrentConnection() const
-{
-    const auto confirmed = reportedOnConnection.load();
-    return designReported && confirmed != 0
-           && confirmed == XDravikService::getInstance().getControlConnectionSerial (getRackIdentity());
-}
-
-bool XDravikDSPDeviceProxy::admitParameterWrite (juce::uint64& connection)
-{
-    connection = 0;
-
-    if (! watchedDesign.isWatched())
-        return true;
-
-    if (! hasLostDesign() && ! isDesignConfirmedOnCurrentConnection())
-    {
-        // Connected to anew since its design was confirmed: it may have restarted empty.
-        const bool checked = readBackOnceOnlineCheckEnds (writePrefix, [this]
-        {
-            return isDesignConfirmedOnCurrentConnection() || runOnlineCheck (false, true, true);
-        });
-
-        if (checked && ! hasLostDesign())
-        {
-            setDSPProxiesOnline (true);
-            XsetDeviceLoadState (loadStateInStep);
-        }
-    }
-
-    if (hasLostDesign() || ! isDesignConfirmedOnCurrentConnection())
-        return false;
-
-    connection = reportedOnConnection;
-    return true;
-}
-
-void XDravikDSPDeviceProxy::judgeDesign (const WatchedDesign::Hashes& reported)
-{
-    const auto change = watchedDesign.judge (reported);
-
-    if (change == WatchedDesign::Change::none)
-        return;
-
-    if (change == WatchedDesign::Change::lost)
-        setDSPProxiesOnline (false);
-
-    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
-}
-
-void XDravikDSPDeviceProxy::setDSPProxiesOnline (bool online)
+void XDravikDSPDeviceProxy::setParametersOnline (bool online)
 {
     if (auto* manager = XDSPProxyManager::XgetInstance())
         manager->XsetDeviceDSPProxiesOnline (XgetDeviceKey(), online);
+}
+
+void XDravikDSPDeviceProxy::announceDesignChange()
+{
+    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+}
+
+bool XDravikDSPDeviceProxy::isLoadUnderWay() const
+{
+    return isLoading() || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending;
+}
+
+DesignConfirmation::Hashes XDravikDSPDeviceProxy::getRecordedDesign() const
+{
+    const juce::ScopedLock sl (getIdentityLock());
+
+    if (auto* device = getRackIdentity())
+        return { device->XgetNetlistHash(), device->XgetSchematicHash() };
+
+    return {};
 }
 
 void XDravikDSPDeviceProxy::setLoadStateWithAction (int state)
@@ -357,7 +308,7 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
     bool presetsChanged = false;
 
     // Until this check has read it, what the device holds is unknown.
-    designReported = false;
+    confirmation.forget();
 
     const auto finish = [&] (bool result)
     {
@@ -507,7 +458,7 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
         }
 
         if (updateCache)
-            judgeDesign ({});
+            confirmation.judge ({});
 
         XsetDeviceLoadState (loadStateEmpty);
         return finish (false);
@@ -565,12 +516,11 @@ bool XDravikDSPDeviceProxy::runOnlineCheck (bool forceRead, bool readCurrentValu
         if (presets.XhasPreset ((juce::uint16) n) && hashes[(size_t) n].isNotEmpty())
             device->XsetPresetHash (n, hashes[(size_t) n]);
 
-    designReported = netlistHash == device->XgetNetlistHash() && schematicHash == device->XgetSchematicHash()
-                     && checkedOn != 0 && service.getControlConnectionSerial (device) == checkedOn;
-    reportedOnConnection = checkedOn;
+    confirmation.reported (netlistHash == device->XgetNetlistHash() && schematicHash == device->XgetSchematicHash(),
+                           checkedOn);
 
     if (updateCache)
-        judgeDesign ({ netlistHash, schematicHash });
+        confirmation.judge ({ netlistHash, schematicHash });
 
     // A device without the watched design keeps its controls disabled: its values are not the design's.
     if (readCurrentValues && ! hasLostDesign() && ! xreadDeviceCurrentValues())
@@ -746,9 +696,9 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command)
 
 bool XDravikDSPDeviceProxy::performOnline()
 {
-    if (auto* device = getRackIdentity())
-        if (auto* manager = XDSPProxyManager::XgetInstance())
-            manager->XsetDeviceDSPProxiesOnline (device->XgetID(), true);
+    // A device a project counts on comes online with its controls once its design is found on it.
+    if (! isDesignWatched())
+        setParametersOnline (true);
 
     onlineRetries.begin();
     return runOnlineAttempt();
@@ -756,7 +706,7 @@ bool XDravikDSPDeviceProxy::performOnline()
 
 bool XDravikDSPDeviceProxy::checkOnline()
 {
-    if (recheckDue.exchange (false))
+    if (confirmation.takeDueRead())
         return readBackOnceOnlineCheckEnds (checkPrefix, [this] { return runOnlineCheck (false, true, true); });
 
     return xcheckDSPDeviceOnlineAction (false, true, true);
@@ -768,6 +718,10 @@ bool XDravikDSPDeviceProxy::runOnlineAttempt()
     {
         onlineRetries.end();
         XsetDeviceLoadState (loadStateInStep);
+
+        if (isDesignWatched() && ! hasLostDesign())
+            setParametersOnline (true);
+
         return true;
     }
 
@@ -783,9 +737,11 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
     {
         case 21:
         {
+            // A recall on a device that lost the design would report a preset it does not hold.
             const auto* device = getRackIdentity();
-            return device != nullptr
-                   && XDravikService::getInstance().XsetDeviceCurrentPreset (device, (juce::uint32) (int) a1);
+            juce::uint64 connection = 0;
+            return device != nullptr && admitParameterWrite (connection)
+                   && XDravikService::getInstance().XsetDeviceCurrentPreset (device, (juce::uint32) (int) a1, connection);
         }
 
         // A proxy on its way out gives up its retries.

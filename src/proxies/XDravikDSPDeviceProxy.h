@@ -1,7 +1,7 @@
 #pragma once
 
+#include "proxies/DesignHoldingProxy.h"
 #include "proxies/OnlineReadRetries.h"
-#include "proxies/WatchedDesign.h"
 #include "proxies/XDravikDeviceProxy.h"
 
 #include "model/XDSPDravikNetlist.h"
@@ -23,10 +23,11 @@ class XDSPProxy;
     device, and runs the online check (compare with the identity's hashes, read
     what differs, then the current parameter values into the DSP parameter
     proxies), the remote commands of the rack DSP family and the periodic
-    refresh of current values. While a project online counts on its design
-    (watchDesign), a device connected to anew (restarted, or replaced) reads
-    its design again before any parameter is written to it, and one found
-    without that design is written to no more.
+    refresh of current values. While a project maps it or counts on its design
+    (DesignHoldingProxy), a device connected to anew (restarted, or replaced)
+    reads its design again, before any parameter is written to it, and one
+    found without the design a project counts on is written to no more. Its
+    connections are the control connections of the rack service.
 
     Ownership: made by the factory (type identifier 300007) for the rack proxy
     manager, which owns it. The DSP parameter proxies it had the DSP proxy
@@ -41,7 +42,9 @@ class XDSPProxy;
     Failures: every operation answers false with its log line; sizes the device
     reports are checked against the buffers before anything is read.
 */
-class XDravikDSPDeviceProxy : public XDravikDeviceProxy
+class XDravikDSPDeviceProxy : public XDravikDeviceProxy,
+                              public DesignHoldingProxy,
+                              private DesignConfirmation::Processor
 {
 public:
     /** The block a current-value read takes. */
@@ -129,50 +132,16 @@ public:
     bool xperformDeviceOfflineAction();
 
     //==============================================================================
-    /** Whether the device itself reported the design it holds (netlist,
-        schematic and preset hashes, which the identity then holds) since it
-        last came online, or, while its design is watched, since it was last
-        connected to anew: until then the identity's hashes are only what was
-        remembered of it, and a device reset or replaced under the same MAC
-        would seem to hold them. Any thread. */
-    bool hasReportedDesign() const noexcept         { return designReported.load(); }
-
     /** Offline, the device's report no longer holds: it may come back emptied. */
     bool XsetOnlineFlag (bool online) override;
 
-    //==============================================================================
-    /** Whether a project that is online, or loading, counts on the design the
-        device holds (the one it last reported, or the one loaded into it
-        next). While it does, the device's design is read again before a
-        parameter is written whenever the device was connected to anew since
-        the design was last confirmed (it restarted, or was replaced); found
-        without that design, it has lost it: its parameter proxies stay
-        offline, its values are not read and writes are refused, until a load
-        puts the design back. Message thread. */
-    void watchDesign (bool watch);
-    bool isDesignWatched() const                    { return watchedDesign.isWatched(); }
-
-    /** While watched: a read of the device's design found another one, or
-        none. "i" tells the views when this changes. Any thread. */
-    bool hasLostDesign() const                      { return watchedDesign.isLost(); }
+    DesignConfirmation& getDesignConfirmation() override               { return confirmation; }
+    const DesignConfirmation& getDesignConfirmation() const override   { return confirmation; }
 
     /** The rack manager: a control or update connection to the device was
-        just formed. For a watched device whose design was not confirmed on
-        the control connection it has now, what it reported before no longer
-        holds: its parameter proxies go offline and its design is read again
-        (remote command 6, queued here while the device is online, else when
-        it comes online). A load under way verifies the device itself. On the
-        thread that formed the connection; it only queues work. */
-    void connectionFormed();
-
-    /** Asked before a parameter of the device is written: true with the
-        control connection the write must go on (0: the connection as it
-        stands, for a device no project watches); false when the write must
-        not be made, the device not holding the watched design. When the
-        design was not confirmed on the current control connection, it is
-        read again first, on the writer's thread (after a check already
-        running has ended). Never call it from inside an online check. */
-    bool admitParameterWrite (juce::uint64& connection);
+        just formed (DesignConfirmation::connectionFormed). On the thread that
+        formed the connection; it only queues work. */
+    void connectionFormed()                                 { confirmation.connectionFormed(); }
 
     bool XhasDeviceReport() const noexcept          { return deviceHasReport.load(); }
     bool XhasProjectBackup() const noexcept         { return deviceHasProjectBackup.load(); }
@@ -228,19 +197,20 @@ private:
         identity nor the cache, once a running one has ended. */
     bool readBackDesign (bool forceRead);
 
-    /** The online check of remote command 6; after a new connection to a
-        watched device, one that waits for a running check instead of
-        skipping: that one may have read the device before it restarted. */
+    /** The online check of remote command 6; after a new connection, one
+        that waits for a running check instead of skipping: that one may have
+        read the device before it restarted. */
     bool checkOnline();
 
-    /** Whether the device reported its design on the control connection it has now. */
-    bool isDesignConfirmedOnCurrentConnection() const;
-
-    /** Judges what the device reports against the watched design: lost, its
-        parameter proxies go offline; either change sends "i". */
-    void judgeDesign (const WatchedDesign::Hashes& reported);
-
-    void setDSPProxiesOnline (bool online);
+    // DesignConfirmation::Processor: the control connection, the online check.
+    juce::uint64 currentConnection() const override;
+    bool readDesignNow() override;
+    bool queueDesignRead() override;
+    void setParametersOnline (bool online) override;
+    void announceDesignChange() override;
+    bool isProcessorOnline() const override                 { return XgetOnlineFlag(); }
+    bool isLoadUnderWay() const override;
+    DesignConfirmation::Hashes getRecordedDesign() const override;
     void setLoadStateWithAction (int state);
     int randomStartDelay (int period) const;
 
@@ -253,10 +223,7 @@ private:
     int syncCounter = 0;
     OnlineReadRetries onlineRetries;
     std::atomic<bool> currentValueReadInProgress { false };
-    std::atomic<bool> designReported { false };
-    std::atomic<juce::uint64> reportedOnConnection { 0 };
-    std::atomic<bool> recheckDue { false };
-    WatchedDesign watchedDesign;
+    DesignConfirmation confirmation { *this };
     std::atomic<bool> deviceHasReport { false };
     std::atomic<bool> deviceHasProjectBackup { false };
     std::atomic<bool> deviceHasLumoraConfig { false };

@@ -106,7 +106,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     service.forgetRequestFailure (device->XgetID());
 
     // From here on the device may hold part of a design: only the verified end reports it again.
-    designReported = false;
+    confirmation.forget();
 
     auto* rackNetlist = dynamic_cast<XDSPDravikNetlist*> (newNetlist);
     const auto newSchematicSize = (juce::uint32) newSchematic->getData().getSize();
@@ -370,9 +370,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     device->XsetNetlistSize (newNetlist->getNetlistSize());
     device->XsetSchematicHash (newSchematic->XgetHash());
     device->XsetSchematicSize ((juce::uint32) schematic.getData().getSize());
-    reportedOnConnection = service.getControlConnectionSerial (device);
-    designReported = true;
-    watchedDesign.loaded ({ newNetlist->XgetHash(), newSchematic->XgetHash() });
+    confirmation.loaded ({ newNetlist->XgetHash(), newSchematic->XgetHash() }, service.getControlConnectionSerial (device));
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     // 21. The loading flag goes on every exit.

@@ -103,8 +103,9 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
     switch (command)
     {
         case 6:
-            if (auto* manager = XDSPProxyManager::XgetInstance())
-                manager->XsetDeviceDSPProxiesOnline (deviceKey(), true);
+            // A device a project counts on comes online with its controls once its design is found on it.
+            if (! isDesignWatched())
+                setParametersOnline (true);
 
             onlineRetries.begin();
             return runOnlineAttempt();
@@ -132,12 +133,28 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
     }
 }
 
+bool XHalvoranDSPDeviceProxy::checkOnline()
+{
+    if (confirmation.takeDueRead())
+        return readBackOnceOnlineCheckEnds (check (""), [this]
+        {
+            auto* device = getCompactIdentity();
+            return device != nullptr && runOnlineCheck (*device, false, true, true);
+        });
+
+    return xcheckDSPDeviceOnlineAction (false, true, true);
+}
+
 bool XHalvoranDSPDeviceProxy::runOnlineAttempt()
 {
-    if (xcheckDSPDeviceOnlineAction (false, true, true))
+    if (checkOnline())
     {
         onlineRetries.end();
         XsetDeviceLoadState (loadStateInStep);
+
+        if (isDesignWatched() && ! hasLostDesign())
+            setParametersOnline (true);
+
         return true;
     }
 
@@ -156,8 +173,11 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
     if (command != 21)
         return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1);
 
+    // A recall on a device that lost the design would report a preset it does not hold.
     auto* device = getCompactIdentity();
-    return device != nullptr && getLink()->sendPresetRecall (*device, (juce::uint16) (int) a1);
+    juce::uint64 connection = 0;
+    return device != nullptr && admitParameterWrite (connection)
+           && getLink()->sendPresetRecall (*device, (juce::uint16) (int) a1, connection);
 }
 
 bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3,
@@ -231,9 +251,80 @@ void XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefi
 bool XHalvoranDSPDeviceProxy::XsetOnlineFlag (bool online)
 {
     if (! online)
-        designReported = false;
+        confirmation.forget();
 
     return XHalvoranDeviceProxy::XsetOnlineFlag (online);
+}
+
+void XHalvoranDSPDeviceProxy::connectionFormed()
+{
+    if (! isDesignWatched())
+        confirmation.connectionFormed();
+}
+
+//==============================================================================
+juce::uint64 XHalvoranDSPDeviceProxy::currentConnection() const
+{
+    auto* device = getCompactIdentity();
+    return device != nullptr ? getLink()->getConnectionSerial (*device) : 0;
+}
+
+bool XHalvoranDSPDeviceProxy::readDesignNow()
+{
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+        return false;
+
+    auto deviceLink = getLink();
+    juce::uint32 netlistSize = 0, schematicSize = 0;
+    juce::String netlistHash, schematicHash;
+
+    if (! deviceLink->sendNetlistInfoRequest (*device, netlistSize, netlistHash))
+        return false;
+
+    const auto readOn = deviceLink->getConnectionSerial (*device);
+
+    if (! deviceLink->sendSchematicInfoRequest (*device, schematicSize, schematicHash))
+        return false;
+
+    const bool empty = netlistSize == emptySize || schematicSize == emptySize;
+    const auto reported = empty ? DesignConfirmation::Hashes() : DesignConfirmation::Hashes { netlistHash, schematicHash };
+
+    confirmation.reported (! empty && reported == getRecordedDesign(), readOn);
+    confirmation.judge (reported);
+    return true;
+}
+
+bool XHalvoranDSPDeviceProxy::queueDesignRead()
+{
+    return XprocessRemoteCommand (asynchronousMode, 6);
+}
+
+void XHalvoranDSPDeviceProxy::setParametersOnline (bool online)
+{
+    if (auto* manager = XDSPProxyManager::XgetInstance())
+        manager->XsetDeviceDSPProxiesOnline (deviceKey(), online);
+}
+
+void XHalvoranDSPDeviceProxy::announceDesignChange()
+{
+    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
+}
+
+bool XHalvoranDSPDeviceProxy::isLoadUnderWay() const
+{
+    return isLoading() || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending;
+}
+
+DesignConfirmation::Hashes XHalvoranDSPDeviceProxy::getRecordedDesign() const
+{
+    const juce::ScopedLock sl (getIdentityLock());
+
+    if (auto* device = getCompactIdentity())
+        return { device->XgetNetlistHash(), device->XgetSchematicHash() };
+
+    return {};
 }
 
 void XHalvoranDSPDeviceProxy::setFailedLoadState (int state)
@@ -263,13 +354,16 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
     auto deviceLink = getLink();
 
     // Until this check has read it, what the device holds is unknown.
-    designReported = false;
+    confirmation.forget();
 
     juce::uint32 netlistSize = 0, schematicSize = 0;
     juce::String netlistHash, schematicHash;
+    const bool netlistInfoRead = deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash);
 
-    if (! deviceLink->sendNetlistInfoRequest (device, netlistSize, netlistHash)
-        || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
+    // The connection the design is read on: one formed later reaches a device that may hold another.
+    const auto checkedOn = netlistInfoRead ? deviceLink->getConnectionSerial (device) : 0;
+
+    if (! netlistInfoRead || ! deviceLink->sendSchematicInfoRequest (device, schematicSize, schematicHash))
     {
         logError (check ("error reading Netlist or Schematic info!"));
         setFailedLoadState (loadStateReadFailed);
@@ -288,6 +382,9 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
             device.XclearPresetHashes();
             XsendProxyActionCode (XProxyAction::onlineCheckChanged);
         }
+
+        if (updateCache)
+            confirmation.judge ({});
 
         setFailedLoadState (loadStateEmpty);
         return false;
@@ -406,9 +503,14 @@ bool XHalvoranDSPDeviceProxy::runOnlineCheck (XHalvoranDeviceID& device, bool fo
         if (presets->XhasPreset ((juce::uint16) n) && hashes[n].isNotEmpty())
             device.XsetPresetHash (n, hashes[n]);
 
-    designReported = netlistHash == device.XgetNetlistHash() && schematicHash == device.XgetSchematicHash();
+    confirmation.reported (netlistHash == device.XgetNetlistHash() && schematicHash == device.XgetSchematicHash(),
+                           checkedOn);
 
-    if (readCurrentValues && ! xreadDeviceCurrentValues())
+    if (updateCache)
+        confirmation.judge ({ netlistHash, schematicHash });
+
+    // A device without the watched design keeps its controls disabled: its values are not the design's.
+    if (readCurrentValues && ! hasLostDesign() && ! xreadDeviceCurrentValues())
     {
         logError (check ("error reading or applying Current Value from Device!"));
         return false;
@@ -513,7 +615,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
     setLoading (true);
 
     // From here on the device may hold part of a design: only the verified end reports it again.
-    designReported = false;
+    confirmation.forget();
 
     if (loadNetlist)
     {
@@ -574,7 +676,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
     device.XsetNetlistSize (netlistInfoSize);
     device.XsetSchematicHash (newSchematic.XgetHash());
     device.XsetSchematicSize ((juce::uint32) schematic->getData().getSize());
-    designReported = true;
+    confirmation.loaded ({ newNetlist.XgetHash(), newSchematic.XgetHash() }, deviceLink->getConnectionSerial (device));
     XsendProxyActionCode (XProxyAction::onlineCheckChanged);
 
     return finishPush (device, mask, deviceName, loadNetlist);
@@ -608,6 +710,10 @@ bool XHalvoranDSPDeviceProxy::finishPush (XHalvoranDeviceID& device, const std::
 //==============================================================================
 bool XHalvoranDSPDeviceProxy::xreadDeviceCurrentValues()
 {
+    // Values of a device that lost the watched design would bring its controls back.
+    if (hasLostDesign())
+        return true;
+
     if (currentValueReadInProgress.exchange (true))
         return true;
 

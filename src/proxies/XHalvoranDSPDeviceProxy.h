@@ -5,6 +5,7 @@
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XDSPTavrinSchematic.h"
 #include "proxies/CompactDeviceLink.h"
+#include "proxies/DesignHoldingProxy.h"
 #include "proxies/OnlineReadRetries.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 
@@ -21,7 +22,11 @@ class XDSPProxy;
     three DSP jobs: the online check (read what differs from the copies and
     the identity's hashes, then the current values), the push of a compiled
     design with read-back verification, and the current-value refresh, which
-    feeds the DSP parameter proxies.
+    feeds the DSP parameter proxies. While a project maps it or counts on its
+    design (DesignHoldingProxy), what it reported holds for the connection it
+    was reported on: a device connected to anew in design mode reads its design
+    again, and online a write goes only on a connection the design was
+    confirmed on, a device found without it being written to no more.
 
     Ownership: the factory makes it (type identifier 300002, context: the
     identity it takes over); the compact proxy manager owns it. It holds one
@@ -34,7 +39,9 @@ class XDSPProxy;
     once. The tick runs on the message thread. Failures are logged and
     answered false; the device keeps what was loaded before the failing step.
 */
-class XHalvoranDSPDeviceProxy : public XHalvoranDeviceProxy
+class XHalvoranDSPDeviceProxy : public XHalvoranDeviceProxy,
+                                public DesignHoldingProxy,
+                                private DesignConfirmation::Processor
 {
 public:
     /** Presets a compact device holds. */
@@ -62,12 +69,14 @@ public:
     //==============================================================================
     using XHalvoranDeviceProxy::XperformRemoteCommand;
 
-    /** 6 online (full read, up to 3 tries, see OnlineReadRetries), 7
-        offline, 8 one check, 15 current values. */
+    /** 6 online (full read, up to 3 tries, see OnlineReadRetries; the
+        parameters of a device a project counts on come online once its design
+        is found on it), 7 offline, 8 one check, 15 current values. */
     bool XperformRemoteCommand (int command) override;
 
-    /** 21 recalls the preset; 6 with the number of the online read's
-        attempt (2 or 3), which the timer queues after a failed one. */
+    /** 21 recalls the preset, on a device that holds the design a project
+        counts on (admitParameterWrite); 6 with the number of the online
+        read's attempt (2 or 3), which the timer queues after a failed one. */
     bool XperformRemoteCommand (int command, juce::var a1) override;
 
     /** 13 and 14 push netlist, schematic, presets, configuration and name (14 forced). */
@@ -92,15 +101,18 @@ public:
     void xreleaseOwnDSPProxies();
 
     //==============================================================================
-    /** Whether the device itself reported the design it holds (netlist,
-        schematic and preset hashes, which the identity then holds) since it
-        last came online: until then the identity's hashes are only what was
-        remembered of it, and a device reset or replaced under the same MAC
-        would seem to hold them. Any thread. */
-    bool hasReportedDesign() const noexcept                    { return designReported.load(); }
-
     /** Offline, the device's report no longer holds: it may come back emptied. */
     bool XsetOnlineFlag (bool online) override;
+
+    DesignConfirmation& getDesignConfirmation() override               { return confirmation; }
+    const DesignConfirmation& getDesignConfirmation() const override   { return confirmation; }
+
+    /** The compact manager: a request formed a new connection to the device.
+        Compact connections close when idle, so while a project counts on the
+        design a new one means no more than a pause: each write confirms the
+        design on its own connection. Otherwise DesignConfirmation::connectionFormed.
+        On the requesting thread; it only queues work. */
+    void connectionFormed();
 
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
@@ -119,6 +131,22 @@ private:
         the next try is left to the timer, and after the last the failure is
         logged. */
     bool runOnlineAttempt();
+
+    /** The online check of remote command 6; after a new connection, one
+        that waits for a running check instead of skipping: that one may have
+        read the device before it restarted. */
+    bool checkOnline();
+
+    // DesignConfirmation::Processor: the compact service's connection; a
+    // read of the design asks for the netlist and schematic information only.
+    juce::uint64 currentConnection() const override;
+    bool readDesignNow() override;
+    bool queueDesignRead() override;
+    void setParametersOnline (bool online) override;
+    void announceDesignChange() override;
+    bool isProcessorOnline() const override                    { return XgetOnlineFlag(); }
+    bool isLoadUnderWay() const override;
+    DesignConfirmation::Hashes getRecordedDesign() const override;
 
     bool runOnlineCheck (XHalvoranDeviceID& device, bool forceRead, bool readCurrentValues, bool updateCache);
     bool push (XHalvoranDeviceID& device, XDSPTavrinNetlist& newNetlist, XDSPTavrinPreset& newPresets,
@@ -144,7 +172,7 @@ private:
     XDSPHalvoranPreset::Ptr presets;
     std::atomic<int> syncCounter { 0 };
     std::atomic<bool> currentValueReadInProgress { false };
-    std::atomic<bool> designReported { false };
+    DesignConfirmation confirmation { *this };
     std::vector<XDSPProxy*> ownDSPProxies;
 
     mutable juce::CriticalSection linkLock;

@@ -241,6 +241,14 @@ bool XHalvoranDeviceProxyManager::XgetKnownDeviceAddress (juce::uint64 key, juce
     return ipText.isNotEmpty();
 }
 
+void XHalvoranDeviceProxyManager::deviceConnectionFormed (juce::uint64 key)
+{
+    const auto proxy = findDeviceProxy (key);
+
+    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+        dsp->connectionFormed();
+}
+
 void XHalvoranDeviceProxyManager::XDeviceUdpTestReplyReceived (juce::uint64 key)
 {
     const auto proxy = findDeviceProxy (key);

@@ -78,6 +78,10 @@ public:
 
     void XDeviceUdpTestReplyReceived (juce::uint64 key) override;
 
+    /** A new connection to the device: a compact DSP device proxy hears of it
+        (XHalvoranDSPDeviceProxy::connectionFormed). */
+    void deviceConnectionFormed (juce::uint64 key) override;
+
     /** The address of the key's proxy; false without proxy or address. */
     bool XgetKnownDeviceAddress (juce::uint64 key, juce::String& ipText) override;
 

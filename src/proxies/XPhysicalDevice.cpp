@@ -1,7 +1,9 @@
 #include "proxies/XPhysicalDevice.h"
 
 #include "containers/XPhysicalDeviceStatusListener.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
+#include "proxies/DesignHoldingProxy.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHalvoranDeviceDefinition.h"
 #include "model/XSharedConstantTables.h"
@@ -202,6 +204,34 @@ void XPhysicalDevice::abandonLoadProgress()
 {
     if (deviceProxy != nullptr)
         deviceProxy->abandonLocalProgress();
+}
+
+void XPhysicalDevice::watchDesign (bool watch)
+{
+    if (auto* holder = dynamic_cast<DesignHoldingProxy*> (deviceProxy))
+        holder->watchDesign (watch);
+}
+
+void XPhysicalDevice::followDesign (bool mapped)
+{
+    if (auto* holder = dynamic_cast<DesignHoldingProxy*> (deviceProxy))
+        holder->followDesign (mapped);
+}
+
+bool XPhysicalDevice::hasLostDesign() const
+{
+    auto* holder = dynamic_cast<const DesignHoldingProxy*> (deviceProxy);
+    return holder != nullptr && holder->hasLostDesign();
+}
+
+bool XPhysicalDevice::refusesRecall (const DesignHoldingProxy& processor) const
+{
+    if (! processor.hasLostDesign())
+        return false;
+
+    XUtility::XlogMessageString (XUtility::XlogError, "XPhysicalDevice::XrecallPreset: Device " + XUtility::escapeForLog (getName())
+                                                          + " does not hold the design loaded into it. Recall refused.");
+    return true;
 }
 
 juce::String XPhysicalDevice::getDevicePassword() const
@@ -443,7 +473,8 @@ XDravikDSPDeviceProxy* XDravikDSPPhysicalDevice::getDSPProxy() const
 bool XDravikDSPPhysicalDevice::XrecallDravikPreset (int presetNumber)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
+    return proxy != nullptr && ! refusesRecall (*proxy)
+           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
 }
 
 bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist,
@@ -461,18 +492,6 @@ bool XDravikDSPPhysicalDevice::hasReportedDesign() const
 {
     auto* proxy = getDSPProxy();
     return proxy != nullptr && proxy->hasReportedDesign();
-}
-
-void XDravikDSPPhysicalDevice::watchDesign (bool watch)
-{
-    if (auto* proxy = getDSPProxy())
-        proxy->watchDesign (watch);
-}
-
-bool XDravikDSPPhysicalDevice::hasLostDesign() const
-{
-    auto* proxy = getDSPProxy();
-    return proxy != nullptr && proxy->hasLostDesign();
 }
 
 int XDravikDSPPhysicalDevice::XgetDravikSamplingRate() const
@@ -546,7 +565,8 @@ XHalvoranDSPDeviceProxy* XHalvoranDSPPhysicalDevice::getDSPProxy() const
 bool XHalvoranDSPPhysicalDevice::XrecallHalvoranPreset (int presetNumber)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
+    return proxy != nullptr && ! refusesRecall (*proxy)
+           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
 }
 
 bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist,

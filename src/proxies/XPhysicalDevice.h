@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class DesignHoldingProxy;
 class XDeviceProxy;
 class XDeviceID;
 class XDravikDeviceProxy;
@@ -197,6 +198,11 @@ public:
     std::optional<double> getLoadProgress() const override;
     DesignLoadOutcome getDesignLoadOutcome() const override;
     void abandonLoadProgress() override;
+
+    /** Through a proxy whose processor holds a design (DesignHoldingProxy); nothing otherwise. */
+    void watchDesign (bool watch) override;
+    void followDesign (bool mapped) override;
+    bool hasLostDesign() const override;
     juce::String getDevicePassword() const override;
     juce::String getLoginPassword() const override;
 
@@ -251,6 +257,10 @@ protected:
     /** The Dante proxy this device reads: its own for a Dante device, else the attached one. */
     virtual XDeviceProxy* activeDanteProxy() const noexcept     { return danteProxy; }
     XDanteDeviceID* getDanteRecord() const;
+
+    /** Whether a preset recall must not go to the processor: it lost the
+        design a project counts on (logged, naming the device). */
+    bool refusesRecall (const DesignHoldingProxy& processor) const;
 
     /** Sets the size the class starts with (and keeps after initialisation). */
     void setDefaultSize (int newWidth, int newHeight) noexcept;
@@ -568,10 +578,6 @@ public:
                                const juce::String& projectFilePath) override;
 
     bool hasReportedDesign() const override;
-
-    /** Through the rack DSP proxy (XDravikDSPDeviceProxy::watchDesign, hasLostDesign). */
-    void watchDesign (bool watch) override;
-    bool hasLostDesign() const override;
 
     int XgetDravikSamplingRate() const override;
     juce::String XgetDravikNetlistHash() const override;

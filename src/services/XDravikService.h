@@ -295,7 +295,8 @@ public:
     bool XsetDeviceDNSIp (const XDeviceID* identity, juce::uint32 address);
     bool XsetDeviceName (const XDeviceID* identity, const juce::String& name);
     bool XsetDevicePassword (const XDeviceID* identity, const juce::String& password);
-    bool XsetDeviceCurrentPreset (const XDeviceID* identity, juce::uint32 preset);
+    /** "Set" "/Dev/CurrentPreset"; onConnection as for XsendTCPCommand. */
+    bool XsetDeviceCurrentPreset (const XDeviceID* identity, juce::uint32 preset, juce::uint64 onConnection = 0);
     bool XsetDevicePowerOnPreset (const XDeviceID* identity, juce::uint16 preset);
     /** Sent without waiting for a reply. */
     bool XsetDeviceSamplingRate (const XDeviceID* identity, juce::int32 rate);

@@ -56,9 +56,9 @@ bool XDravikService::XsetDevicePassword (const XDeviceID* identity, const juce::
     return XsendTCPStringCommand (identity, XdravikCommandSetStr, "/Dev/Password", password);
 }
 
-bool XDravikService::XsetDeviceCurrentPreset (const XDeviceID* identity, juce::uint32 preset)
+bool XDravikService::XsetDeviceCurrentPreset (const XDeviceID* identity, juce::uint32 preset, juce::uint64 onConnection)
 {
-    return XsendTCPCommand (identity, "/Dev/CurrentPreset", juce::String (preset));
+    return XsendTCPCommand (identity, "/Dev/CurrentPreset", juce::String (preset), onConnection);
 }
 
 bool XDravikService::XsetDevicePowerOnPreset (const XDeviceID* identity, juce::uint16 preset)

@@ -233,8 +233,19 @@ public:
         whose checksum holds and whose result code is 0; a reply with the
         device-busy code is answered by one repeat after the busy pause; any
         other code, a short or damaged reply, or no reply at all is false. The
-        reply's command is not compared with the request's. */
-    bool xtcpSendCommandAndGetReply (const XDeviceID* receiver, XHalvoranMessage& request, XHalvoranMessage& replyHolder);
+        reply's command is not compared with the request's. With onConnection
+        (a serial of getConnectionSerial) the request goes only on that
+        connection: none is formed, and a device connected to anew since is
+        not reached (false, with the send failure's line). A request that
+        formed a new connection is told to the device listeners
+        (deviceConnectionFormed) once its reply was read. */
+    bool xtcpSendCommandAndGetReply (const XDeviceID* receiver, XHalvoranMessage& request, XHalvoranMessage& replyHolder,
+                                     juce::uint64 onConnection = 0);
+
+    /** The serial of the connection the receiver's requests go on now (see
+        XTCPClient::getConnectionSerial): it changes whenever the device is
+        connected to anew. 0 without one, a TCP client or a receiver. Any thread. */
+    juce::uint64 getConnectionSerial (const XDeviceID* receiver) const;
 
     /** The same with a reply holder of its own for a 26-byte CPU reply; the
         frames of the data transfers go this way. */
@@ -298,8 +309,10 @@ public:
     // DSP values (XHalvoranServiceDSP.cpp). Values read go to the DSP service
     // listeners, keyed by the receiver's ID, before the read returns.
 
-    /** Writes one parameter value (a null identifier sends an empty record). */
-    bool XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value);
+    /** Writes one parameter value (a null identifier sends an empty record);
+        onConnection as for xtcpSendCommandAndGetReply. */
+    bool XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value,
+                               juce::uint64 onConnection = 0);
 
     /** Reads one parameter: the identifier takes the reply's address fields
         and value the reply's value. Without identifier the value is read
@@ -334,7 +347,8 @@ public:
                                           const juce::uint8* dante1IP, const juce::uint8* dante1Gateway, const juce::uint8* dante1Mask, juce::uint8 dante1DHCP,
                                           const juce::uint8* dante2IP, const juce::uint8* dante2Gateway, const juce::uint8* dante2Mask, juce::uint8 dante2DHCP);
 
-    bool XsendDevicePresetRecallRequest (const XDeviceID* receiver, juce::uint16 presetNumber);
+    /** onConnection as for xtcpSendCommandAndGetReply. */
+    bool XsendDevicePresetRecallRequest (const XDeviceID* receiver, juce::uint16 presetNumber, juce::uint64 onConnection = 0);
 
     /** The device takes its password in clear; it is never logged. */
     bool XsendDevicePasswordChangeRequest (const XDeviceID* receiver, const juce::String& password);
@@ -456,13 +470,14 @@ private:
     bool prepareForTcp (const XDeviceID* receiver, XHalvoranMessage& request, bool extended, const RequestTexts& texts,
                         juce::String& target, const juce::uint8*& bytes, int& count);
 
-    /** One request with its checked reply, repeated once on a busy reply. */
+    /** One request with its checked reply, repeated once on a busy reply;
+        onConnection as for xtcpSendCommandAndGetReply. */
     bool exchange (const XDeviceID* receiver, XHalvoranMessage& request, bool extended, XHalvoranMessage& replyHolder,
-                   const RequestTexts& texts);
+                   const RequestTexts& texts, juce::uint64 onConnection = 0);
 
     /** Sends the request with a 26-byte CPU reply holder; logs failureText (after the operation's origin) on failure. */
     bool requestWithCPUReply (const XDeviceID* receiver, XHalvoranMessage& request, const char* operation,
-                              const char* failureText);
+                              const char* failureText, juce::uint64 onConnection = 0);
 
     /** The UDP requests' shape: false without UDP client, a failed send logged. */
     bool sendUdpRequest (const char* operation, const std::function<bool()>& send);

@@ -61,7 +61,8 @@ namespace
 }
 
 //==============================================================================
-bool XHalvoranService::XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value)
+bool XHalvoranService::XsendDSPWriteCommand (const XDeviceID* receiver, DSPParameterView* identifier, juce::uint32 value,
+                                             juce::uint64 onConnection)
 {
     XHalvoranDSPWriteMessage request;
     initialise (request);
@@ -72,7 +73,7 @@ bool XHalvoranService::XsendDSPWriteCommand (const XDeviceID* receiver, DSPParam
     XHalvoranDSPMessage replyHolder;
     initialise (replyHolder);
 
-    if (receiver == nullptr || tcpClient == nullptr || ! xtcpSendCommandAndGetReply (receiver, request, replyHolder))
+    if (receiver == nullptr || tcpClient == nullptr || ! xtcpSendCommandAndGetReply (receiver, request, replyHolder, onConnection))
     {
         logError (writeFailure);
         return false;

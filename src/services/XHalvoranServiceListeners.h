@@ -8,7 +8,8 @@ class XDeviceID;
 /**
     Hears what the compact-device service learns about compact devices:
     heartbeats, device information, notices that a device's values are to be
-    read again, UDP test replies and the progress of data transfers. The
+    read again, UDP test replies, the progress of data transfers and new
+    connections. The
     compact-device proxy manager is the one listener; it registers at start-up
     and leaves at shut-down.
 
@@ -55,6 +56,16 @@ public:
 
     /** The reply to a UDP test (0x8037) came from the device. */
     virtual void XDeviceUdpTestReplyReceived (juce::uint64 deviceKey) = 0;
+
+    /** A request to the device formed a new connection to it (compact
+        connections close when idle, and when the device drops them), and its
+        reply was read. Called on the requesting thread, which waits: nothing
+        here may wait for the network or make a request of the device. Does
+        nothing unless overridden. */
+    virtual void deviceConnectionFormed (juce::uint64 deviceKey)
+    {
+        juce::ignoreUnused (deviceKey);
+    }
 
     /** The address where a known device was last confirmed. False (the
         default) for a device the listener does not know; information naming

@@ -135,12 +135,13 @@ bool XHalvoranService::XsendDeviceEthernetSetupRequest (const XDeviceID* receive
                                 "Error sending IP setup message to device!");
 }
 
-bool XHalvoranService::XsendDevicePresetRecallRequest (const XDeviceID* receiver, juce::uint16 presetNumber)
+bool XHalvoranService::XsendDevicePresetRecallRequest (const XDeviceID* receiver, juce::uint16 presetNumber,
+                                                       juce::uint64 onConnection)
 {
     XHalvoranCPUCommandMessage request;
     prepare (request, Command::presetRecall, presetNumber);
     return requestWithCPUReply (receiver, request, "XsendDevicePresetRecallRequest",
-                                "Error sending TCP preset recall message to device!");
+                                "Error sending TCP preset recall message to device!", onConnection);
 }
 
 bool XHalvoranService::XsendDevicePasswordChangeRequest (const XDeviceID* receiver, const juce::String& password)

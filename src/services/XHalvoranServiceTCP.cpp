@@ -94,7 +94,7 @@ bool XHalvoranService::prepareForTcp (const XDeviceID* receiver, XHalvoranMessag
 }
 
 bool XHalvoranService::exchange (const XDeviceID* receiver, XHalvoranMessage& request, bool extended,
-                                 XHalvoranMessage& replyHolder, const RequestTexts& texts)
+                                 XHalvoranMessage& replyHolder, const RequestTexts& texts, juce::uint64 onConnection)
 {
     juce::String target;
     const juce::uint8* bytes = nullptr;
@@ -117,8 +117,13 @@ bool XHalvoranService::exchange (const XDeviceID* receiver, XHalvoranMessage& re
         }
 
         // The reply ends where its length field says, not when the holder is full.
+        bool formed = false;
         const int received = tcpClient->sendAndReadFrame (target, port, true, bytes, count, reply, capacity,
-                                                          HalvoranFrame::frameLengthOf);
+                                                          HalvoranFrame::frameLengthOf, onConnection, &formed);
+
+        if (formed)
+            deviceListeners.call ([receiver] (XHalvoranDeviceServiceListener& listener)
+                                  { listener.deviceConnectionFormed (receiver->XgetID()); });
 
         if (received < 1)
         {
@@ -161,10 +166,18 @@ bool XHalvoranService::exchange (const XDeviceID* receiver, XHalvoranMessage& re
 
 //==============================================================================
 bool XHalvoranService::xtcpSendCommandAndGetReply (const XDeviceID* receiver, XHalvoranMessage& request,
-                                                   XHalvoranMessage& replyHolder)
+                                                   XHalvoranMessage& replyHolder, juce::uint64 onConnection)
 {
     static const RequestTexts texts { "XHalvoranService->xtcpSendCommandAndGetReply: ", retryingWriteFailure, true };
-    return exchange (receiver, request, false, replyHolder, texts);
+    return exchange (receiver, request, false, replyHolder, texts, onConnection);
+}
+
+juce::uint64 XHalvoranService::getConnectionSerial (const XDeviceID* receiver) const
+{
+    if (receiver == nullptr || tcpClient == nullptr)
+        return 0;
+
+    return tcpClient->getConnectionSerial (receiver->XgetIPAddressText(), getNetworkSettings().compactDeviceTcpPort);
 }
 
 bool XHalvoranService::xtcpSendExtendedMessageCommandAndGetReply (const XDeviceID* receiver,
@@ -209,13 +222,13 @@ bool XHalvoranService::xtcpSendCommandWithNoReply (const XDeviceID* receiver, XH
 
 //==============================================================================
 bool XHalvoranService::requestWithCPUReply (const XDeviceID* receiver, XHalvoranMessage& request, const char* operation,
-                                            const char* failureText)
+                                            const char* failureText, juce::uint64 onConnection)
 {
     XHalvoranCPUCommandMessage replyHolder;
     juce::uint16 position = 0;
     replyHolder.XinitializeMessage (position, nullptr, 0);
 
-    if (tcpClient != nullptr && xtcpSendCommandAndGetReply (receiver, request, replyHolder))
+    if (tcpClient != nullptr && xtcpSendCommandAndGetReply (receiver, request, replyHolder, onConnection))
         return true;
 
     if (failureText != nullptr)

@@ -7,7 +7,7 @@
 /**
     What a TCP client's table needs of a connection it lends out: the
     endpoint, the active flag, the use count, the close-when-idle mark, the
-    idle count and the idle rule.
+    idle count and the idle rule, and the serial the table numbered it with.
 
     A connection starts inactive; the variant sets the flag once its connect
     succeeded. Once cleared the flag is never set again. Each send of the
@@ -39,6 +39,11 @@ public:
     const juce::String& getAddress() const noexcept  { return address; }
     int getPort() const noexcept                     { return port; }
 
+    /** The number its client gave it when it was formed (0 until then): a
+        connection formed later to the same endpoint has another. */
+    juce::uint64 getSerial() const noexcept          { return serial; }
+    void setSerial (juce::uint64 number) noexcept    { serial = number; }
+
     /** The idle rule, once per network timer tick, without touching the
         socket: keep; retire (nobody uses it, and it is inactive or the
         time-out is -1); or expired (nobody uses it, it is to close when idle,
@@ -59,6 +64,7 @@ protected:
 
 private:
     std::atomic<int> useCount { 0 };
+    std::atomic<juce::uint64> serial { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (LendableConnection)
 };

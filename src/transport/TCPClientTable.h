@@ -21,8 +21,10 @@
     The bookkeeping the generic, controller, plain and rack-device TCP
     clients share: at most one connection per endpoint key (endpointKey, or
     the client's own), formed on demand and lent out with a use count; the
-    blocked endpoints; the idle time-out; the running flag; the network timer
-    tick; and the stop.
+    serials the connections are numbered with as they are formed (from 1 on,
+    so that a caller can tell the connection it knows from one formed since);
+    the blocked endpoints; the idle time-out; the running flag; the network
+    timer tick; and the stop.
 
     A connect runs outside the table lock: callers for the same endpoint wait
     for it without the lock, and neither the tick nor callers for other
@@ -346,6 +348,26 @@ public:
         connecting.beginConnecting (std::move (connectOn), [this, key] (bool connected) { connectEnded (key, connected); });
     }
 
+    /** The key's active connection with its use count raised when it is the
+        connection of that serial; null otherwise (none is formed). Give it
+        back with release. */
+    Connection* lendOnly (const juce::String& key, juce::uint64 serial, bool closeWhenIdle)
+    {
+        bool created = false;
+
+        return lend (key, closeWhenIdle, false, created,
+                     [] (const Timing&) { return std::unique_ptr<Connection>(); },
+                     [serial] (Connection& found) { return found.getSerial() == serial; });
+    }
+
+    /** The serial of the key's active connection; 0 when there is none. */
+    juce::uint64 serialOf (const juce::String& key)
+    {
+        juce::uint64 serial = 0;
+        readActive (key, [&serial] (const Connection& found) { serial = found.getSerial(); });
+        return serial;
+    }
+
     /** Calls read with the key's connection, under the table lock, when it
         is running and that connection is active; false otherwise. Nothing
         about the connection changes: read must only look at it. */
@@ -667,6 +689,7 @@ private:
         }
         else if (running)
         {
+            formed->setSerial (++lastSerial);
             attach (*formed);
             entered = formed.get();
             connections.emplace (key, std::move (formed));
@@ -796,6 +819,7 @@ private:
     int lendersToTell = 0;
     int idleTimeout = 2000;
     bool running = false;
+    juce::uint64 lastSerial = 0;
     Timing connectionTiming;
 
     std::atomic<bool> registeredWithTimer { false };

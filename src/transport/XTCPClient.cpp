@@ -36,11 +36,20 @@ void XTCPClient::setConnectionTiming (const Timing& timing)
 XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& address, int port, bool closeWhenIdle)
 {
     bool created = false;
+    return lend (address, port, closeWhenIdle, created);
+}
 
+XTCPClientConnection* XTCPClient::lend (const juce::String& address, int port, bool closeWhenIdle, bool& created)
+{
     return table.lend (table.endpointKey (address, port), closeWhenIdle, true, created, [&] (const Timing& timing)
     {
         return std::make_unique<XTCPClientConnection> (address, port, timing);
     });
+}
+
+juce::uint64 XTCPClient::getConnectionSerial (const juce::String& address, int port)
+{
+    return table.serialOf (table.endpointKey (address, port));
 }
 
 void XTCPClient::XreleaseConnection (XTCPClientConnection* connection)
@@ -89,9 +98,15 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& address, int port, 
 
 int XTCPClient::sendAndReadFrame (const juce::String& address, int port, bool closeWhenIdle, const void* bytes,
                                   int length, juce::uint8* reply, int replyCapacity,
-                                  const XTCPClientConnection::FrameMeasure& measure)
+                                  const XTCPClientConnection::FrameMeasure& measure, juce::uint64 onlyOnConnection,
+                                  bool* formedConnection)
 {
-    auto* connection = xgetConnection (address, port, closeWhenIdle);
+    bool created = false;
+    auto* connection = onlyOnConnection != 0 ? table.lendOnly (table.endpointKey (address, port), onlyOnConnection, closeWhenIdle)
+                                             : lend (address, port, closeWhenIdle, created);
+
+    if (formedConnection != nullptr)
+        *formedConnection = created && connection != nullptr;
 
     if (connection == nullptr)
     {

@@ -75,9 +75,21 @@ public:
                                  bool useEndByte, juce::uint8 endByte);
 
     /** The plain connection's framed request (see
-        XTCPClientConnection::sendAndReadFrame), or -1 without a connection. */
+        XTCPClientConnection::sendAndReadFrame), or -1 without a connection.
+        With onlyOnConnection (a serial, see getConnectionSerial) the request
+        goes only on that connection: none is formed, and it fails at once when
+        the endpoint's active connection is another one or there is none.
+        formedConnection, when given, tells whether the request formed the
+        connection it went on. */
     int sendAndReadFrame (const juce::String& address, int port, bool closeWhenIdle, const void* bytes, int length,
-                          juce::uint8* reply, int replyCapacity, const XTCPClientConnection::FrameMeasure& measure);
+                          juce::uint8* reply, int replyCapacity, const XTCPClientConnection::FrameMeasure& measure,
+                          juce::uint64 onlyOnConnection = 0, bool* formedConnection = nullptr);
+
+    /** The serial of the endpoint's active connection: the client numbers the
+        connections it forms from 1 on, so an endpoint connected to again (a
+        connection closed when idle, or by the device) has another one. 0 when
+        the endpoint has no active connection. */
+    juce::uint64 getConnectionSerial (const juce::String& address, int port);
 
     /** Marks every connection inactive; the next tick retires those nobody uses. */
     void XdeactivateAllConnections();
@@ -93,6 +105,9 @@ public:
     void XnetworkTimerCallback() override;
 
 private:
+    /** The endpoint's connection, formed when absent (created tells), as xgetConnection. */
+    XTCPClientConnection* lend (const juce::String& address, int port, bool closeWhenIdle, bool& created);
+
     TCPClientTable<XTCPClientConnection> table { "XTCPClient", *this, nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (XTCPClient)

@@ -158,8 +158,6 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::makeConnection (ju
 void XTCPDravikClient::announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId,
                                        const juce::String& address, int port)
 {
-    formed.setSerial (++lastSerial);
-
     listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
         listener.connectionFormed (deviceId, address, port);
@@ -169,14 +167,11 @@ void XTCPDravikClient::announceFormed (XTCPDravikClientConnection& formed, juce:
 XTCPDravikClientConnection* XTCPDravikClient::lendForRequest (juce::uint64 deviceId, const juce::String& address,
                                                               int port, juce::uint64 onlyOnConnection)
 {
+    if (onlyOnConnection != 0)
+        return table.lendOnly (endpointKey (deviceId, address, port), onlyOnConnection, false);
+
     bool created = false;
-
-    if (onlyOnConnection == 0)
-        return xgetConnection (deviceId, address, port, false, true, created);
-
-    return table.lend (endpointKey (deviceId, address, port), false, false, created,
-                       [] (const XTCPDravikClientConnection::Timing&) { return std::unique_ptr<XTCPDravikClientConnection>(); },
-                       [onlyOnConnection] (XTCPDravikClientConnection& found) { return found.getSerial() == onlyOnConnection; });
+    return xgetConnection (deviceId, address, port, false, true, created);
 }
 
 void XTCPDravikClient::XreleaseConnection (XTCPDravikClientConnection* connection)
@@ -438,10 +433,7 @@ bool XTCPDravikClient::XhasConnection (juce::uint64 deviceId, const juce::String
 
 juce::uint64 XTCPDravikClient::getConnectionSerial (juce::uint64 deviceId, const juce::String& address, int port)
 {
-    juce::uint64 serial = 0;
-    table.readActive (endpointKey (deviceId, address, port),
-                      [&serial] (const XTCPDravikClientConnection& found) { serial = found.getSerial(); });
-    return serial;
+    return table.serialOf (endpointKey (deviceId, address, port));
 }
 
 void XTCPDravikClient::XdeactivateConnection (juce::uint64 deviceId, const juce::String& address, int port)

@@ -208,7 +208,7 @@ private:
                                                 juce::uint64 onlyOnConnection);
 
     /** A new connection with the mode and periodic message of the last start;
-        one that connected gets the next serial, and the listeners hear of it. */
+        the listeners hear of one that connected (the table numbers it). */
     std::unique_ptr<XTCPDravikClientConnection> connect (juce::uint64 deviceId, const juce::String& address, int port,
                                                          const XTCPDravikClientConnection::Timing& timing);
 
@@ -217,7 +217,7 @@ private:
                                                                 int port, const XTCPDravikClientConnection::Timing& timing,
                                                                 XTCPDravikClientConnection::Connect how);
 
-    /** A connection that connected gets the next serial, and the listeners hear of it. */
+    /** The listeners hear of a connection that connected, before it is entered (the table numbers it then). */
     void announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId, const juce::String& address, int port);
 
     juce::CriticalSection settingsLock;
@@ -225,7 +225,6 @@ private:
     juce::MemoryBlock periodicMessage;
 
     std::atomic<int> busyRetryDelay { 5000 };
-    std::atomic<juce::uint64> lastSerial { 0 };
 
     LockedListenerList<XDravikProtocolListener> listeners;
 

@@ -189,11 +189,6 @@ public:
 
     juce::uint64 XgetDeviceId() const noexcept { return deviceId; }
 
-    /** The number the client gave the connection when it formed it (0 until
-        then): a connection formed later to the same endpoint has another. */
-    juce::uint64 getSerial() const noexcept     { return serial; }
-    void setSerial (juce::uint64 number) noexcept { serial = number; }
-
 private:
     template <typename Connection, typename Link>
     friend class TCPClientTable;
@@ -282,7 +277,6 @@ private:
     void deliverReady();
 
     const juce::uint64 deviceId;
-    std::atomic<juce::uint64> serial { 0 };
     const bool asynchronous;
     const juce::MemoryBlock periodicMessage;
     const Timing timing;

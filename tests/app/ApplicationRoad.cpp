@@ -334,8 +334,32 @@ namespace road
 
     void LoopbackDevices::beat()
     {
-        compact.send (servicePorts[0], compact.cpuFrame (0x8000));
+        beatCompact();
         beatRack();
+    }
+
+    void LoopbackDevices::stopCompact()
+    {
+        compactRuns = false;
+        compact.switchTcpOff();
+    }
+
+    bool LoopbackDevices::startCompact()
+    {
+        compactRuns = compact.switchTcpOn();
+        return compactRuns;
+    }
+
+    void LoopbackDevices::beatCompact()
+    {
+        // What was asked while it was off goes unanswered.
+        if (! compactRuns)
+        {
+            answered = compact.getReceived().size();
+            return;
+        }
+
+        compact.send (servicePorts[0], compact.cpuFrame (0x8000));
 
         const auto received = compact.getReceived();
 

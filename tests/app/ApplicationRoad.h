@@ -125,6 +125,9 @@ namespace road
         /** Only the rack device beats (while it runs); the compact one stays unknown. */
         void beatRack();
 
+        /** Only the compact device beats and answers what it was asked (while it runs). */
+        void beatCompact();
+
         /** The frames the rack device received over TCP, as text (zero bytes as '|'). */
         juce::StringArray rackFrames() const;
 
@@ -139,12 +142,24 @@ namespace road
             with the replies it starts with and nothing received yet. */
         void startRack();
 
+        /** The compact device, which runs while the devices live. */
+        XFakeCompactDevice& getCompact() noexcept { return compact; }
+
+        /** The compact device goes away, as one switched off: its TCP side closes
+            and it beats and answers no more. */
+        void stopCompact();
+
+        /** The compact device runs again on the port it had, nothing received yet;
+            false when it could not listen there. */
+        bool startCompact();
+
     private:
         XFakeCompactDevice compact { { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 } };
         std::vector<int> servicePorts;
         std::unique_ptr<XFakeRackDevice> rack;
         int rackPort = 0, rackUdpPort = 0;
         size_t answered = 0;
+        bool compactRuns = true;
     };
 
     /** Writes what the window shows now as a PNG in the test's working folder

@@ -5,6 +5,8 @@
 
 #include "RackDesignRoad.h"
 
+#include <utility>
+
 using namespace road;
 
 namespace
@@ -12,81 +14,31 @@ namespace
     class OnlineRackRoad : public RackDesignRoad
     {
     protected:
-        /** Starts the application on the saved fixture, opens the project, loads it into the
-            rack device and waits until it is online and ready. */
-        void goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
-        {
-            ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
-            ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
-        }
-
         /** The rack device is switched off for the time given and on again, on the same MAC
             and ports: with the design it held, or with nothing. It beats again once it runs. */
         void restartRack (int offMilliseconds, bool keepingDesign)
         {
-            const auto updatePort = updates->getPort();
+            switchRackOff();
+            waitBeating ([] { return false; }, offMilliseconds);
+            switchRackOn (keepingDesign);
+        }
+
+        /** The rack device goes away, as one switched off; the rack comes back (comeBack). */
+        void switchRackOff()
+        {
+            updatePort = updates->getPort();
             devices.stopRack();
             updates.reset();
+        }
 
+        void switchRackOn (bool keepingDesign)
+        {
             if (! keepingDesign)
                 store.clear();
 
-            waitBeating ([] { return false; }, offMilliseconds);
             updates = std::make_unique<XFakeRackDevice> (updatePort);
             devices.startRack();
             prepareRack();
-        }
-
-        void clickMute (XTestDisplay::WindowId window)
-        {
-            xdotool ({ "mousemove", "--window", idOf (window), juce::String (muteButton.x), juce::String (muteButton.y),
-                       "click", "1" });
-        }
-
-        /** The writes of the trim module's parameters the rack device received. */
-        size_t moduleWrites()
-        {
-            return framesStartingWith (juce::String ("Set ") + trimTarget).size()
-                   + framesStartingWith (juce::String ("SetStr ") + trimTarget).size();
-        }
-
-        /** Clicks Mute now and then, as a user would, until a write of the module reaches the
-            rack device; false when none did in time. */
-        bool muteReachesRack (XTestDisplay::WindowId window, int timeoutMs)
-        {
-            const auto before = moduleWrites();
-            auto lastClick = 0.0;
-
-            return waitBeating ([&]
-            {
-                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
-                {
-                    clickMute (window);
-                    lastClick = juce::Time::getMillisecondCounterHiRes();
-                }
-
-                return moduleWrites() > before;
-            }, timeoutMs);
-        }
-
-        /** Clicks Mute now and then until a warning shows; false when none did in time. */
-        bool warnedWhileClickingMute (XTestDisplay::WindowId window, int timeoutMs)
-        {
-            auto lastClick = 0.0;
-
-            return waitBeating ([&]
-            {
-                if (display.findWindowByTitle (warningTitle) != 0)
-                    return true;
-
-                if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
-                {
-                    clickMute (window);
-                    lastClick = juce::Time::getMillisecondCounterHiRes();
-                }
-
-                return false;
-            }, timeoutMs);
         }
 
         /** Whether the first tile of the network view shows its black title bar, where the
@@ -101,14 +53,11 @@ namespace
             return black > tileTitle.getLength() / 2;
         }
 
-        static constexpr const char* warningTitle = "Warning Detected!";
-        static constexpr const char* informationTitle = "Application Information";
-        static constexpr const char* trimTarget = "/DSP/Trim___0/";
-        static constexpr int clickIntervalMs = 1500;
+        int updatePort = 0;
 
-        // The Mute button of the trim module's control panel, below its gain slider, and the
-        // project title bar's preset list, in the main window at the fixture's size.
-        static constexpr juce::Point<int> muteButton { 916, 615 };
+        static constexpr const char* informationTitle = "Application Information";
+
+        // The project title bar's preset list, in the main window at the fixture's size.
         static constexpr juce::Point<int> presetList { 905, titleBarY };
 
         // The menu bar's tab to the network view, and the title bar of its first tile: right of
@@ -132,7 +81,7 @@ TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWri
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // Off for half a second, then on again without the design, on the same MAC and ports.
     restartRack (500, false);
@@ -166,11 +115,11 @@ TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBac
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
-    ASSERT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the Mute button wrote nothing";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
     // Off for 26 s, back with its design: the panel drives it as before, and nothing is said.
     restartRack (26000, true);
-    EXPECT_TRUE (muteReachesRack (window, startTimeoutMs)) << "the rack back with its design took no write";
+    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the rack back with its design took no write";
     EXPECT_EQ (display.findWindowByTitle (warningTitle), 0u) << "a rack back with its design was warned about";
 
     // Off for 26 s, back without it: named once, and its controls stay disabled.
@@ -245,4 +194,102 @@ TEST_F (OnlineRackRoad, ARackThatFellSilentInTheLoadShowsItsNameOnItsTileOnceThe
                "click", "1" });
     EXPECT_TRUE (waitBeating ([&] { return showsTileTitleBar (window); }, tileAnswerMs))
         << "the tile still shows a step of the load: see " << saveWindowPicture (display, window, "silent-rack-tile");
+}
+
+TEST_F (OnlineRackRoad, ARackRestartedEmptyWhileTheLoadDialogIsOpenInDesignModeIsOfferedTheWholeDesignAtTheNextLoad)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+
+    // The rack holds the design: the load may be skipped.
+    const auto dialog = pressLoad (window);
+    ASSERT_NE (dialog, 0u) << "no load dialog";
+    EXPECT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "design-mode-load");
+
+    // While the dialog is open the rack restarts empty; the user cancels.
+    restartRack (500, false);
+    ASSERT_NO_FATAL_FAILURE (pressCancel (dialog));
+
+    // Loading again, the user is offered the whole design, and Ok loads it.
+    const auto offered = loadUntilTheWholeDesignIsOffered (window, startTimeoutMs);
+    ASSERT_NE (offered, 0u) << "the emptied rack was offered no load of its design: see "
+                            << saveWindowPicture (display, window, "restarted-rack-skip-offered");
+    ASSERT_NO_FATAL_FAILURE (pressOk (offered));
+    EXPECT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Upload /Dev/Netlist:").empty()
+                                           && ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
+        << "the restarted rack was not loaded with the design";
+}
+
+TEST_F (OnlineRackRoad, APresetChosenForARackThatLostItsDesignIsSentNothingAndNotReportedDone)
+{
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
+
+    // The rack restarts empty and is found so.
+    restartRack (500, false);
+    ASSERT_TRUE (warnedWhileClickingMute (window, startTimeoutMs)) << "nothing said the rack lost its design";
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return"));
+
+    // The first preset, chosen in the title bar: nothing goes to the rack, and the user is warned.
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        xdotool ({ "mousemove", "--window", idOf (window), juce::String (presetList.x), juce::String (presetList.y), "click", "1" });
+        return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+    }, startTimeoutMs)) << "the preset list did not open";
+
+    xdotool ({ "key", "Down" });
+    xdotool ({ "key", "Return" });
+    const auto warned = waitBeating ([&] { return display.findWindowByTitle (warningTitle) != 0
+                                                 || display.findWindowByTitle (informationTitle) != 0; }, startTimeoutMs);
+    ASSERT_TRUE (warned) << "nothing answered the recall";
+    EXPECT_NE (display.findWindowByTitle (warningTitle), 0u) << "the recall was reported done: see "
+                                                              << saveWindowPicture (display, window, "lost-design-recall");
+    EXPECT_TRUE (framesStartingWith ("Set /Dev/CurrentPreset").empty()) << "the empty rack was told to recall a preset";
+}
+
+TEST_F (OnlineRackRoad, AControlOperatedWhileTheRackRestartsWithItsDesignShowsTheRacksStateAtOnce)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
+    ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
+
+    // Mute as the rack has it, once the last click has been drawn: the same in two looks 300 ms apart.
+    auto asTheRackHasIt = display.getPixel (window, trimMuteButton.x, trimMuteButton.y);
+    auto lastLook = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastLook < 300)
+            return false;
+
+        const auto earlier = std::exchange (asTheRackHasIt, display.getPixel (window, trimMuteButton.x, trimMuteButton.y));
+        lastLook = juce::Time::getMillisecondCounterHiRes();
+        return earlier == asTheRackHasIt;
+    }, startTimeoutMs));
+
+    // Mute is clicked while the rack is off; half a second later it is back with its design.
+    switchRackOff();
+    clickMute (window);
+    waitBeating ([] { return false; }, 500);
+    switchRackOn (true);
+
+    // The click reached no rack: Mute shows what the rack has at once, not at the next read of its values.
+    EXPECT_TRUE (waitBeating ([&] { return display.getPixel (window, trimMuteButton.x, trimMuteButton.y) == asTheRackHasIt; },
+                              inputAnswerMs))
+        << "Mute shows a state the rack does not have: see " << saveWindowPicture (display, window, "lost-click");
 }

@@ -2,11 +2,13 @@
 
 #include "app/StartUpRegistrations.h"
 #include "compile/XSchematicContainer.h"
+#include "containers/XBaseDevice.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
-#include "devices/XDravikDSPDevice.h"
 #include "gui/editors/XBaseTitleBarPanel.h"
+#include "model/XConnectivityComponent.h"
 #include "model/XDSPDravikNetlist.h"
+#include "model/XNamedComponent.h"
 #include "schematic/XDSPCompilableComponent.h"
 #include "services/ServiceLifecycle.h"
 
@@ -17,7 +19,7 @@ namespace road
 {
     namespace
     {
-        constexpr int projectTypeID = 130001, rackTypeID = 701001;
+        constexpr int projectTypeID = 130001;
     }
 
     RackDesignRoad::RackDesignRoad()
@@ -43,7 +45,8 @@ namespace road
         updates->setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
     }
 
-    bool RackDesignRoad::saveFixture (const juce::File& file, const std::vector<Module>& modules, int presets)
+    bool RackDesignRoad::saveFixture (const juce::File& file, const std::vector<Module>& modules, int presets,
+                                      const ProjectDevice& projectDevice)
     {
         juce::ScopedJuceInitialiser_GUI gui;
         StartUpRegistrations registrations;
@@ -52,22 +55,25 @@ namespace road
         {
             XScopedShippedDefinitions definitions;
             XFakeDiscoveredDeviceRegistry registry;
-            XFakeDiscoveredDevice physical (rackKey);
+            XFakeDiscoveredDevice physical (projectDevice.key);
             registry.add (physical);
 
             auto created = XBaseObject::XcreateObject (projectTypeID);
             auto* project = dynamic_cast<XProjectContainer*> (created.get());
-            auto made = XBaseObject::XcreateObject (rackTypeID, project, nullptr);
-            auto* device = dynamic_cast<XDravikDSPDevice*> (made.get());
+            auto made = XBaseObject::XcreateObject (projectDevice.typeID, project, nullptr);
+            auto* device = dynamic_cast<XBaseDevice*> (made.get());
+            auto* named = dynamic_cast<XNamedComponent*> (made.get());
+            auto* container = dynamic_cast<XBaseContainer*> (made.get());
+            auto* connectivity = dynamic_cast<XConnectivityComponent*> (made.get());
 
-            if (project == nullptr || device == nullptr)
+            if (project == nullptr || device == nullptr || named == nullptr || container == nullptr || connectivity == nullptr)
                 return false;
 
             project->XsetName ("Road");
-            device->XsetName ("Rack");
-            device->XreConstructIOPointsFromDefinition();
+            named->XsetName (projectDevice.key == rackKey ? "Rack" : "Compact");
+            connectivity->XreConstructIOPointsFromDefinition();
             project->XaddChild (std::move (made));
-            auto* schematic = dynamic_cast<XSchematicContainer*> (device->XcreateDefaultChild());
+            auto* schematic = dynamic_cast<XSchematicContainer*> (container->XcreateDefaultChild());
 
             if (schematic == nullptr)
                 return false;
@@ -97,7 +103,7 @@ namespace road
                     module->XsetCurrentValueToPreset (p);
             }
 
-            saved = device->XmapPhysicalDevice (rackKey) && project->XsaveProjectXML (file);
+            saved = device->XmapPhysicalDevice (projectDevice.key) && project->XsaveProjectXML (file);
             device->XunmapPhysicalDevice();
         }
 
@@ -111,9 +117,14 @@ namespace road
 
         return waitFor ([&]
         {
-            if (rackBeats && juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
+            if (juce::Time::getMillisecondCounterHiRes() - lastBeat > 1000.0)
             {
-                devices.beatRack();
+                if (rackBeats)
+                    devices.beatRack();
+
+                if (compactBeats)
+                    devices.beatCompact();
+
                 lastBeat = juce::Time::getMillisecondCounterHiRes();
             }
 
@@ -316,10 +327,47 @@ namespace road
         }, startTimeoutMs));
     }
 
+    void RackDesignRoad::pressCancel (XTestDisplay::WindowId dialog)
+    {
+        ASSERT_TRUE (waitBeating ([&]
+        {
+            const auto dialogSize = display.getSize (dialog);
+            click (dialog, { (dialogSize.width - 4 + 70) / 2 + 20, dialogSize.height - 4 - 40 + 12 });
+            return waitFor ([&] { return display.findWindowByTitle (loadDialogTitle) == 0; }, 1000);
+        }, startTimeoutMs));
+    }
+
+    int RackDesignRoad::remarkEnd (XTestDisplay::WindowId dialog)
+    {
+        const auto size = display.getSize (dialog);
+        int rightmostGreen = 0;
+
+        for (int y = 150; y < size.height - 60; ++y)
+            for (int x = 520; x < size.width; ++x)
+            {
+                const auto pixel = display.getPixel (dialog, x, y);
+                const auto r = (int) (pixel >> 16), g = (int) ((pixel >> 8) & 0xFF), b = (int) (pixel & 0xFF);
+
+                if (g > 0x60 && r < 0x50 && b < 0x50)
+                    rightmostGreen = juce::jmax (rightmostGreen, x);
+            }
+
+        return rightmostGreen;
+    }
+
+    bool RackDesignRoad::offersSkippingTheLoad (XTestDisplay::WindowId dialog)
+    {
+        // The remarks start at x 520; the longest remark of a load ends well before this.
+        constexpr int skipRemarkEnd = 800;
+        int end = 0;
+        waitBeating ([&] { return (end = remarkEnd (dialog)) > 0; }, startTimeoutMs);
+        return end > skipRemarkEnd;
+    }
+
     void RackDesignRoad::openProject (RunningApplication& app, XTestDisplay::WindowId& window)
     {
         ASSERT_NO_FATAL_FAILURE (start (app, window));
-        ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains ("DEVICE_DRAVIK"); }, startTimeoutMs));
+        ASSERT_TRUE (waitBeating ([&] { return listedDevices (app.appFolder).contains (projectDevice.listedAs); }, startTimeoutMs));
         ASSERT_NO_FATAL_FAILURE (openFixture (window));
     }
 
@@ -341,11 +389,88 @@ namespace road
         ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
     }
 
+    bool RackDesignRoad::hasRunANetlist()
+    {
+        return ! framesStartingWith ("Run /Dev/NetlistRun").empty();
+    }
+
     bool RackDesignRoad::waitUntilOnline (XTestDisplay::WindowId window)
     {
-        return waitBeating ([&] { return ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs)
+        return waitBeating ([&] { return hasRunANetlist(); }, startTimeoutMs)
             && waitBeating ([&] { return display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour; },
                             startTimeoutMs);
+    }
+
+    void RackDesignRoad::goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
+    {
+        ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+        ASSERT_TRUE (waitUntilOnline (window)) << "the device did not get ready";
+    }
+
+    XTestDisplay::WindowId RackDesignRoad::loadUntilTheWholeDesignIsOffered (XTestDisplay::WindowId window, int timeoutMs)
+    {
+        XTestDisplay::WindowId offered = 0;
+
+        waitBeating ([&]
+        {
+            const auto dialog = pressLoad (window);
+
+            if (dialog == 0)
+                return false;
+
+            if (! offersSkippingTheLoad (dialog))
+            {
+                offered = dialog;
+                return true;
+            }
+
+            pressCancel (dialog);
+            return false;
+        }, timeoutMs);
+
+        return offered;
+    }
+
+    size_t RackDesignRoad::moduleWrites()
+    {
+        const juce::String trimTarget ("/DSP/Trim___0/");
+        return framesStartingWith ("Set " + trimTarget).size() + framesStartingWith ("SetStr " + trimTarget).size();
+    }
+
+    bool RackDesignRoad::muteReachesDevice (XTestDisplay::WindowId window, int timeoutMs)
+    {
+        const auto before = moduleWrites();
+        auto lastClick = 0.0;
+
+        return waitBeating ([&]
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
+            {
+                clickMute (window);
+                lastClick = juce::Time::getMillisecondCounterHiRes();
+            }
+
+            return moduleWrites() > before;
+        }, timeoutMs);
+    }
+
+    bool RackDesignRoad::warnedWhileClickingMute (XTestDisplay::WindowId window, int timeoutMs)
+    {
+        auto lastClick = 0.0;
+
+        return waitBeating ([&]
+        {
+            if (display.findWindowByTitle (warningTitle) != 0)
+                return true;
+
+            if (juce::Time::getMillisecondCounterHiRes() - lastClick > clickIntervalMs)
+            {
+                clickMute (window);
+                lastClick = juce::Time::getMillisecondCounterHiRes();
+            }
+
+            return false;
+        }, timeoutMs);
     }
 
     bool RackDesignRoad::goBackToDesign (XTestDisplay::WindowId window)

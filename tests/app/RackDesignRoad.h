@@ -33,15 +33,27 @@ namespace road
         static constexpr int trimTypeID = 42, peqTypeID = 1;
         static constexpr juce::uint64 rackKey = 0x001DC100002Aull;
 
+        /** The project's DSP device: its type and the loopback device it is mapped to, and the
+            element the application's device list records that device under. */
+        struct ProjectDevice
+        {
+            int typeID;
+            juce::uint64 key;
+            const char* listedAs;
+        };
+
+        static constexpr ProjectDevice rackDevice { 701001, rackKey, "DEVICE_DRAVIK" };
+
         /** One trim module of one channel, whose control panel opens beside it in the
             enlarged design panel. */
         static std::vector<Module> trimOnly()   { return { { trimTypeID, 1, { 450, 450 } } }; }
 
-        /** Saves a project with one rack DSP device, mapped to the loopback rack
-            device, whose design holds the modules, and the number of project
-            presets given ("Preset 1", ...), each holding the modules' values;
-            false when it failed. */
-        static bool saveFixture (const juce::File& file, const std::vector<Module>& modules = trimOnly(), int presets = 0);
+        /** Saves a project with one DSP device (the rack device unless another is
+            given), mapped to its loopback device, whose design holds the modules,
+            and the number of project presets given ("Preset 1", ...), each holding
+            the modules' values; false when it failed. */
+        static bool saveFixture (const juce::File& file, const std::vector<Module>& modules = trimOnly(), int presets = 0,
+                                 const ProjectDevice& device = rackDevice);
 
         /** waitFor, with the rack device beating about once a second (unless it is kept
             silent) so that it stays online. */
@@ -125,8 +137,20 @@ namespace road
             before it takes the dialog's: the button is found from the size it has at each try. */
         void pressOk (XTestDisplay::WindowId dialog);
 
-        /** Starts the application on a saved fixture and opens it, once the rack device is known,
-            in a window of known size. */
+        /** Cancel, the load dialog's second button, found as Ok is. */
+        void pressCancel (XTestDisplay::WindowId dialog);
+
+        /** Whether the load dialog's first row offers to skip the load ("Skip loading! Use device
+            current parameters"): its green remark runs on far to the right, where the remarks of a
+            load ("Load design to device", "Load design and parameters to device") end before. The
+            remark is looked at once the dialog has drawn it. */
+        bool offersSkippingTheLoad (XTestDisplay::WindowId dialog);
+
+        /** The right end of the green remarks the load dialog shows now; 0 while it shows none. */
+        int remarkEnd (XTestDisplay::WindowId dialog);
+
+        /** Starts the application on a saved fixture and opens it, once the project's device is
+            known, in a window of known size. */
         void openProject (RunningApplication& app, XTestDisplay::WindowId& window);
 
         /** Opens the fixture (openProject), and presses the mode button and then Ok in the load
@@ -137,6 +161,37 @@ namespace road
         /** Waits until the device has run the pushed design and the going-online notice, which
             dims the project view, has gone. */
         bool waitUntilOnline (XTestDisplay::WindowId window);
+
+        /** Whether the project's device was told to run a loaded netlist. */
+        virtual bool hasRunANetlist();
+
+        /** Starts the application on the saved fixture, opens the project, loads it into the
+            device and waits until it is online and ready. */
+        void goOnline (RunningApplication& app, XTestDisplay::WindowId& window);
+
+        /** Loads again and again, as a user would, until the load dialog offers to load the whole
+            design rather than to skip it; the dialog then shown, or 0. */
+        XTestDisplay::WindowId loadUntilTheWholeDesignIsOffered (XTestDisplay::WindowId window, int timeoutMs);
+
+        /** The writes of the trim module's parameters the project's device received: "Set" and
+            "SetStr" frames of its targets, for the rack device. */
+        virtual size_t moduleWrites();
+
+        /** Clicks the trim panel's Mute button. */
+        static void clickMute (XTestDisplay::WindowId window)   { click (window, trimMuteButton); }
+
+        /** Clicks Mute now and then, as a user would, until a write of the module reaches the
+            device; false when none did in time. */
+        bool muteReachesDevice (XTestDisplay::WindowId window, int timeoutMs);
+
+        /** Clicks Mute now and then until a warning shows; false when none did in time. */
+        bool warnedWhileClickingMute (XTestDisplay::WindowId window, int timeoutMs);
+
+        static constexpr const char* warningTitle = "Warning Detected!";
+        static constexpr int clickIntervalMs = 1500;
+
+        // The Mute button of the trim module's control panel, below its gain slider.
+        static constexpr juce::Point<int> trimMuteButton { 916, 615 };
 
         /** Online, the mode button ("Go Back to Design Mode") asks whether to copy the devices'
             values back: No, and design mode shows again. */
@@ -154,6 +209,8 @@ namespace road
         int openTrimPanel (XTestDisplay::WindowId window);
 
         bool rackBeats = true;
+        bool compactBeats = false;
+        ProjectDevice projectDevice = rackDevice;
 
         XTemporaryFolder files;
         const juce::File fixture { files.getFolder().getChildFile ("road.pjxml") };

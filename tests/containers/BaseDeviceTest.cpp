@@ -250,3 +250,31 @@ TEST (BaseDevice, TheControlIPKeyCarriesTheMarkAndTheAddressValue)
         EXPECT_TRUE (device.getMappedControlIP().isEmpty()) << c.name;
     }
 }
+
+TEST (BaseDevice, AMappedDeviceIsFollowedUntilItIsUnmappedOrGoesAway)
+{
+    MappingFixture fixture;
+
+    {
+        PlainDevice device;
+        ASSERT_TRUE (device.XmapPhysicalDevice (101));
+        EXPECT_EQ (fixture.first.followers, 1);
+
+        ASSERT_TRUE (device.XmapPhysicalDevice (202));
+        EXPECT_EQ (fixture.first.followers, 0) << "mapped to another device";
+        EXPECT_EQ (fixture.second.followers, 1);
+
+        EXPECT_TRUE (device.XunmapPhysicalDevice());
+        EXPECT_EQ (fixture.second.followers, 0);
+
+        ASSERT_TRUE (device.XmapPhysicalDevice (101));
+    }
+
+    EXPECT_EQ (fixture.first.followers, 0) << "the project device destroyed";
+
+    // A device going away is not asked to let go: its deletion notice only drops it.
+    PlainDevice device;
+    ASSERT_TRUE (device.XmapPhysicalDevice (202));
+    device.XphysicalDeviceDeleted (&fixture.second);
+    EXPECT_EQ (fixture.second.followers, 1);
+}

@@ -235,6 +235,81 @@ TEST_F (DSPProxyRequests, AFailedWriteIsLoggedAndLetsDeviceValuesInAgain)
     EXPECT_DOUBLE_EQ ((double) proxy->XgetValue(), 1.5) << "the device's value after the failed write";
 }
 
+namespace
+{
+    /** Counts the change messages of a DSP parameter proxy once they are delivered. */
+    struct ChangeCount final : public juce::ChangeListener
+    {
+        explicit ChangeCount (DSPParameterProxy& proxyToWatch) : proxy (proxyToWatch)    { proxy.addChangeListener (this); }
+        ~ChangeCount() override                                                         { proxy.removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override                 { ++count; }
+
+        int delivered()
+        {
+            dispatchPendingMessages();
+            return count;
+        }
+
+        DSPParameterProxy& proxy;
+        int count = 0;
+    };
+}
+
+TEST_F (DSPProxyRequests, AWriteTheDeviceDidNotTakeShowsWhatTheDeviceHasAgainAtOnce)
+{
+    manager->XconstructParamDataTypeCache();
+    services.addDevice (rackKey, true);
+    services.addDevice (compactKey, true);
+
+    struct Case
+    {
+        const char* name;
+        juce::uint64 key;
+        int dspType, kind, parameter;
+        juce::String module;
+        juce::var reported, taken, refused;
+        juce::String request;
+    };
+
+    const Case cases[] = {
+        { "compact", compactKey, 0, dspKind, 2, "Gain", 7, 8, 9, "compactWrite" },
+        { "rack DSP", rackKey, 1, dspKind, 2, "Gain", -3, 4, 5, "rackWrite" },
+        { "rack CTL of doubles", rackKey, 1, ctlKind, 4, "Timer", 1.5, 2.5, 3.5, "rackTextWrite" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto identifier = deviceParameter (c.key, c.dspType, c.kind, 2, c.parameter, c.module);
+        auto* proxy = bind (c.key, *identifier);
+        ASSERT_NE (proxy, nullptr) << c.name;
+        ChangeCount changes (*proxy);
+
+        const auto write = [&] (const juce::var& value, bool taken)
+        {
+            services.succeed = taken;
+            const auto before = services.requests (c.request).size();
+            ASSERT_TRUE (proxy->writeValue (value, false)) << c.name;
+            ASSERT_TRUE (waitUntil ([&] { return services.requests (c.request).size() == before + 1; })) << c.name;
+            ASSERT_TRUE (settled (*proxy)) << c.name;
+        };
+
+        // The device reports its value; a write it does not take shows that value again, with a change.
+        proxy->XupdateValueFromNetwork (c.reported);
+        const auto afterReport = changes.delivered();
+        ASSERT_NO_FATAL_FAILURE (write (c.refused, false));
+        EXPECT_TRUE (proxy->XgetValue() == c.reported) << c.name;
+        EXPECT_GT (changes.delivered(), afterReport) << c.name << ": the control hears of it";
+
+        // A value the device took is what it has: the next refused write shows that one.
+        ASSERT_NO_FATAL_FAILURE (write (c.taken, true));
+        ASSERT_NO_FATAL_FAILURE (write (c.refused, false));
+        EXPECT_TRUE (proxy->XgetValue() == c.taken) << c.name;
+    }
+
+    services.succeed = true;
+}
+
 TEST_F (DSPProxyRequests, AWriteWithoutDeviceIsRefusedWithItsLogLine)
 {
     auto identifier = deviceParameter (otherRackKey, 1, dspKind, 2, 2);

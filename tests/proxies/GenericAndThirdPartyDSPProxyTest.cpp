@@ -218,3 +218,38 @@ TEST_F (GenericDSPProxy, PeriodicReadsReachGenericParametersToo)
 
     EXPECT_TRUE (waitUntil ([&] { return services.requests ("genericUDP").size() == 1; }));
 }
+
+TEST_F (ThirdPartyDSPProxy, AWriteTheDeviceDidNotTakeShowsTheValueItLastTookAgain)
+{
+    auto identifier = thirdPartyParameter (false, 4103);
+    auto* proxy = bind (identifier->XgetDeviceID(), *identifier);
+    ASSERT_NE (proxy, nullptr);
+
+    ASSERT_TRUE (proxy->writeValue (1, false));
+    ASSERT_TRUE (waitUntil ([&] { return services.requests ("thirdPartyWrite").size() == 1; }));
+    ASSERT_TRUE (settled (*proxy));
+
+    services.succeed = false;
+    ASSERT_TRUE (proxy->writeValue (2, false));
+    ASSERT_TRUE (waitUntil ([&] { return services.requests ("thirdPartyWrite").size() == 2; }));
+    ASSERT_TRUE (settled (*proxy));
+    services.succeed = true;
+
+    EXPECT_EQ ((int) proxy->XgetValue(), 1) << "the value the device took";
+}
+
+TEST_F (GenericDSPProxy, AWriteTheDeviceDidNotTakeShowsTheValueItLastReportedAgain)
+{
+    auto own = parameter (fieldProtocol);
+    auto* proxy = bind (own->XgetDeviceID(), *own);
+    ASSERT_NE (proxy, nullptr);
+    proxy->XupdateValueFromNetwork (12);
+
+    services.succeed = false;
+    ASSERT_TRUE (proxy->writeValue (55, false));
+    ASSERT_TRUE (waitUntil ([&] { return services.requests ("genericUDP").size() == 1; }));
+    ASSERT_TRUE (settled (*proxy));
+    services.succeed = true;
+
+    EXPECT_EQ ((int) proxy->XgetValue(), 12) << "the value the device reported";
+}

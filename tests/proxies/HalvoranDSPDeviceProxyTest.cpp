@@ -586,3 +586,186 @@ TEST_F (HalvoranDSPDeviceProxy, GoingOnlineTriesTheFullReadThreeTimes)
     EXPECT_EQ (link->count ("netlistInfo"), 1);
     EXPECT_EQ (proxy->getLoadState(), 1);
 }
+
+//==============================================================================
+namespace
+{
+    /** A compact device whose design a project online loaded and watches, with a
+        parameter of it bound as a control holds it. */
+    class WatchedCompact : public HalvoranDSPDeviceProxy
+    {
+    protected:
+        void SetUp() override
+        {
+            HalvoranDSPDeviceProxy::SetUp();
+            link->currentValues = valueBlock (0, { 1, 2 });
+            proxy->watchDesign (true);
+            ASSERT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(),
+                                                                   config.get(), "Hall", true));
+            ASSERT_TRUE (proxy->admitParameterWrite (connection));
+            ASSERT_EQ (connection, 1u);
+
+            parameter = XDSPProxyTest::deviceParameter (key, 0, XDSPProxyTest::dspKind, 2, 0);
+            bound = bind (key, *parameter);
+            ASSERT_NE (bound, nullptr);
+            manager->XsetDeviceDSPProxiesOnline (key, true);
+            link->clearRequests();
+            actions = std::make_unique<XProxyTestSupport::ActionRecorder> (*proxy);
+        }
+
+        void TearDown() override
+        {
+            actions.reset();
+            HalvoranDSPDeviceProxy::TearDown();
+        }
+
+        /** The device is switched off and on again, empty or with what it held: the
+            requests go on another connection. */
+        void restartDevice (bool keepingDesign)
+        {
+            link->connection = 2;
+
+            if (! keepingDesign)
+            {
+                link->netlistSize = link->schematicSize = 0xFFFFFFFF;
+                link->netlistHash = link->schematicHash = {};
+            }
+        }
+
+        XDSPHalvoranNetlist::Ptr netlist = netlistWith (2);
+        XDSPTavrinSchematic::Ptr schematic = schematicOf ("<SCHEMATIC NAME=\"watched\"/>");
+        XDSPHalvoranPreset::Ptr presets = presetsOf ({ 0 });
+        XDSPHalvoran3rdPartyControlConfig::Ptr config { new XDSPHalvoran3rdPartyControlConfig() };
+        std::unique_ptr<XDSPTavrinParameterID> parameter;
+        XDSPProxy* bound = nullptr;
+        juce::uint64 connection = 0;
+        std::unique_ptr<XProxyTestSupport::ActionRecorder> actions;
+    };
+}
+
+TEST_F (WatchedCompact, AWriteToADeviceConnectedToAnewAfterARestartEmptyIsRefusedOnceItsDesignIsAskedFor)
+{
+    restartDevice (false);
+
+    juce::uint64 admitted = 0;
+    EXPECT_FALSE (proxy->admitParameterWrite (admitted)) << "the emptied device takes no write";
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo" })) << "its design was asked for";
+    EXPECT_TRUE (proxy->hasLostDesign());
+    EXPECT_FALSE (proxy->hasReportedDesign()) << "no design to offer to keep";
+    EXPECT_FALSE (bound->XgetOnlineFlag()) << "its controls are disabled";
+    EXPECT_TRUE (actions->deliveredMessages().contains ("i")) << "the views hear of the lost design";
+
+    // Lost stays lost, without asking the device again for every write; a recall sends nothing.
+    EXPECT_FALSE (proxy->admitParameterWrite (admitted));
+    EXPECT_FALSE (proxy->XperformRemoteCommand (21, juce::var (0)));
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo" }));
+
+    // Coming online again, its values are not read and its controls stay disabled.
+    proxy->XperformRemoteCommand (7);
+    proxy->XperformRemoteCommand (6);
+    EXPECT_EQ (link->count ("readCurrentValues"), 0);
+    EXPECT_FALSE (bound->XgetOnlineFlag());
+
+    // Unwatched (the project left online mode), it takes writes as any device does.
+    proxy->watchDesign (false);
+    EXPECT_FALSE (proxy->hasLostDesign());
+    EXPECT_TRUE (proxy->admitParameterWrite (admitted));
+    EXPECT_EQ (admitted, 0u) << "on the connection as it stands";
+}
+
+TEST_F (WatchedCompact, AWriteToADeviceBackWithItsDesignGoesOnTheNewConnectionOnceTheDesignIsConfirmed)
+{
+    restartDevice (true);
+
+    juce::uint64 admitted = 0;
+    ASSERT_TRUE (proxy->admitParameterWrite (admitted));
+    EXPECT_EQ (admitted, 2u);
+    EXPECT_EQ (link->getRequests(), (Requests { "netlistInfo", "schematicInfo" })) << "only its design's hashes were asked for";
+    EXPECT_FALSE (proxy->hasLostDesign());
+    EXPECT_TRUE (proxy->hasReportedDesign());
+    EXPECT_TRUE (bound->XgetOnlineFlag());
+
+    EXPECT_TRUE (proxy->admitParameterWrite (admitted));
+    EXPECT_EQ (link->count ("netlistInfo"), 1) << "confirmed once for the connection";
+
+    // A recall goes on the connection the design was confirmed on.
+    EXPECT_TRUE (proxy->XperformRemoteCommand (21, juce::var (0)));
+    EXPECT_EQ (link->count ("presetRecall 0"), 1);
+    EXPECT_EQ (link->lastRecallConnection, 2u);
+}
+
+TEST_F (WatchedCompact, ADeviceComingBackOnlineWithItsDesignHasItsControlsOnlyOnceTheDesignIsFound)
+{
+    proxy->XperformRemoteCommand (7);
+    ASSERT_FALSE (bound->XgetOnlineFlag());
+
+    // The device reports another design now: found so, its controls stay disabled.
+    link->schematicHash = "another";
+    proxy->XperformRemoteCommand (6);
+    EXPECT_TRUE (proxy->hasLostDesign());
+    EXPECT_FALSE (bound->XgetOnlineFlag());
+
+    link->schematicHash = schematic->XgetHash();
+    proxy->XperformRemoteCommand (7);
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6));
+    EXPECT_FALSE (proxy->hasLostDesign());
+    EXPECT_TRUE (bound->XgetOnlineFlag()) << "its design found, its controls are back";
+}
+
+TEST_F (HalvoranDSPDeviceProxy, ANewConnectionMakesTheDeviceAProjectMapsReadItsDesignAgainInDesignMode)
+{
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    deviceRuns (*netlist, *schematic);
+    link->currentValues = valueBlock (0, { 1 });
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    ASSERT_TRUE (proxy->hasReportedDesign());
+    proxy->XsetOnlineFlag (true);
+
+    // Nobody maps it: a new connection changes nothing.
+    link->clearRequests();
+    proxy->connectionFormed();
+    EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_TRUE (link->getRequests().empty());
+
+    // Mapped, and emptied meanwhile: what it reported lapses, and the read finds it empty.
+    proxy->followDesign (true);
+    link->connection = 2;
+    link->netlistSize = 0xFFFFFFFF;
+    proxy->connectionFormed();
+    EXPECT_FALSE (proxy->hasReportedDesign());
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return link->count ("netlistInfo") == 1; }));
+    EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_FALSE (proxy->hasReportedDesign());
+    EXPECT_EQ (proxy->getLoadState(), 3);
+
+    // Watched by a project online, a new connection reads nothing: each write confirms the design itself.
+    proxy->watchDesign (true);
+    link->clearRequests();
+    link->connection = 3;
+    proxy->connectionFormed();
+    EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_TRUE (link->getRequests().empty());
+    proxy->watchDesign (false);
+    proxy->followDesign (false);
+}
+
+TEST_F (WatchedCompact, AControlsWriteGoesOnlyOnAConnectionTheDesignWasConfirmedOn)
+{
+    services.addDeviceProxy (key, proxy);
+    bound->XupdateValueFromNetwork (3);
+
+    ASSERT_TRUE (bound->writeValue (4, false));
+    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return services.requests ("compactWrite").size() == 1; }));
+    ASSERT_TRUE (settled (*bound));
+    EXPECT_EQ (services.requests ("compactWrite").back().connection, 1u);
+
+    // Emptied and connected to anew: nothing is written, and the control shows the device's value again.
+    restartDevice (false);
+    ASSERT_TRUE (bound->writeValue (5, false));
+    ASSERT_TRUE (settled (*bound));
+    EXPECT_EQ (services.requests ("compactWrite").size(), 1u);
+    EXPECT_EQ ((int) bound->XgetValue(), 4);
+    EXPECT_TRUE (proxy->hasLostDesign());
+    services.forgetDevice (key);
+}

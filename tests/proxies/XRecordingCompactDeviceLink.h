@@ -5,6 +5,7 @@
 #include "services/XHalvoranService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -45,6 +46,12 @@ public:
 
     /** The schematic info then answers 0xFFFFFFFF, as a device without one does. */
     bool reportsEmptySchematic = false;
+
+    /** The serial of the connection requests go on now (0: none); a test
+        changes it as a device connected to anew would. The connection the
+        last preset recall was bound to. */
+    std::atomic<juce::uint64> connection { 1 };
+    juce::uint64 lastRecallConnection = 0;
 
     /** Called with each request's name before it is answered, outside the mutex. */
     std::function<void (const juce::String&)> onRequest;
@@ -187,9 +194,9 @@ public:
         return answer ("netlistRun", [] {});
     }
 
-    bool sendPresetRecall (const XDeviceID&, juce::uint16 preset) override
+    bool sendPresetRecall (const XDeviceID&, juce::uint16 preset, juce::uint64 onConnection) override
     {
-        return answer ("presetRecall " + juce::String (preset), [] {});
+        return answer ("presetRecall " + juce::String (preset), [&] { lastRecallConnection = onConnection; });
     }
 
     // The panel image takes the netlist's place on the device.
@@ -251,6 +258,11 @@ public:
     bool readRTClock (const XDeviceID&, juce::String& clockText) override
     {
         return answer ("readClock", [&] { clockText = deviceClock; });
+    }
+
+    juce::uint64 getConnectionSerial (const XDeviceID&) override
+    {
+        return connection;
     }
 
 private:

@@ -26,6 +26,7 @@ public:
         juce::var value;
         juce::StringArray paths;
         juce::Array<juce::var> fieldValues;
+        juce::uint64 connection = 0;        // the connection a write was bound to (0: as it stands)
         juce::int64 time = 0;
     };
 
@@ -97,9 +98,11 @@ public:
     juce::String readText;
 
     //==============================================================================
-    bool compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value) override
+    bool compactWrite (const XDeviceID* identity, DSPParameterView* parameter, juce::uint32 value, juce::uint64 onConnection) override
     {
-        return record (request ("compactWrite", identity, parameter != nullptr ? parameter->getTargetPath() : juce::String(), {}, (int) value));
+        auto r = request ("compactWrite", identity, parameter != nullptr ? parameter->getTargetPath() : juce::String(), {}, (int) value);
+        r.connection = onConnection;
+        return record (r);
     }
 
     bool compactRead (const XDeviceID* identity, DSPParameterView*, int& value) override
@@ -120,14 +123,19 @@ public:
         polledSet.erase (key);
     }
 
-    bool rackWrite (const XDeviceID* identity, const juce::String& path, juce::int32 value, juce::uint64) override
+    bool rackWrite (const XDeviceID* identity, const juce::String& path, juce::int32 value, juce::uint64 onConnection) override
     {
-        return record (request ("rackWrite", identity, path, {}, value));
+        auto r = request ("rackWrite", identity, path, {}, value);
+        r.connection = onConnection;
+        return record (r);
     }
 
-    bool rackTextWrite (const XDeviceID* identity, const juce::String& path, const juce::String& text, juce::uint64) override
+    bool rackTextWrite (const XDeviceID* identity, const juce::String& path, const juce::String& text,
+                        juce::uint64 onConnection) override
     {
-        return record (request ("rackTextWrite", identity, path, text));
+        auto r = request ("rackTextWrite", identity, path, text);
+        r.connection = onConnection;
+        return record (r);
     }
 
     bool rackRead (const XDeviceID* identity, const juce::String& path, juce::uint64, juce::int32& value) override

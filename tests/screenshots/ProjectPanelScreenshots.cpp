@@ -6,6 +6,7 @@
 #include "gui/editors/XObjectPropertyPanel.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XProjectEditorPanel.h"
+#include "gui/widgets/XProjectTitleBar.h"
 
 namespace
 {
@@ -22,7 +23,12 @@ namespace
             addAndMakeVisible (panel);
             panel.setBounds (getLocalBounds());
             panel.XsetEditor (new XProjectEditor (project.get()));
-            panel.xgoOnline (true, false);
+
+            // As the project shows once its load is confirmed, while its devices load.
+            if (auto* bar = dynamic_cast<XProjectTitleBar*> (panel.getTitleBar()))
+                bar->XsetOnlineMode (true);
+
+            panel.getNotice().XshowIn (panel);
         }
 
         ~GoingOnlineProject() override

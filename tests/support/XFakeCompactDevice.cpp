@@ -45,9 +45,10 @@ namespace
 class XFakeCompactDevice::TcpSide final : public juce::Thread
 {
 public:
-    explicit TcpSide (XFakeCompactDevice& device) : juce::Thread ("Fake compact device TCP"), owner (device)
+    TcpSide (XFakeCompactDevice& device, int portToListenOn)
+        : juce::Thread ("Fake compact device TCP"), owner (device)
     {
-        if (listenerSocket.createListener (0, "127.0.0.1"))
+        if (listenerSocket.createListener (portToListenOn, "127.0.0.1"))
         {
             port = listenerSocket.getBoundPort();
             startThread();
@@ -190,7 +191,8 @@ XFakeCompactDevice::XFakeCompactDevice (Mac deviceMac)
     if (isReady())
         startThread();
 
-    tcp = std::make_unique<TcpSide> (*this);
+    tcp = std::make_unique<TcpSide> (*this, 0);
+    tcpPort = tcp->getPort();
 }
 
 XFakeCompactDevice::~XFakeCompactDevice()
@@ -382,7 +384,18 @@ XFakeCompactDevice::Bytes XFakeCompactDevice::dspValuesFrame (juce::uint16 count
 //==============================================================================
 int XFakeCompactDevice::getTcpPort() const noexcept
 {
-    return tcp != nullptr ? tcp->getPort() : 0;
+    return tcpPort;
+}
+
+void XFakeCompactDevice::switchTcpOff()
+{
+    tcp.reset();
+}
+
+bool XFakeCompactDevice::switchTcpOn()
+{
+    tcp = std::make_unique<TcpSide> (*this, tcpPort);
+    return tcp->getPort() == tcpPort && tcpPort != 0;
 }
 
 std::vector<XFakeCompactDevice::Bytes> XFakeCompactDevice::getTcpFrames() const

@@ -120,6 +120,14 @@ public:
     /** The port of the TCP listener on 127.0.0.1; 0 when it could not listen. */
     int getTcpPort() const noexcept;
 
+    /** The TCP side goes away, as on a device switched off: its connections
+        and its listener close, and what it received is forgotten. */
+    void switchTcpOff();
+
+    /** The TCP side listens again on the port it had, as on a device that
+        has started again; false when it could not. */
+    bool switchTcpOn();
+
     /** Every frame received over TCP, oldest first, and how many connections came. */
     std::vector<Bytes> getTcpFrames() const;
     int getTcpAcceptedCount() const;
@@ -193,6 +201,7 @@ private:
     Answer answer;
 
     std::unique_ptr<TcpSide> tcp;
+    int tcpPort = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XFakeCompactDevice)
 };

@@ -164,6 +164,9 @@ public:
         return recordLoad (load);
     }
 
+    /** Counts the project devices that follow its design (mapped to it). */
+    void followDesign (bool mapped) override                    { followers += mapped ? 1 : -1; }
+
     //==============================================================================
     void XaddStatusListener (XPhysicalDeviceStatusListener* listener) override          { addOnce (statusListeners, listener); }
     void XremoveStatusListener (XPhysicalDeviceStatusListener* listener) override       { removeFirst (statusListeners, listener); }
@@ -186,6 +189,7 @@ public:
 
     juce::uint64 deviceKey;
     bool proxy = true;
+    int followers = 0;
     juce::String name, modelName, imageName, danteName, devicePassword, loginPassword;
     Family family = Family::compactOrRack;
     juce::uint8 proxyOnline = 0;

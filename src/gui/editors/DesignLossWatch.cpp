@@ -68,6 +68,18 @@ bool DesignLossWatch::isWatching() const
     return ! devices.isEmpty();
 }
 
+juce::StringArray DesignLossWatch::getLostDeviceNames() const
+{
+    juce::StringArray names;
+    const juce::ScopedLock sl (lock);
+
+    for (auto* device : devices)
+        if (device->hasLostDesign())
+            names.add (device->XgetDeviceName());
+
+    return names;
+}
+
 juce::String DesignLossWatch::describeLostDevices (const juce::StringArray& deviceNames)
 {
     juce::String text;

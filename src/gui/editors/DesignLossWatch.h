@@ -41,6 +41,9 @@ public:
 
     bool isWatching() const;
 
+    /** The names of the watched devices found without their design. */
+    juce::StringArray getLostDeviceNames() const;
+
     /** The warning's text: one line per device, naming it. */
     static juce::String describeLostDevices (const juce::StringArray& deviceNames);
 

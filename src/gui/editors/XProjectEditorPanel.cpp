@@ -46,14 +46,20 @@ XProjectEditorPanel::XProjectEditorPanel()
 
 XProjectEditorPanel::~XProjectEditorPanel()
 {
-    stopTimer();
-    steps.XendLoadRequest (*this);
+    endPreparation();
     listenToProject (nullptr);
 }
 
 //==============================================================================
 void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
 {
+    // Design mode shows until the load is confirmed: going back to it ends the preparation.
+    if (! goOnline && ! online && preparing)
+    {
+        endPreparation();
+        return;
+    }
+
     if (goOnline == online)
     {
         logRefusal ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :"
@@ -61,12 +67,8 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
         return;
     }
 
-    auto* bar = getProjectTitleBar();
-
-    if (bar == nullptr)
+    if (getProjectTitleBar() == nullptr)
         return;
-
-    auto nextMode = online;
 
     if (goOnline)
     {
@@ -77,55 +79,59 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
             return;
         }
 
-        startTimer (prepareDelayMilliseconds);
-        nextMode = true;
+        if (! preparing)
+        {
+            preparing = true;
+            startTimer (prepareDelayMilliseconds);
+        }
+
+        return;
     }
-    else
+
+    auto copyBack = false;
+
+    if (monitor.XisMonitoring())
     {
-        auto copyBack = false;
+        monitor.xstopMonitorDevieList();
+    }
+    else if (askUser)
+    {
+        const auto answer = XshowQuestionYesNoCancelBox (messageText (MessageRows::copyBack));
 
-        if (monitor.XisMonitoring())
-        {
-            monitor.xstopMonitorDevieList();
-        }
-        else if (askUser)
-        {
-            const auto answer = XshowQuestionYesNoCancelBox (messageText (MessageRows::copyBack));
+        if (answer == XMessageBoxPresenter::cancelAnswer)
+            return;
 
-            if (answer == XMessageBoxPresenter::cancelAnswer)
-                return;
-
-            copyBack = answer == XMessageBoxPresenter::yesAnswer;
-        }
-
-        // Neither the pending delay nor a dialog still open may load the devices once design shows.
-        stopTimer();
-        steps.XendLoadRequest (*this);
-        monitor.xclearDeviceMonitorList();
-
-        int code = 0;
-        juce::String errorText;
-
-        if (steps.xgoOfflineSteps (XgetEditor(), copyBack, code, errorText))
-        {
-            nextMode = false;
-            designWatch.stop();
-        }
-        else
-        {
-            XshowWarningOkCancelBox (messageText (MessageRows::offlineError) + errorText);
-        }
-
-        XProjectGoOnlineSteps::XstopDeviceTraffic();
-        notice.XremoveFromPanel();
+        copyBack = answer == XMessageBoxPresenter::yesAnswer;
     }
 
+    monitor.xclearDeviceMonitorList();
+
+    int code = 0;
+    juce::String errorText;
+    const bool wentOffline = steps.xgoOfflineSteps (XgetEditor(), copyBack, code, errorText);
+
+    if (wentOffline)
+        designWatch.stop();
+    else
+        XshowWarningOkCancelBox (messageText (MessageRows::offlineError) + errorText);
+
+    XProjectGoOnlineSteps::XstopDeviceTraffic();
+    notice.XremoveFromPanel();
     onlineReady = false;
 
-    if (nextMode == online)
+    if (wentOffline)
+        switchMode (false);
+}
+
+void XProjectEditorPanel::switchMode (bool goOnline)
+{
+    auto* bar = getProjectTitleBar();
+
+    if (bar == nullptr)
         return;
 
-    online = nextMode;
+    online = goOnline;
+    onlineReady = false;
     bar->XsetOnlineMode (online);
     XactivatePanel (nullptr);
 
@@ -144,12 +150,19 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
         notice.XshowIn (*this);
 }
 
+void XProjectEditorPanel::endPreparation()
+{
+    stopTimer();
+    steps.XendLoadRequest (*this);
+    preparing = false;
+}
+
 void XProjectEditorPanel::timerCallback()
 {
     stopTimer();
 
     if (! xprepareOnline())
-        xgoOnline (false, false);
+        preparing = false;
 }
 
 bool XProjectEditorPanel::xprepareOnline()
@@ -165,14 +178,13 @@ void XProjectEditorPanel::XmodalDialogResultCallback (int resultId, int modalRes
     if (resultId != XProjectGoOnlineSteps::loadDialogResult || ! steps.XendLoadRequest (*this))
         return;
 
+    preparing = false;
     monitor.xclearDeviceMonitorList();
 
     if (modalResult == -1 || projectEditor() == nullptr)
-    {
-        xgoOnline (false, false);
         return;
-    }
 
+    switchMode (true);
     XsetOnlineMode (1, 0, nullptr);
 
     // Before the load: a device that restarts from now on must not be written to unchecked.
@@ -373,7 +385,14 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
 
     if (preset != noPreset && ! project->XapplyPresetToDSPDevices (online, preset))
     {
-        XshowWarningOkCancelBox (messageText (online ? MessageRows::presetFailedOnline : MessageRows::presetFailedDesign));
+        auto text = messageText (online ? MessageRows::presetFailedOnline : MessageRows::presetFailedDesign);
+        const auto withoutDesign = designWatch.getLostDeviceNames();
+
+        // The devices that lost their design were sent nothing: they are named.
+        if (online && ! withoutDesign.isEmpty())
+            text << "\n\n" << DesignLossWatch::describeLostDevices (withoutDesign);
+
+        XshowWarningOkCancelBox (text);
         return;
     }
 

@@ -20,12 +20,15 @@ class XProjectTitleBar;
     Tile and Tile resume) and is the root of the project's child panels.
 
     It switches the project between design and online mode. Going online
-    waits 200 ms, compiles the project, lets the user confirm the load in the
-    go-online dialog, loads the devices and then watches them until each one
-    reports ready, with a notice and a progress bar meanwhile; a failure
-    shows its text and goes back to design. From the load on until it goes
-    back to design, the project counts on the design of every device it is
-    mapped to: one found without it is named in a warning (DesignLossWatch).
+    waits 200 ms, compiles the project (an unsaved one is saved first, and a
+    save not made stops it), lets the user confirm the load in the go-online
+    dialog, and only then shows online mode, loads the devices and watches
+    them until each one reports ready, with a notice and a progress bar
+    meanwhile; a failure shows its text and goes back to design. Until the
+    load is confirmed the project stays in design mode. From the load on
+    until it goes back to design, the project counts on the design of every
+    device it is mapped to: one found without it is named in a warning
+    (DesignLossWatch), and a preset recall it refuses names it too.
     Going offline may copy the devices' values back into the design first;
     when that fails the project stays online.
 
@@ -53,11 +56,17 @@ public:
 
     //==============================================================================
     /** Switches to online (true) or design mode; askUser lets going offline
-        ask whether to copy the devices' values back. */
+        ask whether to copy the devices' values back. Going online prepares
+        the load (XisPreparingOnline); the mode changes once the go-online
+        dialog's Ok confirms it. Design mode asked for while preparing ends
+        the preparation. */
     void xgoOnline (bool goOnline, bool askUser);
     void xgoOffline()                                       { xgoOnline (false, true); }
 
     bool XisOnline() const noexcept                         { return online; }
+
+    /** Going online was asked for and the load is not yet confirmed or refused. */
+    bool XisPreparingOnline() const noexcept                { return preparing; }
 
     /** Every loaded device reported ready since the last switch. */
     bool XisOnlineReady() const noexcept                    { return onlineReady; }
@@ -107,6 +116,12 @@ private:
     /** Compiles and opens the go-online dialog; false when going online must stop. */
     bool xprepareOnline();
 
+    /** The mode shows in the title bar, the panels and the side columns; online, the notice shows. */
+    void switchMode (bool goOnline);
+
+    /** Neither the pending delay nor a dialog still open may load the devices any more. */
+    void endPreparation();
+
     /** The devices told something: progress, and online ready when all are. */
     void monitoredDevicesChanged();
 
@@ -118,6 +133,7 @@ private:
     XProjectEditor* projectEditor() const;
 
     bool online = false;
+    bool preparing = false;
     bool onlineReady = false;
     bool tileMode = false;
 

@@ -66,6 +66,10 @@ bool XProjectGoOnlineSteps::XprepareOnline (XBaseEditor* editor, XModalDialogRes
 
         if (saveProject != nullptr)
             saveProject();
+
+        // A save cancelled in its file chooser, or failed, cancels the load.
+        if (project->XisModified())
+            return false;
     }
 
     loadList.clearQuick();

@@ -33,8 +33,9 @@ public:
     static constexpr int loadDialogResult = 1;
 
     //==============================================================================
-    /** Asks to save an unsaved project (No: false; Yes: saveProject runs),
-        compiles the project into the load list and, unless the compile gave
+    /** Asks to save an unsaved project (No: false; Yes: saveProject runs,
+        and a project it left unsaved gives false), compiles the project into
+        the load list and, unless the compile gave
         code 2, launches the go-online dialog for the listener and marks the
         request pending (true). A code-2 failure shows message 8 with the
         compile's text (false). */

@@ -110,3 +110,19 @@ TEST_F (DesignLossWatchTest, ADeviceThatGoesAwayIsDropped)
     watch.stop();
     EXPECT_FALSE (stage.isDesignWatched());
 }
+
+TEST_F (DesignLossWatchTest, NamesTheWatchedDevicesWithoutTheirDesignForARefusedRecall)
+{
+    EXPECT_TRUE (watch.getLostDeviceNames().isEmpty());
+
+    watch.start ({ &stage, &booth });
+    booth.reportDesignLost (true);
+    EXPECT_EQ (watch.getLostDeviceNames(), juce::StringArray ("Booth"));
+
+    booth.reportDesignLost (false);
+    stage.reportDesignLost (true);
+    EXPECT_EQ (watch.getLostDeviceNames(), juce::StringArray ("Stage"));
+
+    watch.stop();
+    EXPECT_TRUE (watch.getLostDeviceNames().isEmpty()) << "nothing is watched";
+}

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 /**
     The pieces of the panel tests: a host component standing for the main
     window, a panel listener that notes what it hears, and the look of a
@@ -16,13 +18,23 @@
 */
 struct XRecordingPanelListener final : public XPanelListener
 {
-    void XpanelSaveRequestHandler (juce::Component* panel) override       { calls.add ("save"); last = panel; }
+    void XpanelSaveRequestHandler (juce::Component* panel) override
+    {
+        calls.add ("save");
+        last = panel;
+
+        if (onSave != nullptr)
+            onSave();
+    }
     void XpanelCloseHandler (juce::Component* panel) override             { calls.add ("close"); last = panel; }
     void XpanelActivateRequestHandler (juce::Component* panel) override   { calls.add ("activate"); last = panel; }
     void XpanelPresetChangedHandler (juce::uint16 preset) override        { calls.add ("preset " + juce::String (preset)); }
 
     juce::StringArray calls;
     juce::Component* last = nullptr;
+
+    /** What a save request does besides being noted (the console saves the project). */
+    std::function<void()> onSave;
 };
 
 /** A host as large as the tests need, standing for the main window's content. */

@@ -13,6 +13,7 @@
 #include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
+#include "containers/XUndoableContainer.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "gui/canvas/XGUISizableComponent.h"
@@ -66,6 +67,36 @@ namespace
         return manager != nullptr && manager->isPeriodicReadOn();
     }
 
+    /** An editor that notes every mode its panel gives it: a page editor resets its controls' values
+        on each (XControlPanelEditor). */
+    class ModeRecordingEditor final : public XBaseEditor
+    {
+    public:
+        using XBaseEditor::XBaseEditor;
+
+        void XsetOnlineMode (int mode) override         { modes.add ("mode " + juce::String (mode)); XBaseEditor::XsetOnlineMode (mode); }
+        void XsetEditable (bool mayEdit) override        { modes.add (mayEdit ? "editable" : "fixed"); XBaseEditor::XsetEditable (mayEdit); }
+
+        juce::StringArray modes;
+    };
+
+    /** A container that opens in a child panel with a mode-recording editor. */
+    class RecordedPage final : public XUndoableContainer
+    {
+    public:
+        RecordedPage()                                  { XsetContainerSize (300, 200); }
+
+        bool XcreateObjectEditor (juce::Component*, int& kind, juce::OwnedArray<XBaseObject>& editors) override
+        {
+            kind = 0;
+            editor = new ModeRecordingEditor (this);
+            editors.add (editor);
+            return true;
+        }
+
+        ModeRecordingEditor* editor = nullptr;
+    };
+
     class ProjectEditorPanel : public ::testing::Test
     {
     protected:
@@ -75,6 +106,9 @@ namespace
             panel->setBounds (0, 0, 900, 600);
             panel->XsetEditor (new XProjectEditor (project.get()));
             panel->XaddPanelListener (&climbed);
+
+            // The console saves the project it is asked to.
+            climbed.onSave = [this] { project->XsetModifiedState (false); };
         }
 
         ~ProjectEditorPanel() override
@@ -93,6 +127,16 @@ namespace
         }
 
         XProjectTitleBar& bar() { return *dynamic_cast<XProjectTitleBar*> (panel->getTitleBar()); }
+
+        /** What the title bar's mode button says: the mode it would switch to. */
+        juce::String modeButtonText()
+        {
+            for (auto* child : bar().getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    return button->getButtonText();
+
+            return {};
+        }
 
         void pressModeButton()  { panel->XtitleButtonActionHandler (XProjectTitleBar::modeButton); }
 
@@ -131,6 +175,7 @@ namespace
         std::unique_ptr<XProjectContainer> project = createObjectAs<XProjectContainer> (130001);
         XOpenableContainer plain;
         XOpenableContainer children[5];   // opened in child panels, which they outlive
+        RecordedPage page;
         std::unique_ptr<XProjectEditorPanel> panel = std::make_unique<XProjectEditorPanel>();
         XRecordingPanelListener climbed;
         XFakeLoadingDevice first, second;
@@ -138,28 +183,43 @@ namespace
 }
 
 //==============================================================================
-TEST_F (ProjectEditorPanel, TheModeButtonShowsTheNoticeAndPreparesAfterTheDelay)
+TEST_F (ProjectEditorPanel, TheModeButtonPreparesAfterTheDelayAndOnlineModeShowsOnceTheLoadIsConfirmed)
 {
     ASSERT_FALSE (panel->XisOnline());
     ReferenceTimer delay (XProjectEditorPanel::prepareDelayMilliseconds);
     pressModeButton();
 
+    EXPECT_TRUE (panel->XisPreparingOnline());
+    EXPECT_EQ (shownDialog(), nullptr) << "not before the delay";
+    ASSERT_TRUE (pumpUntil ([] { return shownDialog() != nullptr; }));
+    EXPECT_TRUE (delay.hasFired());
+
+    // While the load waits for the user, the project stays in design mode.
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
+    EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_EQ (panel->getMode(), 0);
+
+    // A second press meanwhile prepares nothing more.
+    pressModeButton();
+    pumpFor (2 * XProjectEditorPanel::prepareDelayMilliseconds);
+    EXPECT_TRUE (panel->XisPreparingOnline());
+    EXPECT_FALSE (panel->XisOnline());
+
+    shownDialog()->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return panel->XisOnlineReady(); }));
     EXPECT_TRUE (panel->XisOnline());
-    EXPECT_TRUE (panel->getNotice().XisShown());
-    EXPECT_DOUBLE_EQ (panel->getNotice().XgetProgress(), 0.0);
+    EXPECT_FALSE (panel->XisPreparingOnline());
+    EXPECT_EQ (modeButtonText(), "Go Back to Design Mode");
     EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::textColourId), juce::Colour (0xff33ff33));
     EXPECT_EQ (panel->getNotice().getNotice().findColour (juce::Label::backgroundColourId),
                juce::Colours::black.withAlpha (0.4f));
-    EXPECT_EQ (shownDialog(), nullptr) << "not before the delay";
-
-    ASSERT_TRUE (pumpUntil ([] { return shownDialog() != nullptr; }));
-    EXPECT_TRUE (delay.hasFired());
 
     panel->xgoOnline (true, true);
     EXPECT_TRUE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Online"));
 }
 
-TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrStaysInDesign)
+TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrTheLoadIsCancelled)
 {
     project->XsetModifiedState (true);
     boxes.answers = { false };
@@ -169,12 +229,24 @@ TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrStaysInDesign)
 
     EXPECT_EQ (boxes.shown[0].message, "Project Not saved yet. Do you want to save the project to proceed?");
     EXPECT_FALSE (panel->XisOnline());
+    EXPECT_FALSE (panel->XisPreparingOnline());
     EXPECT_FALSE (panel->getNotice().XisShown());
     EXPECT_EQ (shownDialog(), nullptr);
 
+    // Yes, but the save was not made (its file chooser cancelled): no load.
+    climbed.onSave = nullptr;
+    boxes.answers = { true };
+    pressModeButton();
+    ASSERT_TRUE (pumpUntil ([this] { return climbed.calls.contains ("save"); }));
+    pumpFor (20);
+    EXPECT_EQ (shownDialog(), nullptr) << "the load went on with the project unsaved";
+    EXPECT_FALSE (panel->XisPreparingOnline());
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
+
+    // Yes, and saved: the load goes on.
+    climbed.onSave = [this] { project->XsetModifiedState (false); };
     boxes.answers = { true };
     EXPECT_NE (requestOnline(), nullptr);
-    EXPECT_TRUE (climbed.calls.contains ("save"));
 }
 
 TEST_F (ProjectEditorPanel, WithoutAProjectGoingOnlineShowsWhy)
@@ -188,15 +260,42 @@ TEST_F (ProjectEditorPanel, WithoutAProjectGoingOnlineShowsWhy)
     EXPECT_EQ (shownDialog(), nullptr);
 }
 
-TEST_F (ProjectEditorPanel, CancelInTheDialogReturnsToDesign)
+TEST_F (ProjectEditorPanel, CancelInTheDialogLeavesDesignModeAsItWas)
 {
     auto* dialog = requestOnline();
     ASSERT_NE (dialog, nullptr);
     dialog->getCancelButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisOnline(); }));
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisPreparingOnline(); }));
 
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (panel->getMode(), 0);
+    EXPECT_EQ (modeButtonText(), "Load Design to Device(s)");
     EXPECT_FALSE (panel->getMonitor().XisMonitoring());
     EXPECT_FALSE (panel->getNotice().XisShown());
+    EXPECT_FALSE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Offline"));
+}
+
+TEST_F (ProjectEditorPanel, ALoadCancelledAtTheDeviceTableGivesTheOpenPanelsNoMode)
+{
+    page.XsetName ("Page");
+    panel->XeditContainerRequest (10, 0, &page, 0);
+    ASSERT_NE (page.editor, nullptr);
+    page.editor->modes.clear();
+
+    auto* dialog = requestOnline();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel->XisPreparingOnline(); }));
+    pumpFor (20);
+
+    EXPECT_TRUE (page.editor->modes.isEmpty()) << "the page's controls were reset: " << page.editor->modes.joinIntoString (", ");
+
+    // Online and back to design, it hears each mode.
+    goOnline();
+    boxes.yesNoCancelAnswers = { XMessageBoxPresenter::noAnswer };
+    pressModeButton();
+    EXPECT_FALSE (panel->XisOnline());
+    EXPECT_EQ (page.editor->modes, juce::StringArray ({ "mode 1", "fixed", "mode 0", "editable" }));
 }
 
 TEST_F (ProjectEditorPanel, OkWithNothingToLoadIsReadyAtOnce)
@@ -383,6 +482,10 @@ TEST_F (ProjectEditorPanel, ALoadThatReachedEveryDeviceIsReadyWhateverTheLoadSta
 
 TEST_F (ProjectEditorPanel, PresetChoices)
 {
+    // The presets the title bar lists: it keeps the one chosen while the project prepares to go online.
+    for (const auto preset : { 3, 5 })
+        ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) preset, "P" + juce::String (preset), false));
+
     panel->XtitleComboBoxActionHandler (XProjectEditorPanel::noPresetItem);
     EXPECT_TRUE (boxes.shown.empty()) << "no preset: nothing applied, nothing shown";
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 200);

@@ -117,9 +117,17 @@ TEST_F (ProjectGoOnlineSteps, AnUnsavedProjectIsSavedFirstOrNotLoaded)
     EXPECT_EQ (saves, 0);
     EXPECT_FALSE (dialogShows());
 
+    // Yes, and the save is not made (its file chooser cancelled, or the file refused): no load.
     presenter.answers = { true };
-    EXPECT_TRUE (steps.XprepareOnline (&opened, results, save));
+    EXPECT_FALSE (steps.XprepareOnline (&opened, results, save));
     EXPECT_EQ (saves, 1);
+    EXPECT_FALSE (steps.XisLoadRequestPending());
+    EXPECT_FALSE (dialogShows());
+
+    presenter.answers = { true };
+    const auto saveMade = [this] { ++saves; project->XsetModifiedState (false); };
+    EXPECT_TRUE (steps.XprepareOnline (&opened, results, saveMade));
+    EXPECT_EQ (saves, 2);
     EXPECT_TRUE (steps.XisLoadRequestPending());
     EXPECT_TRUE (dialogShows());
 }

@@ -1,0 +1,99 @@
+#include "proxies/DesignConfirmation.h"
+
+#include "foundation/XLog.h"
+
+void DesignConfirmation::reported (bool holdsRecordedDesign, juce::uint64 readOn)
+{
+    reportedOn = readOn;
+    designReported = holdsRecordedDesign && readOn != 0 && processor.currentConnection() == readOn;
+}
+
+void DesignConfirmation::loaded (const Hashes& design, juce::uint64 confirmedOn)
+{
+    reportedOn = confirmedOn;
+    designReported = true;
+    watchedDesign.loaded (design);
+}
+
+bool DesignConfirmation::isConfirmedOnCurrentConnection() const
+{
+    const auto confirmed = reportedOn.load();
+    return designReported && confirmed != 0 && confirmed == processor.currentConnection();
+}
+
+//==============================================================================
+void DesignConfirmation::follow (bool mapped)
+{
+    if (mapped)
+    {
+        ++followers;
+        return;
+    }
+
+    // A device mapped before the processor's proxy was made is let go of without having followed it.
+    for (auto count = followers.load(); count > 0;)
+        if (followers.compare_exchange_weak (count, count - 1))
+            break;
+}
+
+void DesignConfirmation::watch (bool watched, const Hashes& reportedNow)
+{
+    if (! watched)
+    {
+        watchedDesign.stop();
+        return;
+    }
+
+    watchedDesign.start (designReported ? reportedNow : Hashes());
+}
+
+void DesignConfirmation::judge (const Hashes& reportedDesign)
+{
+    const auto change = watchedDesign.judge (reportedDesign);
+
+    if (change == WatchedDesign::Change::none)
+        return;
+
+    if (change == WatchedDesign::Change::lost)
+        processor.setParametersOnline (false);
+
+    processor.announceDesignChange();
+}
+
+//==============================================================================
+void DesignConfirmation::connectionFormed()
+{
+    const bool watched = isWatched();
+
+    if ((! watched && ! isFollowed()) || processor.isLoadUnderWay() || isConfirmedOnCurrentConnection())
+        return;
+
+    designReported = false;
+
+    if (watched)
+        processor.setParametersOnline (false);
+
+    // Offline, the processor's coming online reads it the way a due read goes.
+    if (! readDue.exchange (true) && processor.isProcessorOnline() && ! processor.queueDesignRead())
+    {
+        readDue = false;
+        XUtility::XlogMessage (XUtility::XlogError, "DesignConfirmation::connectionFormed: Cannot queue the read of the device's design");
+    }
+}
+
+bool DesignConfirmation::admitWrite (juce::uint64& connection)
+{
+    connection = 0;
+
+    if (! isWatched())
+        return true;
+
+    if (! isLost() && ! isConfirmedOnCurrentConnection() && processor.readDesignNow() && ! isLost())
+        processor.setParametersOnline (true);
+
+    if (isLost() || ! isConfirmedOnCurrentConnection())
+        return false;
+
+    connection = reportedOn;
+    return true;
+}
