@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -46,7 +48,8 @@ namespace
         return registered;
     }
 
-    /** Runs xdotool with the arguments; true when it succeeded. */
+    /** Runs xdotool with the arguments while the message loop runs, as the application goes on
+        while a hand acts; true when it succeeded. */
     bool xdotool (const juce::StringArray& arguments)
     {
         std::vector<std::string> words { "/usr/bin/xdotool" };
@@ -54,7 +57,12 @@ namespace
         for (const auto& argument : arguments)
             words.push_back (argument.toStdString());
 
-        return XrunCommand (words).exitCode == 0;
+        constexpr int running = -2;
+        std::atomic<int> exitCode { running };
+        std::thread hand ([&] { exitCode = XrunCommand (words).exitCode; });
+        runUntil ([&] { return exitCode != running; }, 60000);
+        hand.join();
+        return exitCode == 0;
     }
 
     /** Moves the pointer to the point of the screen and clicks there. */
