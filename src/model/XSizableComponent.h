@@ -69,9 +69,9 @@ public:
     /** The component's rows first. Rows 3 to 6 move or size the box inside the
         owner container in steps of 10 (a value outside 0 to the container's
         extent, or an owner that is no container, is refused with false; the
-        box is kept inside; sizes are the smallest size to 3000). Rows 7 to 9 set a colour
-        ("DEFAULT" gives the default), row 22 the font size. These rows mark
-        the component modified even when nothing changed. */
+        box is kept inside; sizes are the smallest size to 3000). Rows 7 to 9
+        set a colour ("DEFAULT" gives the default), row 22 the font size.
+        These rows mark the component modified even when nothing changed. */
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     /** The component's box; then, for a container that draws its children,

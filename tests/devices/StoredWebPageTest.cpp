@@ -91,6 +91,7 @@ TEST (StoredWebPage, ItemsStoredBelowTheirSmallestSizeAreWrittenAtTheSizeTheAppl
     {
         const auto found = drawn.find (items[i].kind);
         const auto expected = found != drawn.end() ? found->second : juce::Point<int> (12, 12);
-        EXPECT_EQ (sizes.at ((int) i), expected) << "\"" << items[i].kind << "\" (type " << items[i].typeID << ")";
+        EXPECT_EQ (sizes.at ((int) i).toString(), expected.toString())
+            << "\"" << items[i].kind << "\" (type " << items[i].typeID << ")";
     }
 }

@@ -76,14 +76,16 @@ namespace
             page->XaddChild (std::move (created));
         }
 
-        juce::Point<int> size() const   { return { item->getWidth(), item->getHeight() }; }
+        /** The item's size as text ("40, 49"), read in a failure. */
+        juce::String size() const   { return juce::Point<int> (item->getWidth(), item->getHeight()).toString(); }
 
-        /** The size rows as the property sheet shows them after it refilled them. */
-        juce::Point<int> shownSize()
+        /** The size rows as the property sheet shows them after it refilled them, as text. */
+        juce::String shownSize()
         {
             XObjectPropertyTable table;
             item->XfillPropertyList (table, true, true);
-            return { (int) table.XgetEntry (widthRow)->XgetValue(), (int) table.XgetEntry (heightRow)->XgetValue() };
+            return juce::Point<int> ((int) table.XgetEntry (widthRow)->XgetValue(),
+                                     (int) table.XgetEntry (heightRow)->XgetValue()).toString();
         }
 
         std::unique_ptr<XControlPanelWebContainer> page { createObjectAs<XControlPanelWebContainer> (130015) };
@@ -101,17 +103,17 @@ TEST (ItemSmallestSize, EveryKindIsReadAndSizedInTheSheetAtLeastAtTheSizeItIsDra
         PageWithItem stored (kind, 5, 5);
         ASSERT_NE (stored.item, nullptr) << kind.name;
         ASSERT_TRUE (stored.loaded) << kind.name;
-        EXPECT_EQ (stored.size(), kind.smallest) << kind.name << ": read from a file";
+        EXPECT_EQ (stored.size(), kind.smallest.toString()) << kind.name << ": read from a file";
 
         PageWithItem typed (kind, 300, 300);
         ASSERT_NE (typed.item, nullptr) << kind.name;
-        ASSERT_EQ (typed.size(), juce::Point<int> (300, 300)) << kind.name;
+        ASSERT_EQ (typed.size(), juce::String ("300, 300")) << kind.name;
 
         EXPECT_TRUE (typed.item->XsetPropertyValue (widthRow, 10)) << kind.name;
         EXPECT_TRUE (typed.item->XsetPropertyValue (heightRow, 10)) << kind.name;
-        EXPECT_EQ (typed.size(), kind.smallest) << kind.name << ": typed into the sheet";
-        EXPECT_EQ (typed.shownSize(), kind.smallest) << kind.name << ": the sheet shows the size kept";
-        EXPECT_EQ (typed.item->getSmallestSize(), kind.smallest) << kind.name;
+        EXPECT_EQ (typed.size(), kind.smallest.toString()) << kind.name << ": typed into the sheet";
+        EXPECT_EQ (typed.shownSize(), kind.smallest.toString()) << kind.name << ": the sheet shows the size kept";
+        EXPECT_EQ (typed.item->getSmallestSize().toString(), kind.smallest.toString()) << kind.name;
     }
 }
 
@@ -123,10 +125,10 @@ TEST (ItemSmallestSize, ADialsFontAndKindEditsLeaveItAtTheSmallestSizeOfItsNewLo
 
     // A value row of 45 pixels: the round dial's 24 above it.
     EXPECT_TRUE (dial.item->XsetPropertyValue (fontSizeRow, 30));
-    EXPECT_EQ (dial.size(), juce::Point<int> (40, 72));
+    EXPECT_EQ (dial.size(), juce::String ("40, 72"));
 
     // A vertical slider's two knobs above it.
     EXPECT_TRUE (dial.item->XsetPropertyValue (dialKindRow, 2));
-    EXPECT_EQ (dial.size(), juce::Point<int> (40, 84));
-    EXPECT_EQ (dial.shownSize(), juce::Point<int> (40, 84));
+    EXPECT_EQ (dial.size(), juce::String ("40, 84"));
+    EXPECT_EQ (dial.shownSize(), juce::String ("40, 84"));
 }

@@ -201,7 +201,7 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
 
     auto* combo = dynamic_cast<juce::ComboBox*> (&rowWidget (actionValueChoiceRow));
     ASSERT_NE (combo, nullptr);
-    ASSERT_EQ (combo->getText(), "On");
+    ASSERT_EQ (combo->getText(), juce::String ("On"));
     ASSERT_EQ (button->XgetValueField(), 1);
 
     // The list opens below the box; its first line is the marker of differing values.
@@ -215,7 +215,7 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
     ASSERT_TRUE (runUntil ([&] { return findOpenMenu (window) == nullptr; })) << "the list stayed open";
 
-    EXPECT_EQ (combo->getText(), "On") << "the sheet shows the value the button sends";
+    EXPECT_EQ (combo->getText(), juce::String ("On")) << "the sheet shows the value the button sends";
     EXPECT_EQ (button->XgetValueField(), 1);
 
     // A value of the list is taken.
@@ -224,7 +224,7 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
         << "no list opened";
     ASSERT_TRUE (pickAt (menuLine (*menu, 1)));
     EXPECT_TRUE (runUntil ([&] { return button->XgetValueField() == 0; })) << "\"Off\" was not taken";
-    EXPECT_EQ (combo->getText(), "Off");
+    EXPECT_EQ (combo->getText(), juce::String ("Off"));
 }
 
 TEST_F (PropertySheetRoad, AHeightTypedBelowTheSlidersSmallestSizeShowsTheHeightItKeeps)
@@ -236,7 +236,7 @@ TEST_F (PropertySheetRoad, AHeightTypedBelowTheSlidersSmallestSizeShowsTheHeight
     auto* box = dynamic_cast<juce::TextEditor*> (&rowWidget (heightRow));
     auto* widget = widgetOf (slider);
     ASSERT_NE (box, nullptr);
-    ASSERT_EQ (box->getText(), "40");
+    ASSERT_EQ (box->getText(), juce::String ("40"));
 
     ASSERT_TRUE (clickAt (box->getScreenBounds().getCentre()));
     ASSERT_TRUE (runUntil ([&] { return box->hasKeyboardFocus (true) && display.holdsInputFocus (
@@ -251,5 +251,5 @@ TEST_F (PropertySheetRoad, AHeightTypedBelowTheSlidersSmallestSizeShowsTheHeight
 
     EXPECT_EQ (slider->getHeight(), 30) << "a short slider keeps room for its knob and value";
     EXPECT_EQ (widget->getHeight(), 30);
-    EXPECT_EQ (box->getText(), "30") << "the sheet shows the height the slider keeps";
+    EXPECT_EQ (box->getText(), juce::String ("30")) << "the sheet shows the height the slider keeps";
 }

@@ -62,7 +62,7 @@ TEST (WebPageSizes, AnOpenedPageDrawsEveryItemReadFromAFileAtTheSizeItsPageIsWri
             ASSERT_NE (model, nullptr);
             const auto& [kind, bounds] = read.at (model);
 
-            EXPECT_EQ (widget->getBounds(), bounds) << "\"" << kind << "\" is drawn as its page is written";
+            EXPECT_EQ (widget->getBounds().toString(), bounds.toString()) << "\"" << kind << "\" is drawn as its page is written";
             EXPECT_EQ (model->getWidth(), bounds.getWidth()) << "\"" << kind << "\": opening the page changes it";
             EXPECT_EQ (model->getHeight(), bounds.getHeight()) << "\"" << kind << "\": opening the page changes it";
         }
