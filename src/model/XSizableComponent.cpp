@@ -316,8 +316,22 @@ bool XSizableComponent::setPositionOrSize (int propertyNumber, const juce::var& 
         default:        break;
     }
 
+    // The sheet shows the size the component keeps, not the one typed.
+    keepSmallestSize();
     XsetModified (true);
     return true;
+}
+
+juce::Point<int> XSizableComponent::getSmallestSize() const
+{
+    return { minimumSize, minimumSize };
+}
+
+void XSizableComponent::keepSmallestSize()
+{
+    const auto smallest = getSmallestSize();
+    width = juce::jmax (width, smallest.x);
+    height = juce::jmax (height, smallest.y);
 }
 
 //==============================================================================

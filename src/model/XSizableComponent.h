@@ -69,9 +69,9 @@ public:
     /** The component's rows first. Rows 3 to 6 move or size the box inside the
         owner container in steps of 10 (a value outside 0 to the container's
         extent, or an owner that is no container, is refused with false; the
-        box is kept inside; sizes are 10 to 3000). Rows 7 to 9 set a colour
-        ("DEFAULT" gives the default), row 22 the font size. These rows mark
-        the component modified even when nothing changed. */
+        box is kept inside; sizes are the smallest size to 3000). Rows 7 to 9
+        set a colour ("DEFAULT" gives the default), row 22 the font size.
+        These rows mark the component modified even when nothing changed. */
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     /** The component's box; then, for a container that draws its children,
@@ -113,6 +113,13 @@ public:
         XgenerateWebFiles refuses exactly then. Always ok here. */
     virtual juce::Result checkWebExport();
 
+    /** The smallest size the component is drawn whole at: the size rows keep
+        the size at least this, and a panel item is drawn at least this large
+        in the editors and on a web page. A class whose look needs more room
+        says so; it may depend on the size itself (a short slider lays its
+        value beside the track). 10 x 10 here. */
+    virtual juce::Point<int> getSmallestSize() const;
+
     //==============================================================================
     /** Store a position or a size as it stands, without checks or
         notification: for the container that places a new child, the
@@ -131,6 +138,10 @@ public:
     int getFontSize() const noexcept                            { return fontSize; }
 
 protected:
+    /** Raises the size to the smallest size; for the classes whose items are
+        drawn at it however a file left them. */
+    void keepSmallestSize();
+
     /** This object viewed as a container, or null. */
     XComponentContainer* asContainer() noexcept;
     const XComponentContainer* asContainer() const noexcept;

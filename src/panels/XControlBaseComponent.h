@@ -144,7 +144,8 @@ public:
     /** The attributes, then the identifier children (a to-all-devices
         control expands its DSP_CONTROL to every listed device) and the graph
         items, also in their older forms. A graph item whose slot is taken is
-        logged and dropped. False, logged, at the first unreadable child. */
+        logged and dropped. A size below the control's smallest size is
+        raised to it. False, logged, at the first unreadable child. */
     bool XloadXML (const juce::XmlElement& element) override;
 
     /** The sizable rows, then the binding rows of the source kind and the

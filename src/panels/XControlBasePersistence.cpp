@@ -275,6 +275,9 @@ bool XControlBaseComponent::XloadXML (const juce::XmlElement& element)
     if (! XDragableComponent::XloadXML (element))
         return false;
 
+    // Drawn at its smallest size wherever it is drawn, also on a page written before its editor opens.
+    keepSmallestSize();
+
     return loadIdentifierChildren (element)
         && loadGraphChildren (element)
         && loadOlderGraphForm (element);

@@ -8,6 +8,7 @@
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
 #include "model/XWebScriptText.h"
+#include "panels/DialLookSizes.h"
 
 #include <array>
 #include <cmath>
@@ -289,6 +290,12 @@ bool XControlDialComponent::XloadXMLAttribute (const juce::XmlElement& element)
     return true;
 }
 
+juce::Point<int> XControlDialComponent::getSmallestSize() const
+{
+    // As high as the widget's value label: a line of the font and a half.
+    return DialLookSizes::getSmallestSize (kind, (int) (getFontSize() * 1.5), { getWidth(), getHeight() });
+}
+
 void XControlDialComponent::takeKindFromDefinition()
 {
     const auto name = XgetDefinitionName();
@@ -484,7 +491,11 @@ bool XControlDialComponent::setColour (juce::String& colour, const juce::String&
 bool XControlDialComponent::XsetPropertyValue (int propertyNumber, const juce::var& newValue)
 {
     if (XControlBaseComponent::XsetPropertyValue (propertyNumber, newValue))
+    {
+        // A larger font needs a taller value row.
+        keepSmallestSize();
         return true;
+    }
 
     const auto text = newValue.toString();
     bool changed = false;
@@ -509,6 +520,7 @@ bool XControlDialComponent::XsetPropertyValue (int propertyNumber, const juce::v
         case kindRow:
             changed = (int) newValue != kind;
             kind = (int) newValue;
+            keepSmallestSize();
             break;
 
         case maximumLabelRow:   replaceText (maximumLabel); break;

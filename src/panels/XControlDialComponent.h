@@ -60,7 +60,15 @@ public:
         option label and action value as the kind shows them, and the remap
         rows (which withdraw the range and label rows). */
     bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
+
+    /** Applies an edit; a size, font or kind edit leaves the dial at least
+        its smallest size. */
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
+
+    /** What the kind's look needs for its knob, arrows, scale buttons and
+        value at the dial's font (DialLookSizes); a horizontal slider's and an
+        up/down dial's depends on the dial's size too. */
+    juce::Point<int> getSmallestSize() const override;
 
     /** The script entry (web kind, the control's fields, the colours of the
         plain kinds) and, for kinds 1 to 12, the markup. */

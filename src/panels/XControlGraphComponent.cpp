@@ -155,6 +155,11 @@ void XControlGraphComponent::XobjectClone (XBaseObject& target, bool complete) c
                 graph->xexpandDSPParameterBasedOnBand (curve);
 }
 
+juce::Point<int> XControlGraphComponent::getSmallestSize() const
+{
+    return { 200, 150 };
+}
+
 bool XControlGraphComponent::XloadXML (const juce::XmlElement& element)
 {
     if (! XControlBaseComponent::XloadXML (element))

@@ -56,6 +56,10 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject& target, bool complete) const override;
     bool XloadXML (const juce::XmlElement& element) override;
+
+    /** Room for the plot, its scale lists and its toggles: 200 x 150. */
+    juce::Point<int> getSmallestSize() const override;
+
     void XremapDSPParameterIDs (const DeviceRemapTables& tables) override;
     juce::int64 XsetParameterUpdateMode (int mode) override;
     void XsetDSPParameterDeviceComponentID (juce::uint16 deviceComponentID) override;

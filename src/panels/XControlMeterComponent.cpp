@@ -90,6 +90,11 @@ void XControlMeterComponent::XobjectInitialize()
     setSize (50, 100);
 }
 
+juce::Point<int> XControlMeterComponent::getSmallestSize() const
+{
+    return { 20, 40 };
+}
+
 void XControlMeterComponent::XobjectClone (XBaseObject& target, bool complete) const
 {
     XControlBaseComponent::XobjectClone (target, complete);

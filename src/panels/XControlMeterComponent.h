@@ -50,6 +50,9 @@ public:
     /** The web object type of a meter kind; empty outside 1 to 4. */
     static juce::String getWebKind (int meterKind);
 
+    /** Room for a few segments and the value: 20 x 40, of every kind. */
+    juce::Point<int> getSmallestSize() const override;
+
     int getMeterKind() const noexcept                       { return kind; }
     int getLedCount() const noexcept                        { return ledCount; }
     const juce::String& getLedColour() const noexcept       { return ledColour; }

@@ -72,6 +72,11 @@ void XControlPresetButtonComponent::XcomponentDestroyed (XComponent* component)
     XControlBaseComponent::XcomponentDestroyed (component);
 }
 
+juce::Point<int> XControlPresetButtonComponent::getSmallestSize() const
+{
+    return { 30, 20 };
+}
+
 void XControlPresetButtonComponent::XobjectInitialize()
 {
     presetName = {};

@@ -39,6 +39,9 @@ public:
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport, bool definitionDetails) const override;
 
+    /** Room for the preset's number in the corner: 30 x 20. */
+    juce::Point<int> getSmallestSize() const override;
+
     /** The control's rows without the range rows 23, 24 and 25. */
     bool XfillPropertyList (XObjectPropertyTable& table, bool permission1, bool permission2) override;
 

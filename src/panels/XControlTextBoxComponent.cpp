@@ -20,6 +20,11 @@ void XControlTextBoxComponent::XobjectInitialize()
     setAvailable (false);
 }
 
+juce::Point<int> XControlTextBoxComponent::getSmallestSize() const
+{
+    return { 40, 20 };
+}
+
 void XControlTextBoxComponent::XobjectClone (XBaseObject& target, bool complete) const
 {
     XControlBaseComponent::XobjectClone (target, complete);
@@ -115,6 +120,11 @@ void XControlCTLTextEditorComponent::XobjectInitialize()
 {
     loadFile = true;
     XControlBaseComponent::XobjectInitialize();
+}
+
+juce::Point<int> XControlCTLTextEditorComponent::getSmallestSize() const
+{
+    return { 200, 200 };
 }
 
 void XControlCTLTextEditorComponent::XobjectClone (XBaseObject& target, bool complete) const

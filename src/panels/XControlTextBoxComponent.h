@@ -19,6 +19,9 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject& target, bool complete) const override;
 
+    /** Room for a short value: 40 x 20. */
+    juce::Point<int> getSmallestSize() const override;
+
     /** The entry head, the control's fields, the end, then the markup. */
     bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,
                             ParameterPageMap& pageMap, int pageIndex, int& objectCounter) override;
@@ -83,6 +86,9 @@ public:
     void XobjectClone (XBaseObject& target, bool complete) const override;
     bool XloadXMLAttribute (const juce::XmlElement& element) override;
     bool XsaveXMLAttribute (juce::OutputStream& stream, bool definitionExport, bool definitionDetails) const override;
+
+    /** Room for the script and its buttons: 200 x 200. */
+    juce::Point<int> getSmallestSize() const override;
 
     /** Writes nothing; true. */
     bool XgenerateWebFiles (juce::OutputStream* pageStream, juce::OutputStream* scriptStream,

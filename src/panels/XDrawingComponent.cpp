@@ -16,6 +16,16 @@ void XDrawingComponent::XobjectInitialize()
     addContainerKinds (panelContainerKinds);
 }
 
+bool XDrawingComponent::XloadXML (const juce::XmlElement& element)
+{
+    if (! XDragableComponent::XloadXML (element))
+        return false;
+
+    // Drawn at its smallest size wherever it is drawn, also on a page written before its editor opens.
+    keepSmallestSize();
+    return true;
+}
+
 bool XDrawingComponent::XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const
 {
     if (! XUtility::writeToStream (stream, Framing::elementStart, Elements::component))

@@ -37,6 +37,10 @@ public:
     /** The expandable initialisation, then the panel kinds added to the mask. */
     void XobjectInitialize() override;
 
+    /** The component chain's reading; a size below the smallest size is
+        raised to it. */
+    bool XloadXML (const juce::XmlElement& element) override;
+
     /** "\n<COMPONENT", the attributes and ">", then "\n</COMPONENT>". */
     bool XsaveXML (juce::OutputStream& stream, bool flag1, bool flag2, bool flag3) const override;
 

@@ -88,7 +88,7 @@ namespace EveryKindWebPage
         { "PresetButton",           112012, "PRESET_ID=\"3\" PRESET_NAME=\"Evening\"",
                                                                300, 190,  90,  40, &source },
         { "VerticalMeter",          112003, "METER_TYPE=\"1\"", 600,  60,  40, 160, &level },
-        { "HorizontalPeakMeter",    112008, "METER_TYPE=\"4\"", 280, 150, 180,  30, &level },
+        { "HorizontalPeakMeter",    112008, "METER_TYPE=\"4\"", 280, 150, 180,  40, &level },
         { "Led",                    112006, "THRESHOLD=\"-200\" LED_COLOR=\"Red\"",
                                                                400, 190,  90,  30, &level },
         { "",                       116004, "",                 500, 190,  90,  30, &gain },       // the text box

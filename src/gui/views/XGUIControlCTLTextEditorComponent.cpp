@@ -20,8 +20,6 @@ const juce::Colour XGUIControlCTLTextEditorComponent::submitPendingColour { 0xFF
 
 XGUIControlCTLTextEditorComponent::XGUIControlCTLTextEditorComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
-    minimumWidth = 200;
-    minimumHeight = 200;
     document.addListener (this);
     addChildComponent (submitButton);
     addChildComponent (loadButton);

@@ -15,8 +15,7 @@ namespace
 
 XGUIControlComponent::XGUIControlComponent (XComponent* dataModel) : XGUIDragableComponent (dataModel)
 {
-    minimumWidth = 10;
-    minimumHeight = 10;
+    takeSmallestSizeFromModel();
     maximumWidth = 1030;
     maximumHeight = 1000;
 
@@ -38,8 +37,19 @@ XControlBaseComponent* XGUIControlComponent::getControlModel() const
 }
 
 //==============================================================================
+void XGUIControlComponent::takeSmallestSizeFromModel()
+{
+    if (auto* sizable = getSizableModel())
+    {
+        const auto smallest = sizable->getSmallestSize();
+        minimumWidth = smallest.x;
+        minimumHeight = smallest.y;
+    }
+}
+
 void XGUIControlComponent::cacheFromModel()
 {
+    takeSmallestSizeFromModel();
     auto* control = getControlModel();
 
     if (control == nullptr)

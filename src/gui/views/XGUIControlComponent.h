@@ -25,8 +25,10 @@ class XProjectContainer;
 
     The base keeps from the model its effective limits and step, its
     configured VALUE and whether it is read-only (NON_CONTROLLABLE, or a
-    third-party or generic binding connected to a module); it re-reads them
-    on XobjectInitialize, XobtainDataFromModel and every status change.
+    third-party or generic binding connected to a module), and takes the
+    model's smallest size as its minimum, so that it draws an item at the
+    size a web page shows it; it re-reads them on XobjectInitialize,
+    XobtainDataFromModel and every status change.
 
     Three overlays (XControlSelectThumb) cover the widget when needed: the
     blocking veil while the control cannot be operated (operating mode, the
@@ -170,6 +172,7 @@ protected:
     double lastShownValue = nothingShown;
 
 private:
+    void takeSmallestSizeFromModel();
     void cacheFromModel();
 
     // The popup, by mode and item.

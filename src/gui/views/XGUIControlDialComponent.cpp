@@ -44,8 +44,6 @@ namespace
 
 XGUIControlDialComponent::XGUIControlDialComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
-    minimumWidth = 40;
-    minimumHeight = 30;
 }
 
 XGUIControlDialComponent::~XGUIControlDialComponent()
@@ -137,11 +135,6 @@ void XGUIControlDialComponent::readLook (XControlDialComponent& dial, bool& rebu
 
     knobColour = colourNamed (dial.getKnobColour(), juce::Colour (0xFF555555));
     railColour = colourNamed (dial.getRailColour(), juce::Colours::white);
-
-    const auto smallest = getSmallestSize (dial.getDialKind(), (int) (dial.getFontSize() * 1.5),
-                                           { dial.getWidth(), dial.getHeight() });
-    minimumWidth = smallest.x;
-    minimumHeight = smallest.y;
 }
 
 void XGUIControlDialComponent::applyReadOnly()

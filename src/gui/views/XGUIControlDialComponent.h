@@ -23,9 +23,10 @@ class XControlDialComponent;
     becomes a value inside the effective limits, sent to the model; the model
     answers with XcontrolValueChanged and the widget redraws what moved.
 
-    Each look has a smallest size of its own (getSmallestSize), so that its
-    thumbs and value show at any size the widget takes; the option box is no
-    taller than a line of the value's font needs, in the widget's middle.
+    Each look has a smallest size of its own (the dial's getSmallestSize,
+    which the widget takes as its minimum), so that its thumbs and value show
+    at any size the widget takes; the option box is no taller than a line of
+    the value's font needs, in the widget's middle.
 
     Values are (int) (min + (max - min) × e / r) for a position e on a track
     of r pixels; a track of no length takes no drag, and a dial whose limits
@@ -93,15 +94,6 @@ public:
     //==============================================================================
     /** The item id of the option box's entry that chooses nothing. */
     static constexpr int tooManyItemsID = -99999999;
-
-    /** The smallest size a look draws whole at, with a value label of the
-        given height: its knob, arrows, scale buttons and value keep the room
-        they need. A horizontal slider too short for its value below the track
-        shows it beside the track, and an up/down dial too narrow for its value
-        between the arrows puts the arrows above it; for these two the
-        smallest width depends on the height of the size given, and the
-        smallest height on the width. The widget takes it as its minimum size. */
-    static juce::Point<int> getSmallestSize (int dialType, int labelHeight, juce::Point<int> size);
 
     int getDialType() const noexcept                        { return dialType; }
     juce::Rectangle<int> getTrack() const noexcept          { return track; }

@@ -1,5 +1,7 @@
 #include "gui/views/XGUIControlDialComponent.h"
 
+#include "panels/DialLookSizes.h"
+
 namespace
 {
     enum DialType
@@ -13,76 +15,14 @@ namespace
     constexpr double plainKnobRatio = 0.7;
     constexpr double customKnobRatio = 0.4;
 
-    /** The smallest knob, rotary dial, arrow button and scale-button row that
-        still show what they are, in pixels. */
-    constexpr int smallestKnob = 15;
-    constexpr int smallestRotary = 24;
-    constexpr int smallestArrowButton = 14;
-    constexpr int smallestScaleRow = 14;
+    using namespace DialLookSizes;
 
-    /** The narrowest box a short value ("-12.5dB") reads in at the label's font, shrunk as far as it
-        goes, when the value shares its row; a value that spans the dial's width needs 40. A value box
-        beside a horizontal slider takes a share of the slider, up to the widest. */
-    int smallestValueWidth (int labelHeight)    { return juce::jmax (40, 2 * labelHeight); }
-    constexpr int smallestWholeWidth = 40;
+    /** A value box beside a horizontal slider takes a share of the slider, up to the widest. */
     constexpr int widestSideValue = 64;
     constexpr double sideValueShare = 0.5;
 
-    /** What an option box keeps beside its text for its arrow. */
-    constexpr int optionArrowWidth = 30;
-
     /** How much taller than a value row an option box gets: its font grows with its height. */
     constexpr int optionBoxPadding = 8;
-
-    /** A horizontal slider whose knob has this much height above the value row stacks them. */
-    bool slidesAboveItsValue (int height, int labelHeight)   { return height - labelHeight - 3 - 6 >= smallestKnob; }
-
-    /** An up/down dial too narrow for its value between the arrows puts the arrows above the value. */
-    int sideBySideUpDownWidth (int labelHeight)
-    {
-        return 6 + 2 * smallestArrowButton + smallestValueWidth (labelHeight);
-    }
-
-    int stackedUpDownHeight (int labelHeight)
-    {
-        return 3 + 2 * smallestArrowButton + labelHeight + 3;
-    }
-
-    /** The smallest size in the arrangement that the other side of the size allows: a short dial
-        needs the width of its side-by-side arrangement, a narrow one the height of its stacked one. */
-    juce::Point<int> smallestOfTwo (juce::Point<int> size, juce::Point<int> sideBySide, juce::Point<int> stacked)
-    {
-        const int width = size.y >= stacked.y ? stacked.x : sideBySide.x;
-        const int height = juce::jmax (size.x, width) >= sideBySide.x ? sideBySide.y : stacked.y;
-        return { width, height };
-    }
-}
-
-juce::Point<int> XGUIControlDialComponent::getSmallestSize (int type, int labelHeight, juce::Point<int> size)
-{
-    const int l = juce::jmax (0, labelHeight);
-    const int value = smallestValueWidth (l);
-
-    switch (type)
-    {
-        case roundDial:
-        case customRoundDial:         return { smallestWholeWidth, l + 3 + smallestRotary };
-        case verticalSlider:
-        case customVerticalSlider:    return { smallestWholeWidth, l + 3 + 2 * smallestKnob + 6 };
-
-        case horizontalSlider:
-        case customHorizontalSlider:  return smallestOfTwo (size, { 6 + 3 * smallestKnob + 3 + value, 30 },
-                                                            { smallestWholeWidth, l + 3 + 6 + smallestKnob });
-
-        case upDownDial:              return smallestOfTwo (size, { sideBySideUpDownWidth (l), 30 },
-                                                            { smallestWholeWidth, stackedUpDownHeight (l) });
-
-        case upDownWithScale:         return { sideBySideUpDownWidth (l), 6 + smallestArrowButton + smallestScaleRow };
-        case textDial:                return { 16 + value, 30 };
-        case optionBoxDial:           return { 6 + value + optionArrowWidth, 30 };
-        case compactDial:             return { 6 + value, 30 };
-        default:                      return { smallestWholeWidth, 30 };
-    }
 }
 
 void XGUIControlDialComponent::resized()

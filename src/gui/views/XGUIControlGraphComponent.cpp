@@ -39,8 +39,6 @@ namespace
 XGUIControlGraphComponent::XGUIControlGraphComponent (XComponent* dataModel)
     : XGUIControlComponent (dataModel), toggleLook (std::make_unique<CompactToggleLook>())
 {
-    minimumWidth = 200;
-    minimumHeight = 150;
     magnitudeToggle.setLookAndFeel (toggleLook.get());
     phaseToggle.setLookAndFeel (toggleLook.get());
 

@@ -16,8 +16,6 @@ namespace
 
 XGUIControlMeterComponent::XGUIControlMeterComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
-    minimumWidth = 20;
-    minimumHeight = 40;
 }
 
 XGUIControlMeterComponent::~XGUIControlMeterComponent()

@@ -10,9 +10,6 @@ const juce::Rectangle<int> XGUIControlPresetButtonComponent::numberBox { 5, 5, 2
 
 XGUIControlPresetButtonComponent::XGUIControlPresetButtonComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
-    // Room for the number's corner box.
-    minimumWidth = numberBox.getRight();
-    minimumHeight = numberBox.getBottom();
 }
 
 XControlPresetButtonComponent* XGUIControlPresetButtonComponent::getPresetButton() const

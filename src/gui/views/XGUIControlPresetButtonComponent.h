@@ -12,7 +12,7 @@ class XControlPresetButtonComponent;
     as the control's value, which recalls the preset. A read-only button
     takes no press.
 
-    Its smallest size holds the number's corner box.
+    The button's smallest size holds the number's corner box.
 
     A model of another class leaves only the background and sends nothing.
     Message thread only.

@@ -12,8 +12,6 @@ namespace
 
 XGUIControlTextBoxComponent::XGUIControlTextBoxComponent (XComponent* dataModel) : XGUIControlComponent (dataModel)
 {
-    minimumWidth = 40;
-    minimumHeight = 20;
     label.addListener (this);
     label.XaddListener (this);
     addAndMakeVisible (label);

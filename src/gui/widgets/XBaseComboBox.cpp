@@ -36,7 +36,9 @@ void XBaseComboBox::XsetItemList (const juce::StringArray& texts, const juce::Ar
     itemTexts = texts;
     itemIDs = ids;
 
+    // Shown while the objects differ, never offered: picking it would change nothing.
     combo.addItem (undeterminedText, undeterminedItemID);
+    combo.setItemEnabled (undeterminedItemID, false);
 
     for (int i = 0; i < itemTexts.size(); ++i)
     {

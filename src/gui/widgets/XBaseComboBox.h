@@ -7,6 +7,8 @@
     (id 0x80000001) at position 0, then one item per text of the item list,
     so the text at index i sits at position i + 1; texts must not be empty
     and ids not 0, or the item is left out and the positions after it shift.
+    "<-->" is listed disabled: the combo shows it while the objects' values
+    differ, but neither the menu nor the keys choose it.
 
     The box remembers the position it last selected or took. The combo tells
     of every selection later, on the message loop, also of the box's own: one

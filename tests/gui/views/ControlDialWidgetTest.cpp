@@ -4,6 +4,7 @@
 #include "gui/views/XGUIControlDialComponent.h"
 #include "gui/widgets/TextFitting.h"
 #include "gui/widgets/XMouseMoveEventFilter.h"
+#include "panels/DialLookSizes.h"
 
 namespace
 {
@@ -533,7 +534,7 @@ TEST (ControlDialWidget, EveryTypeDrawsWholeAtItsSmallestSizeWithoutAnAssertion)
             auto& dial = bench.remake();
 
             EXPECT_EQ (dial.getBounds().getBottomRight() - dial.getPosition(),
-                       XGUIControlDialComponent::getSmallestSize (type, 22, { 1, 1 })) << name;
+                       DialLookSizes::getSmallestSize (type, 22, { 1, 1 })) << name;
 
             for (auto* child : dial.getChildren())
                 EXPECT_TRUE (! child->getBounds().isEmpty() && dial.getLocalBounds().contains (child->getBounds()))

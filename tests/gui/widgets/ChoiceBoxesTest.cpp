@@ -244,6 +244,39 @@ TEST_F (ChoiceBoxes, PickingTheMarkerReportsNothingAndUndeterminedPickingTheValu
     }
 }
 
+TEST_F (ChoiceBoxes, TheMarkerShowsDifferingValuesButNeitherTheMenuNorTheKeysChooseIt)
+{
+    for (const auto& kind : comboKinds())
+    {
+        auto box = kind.make();
+        attach (*box);
+        auto& combo = comboOf (*box);
+        EXPECT_FALSE (combo.isItemEnabled ((int) 0x80000001)) << kind.name << ": the marker is no choice";
+
+        pick (*box, 1);
+        const auto first = combo.getText();
+        ASSERT_NE (first, "<-->") << kind.name;
+        listener.reports.clear();
+
+        // Up from the first value, as the keys and the mouse wheel move through the list.
+        combo.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+        settle();
+        EXPECT_EQ (combo.getText(), first) << kind.name << ": the box still shows what the object holds";
+        EXPECT_TRUE (listener.reports.empty()) << kind.name;
+
+        makeUndetermined (*box);
+        kind.setValue (*box);
+        settle();
+        EXPECT_EQ (combo.getText(), "<-->") << kind.name << ": differing values still show the marker";
+    }
+
+    // A list given anew lists the marker again, and again not as a choice.
+    XStringComboBox box;
+    box.XsetItemList (modes, modeIDs);
+    box.XsetItemList ({ "Left", "Right" }, { 1, 2 });
+    EXPECT_FALSE (comboOf (box).isItemEnabled ((int) 0x80000001));
+}
+
 TEST_F (ChoiceBoxes, EnabledCombosHaveTheLightBackgroundAndDisabledOnesTheGrey)
 {
     XStringComboBox box;
