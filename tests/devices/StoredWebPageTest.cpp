@@ -81,9 +81,9 @@ TEST (StoredWebPage, ItemsStoredBelowTheirSmallestSizeAreWrittenAtTheSizeTheAppl
 
     XSizableComponent::ParameterPageMap pages;
     int pageIndex = 0;
-    ASSERT_TRUE (page->XgenerateContainerWebFiles (pages, pageIndex));
-    const auto objectList = XControlPanelWebContainer::getWebFolder().getChildFile ("javascript/XObjectList_0.js")
-                                                                      .loadFileAsString();
+    const auto web = sandbox.getApplicationFolder().getChildFile ("web");
+    ASSERT_TRUE (page->XgenerateContainerWebFiles (web, pages, pageIndex));
+    const auto objectList = web.getChildFile ("javascript/XObjectList_0.js").loadFileAsString();
     const auto sizes = writtenSizes (objectList);
     ASSERT_EQ (sizes.size(), items.size()) << objectList;
 
