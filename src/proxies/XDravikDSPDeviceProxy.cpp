@@ -63,7 +63,8 @@ namespace
 
 //==============================================================================
 XDravikDSPDeviceProxy::XDravikDSPDeviceProxy (std::unique_ptr<XDeviceID> identityToUse)
-    : XDravikDeviceProxy (std::move (identityToUse))
+    : XDravikDeviceProxy (std::move (identityToUse)),
+      DeviceDesignProcessor (static_cast<XDeviceProxy&> (*this))
 {
     juce::Random generator (juce::Time::currentTimeMillis());
     syncCounter = negativeRemainder (generator.nextInt(), periodicReadSeconds());
@@ -143,22 +144,6 @@ bool XDravikDSPDeviceProxy::readDesignNow()
 bool XDravikDSPDeviceProxy::queueDesignRead()
 {
     return XprocessRemoteCommand (asynchronousMode, onlineCommand);
-}
-
-void XDravikDSPDeviceProxy::setParametersOnline (bool online)
-{
-    if (auto* manager = XDSPProxyManager::XgetInstance())
-        manager->XsetDeviceDSPProxiesOnline (XgetDeviceKey(), online);
-}
-
-void XDravikDSPDeviceProxy::announceDesignChange()
-{
-    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
-}
-
-bool XDravikDSPDeviceProxy::isLoadUnderWay() const
-{
-    return isLoading() || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending;
 }
 
 DesignConfirmation::Hashes XDravikDSPDeviceProxy::getRecordedDesign() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proxies/DesignHoldingProxy.h"
+#include "proxies/DeviceDesignProcessor.h"
 #include "proxies/OnlineReadRetries.h"
 #include "proxies/XDravikDeviceProxy.h"
 
@@ -44,7 +45,7 @@ class XDSPProxy;
 */
 class XDravikDSPDeviceProxy : public XDravikDeviceProxy,
                               public DesignHoldingProxy,
-                              private DesignConfirmation::Processor
+                              private DeviceDesignProcessor
 {
 public:
     /** The block a current-value read takes. */
@@ -206,10 +207,6 @@ private:
     juce::uint64 currentConnection() const override;
     bool readDesignNow() override;
     bool queueDesignRead() override;
-    void setParametersOnline (bool online) override;
-    void announceDesignChange() override;
-    bool isProcessorOnline() const override                 { return XgetOnlineFlag(); }
-    bool isLoadUnderWay() const override;
     DesignConfirmation::Hashes getRecordedDesign() const override;
     void setLoadStateWithAction (int state);
     int randomStartDelay (int period) const;

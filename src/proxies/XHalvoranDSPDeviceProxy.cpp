@@ -44,6 +44,7 @@ namespace
 //==============================================================================
 XHalvoranDSPDeviceProxy::XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> identityToOwn)
     : XHalvoranDeviceProxy (std::move (identityToOwn)),
+      DeviceDesignProcessor (static_cast<XDeviceProxy&> (*this)),
       netlist (new XDSPHalvoranNetlist()),
       schematic (new XDSPTavrinSchematic()),
       thirdPartyConfig (new XDSPHalvoran3rdPartyControlConfig()),
@@ -299,22 +300,6 @@ bool XHalvoranDSPDeviceProxy::readDesignNow()
 bool XHalvoranDSPDeviceProxy::queueDesignRead()
 {
     return XprocessRemoteCommand (asynchronousMode, 6);
-}
-
-void XHalvoranDSPDeviceProxy::setParametersOnline (bool online)
-{
-    if (auto* manager = XDSPProxyManager::XgetInstance())
-        manager->XsetDeviceDSPProxiesOnline (deviceKey(), online);
-}
-
-void XHalvoranDSPDeviceProxy::announceDesignChange()
-{
-    XsendProxyActionCode (XProxyAction::onlineCheckChanged);
-}
-
-bool XHalvoranDSPDeviceProxy::isLoadUnderWay() const
-{
-    return isLoading() || getDesignLoadOutcome().state == DesignLoadOutcome::State::pending;
 }
 
 DesignConfirmation::Hashes XHalvoranDSPDeviceProxy::getRecordedDesign() const

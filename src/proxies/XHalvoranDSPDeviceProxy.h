@@ -6,6 +6,7 @@
 #include "model/XDSPTavrinSchematic.h"
 #include "proxies/CompactDeviceLink.h"
 #include "proxies/DesignHoldingProxy.h"
+#include "proxies/DeviceDesignProcessor.h"
 #include "proxies/OnlineReadRetries.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 
@@ -41,7 +42,7 @@ class XDSPProxy;
 */
 class XHalvoranDSPDeviceProxy : public XHalvoranDeviceProxy,
                                 public DesignHoldingProxy,
-                                private DesignConfirmation::Processor
+                                private DeviceDesignProcessor
 {
 public:
     /** Presets a compact device holds. */
@@ -142,10 +143,6 @@ private:
     juce::uint64 currentConnection() const override;
     bool readDesignNow() override;
     bool queueDesignRead() override;
-    void setParametersOnline (bool online) override;
-    void announceDesignChange() override;
-    bool isProcessorOnline() const override                    { return XgetOnlineFlag(); }
-    bool isLoadUnderWay() const override;
     DesignConfirmation::Hashes getRecordedDesign() const override;
 
     bool runOnlineCheck (XHalvoranDeviceID& device, bool forceRead, bool readCurrentValues, bool updateCache);
