@@ -306,7 +306,8 @@ TEST (ControllerServer, ListenersReadEachDatagramsSenderWhileItIsDelivered)
         ASSERT_TRUE (second.send (controller.port, { 0x02 }));
         ASSERT_TRUE (first.send (controller.port, { 0x03 }));
 
-        ASSERT_TRUE (controller.listener.log.waitForCount (3));
+        // The sources are what is looked at: the delivery logs them after the message.
+        ASSERT_TRUE (controller.listener.sources.waitForCount (3));
         auto seen = controller.listener.sources.get();
         std::sort (seen.begin(), seen.end());
         EXPECT_EQ (seen, (std::vector<std::string> { "01 from 127.0.0.6", "02 from 127.0.0.7", "03 from 127.0.0.6" }));
