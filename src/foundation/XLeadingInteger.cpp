@@ -101,6 +101,24 @@ bool readLeadingInt64 (const juce::String& text, juce::int64& value) noexcept
     return true;
 }
 
+bool readWholeInt64 (const juce::String& text, juce::int64& value) noexcept
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    if (p.isEmpty())
+        return false;
+
+    for (; ! p.isEmpty(); ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+
+    return readLeadingInt64 (trimmed, value);
+}
+
 juce::uint64 readLeadingUnsigned64 (const juce::String& text) noexcept
 {
     constexpr auto maximum = std::numeric_limits<juce::uint64>::max();

@@ -24,6 +24,13 @@ namespace XUtility
         range answers false and leaves value alone. */
     bool readLeadingInt64 (const juce::String& text, juce::int64& value) noexcept;
 
+    /** Reads a text that is one decimal integer and nothing else: white space
+        around it, an optional '+' or '-', then at least one digit. Anything
+        else (no digits, a point, an exponent, "0x", "inf", a word after the
+        number) or a value beyond the signed 64-bit range answers false and
+        leaves value alone. */
+    bool readWholeInt64 (const juce::String& text, juce::int64& value) noexcept;
+
     /** Reads the real number the bytes from text up to end start with, the way
         stored real numbers are read: leading white space skipped, an optional
         '+' or '-', then either "inf" or "nan" (any letter case) or decimal

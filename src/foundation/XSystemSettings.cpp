@@ -13,6 +13,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <limits>
+
 namespace
 {
     namespace Names
@@ -75,16 +77,17 @@ namespace
         return e.getStringAttribute (name) == trueText;   // exactly "TRUE": "true" or "1" read false
     }
 
-    int readInt (const juce::XmlElement& e, const char* name, int absent)
-    {
-        return e.hasAttribute (name) ? XUtility::XreadLeadingInteger (e.getStringAttribute (name)) : absent;
-    }
-
-    /** A stored number outside low-high reads as the value a missing attribute gives. */
+    /** A stored number reads as the value a missing attribute gives unless
+        the whole text is a decimal number within low-high: "1e9" is not 1,
+        nor "abc", "" or "0x10" 0. */
     int readIntInRange (const juce::XmlElement& e, const char* name, int absent, int low, int high)
     {
-        const auto value = readInt (e, name, absent);
-        return value >= low && value <= high ? value : absent;
+        juce::int64 value = 0;
+
+        if (! XUtility::readWholeInt64 (e.getStringAttribute (name), value) || value < low || value > high)
+            return absent;
+
+        return (int) value;
     }
 
     juce::String indexedName (const char* prefix, int n)
@@ -236,7 +239,7 @@ bool XSystemSettings::XreadSettingsXML (const juce::XmlElement& e)
     // A damaged or edited file must not select a column that does not exist,
     // nor hand the services, proxies and windows numbers they cannot use.
     language = readIntInRange (e, Names::language, 0, 0, XUtility::XnumLanguages - 1);
-    region = readInt (e, Names::region, 0);
+    region = readIntInRange (e, Names::region, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     superUser = readBool (e, Names::superUser);
     displayStartup = readBool (e, Names::displayStartup);
     skipDante = readBool (e, Names::skipDante);

@@ -13,17 +13,25 @@ namespace
 {
     constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
 
-    /** A free text as an attribute value that every XML reader takes and that
-        keeps the text within its attribute: the five markup characters as
-        entities, tab, line feed and carriage return as character references,
-        and the control characters XML cannot hold as U+FFFD. Names come from
-        the network, so a hostile one must not break the known-device list. */
     /** Characters XML 1.0 has no form for at all, not even as a reference. */
     bool hasNoXmlForm (juce::juce_wchar c)
     {
         return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
     }
 
+    /** What a stored name keeps none of: the characters XML cannot hold, and
+        DEL and the C1 controls, which it can but which show as nothing or
+        steer a terminal. */
+    bool isReplacedInNames (juce::juce_wchar c)
+    {
+        return hasNoXmlForm (c) || (c >= 0x7F && c <= 0x9F);
+    }
+
+    /** A free text as an attribute value that every XML reader takes and that
+        keeps the text within its attribute: the five markup characters as
+        entities, tab, line feed and carriage return as character references,
+        and the control characters XML cannot hold as U+FFFD. Names come from
+        the network, so a hostile one must not break the known-device list. */
     juce::String encodeAttributeText (const juce::String& text)
     {
         const auto encoded = XUtility::XencodeXMLEntities (text);
@@ -119,7 +127,7 @@ juce::String XDeviceID::boundName (const juce::String& text)
     juce::String storable;
 
     for (auto c : head)
-        storable << juce::String::charToString (hasNoXmlForm (c) ? replacementCharacter : c);
+        storable << juce::String::charToString (isReplacedInNames (c) ? replacementCharacter : c);
 
     return XUtility::leadingUtf8Bytes (storable, maxNameBytes);
 }

@@ -91,7 +91,8 @@ public:
     static constexpr size_t maxNameBytes = 255;
 
     /** The name is kept as the known-device list will store it: the control
-        characters XML cannot hold become U+FFFD, then it is held to
+        characters but tab, line feed and carriage return (DEL and the C1
+        controls too) become U+FFFD, then it is held to
         maxNameBytes of UTF-8 (cut between characters). It comes from the
         device, from the network. */
     void XsetName (const juce::String& newName)               { setText (name, boundName (newName)); }

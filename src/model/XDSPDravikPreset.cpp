@@ -209,16 +209,12 @@ bool XDSPDravikPreset::XloadFromCacheFile()
         return false;
     }
 
-    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
-    juce::FileInputStream in (file);
+    const auto in = readCacheFile ("XDSPDravikPreset->XloadFromCacheFile: ", maxCacheFileBytes);
 
-    if (! file.existsAsFile() || ! in.openedOk())
-    {
-        logLine ("XDSPDravikPreset->XloadFromCacheFile: File Not Found" + file.getFullPathName());
+    if (in == nullptr)
         return false;
-    }
 
-    readCacheRecords (in);
+    readCacheRecords (*in);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     static constexpr int recordBufferSize = headerSize + maxDataSize;
     static constexpr int firstRecordBytes = 4096;
 
+    /** The longest cache file read: every preset's record whole. */
+    static constexpr juce::int64 maxCacheFileBytes = (juce::int64) maxPresetCount * recordBufferSize;
+
     /** 200 presets of up to 1048656 bytes, device ID 0, none existing. */
     XDSPDravikPreset();
     ~XDSPDravikPreset() override;
@@ -54,7 +57,9 @@ public:
     /** Reads records until fewer than 80 header bytes remain. A record of an
         ID not below the count is skipped whole; a size above 1048576 ends the
         load; a record whose data is cut short is logged and ends the load.
-        False only for device ID 0 or a missing file. */
+        False only for device ID 0, a missing file, or one that is refused
+        (anything but a regular file, or longer than maxCacheFileBytes: never
+        read) or cannot be read, each with a line. */
     bool XloadFromCacheFile() override;
 
     /** False for device ID 0, a folder in the file's place or a failed write. */

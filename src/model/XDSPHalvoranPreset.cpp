@@ -195,16 +195,12 @@ bool XDSPHalvoranPreset::XloadFromCacheFile()
         return false;
     }
 
-    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
-    juce::FileInputStream in (file);
+    const auto in = readCacheFile ("XDSPHalvoranPreset->XloadFromCacheFile: ", maxCacheFileBytes);
 
-    if (! file.existsAsFile() || ! in.openedOk())
-    {
-        logLine ("XDSPHalvoranPreset->XloadFromCacheFile: File Not Found" + file.getFullPathName());
+    if (in == nullptr)
         return false;
-    }
 
-    readCacheRecords (in);
+    readCacheRecords (*in);
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     static constexpr int compactPresetCount = 70;
     static constexpr int maxEntries = 4094;
 
+    /** The longest cache file read: every preset's record. */
+    static constexpr juce::int64 maxCacheFileBytes = (juce::int64) compactPresetCount * recordSize;
+
     /** 200 slots until XinitializePresets, records of 20992 bytes. */
     XDSPHalvoranPreset();
     ~XDSPHalvoranPreset() override;
@@ -49,7 +52,9 @@ public:
         byte is 0 becomes the preset's buffer, any other leaves the preset
         without one. Data counts and hashes are not restored. A file cut short
         leaves the presets it does not hold in full without buffer, with a line.
-        False only for device ID 0 or a missing file. */
+        False only for device ID 0, a missing file, or one that is refused
+        (anything but a regular file, or longer than maxCacheFileBytes: never
+        read) or cannot be read, each with a line. */
     bool XloadFromCacheFile() override;
 
     /** Writes every preset below the count, 0xFF for one without buffer. False

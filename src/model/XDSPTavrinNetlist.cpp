@@ -4,6 +4,7 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XNetlistDebugText.h"
 
 #include <cstring>
@@ -372,41 +373,37 @@ bool XDSPTavrinNetlist::XloadFromCacheFile()
 
     const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
     const auto file = getCacheFile();
+    const auto invalidFileLine = origin + "File data less than netlist size or larger than buffer. Invalid netlist file" + pathText;
 
-    if (! file.existsAsFile())
-    {
-        logError (origin + "File Not Found" + pathText);
-        return false;
-    }
-
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-    {
-        logError (origin + "Cannot open netlist file" + pathText);
-        return false;
-    }
-
+    // The buffer's size bounds what is read: a longer file is never read at all.
     XallocateBuffer (coreCount);
-    const auto fileLength = stream.getTotalLength();
+    juce::MemoryBlock image;
 
-    if (fileLength < (juce::int64) headerAreaSize || fileLength > (juce::int64) bufferSize)
+    switch (const auto result = DataHolderFiles::readWholeFile (file, bufferSize, image))
     {
-        logError (origin + "File data less than netlist size or larger than buffer. Invalid netlist file" + pathText);
-        return false;
-    }
+        case XUtility::RegularFileRead::read:
+            break;
 
-    juce::MemoryBlock image ((size_t) fileLength);
+        case XUtility::RegularFileRead::missing:
+            logError (origin + "File Not Found" + pathText);
+            return false;
 
-    if (stream.read (image.getData(), (int) fileLength) != (int) fileLength)
-    {
-        logError (origin + "Cannot read netlist file" + pathText);
-        return false;
+        case XUtility::RegularFileRead::tooLarge:
+            logError (invalidFileLine);
+            return false;
+
+        case XUtility::RegularFileRead::unreadable:
+            logError (origin + "Cannot open netlist file" + pathText);
+            return false;
+
+        case XUtility::RegularFileRead::notARegularFile:
+            logError (origin + DataHolderFiles::describeUnreadFile (file, result, bufferSize));
+            return false;
     }
 
     if (loadNetlistImage (image.getData(), image.getSize()).failed())
     {
-        logError (origin + "File data less than netlist size or larger than buffer. Invalid netlist file" + pathText);
+        logError (invalidFileLine);
         return false;
     }
 

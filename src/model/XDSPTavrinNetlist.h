@@ -110,8 +110,10 @@ public:
 
     /** Allocates the buffer for the core count, then reads the cache file into
         it and rebuilds the tables. False, with a line, for device ID 0, a
-        missing or unreadable file, or a file shorter than the core areas or
-        longer than the buffer. Device ID and core count must be set first. */
+        missing or unreadable file, a file shorter than the core areas or
+        longer than the buffer (never read), or anything but a regular file (a
+        FIFO, a device: never opened). Device ID and core count must be set
+        first. */
     bool XloadFromCacheFile();
 
     /** Takes a netlist image as the cache file holds it: the bytes replace the

@@ -1,6 +1,7 @@
 #include "model/XDSPTavrinPreset.h"
 
 #include "foundation/XLog.h"
+#include "model/XDataHolderFiles.h"
 
 #include <cstring>
 
@@ -12,6 +13,31 @@ XDSPTavrinPreset::XDSPTavrinPreset (int bufferBytes, int capacity, int firstByte
 XDSPTavrinPreset::~XDSPTavrinPreset() = default;
 
 //==============================================================================
+std::unique_ptr<juce::InputStream> XDSPTavrinPreset::readCacheFile (const juce::String& origin, juce::int64 maxBytes) const
+{
+    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
+    juce::MemoryBlock content;
+
+    switch (const auto result = DataHolderFiles::readWholeFile (file, maxBytes, content))
+    {
+        case XUtility::RegularFileRead::read:
+            return std::make_unique<juce::MemoryInputStream> (std::move (content));
+
+        case XUtility::RegularFileRead::missing:
+            XUtility::XlogMessageString (XUtility::XlogError, origin + "File Not Found" + file.getFullPathName());
+            break;
+
+        case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::tooLarge:
+        case XUtility::RegularFileRead::unreadable:
+            XUtility::XlogMessageString (XUtility::XlogError,
+                                         origin + DataHolderFiles::describeUnreadFile (file, result, maxBytes));
+            break;
+    }
+
+    return {};
+}
+
 void XDSPTavrinPreset::XinitializePresets (juce::uint64 newDeviceID)
 {
     deviceID = newDeviceID;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <memory>
 
 /**
     The compiled presets of one DSP device: up to 200 binary preset records,
@@ -123,6 +124,13 @@ protected:
         compact kind); a new buffer starts with firstBytes (at most
         bufferBytes; 0 for the whole buffer). */
     XDSPTavrinPreset (int bufferBytes, int dataCapacity, int firstBytes = 0);
+
+    /** The content of the device's cache file as a stream for the kind's
+        records, when the file is a regular file of at most maxBytes; null,
+        with a line beginning with origin, for a missing file (" File Not
+        Found" and the path) and for one refused or unreadable (its path and
+        why). Nothing longer than maxBytes is read. */
+    std::unique_ptr<juce::InputStream> readCacheFile (const juce::String& origin, juce::int64 maxBytes) const;
 
     /** True for an index below the preset count; otherwise logs
         "<origin>: Invalid preset ID:" and the index. */

@@ -4,7 +4,6 @@
 #include "foundation/XLog.h"
 #include "model/XDataHolderFiles.h"
 
-#include <limits>
 
 namespace
 {
@@ -72,20 +71,22 @@ bool XDSPTavrinSchematic::XloadFromCacheFile()
 
     const auto file = DataHolderFiles::getCacheFile (deviceID, "_Schematic.xml");
 
-    switch (DataHolderFiles::readWholeFile (file, std::numeric_limits<juce::uint64>::max(), data))
+    switch (const auto result = DataHolderFiles::readWholeFile (file, (juce::int64) maximumDataSize, data))
     {
-        case DataHolderFiles::ReadOutcome::read:
+        case XUtility::RegularFileRead::read:
             return true;
 
-        case DataHolderFiles::ReadOutcome::unusable:
+        case XUtility::RegularFileRead::missing:
             logLine ("XDSPTavrinSchematic->XloadFromCacheFile: File Not Found" + file.getFullPathName());
             return false;
 
-        case DataHolderFiles::ReadOutcome::tooLarge:
-        case DataHolderFiles::ReadOutcome::shortRead:
+        case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::tooLarge:
+        case XUtility::RegularFileRead::unreadable:
+            logLine ("XDSPTavrinSchematic->XloadFromCacheFile: "
+                     + DataHolderFiles::describeUnreadFile (file, result, (juce::int64) maximumDataSize));
             break;
     }
 
-    logLine ("XDSPTavrinSchematic->XloadFromCacheFile: Cannot read file:" + file.getFullPathName());
     return false;
 }

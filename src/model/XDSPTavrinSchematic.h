@@ -17,6 +17,9 @@ class XDSPTavrinSchematic : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<XDSPTavrinSchematic>;
 
+    /** The largest schematic text taken, from a device or a cache file. */
+    static constexpr juce::uint32 maximumDataSize = 64u * 1024u * 1024u;
+
     /** Device ID 0, empty name, value 1000, no devices, no data. */
     XDSPTavrinSchematic();
     ~XDSPTavrinSchematic() override;
@@ -41,8 +44,10 @@ public:
     bool XwriteToCacheFile() const;
 
     /** The file's bytes replace the data whatever its size was; the hash is
-        left for the caller to regenerate. False for device ID 0, a missing
-        file or one that cannot be read whole (the data then stays). */
+        left for the caller to regenerate. False, with a line, for device ID
+        0, a missing file, one larger than maximumDataSize or anything but a
+        regular file (neither is read), or one that cannot be read whole (the
+        data then stays). */
     bool XloadFromCacheFile();
 
     //==============================================================================

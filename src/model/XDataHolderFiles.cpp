@@ -1,11 +1,7 @@
 #include "model/XDataHolderFiles.h"
 
-#include "foundation/RegularFileReading.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
-
-#include <limits>
-#include <new>
 
 namespace DataHolderFiles
 {
@@ -42,42 +38,20 @@ juce::File fileFromPath (const juce::String& path)
                                              : juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-ReadOutcome readWholeFile (const juce::File& file, juce::uint64 maxSize, juce::MemoryBlock& bytes)
+XUtility::RegularFileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
-    // A FIFO would hold the opening until a writer came, a device never end.
-    if (! XUtility::isRegularFile (file))
-        return ReadOutcome::unusable;
+    const auto result = XUtility::readRegularFile (file, maxBytes, bytes);
 
-    juce::FileInputStream in (file);
+    // No cache file was ever written where a folder stands.
+    if (result == XUtility::RegularFileRead::notARegularFile && file.isDirectory())
+        return XUtility::RegularFileRead::missing;
 
-    if (! in.openedOk())
-        return ReadOutcome::unusable;
+    return result;
+}
 
-    const auto length = in.getTotalLength();
-
-    if (length < 0)
-        return ReadOutcome::unusable;
-
-    if (static_cast<juce::uint64> (length) > maxSize
-        || static_cast<juce::uint64> (length) > std::numeric_limits<size_t>::max())
-        return ReadOutcome::tooLarge;
-
-    juce::MemoryBlock content;
-
-    try
-    {
-        content.setSize (static_cast<size_t> (length), false);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return ReadOutcome::shortRead;
-    }
-
-    if (! readExactly (in, content.getData(), static_cast<juce::uint64> (length)))
-        return ReadOutcome::shortRead;
-
-    bytes.swapWith (content);
-    return ReadOutcome::read;
+juce::String describeUnreadFile (const juce::File& file, XUtility::RegularFileRead result, juce::int64 maxBytes)
+{
+    return "Cannot read " + file.getFullPathName() + ": " + XUtility::describe (result, maxBytes);
 }
 
 bool readExactly (juce::InputStream& stream, void* destination, juce::uint64 count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/RegularFileReading.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
     The file work shared by the compiled-data holders and the firmware
     holders: where a device's cache file lives, how it is replaced, and how a
     whole file or a fixed number of bytes is read without trusting sizes that
-    come from the file.
+    come from the file, nor a file that is not a regular one.
 
     Stateless; each call runs on the caller's thread. Nothing logs: the holder
     that calls maps each outcome to its own line.
@@ -36,18 +38,15 @@ namespace DataHolderFiles
     WriteOutcome writeCacheFile (const juce::File& file, const void* data, size_t size);
 
     //==============================================================================
-    enum class ReadOutcome
-    {
-        read,
-        unusable,    ///< an empty path, a missing file, no regular file (a folder, a FIFO, a device) or one that does not open
-        tooLarge,    ///< longer than the caller's limit; nothing was allocated
-        shortRead    ///< fewer bytes arrived than the file's length, or no memory for them
-    };
+    /** Reads the whole file into bytes when it is a regular file of at most
+        maxBytes (XUtility::readRegularFile: a FIFO, a device or a longer file
+        is never read, and opening never waits). A folder in the file's place
+        counts as missing. bytes change only when the answer is read. */
+    XUtility::RegularFileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
-    /** Reads the whole file into the block (replacing its content) when it is
-        at most maxSize bytes long. On any outcome but read the block is left
-        as it was. */
-    ReadOutcome readWholeFile (const juce::File& file, juce::uint64 maxSize, juce::MemoryBlock& bytes);
+    /** "Cannot read <path>: <why>": what a holder logs after its origin for a
+        file that readWholeFile refused or could not read. */
+    juce::String describeUnreadFile (const juce::File& file, XUtility::RegularFileRead result, juce::int64 maxBytes);
 
     /** The file of a path the user or a caller gave: none for an empty path. */
     juce::File fileFromPath (const juce::String& path);

@@ -193,7 +193,7 @@ bool XDravikRecoveryFirmware::XprepareNetworkRecoveryBuffer()
 
     juce::MemoryBlock archive;
 
-    if (DataHolderFiles::readWholeFile (archiveFile, maxFileSize, archive) != DataHolderFiles::ReadOutcome::read
+    if (DataHolderFiles::readWholeFile (archiveFile, (juce::int64) maxFileSize, archive) != XUtility::RegularFileRead::read
         || archive.getSize() == 0)
         return false;
 
@@ -206,8 +206,8 @@ juce::uint16 XgetFirmwareFileBootID (const juce::String& path)
 {
     juce::MemoryBlock bytes;
 
-    if (DataHolderFiles::readWholeFile (DataHolderFiles::fileFromPath (path), XTavrinFirmware::maxFileSize, bytes)
-            != DataHolderFiles::ReadOutcome::read
+    if (DataHolderFiles::readWholeFile (DataHolderFiles::fileFromPath (path), (juce::int64) XTavrinFirmware::maxFileSize, bytes)
+            != XUtility::RegularFileRead::read
         || bytes.getSize() < (size_t) prefixSize)
         return 0;
 

@@ -88,22 +88,23 @@ bool XHalvoranMiniPanelConfig::XloadFromCacheFile()
     const auto file = DataHolderFiles::getCacheFile (deviceID, "_MiniPanel.dat");
     juce::MemoryBlock bytes;
 
-    switch (DataHolderFiles::readWholeFile (file, imageSize, bytes))
+    switch (const auto result = DataHolderFiles::readWholeFile (file, imageSize, bytes))
     {
-        case DataHolderFiles::ReadOutcome::read:
+        case XUtility::RegularFileRead::read:
             break;
 
-        case DataHolderFiles::ReadOutcome::unusable:
+        case XUtility::RegularFileRead::missing:
             logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: File Not Found" + file.getFullPathName());
             return false;
 
-        case DataHolderFiles::ReadOutcome::tooLarge:
+        case XUtility::RegularFileRead::tooLarge:
             logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large");
             usedSize = 0;
             return false;
 
-        case DataHolderFiles::ReadOutcome::shortRead:
-            logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: Cannot read file:" + file.getFullPathName());
+        case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::unreadable:
+            logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: " + DataHolderFiles::describeUnreadFile (file, result, imageSize));
             return false;
     }
 

@@ -55,9 +55,10 @@ public:
     bool XwriteToCacheFile() const;
 
     /** The file's bytes replace the start of the image and its length becomes
-        the used size (the write position stays). False for device ID 0, a
-        missing file, one longer than the image (used size 0 then) or one that
-        cannot be read whole. */
+        the used size (the write position stays). False, with a line, for
+        device ID 0, a missing file, one longer than the image (used size 0
+        then; never read), anything but a regular file (never opened) or one
+        that cannot be read whole. */
     bool XloadFromCacheFile();
 
     //==============================================================================

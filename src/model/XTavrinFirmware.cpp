@@ -51,12 +51,13 @@ XTavrinFirmware::~XTavrinFirmware() = default;
 
 XTavrinFirmware::FileRead XTavrinFirmware::readFirmwareFile (const juce::String& path, juce::MemoryBlock& bytes)
 {
-    switch (DataHolderFiles::readWholeFile (DataHolderFiles::fileFromPath (path), maxFileSize, bytes))
+    switch (DataHolderFiles::readWholeFile (DataHolderFiles::fileFromPath (path), (juce::int64) maxFileSize, bytes))
     {
-        case DataHolderFiles::ReadOutcome::read:        return FileRead::read;
-        case DataHolderFiles::ReadOutcome::tooLarge:    return FileRead::tooLarge;
-        case DataHolderFiles::ReadOutcome::shortRead:   return FileRead::shortRead;
-        case DataHolderFiles::ReadOutcome::unusable:    break;
+        case XUtility::RegularFileRead::read:               return FileRead::read;
+        case XUtility::RegularFileRead::tooLarge:           return FileRead::tooLarge;
+        case XUtility::RegularFileRead::unreadable:         return FileRead::shortRead;
+        case XUtility::RegularFileRead::missing:
+        case XUtility::RegularFileRead::notARegularFile:    break;
     }
 
     return FileRead::unusable;

@@ -444,8 +444,9 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
         return false;
     }
 
+    // Here on a thread that handles every device's reports: no cache file is read on it.
     if (auto* withDefinition = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
-        withDefinition->XsetDeviceDefinitionCache (definition);
+        withDefinition->setDefinitionReadingCacheFilesLater (definition);
 
     juce::StringArray logLines;
 

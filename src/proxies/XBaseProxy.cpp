@@ -45,6 +45,10 @@ void XBaseProxy::commandPerformed (int, bool)
 {
 }
 
+void XBaseProxy::waitUntilReadyForCommands()
+{
+}
+
 //==============================================================================
 bool XBaseProxy::XprocessRemoteCommand (int mode, int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
                                         juce::var a5, juce::var a6, juce::var a7, juce::var a8)
@@ -138,6 +142,8 @@ bool XBaseProxy::processCommand (int mode, int command, const juce::var* argumen
 
 bool XBaseProxy::performWithArguments (int command, const juce::var* a, int count)
 {
+    waitUntilReadyForCommands();
+
     switch (count)
     {
         case 0:  return XperformRemoteCommand (command);

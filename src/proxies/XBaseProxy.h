@@ -75,6 +75,11 @@ public:
         exception); not called when it could not be queued. Empty here. */
     virtual void commandPerformed (int command, bool succeeded);
 
+    /** Called on the thread about to run one of the proxy's remote commands
+        (in either mode), before it runs: a proxy whose state is still being
+        made ready on another thread waits for it here. Empty here. */
+    virtual void waitUntilReadyForCommands();
+
     //==============================================================================
     /** Queues (mode 0) or runs (mode 1) a remote command. Mode 0 answers true
         once a worker has taken the command, whatever the command later does;

@@ -398,6 +398,9 @@ void XDeviceProxy::xstopOnlineCheckProcess()
 
 bool XDeviceProxy::readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check)
 {
+    // Not only the proxy's commands read back (a parameter write's admission does too): it waits as they do.
+    waitUntilReadyForCommands();
+
     const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
 
     if (! startOnlineCheckWithin (timeout))

@@ -163,9 +163,9 @@ void XDravikDSPDeviceProxy::setLoadStateWithAction (int state)
 }
 
 //==============================================================================
-void XDravikDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)
+void XDravikDSPDeviceProxy::takeDefinition (const XDravikDeviceDefinition* definition)
 {
-    XDravikDeviceProxy::XsetDeviceDefinitionCache (definition);
+    XDravikDeviceProxy::takeDefinition (definition);
 
     auto* device = getRackIdentity();
 
@@ -176,47 +176,65 @@ void XDravikDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefini
     const auto cores = definition != nullptr ? (juce::uint32) juce::jmax (1, definition->XgetCoreCount()) : 1u;
 
     netlist.XinitializeNetlistHeader (key, cores);
+    schematic.XsetHeader (key, {}, 1000);
+    presets.XinitializePresets (key);
+    definitionKey = key;
 
+    if (thirdPartyConfig != nullptr)
+        thirdPartyConfig->XsetDeviceID (key);
+}
+
+void XDravikDSPDeviceProxy::readCacheFiles()
+{
+    auto* device = getRackIdentity();
+
+    if (device == nullptr)
+        return;
+
+    // The files are read outside the identity's lock: the proxy may be listed
+    // already, and whoever reads its record must not wait for a file.
+    const auto name = XUtility::escapeForLog (XgetDeviceName());
     bool netlistValid = netlist.XloadFromCacheFile();
 
     if (netlistValid)
-    {
         netlist.XgenerateHash();
-        netlistValid = netlist.XgetHash() == device->XgetNetlistHash();
+
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+        netlistValid = netlistValid && netlist.XgetHash() == device->XgetNetlistHash();
+
+        if (! netlistValid)
+            device->XsetNetlistHash ({});
     }
 
     if (! netlistValid)
     {
-        logError (juce::String (cachePrefix) + "netlist local cache and hash mismatch. Device : " + XUtility::escapeForLog (device->XgetName()));
+        logError (juce::String (cachePrefix) + "netlist local cache and hash mismatch. Device : " + name);
         logError (juce::String (cachePrefix) + "clearing device ID netlist hash value");
-        device->XsetNetlistHash ({});
     }
 
-    schematic.XsetHeader (key, {}, 1000);
-
     bool schematicValid = schematic.XloadFromCacheFile();
+    const auto schematicHash = schematicValid ? schematic.XgenerateHash() : juce::String();
 
-    if (schematicValid)
-        schematicValid = schematic.XgenerateHash() == device->XgetSchematicHash()
-                          && schematic.getData().getSize() == (size_t) device->XgetSchematicSize();
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+        schematicValid = schematicValid && schematicHash == device->XgetSchematicHash()
+                         && schematic.getData().getSize() == (size_t) device->XgetSchematicSize();
+
+        if (! schematicValid)
+            device->XsetSchematicHash ({});
+    }
 
     if (! schematicValid)
     {
-        logError (juce::String (cachePrefix) + "schematic local cache and hash mismatch. Device : " + XUtility::escapeForLog (device->XgetName()));
+        logError (juce::String (cachePrefix) + "schematic local cache and hash mismatch. Device : " + name);
         logError (juce::String (cachePrefix) + "clearing device ID schematic hash value");
-        device->XsetSchematicHash ({});
     }
-
-    presets.XinitializePresets (key);
 
     if (! presets.XloadFromCacheFile())
         logError (juce::String (cachePrefix) + "Error loading preset local cache");
 
     presets.XgenerateAllHashes();
-    definitionKey = key;
-
-    if (thirdPartyConfig != nullptr)
-        thirdPartyConfig->XsetDeviceID (key);
 }
 
 XDSPDravik3rdPartyControlConfig& XDravikDSPDeviceProxy::getThirdPartyConfig()
@@ -521,7 +539,8 @@ bool XDravikDSPDeviceProxy::xreadDeviceCurrentValues()
     if (hasLostDesign())
         return true;
 
-    if (currentValueReadInProgress.exchange (true))
+    // Until the cache files are read there is no netlist to place the values by.
+    if (! haveCacheFilesBeenRead() || currentValueReadInProgress.exchange (true))
         return true;
 
     const juce::ScopedLock sl (currentValueLock);

@@ -52,7 +52,7 @@ public:
     static constexpr int currentValueBlockBytes = 1048576;
 
     /** A schematic above this size is refused as a read error. */
-    static constexpr juce::uint32 maxSchematicBytes = 64u * 1024u * 1024u;
+    static constexpr juce::uint32 maxSchematicBytes = XDSPTavrinSchematic::maximumDataSize;
 
     /** The device files the file check watches. */
     static constexpr const char* reportPath = "/root/report";
@@ -85,9 +85,6 @@ public:
 
     /** The compact check, then local flag 0x20 when MAIN_VER is older than the model's ANALOG_FW. */
     void XcheckFirmwareVersion() override;
-
-    /** Stores the definition and validates the local cache files against the identity's hashes. */
-    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
 
     /** "Run" "/Dev/ClearData"; load state 3; the local presets go when it was sent. */
     bool XclearDeviceUserData() override;
@@ -169,6 +166,15 @@ public:
 
     /** The network-timer ticks between two attempts of the online read (5); tests shorten it. */
     void setOnlineRetryTicks (int ticks)                    { onlineRetries.setPauseTicks (ticks); }
+
+protected:
+    /** The rack's, then the local copies take the device key and core count. */
+    void takeDefinition (const XDravikDeviceDefinition* definition) override;
+
+    /** Reads the netlist, schematic and presets from their cache files; an
+        identity hash its copy does not match is cleared, so that the online
+        check reads that part from the device. */
+    void readCacheFiles() override;
 
 private:
     bool performOnline();

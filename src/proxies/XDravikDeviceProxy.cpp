@@ -335,9 +335,9 @@ const juce::uint8* XDravikDeviceProxy::XgetDanteMac2() const
     return device != nullptr ? device->XgetDanteMAC (1) : nullptr;
 }
 
-void XDravikDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)
+void XDravikDeviceProxy::takeDefinition (const XDravikDeviceDefinition* definition)
 {
-    XHalvoranDeviceProxy::XsetDeviceDefinitionCache (definition);
+    XHalvoranDeviceProxy::takeDefinition (definition);
     xupdateIOCountTable();
 }
 

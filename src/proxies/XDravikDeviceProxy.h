@@ -108,9 +108,6 @@ public:
     const juce::uint8* XgetDanteMac1() const override;
     const juce::uint8* XgetDanteMac2() const override;
 
-    /** Stores the definition, checks the firmware version and rebuilds the IO table. */
-    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
-
     //==============================================================================
     bool XsendRemoteReset() override;
 
@@ -198,6 +195,9 @@ public:
 protected:
     /** The rack identity. */
     XFamilyDeviceID* getFamilyIdentity() const override;
+
+    /** Stores the definition, checks the firmware version and rebuilds the IO table. */
+    void takeDefinition (const XDravikDeviceDefinition* definition) override;
 
 public:
     const juce::String& getFirmwarePath() const noexcept            { return firmwarePath; }

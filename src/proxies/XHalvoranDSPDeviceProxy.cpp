@@ -196,9 +196,9 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, 
 }
 
 //==============================================================================
-void XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)
+void XHalvoranDSPDeviceProxy::takeDefinition (const XDravikDeviceDefinition* definition)
 {
-    XHalvoranDeviceProxy::XsetDeviceDefinitionCache (definition);
+    XHalvoranDeviceProxy::takeDefinition (definition);
 
     auto* device = getCompactIdentity();
 
@@ -209,43 +209,61 @@ void XHalvoranDSPDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefi
     const auto cores = definition != nullptr ? (juce::uint32) definition->XgetCoreCount() : 1u;
 
     netlist->XinitializeNetlistHeader (key, cores);
+    schematic->XsetHeader (key, {}, 1000);
+    presets->XinitializePresets (key);
+    thirdPartyConfig->XsetDeviceID (key);
+}
 
+void XHalvoranDSPDeviceProxy::readCacheFiles()
+{
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+        return;
+
+    // The files are read outside the identity's lock: the proxy may be listed
+    // already, and whoever reads its record must not wait for a file.
     bool netlistKept = netlist->XloadFromCacheFile();
 
     if (netlistKept)
-    {
         netlist->XgenerateHash();
-        netlistKept = netlist->XgetHash() == device->XgetNetlistHash();
+
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+        netlistKept = netlistKept && netlist->XgetHash() == device->XgetNetlistHash();
+
+        if (! netlistKept)
+            device->XsetNetlistHash ({});
     }
 
     if (! netlistKept)
     {
         logError (juce::String (cacheOrigin) + "netlist local cache and hash mismatch");
         logError (juce::String (cacheOrigin) + "clearing device ID hash value");
-        device->XsetNetlistHash ({});
     }
 
-    schematic->XsetHeader (key, {}, 1000);
     bool schematicKept = schematic->XloadFromCacheFile();
+    const auto schematicHash = schematicKept ? schematic->XgenerateHash() : juce::String();
 
-    if (schematicKept)
-        schematicKept = schematic->XgenerateHash() == device->XgetSchematicHash()
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+        schematicKept = schematicKept && schematicHash == device->XgetSchematicHash()
                         && (juce::uint32) schematic->getData().getSize() == device->XgetSchematicSize();
+
+        if (! schematicKept)
+            device->XsetSchematicHash ({});
+    }
 
     if (! schematicKept)
     {
         logError (juce::String (cacheOrigin) + "schematic local cache and hash mismatch");
         logError (juce::String (cacheOrigin) + "clearing device ID schematic hash value");
-        device->XsetSchematicHash ({});
     }
-
-    presets->XinitializePresets (key);
 
     if (! presets->XloadFromCacheFile())
         logError (juce::String (cacheOrigin) + "Error loading preset local cache");
 
     presets->XgenerateAllHashes();
-    thirdPartyConfig->XsetDeviceID (key);
 }
 
 //==============================================================================
@@ -699,7 +717,8 @@ bool XHalvoranDSPDeviceProxy::xreadDeviceCurrentValues()
     if (hasLostDesign())
         return true;
 
-    if (currentValueReadInProgress.exchange (true))
+    // Until the cache files are read there is no netlist to place the values by.
+    if (! haveCacheFilesBeenRead() || currentValueReadInProgress.exchange (true))
         return true;
 
     CurrentValueRead mark { currentValueReadInProgress, [this]

@@ -55,7 +55,7 @@ public:
     static constexpr juce::uint32 emptySize = 0xFFFFFFFF;
 
     /** Schematics larger than this are refused as read errors. */
-    static constexpr juce::uint32 maximumSchematicSize = 64u * 1024u * 1024u;
+    static constexpr juce::uint32 maximumSchematicSize = XDSPTavrinSchematic::maximumDataSize;
 
     /** Where the current values start in a value block, and how many there can be. */
     static constexpr int currentValueOffset = 4608;
@@ -83,10 +83,6 @@ public:
     /** 13 and 14 push netlist, schematic, presets, configuration and name (14 forced). */
     bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
                                 juce::var a5) override;
-
-    /** Stores the definition, then sets up the local copies from their cache
-        files, clearing the identity's hashes of copies that do not match. */
-    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition) override;
 
     /** The compact tick, the online read's next attempt once its pause is
         over, then the periodic current-value refresh. Message thread. */
@@ -126,6 +122,15 @@ public:
 
     /** The network-timer ticks after a failed online try of command 6 (5); tests shorten it. */
     void setOnlineRetryTicks (int ticks)                       { onlineRetries.setPauseTicks (ticks); }
+
+protected:
+    /** The compact proxy's, then the local copies take the device key and core count. */
+    void takeDefinition (const XDravikDeviceDefinition* definition) override;
+
+    /** Reads the netlist, schematic and presets from their cache files; an
+        identity hash its copy does not match is cleared, so that the online
+        check reads that part from the device. */
+    void readCacheFiles() override;
 
 private:
     /** One try of the online read: load state 1 on success; after a failure

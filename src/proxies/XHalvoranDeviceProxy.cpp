@@ -345,8 +345,29 @@ void XHalvoranDeviceProxy::XcheckFirmwareVersion()
 
 void XHalvoranDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition)
 {
+    takeDefinition (definition);
+    readCacheFiles();
+}
+
+void XHalvoranDeviceProxy::setDefinitionReadingCacheFilesLater (const XDravikDeviceDefinition* definition)
+{
+    takeDefinition (definition);
+    cacheFiles.queue (*this, [this] { readCacheFiles(); });
+}
+
+void XHalvoranDeviceProxy::waitUntilReadyForCommands()
+{
+    cacheFiles.waitUntilDone();
+}
+
+void XHalvoranDeviceProxy::takeDefinition (const XDravikDeviceDefinition* definition)
+{
     deviceDefinition = definition;
     XcheckFirmwareVersion();
+}
+
+void XHalvoranDeviceProxy::readCacheFiles()
+{
 }
 
 juce::String XHalvoranDeviceProxy::xgetDefinitionBaseName() const

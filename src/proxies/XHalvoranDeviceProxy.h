@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proxies/CacheFileReading.h"
 #include "proxies/XDeviceProxy.h"
 #include "transport/XSerialPortList.h"
 
@@ -149,8 +150,19 @@ public:
     bool XisNTPEnabled() const;
     juce::String XgetTimeZone() const;
 
-    /** Stores the definition (not owned; null for none), then checks the firmware version. */
-    virtual void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition);
+    /** Takes the definition (not owned; null for none; see takeDefinition),
+        then reads the family's local copies from their cache files
+        (readCacheFiles) on this thread. */
+    void XsetDeviceDefinitionCache (const XDravikDeviceDefinition* definition);
+
+    /** The same, with the cache files read on the cache reader's thread
+        (CacheFileReading) instead: for the proxy managers, which make proxies
+        on the threads that handle every device's reports. The proxy's remote
+        commands wait for the reading. */
+    void setDefinitionReadingCacheFilesLater (const XDravikDeviceDefinition* definition);
+
+    /** Waits until the cache files left to the reader have been read. */
+    void waitUntilReadyForCommands() override;
 
     /** The hash text the family identity holds for the preset index (0-199);
         empty for an identity of another family or an index without a hash. */
@@ -237,6 +249,19 @@ protected:
         for none or another family's record: passwords, upgrade state and
         preset hashes are read from it. */
     virtual XFamilyDeviceID* getFamilyIdentity() const;
+
+    /** What the definition sets up without a file: it is stored and the
+        firmware version checked here; families add their own (the card
+        table, the local copies' device key). */
+    virtual void takeDefinition (const XDravikDeviceDefinition* definition);
+
+    /** Reads the family's local copies of the device's design from their
+        cache files and checks them against the identity; nothing here. The
+        identity is changed under its lock: the proxy may be listed already. */
+    virtual void readCacheFiles();
+
+    /** False while cache files left to the reader have not been read. */
+    bool haveCacheFilesBeenRead() const                         { return cacheFiles.isDone(); }
 
     /** Takes the time a device read back after its clock was set: marks the
         device's clock out of tolerance, and later than ours, or not; true. */
@@ -353,6 +378,7 @@ private:
     juce::CriticalSection udpTestLock;
 
     std::atomic<const XDravikDeviceDefinition*> deviceDefinition { nullptr };
+    CacheFileReading cacheFiles;
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> usbLoadInProgress { false };
     std::atomic<bool> usbAbortRequest { false };

@@ -30,18 +30,31 @@ XHalvoranMiniDeviceProxy::XHalvoranMiniDeviceProxy (std::unique_ptr<XDeviceID> i
         return;
 
     deviceConfig->XsetDeviceID (device->XgetID());
+    deviceSchematic->XsetHeader (device->XgetID(), {}, 1000);
+}
+
+void XHalvoranMiniDeviceProxy::readCacheFiles()
+{
+    auto* device = getCompactIdentity();
+
+    if (device == nullptr)
+        return;
 
     const bool loaded = deviceConfig->XloadFromCacheFile();
     const auto hash = deviceConfig->XgenerateHash();
+    juce::String identityHash;
 
-    if (! loaded || hash != device->XgetNetlistHash())
+    {
+        const juce::ScopedLock sl (getIdentityLock());
+        identityHash = device->XgetNetlistHash();
+    }
+
+    if (! loaded || hash != identityHash)
     {
         logError ("XHalvoranMiniDeviceProxy::XHalvoranMiniDeviceProxy: panel mini local cache and hash mismatch");
         logError ("Cache File Hash:" + hash);
-        logError ("DeviceID Hash:" + device->XgetNetlistHash());
+        logError ("DeviceID Hash:" + identityHash);
     }
-
-    deviceSchematic->XsetHeader (device->XgetID(), {}, 1000);
 }
 
 XHalvoranMiniDeviceProxy::~XHalvoranMiniDeviceProxy()

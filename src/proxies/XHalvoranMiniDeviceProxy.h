@@ -29,9 +29,11 @@ public:
     static constexpr juce::uint32 emptySize = 0xFFFFFFFF;
 
     /** Schematics larger than this are refused as read errors. */
-    static constexpr juce::uint32 maximumSchematicSize = 64u * 1024u * 1024u;
+    static constexpr juce::uint32 maximumSchematicSize = XDSPTavrinSchematic::maximumDataSize;
 
-    /** Takes over the identity (may be null) and restores the image from its cache file. */
+    /** Takes over the identity (may be null). The image is restored from its
+        cache file once the proxy has its definition (readCacheFiles): the
+        proxy is made where every device's reports are handled. */
     explicit XHalvoranMiniDeviceProxy (std::unique_ptr<XDeviceID> identity);
     ~XHalvoranMiniDeviceProxy() override;
 
@@ -55,6 +57,11 @@ public:
 
     /** Replaces the device link (tests record the requests). */
     void setLink (std::shared_ptr<CompactDeviceLink> newLink);
+
+protected:
+    /** Restores the image from its cache file; one that does not match the
+        identity's netlist hash is logged and still kept. */
+    void readCacheFiles() override;
 
 private:
     bool load (XHalvoranDeviceID& device, XHalvoranMiniPanelConfig& config, XDSPTavrinSchematic& schematic,

@@ -132,7 +132,7 @@ bool XUDPProcessor::hasWaitingMessages() const
     return busy && nextMessage < messages.size();
 }
 
-bool XUDPProcessor::XcheckIdle (bool spare)
+bool XUDPProcessor::XcheckIdle()
 {
     const juce::ScopedLock sl (lock);
 
@@ -144,7 +144,7 @@ bool XUDPProcessor::XcheckIdle (bool spare)
 
     idleTime += tickMilliseconds;
 
-    if (idleTime <= (spare ? tickMilliseconds : idleLimitMilliseconds))
+    if (idleTime <= idleLimitMilliseconds)
         return false;
 
     available = false;

@@ -16,7 +16,7 @@
     DatagramSource meanwhile, and then waits until it is handed more: one
     wake-up serves every message of a batch. While it is idle the
     server's network-timer tick counts its quiet time (XcheckIdle); after more
-    than ten quiet seconds (one, for a spare processor of the pool) it is marked unavailable, accepts nothing more, and
+    than ten quiet seconds it is marked unavailable, accepts nothing more, and
     the server hands it to XNetworkThreadCleanupManager.
 
     Ownership: the server's pool owns it until it is handed to the clean-up
@@ -75,13 +75,9 @@ public:
 
     /** Called once per network-timer tick. Counts another quiet second when
         the processor is idle; true once it has been quiet for more than ten
-        seconds, or, when spare (the pool keeps another idle processor), for
-        more than one (it is then marked unavailable), or was already
-        unavailable; false while it is busy. */
-    bool XcheckIdle (bool spare = false);
-
-    /** Whether it has nothing to deliver. */
-    bool isIdle() const noexcept                { return ! busy; }
+        seconds (it is then marked unavailable) or was already unavailable;
+        false while it is busy. */
+    bool XcheckIdle();
 
     /** Sets the stop flag and wakes the thread. */
     void XsignalStop();

@@ -438,23 +438,17 @@ void XUDPServer::XnetworkTimerCallback()
     if (! sl.isLocked())
         return;
 
-    // A burst leaves processors behind that the usual flow does not need:
-    // the first idle one waits out the quiet time, every other idle one
-    // goes once it has been quiet through a whole tick.
-    bool keptOneIdle = false;
-
     for (int i = 0; i < pool.size();)
     {
         auto* processor = pool.getUnchecked (i);
 
-        if (processor->XcheckIdle (keptOneIdle))
+        if (processor->XcheckIdle())
         {
             processor->XsignalStop();
             XNetworkThreadCleanupManager::handOver (std::unique_ptr<juce::Thread> (pool.removeAndReturn (i)));
         }
         else
         {
-            keptOneIdle = keptOneIdle || processor->isIdle();
             ++i;
         }
     }

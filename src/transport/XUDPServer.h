@@ -155,11 +155,9 @@ public:
         first. Called on processor threads. */
     void XincomingUDPMessageHandler (const juce::MemoryBlock& message, int length, juce::uint8& result) override;
 
-    /** Idle retirement, once per tick: the first idle processor of the pool
-        retires when quiet for more than ten seconds, every other idle one
-        when quiet for more than one (the threads follow the work, not the
-        last burst); they are signalled and handed to the clean-up manager. A
-        tick that finds the pool in use passes its turn. */
+    /** Idle retirement, once per tick: a processor quiet for more than ten
+        seconds is signalled and handed to the clean-up manager. A tick that
+        finds the pool in use passes its turn. */
     void XnetworkTimerCallback() override;
 
 protected:

@@ -24,12 +24,15 @@
 #include "transport/compact/XHalvoranMessage.h"
 
 #include "foundation/XAddressConversions.h"
+#include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 
 #include "LoopbackServiceSetup.h"
 #include "XFakeDeviceFarmProcess.h"
 #include "XFakeRackDevice.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XHostileFiles.h"
+#include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
 #include "XMessageLoop.h"
 #include "XScopedShippedDefinitions.h"
@@ -740,6 +743,103 @@ TEST_F (ServiceLoad, TheMessageThreadNeverWaitsLongForTwoHundredDevicesComingOrT
     EXPECT_LT (ownDuringDiscovery, ownLimit);
     EXPECT_LT (ownWhileSteady, ownLimit);
     EXPECT_LT (lastDeleteOwnMilliseconds, ownLimit);
+}
+
+//==============================================================================
+namespace
+{
+    /** The bytes of memory the process holds resident. */
+    juce::int64 residentBytes()
+    {
+        juce::int64 pages = 0, resident = 0;
+        std::sscanf (juce::File ("/proc/self/statm").loadFileAsString().toRawUTF8(), "%lld %lld", &pages, &resident);
+        return resident * (juce::int64) ::sysconf (_SC_PAGESIZE);
+    }
+
+    /** Whether some line of the log names the file. */
+    bool namesFile (const XLogCapture& log, const juce::File& file)
+    {
+        for (const auto& message : log.getMessages())
+            if (message.contains (file.getFullPathName()))
+                return true;
+
+        return false;
+    }
+}
+
+/** The case as it was met: with the application's default settings, one
+    cache file of each of three racks and three compact devices (netlist,
+    schematic, presets) is a FIFO, a link to /dev/zero or a sparse 3 GiB file.
+    Every device is listed all the same, within the limit, each such file is
+    named in the log and none is read; with the FIFOs, the next start, which
+    brings the devices back from the known-device list on the message thread,
+    does the same. */
+TEST_F (ServiceLoad, DevicesWhoseCacheFilesAreNoRegularFilesOfASaneSizeAreListedAndTheFilesNamedUnread)
+{
+    constexpr int racks = 3, compacts = 3;
+    constexpr double limitMilliseconds = 20000.0;
+    const char* suffixes[] = { "_Netlist.dat", "_Schematic.xml", "_Preset.dat" };
+    const juce::File folder (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+    ASSERT_TRUE (folder.isDirectory());
+
+    for (const auto& kind : XHostileFiles::allKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+        juce::Array<juce::File> files;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            files.add (folder.getChildFile (juce::String (XFakeDeviceFarm::rackKey (i)) + suffixes[i]));
+            files.add (folder.getChildFile (juce::String (XFakeDeviceFarm::compactKey (i)) + suffixes[i]));
+        }
+
+        for (const auto& file : files)
+            ASSERT_TRUE (XHostileFiles::make (kind.kind, file)) << file.getFullPathName();
+
+        auto farm = runFarm (racks, compacts);
+        ASSERT_TRUE (farm.isReady());
+        pointAt (farm);
+
+        const auto startAndList = [&] (const char* road)
+        {
+            XLogCapture log (XUtility::XlogError);
+            const auto residentBefore = residentBytes();
+            const auto started = now();
+            startEverything();
+
+            runMessageLoop ((int) limitMilliseconds, [&]
+            {
+                return countOnline (racks, compacts) == racks + compacts
+                       && std::all_of (files.begin(), files.end(), [&] (const juce::File& file) { return namesFile (log, file); });
+            });
+
+            EXPECT_EQ (countOnline (racks, compacts), racks + compacts) << road << ": after " << (now() - started) << " ms";
+
+            for (const auto& file : files)
+                EXPECT_TRUE (namesFile (log, file)) << road << ": " << file.getFullPathName() << " not named";
+
+            EXPECT_LT (residentBytes() - residentBefore, juce::int64 (1) << 30) << road << ": a file was read";
+
+            // Should a FIFO have been opened after all, its reader goes on, so that the services can stop.
+            for (const auto& file : files)
+                XHostileFiles::releaseWaitingReader (file);
+
+            stopEverything();
+        };
+
+        ASSERT_TRUE (farm.start());
+        startAndList ("from the network");
+
+        if (kind.kind == XHostileFiles::Kind::fifo)
+        {
+            ASSERT_TRUE (XPhysicalDeviceManager::getDeviceListFile().existsAsFile());
+            startAndList ("from the known-device list");
+        }
+
+        for (const auto& file : files)
+            file.deleteFile();
+    }
 }
 
 //==============================================================================

@@ -46,3 +46,33 @@ TEST (LeadingInteger, SignedSixtyFourBitNumbersReadLenientlyButRefuseWhatDoesNot
         EXPECT_EQ (value, c.value) << c.name;
     }
 }
+
+TEST (LeadingInteger, AWholeNumberIsReadOnlyWhenTheTextIsNothingElse)
+{
+    struct Case { const char* name; const char* text; bool whole; juce::int64 value; };
+    const Case cases[] = {
+        { "plain",                 "42",                     true,  42 },
+        { "blanks and sign",       " \t-42 ",                true,  -42 },
+        { "plus",                  "+7",                     true,  7 },
+        { "largest",               "9223372036854775807",    true,  std::numeric_limits<juce::int64>::max() },
+        { "empty",                 "",                       false, 7 },
+        { "blanks only",           "  ",                     false, 7 },
+        { "a sign alone",          "-",                      false, 7 },
+        { "blank after the sign",  "- 3",                    false, 7 },
+        { "a word after it",       "12x",                    false, 7 },
+        { "exponent",              "1e9",                    false, 7 },
+        { "point",                 "1.5",                    false, 7 },
+        { "hexadecimal",           "0x7fffffff",             false, 7 },
+        { "not a number",          "NaN",                    false, 7 },
+        { "infinity",              "inf",                    false, 7 },
+        { "another script's digit", "\xd9\xa3",              false, 7 },
+        { "one past the largest",  "9223372036854775808",    false, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::int64 value = 7;
+        EXPECT_EQ (XUtility::readWholeInt64 (juce::String::fromUTF8 (c.text), value), c.whole) << c.name;
+        EXPECT_EQ (value, c.value) << c.name;
+    }
+}

@@ -248,10 +248,11 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
         { "DISPLAY_STARTUP", "true",  [&] { return ! settings.displayStartup; } },
         { "DISPLAY_STARTUP", "1",     [&] { return ! settings.displayStartup; } },
         { "DISPLAY_STARTUP", "TRUE",  [&] { return settings.displayStartup; } },
-        { "REGION", " -12x",          [&] { return settings.region == -12; } },
+        { "REGION", " -12 ",          [&] { return settings.region == -12; } },
         { "REGION", "+7",             [&] { return settings.region == 7; } },
+        { "REGION", " -12x",          [&] { return settings.region == 0; } },
         { "REGION", "abc",            [&] { return settings.region == 0; } },
-        { "REGION", "99999999999",    [&] { return settings.region == std::numeric_limits<int>::max(); } },
+        { "REGION", "99999999999",    [&] { return settings.region == 0; } },
         { "LANGUAGE", "6",            [&] { return settings.language == 6; } },
         { "LANGUAGE", "7",            [&] { return settings.language == 0; } },
         { "LANGUAGE", "-1",           [&] { return settings.language == 0; } },
@@ -283,11 +284,13 @@ TEST_F (SystemSettings, ValuesAreReadTheDocumentedWay)
     }
 }
 
-TEST_F (SystemSettings, ANumberOutsideItsRangeReadsAsMissingAndIsWrittenBackSo)
+TEST_F (SystemSettings, ANumberOutsideItsRangeOrATextThatIsNoNumberReadsAsMissingAndIsWrittenBackSo)
 {
+    constexpr int intMin = std::numeric_limits<int>::min(), intMax = std::numeric_limits<int>::max();
     struct Case { const char* attribute; int low, high, absent; std::function<int()> read; };
     const Case cases[] = {
         { "LANGUAGE", 0, 6, 0,                              [&] { return settings.language; } },
+        { "REGION", intMin, intMax, 0,                      [&] { return settings.region; } },
         { "LAST_CONTROL_WIDTH", 0, 32768, 0,                [&] { return settings.lastControlWidth; } },
         { "LAST_CONTROL_HEIGTH", 0, 32768, 0,               [&] { return settings.lastControlHeight; } },
         { "CONSOLE_EDITING_SIMPLIFY_COUNT", 0, 100000, 0,   [&] { return settings.simplifyCount; } },
@@ -311,11 +314,18 @@ TEST_F (SystemSettings, ANumberOutsideItsRangeReadsAsMissingAndIsWrittenBackSo)
         return settings.XreadSettingsXML (element);
     };
 
+    // Not numbers: each of them once read as 0 or 1, whatever the default.
+    const juce::StringArray noNumbers { "NaN", "", "abc", "inf", "0x7fffffff", "1e9", "12x", "-", " + 3" };
+
     for (const auto& c : cases)
     {
         const auto limits = { std::make_pair (c.low, c.low), std::make_pair (c.high, c.high) };
-        const auto outside = { (juce::int64) c.low - 1, (juce::int64) c.high + 1, (juce::int64) -99999,
-                               (juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max() };
+        juce::StringArray refused (noNumbers);
+
+        for (const auto value : { (juce::int64) c.low - 1, (juce::int64) c.high + 1, (juce::int64) -99999,
+                                  (juce::int64) intMin, (juce::int64) intMax })
+            if (value < c.low || value > c.high)
+                refused.add (juce::String (value));
 
         for (const auto& [value, expected] : limits)
         {
@@ -323,12 +333,9 @@ TEST_F (SystemSettings, ANumberOutsideItsRangeReadsAsMissingAndIsWrittenBackSo)
             EXPECT_EQ (c.read(), expected) << c.attribute << "=\"" << value << "\"";
         }
 
-        for (const auto value : outside)
+        for (const auto& value : refused)
         {
-            if (value >= c.low && value <= c.high)
-                continue;
-
-            ASSERT_TRUE (readBack (c.attribute, juce::String (value)));
+            ASSERT_TRUE (readBack (c.attribute, value));
             EXPECT_EQ (c.read(), c.absent) << c.attribute << "=\"" << value << "\"";
 
             // Saved, the value read is what the file holds from then on.

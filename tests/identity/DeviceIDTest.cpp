@@ -75,6 +75,7 @@ TEST (DeviceID, ANameIsHeldToItsBoundWithoutCuttingACharacter)
 
 TEST (DeviceID, ANameIsKeptAsTheListStoresItAndReadsBackUnchanged)
 {
+    const auto character = [] (int c) { return juce::String::charToString ((juce::juce_wchar) c); };
     const auto bound = (int) XDeviceID::maxNameBytes;
     const auto escape = juce::String::charToString ((juce::juce_wchar) 0x1B);
     const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xFFFD);     // three bytes
@@ -88,6 +89,9 @@ TEST (DeviceID, ANameIsKeptAsTheListStoresItAndReadsBackUnchanged)
         { "a replacement across the bound", juce::String::repeatedString ("a", bound - 2) + escape,
           juce::String::repeatedString ("a", bound - 2) },
         { "line breaks and tabs stay", "Stage\tLeft\r\nRack", "Stage\tLeft\r\nRack" },
+        { "DEL and the C1 controls", "Rack" + character (0x7F) + "x" + character (0x80) + character (0x85) + character (0x9B) + "[2J"
+                                     + character (0x9F) + character (0xA0),
+          "Rack" + replacement + "x" + replacement + replacement + replacement + "[2J" + replacement + character (0xA0) },
     };
 
     for (const auto& c : cases)

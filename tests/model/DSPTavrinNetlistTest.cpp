@@ -2,6 +2,7 @@
 #include "model/XDSPHalvoranNetlist.h"
 
 #include "foundation/XChecksums.h"
+#include "foundation/RegularFileReading.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "XNetlistTestHelpers.h"
@@ -649,10 +650,15 @@ TEST_F (CacheFileTest, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsRead)
     const auto path = cachePath (46);
     ASSERT_TRUE (makeUnopenableFile (folder.getFile ("46_Netlist.dat"))) << "no file that cannot be opened could be made";
 
+    // Without the right to lift the file's permissions the test makes a
+    // device that opens nothing instead, which is not even opened.
+    const auto madeFile = folder.getFile ("46_Netlist.dat");
+    const auto expected = XUtility::isRegularFile (madeFile) ? "Cannot open netlist file" + path
+                                                              : "Cannot read " + madeFile.getFullPathName() + ": not a regular file";
     XLogCapture log (XUtility::XlogError);
     EXPECT_FALSE (netlist->XloadFromCacheFile());
 
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPTavrinNetlist->XloadFromCacheFile: Cannot open netlist file" + path))
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPTavrinNetlist->XloadFromCacheFile: " + expected))
         << log.getMessages().joinIntoString ("\n");
     EXPECT_EQ (netlist->XgetNumberOfModules(), modules);
     EXPECT_EQ (netlist->getIDTable(), table);

@@ -152,6 +152,8 @@ TEST_F (HalvoranMiniDeviceProxy, ACacheOfAnotherHashGivesTheMismatchLinesAndIsSt
 
     XLogCapture log (XUtility::XlogError);
     proxy = makeProxy ("0123456789abcdef0123456789abcdef");
+    EXPECT_EQ (proxy->getDeviceConfig().getUsedSize(), 0) << "read where the proxy was made";
+    proxy->XsetDeviceDefinitionCache (nullptr);
 
     EXPECT_TRUE (log.hasMessage ("XHalvoranMiniDeviceProxy::XHalvoranMiniDeviceProxy: panel mini local cache and hash mismatch"));
     EXPECT_TRUE (log.hasMessage ("Cache File Hash:" + cached->XgetHash()));
@@ -162,6 +164,7 @@ TEST_F (HalvoranMiniDeviceProxy, ACacheOfAnotherHashGivesTheMismatchLinesAndIsSt
     // A matching hash logs nothing.
     XLogCapture quiet (XUtility::XlogError);
     proxy = makeProxy (cached->XgetHash());
+    proxy->XsetDeviceDefinitionCache (nullptr);
     EXPECT_TRUE (quiet.getMessages().isEmpty());
 }
 

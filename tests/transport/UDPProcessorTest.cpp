@@ -106,15 +106,6 @@ TEST (UDPProcessor, RetiresAfterElevenQuietTicksAndThenRefusesMessages)
     EXPECT_TRUE (f.processor.XcheckIdle()) << "a retiring processor became available again";
 }
 
-TEST (UDPProcessor, ASpareProcessorRetiresAfterTwoQuietTicks)
-{
-    ProcessorFixture f;
-
-    EXPECT_FALSE (f.processor.XcheckIdle (true)) << "retired after only one quiet tick";
-    EXPECT_TRUE (f.processor.XcheckIdle (true)) << "not retired after two quiet ticks";
-    EXPECT_FALSE (f.assign ("01")) << "a retiring processor accepted a message";
-}
-
 TEST (UDPProcessor, DeliversEachMessageAndAcceptsTheNextAfterwards)
 {
     ProcessorFixture f;

@@ -119,7 +119,7 @@ TEST (UDPServer, AnswersATCPMessageWithAnErrorLineOnly)
     EXPECT_EQ (listener.log.size(), 0u);
 }
 
-TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQuietTicksTheLastAfterEleven)
+TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresEachAfterElevenQuietTicks)
 {
     PoolFixture f;
     ASSERT_TRUE (f.bound);
@@ -127,7 +127,7 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQui
     f.server.XaddServerListener (&listener);
 
     constexpr int burst = XUDPServer::XmaximumProcessors;
-    static_assert (burst >= 2, "the burst needs spare processors");
+    static_assert (burst >= 2, "the burst needs more than one processor");
 
     for (int i = 1; i <= burst; ++i)
         ASSERT_TRUE (f.server.assign ("0" + std::to_string (i)));
@@ -144,20 +144,15 @@ TEST (UDPServer, StartsAProcessorPerBusyMessageAndRetiresTheSpareOnesAfterTwoQui
     ASSERT_TRUE (listener.log.waitForCount ((size_t) burst));
     juce::Thread::sleep (100);    // let the processors mark themselves idle after delivering
 
-    // The burst's spare processors go once quiet through a whole tick; one stays for the usual flow.
-    f.server.XnetworkTimerCallback();
-    ASSERT_EQ (f.server.XgetProcessorCount(), burst) << "a processor quiet for less than a tick retired";
-    f.server.XnetworkTimerCallback();
-    ASSERT_EQ (f.server.XgetProcessorCount(), 1) << "the burst's spare processors stayed";
-
-    for (int tick = 3; tick <= 10; ++tick)
+    // Every processor, the second as the first, waits out ten quiet seconds.
+    for (int tick = 1; tick <= 10; ++tick)
     {
         f.server.XnetworkTimerCallback();
-        ASSERT_EQ (f.server.XgetProcessorCount(), 1) << "the last retired after only " << tick << " quiet ticks";
+        ASSERT_EQ (f.server.XgetProcessorCount(), burst) << "retired after only " << tick << " quiet ticks";
     }
 
     f.server.XnetworkTimerCallback();
-    EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "the last not retired after 11 quiet ticks";
+    EXPECT_EQ (f.server.XgetProcessorCount(), 0) << "not retired after 11 quiet ticks";
 
     // An idle pool serves the next message again.
     ASSERT_TRUE (f.server.assign ("99"));
