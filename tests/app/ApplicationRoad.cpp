@@ -198,15 +198,23 @@ namespace road
     bool useMenu (XTestDisplay& display, XTestDisplay::WindowId mainWindow, int menuTitleX, const juce::StringArray& keys)
     {
         // A click that comes while the window is not yet ready for it (just after a dialog
-        // closed) is lost: the title is clicked again while no menu shows.
+        // closed) is lost: the title is clicked again while no menu shows. A click that was
+        // only slow opens its menu late, and one more click on the title would close it again
+        // under the keys: the title is never clicked while a menu shows, and the menu must
+        // still show a moment after it was seen.
         const auto menuShown = waitFor ([&]
         {
-            if (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
-                || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
-                                juce::String (menuBarHeight / 2), "click", "1" }))
+            if (display.findViewableWindows (menuWindowTitle).empty()
+                && (! xdotool ({ "windowfocus", "--sync", idOf (mainWindow) })
+                    || ! xdotool ({ "mousemove", "--window", idOf (mainWindow), juce::String (menuTitleX),
+                                    juce::String (menuBarHeight / 2), "click", "1" })))
                 return false;
 
-            return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
+            if (display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) == 0)
+                return false;
+
+            juce::Thread::sleep (menuSettleMs);
+            return ! display.findViewableWindows (menuWindowTitle).empty();
         }, startTimeoutMs);
 
         // Keys before the menu's window shows go to the bar, which ignores them.

@@ -38,6 +38,9 @@ namespace road
     // How long a key or click may take to show what it does before it is made again.
     constexpr int inputAnswerMs = 3000;
 
+    // How long a pop-up menu must stay once it shows before keys go to it.
+    constexpr int menuSettleMs = 300;
+
     // How long one run of xdotool may take: it bounds a hang, such as a focus that never comes.
     constexpr int toolTimeoutMs = 30000;
 

@@ -44,8 +44,9 @@ TEST_F (LoadFlowRoad, ASaveCancelledInItsFileChooserCancelsTheLoadAndDesignModeS
     {
         xdotool ({ "windowsize", idOf (window), juce::String (windowWidth - 1), juce::String (windowHeight) });
         xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
-        return waitFor ([&] { return findModeButton (window) > 0; }, 2000);
-    }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the new project's title bar";
+        return waitFor ([&] { return showsProjectAtRoadSize (window); }, 2000);
+    }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the new project's title bar: see "
+                         << saveWindowPicture (display, window, "new-project");
 
     // Load asks first whether to save: the project is still in design mode meanwhile.
     ASSERT_TRUE (waitBeating ([&]

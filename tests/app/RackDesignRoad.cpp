@@ -203,6 +203,11 @@ namespace road
         return first > 0 && last - first > 40 ? (first + last) / 2 : 0;
     }
 
+    bool RackDesignRoad::showsProjectAtRoadSize (XTestDisplay::WindowId window)
+    {
+        return display.getPixel (window, windowWidth - 5, windowHeight - 5) != 0 && findModeButton (window) > 0;
+    }
+
     bool RackDesignRoad::showsDesignMode (XTestDisplay::WindowId window)
     {
         if (findModeButton (window) == 0)
@@ -295,7 +300,7 @@ namespace road
         {
             xdotool ({ "windowsize", idOf (window), juce::String (windowWidth - 1), juce::String (windowHeight) });
             xdotool ({ "windowsize", idOf (window), juce::String (windowWidth), juce::String (windowHeight) });
-            return waitFor ([&] { return findModeButton (window) > 0; }, 2000);
+            return waitFor ([&] { return showsProjectAtRoadSize (window); }, 2000);
         }, startTimeoutMs)) << "no \"Load Design to Device(s)\" button in the project's title bar";
     }
 

@@ -83,6 +83,11 @@ namespace road
             opened may settle later. */
         bool showsDesignMode (XTestDisplay::WindowId window);
 
+        /** Whether the window shows its project at the size the road gives it: painted to its
+            far corner (a window not yet painted since it grew is black there, and what it shows
+            elsewhere is what it drew before) with the mode button in the title bar. */
+        bool showsProjectAtRoadSize (XTestDisplay::WindowId window);
+
         /** Whether the load dialog's "Online Status" column shows a device ON (green) and none OFF (red). */
         bool showsEveryDeviceOn (XTestDisplay::WindowId dialog);
 
