@@ -208,6 +208,10 @@ private:
     void xshutDownNetworkSide();
     void xreleaseViews();
 
+    // Layout.
+    void placeMenuBarItems();
+    int getMenuTitlesRight();
+
     // Project steps.
     static std::unique_ptr<XProjectContainer> xmakeProjectObject();
     void xopenProjectEditorPanel (bool isNewProject);
