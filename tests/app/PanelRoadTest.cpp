@@ -31,6 +31,9 @@ namespace
         // A point of the design panel's canvas where nothing lies.
         static constexpr juce::Point<int> emptyCanvas { 600, 420 };
 
+        // The framework names its tooltip's window so.
+        static constexpr const char* tooltipWindowTitle = "tooltip";
+
         /** A switched-on button's red, where its text is not: a switched-off one is dark. */
         bool isSwitchedOn (XTestDisplay::WindowId window, juce::Point<int> button)
         {
@@ -58,7 +61,8 @@ namespace
             // Off the panel, so that no tooltip of the control, shown where the pointer rested,
             // lies over it for the next press.
             xdotool ({ "mousemove", "--window", idOf (window), juce::String (emptyCanvas.x), juce::String (emptyCanvas.y) });
-            waitBeating ([] { return false; }, 500);
+            ASSERT_TRUE (waitBeating ([&] { return display.findViewableWindows (tooltipWindowTitle).empty(); }, startTimeoutMs))
+                << "a tooltip stayed";
         }
 
         /** The values the device received for a target, in order. */
