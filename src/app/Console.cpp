@@ -270,7 +270,7 @@ void Console::placeMenuBarItems()
 // The bar lays its titles out from its left edge, each as wide as the look-and-feel says.
 int Console::getMenuTitlesRight()
 {
-    auto* bar = dynamic_cast<juce::MenuBarComponent*> (menuBarComponent);
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (menuBarComponent.getComponent());
 
     if (bar == nullptr)
         return 0;
