@@ -187,11 +187,17 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
         << " in " << std::dec << windowSize.width << "x" << windowSize.height;
 
     // The "Project View" button, hidden without a project, now stands at the menu bar's right
-    // (W - 241, 80 wide): its left edge differs from the bare menu bar in the middle.
-    const int buttonX = windowSize.width - 236, bareX = windowSize.width / 2, barY = menuBarHeight / 2;
+    // (W - 241, 80 wide): its left edge differs from the bare menu bar in the middle. This
+    // region's titles leave it no room beside them at 800 wide, so the window is made wider.
+    constexpr int wideWidth = 1200, wideHeight = 800;
+    ASSERT_TRUE (xdotool ({ "windowsize", idOf (window), juce::String (wideWidth), juce::String (wideHeight) }));
+    ASSERT_TRUE (waitFor ([&] { const auto size = display.getSize (window); return size.width == wideWidth && size.height == wideHeight; },
+                          startTimeoutMs));
+    const int buttonX = wideWidth - 236, bareX = wideWidth / 2, barY = menuBarHeight / 2;
     EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, buttonX, barY) != display.getPixel (window, bareX, barY); },
                           startTimeoutMs))
-        << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY);
+        << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY)
+        << ": see " << saveWindowPicture (display, window, "project-view-button");
 
     // Save As with a name typed without extension: the project file's is added, so that
     // the Open dialog lists it.
