@@ -517,10 +517,10 @@ TEST (ControlTextWidgets, TextEnteredIntoAnyTextWidgetOrAPressOnItTellsTheListen
               bench.widget.getLabel().setText ("7", juce::sendNotificationSync);
               return operated (bench);
           } },
-        { "a press on a text box", [&]
+        { "a press on a text box whose device answers", [&]
           {
               TextBoxBench bench;
-              bench.make();
+              bench.make().XcontrolStatusChanged (&bench.model, true);
               return pressedOn (bench, bench.widget, bench.widget.getLabel());
           } },
         { "text typed into a control-logic text box", [&]
