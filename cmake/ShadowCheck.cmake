@@ -1,6 +1,7 @@
 # Makes a clang build warn, as gcc's -Wshadow does, where a name in a member
-# function shadows a data member the class inherits (private ones included):
-# clang has no warning of its own for it. It builds the plugin
+# function shadows a member of the class that clang's own warnings leave out:
+# an inherited data member (private ones included), an enumerator, a nested
+# type or alias, a member template. It builds the plugin
 # tools/shadow_check/ShadowCheckPlugin.cpp against the compiler's own clang
 # headers (Debian: libclang-<major>-dev) while configuring, so that it is there
 # before any target compiles, and adds it to HARBORLINE_WARNINGS.

@@ -216,22 +216,7 @@ void Console::resized()
     const int width = getWidth();
     const int height = getHeight();
 
-    // From the right edge; an item not made yet takes no room.
-    int right = width - 1;
-
-    const auto placeFromRight = [&] (juce::Component* item, int slotWidth, int itemWidth)
-    {
-        if (item == nullptr)
-            return;
-
-        right -= slotWidth;
-        item->setBounds (right, menuItemY, itemWidth, menuItemHeight);
-    };
-
-    placeFromRight (danteViewButton.get(), menuItemWidth, menuItemWidth);
-    placeFromRight (networkViewButton.get(), menuItemWidth, menuItemWidth);
-    placeFromRight (projectViewButton.get(), menuItemWidth, menuItemWidth);
-    placeFromRight (menuBarLabel.get(), menuLabelSlot, menuLabelWidth);
+    placeMenuBarItems();
 
     if (networkViewPanel != nullptr)
         networkViewPanel->setBounds (0, 0, width, height);
@@ -256,4 +241,45 @@ void Console::resized()
 
     if (shutdownLabel != nullptr)
         shutdownLabel->setBounds (0, 0, width, height);
+}
+
+// From the bar's right end; an item not made yet takes no room. An item that would stand over a
+// menu title (a narrow window, a large font) is hidden: the View menu holds the same views.
+void Console::placeMenuBarItems()
+{
+    const int titlesRight = getMenuTitlesRight();
+    const bool hasProject = project != nullptr;
+    int right = getWidth() - 1;
+
+    const auto placeFromRight = [&] (juce::Component* item, int slotWidth, int itemWidth, bool isWanted)
+    {
+        if (item == nullptr)
+            return;
+
+        right -= slotWidth;
+        item->setBounds (right, menuItemY, itemWidth, menuItemHeight);
+        item->setVisible (isWanted && right >= titlesRight);
+    };
+
+    placeFromRight (danteViewButton.get(), menuItemWidth, menuItemWidth, true);
+    placeFromRight (networkViewButton.get(), menuItemWidth, menuItemWidth, true);
+    placeFromRight (projectViewButton.get(), menuItemWidth, menuItemWidth, hasProject);
+    placeFromRight (menuBarLabel.get(), menuLabelSlot, menuLabelWidth, hasProject);
+}
+
+// The bar lays its titles out from its left edge, each as wide as the look-and-feel says.
+int Console::getMenuTitlesRight()
+{
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (menuBarComponent.getComponent());
+
+    if (bar == nullptr)
+        return 0;
+
+    const auto names = getMenuBarNames();
+    int right = 0;
+
+    for (int i = 0; i < names.size(); ++i)
+        right += bar->getLookAndFeel().getMenuBarItemWidth (*bar, i, names[i]);
+
+    return right;
 }

@@ -208,6 +208,10 @@ private:
     void xshutDownNetworkSide();
     void xreleaseViews();
 
+    // Layout.
+    void placeMenuBarItems();
+    int getMenuTitlesRight();
+
     // Project steps.
     static std::unique_ptr<XProjectContainer> xmakeProjectObject();
     void xopenProjectEditorPanel (bool isNewProject);
@@ -220,7 +224,8 @@ private:
     void xexitApplication();
 
     juce::ApplicationCommandManager* commandManager = nullptr;
-    juce::Component* menuBarComponent = nullptr;
+    // The window deletes its bar before its content: the layout must not reach it then.
+    juce::Component::SafePointer<juce::Component> menuBarComponent;
 
     std::unique_ptr<XNetworkViewDisplay> networkViewDisplay;
     std::unique_ptr<XNetworkViewPanel> networkViewPanel;

@@ -81,7 +81,6 @@ void Console::XshowProjectView()    { xapplyView (projectView); }
 void Console::xapplyView (int view)
 {
     currentView = view;
-    const bool hasProject = project != nullptr;
 
     showIf (networkViewPanel.get(), view == networkView);
     showIf (danteViewPanel.get(), view == danteView);
@@ -93,8 +92,7 @@ void Console::xapplyView (int view)
     colourViewButton (danteViewButton.get(), view == danteView);
     colourViewButton (projectViewButton.get(), view == projectView);
 
-    showIf (projectViewButton.get(), hasProject);
-    showIf (menuBarLabel.get(), hasProject);
+    placeMenuBarItems();
 }
 
 void Console::buttonClicked (juce::Button* button)

@@ -182,29 +182,17 @@ void XCTLModuleComponent::setProcessPending (bool shouldBePending)
 
 void XCTLModuleComponent::addModuleListener (XCTLModuleListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-
-    if (listener != nullptr)
-        moduleListeners.addIfNotAlreadyThere (listener);
+    moduleListeners.add (listener);
 }
 
 void XCTLModuleComponent::removeModuleListener (XCTLModuleListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-    moduleListeners.removeAllInstancesOf (listener);
+    moduleListeners.remove (listener);
 }
 
 void XCTLModuleComponent::callModuleListeners()
 {
-    juce::Array<XCTLModuleListener*> listeners;
-
-    {
-        const juce::ScopedLock lock (listenerLock);
-        listeners = moduleListeners;
-    }
-
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->XcontrolModuleProcessRequested (0);
+    moduleListeners.callOnCopy ([] (XCTLModuleListener& l) { l.XcontrolModuleProcessRequested (0); });
 }
 
 //==============================================================================

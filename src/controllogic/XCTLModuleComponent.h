@@ -2,6 +2,7 @@
 
 #include "controllogic/XCTLModuleListener.h"
 #include "schematic/XCompilableComponent.h"
+#include "transport/LockedListenerList.h"
 
 #include <atomic>
 #include <memory>
@@ -181,8 +182,7 @@ private:
     std::unique_ptr<XDSPParameterID> binding;
     std::atomic<bool> pending { false };
     juce::CriticalSection blockLock;
-    juce::CriticalSection listenerLock;
-    juce::Array<XCTLModuleListener*> moduleListeners;
+    LockedListenerList<XCTLModuleListener> moduleListeners;
     juce::uint16 compiledID = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XCTLModuleComponent)

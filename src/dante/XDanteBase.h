@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dante/DanteListenerList.h"
 #include "dante/XDanteListeners.h"
 #include "dante_api/AudTypes.h"
+#include "transport/LockedListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -212,9 +212,9 @@ private:
     bool withoutSockets = false;
     std::function<juce::int64()> clock;
 
-    DanteListenerList<XDanteNetworkListener> networkListeners;
-    DanteListenerList<XDanteSystemErrorListener> systemErrorListeners;
-    DanteListenerList<XDanteCMMNetworkListener> cmmNetworkListeners;
+    LockedListenerList<XDanteNetworkListener> networkListeners;
+    LockedListenerList<XDanteSystemErrorListener> systemErrorListeners;
+    LockedListenerList<XDanteCMMNetworkListener> cmmNetworkListeners;
 
     JUCE_DECLARE_NON_COPYABLE (XDanteBase)
 };

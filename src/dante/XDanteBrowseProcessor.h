@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dante/DanteListenerList.h"
 #include "dante/XDanteListeners.h"
 #include "dante_api/AudTypes.h"
 #include "dante_api/DapiRuntime.h"
+#include "transport/LockedListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -123,7 +123,7 @@ private:
     dapi_runtime_t* runtime = nullptr;
     std::unique_ptr<db_browse_config_t> browseConfig;
     db_browse_t* browse = nullptr;
-    DanteListenerList<XDanteProcessorListener> listeners;
+    LockedListenerList<XDanteProcessorListener> listeners;
 
     juce::CriticalSection queueLock;
     std::deque<TimedRequest> timedRequests;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dante/ConmonConnectionWatch.h"
-#include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
 #include "dante/DanteRequestPacer.h"
 #include "dante/XDanteListeners.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/ConmonClient.h"
+#include "transport/LockedListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -221,7 +221,7 @@ private:
     cmm_client_t* cmmClient = nullptr;
     juce::uint16 conmonPort = 0;
     juce::uint16 cmmPort = 0;
-    DanteListenerList<XDanteProcessorListener> listeners;
+    LockedListenerList<XDanteProcessorListener> listeners;
 
     mutable juce::CriticalSection tableLock;
     std::array<Slot, maxRequests> slots;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dante/DanteListenerList.h"
 #include "dante/XDanteDeviceProxy.h"
 #include "dante/XDanteListeners.h"
 #include "model/XUnique64BitID.h"
 #include "proxies/DanteProxyManagerRole.h"
 #include "proxies/XProxyListener.h"
+#include "transport/LockedListenerList.h"
 
 #include <functional>
 #include <map>
@@ -204,7 +204,7 @@ private:
     juce::OwnedArray<XDanteDeviceProxy> ownedProxies;
     XUnique64BitID allocator { firstAllocatorID };
 
-    DanteListenerList<XProxyListener> addedListeners, removedListeners;
+    LockedListenerList<XProxyListener> addedListeners, removedListeners;
 
     JUCE_DECLARE_NON_COPYABLE (XDanteDeviceProxyManager)
 };

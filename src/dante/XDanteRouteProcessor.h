@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dante/DanteListenerList.h"
 #include "dante/DanteProcessorRoles.h"
 #include "dante/DanteRequestPacer.h"
 #include "dante/XDanteListeners.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "dante_api/AudTypes.h"
+#include "transport/LockedListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -195,7 +195,7 @@ private:
     DanteRoutingOperations* previous = nullptr;
     dapi_t* apiHandle = nullptr;
     dr_devices_t* devices = nullptr;
-    DanteListenerList<XDanteProcessorListener> listeners;
+    LockedListenerList<XDanteProcessorListener> listeners;
 
     mutable juce::CriticalSection tableLock;
     std::array<Slot, maxRequests> slots;

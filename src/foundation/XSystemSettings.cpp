@@ -473,11 +473,10 @@ void XSystemSettings::applyLanguageFont()
         return;
     }
 
-    if (name == lookAndFeel->XgetCurrentTypefaceName())
-        return;
-
-    // A stored font that is no longer installed gives way to a preferred one; the stored size stays.
-    if (! lookAndFeel->XsetDefaultFontTypeFaceName (name) && lookAndFeel->xpickPerferredFonts())
+    // A stored font that is no longer installed gives way to a preferred one; the stored size stays,
+    // also where the stored font is the one the look-and-feel has chosen already.
+    if (name != lookAndFeel->XgetCurrentTypefaceName() && ! lookAndFeel->XsetDefaultFontTypeFaceName (name)
+        && lookAndFeel->xpickPerferredFonts())
         name = lookAndFeel->XgetCurrentTypefaceName();
 
     if (size != lookAndFeel->XgetFontSizeSetting())

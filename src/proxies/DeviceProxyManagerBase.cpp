@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 
 namespace
 {
@@ -285,33 +284,10 @@ bool DeviceProxyManagerBase::refuseNegativeKey (juce::uint64 key, const char* op
 }
 
 //==============================================================================
-void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)
-{
-    const std::lock_guard<std::mutex> guard (listenerLock);
-
-    if (listener != nullptr)
-        proxyListeners.addIfNotAlreadyThere (listener);
-}
-
-void DeviceProxyManagerBase::XremoveProxyListener (XProxyListener* listener)
-{
-    const std::lock_guard<std::mutex> guard (listenerLock);
-    proxyListeners.removeFirstMatchingValue (listener);
-}
-
-void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)
-{
-    const std::lock_guard<std::mutex> guard (listenerLock);
-
-    if (listener != nullptr)
-        proxyRemovedListeners.addIfNotAlreadyThere (listener);
-}
-
-void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listener)
-{
-    const std::lock_guard<std::mutex> guard (listenerLock);
-    proxyRemovedListeners.removeFirstMatchingValue (listener);
-}
+void DeviceProxyManagerBase::XaddProxyListener (XProxyListener* listener)           { proxyListeners.add (listener); }
+void DeviceProxyManagerBase::XremoveProxyListener (XProxyListener* listener)        { proxyListeners.remove (listener); }
+void DeviceProxyManagerBase::XaddProxyRemovedListener (XProxyListener* listener)    { proxyRemovedListeners.add (listener); }
+void DeviceProxyManagerBase::XremoveProxyRemovedListener (XProxyListener* listener) { proxyRemovedListeners.remove (listener); }
 
 void DeviceProxyManagerBase::announce (Announcement kind, juce::uint64 key, ProxyPointer proxy)
 {
@@ -357,34 +333,20 @@ void DeviceProxyManagerBase::drainAnnouncements()
         postDrain();
 }
 
+// A listener removed during the call, by another one, is not reached.
 void DeviceProxyManagerBase::tellListeners (Announcement kind, XDeviceProxy& proxy)
 {
     const auto& list = kind == Announcement::removed ? proxyRemovedListeners : proxyListeners;
-    ListenerList snapshot;
 
+    list.call ([&] (XProxyListener& listener)
     {
-        const std::lock_guard<std::mutex> guard (listenerLock);
-        snapshot = list;
-    }
-
-    for (int i = snapshot.size(); --i >= 0;)
-    {
-        auto* listener = snapshot.getUnchecked (i);
-
-        {
-            const std::lock_guard<std::mutex> guard (listenerLock);
-
-            if (! list.contains (listener))
-                continue;
-        }
-
         if (kind == Announcement::added)
-            listener->XproxyAddedHandler (&proxy);
+            listener.XproxyAddedHandler (&proxy);
         else if (kind == Announcement::updated)
-            listener->XproxyUpdatedHandler (&proxy);
+            listener.XproxyUpdatedHandler (&proxy);
         else
-            listener->XproxyRemovedHandler (&proxy);
-    }
+            listener.XproxyRemovedHandler (&proxy);
+    });
 }
 
 //==============================================================================

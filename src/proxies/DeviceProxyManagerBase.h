@@ -2,12 +2,12 @@
 
 #include "foundation/MessageThreadHandOver.h"
 #include "proxies/XDeviceProxy.h"
+#include "transport/LockedListenerList.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
@@ -35,11 +35,12 @@ class XProxyListener;
     and a family's heartbeat bookkeeping have locks of their own. Look-ups by
     key take neither: they read a copy of the key table that each change
     replaces whole, so the message thread never waits for a thread that is
-    changing the tables. No lock is held while listeners or proxy operations
-    run. Listeners are told on the message thread only, from the
-    last to the first, skipping one that leaves during the walk: a report
-    handled on a service thread posts its announcement there and never waits
-    for the message thread. Failures are logged with the manager's class name
+    changing the tables. No lock is held while proxy operations run; listeners
+    run under the read side of their list's lock (LockedListenerList::call), so
+    that one removed on another thread is not called afterwards. Listeners are
+    told on the message thread only, from the last to the first, skipping one
+    that leaves during the walk: a report handled on a service thread posts its
+    announcement there and never waits for the message thread. Failures are logged with the manager's class name
     and answered false or null.
 */
 class DeviceProxyManagerBase
@@ -165,8 +166,6 @@ protected:
     juce::CriticalSection lock;
 
 private:
-    using ListenerList = juce::Array<XProxyListener*>;
-
     void tellListeners (Announcement kind, XDeviceProxy& proxy);
 
     /** On the message thread: tells pending announcements for a few
@@ -199,7 +198,6 @@ private:
     void logDuplicates (const juce::StringArray& lines) const;
 
     mutable std::shared_mutex tableLock;
-    std::mutex listenerLock;
 
     KeyTable proxiesByKey;
 
@@ -209,7 +207,7 @@ private:
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
     std::vector<ProxyPointer> detachedProxies;
     MillisecondClock clock;
-    ListenerList proxyListeners, proxyRemovedListeners;
+    LockedListenerList<XProxyListener> proxyListeners, proxyRemovedListeners;
 
     MessageThreadHandOver<PendingAnnouncement> announcements;
 

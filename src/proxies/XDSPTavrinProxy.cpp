@@ -364,27 +364,20 @@ void XDSPTavrinProxy::XobtainDSPReadCommandString (juce::String& text)
 //==============================================================================
 void XDSPTavrinProxy::XaddProxyListener (XDSPTavrinProxyListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    proxyListeners.addIfNotAlreadyThere (listener);
+    proxyListeners.add (listener);
 }
 
 void XDSPTavrinProxy::XremoveProxyListener (XDSPTavrinProxyListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    proxyListeners.removeFirstMatchingValue (listener);
+    proxyListeners.remove (listener);
 }
 
 void XDSPTavrinProxy::tellListeners (bool subscribed)
 {
-    juce::Array<XDSPTavrinProxyListener*> listeners;
-
+    proxyListeners.callOnCopy ([&] (XDSPTavrinProxyListener& l)
     {
-        const juce::ScopedLock sl (listenerLock);
-        listeners = proxyListeners;
-    }
-
-    for (int i = listeners.size(); --i >= 0;)
-        listeners.getUnchecked (i)->XDSPSubscriptionStateChangedHandler (deviceKey, targetPath, subscribed);
+        l.XDSPSubscriptionStateChangedHandler (deviceKey, targetPath, subscribed);
+    });
 }
 
 void XDSPTavrinProxy::XsetSubscription (bool subscribe)

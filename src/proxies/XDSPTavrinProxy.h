@@ -2,6 +2,7 @@
 
 #include "proxies/DeviceProxyManagerBase.h"
 #include "proxies/XDSPProxy.h"
+#include "transport/LockedListenerList.h"
 
 class XDSPTavrinParameterID;
 
@@ -88,8 +89,8 @@ private:
 
     std::atomic<int> subscribers { 0 };
     int dataType = 0;
-    juce::Array<XDSPTavrinProxyListener*> proxyListeners;
-    juce::CriticalSection sendLock, listenerLock, deviceLock;
+    LockedListenerList<XDSPTavrinProxyListener> proxyListeners;
+    juce::CriticalSection sendLock, deviceLock;
     DeviceProxyManagerBase::ProxyPointer deviceProxy;
     juce::String targetPath;
     juce::uint64 deviceKey = 0;

@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 /**
-    The listeners of one kind that a server, a client, the network timer or a
-    service keeps, registered and removed from any thread and called from the
-    threads that deliver.
+    The listeners of one kind that an object used from several threads keeps
+    (a server, a client, the network timer, a service, a proxy, Dante
+    control, a control block), registered and removed from any thread and
+    called from the threads that deliver.
 
     add ignores null and a listener already present; remove takes the first
     equal entry and does nothing when there is none. Both take the write side

@@ -535,17 +535,42 @@ namespace road
         }, startTimeoutMs);
     }
 
-    std::vector<juce::Range<int>> RoadTest::menuTitleRuns (XTestDisplay::WindowId window, int rightLimit)
+    std::vector<juce::Range<int>> RoadTest::menuTitleRuns (XTestDisplay::WindowId window)
     {
         // The text's rows inside the bar, of anti-aliased dark grey on a light bar; a
         // gap wider than a word's space, narrower than the padding between two titles.
-        constexpr int textTop = 4, textBottom = menuBarHeight - 4, gapBetweenTitles = 10;
+        constexpr int textTop = 4, textBottom = menuBarHeight - 4, middleRow = menuBarHeight / 2, gapBetweenTitles = 10;
+
+        XTestDisplay::Size size;
+        const auto pixels = display.getPixels (window, size);
+
+        if (size.height < menuBarHeight)
+            return {};
+
+        const auto pixelAt = [&] (int x, int y) { return pixels[(size_t) y * (size_t) size.width + (size_t) x]; };
+
+        // The view buttons stand side by side at the bar's right end: from the right edge to
+        // where the bar's own colour (left of the first title) shows again for a few columns.
+        const auto barColour = pixelAt (0, middleRow);
+        int buttonsLeft = size.width;
+
+        for (int x = size.width - 1, plain = 0; x >= 0 && plain < 3; --x)
+        {
+            if (pixelAt (x, middleRow) == barColour)
+            {
+                ++plain;
+                continue;
+            }
+
+            plain = 0;
+            buttonsLeft = x;
+        }
 
         const auto hasText = [&] (int x)
         {
             for (int y = textTop; y < textBottom; ++y)
             {
-                const auto pixel = display.getPixel (window, x, y);
+                const auto pixel = pixelAt (x, y);
                 const auto brightness = ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff);
 
                 if (brightness < 3 * 0xc0)
@@ -558,7 +583,7 @@ namespace road
         std::vector<juce::Range<int>> runs;
         int runStart = -1, lastText = -1;
 
-        for (int x = 0; x < rightLimit; ++x)
+        for (int x = 0; x < buttonsLeft; ++x)
         {
             if (! hasText (x))
             {
@@ -579,6 +604,10 @@ namespace road
 
         if (runStart >= 0)
             runs.push_back ({ runStart, lastText + 1 });
+
+        // A title whose text runs on under the first button is not whole.
+        if (! runs.empty() && buttonsLeft < size.width && buttonsLeft - runs.back().getEnd() <= gapBetweenTitles)
+            runs.pop_back();
 
         return runs;
     }

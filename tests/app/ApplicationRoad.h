@@ -189,9 +189,10 @@ namespace road
             window this size at the screen's top left and waits until it has it. */
         bool resizeAfterStartUp (XTestDisplay::WindowId window, int width, int height);
 
-        /** The menu bar's titles left of x, left to right: runs of columns with dark
-            (text) pixels, the words of one title closer together than two titles. */
-        std::vector<juce::Range<int>> menuTitleRuns (XTestDisplay::WindowId window, int rightLimit);
+        /** The menu bar's titles left of the view buttons, left to right: runs of columns
+            with dark (text) pixels, the words of one title closer together than two titles.
+            A title that a button covers, whole or in part, is not among them. */
+        std::vector<juce::Range<int>> menuTitleRuns (XTestDisplay::WindowId window);
 
         XTestDisplay display;
     };

@@ -76,47 +76,60 @@ TEST_F (ApplicationRoad, TheMenuBarReachesTheConsolesCommands)
     EXPECT_EQ (app.setting ("REGION"), "2") << "the shutdown saved the settings";
 }
 
-TEST_F (ApplicationRoad, AtEightHundredBySixHundredAClickOnTheMiddleOfEveryMenuTitleOpensItsMenu)
+TEST_F (ApplicationRoad, AtEightHundredBySixHundredAClickOnTheMiddleOfEveryMenuTitleOpensItsMenuAtEveryFontSize)
 {
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
-    ASSERT_TRUE (app.started);
-    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+    // The font-size settings, "Huge" (the largest) first; a stored size needs a stored face.
+    struct FontSize { int setting; const char* name; };
+    const FontSize sizes[] = { { 0, "Huge" }, { 4, "Extra Large" }, { 5, "Large" }, { 1, "Normal" }, { 2, "Medium" },
+                               { 3, "Small" } };
 
-    const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
-    ASSERT_NE (window, 0u);
-    ASSERT_TRUE (resizeAfterStartUp (window, 800, 600));
-
-    // Without a project only two view buttons stand at the right; with one, a third
-    // button and the bar's label join them.
-    for (const bool withProject : { false, true })
+    for (const auto& size : sizes)
     {
-        if (withProject)
+        RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" SELECTED_FONT_0=\"DejaVu Sans\" FONT_SIZE_0=\""
+                                    + juce::String (size.setting) + "\"",
+                                "<NETWORK_PROFILE/>");
+        ASSERT_TRUE (app.started);
+        ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+        const auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+        ASSERT_NE (window, 0u);
+        ASSERT_TRUE (resizeAfterStartUp (window, 800, 600));
+
+        // Without a project two view buttons stand at the right; with one, a third button
+        // and the bar's label join them.
+        for (const bool withProject : { false, true })
         {
-            // File, New Project.
-            ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Return" }));
-            ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, 800 - 200, menuBarHeight / 2)
-                                               != display.getPixel (window, 800 / 2, menuBarHeight / 2); },
-                                  startTimeoutMs)) << "no Project View button: no project";
+            const juce::String what = juce::String (size.name) + (withProject ? " with" : " without") + " a project";
+
+            if (withProject)
+            {
+                // File, New Project: the project's title bar shows between the side columns.
+                ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Down", "Return" }));
+                ASSERT_TRUE (waitFor ([&] { return display.getPixel (window, 260, 3 + menuBarHeight) == 0xA0A0A0; },
+                                      startTimeoutMs)) << "no project: " << what;
+            }
+
+            // The pointer off the bar, so that no title is tinted; all seven titles show beside the buttons.
+            ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), "400", "300" }));
+            std::vector<juce::Range<int>> titles;
+            EXPECT_TRUE (waitFor ([&] { titles = menuTitleRuns (window); return titles.size() == 7u; }, inputAnswerMs))
+                << titles.size() << " titles " << what << ": see " << saveWindowPicture (display, window, "titles");
+
+            for (size_t i = 0; i < titles.size(); ++i)
+            {
+                const auto middle = titles[i].getStart() + titles[i].getLength() / 2;
+                ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (middle),
+                                        juce::String (menuBarHeight / 2), "click", "1" }));
+                EXPECT_NE (display.waitForViewableWindow (menuWindowTitle, inputAnswerMs), 0u)
+                    << "no menu for title " << i << " at x " << middle << " " << what;
+
+                ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+                ASSERT_TRUE (waitFor ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, inputAnswerMs));
+            }
         }
 
-        // The view buttons take the bar's right end from x = 800 - 241.
-        const auto titles = menuTitleRuns (window, 800 - 241);
-        ASSERT_EQ (titles.size(), 7u) << (withProject ? "with" : "without") << " a project";
-
-        for (size_t i = 0; i < titles.size(); ++i)
-        {
-            const auto middle = titles[i].getStart() + titles[i].getLength() / 2;
-            ASSERT_TRUE (xdotool ({ "mousemove", "--window", idOf (window), juce::String (middle),
-                                    juce::String (menuBarHeight / 2), "click", "1" }));
-            EXPECT_NE (display.waitForViewableWindow (menuWindowTitle, inputAnswerMs), 0u)
-                << "no menu for title " << i << " at x " << middle << (withProject ? " with" : " without") << " a project";
-
-            ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-            ASSERT_TRUE (waitFor ([&] { return display.findViewableWindows (menuWindowTitle).empty(); }, inputAnswerMs));
-        }
+        ASSERT_TRUE (app.closeWithoutSaving (display));
     }
-
-    ASSERT_TRUE (app.closeWithoutSaving (display));
 }
 
 TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
@@ -174,11 +187,17 @@ TEST_F (ApplicationRoad, OpenDesignProjectOpensTheTypedFileInTheProjectView)
         << " in " << std::dec << windowSize.width << "x" << windowSize.height;
 
     // The "Project View" button, hidden without a project, now stands at the menu bar's right
-    // (W - 241, 80 wide): its left edge differs from the bare menu bar in the middle.
-    const int buttonX = windowSize.width - 236, bareX = windowSize.width / 2, barY = menuBarHeight / 2;
+    // (W - 241, 80 wide): its left edge differs from the bare menu bar in the middle. This
+    // region's titles leave it no room beside them at 800 wide, so the window is made wider.
+    constexpr int wideWidth = 1200, wideHeight = 800;
+    ASSERT_TRUE (xdotool ({ "windowsize", idOf (window), juce::String (wideWidth), juce::String (wideHeight) }));
+    ASSERT_TRUE (waitFor ([&] { const auto size = display.getSize (window); return size.width == wideWidth && size.height == wideHeight; },
+                          startTimeoutMs));
+    const int buttonX = wideWidth - 236, bareX = wideWidth / 2, barY = menuBarHeight / 2;
     EXPECT_TRUE (waitFor ([&] { return display.getPixel (window, buttonX, barY) != display.getPixel (window, bareX, barY); },
                           startTimeoutMs))
-        << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY);
+        << "pixel " << buttonX << "," << barY << " is 0x" << std::hex << display.getPixel (window, buttonX, barY)
+        << ": see " << saveWindowPicture (display, window, "project-view-button");
 
     // Save As with a name typed without extension: the project file's is added, so that
     // the Open dialog lists it.

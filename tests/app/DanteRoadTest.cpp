@@ -235,7 +235,7 @@ TEST_F (DanteRoad, WithoutAMonitoringServerABrowsedDeviceComesOnlineInTheNetwork
     }
 
     ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
-    EXPECT_EQ (app.process.getExitCode(), 0u);
+    EXPECT_EQ (app.process.getExitCode(), 0u) << app.process.readAllProcessOutput();
 }
 
 TEST_F (DanteRoad, TheNetworkTileFollowsTheMonitoringServerAsItComesAndGoes)
@@ -274,5 +274,5 @@ TEST_F (DanteRoad, TheNetworkTileFollowsTheMonitoringServerAsItComesAndGoes)
     EXPECT_TRUE (waitFor ([&] { return networkTileShowsStatus (window); }, 60000)) << "no status after the server went\n" << log();
 
     ASSERT_TRUE (app.closeAndWait (display)) << app.process.readAllProcessOutput();
-    EXPECT_EQ (app.process.getExitCode(), 0u);
+    EXPECT_EQ (app.process.getExitCode(), 0u) << app.process.readAllProcessOutput();
 }

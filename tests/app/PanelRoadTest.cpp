@@ -31,11 +31,26 @@ namespace
         // A point of the design panel's canvas where nothing lies.
         static constexpr juce::Point<int> emptyCanvas { 600, 420 };
 
-        /** A switched-on button's red, where its text is not: a switched-off one is dark. */
+        // The gain's value, right of its track.
+        static constexpr juce::Point<int> gainValue { 950, gainThumbY };
+
+        // The framework names its tooltip's window so.
+        static constexpr const char* tooltipWindowTitle = "tooltip";
+
+        /** The selection's orange over the switched-off mute button's dark red face, which has no green. */
+        bool showsMuteSelected (XTestDisplay::WindowId window)
+        {
+            const auto pixel = display.getPixel (window, muteButton.x - 34, muteButton.y);
+            const auto red = (int) (pixel >> 16), green = (int) ((pixel >> 8) & 0xFF);
+            return green > 0x20 && red <= 0xB0;
+        }
+
+        /** A switched-on button's red, where its text is not: a switched-off one is dark. The
+            selection's orange wash, where the button is selected, lightens both and adds green. */
         bool isSwitchedOn (XTestDisplay::WindowId window, juce::Point<int> button)
         {
             const auto pixel = display.getPixel (window, button.x - 34, button.y);
-            return (pixel >> 16) > 0xB0;
+            return (int) (pixel >> 16) - (int) ((pixel >> 8) & 0xFF) > 0x60;
         }
 
         /** The selection's orange over a slider, right of its thumb and above its value. */
@@ -58,7 +73,8 @@ namespace
             // Off the panel, so that no tooltip of the control, shown where the pointer rested,
             // lies over it for the next press.
             xdotool ({ "mousemove", "--window", idOf (window), juce::String (emptyCanvas.x), juce::String (emptyCanvas.y) });
-            waitBeating ([] { return false; }, 500);
+            ASSERT_TRUE (waitBeating ([&] { return display.findViewableWindows (tooltipWindowTitle).empty(); }, startTimeoutMs))
+                << "a tooltip stayed";
         }
 
         /** The values the device received for a target, in order. */
@@ -155,6 +171,64 @@ TEST_F (PanelRoad, AfterARightClickAndEscapeTheTrimPanelsSliderDragsAndItsButton
     click (window, gainCaption);
     EXPECT_TRUE (waitBeating ([&] { return ! showsSelected (window); }, 10000))
         << "the selection stayed: see " << saveWindowPicture (display, window, "still-selected");
+
+    ASSERT_TRUE (app.closeWithoutSaving (display));
+}
+
+TEST_F (PanelRoad, OperatingAnotherControlByDragClickOrItsValueEndsTheSelection)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openProject (app, window));
+
+    const auto thumb = openTrimPanel (window);
+    ASSERT_GT (thumb, 0) << "no control panel with the gain slider";
+    ASSERT_FALSE (isSwitchedOn (window, muteButton));
+
+    // Mute selected by the menu button; the gain's thumb dragged: the gain moves, Mute's selection ends.
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, muteButton));
+    ASSERT_TRUE (waitBeating ([&] { return showsMuteSelected (window); }, inputAnswerMs))
+        << "Mute is not shown selected: see " << saveWindowPicture (display, window, "mute-selected");
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        if (const auto from = findGainThumb (window); from > 0 && from >= thumb - 10)
+            drag (window, { from, gainThumbY }, { thumb - 40, gainThumbY });
+
+        return waitFor ([&] { const auto now = findGainThumb (window); return now > 0 && now < thumb - 20; }, 2000);
+    }, startTimeoutMs)) << "the gain did not drag: see " << saveWindowPicture (display, window, "undragged");
+    EXPECT_TRUE (waitBeating ([&] { return ! showsMuteSelected (window); }, 10000))
+        << "Mute stayed selected after the gain was dragged: see " << saveWindowPicture (display, window, "mute-after-drag");
+
+    // The gain selected; Mute clicked: it switches, the gain's selection ends. Clicked again, it is off.
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, { findGainThumb (window), gainThumbY }));
+    ASSERT_TRUE (waitBeating ([&] { return showsSelected (window); }, inputAnswerMs));
+    click (window, muteButton);
+    ASSERT_TRUE (waitBeating ([&] { return isSwitchedOn (window, muteButton); }, 10000))
+        << "Mute did not switch: see " << saveWindowPicture (display, window, "mute-unswitched");
+    EXPECT_TRUE (waitBeating ([&] { return ! showsSelected (window); }, 10000))
+        << "the gain stayed selected after Mute was clicked: see " << saveWindowPicture (display, window, "gain-after-click");
+    click (window, muteButton);
+    ASSERT_TRUE (waitBeating ([&] { return ! isSwitchedOn (window, muteButton); }, 10000));
+
+    // Mute selected; the gain's value double-clicked to type it: Mute's selection ends, and the value
+    // typed (the gain was dragged down from 0 dB) arrives. A press on Mute takes the keyboard from a
+    // value being typed, so that keys reach another control only after a press on it.
+    const auto before = findGainThumb (window);
+    ASSERT_NO_FATAL_FAILURE (rightClickAndEscape (window, muteButton));
+    ASSERT_TRUE (waitBeating ([&] { return showsMuteSelected (window); }, inputAnswerMs))
+        << "Mute is not shown selected: see " << saveWindowPicture (display, window, "mute-selected-again");
+    doubleClick (window, gainValue);
+    EXPECT_TRUE (waitBeating ([&] { return ! showsMuteSelected (window); }, 10000))
+        << "Mute stayed selected after the gain's value was pressed: see "
+        << saveWindowPicture (display, window, "mute-after-value-press");
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (xdotool ({ "type", "0" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    EXPECT_TRUE (waitBeating ([&] { const auto now = findGainThumb (window); return now > before + 5; }, 10000))
+        << "the typed gain did not arrive: see " << saveWindowPicture (display, window, "untyped");
 
     ASSERT_TRUE (app.closeWithoutSaving (display));
 }

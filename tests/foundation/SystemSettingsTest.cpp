@@ -534,6 +534,30 @@ TEST_F (SystemSettings, AStoredFontNoLongerInstalledGivesWayButKeepsItsSize)
     EXPECT_EQ (lookAndFeel->currentSize, 4);
 }
 
+TEST_F (SystemSettings, AStoredSizeIsAppliedAlsoWhenTheStoredFontIsTheOneTheLookAndFeelChoseWhenMade)
+{
+    settings.fontNames[0] = "Second";
+    settings.fontSizes[0] = 0;
+    ASSERT_TRUE (settings.XsaveSettings());
+
+    // As the application's look-and-feel does when it is made: the preferred font, with its size.
+    XSystemSettings::XsetLookAndFeelFactory ([]
+    {
+        auto lookAndFeel = std::make_unique<XFakeLookAndFeel> (juce::StringArray { "Second" },
+                                                               std::vector<std::pair<juce::String, int>> { { "Second", 2 } });
+        lookAndFeel->xpickPerferredFonts();
+        return lookAndFeel;
+    });
+
+    settings.XinitialiseSystem();
+    auto* lookAndFeel = dynamic_cast<XFakeLookAndFeel*> (settings.XgetLookAndFeel());
+    ASSERT_NE (lookAndFeel, nullptr);
+
+    EXPECT_EQ (lookAndFeel->currentName, "Second");
+    EXPECT_EQ (lookAndFeel->currentSize, 0) << "the stored size, not the preferred font's";
+    EXPECT_EQ (settings.fontSizes[0], 0);
+}
+
 TEST_F (SystemSettings, FontSlotSettersReportChangesOnly)
 {
     EXPECT_FALSE (settings.XsetFontSize (3)) << "no look-and-feel";

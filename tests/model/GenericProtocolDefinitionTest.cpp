@@ -219,21 +219,36 @@ TEST (GenericProtocolDefinition, FindsTheLookupTableOfTheFirstMessageThatHasOne)
         EXPECT_EQ (protocol.XfindLookupTable (c.writeMessage, c.readMessage, c.writeReply, c.readReply), c.table) << c.name;
 }
 
-// Runs in a process of its own: the highest custom identifier is process-wide.
+// The highest custom identifier is process-wide: the test starts from what other tests left.
 TEST (GenericProtocolDefinition, CustomIdentifiersRaiseTheHighestOneAndNeverLowerIt)
 {
-    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), 2500000u) << "before any custom protocol is loaded";
+    const auto start = XGenericProtocolDefinition::XgetHighestCustomID();
+    ASSERT_GE (start, XGenericProtocolDefinition::XinitialHighestCustomID);
+    ASSERT_LT (start + 20, XGenericProtocolDefinition::lastProtocolID);
 
-    ASSERT_NE (loadDefinition ("<DEFINITION ID=\"2600000\" NAME=\"System\"/>"), nullptr);
-    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), 2500000u) << "a system protocol does not count";
+    const auto load = [] (Library& library, juce::uint32 identifier, const char* name, bool custom)
+    {
+        XFixtureDocumentSource source;
+        source.setDocument ("Own_xml", makeLibraryDocument ("<DEFINITION ID=\"" + juce::String (identifier) + "\" NAME=\""
+                                                            + name + "\"" + (custom ? " CUSTOM=\"TRUE\"" : "") + "/>"));
+        EXPECT_TRUE (library.XloadLibraryXML ("Own_xml", source)) << name;
+        EXPECT_NE (library.XfindDefinitionByID ((int) identifier), nullptr) << name;
+    };
+
+    Library system, higher, lower;
+    load (system, start + 10, "System", false);
+    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), start) << "a system protocol does not count";
+
+    load (higher, start + 5, "Higher", true);
+    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), start + 5) << "a custom protocol above raises it";
+
+    XGenericProtocolDefinition::XraiseHighestCustomID (start + 1);
+    load (lower, start + 2, "Lower", true);
+    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), start + 5) << "never lowered";
 
     LoadedLibrary loaded;
-    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), 2500003u);
-    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID() + 1, 2500004u) << "the next custom protocol";
-
-    XGenericProtocolDefinition::XraiseHighestCustomID (2400000);
-    ASSERT_NE (loadDefinition ("<DEFINITION ID=\"2500002\" NAME=\"Lower\" CUSTOM=\"TRUE\"/>"), nullptr);
-    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), 2500003u) << "never lowered";
+    EXPECT_EQ (XGenericProtocolDefinition::XgetHighestCustomID(), juce::jmax (start + 5, 2500003u))
+        << "the fixture's custom protocols go up to 2500003";
 }
 
 //==============================================================================

@@ -1,8 +1,8 @@
 #include "model/XSharedConstantTables.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace XSharedConstants;
 
@@ -187,19 +187,31 @@ TEST (SharedConstantTables, IndexedNameTablesHoldTheirTexts)
 
 TEST (SharedConstantTables, TheWebAssetFilesAreThePicturesStyleSheetsScriptsAndServerPagesOfTheSite)
 {
-    const auto files = getWebAssetFiles();
-    std::map<juce::String, juce::StringArray> byFolder;
+    // In the order the site manager receives them: the styles folder's pictures, home style sheet
+    // and item style sheets, the javascript folder's core script and item scripts, the server pages.
+    std::vector<juce::String> expected;
 
-    for (const auto& file : files)
-        byFolder[file.folder].add (file.name);
+    for (const auto* picture : webPictureFiles)
+        expected.push_back (juce::String ("styles/") + picture);
 
-    EXPECT_EQ (files.size(), 40u);
-    EXPECT_EQ (byFolder["styles"].size(), 24);
-    EXPECT_EQ (byFolder["javascript"].size(), 11);
-    EXPECT_EQ (byFolder["cgi"].size(), 5);
-    EXPECT_EQ (files.front().getSitePath(), "styles/Dial10X.png");
-    EXPECT_EQ (files[13].getSitePath(), "styles/XHome.css");
-    EXPECT_EQ (files[23].getSitePath(), "styles/XLed.css");
-    EXPECT_EQ (files[24].getSitePath(), "javascript/XBaseCore.js");
-    EXPECT_EQ (files.back().getSitePath(), "cgi/XLogin.php");
+    expected.push_back (juce::String ("styles/") + webHomeStyleSheet);
+
+    for (const auto* kind : webItemKinds)
+        expected.push_back ("styles/" + juce::String (kind) + ".css");
+
+    expected.push_back (juce::String ("javascript/") + webCoreScript);
+
+    for (const auto* kind : webItemKinds)
+        expected.push_back ("javascript/" + juce::String (kind) + ".js");
+
+    for (const auto* page : XwebCgiFiles)
+        expected.push_back (juce::String ("cgi/") + page);
+
+    std::vector<juce::String> paths;
+
+    for (const auto& file : getWebAssetFiles())
+        paths.push_back (file.getSitePath());
+
+    EXPECT_EQ (paths, expected);
+    EXPECT_EQ (paths.back(), "cgi/XLogin.php") << "the login page, which the site serves itself";
 }

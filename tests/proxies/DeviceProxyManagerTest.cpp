@@ -367,6 +367,29 @@ TEST_F (ProxyManagers, ARackReportFromAServiceThreadCreatesTheModelsClassAnnounc
     EXPECT_TRUE (events[1].messageManagerLocked);
 }
 
+TEST_F (ProxyManagers, AListenerRemovedByAnotherDuringAnAnnouncementIsNotToldIt)
+{
+    // Registered after the fixture's listener, so told first: it removes that one, as a view closing would.
+    struct Remover final : public XProxyListener
+    {
+        void XproxyAddedHandler (XBaseProxy*) override    { ++heard; rack().XremoveProxyListener (other); }
+        void XproxyRemovedHandler (XBaseProxy*) override  {}
+        void XproxyUpdatedHandler (XBaseProxy*) override  {}
+
+        XProxyListener* other = nullptr;
+        int heard = 0;
+    } remover;
+
+    remover.other = &listener;
+    rack().XaddProxyListener (&remover);
+
+    ASSERT_TRUE (runOnServiceThread ([] { reportRack (keyA, "Stage Rack", plainRack, false); }));
+
+    EXPECT_EQ (remover.heard, 1);
+    EXPECT_EQ (listener.getKinds(), "") << "told after its removal";
+    rack().XremoveProxyListener (&remover);
+}
+
 TEST_F (ProxyManagers, ACompactReportCreatesTheModelsClassAndLaterReportsAreNotAnnounced)
 {
     ASSERT_TRUE (runOnServiceThread ([] { reportCompact (keyA, "Lobby", compactOne, false); }));

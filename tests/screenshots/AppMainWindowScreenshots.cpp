@@ -5,6 +5,8 @@
 #include "containers/XProjectContainer.h"
 #include "foundation/XSystemSettings.h"
 #include "gui/widgets/BusyNotice.h"
+#include "gui/widgets/WindowRelayout.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "model/XBaseObject.h"
 #include "model/XNamedComponent.h"
 #include "services/ServiceLifecycle.h"
@@ -54,6 +56,10 @@ namespace
             dispatchPendingMessages();
             ServiceLifecycle::deleteServices();
             juce::LookAndFeel::setDefaultLookAndFeel (&pictureLook);
+
+            // The font heights are shared by the process: those of the pictures' look again.
+            if (auto* look = dynamic_cast<XLookAndFeel*> (&pictureLook))
+                look->XsetFontSizeScale (look->XgetFontSize());
         }
 
         void resized() override
@@ -96,6 +102,14 @@ namespace
                 console->XopenProject();
             }
 
+            settle();
+        }
+
+        /** A font-size setting applied as the preferences apply it: the window laid out again. */
+        void applyFontSize (int setting)
+        {
+            XSystemSettings::XgetSystemSettings().XsetFontSize (setting);
+            WindowRelayout::layOutAndRepaint (*this);
             settle();
         }
 
@@ -155,12 +169,20 @@ namespace
     void showDanteView (MainWindowSheet& sheet)     { sheet.getConsole().XshowDanteView(); }
     void showOpeningNotice (MainWindowSheet& sheet) { sheet.showOpeningNotice(); }
 
+    // "Huge", the largest font: the menu titles take the bar's room from the view buttons.
+    void showProjectInHugeFont (MainWindowSheet& sheet)
+    {
+        sheet.openFixtureProject();
+        sheet.applyFontSize (0);
+    }
+
     // Each view at the default size a new user meets, and at a large one.
     const ScreenshotRegistration mainWindowPictures[] {
         { "app_main_window_network_view", [] { return mainWindowWith (defaultSize, showNetworkView); } },
         { "app_main_window_project_view", [] { return mainWindowWith (defaultSize, showProject); } },
         { "app_main_window_dante_view", [] { return mainWindowWith (defaultSize, showDanteView); } },
         { "app_main_window_opening_project", [] { return mainWindowWith (defaultSize, showOpeningNotice); } },
+        { "app_main_window_huge_font_project_view", [] { return mainWindowWith (defaultSize, showProjectInHugeFont); } },
         { "app_main_window_large_network_view", [] { return mainWindowWith (largeSize, showNetworkView); } },
         { "app_main_window_large_project_view", [] { return mainWindowWith (largeSize, showProject); } },
         { "app_main_window_large_dante_view", [] { return mainWindowWith (largeSize, showDanteView); } },

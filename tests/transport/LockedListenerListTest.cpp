@@ -87,6 +87,8 @@ TEST (LockedListenerList, ListenersRemovedDuringACallAreNotReachedAndTheOthersAr
     struct Case { const char* what; const char* remover; std::vector<const char*> removed; const char* reached; };
     const Case cases[] = {
         { "itself",                       "b", { "b" },           "d c b a" },
+        { "itself, called first",         "d", { "d" },           "d c b a" },
+        { "itself, called last",          "a", { "a" },           "d c b a" },
         { "one already called",           "b", { "c" },           "d c b a" },
         { "the next one",                 "c", { "b" },           "d c a" },
         { "one further on",               "c", { "a" },           "d c b" },

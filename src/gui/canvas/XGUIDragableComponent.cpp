@@ -21,6 +21,11 @@ bool XGUIDragableComponent::operatesWith (const juce::MouseEvent& event) const
     return XgetOperatingMode() == operatingModeValue && ! event.mods.isCtrlDown() && ! isMenuClick (event);
 }
 
+void XGUIDragableComponent::announceOperating()
+{
+    callListeners ([this] (XGUIComponentListener& l) { l.XguiOperateModePressHandler (this); });
+}
+
 //==============================================================================
 void XGUIDragableComponent::mouseDown (const juce::MouseEvent& event)
 {
@@ -31,7 +36,7 @@ void XGUIDragableComponent::mouseDown (const juce::MouseEvent& event)
     else if (operatesWith (event))
     {
         xcontrolMouseDown (event);
-        callListeners ([this] (XGUIComponentListener& l) { l.XguiOperateModePressHandler (this); });
+        announceOperating();
     }
     else
     {

@@ -50,6 +50,12 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
 
-private:
+protected:
+    /** Whether a gesture operates the component: operating mode, no Ctrl, not the menu button. */
     bool operatesWith (const juce::MouseEvent& event) const;
+
+    /** Tells the listeners that the user operates this component (its own press in
+        operating mode, or what a subclass counts as operating it): the display ends a
+        selection of other components. */
+    void announceOperating();
 };

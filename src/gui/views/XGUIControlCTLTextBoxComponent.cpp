@@ -125,6 +125,7 @@ void XGUIControlCTLTextBoxComponent::labelTextChanged (juce::Label*)
     if (box == nullptr)
         return;
 
+    announceOperating();
     const auto reading = CTLTextConversion::read (box->getTextValueType(), box->getHexConversion() != 0, hexView,
                                                   label.getText());
 

@@ -169,6 +169,8 @@ void XGUIControlCTLTextEditorComponent::documentChanged()
     if (replacingText || script == nullptr)
         return;
 
+    announceOperating();
+
     if (! script->XisOnlineMode())
     {
         sendScript();
@@ -183,6 +185,9 @@ void XGUIControlCTLTextEditorComponent::documentChanged()
 
 void XGUIControlCTLTextEditorComponent::buttonClicked (juce::Button* button)
 {
+    // Pressed by the mouse or, holding the focus, by a key.
+    announceOperating();
+
     if (button == &submitButton)
         sendScript();
     else if (button == &loadButton)

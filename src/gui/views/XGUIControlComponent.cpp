@@ -21,10 +21,13 @@ XGUIControlComponent::XGUIControlComponent (XComponent* dataModel) : XGUIDragabl
 
     if (auto* control = getControlModel())
         control->XaddComponentListener (this);
+
+    addMouseListener (&childPressWatch, true);
 }
 
 XGUIControlComponent::~XGUIControlComponent()
 {
+    removeMouseListener (&childPressWatch);
     XModalDialogResultListener::XremoveListener (this);
 
     if (auto* control = getControlModel())
@@ -34,6 +37,15 @@ XGUIControlComponent::~XGUIControlComponent()
 XControlBaseComponent* XGUIControlComponent::getControlModel() const
 {
     return dynamic_cast<XControlBaseComponent*> (XgetDataModel());
+}
+
+// The widget's own presses announce themselves. A press on an overlay operates nothing: the
+// blocking veil stops it, and the selection wash takes it only with Ctrl held.
+void XGUIControlComponent::ChildPressWatch::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != &owner && dynamic_cast<XControlSelectThumb*> (event.eventComponent) == nullptr
+        && owner.operatesWith (event))
+        owner.announceOperating();
 }
 
 //==============================================================================

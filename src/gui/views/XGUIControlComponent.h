@@ -37,6 +37,12 @@ class XProjectContainer;
     selection wash while selected. XrebuildControlChildren brings them above
     the subclass's children.
 
+    A press that operates the widget, on the widget or on any of its child
+    controls (a thumb, an option box, a value label, a button), tells the
+    listeners (XguiOperateModePressHandler), and so does each subclass where
+    the user enters a value by keys (announceOperating): the display ends a
+    selection of other components.
+
     The popup offers, in operating mode and while the model edits the
     project offline, the module preset items and the third-party control
     name items, and in operating mode, while the native control string
@@ -192,6 +198,15 @@ private:
     // Binding by drop.
     bool mergeDraggedParameters (XControlBaseComponent& control, const juce::Array<XGUIControlComponent*>& dragged);
 
+    /** Hears the presses on the widget's child controls, which take them before the widget. */
+    struct ChildPressWatch final : public juce::MouseListener
+    {
+        explicit ChildPressWatch (XGUIControlComponent& widget) : owner (widget) {}
+        void mouseDown (const juce::MouseEvent& event) override;
+        XGUIControlComponent& owner;
+    };
+
+    ChildPressWatch childPressWatch { *this };
     int labelHeight = 0;
     bool readOnly = false;
     int effectiveMaximum = 0;

@@ -225,6 +225,7 @@ void XGUIControlDialComponent::labelTextChanged (juce::Label* label)
     if (dial == nullptr || label != valueLabel.get())
         return;
 
+    announceOperating();
     const auto text = label->getText();
 
     if (! XUtility::XisNumberText (text))
@@ -276,6 +277,8 @@ void XGUIControlDialComponent::comboBoxChanged (juce::ComboBox* box)
 
     if (id == tooManyItemsID || id == 0 || isReadOnly())
         return;
+
+    announceOperating();
 
     const juce::int64 minimum = getEffectiveMinimum();
     auto value = (juce::int64) id + minimum - 1;

@@ -101,6 +101,7 @@ void XGUIControlTextBoxComponent::labelTextChanged (juce::Label*)
     if (box == nullptr)
         return;
 
+    announceOperating();
     box->XupdateNetworkDSPValue (label.getText());
     XcontrolValueChanged (box);
 }

@@ -1,4 +1,6 @@
 #include "ControlWidgetTestObjects.h"
+#include "../widgets/WidgetTestHelpers.h"
+#include "XMessageLoop.h"
 
 #include "foundation/XSystemSettings.h"
 #include "gui/views/XGUIControlDialComponent.h"
@@ -420,6 +422,73 @@ TEST (ControlDialWidget, AMenuPressAnywhereOnTheDialSelectsItAndOpensItsMenuWith
         if (auto* box = dial.getOptionBox())
             EXPECT_FALSE (box->isPopupActive()) << c.name << ": the option list opened";
     }
+}
+
+//==============================================================================
+TEST (ControlDialWidget, APressThatOperatesAnyOfItsControlsTellsTheListenersAndNoOtherPressDoes)
+{
+    // The display ends a selection of other components when told; its children take the presses first.
+    const M left (M::leftButtonModifier), ctrlLeft (M::leftButtonModifier | M::ctrlModifier), right (M::rightButtonModifier);
+    using Target = std::function<juce::Component* (XGUIControlDialComponent&)>;
+    const Target slider = [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::verticalKnob); };
+
+    struct Case { const char* name; int type; Target target; M buttons; bool blocked; bool operates; };
+    const Case cases[] {
+        { "a slider's thumb", 2, slider, left, false, true },
+        { "a slider's value label", 2, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getValueLabel(); },
+          left, false, true },
+        { "a round dial", 1, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::rotaryDial); },
+          left, false, true },
+        { "an up button", 5, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::upButton); },
+          left, false, true },
+        { "a scale button", 6, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::scaleFive); },
+          left, false, true },
+        { "an option box", 7, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getOptionBox(); },
+          left, false, true },
+        { "a compact dial", 8, [] (XGUIControlDialComponent& d) -> juce::Component* { return d.getThumb (Kind::compactDial); },
+          left, false, true },
+        { "a slider's thumb with Ctrl, which selects", 2, slider, ctrlLeft, false, false },
+        { "a slider's thumb with the menu button, which selects", 2, slider, right, false, false },
+        { "the thumb of a slider that cannot be operated", 2, slider, left, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        DialBench bench;
+        auto& dial = bench.makeDial (c.type, levelParameter, 90, 120);
+        dial.XcontrolStatusChanged (&bench.model, ! c.blocked);
+        dial.addToDesktop (0);
+        dial.setVisible (true);
+        auto* target = c.target (dial);
+        ASSERT_NE (target, nullptr) << c.name;
+        bench.takeCalls();
+
+        clickThroughWindow (dial, dial.getLocalPoint (target, target->getLocalBounds().getCentre()), c.buttons);
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        EXPECT_EQ (bench.takeCalls().contains ("operate press"), c.operates) << c.name;
+    }
+
+    XMouseMoveEventFilter::XdeleteInstance();
+}
+
+TEST (ControlDialWidget, AValueTypedOrChosenByKeysTellsTheListeners)
+{
+    DialBench typed;
+    auto& slider = typed.makeDial (2);
+    typed.takeCalls();
+    slider.getValueLabel()->setText ("42", juce::sendNotificationSync);
+    EXPECT_TRUE (typed.takeCalls().contains ("operate press")) << "a value typed into the value label";
+    EXPECT_EQ (typed.value(), 42);
+
+    DialBench chosen;
+    auto& options = chosen.makeDial (7);
+    chosen.setValue (20);
+    chosen.takeCalls();
+    ASSERT_TRUE (options.getOptionBox()->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (runUntil ([&] { return chosen.takeCalls().contains ("operate press"); }))
+        << "an option chosen with the arrow key";
+    EXPECT_NE (chosen.value(), 20);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "schematic/XDSPModuleComponent.h"
 
 #include "ControlGraphTestObjects.h"
+#include "../widgets/WidgetTestHelpers.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 
@@ -118,6 +119,32 @@ TEST (ControlGraphWidget, TotalsAboveTheScaleAreDrawnAtTheTop)
     const auto top = image.getPixelAt (30 + at100Hz, 23);
     const auto clear = image.getPixelAt (30 + 530, 23);
     EXPECT_FALSE (closeColours (top, clear, 10)) << "the fill reaches the top of the plot";
+}
+
+TEST (ControlGraphWidget, APressOnABandsThumbTellsTheListenersUnlessCtrlHeldSelects)
+{
+    // The display ends a selection of other components when told; the thumb takes the press first.
+    for (const bool ctrl : { false, true })
+    {
+        GraphBench bench;
+        addBell (bench);
+        auto& widget = bench.makeWidget();
+        juce::StringArray journal;
+        XRecordingGUIComponentListener editor ("editor", journal);
+        widget.XaddGUIComponentListener (&editor);
+
+        auto* thumb = widget.getThumb (bell, 0);
+        ASSERT_NE (thumb, nullptr);
+        const auto buttons = ctrl ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                                  : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        clickThroughWindow (widget, widget.getLocalPoint (thumb, thumb->getLocalBounds().getCentre()), buttons);
+
+        EXPECT_EQ (journal.contains ("editor operate press"), ! ctrl) << (ctrl ? "with Ctrl" : "plain") << ": "
+                                                                      << journal.joinIntoString (", ");
+        widget.XremoveGUIComponentListener (&editor);
+    }
+
+    XMouseMoveEventFilter::XdeleteInstance();
 }
 
 TEST (ControlGraphWidget, DraggedThumbsSendGainFrequencyAndBandwidthThroughTheControl)

@@ -1,4 +1,5 @@
 #include "PanelWidgetTestBench.h"
+#include "../widgets/WidgetTestHelpers.h"
 
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlText.h"
@@ -489,4 +490,81 @@ TEST (ControlTextBox, OnlyAGenericBindingForTheSuperUserGetsTheDetailConfigRowAn
             EXPECT_EQ (bench.dialogs.requests.front().resultID, 5) << c.name;
         }
     }
+}
+
+//==============================================================================
+TEST (ControlTextWidgets, TextEnteredIntoAnyTextWidgetOrAPressOnItTellsTheListeners)
+{
+    // The display ends a selection of other components when told.
+    const auto operated = [] (PanelWidgetBench& bench) { return bench.journal.contains ("editor operate press"); };
+
+    const auto pressedOn = [&] (PanelWidgetBench& bench, XGUIControlComponent& widget, juce::Component& target)
+    {
+        widget.addToDesktop (0);
+        widget.setVisible (true);
+        bench.journal.clear();
+        clickThroughWindow (widget, widget.getLocalPoint (&target, target.getLocalBounds().getCentre()));
+        return operated (bench);
+    };
+
+    struct Case { const char* name; std::function<bool()> operates; };
+    const Case cases[] {
+        { "text typed into a text box", [&]
+          {
+              TextBoxBench bench;
+              bench.make();
+              bench.journal.clear();
+              bench.widget.getLabel().setText ("7", juce::sendNotificationSync);
+              return operated (bench);
+          } },
+        { "a press on a text box whose device answers", [&]
+          {
+              TextBoxBench bench;
+              bench.make().XcontrolStatusChanged (&bench.model, true);
+              return pressedOn (bench, bench.widget, bench.widget.getLabel());
+          } },
+        { "text typed into a control-logic text box", [&]
+          {
+              CTLTextBoxBench bench;
+              bench.make (1, 0);
+              bench.journal.clear();
+              bench.type ("12");
+              return operated (bench);
+          } },
+        { "a script typed offline", [&]
+          {
+              ScriptEditorBench bench;
+              bench.make (0);
+              bench.journal.clear();
+              bench.typeAt (0, "a");
+              return operated (bench);
+          } },
+        { "a script typed online", [&]
+          {
+              ScriptEditorBench bench;
+              bench.make (1);
+              bench.journal.clear();
+              bench.typeAt (0, "a");
+              return operated (bench);
+          } },
+        { "Submit clicked", [&]
+          {
+              ScriptEditorBench bench;
+              auto& widget = bench.make (1);
+              bench.typeAt (0, "a");
+              bench.journal.clear();
+              widget.getSubmitButton().triggerClick();
+              pump();
+              return operated (bench);
+          } },
+        { "a press on a script's text", [&]
+          {
+              ScriptEditorBench bench;
+              auto& widget = bench.make (1);
+              return pressedOn (bench, widget, *widget.getEditor());
+          } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (c.operates()) << c.name;
 }

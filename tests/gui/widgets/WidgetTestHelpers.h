@@ -59,9 +59,12 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
              &component, &component, now, position, now, 1, false };
 }
 
-/** Clicks the left button at a point of a component that is on the desktop,
-    through its window as a user's click arrives (so it also moves the focus). */
-inline void clickThroughWindow (juce::Component& component, juce::Point<int> position)
+/** Clicks the left button (or the buttons given, with their modifier keys) at a
+    point of a component that is on the desktop, through its window as a user's
+    click arrives: it also moves the focus, and the mouse listeners of the
+    component under the point and of its parents hear it. */
+inline void clickThroughWindow (juce::Component& component, juce::Point<int> position,
+                                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
 {
     auto* peer = component.getPeer();
     jassert (peer != nullptr);
@@ -70,8 +73,11 @@ inline void clickThroughWindow (juce::Component& component, juce::Point<int> pos
     const auto time = (juce::int64) juce::Time::currentTimeMillis();
     const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
 
-    peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, time);
-    peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys(), 1.0f, 0.0f, time + 10);
+    // The framework takes the keys held from the modifiers it last saw, as it does when a key goes down.
+    const juce::ScopedValueSetter<juce::ModifierKeys> keysHeld (juce::ModifierKeys::currentModifiers,
+                                                                 buttons.withoutMouseButtons());
+    peer->handleMouseEvent (mouse, inPeer, buttons, 1.0f, 0.0f, time);
+    peer->handleMouseEvent (mouse, inPeer, buttons.withoutMouseButtons(), 1.0f, 0.0f, time + 10);
 }
 
 /** True when some pixel of the area is darker than half grey (text drawn in black on a light background). */
