@@ -2,13 +2,6 @@
 
 namespace
 {
-    enum DialType
-    {
-        roundDial = 1, verticalSlider = 2, horizontalSlider = 3, textDial = 4, upDownDial = 5, upDownWithScale = 6,
-        optionBoxDial = 7, compactDial = 8, customVerticalSlider = 9, customHorizontalSlider = 10,
-        customRoundDial = 11
-    };
-
     /** A value that spans the dial's width needs this much. */
     constexpr int smallestWholeWidth = 40;
 

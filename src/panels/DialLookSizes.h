@@ -10,6 +10,14 @@
 */
 namespace DialLookSizes
 {
+    /** The looks, as a dial's DIAL_TYPE stores them. */
+    enum DialType
+    {
+        roundDial = 1, verticalSlider = 2, horizontalSlider = 3, textDial = 4, upDownDial = 5, upDownWithScale = 6,
+        optionBoxDial = 7, compactDial = 8, customVerticalSlider = 9, customHorizontalSlider = 10,
+        customRoundDial = 11
+    };
+
     /** The smallest knob, rotary dial, arrow button and scale-button row that
         still show what they are. */
     constexpr int smallestKnob = 15;

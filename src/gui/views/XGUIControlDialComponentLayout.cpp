@@ -4,13 +4,6 @@
 
 namespace
 {
-    enum DialType
-    {
-        roundDial = 1, verticalSlider = 2, horizontalSlider = 3, textDial = 4, upDownDial = 5, upDownWithScale = 6,
-        optionBoxDial = 7, compactDial = 8, customVerticalSlider = 9, customHorizontalSlider = 10,
-        customRoundDial = 11
-    };
-
     /** How tall (vertical) or wide (horizontal) a knob is for its width. */
     constexpr double plainKnobRatio = 0.7;
     constexpr double customKnobRatio = 0.4;
