@@ -25,6 +25,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DHARBORLINE_SANITIZE=ON \
     -DHARBORLINE_SHADOW_CHECK=ON \
+    -DHARBORLINE_WARNINGS_AS_ERRORS=ON \
     -DHARBORLINE_BUILD_TESTS=ON
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 

@@ -129,7 +129,7 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::connect (juce::uin
     auto formed = makeConnection (deviceId, address, port, timing, XTCPDravikClientConnection::Connect::waiting);
 
     if (formed->XisActive())
-        announceFormed (*formed, deviceId, address, port);
+        announceFormed (deviceId, address, port);
 
     return formed;
 }
@@ -155,8 +155,7 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::makeConnection (ju
                                                          (int) periodic.getSize(), timing, how);
 }
 
-void XTCPDravikClient::announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId,
-                                       const juce::String& address, int port)
+void XTCPDravikClient::announceFormed (juce::uint64 deviceId, const juce::String& address, int port)
 {
     listeners.callOnCopy ([&] (XDravikProtocolListener& listener)
     {
@@ -350,9 +349,9 @@ void XTCPDravikClient::startRequest (juce::uint64 deviceId, const juce::String& 
                                  return makeConnection (deviceId, address, port, timing,
                                                         XTCPDravikClientConnection::Connect::onPoller);
                              },
-                             [this, deviceId, address, port] (XTCPDravikClientConnection& formed)
+                             [this, deviceId, address, port] (XTCPDravikClientConnection&)
                              {
-                                 announceFormed (formed, deviceId, address, port);
+                                 announceFormed (deviceId, address, port);
                              },
                              std::move (send));
 }
@@ -412,7 +411,7 @@ void XTCPDravikClient::startStartupMessage (juce::uint64 deviceId, const juce::S
                              [this, deviceId, address, port, failed,
                               message = juce::MemoryBlock (bytes, (size_t) juce::jmax (0, length))] (XTCPDravikClientConnection& formed)
                              {
-                                 announceFormed (formed, deviceId, address, port);
+                                 announceFormed (deviceId, address, port);
 
                                  if (! formed.XsendMessage (message.getData(), (int) message.getSize()))
                                      failed();

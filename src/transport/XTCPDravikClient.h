@@ -218,7 +218,7 @@ private:
                                                                 XTCPDravikClientConnection::Connect how);
 
     /** The listeners hear of a connection that connected, before it is entered (the table numbers it then). */
-    void announceFormed (XTCPDravikClientConnection& formed, juce::uint64 deviceId, const juce::String& address, int port);
+    void announceFormed (juce::uint64 deviceId, const juce::String& address, int port);
 
     juce::CriticalSection settingsLock;
     bool asynchronous = false;

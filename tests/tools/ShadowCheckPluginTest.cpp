@@ -15,7 +15,8 @@ namespace
     /** The compiler's output for the source as the test build compiles it: clang with the
         build's shadow warnings and the plugin; the folder "theirs" is ignored. */
     XCommandResult check (const XTemporaryFolder& folder, const std::string& source,
-                          const std::vector<std::string>& pluginArguments = { "ignore=" })
+                          const std::vector<std::string>& pluginArguments = { "ignore=" },
+                          const std::vector<std::string>& compilerArguments = {})
     {
         const auto file = folder.addFile ("Checked.cpp", source);
         std::vector<std::string> command { HARBORLINE_CLANG, "-std=c++17", "-fsyntax-only", "-Wshadow",
@@ -30,6 +31,7 @@ namespace
             command.insert (command.end(), { "-Xclang", "-plugin-arg-harborline-shadow", "-Xclang", argument });
         }
 
+        command.insert (command.end(), compilerArguments.begin(), compilerArguments.end());
         command.push_back (file.string());
         return XrunCommand (command);
     }
@@ -185,4 +187,18 @@ TEST (ShadowCheckPlugin, RefusesAnArgumentItDoesNotKnow)
 
     EXPECT_NE (run.exitCode, 0);
     EXPECT_NE (run.output.find ("unknown argument 'ignored=/usr/'"), std::string::npos) << run.output;
+}
+
+TEST (ShadowCheckPlugin, FailsTheCompileWhereWarningsAreErrors)
+{
+    // The test command builds with -Werror: a shadowed inherited member must stop it as clang's own warnings do.
+    XTemporaryFolder folder;
+    const auto source = base + "struct D : Base { int f() { int height = 1; return height; } };\n";
+
+    const auto warned = check (folder, source);
+    const auto failed = check (folder, source, { "ignore=" }, { "-Werror" });
+
+    EXPECT_EQ (warned.exitCode, 0) << warned.output;
+    EXPECT_NE (failed.exitCode, 0) << failed.output;
+    EXPECT_NE (failed.output.find ("error: declaration of 'height' shadows a member"), std::string::npos) << failed.output;
 }

@@ -52,9 +52,10 @@ namespace
         ShadowVisitor (CompilerInstance& compiler, const std::vector<std::string>& foldersToIgnore)
             : sources (compiler.getSourceManager()), diagnostics (compiler.getDiagnostics()), ignored (foldersToIgnore)
         {
-            inheritedWarningId = diagnostics.getCustomDiagID (DiagnosticsEngine::Warning,
-                                                              "declaration of %0 shadows a member that %1 inherits from %2");
-            ownWarningId = diagnostics.getCustomDiagID (DiagnosticsEngine::Warning, "declaration of %0 shadows a member of %1");
+            // A custom diagnostic keeps the level it is made with: -Werror does not raise it.
+            const auto level = diagnostics.getWarningsAsErrors() ? DiagnosticsEngine::Error : DiagnosticsEngine::Warning;
+            inheritedWarningId = diagnostics.getCustomDiagID (level, "declaration of %0 shadows a member that %1 inherits from %2");
+            ownWarningId = diagnostics.getCustomDiagID (level, "declaration of %0 shadows a member of %1");
             noteId = diagnostics.getCustomDiagID (DiagnosticsEngine::Note, "the shadowed member");
         }
 
