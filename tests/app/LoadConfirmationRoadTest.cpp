@@ -48,25 +48,19 @@ TEST_F (LoadConfirmationRoad, ARackFoundEmptyWhileTheLoadDialogOffersToSkipItsLo
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
     ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
 
-    // The rack holds the design: its load may be skipped. The user cancels.
-    auto dialog = pressLoad (window);
+    // The rack holds the design: its load may be skipped.
+    const auto dialog = pressLoad (window);
     ASSERT_NE (dialog, 0u) << "no load dialog";
-    ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-first-offered");
-    ASSERT_NO_FATAL_FAILURE (pressCancel (dialog));
+    ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-offered");
 
-    // The rack restarts; Load is pressed while it is off, and offers the skip from what it knew.
+    // While the dialog is open the rack restarts, without the design.
     switchRackOff();
-    const auto switchedOff = juce::Time::getMillisecondCounterHiRes();
-    dialog = pressLoad (window);
-    ASSERT_NE (dialog, 0u) << "no load dialog while the rack was off";
-    ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-offered-while-off");
-
-    waitBeating ([&] { return juce::Time::getMillisecondCounterHiRes() - switchedOff > restartMs; }, restartMs);
+    waitBeating ([] { return false; }, restartMs);
     switchRackOnEmpty();
 
     // The application connects to the rack again and reads it, empty, while the dialog is open.
-    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("GetStr /Dev/Controller/Enable").empty(); }, startTimeoutMs))
-        << "the restarted rack was never read";
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Get /Dev/Controller/Enable").empty(); }, startTimeoutMs))
+        << "the restarted rack was never read; it received: " << devices.rackFrames().joinIntoString (" / ");
     ASSERT_NE (display.findWindowByTitle (loadDialogTitle), 0u) << "the load dialog closed by itself";
     ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
 

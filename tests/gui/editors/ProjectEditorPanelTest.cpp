@@ -273,7 +273,9 @@ TEST_F (ProjectEditorPanel, TheHeaderShowsOnlineModeOnlyOnceTheDevicesConfirmedT
     for (const auto& c : cases)
     {
         XFakeLoadingDevice unit;
-        project->XaddChild (std::make_unique<DeviceLoadedInto> (unit));
+        auto device = std::make_unique<DeviceLoadedInto> (unit);
+        auto* added = device.get();
+        project->XaddChild (std::move (device));
         unit.reportOutcome ({ DesignLoadOutcome::State::pending, {} });
 
         auto* dialog = requestOnline();
@@ -301,7 +303,7 @@ TEST_F (ProjectEditorPanel, TheHeaderShowsOnlineModeOnlyOnceTheDevicesConfirmedT
         }
 
         ASSERT_FALSE (panel->XisOnline()) << c.name;
-        project->XremoveChild (dynamic_cast<XBaseObject*> (project->getDevices().getFirst()));
+        project->XremoveChild (added);
     }
 }
 
