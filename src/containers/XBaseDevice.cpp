@@ -331,6 +331,7 @@ bool XBaseDevice::writeMappedDeviceAttributes (juce::OutputStream& stream) const
 //==============================================================================
 bool XBaseDevice::XisSchedulerOutOfDate (const juce::String&) const     { return false; }
 bool XBaseDevice::XisControllerOutOfDate (const juce::String&) const    { return false; }
+bool XBaseDevice::stillHoldsCompiledDesign()                              { return false; }
 
 XBaseDevice* XBaseDevice::findReferencedDevice (const XBaseContainer& container, juce::uint16 componentID,
                                                 XBaseDevice* heldDevice)

@@ -246,6 +246,13 @@ public:
     virtual bool XisSchedulerOutOfDate (const juce::String& scheduleHash) const;
     virtual bool XisControllerOutOfDate (const juce::String& controlSchematicHash) const;
 
+    /** Whether the mapped device still reports the design its last compile
+        found it holding (synchronisation state 1), so that its load may be
+        skipped: asked again when the load is confirmed, since the device may
+        have restarted or been emptied meanwhile. False here, so that a device
+        that cannot tell is loaded. */
+    virtual bool stillHoldsCompiledDesign();
+
     /** The device a stored reference names: 65535 stands for the device the
         referring device holds itself (given as heldDevice, may be null); any
         other identifier is looked up among the container's children, and is

@@ -205,8 +205,10 @@ public:
     bool XcheckMappedDevices (int& level, juce::String& message);
 
     /** Pushes every enabled result that needs a push or is only connected
-        to, each with its online state as its load choice; goes on after a
-        failure, and answers false when any push failed. */
+        to, each with its online state as its load choice; a device whose
+        load is skipped is pushed all the same when it no longer holds the
+        design it held at the compile. Goes on after a failure, and answers
+        false when any push failed. */
     bool XpushProjectToDevices (juce::Array<DiscoveredDevice*>& pushedDevices,
                                 const juce::Array<DeviceCompileResult>& results, bool skipDante,
                                 juce::String& message);

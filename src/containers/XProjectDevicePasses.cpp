@@ -230,8 +230,23 @@ bool XProjectContainer::XpushProjectToDevices (juce::Array<DiscoveredDevice*>& p
     for (const auto& result : results)
     {
         // A device removed since the compile is no longer ours to push.
-        if (! result.enabled || ! result.isSelectedForPush() || ! devices.contains (result.device))
+        if (! devices.contains (result.device))
             continue;
+
+        // Skipping the load keeps the design the device held at the compile: one
+        // that no longer holds it (restarted empty since) would be left without it.
+        if (result.syncState == 1 && ! result.needsPush)
+        {
+            if (result.device->stillHoldsCompiledDesign())
+                continue;
+
+            XUtility::XlogMessageString (XUtility::XlogWarning, "XProjectContainer::XpushProjectToDevices: Device \""
+                                                                    + result.name + "\" no longer holds its design: it is loaded");
+        }
+        else if (! result.enabled || ! result.isSelectedForPush())
+        {
+            continue;
+        }
 
         if (! result.device->XpushProjectToPhysicalDevice (pushedDevices, result.onlineState != 0, skipDante, message))
             allPushed = false;

@@ -160,6 +160,10 @@ public:
     bool XisSchedulerOutOfDate (const juce::String& scheduleHash) const override;
     bool XisControllerOutOfDate (const juce::String& controlSchematicHash) const override;
 
+    /** Whether the mapped unit still reports what the last compile, not yet
+        pushed, found it holding. */
+    bool stillHoldsCompiledDesign() override;
+
     /** Whether compiled objects are held (between a compile and its push). */
     bool hasCompiledData() const noexcept;
 
@@ -260,6 +264,7 @@ private:
     XDSPDravikPreset::Ptr compiledPresets;
     XDSPTavrinSchematic::Ptr compiledDesign;
     XDSPTavrin3rdPartyControlConfig::Ptr compiledThirdPartyData;
+    juce::String compiledControlDeviceHash;
     bool loadBuiltInControlDevice (const juce::XmlElement& element);
     bool loadCANControllers (const juce::XmlElement& element);
 

@@ -87,6 +87,7 @@ void XDravikDSPDevice::releaseCompiledData()
     compiledPresets = nullptr;
     compiledDesign = nullptr;
     compiledThirdPartyData = nullptr;
+    compiledControlDeviceHash.clear();
 }
 
 //==============================================================================
@@ -176,6 +177,7 @@ bool XDravikDSPDevice::XcompileDevice (const DeviceRemapTables& tables, bool& ma
     compiledNetlist->setSchedulerFlag (schedulerOption);
     compiledNetlist->setControllerFlag (controllerOption);
     writeCardList();
+    compiledControlDeviceHash = controlDeviceHash;
 
     if (physicalDevice->XisDeviceOnline())
     {
@@ -213,6 +215,14 @@ int XDravikDSPDevice::compareWithUnit (const DravikDSPUnit& unit, const juce::St
             return syncDiffers;
 
     return syncSame;
+}
+
+bool XDravikDSPDevice::stillHoldsCompiledDesign()
+{
+    auto* unit = getMappedUnit();
+
+    return unit != nullptr && compiledNetlist != nullptr && compiledPresets != nullptr && compiledDesign != nullptr
+        && compareWithUnit (*unit, compiledControlDeviceHash) == syncSame;
 }
 
 bool XDravikDSPDevice::compileForUnit (DiscoveredDevice& physicalDevice, const juce::String& deviceName,

@@ -75,6 +75,10 @@ public:
     bool XcompileDevice (const DeviceRemapTables& tables, bool& mapped, juce::String& mappedName,
                          juce::uint8& onlineState, int& syncState, juce::String& message, int& errorCode) override;
 
+    /** Whether the mapped unit still reports what the last compile, not yet
+        pushed, found it holding. */
+    bool stillHoldsCompiledDesign() override;
+
     /** Hands the compiled data to the unit (command 14 with fullLoad, else
         13) and releases it; after a successful load the Dante configuration
         follows. */
@@ -138,6 +142,9 @@ public:
     /** 1 when the unit reports the netlist and schematic hashes of the data
         (and, when asked, the hashes of all 70 presets), else 2. */
     static int compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets);
+
+    /** Whether the data is complete and compareWithUnit finds the unit holding it. */
+    static bool unitHolds (const HalvoranCompiledData& data, const DiscoveredDevice* physicalDevice, bool withPresets);
 
 protected:
     bool recallPresetOnDevice (int presetNumber) override;

@@ -172,6 +172,18 @@ int XHalvoranDSPDevice::compareWithUnit (const HalvoranCompiledData& data, const
     return syncSame;
 }
 
+bool XHalvoranDSPDevice::unitHolds (const HalvoranCompiledData& data, const DiscoveredDevice* physicalDevice,
+                                    bool withPresets)
+{
+    auto* unit = dynamic_cast<const HalvoranDSPUnit*> (physicalDevice);
+    return unit != nullptr && data.isComplete() && compareWithUnit (data, *unit, withPresets) == syncSame;
+}
+
+bool XHalvoranDSPDevice::stillHoldsCompiledDesign()
+{
+    return unitHolds (compiled, getMappedPhysicalDevice(), true);
+}
+
 //==============================================================================
 bool XHalvoranDSPDevice::hasCompiledData() const noexcept
 {

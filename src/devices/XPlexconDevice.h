@@ -107,6 +107,10 @@ public:
         its schematics' resources; other kinds pass. */
     bool XvalidateDevice (int& severity, juce::String& message) override;
 
+    /** As a DSP processor: whether the mapped unit still reports the netlist
+        and design the last compile, not yet pushed, found it holding. */
+    bool stillHoldsCompiledDesign() override;
+
     /** Hands the compiled data of the kind to the unit and releases it;
         after a successful load the Dante channel push follows. */
     bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushedDevices, bool fullLoad,

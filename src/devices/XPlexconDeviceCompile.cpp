@@ -172,6 +172,11 @@ bool XPlexconDevice::compileDSP (DiscoveredDevice& physicalDevice, XProjectConta
                                                onlineState, syncState, errorCode, message);
 }
 
+bool XPlexconDevice::stillHoldsCompiledDesign()
+{
+    return getKind() == dspKind && XHalvoranDSPDevice::unitHolds (compiledDSP, getMappedPhysicalDevice(), false);
+}
+
 bool XPlexconDevice::compilePanels (int kind, const DeviceRemapTables& tables, DiscoveredDevice& physicalDevice,
                                     XProjectContainer& project, const juce::String& mappedName, juce::String& message,
                                     int& errorCode)

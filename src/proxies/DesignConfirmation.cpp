@@ -2,23 +2,28 @@
 
 #include "foundation/XLog.h"
 
+// A report is withdrawn before its connection changes, and made only once the
+// connection is in place: a writer that reads the connection first, then the
+// report, never pairs an earlier report with a newer connection.
 void DesignConfirmation::reported (bool holdsRecordedDesign, juce::uint64 readOn)
 {
+    designReported = false;
     reportedOn = readOn;
     designReported = holdsRecordedDesign && readOn != 0 && processor.currentConnection() == readOn;
 }
 
 void DesignConfirmation::loaded (const Hashes& design, juce::uint64 confirmedOn)
 {
+    designReported = false;
     reportedOn = confirmedOn;
     designReported = true;
     watchedDesign.loaded (design);
 }
 
-bool DesignConfirmation::isConfirmedOnCurrentConnection() const
+juce::uint64 DesignConfirmation::confirmedConnection() const
 {
     const auto confirmed = reportedOn.load();
-    return designReported && confirmed != 0 && confirmed == processor.currentConnection();
+    return designReported && confirmed != 0 && confirmed == processor.currentConnection() ? confirmed : 0;
 }
 
 //==============================================================================
@@ -91,9 +96,9 @@ bool DesignConfirmation::admitWrite (juce::uint64& connection)
     if (! isLost() && ! isConfirmedOnCurrentConnection() && processor.readDesignNow() && ! isLost())
         processor.setParametersOnline (true);
 
-    if (isLost() || ! isConfirmedOnCurrentConnection())
+    if (isLost())
         return false;
 
-    connection = reportedOn;
-    return true;
+    connection = confirmedConnection();
+    return connection != 0;
 }

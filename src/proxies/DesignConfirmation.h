@@ -80,7 +80,7 @@ public:
     bool isReported() const noexcept                { return designReported.load(); }
 
     /** Whether it reported it on the connection its requests go on now. */
-    bool isConfirmedOnCurrentConnection() const;
+    bool isConfirmedOnCurrentConnection() const     { return confirmedConnection() != 0; }
 
     //==============================================================================
     /** A project device is mapped to the processor (true) or no more (false); counted. */
@@ -121,6 +121,9 @@ public:
     bool admitWrite (juce::uint64& connection);
 
 private:
+    /** The connection the design was reported on when it is the current one; 0 otherwise. */
+    juce::uint64 confirmedConnection() const;
+
     Processor& processor;
     WatchedDesign watchedDesign;
     std::atomic<bool> designReported { false };

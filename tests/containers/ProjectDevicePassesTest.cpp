@@ -329,13 +329,50 @@ TEST (ProjectDevicePasses, PushesEnabledDevicesThatNeedItOrAreOnlyConnectedAndGo
     juce::String message;
 
     EXPECT_FALSE (fixture.project->XpushProjectToDevices (pushed, results, true, message));
-    EXPECT_EQ (fixture.journal, juce::StringArray ("A: push full skipDante", "C: push quick skipDante",
-                                                   "E: push quick skipDante"));
+    EXPECT_EQ (fixture.journal, juce::StringArray ("A: push full skipDante", "B: asked for its design",
+                                                   "C: push quick skipDante", "E: push quick skipDante"));
 
     fixture.journal.clear();
     a->pushes = true;
     EXPECT_TRUE (fixture.project->XpushProjectToDevices (pushed, results, false, message));
     EXPECT_EQ (fixture.journal[0], "A: push full");
+}
+
+TEST (ProjectDevicePasses, ASkippedLoadIsMadeAllTheSameOnADeviceThatNoLongerHoldsTheDesignItHeldAtTheCompile)
+{
+    struct Case
+    {
+        const char* name;
+        bool stillHolds, connected;
+        const char* journal;
+    };
+
+    // Connected or not, the state-1 row's choice is to keep what the device holds.
+    const Case cases[] = {
+        { "still holds it",                     true,  true,  "Rack: asked for its design" },
+        { "emptied since the compile",          false, true,  "Rack: asked for its design|Rack: push full" },
+        { "emptied, its row switched off again", false, false, "Rack: asked for its design|Rack: push full" },
+    };
+
+    for (const auto& c : cases)
+    {
+        PassesFixture fixture;
+        auto* rack = fixture.add (DeviceTypes::rackDSP, "Rack");
+        rack->holdsDesign = c.stillHolds;
+
+        DeviceCompileResult skipped;
+        skipped.device = rack;
+        skipped.name = "Rack";
+        skipped.syncState = 1;
+        skipped.onlineState = 1;
+        skipped.needsPush = false;
+        skipped.enabled = c.connected;
+
+        juce::Array<DiscoveredDevice*> pushed;
+        juce::String message;
+        EXPECT_TRUE (fixture.project->XpushProjectToDevices (pushed, { skipped }, false, message)) << c.name;
+        EXPECT_EQ (fixture.journal.joinIntoString ("|"), c.journal) << c.name;
+    }
 }
 
 TEST (ProjectDevicePasses, CurrentValuesAreReadFromReachableDevicesAndTheControllersSchematic)

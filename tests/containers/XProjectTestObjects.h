@@ -87,6 +87,7 @@ public:
     bool XunmuteDanteTransmitChannels (int, int) override             { note ("check Dante"); return danteChecks; }
     bool XisSchedulerOutOfDate (const juce::String& hash) const override   { return scheduleHash != hash; }
     bool XisControllerOutOfDate (const juce::String& hash) const override  { return controlHash != hash; }
+    bool stillHoldsCompiledDesign() override                    { note ("asked for its design"); return holdsDesign; }
     int XgetDSPType() const override                            { return dspType; }
 
     bool XremoveControlDevice (XBaseDevice* controlDevice) override
@@ -220,6 +221,7 @@ public:
     juce::uint8 compiledOnlineState = 1;
     int compiledSyncState = 2;
     bool pushes = true;
+    bool holdsDesign = true;
     juce::String pushText;
     bool updates = true;
     bool danteChecks = true;

@@ -17,6 +17,8 @@
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace
@@ -253,6 +255,53 @@ TEST (DravikDSPDeviceCompile, TheSyncStateComparesHashesAndTheSamplingRate)
     fixture.unit.netlistHash = "another";
     result = fixture.compile();
     EXPECT_EQ (result.sync, 4) << "another rate: no hash compared";
+}
+
+TEST (DravikDSPDeviceCompile, ASkippedLoadHoldsOnlyWhileTheProcessorStillReportsWhatTheCompileFound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (XFakeDravikDSPDevice&)> since;
+        bool holds;
+    };
+
+    const Case cases[] = {
+        { "nothing changed",                      [] (XFakeDravikDSPDevice&) {},                                   true },
+        { "connected to anew, not read yet",      [] (XFakeDravikDSPDevice& unit) { unit.reportedDesign = false; }, false },
+        { "read again and found empty",           [] (XFakeDravikDSPDevice& unit) { unit.netlistHash.clear();
+                                                                                    unit.schematicHash.clear();
+                                                                                    unit.presetHashes.clear(); },   false },
+        { "holding another design",               [] (XFakeDravikDSPDevice& unit) { unit.schematicHash = "another"; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        CompileFixture fixture;
+        ASSERT_NE (fixture.device, nullptr);
+        fixture.unit.discovered.proxyOnline = 1;
+
+        juce::String message;
+        ASSERT_TRUE (fixture.compile().answer);
+        ASSERT_TRUE (fixture.push (true, message)) << message;
+        auto& load = fixture.unit.commands.back();
+        fixture.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+        ASSERT_EQ (fixture.compile().sync, 1) << c.name;
+
+        c.since (fixture.unit);
+        EXPECT_EQ (fixture.device->stillHoldsCompiledDesign(), c.holds) << c.name;
+    }
+
+    // Nothing compiled since the last push: nothing to compare, so nothing may be skipped.
+    CompileFixture pushed;
+    ASSERT_NE (pushed.device, nullptr);
+    pushed.unit.discovered.proxyOnline = 1;
+    juce::String message;
+    ASSERT_TRUE (pushed.compile().answer);
+    ASSERT_TRUE (pushed.push (true, message));
+    auto& load = pushed.unit.commands.back();
+    pushed.unit.holdHashes (*load.netlist, *load.design, *load.presets);
+    EXPECT_FALSE (pushed.device->stillHoldsCompiledDesign());
 }
 
 TEST (DravikDSPDeviceCompile, AttachedControlDevicesLeaveTheirOwnerOnlyConfigurationAndItsHash)

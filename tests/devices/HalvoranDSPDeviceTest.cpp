@@ -17,6 +17,8 @@
 #include "model/XIO.h"
 #include "schematic/XDSPIOModuleComponent.h"
 
+#include <functional>
+
 namespace
 {
     namespace C = CompileTestModules;
@@ -212,6 +214,40 @@ TEST (HalvoranDSPDevice, TheSyncStateComparesNetlistSchematicAndAll70Presets)
 
     fixture.unit.netlistHash = "another";
     EXPECT_EQ (fixture.compile().sync, 2) << "the netlist differs";
+}
+
+TEST (HalvoranDSPDevice, ASkippedLoadHoldsOnlyWhileTheProcessorStillReportsWhatTheCompileFound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (XFakeHalvoranDSPDevice&)> since;
+        bool holds;
+    };
+
+    const Case cases[] = {
+        { "nothing changed",                  [] (XFakeHalvoranDSPDevice&) {},                                      true },
+        { "connected to anew, not read yet",  [] (XFakeHalvoranDSPDevice& unit) { unit.reportedDesign = false; },    false },
+        { "read again and found empty",       [] (XFakeHalvoranDSPDevice& unit) { unit.netlistHash.clear();
+                                                                                  unit.schematicHash.clear(); },     false },
+        { "a preset differs",                 [] (XFakeHalvoranDSPDevice& unit) { unit.presetHashes[5] = "another"; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        CompactFixture fixture;
+        ASSERT_NE (fixture.device, nullptr);
+        fixture.unit.discovered.proxyOnline = 1;
+
+        juce::String message;
+        ASSERT_TRUE (fixture.compile().answer);
+        ASSERT_TRUE (fixture.push (true, message)) << message;
+        fixture.unit.holdLastLoad();
+        ASSERT_EQ (fixture.compile().sync, 1) << c.name;
+
+        c.since (fixture.unit);
+        EXPECT_EQ (fixture.device->stillHoldsCompiledDesign(), c.holds) << c.name;
+    }
 }
 
 TEST (HalvoranDSPDevice, OnlyTheFirstOfTwoSchematicsIsCompiled)

@@ -351,8 +351,10 @@ TEST (PlexconDevice, ADSPConsoleComparesOnlyNetlistAndSchematicHashes)
     unit.holdLastLoad();
     unit.presetHashes[69] = "another";
     EXPECT_EQ (compile (*console).sync, 1) << "a differing preset is not compared";
+    EXPECT_TRUE (console->stillHoldsCompiledDesign()) << "nor when the load is confirmed";
 
     unit.schematicHash = "another";
+    EXPECT_FALSE (console->stillHoldsCompiledDesign()) << "the design changed since the compile";
     EXPECT_EQ (compile (*console).sync, 2) << "the design differs";
 
     pushed = push (*console, false);

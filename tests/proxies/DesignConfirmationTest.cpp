@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -223,4 +225,56 @@ TEST_F (DesignConfirmationTest, TheWatchBeginsWithTheDesignOnlyWhenTheDeviceRepo
     confirmation.judge (loadedDesign);
     EXPECT_FALSE (confirmation.isLost()) << "the design back";
     EXPECT_EQ (processor.announcements, 2);
+}
+
+TEST (DesignConfirmationRace, AWriteIsNeverAdmittedOnAConnectionTheDeviceWasFoundWithoutTheDesignOn)
+{
+    // Connections are numbered upwards; on the odd ones the device reports the design, on the even ones it
+    // is found without it. A writer on another thread asks all the while.
+    class RacingProcessor final : public DesignConfirmation::Processor
+    {
+    public:
+        juce::uint64 currentConnection() const override     { return connection; }
+        bool readDesignNow() override                       { return false; }
+        bool queueDesignRead() override                     { return true; }
+        void setParametersOnline (bool) override            {}
+        void announceDesignChange() override                {}
+        bool isProcessorOnline() const override             { return true; }
+        bool isLoadUnderWay() const override                { return false; }
+
+        std::atomic<juce::uint64> connection { 0 };
+    };
+
+    RacingProcessor processor;
+    DesignConfirmation confirmation (processor);
+    confirmation.watch (true, {});
+    std::atomic<bool> writing { true };
+    std::atomic<int> writesOnEmptyDevice { 0 }, writesAdmitted { 0 };
+
+    std::thread writer ([&]
+    {
+        while (writing)
+        {
+            juce::uint64 on = 0;
+
+            if (confirmation.admitWrite (on))
+            {
+                ++writesAdmitted;
+                writesOnEmptyDevice += on % 2 == 0 ? 1 : 0;
+            }
+        }
+    });
+
+    for (juce::uint64 held = 1; held < 400000 && writesOnEmptyDevice == 0; held += 2)
+    {
+        processor.connection = held;
+        confirmation.reported (true, held);
+        processor.connection = held + 1;
+        confirmation.reported (false, held + 1);
+    }
+
+    writing = false;
+    writer.join();
+    EXPECT_GT (writesAdmitted.load(), 0) << "the writer never met the design confirmed";
+    EXPECT_EQ (writesOnEmptyDevice.load(), 0) << "writes admitted on a connection whose device lacks the design";
 }

@@ -132,7 +132,11 @@ void XProjectEditorPanel::switchMode (bool goOnline)
 
     online = goOnline;
     onlineReady = false;
-    bar->XsetOnlineMode (online);
+
+    // The header shows online only once every device confirmed the load (monitoredDevicesChanged).
+    if (! online)
+        bar->XsetOnlineMode (false);
+
     XactivatePanel (nullptr);
 
     if (! online)
@@ -233,7 +237,10 @@ void XProjectEditorPanel::monitoredDevicesChanged()
     onlineReady = true;
 
     if (auto* bar = getProjectTitleBar())
+    {
+        bar->XsetOnlineMode (true);
         bar->XclearPresetSelection();
+    }
 }
 
 //==============================================================================

@@ -22,10 +22,11 @@ class XProjectTitleBar;
     It switches the project between design and online mode. Going online
     waits 200 ms, compiles the project (an unsaved one is saved first, and a
     save not made stops it), lets the user confirm the load in the go-online
-    dialog, and only then shows online mode, loads the devices and watches
-    them until each one reports ready, with a notice and a progress bar
-    meanwhile; a failure shows its text and goes back to design. Until the
-    load is confirmed the project stays in design mode. From the load on
+    dialog, and only then loads the devices and watches them until each one
+    reports ready, with a notice and a progress bar meanwhile; a failure
+    shows its text and goes back to design. Until the load is confirmed the
+    project stays in design mode, and its header shows online mode only once
+    every device confirmed the load. From the load on
     until it goes back to design, the project counts on the design of every
     device it is mapped to: one found without it is named in a warning
     (DesignLossWatch), and a preset recall it refuses names it too.
@@ -58,8 +59,9 @@ public:
     /** Switches to online (true) or design mode; askUser lets going offline
         ask whether to copy the devices' values back. Going online prepares
         the load (XisPreparingOnline); the mode changes once the go-online
-        dialog's Ok confirms it. Design mode asked for while preparing ends
-        the preparation. */
+        dialog's Ok confirms it, and the header shows it once the devices
+        confirmed the load (XisOnlineReady). Design mode asked for while
+        preparing ends the preparation. */
     void xgoOnline (bool goOnline, bool askUser);
     void xgoOffline()                                       { xgoOnline (false, true); }
 
@@ -116,7 +118,8 @@ private:
     /** Compiles and opens the go-online dialog; false when going online must stop. */
     bool xprepareOnline();
 
-    /** The mode shows in the title bar, the panels and the side columns; online, the notice shows. */
+    /** The mode shows in the panels and the side columns, and design mode in the title bar;
+        online, the notice shows. */
     void switchMode (bool goOnline);
 
     /** Neither the pending delay nor a dialog still open may load the devices any more. */

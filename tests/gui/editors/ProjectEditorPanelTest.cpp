@@ -1,5 +1,6 @@
 #include "../widgets/WidgetTestHelpers.h"
 #include "EditorPanelFixture.h"
+#include "XFakeDSPProjectDevice.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
 #include "XRackDesignWithModule.h"
@@ -97,6 +98,32 @@ namespace
         ModeRecordingEditor* editor = nullptr;
     };
 
+    /** A project device that compiles as one to load, and whose load goes to the device given. */
+    class DeviceLoadedInto final : public XFakeDSPProjectDevice
+    {
+    public:
+        explicit DeviceLoadedInto (DiscoveredDevice& target) : loaded (target)  {}
+
+        bool XcompileDevice (const DeviceRemapTables&, bool& mapped, juce::String& mappedName, juce::uint8& onlineState,
+                             int& syncState, juce::String&, int&) override
+        {
+            mapped = true;
+            mappedName = "Unit";
+            onlineState = 1;
+            syncState = 0;
+            return true;
+        }
+
+        bool XpushProjectToPhysicalDevice (juce::Array<DiscoveredDevice*>& pushed, bool, bool, juce::String&) override
+        {
+            pushed.add (&loaded);
+            return true;
+        }
+
+    private:
+        DiscoveredDevice& loaded;
+    };
+
     class ProjectEditorPanel : public ::testing::Test
     {
     protected:
@@ -134,6 +161,16 @@ namespace
             for (auto* child : bar().getChildren())
                 if (auto* button = dynamic_cast<juce::TextButton*> (child))
                     return button->getButtonText();
+
+            return {};
+        }
+
+        /** What the title bar's mode label says: the mode the project is in. */
+        juce::String modeLabelText()
+        {
+            for (auto* child : bar().getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    return label->getText();
 
             return {};
         }
@@ -217,6 +254,57 @@ TEST_F (ProjectEditorPanel, TheModeButtonPreparesAfterTheDelayAndOnlineModeShows
 
     panel->xgoOnline (true, true);
     EXPECT_TRUE (log.hasMessage ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Online"));
+}
+
+TEST_F (ProjectEditorPanel, TheHeaderShowsOnlineModeOnlyOnceTheDevicesConfirmedTheLoad)
+{
+    struct Case
+    {
+        const char* name;
+        DesignLoadOutcome outcome;
+        bool online;
+    };
+
+    const Case cases[] = {
+        { "loaded",  { DesignLoadOutcome::State::loaded, {} }, true },
+        { "refused", { DesignLoadOutcome::State::failed, { DesignLoadFailure::Kind::refused, "/Int/Error:7" } }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeLoadingDevice unit;
+        auto device = std::make_unique<DeviceLoadedInto> (unit);
+        auto* added = device.get();
+        project->XaddChild (std::move (device));
+        unit.reportOutcome ({ DesignLoadOutcome::State::pending, {} });
+
+        auto* dialog = requestOnline();
+        ASSERT_NE (dialog, nullptr) << c.name;
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([this] { return panel->getMonitor().XisMonitoring(); })) << c.name;
+
+        // Loading: the notice tells so, and the header still shows design mode.
+        EXPECT_TRUE (panel->getNotice().XisShown()) << c.name;
+        EXPECT_EQ (modeLabelText(), "Design Mode") << c.name;
+        EXPECT_EQ (modeButtonText(), "Load Design to Device(s)") << c.name;
+
+        std::thread ([&] { unit.reportOutcome (c.outcome); }).join();
+        ASSERT_TRUE (pumpUntil ([this] { return ! panel->getMonitor().XisMonitoring(); })) << c.name;
+        pumpFor (20);
+
+        EXPECT_EQ (panel->XisOnlineReady(), c.online) << c.name;
+        EXPECT_EQ (modeLabelText(), c.online ? "Online Control" : "Design Mode") << c.name;
+        EXPECT_EQ (modeButtonText(), c.online ? "Go Back to Design Mode" : "Load Design to Device(s)") << c.name;
+
+        if (c.online)
+        {
+            boxes.yesNoCancelAnswers = { XMessageBoxPresenter::noAnswer };
+            pressModeButton();
+        }
+
+        ASSERT_FALSE (panel->XisOnline()) << c.name;
+        project->XremoveChild (added);
+    }
 }
 
 TEST_F (ProjectEditorPanel, AnUnsavedProjectIsSavedOrTheLoadIsCancelled)

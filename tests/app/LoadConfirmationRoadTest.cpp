@@ -1,0 +1,127 @@
+// The roads of a load between its Ok and the devices' word: what Ok loads
+// follows what the device holds at Ok, not what the load dialog knew when it
+// opened; and the header shows online mode only once the devices confirmed
+// the load.
+
+#include "RackDesignRoad.h"
+
+using namespace road;
+
+namespace
+{
+    class LoadConfirmationRoad : public RackDesignRoad
+    {
+    protected:
+        /** The rack device goes away, as one switched off: its connections and ports close. */
+        void switchRackOff()
+        {
+            rackUpdatePort = updates->getPort();
+            devices.stopRack();
+            updates.reset();
+        }
+
+        /** The rack device runs again on its MAC and ports, having lost the design it held. */
+        void switchRackOnEmpty()
+        {
+            store.clear();
+            updates = std::make_unique<XFakeRackDevice> (rackUpdatePort);
+            devices.startRack();
+            prepareRack();
+        }
+
+        int rackUpdatePort = 0;
+
+        // How long the rack stays off when it restarts, as a rack that reboots.
+        static constexpr int restartMs = 3500;
+    };
+}
+
+//==============================================================================
+TEST_F (LoadConfirmationRoad, ARackFoundEmptyWhileTheLoadDialogOffersToSkipItsLoadIsLoadedWholeAtOk)
+{
+    constexpr int presets = 2;
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), presets));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+
+    // The rack holds the design: its load may be skipped.
+    const auto dialog = pressLoad (window);
+    ASSERT_NE (dialog, 0u) << "no load dialog";
+    ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-offered");
+
+    // While the dialog is open the rack restarts, without the design.
+    switchRackOff();
+    waitBeating ([] { return false; }, restartMs);
+    switchRackOnEmpty();
+
+    // The application connects to the rack again and reads it, empty, while the dialog is open.
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Get /Dev/Controller/Enable").empty(); }, startTimeoutMs))
+        << "the restarted rack was never read; it received: " << devices.rackFrames().joinIntoString (" / ");
+    ASSERT_NE (display.findWindowByTitle (loadDialogTitle), 0u) << "the load dialog closed by itself";
+    ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
+
+    // The rack holds the design and every preset again, and the project goes online with it.
+    ASSERT_TRUE (waitBeating ([&] { return hasRunANetlist(); }, startTimeoutMs))
+        << "the emptied rack was sent no design: see " << saveWindowPicture (display, window, "emptied-rack-skipped");
+    EXPECT_FALSE (store.getBlock ("/Dev/Netlist").empty()) << "the rack holds no netlist";
+
+    for (int preset = 1; preset <= presets; ++preset)
+        EXPECT_GT (store.getBlock ("/Dev/Preset/" + juce::String (preset)).size(), (size_t) 80)
+            << "preset " << preset << " was not loaded into the rack";
+
+    ASSERT_TRUE (waitUntilOnline (window)) << "the rack did not get ready";
+    EXPECT_GT (findModeButton (window, isOnlineModeBlue), 0) << "the header does not show online mode: see "
+                                                             << saveWindowPicture (display, window, "reloaded-header");
+
+    // Its controls drive it, and nothing was said to be wrong.
+    ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
+    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing to the reloaded rack";
+    EXPECT_EQ (display.findWindowByTitle (warningTitle), 0u);
+}
+
+TEST_F (LoadConfirmationRoad, WhileALoadStallsTheHeaderShowsDesignModeAndAfterItsFailureStill)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    // The rack takes the netlist and never answers it.
+    devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
+    {
+        return startsWith (frame, "Upload /Dev/Netlist:") ? XFakeRackStore::Bytes() : store.answer (frame);
+    });
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Upload /Dev/Netlist:").empty(); }, startTimeoutMs))
+        << "the load never reached the rack";
+
+    // Looked at until the load's failure shows: the header never shows online mode.
+    int looks = 0;
+    juce::String onlinePicture;
+
+    ASSERT_TRUE (waitBeating ([&]
+    {
+        if (display.findWindowByTitle (warningTitle) != 0)
+            return true;
+
+        ++looks;
+
+        if (onlinePicture.isEmpty() && findModeButton (window, isOnlineModeBlue) > 0)
+            onlinePicture = saveWindowPicture (display, window, "stalled-load-header");
+
+        return false;
+    }, 2 * startTimeoutMs)) << "the stalled load did not end";
+
+    EXPECT_GT (looks, 0);
+    EXPECT_TRUE (onlinePicture.isEmpty()) << "the header showed online mode while the load had not been confirmed: see "
+                                          << onlinePicture;
+
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+    EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window); }, inputAnswerMs))
+        << "see " << saveWindowPicture (display, window, "failed-load-header");
+}
