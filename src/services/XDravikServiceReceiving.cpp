@@ -375,7 +375,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     const auto deviceId = reader.deviceId;
 
-    if (deviceId == 0 || ipText.isEmpty() || controlPort == 0)
+    if (! reader.senderPassed || ipText.isEmpty() || controlPort == 0)
         return true;
 
     bool skip = false, announce = false, fetch = false;
