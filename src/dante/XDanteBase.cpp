@@ -84,9 +84,9 @@ void XDanteBase::setClock (std::function<juce::int64()> newClock)
     clock = std::move (newClock);
 }
 
-juce::int64 XDanteBase::wallClockNow() const
+juce::int64 XDanteBase::now() const
 {
-    return clock ? clock() : juce::Time::currentTimeMillis();
+    return clock ? clock() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
 XDanteBase::XDanteBase() = default;
@@ -386,7 +386,7 @@ void XDanteBase::xdeviceNodeFound (const juce::String& deviceName)
         return;
 
     // Ask on the first node event and on each one within 3 s of the last question.
-    const auto time = wallClockNow();
+    const auto time = now();
 
     if (device->manufacturerQueryDeadline == 0 || device->manufacturerQueryDeadline > time)
     {

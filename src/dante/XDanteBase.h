@@ -43,7 +43,8 @@ public:
     /** What makes the API handle (dapi_new unless replaced); returns the one before. */
     static ApiHandleMaker setApiHandleMaker (ApiHandleMaker maker) noexcept;
 
-    /** The wall clock, milliseconds since 1970, of the manufacturer query window (null: the system's). */
+    /** The monotonic clock, in milliseconds, of the manufacturer query window
+        (null: the system's): a wall clock set back would keep the window open. */
     void setClock (std::function<juce::int64()> clock);
 
     //==============================================================================
@@ -190,7 +191,7 @@ private:
     void openWithoutMonitoring (XDanteProcessDevice& device);
     void removeDevice (juce::String deviceName);
     void dropRoutingDevice (XDanteProcessDevice& device);
-    juce::int64 wallClockNow() const;
+    juce::int64 now() const;
 
     /** Hands the request to the processing thread; there it runs with the
         device's record, or logs the line, the name and the suffix. */

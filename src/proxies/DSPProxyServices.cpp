@@ -123,7 +123,7 @@ DeviceProxyManagerBase::ProxyPointer DSPProxyServices::findDeviceProxy (juce::ui
 
 juce::int64 DSPProxyServices::currentTimeMilliseconds()
 {
-    return juce::Time::currentTimeMillis();
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
 void DSPProxyServices::pause (int milliseconds)

@@ -71,7 +71,8 @@ public:
         manager's (each made when missing); null when neither knows the key. */
     virtual DeviceProxyManagerBase::ProxyPointer findDeviceProxy (juce::uint64 deviceKey);
 
-    /** Wall-clock milliseconds of the write pacing. */
+    /** Milliseconds of a monotonic clock, for the write pacing: a wall clock
+        set back would make every write pause. */
     virtual juce::int64 currentTimeMilliseconds();
 
     /** Sleeps the calling worker. */

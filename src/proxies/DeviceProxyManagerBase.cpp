@@ -264,7 +264,7 @@ void DeviceProxyManagerBase::setMillisecondClock (MillisecondClock newClock)
 juce::int64 DeviceProxyManagerBase::now() const
 {
     const juce::ScopedLock sl (lock);
-    return clock != nullptr ? clock() : juce::Time::currentTimeMillis();
+    return clock != nullptr ? clock() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
 void DeviceProxyManagerBase::keepUntilShutdown (ProxyPointer proxy)
@@ -273,13 +273,33 @@ void DeviceProxyManagerBase::keepUntilShutdown (ProxyPointer proxy)
         detachedProxies.push_back (std::move (proxy));
 }
 
-bool DeviceProxyManagerBase::refuseNegativeKey (juce::uint64 key, const char* operation) const
+bool DeviceProxyManagerBase::namesNoDevice (juce::uint64 key) noexcept
 {
-    if ((juce::int64) key >= 0)
+    constexpr juce::uint64 broadcastKey = 0xFFFFFFFFFFFFULL;
+    return key == 0 || key == broadcastKey;
+}
+
+bool DeviceProxyManagerBase::refuseKeyOfNoDevice (juce::uint64 key, const char* operation)
+{
+    if ((juce::int64) key < 0)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::" + operation + ": Invalid device ID "
+                                                              + juce::String ((juce::int64) key) + ", report ignored");
+        return true;
+    }
+
+    if (! namesNoDevice (key))
         return false;
 
-    XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::" + operation + ": Invalid device ID "
-                                                          + juce::String ((juce::int64) key) + ", report ignored");
+    auto& logged = key == 0 ? zeroKeyLogged : broadcastKeyLogged;
+
+    if (! logged.exchange (true))
+        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::" + operation + ": Device ID "
+                                                              + juce::String::toHexString ((juce::int64) key)
+                                                                    .paddedLeft ('0', 12).toUpperCase()
+                                                              + " is the " + (key == 0 ? "all-zero" : "broadcast")
+                                                              + " MAC, which names no device. Its reports are ignored");
+
     return true;
 }
 

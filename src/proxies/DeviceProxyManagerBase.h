@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <shared_mutex>
@@ -101,11 +102,17 @@ public:
     /** The proxy entered under the name's hash, or null. */
     ProxyPointer findProxyByName (const juce::String& name) const;
 
-    /** Milliseconds of the wall clock. */
+    /** Milliseconds of a monotonic clock: heartbeat and expiry times are
+        intervals, which a wall clock set back or forward (a time server's
+        correction) would stretch or cut. */
     using MillisecondClock = std::function<juce::int64()>;
 
-    /** Replaces the wall clock (tests). */
+    /** Replaces the monotonic clock (tests). */
     void setMillisecondClock (MillisecondClock clock);
+
+    /** Whether a device key can name no device: the all-zero and the
+        broadcast MAC, which anyone can put in a report. */
+    static bool namesNoDevice (juce::uint64 key) noexcept;
 
 protected:
     explicit DeviceProxyManagerBase (Texts texts);
@@ -137,8 +144,11 @@ protected:
         device proxy class the factory can build. */
     static ProxyPointer createProxy (int typeID, std::unique_ptr<XDeviceID> identity);
 
-    /** Logs at XlogError and answers true for a key negative as a signed number. */
-    bool refuseNegativeKey (juce::uint64 key, const char* operation) const;
+    /** Answers true for a key no device may have: one negative as a signed
+        number (logged at XlogError each time), or one that names no device
+        (see namesNoDevice; logged once for each such key in the manager's
+        life, as anyone can send them over and over). */
+    bool refuseKeyOfNoDevice (juce::uint64 key, const char* operation);
 
     /** Called under lock when the key's proxy leaves the tables. */
     virtual void keyRemoved (juce::uint64 key);
@@ -156,7 +166,7 @@ protected:
     /** Holds the proxy until the manager goes. Under the table lock. */
     void keepUntilShutdown (ProxyPointer proxy);
 
-    /** The wall clock's milliseconds, or the test's. */
+    /** The monotonic clock's milliseconds, or the test's. */
     juce::int64 now() const;
 
     const Texts texts;
@@ -207,6 +217,10 @@ private:
     std::unordered_map<int, ProxyPointer> proxiesByNameHash;
     std::vector<ProxyPointer> detachedProxies;
     MillisecondClock clock;
+
+    // Whether the all-zero and the broadcast key have been refused with a line yet.
+    std::atomic<bool> zeroKeyLogged { false }, broadcastKeyLogged { false };
+
     LockedListenerList<XProxyListener> proxyListeners, proxyRemovedListeners;
 
     MessageThreadHandOver<PendingAnnouncement> announcements;

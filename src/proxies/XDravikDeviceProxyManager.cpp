@@ -145,6 +145,14 @@ void XDravikDeviceProxyManager::removeUnanswered (juce::uint64 key)
 void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice,
                                                           bool& informationDue)
 {
+    if (refuseKeyOfNoDevice (key, "XDeviceHeartBeatReceived"))
+    {
+        duplicate = true;
+        newDevice = false;
+        informationDue = false;
+        return;
+    }
+
     const auto host = heartbeatHost();
 
     // Every heartbeat of the site meets here: one pass through the lock
@@ -301,7 +309,7 @@ void XDravikDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 key, bo
 
 void XDravikDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDravikDeviceID* identity, bool online)
 {
-    if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
+    if (identity == nullptr || refuseKeyOfNoDevice (key, "XDeviceInfoReceived"))
         return;
 
     ReportOutcome outcome;

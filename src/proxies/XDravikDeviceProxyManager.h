@@ -68,7 +68,9 @@ public:
         less than 100 ms ago. Otherwise newDevice and informationDue for a key
         without proxy, and informationDue alone when more than 10 s passed
         since it was last due for that host: heartbeats from another host,
-        naming the same device, take no turn of the device's own. */
+        naming the same device, take no turn of the device's own. A key that
+        names no device (DeviceProxyManagerBase::namesNoDevice) is taken as
+        a duplicate, with one line. */
     void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
 
     /** The heartbeat data of a new device: an offline proxy without name, its
@@ -97,7 +99,8 @@ public:
 
     /** Creates, replaces or refreshes the key's proxy from a report, announces
         it (added or updated), queues the online read (command 6) of an online
-        proxy that is out of step, and sets its online state. */
+        proxy that is out of step, and sets its online state. A key that
+        names no device is refused (refuseKeyOfNoDevice). */
     void XDeviceInfoReceived (juce::uint64 key, const XDravikDeviceID* identity, bool online) override;
 
     void XDeviceUdpTestResponse (juce::uint64 key) override;

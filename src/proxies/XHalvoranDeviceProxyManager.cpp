@@ -125,6 +125,9 @@ bool XHalvoranDeviceProxyManager::isPowerOfTwo (int value) noexcept
 //==============================================================================
 void XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status)
 {
+    if (refuseKeyOfNoDevice (key, "XDeviceHeartBeatReceived"))
+        return;
+
     const auto proxy = findDeviceProxy (key);
 
     if (proxy != nullptr && ((status & informationMissingBit) == 0 || proxy->XgetOnlineFlag()))
@@ -174,7 +177,7 @@ void XHalvoranDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 key, 
 
 void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online)
 {
-    if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
+    if (identity == nullptr || refuseKeyOfNoDevice (key, "XDeviceInfoReceived"))
         return;
 
     // The known-device list brings its devices offline; the network's are counted per address.

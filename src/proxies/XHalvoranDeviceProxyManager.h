@@ -52,7 +52,9 @@ public:
 
     //==============================================================================
     /** A known proxy (online, or with bit 0x0001 clear) takes the status and
-        goes online; otherwise the heartbeat counts as missed information. */
+        goes online; otherwise the heartbeat counts as missed information. A
+        key that names no device (DeviceProxyManagerBase::namesNoDevice) is
+        dropped, with one line. */
     void XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status) override;
 
     void XDeviceLocalProgressUpdate (juce::uint64 key, bool first, bool last, const juce::String& caption,
@@ -61,7 +63,8 @@ public:
     /** Creates, replaces or refreshes the key's proxy from a report, announces
         a new one and sets its online state. A report of a new device from the
         network is dropped, with one rate-limited line per address, once its
-        address has brought maximumNewDevicesPerAddress new devices in the period. */
+        address has brought maximumNewDevicesPerAddress new devices in the
+        period. A key that names no device is refused (refuseKeyOfNoDevice). */
     void XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online) override;
 
     /** A compact DSP proxy of the key reads its current values at once, on

@@ -42,7 +42,7 @@ XIP232DeviceProxyManager::~XIP232DeviceProxyManager() = default;
 
 void XIP232DeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XIP232DeviceID* identity, bool online)
 {
-    if (identity == nullptr || refuseNegativeKey (key, "XDeviceInfoReceived"))
+    if (identity == nullptr || refuseKeyOfNoDevice (key, "XDeviceInfoReceived"))
         return;
 
     ProxyPointer proxy;

@@ -36,7 +36,8 @@ public:
     ~XIP232DeviceProxyManager() override;
 
     /** Creates or refreshes the key's proxy from the reply, then sets its
-        online and load states. */
+        online and load states. A key that names no device is refused
+        (refuseKeyOfNoDevice). */
     void XDeviceInfoReceived (juce::uint64 key, const XIP232DeviceID* identity, bool online) override;
 
 private:

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <unordered_map>
+
+namespace
+{
+    // How many sources a full queue looks at for a contact to drop.
+    constexpr int sourcesLookedAtForRoom = 32;
+}
 
 //==============================================================================
 /**
@@ -12,17 +20,27 @@
 */
 struct FirstContactPool::Books
 {
+    /** What counts against a source beyond its contacts waiting. */
+    struct Record
+    {
+        int unanswered = 0;     // its recent contacts whose peer never answered
+        int extraAsks = 0;      // its contacts asked for while another of it was pending
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
     bool running = false;
     juce::uint64 run = 0;
 
     std::map<juce::String, std::deque<Queued>> waitingBySource;
-    std::deque<juce::String> turns;                 // sources with contacts waiting and none under way, in the order they came
+    // Sources with contacts waiting and none under way, in the order they
+    // came: in good standing, and in poor.
+    std::deque<juce::String> goodTurns, poorTurns;
+    juce::String lastLookedAt;                      // where dropForSource's last look ended
     std::map<juce::String, bool> underWayBySource;  // and whether the source was in poor standing when its contact began
-    std::map<juce::String, int> unansweredBySource;
-    std::map<juce::String, int> pendingBySource;
-    std::set<juce::String> busyEndpoints;
+    std::unordered_map<juce::String, Record> recordBySource;
+    std::unordered_map<juce::String, int> pendingBySource;
+    std::unordered_map<juce::String, juce::String> busyEndpoints;     // and the subject asked about there
     std::deque<std::function<void()>> steps;
     int numWaiting = 0;
     int numUnderWay = 0;
@@ -33,15 +51,21 @@ struct FirstContactPool::Books
     int getStanding (const juce::String& source) const
     {
         const auto waiting = waitingBySource.find (source);
-        const auto unanswered = unansweredBySource.find (source);
-        return (waiting != waitingBySource.end() ? (int) waiting->second.size() : 0)
-             + (unanswered != unansweredBySource.end() ? unanswered->second : 0);
+        return (waiting != waitingBySource.end() ? (int) waiting->second.size() : 0) + getCountAgainst (source);
     }
 
-    /** A source whose recent contacts went unanswered: it may not take the places kept for the others. */
+    /** What counts against the source beyond its contacts waiting. */
+    int getCountAgainst (const juce::String& source) const
+    {
+        const auto record = recordBySource.find (source);
+        return record != recordBySource.end() ? record->second.unanswered + record->second.extraAsks : 0;
+    }
+
+    /** A source whose recent contacts went unanswered, or that asked for
+        more than one at a time: it may not take the places kept for the others. */
     bool isInPoorStanding (const juce::String& source) const
     {
-        return unansweredBySource.count (source) > 0;
+        return recordBySource.count (source) > 0;
     }
 
     bool mayBegin (bool poorStanding) const
@@ -50,51 +74,81 @@ struct FirstContactPool::Books
             && (! poorStanding || numPoorUnderWay < maximumUnderWay - reservedForGoodStanding);
     }
 
-    /** Where in turns the source whose contact may begin next stands; turns.end() for none. */
-    std::deque<juce::String>::iterator findNextTurn()
+    /** Queues the source's turn, with the sources of its standing. */
+    void pushTurn (const juce::String& source)
     {
-        auto next = turns.end();
-        int nextStanding = 0;
+        (isInPoorStanding (source) ? poorTurns : goodTurns).push_back (source);
+    }
+
+    void removeTurn (const juce::String& source)
+    {
+        for (auto* queue : { &goodTurns, &poorTurns })
+            queue->erase (std::remove (queue->begin(), queue->end(), source), queue->end());
+    }
+
+    /** The source whose contact may begin next, taken out of the turns; none when none may. */
+    std::optional<juce::String> takeNextTurn()
+    {
+        if (! mayBegin (false))
+            return {};
+
+        // One that has fallen into poor standing while it waited joins the others.
+        while (! goodTurns.empty() && isInPoorStanding (goodTurns.front()))
+        {
+            poorTurns.push_back (goodTurns.front());
+            goodTurns.pop_front();
+        }
+
+        // A source in good standing has one contact waiting and nothing
+        // against it: its standing is the lowest, and they go in turn.
+        if (! goodTurns.empty())
+        {
+            const auto source = goodTurns.front();
+            goodTurns.pop_front();
+            return source;
+        }
+
+        if (poorTurns.empty() || ! mayBegin (true))
+            return {};
 
         // The lowest standing goes first; of equal ones, the first in turn.
-        for (auto turn = turns.begin(); turn != turns.end(); ++turn)
+        auto next = poorTurns.begin();
+        int nextStanding = getStanding (*next);
+
+        for (auto turn = std::next (next); turn != poorTurns.end(); ++turn)
         {
             const auto standing = getStanding (*turn);
 
-            if (mayBegin (isInPoorStanding (*turn)) && (next == turns.end() || standing < nextStanding))
+            if (standing < nextStanding)
             {
                 next = turn;
                 nextStanding = standing;
             }
         }
 
-        return next;
+        const auto source = *next;
+        poorTurns.erase (next);
+        return source;
     }
 
     /** Counts of the contacts that may begin now, in good and in poor standing. */
     int countBeginnable() const
     {
-        int good = 0, poor = 0;
-
-        for (const auto& source : turns)
-            (isInPoorStanding (source) ? poor : good)++;
-
         const auto places = juce::jmax (0, maximumUnderWay - numUnderWay);
         const auto poorPlaces = juce::jmax (0, maximumUnderWay - reservedForGoodStanding - numPoorUnderWay);
-        return juce::jmin (places, good + juce::jmin (poor, poorPlaces));
+        return juce::jmin (places, (int) goodTurns.size() + juce::jmin ((int) poorTurns.size(), poorPlaces));
     }
 
     /** The next contact that may begin, counted as under way; false when there is none. */
     bool takeNext (Queued& contact, bool& poorStanding)
     {
-        const auto turn = findNextTurn();
+        const auto next = takeNextTurn();
 
-        if (turn == turns.end())
+        if (! next.has_value())
             return false;
 
-        const auto source = *turn;
+        const auto& source = *next;
         poorStanding = isInPoorStanding (source);
-        turns.erase (turn);
 
         auto found = waitingBySource.find (source);
         contact = std::move (found->second.front());
@@ -111,26 +165,65 @@ struct FirstContactPool::Books
         return true;
     }
 
-    /** Drops the newest waiting contact of the source with the most waiting
-        when it has more than one more than the given source; false when none does. */
+    /** Drops the newest waiting contact of the source in the worst standing
+        among a few looked at, when its standing is more than one above the
+        given source's; false when none's is. Every report of a flood meets a
+        full queue: the sources are looked at a few at a time, each look
+        going on from where the last one ended. */
     bool dropForSource (const juce::String& source, std::vector<Queued>& dropped)
     {
-        const auto own = waitingBySource.find (source);
-        const auto ownCount = own != waitingBySource.end() ? own->second.size() : 0;
-        auto most = waitingBySource.end();
+        auto worst = waitingBySource.end();
+        int worstStanding = getStanding (source) + 1;
+        auto look = waitingBySource.upper_bound (lastLookedAt);
 
-        for (auto it = waitingBySource.begin(); it != waitingBySource.end(); ++it)
-            if (most == waitingBySource.end() || it->second.size() > most->second.size())
-                most = it;
+        for (int looked = 0; looked < juce::jmin (sourcesLookedAtForRoom, (int) waitingBySource.size()); ++looked)
+        {
+            if (look == waitingBySource.end())
+                look = waitingBySource.begin();
 
-        if (most == waitingBySource.end() || most->second.size() <= ownCount + 1)
+            if (const auto standing = (int) look->second.size() + getCountAgainst (look->first); standing > worstStanding)
+            {
+                worst = look;
+                worstStanding = standing;
+            }
+
+            lastLookedAt = look->first;
+            ++look;
+        }
+
+        if (worst == waitingBySource.end())
             return false;
 
-        release (most->second.back().endpoint, most->second.back().source);
-        dropped.push_back (std::move (most->second.back()));
-        most->second.pop_back();
+        const auto victim = worst->first;
+        release (worst->second.back().endpoint, victim);
+        dropped.push_back (std::move (worst->second.back()));
+        worst->second.pop_back();
         --numWaiting;
+
+        if (worst->second.empty())
+        {
+            waitingBySource.erase (worst);
+            removeTurn (victim);
+        }
+
         return true;
+    }
+
+    /** The source's record, made when absent. Bounded: past the bound the
+        memory starts afresh, as after a quiet time. */
+    Record& recordOf (const juce::String& source)
+    {
+        if ((int) recordBySource.size() >= maximumRememberedSources && recordBySource.count (source) == 0)
+            recordBySource.clear();
+
+        return recordBySource[source];
+    }
+
+    /** Remembers that the source asked for a contact while another of it was pending, for its standing. */
+    void noteExtraAsk (const juce::String& source)
+    {
+        auto& record = recordOf (source);
+        record.extraAsks = juce::jmin (record.extraAsks + 1, maximumPendingPerSource);
     }
 
     /** Frees the endpoint and the source's count. */
@@ -147,16 +240,12 @@ struct FirstContactPool::Books
     {
         if (answered)
         {
-            unansweredBySource.erase (source);
+            recordBySource.erase (source);
             return;
         }
 
-        // Bounded: past the bound the memory starts afresh, as after a quiet time.
-        if ((int) unansweredBySource.size() >= maximumRememberedSources && unansweredBySource.count (source) == 0)
-            unansweredBySource.clear();
-
-        auto& unanswered = unansweredBySource[source];
-        unanswered = juce::jmin (unanswered + 1, maximumPendingPerSource);
+        auto& record = recordOf (source);
+        record.unanswered = juce::jmin (record.unanswered + 1, maximumPendingPerSource);
     }
 
     /** A contact under way of the run ended. */
@@ -179,7 +268,7 @@ struct FirstContactPool::Books
             noteOutcome (source, answered);
 
             if (waitingBySource.count (source) > 0)
-                turns.push_back (source);
+                pushTurn (source);
         }
 
         // A contact may have waited for this one's place or source.
@@ -246,7 +335,8 @@ void FirstContactPool::stop()
 
         droppedContacts.swap (b.waitingBySource);
         droppedSteps.swap (b.steps);
-        b.turns.clear();
+        b.goodTurns.clear();
+        b.poorTurns.clear();
         b.underWayBySource.clear();
         b.pendingBySource.clear();
         b.busyEndpoints.clear();
@@ -266,7 +356,8 @@ void FirstContactPool::stop()
     droppedContacts.clear();
 }
 
-bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& source, Contact contact)
+bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& source, Contact contact,
+                              const juce::String& subject)
 {
     std::vector<Queued> dropped;
     bool queued = false;
@@ -277,16 +368,25 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
         const auto pending = b.pendingBySource.find (source);
         const auto pendingCount = pending != b.pendingBySource.end() ? pending->second : 0;
 
-        if (b.running && pendingCount < maximumPendingPerSource && b.busyEndpoints.count (endpoint) == 0
+        const auto busy = b.busyEndpoints.find (endpoint);
+        const bool mayQueue = b.running && busy == b.busyEndpoints.end();
+
+        // A device asks for itself, once at a time; a host forging reports
+        // asks for ever more (other endpoints, or other devices at one),
+        // whether there is room for them or not.
+        if (b.running && (mayQueue ? pendingCount > 0 : busy->second != subject))
+            b.noteExtraAsk (source);
+
+        if (mayQueue && pendingCount < maximumPendingPerSource
              && (b.numWaiting < maximumQueued || b.dropForSource (source, dropped)))
         {
-            b.busyEndpoints.insert (endpoint);
+            b.busyEndpoints.emplace (endpoint, subject);
             ++b.pendingBySource[source];
             ++b.numWaiting;
             auto& contacts = b.waitingBySource[source];
 
             if (contacts.empty() && b.underWayBySource.count (source) == 0)
-                b.turns.push_back (source);
+                b.pushTurn (source);
 
             contacts.push_back ({ endpoint, source, std::move (contact) });
             addWorkerWhenNeeded();
@@ -294,8 +394,9 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
         }
     }
 
+    // One contact more: one worker may begin it.
     if (queued)
-        books->changed.notify_all();
+        books->changed.notify_one();
 
     return queued;
 }

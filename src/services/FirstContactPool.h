@@ -31,21 +31,28 @@
         waiting or under way is dropped);
       - one contact of a source under way at a time; at most
         maximumPendingPerSource of a source waiting or under way, at most
-        maximumQueued waiting in all: a full queue lets a source with fewer
-        waiting in by dropping the newest of the source with the most, so
+        maximumQueued waiting in all: a full queue lets a source in better
+        standing in by dropping the newest of the source in the worst of a
+        few looked at (the look goes round them all, report by report), so
         that hosts forging reports cannot keep others out;
       - at most maximumUnderWay under way in all;
       - a source in good standing goes first: its standing is the number of
-        its contacts waiting plus the number of its recent contacts whose
-        peer never answered (remembered for up to maximumRememberedSources
+        its contacts waiting, plus the number of its recent contacts whose
+        peer never answered, plus the number of contacts it asked for while
+        another of it was waiting or under way, or about another subject at
+        an endpoint that had one (each counted up to
+        maximumPendingPerSource; remembered for up to maximumRememberedSources
         sources, and forgotten once one of its peers answers). A genuine
-        device reports once from an address of its own and answers; a host
-        forging reports keeps contacts waiting, and its peers do not answer;
+        device reports from an address of its own, asks for itself once at a
+        time and answers; a host forging reports keeps asking for more, so
+        that it stands behind a device heard for the first time even before
+        any of its peers has been tried;
       - the sources of one standing take turns;
       - contacts of sources in poor standing (one of whose recent peers
-        never answered) hold at most maximumUnderWay - reservedForGoodStanding
-        places, so that a device of a host in good standing is asked at once
-        whatever forged reports keep under way.
+        never answered, or that asked for more than one at a time) hold at most
+        maximumUnderWay - reservedForGoodStanding places, so that a device
+        of a host in good standing is asked at once whatever forged reports
+        keep under way.
     Each contact bounds its own time (the services give their requests a
     total deadline). Workers are made as work finds none idle, up to
     numWorkers, and a worker idle for workerIdleMilliseconds ends.
@@ -98,9 +105,12 @@ public:
 
     /** Queues the contact of the source (empty: unknown, which counts as one
         source) unless the endpoint has one already, the source is full, the
-        queue is full of sources with no more waiting than this one, or the
-        pool is not running; false when it was dropped. */
-    bool queue (const juce::String& endpoint, const juce::String& source, Contact contact);
+        queue has no room for it (see above), or the pool is not running;
+        false when it was dropped. subject: what the contact asks about (the
+        device a report named); asking about another at an endpoint that has
+        a contact counts as asking for one more. */
+    bool queue (const juce::String& endpoint, const juce::String& source, Contact contact,
+                const juce::String& subject = {});
 
     /** Runs a step of a contact under way on a worker, before any contact
         that has not begun; false, with the step dropped, when the pool is not

@@ -375,7 +375,7 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 
     const auto deviceId = reader.deviceId;
 
-    if (deviceId == 0 || ipText.isEmpty() || controlPort == 0)
+    if (! reader.senderPassed || ipText.isEmpty() || controlPort == 0)
         return true;
 
     bool skip = false, announce = false, fetch = false;
@@ -432,10 +432,12 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
                                      source.isNull() ? juce::String() : source.toString() };
 
         // One fetch per endpoint at a time, counted by the host that sent the
-        // heartbeat; a full pool drops the heartbeat's fetch, and the
-        // device's next heartbeat asks again.
+        // heartbeat, which names ever new devices there when it forges them;
+        // a full pool drops the heartbeat's fetch, and the device's next
+        // heartbeat asks again.
         firstContacts.queue (ipText + ":" + juce::String (controlPort), contact.sourceText,
-                             [this, contact] (FirstContactPool::Ending ending) { beginFirstContact (contact, ending); });
+                             [this, contact] (FirstContactPool::Ending ending) { beginFirstContact (contact, ending); },
+                             juce::String::toHexString ((juce::int64) deviceId));
     }
 
     reportStatus();

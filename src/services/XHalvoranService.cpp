@@ -118,6 +118,7 @@ bool XHalvoranService::XstartService (XDeviceID* identity, juce::Array<int>& fai
 
     failedPorts.clearQuick();
     firstContacts.start();
+    moveChecks.start();
 
     // Cleared here, not when the thread starts, so that a stop asked for
     // before the thread first runs is not lost.
@@ -236,8 +237,9 @@ bool XHalvoranService::XstopClients()
     if (udpClient != nullptr)
         udpClient->XstopClient();
 
-    // With the TCP client stopped, a confirmation still waiting for a device gives up at once.
+    // No confirmation asks anew once the workers are gone; those still waiting for a device end here.
     firstContacts.stop();
+    moveChecks.stop();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "transport/DSPParameterView.h"
 #include "transport/LockedListenerList.h"
+#include "transport/PolledExchanges.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPClient.h"
 #include "transport/XUDPClient.h"
@@ -37,8 +38,12 @@ class XHalvoranCPUPCDataLoadMessage;
     Anyone on the network can send device information: information that puts
     a known device at another address is taken only when it came from that
     address (DatagramSource), the device no longer answers a TCP test at its
-    known address and does answer one at the new address (asked on a small pool of workers, FirstContactPool); the
-    move is logged with both addresses.
+    known address and does answer one at the new address; the move is logged
+    with both addresses. Each confirmation is a first contact
+    (FirstContactPool), counted by the address that claims the device, and
+    its tests wait on the socket poller (PolledExchanges), each within the
+    first-contact time-out, so that hosts claiming moves of known devices to
+    peers that never answer hold no thread.
 
     Answering: a device-information request (command 14) from another party
     is answered with the computer's own device information, broadcast, built
@@ -456,15 +461,28 @@ private:
     juce::uint8 handleDeviceInfo (const juce::uint8* frame, int frameLength, juce::uint64 deviceKey);
     void reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity);
 
-    /** On a pool worker: reports the information only when the device has moved to where it says. */
-    void confirmMove (juce::uint64 deviceKey, const XHalvoranDeviceID& report, const juce::String& knownAddress);
+    /** Begun on a pool worker: reports the information only when the device
+        has moved to where it says, and then ends the contact (answered when
+        the device answered at its new address). */
+    void confirmMove (juce::uint64 deviceKey, std::shared_ptr<const XHalvoranDeviceID> report,
+                      const juce::String& knownAddress, FirstContactPool::Ending ending);
 
-    /** Whether the device with the key answers a TCP test at the address. */
-    bool answersAt (juce::uint64 deviceKey, const juce::String& ipText);
+    /** Asks, on the socket poller, whether the device with the key answers a
+        TCP test at the address; the answer is handed to a pool worker. */
+    void askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, std::function<void (bool)> then);
 
     std::unique_ptr<DSPParameterView> makeParameter();
 
-    struct RequestTexts;
+    /** The log texts that differ between the request operations. */
+    struct RequestTexts
+    {
+        const char* origin;
+        const char* writeFailure;
+
+        /** True: a request too long for its buffer is refused with a line of
+            the operation's own; false: only the finisher's line says so. */
+        bool refusesLongRequest;
+    };
 
     /** Addresses and finishes the request for TCP and gives the target and the bytes to send. */
     bool prepareForTcp (const XDeviceID* receiver, XHalvoranMessage& request, bool extended, const RequestTexts& texts,
@@ -547,6 +565,7 @@ private:
     bool hasAnsweredDeviceInfo = false;
 
     FirstContactPool firstContacts;
+    PolledExchanges moveChecks;     // the TCP tests of the move confirmations
 
     JUCE_DECLARE_NON_COPYABLE (XHalvoranService)
 };

@@ -1,5 +1,7 @@
 #include "services/XHalvoranService.h"
 
+#include "services/HalvoranReplyReading.h"
+
 #include "identity/XHalvoranDeviceID.h"
 #include "transport/DatagramSource.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
@@ -9,6 +11,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,35 @@ namespace
 
     // The TCP test request: its reply carries the answering device's MAC.
     constexpr juce::uint16 tcpTestCommand = 54;
+
+    /** The holder of a TCP test's reply: a CPU frame. */
+    struct TcpTestReply
+    {
+        TcpTestReply()
+        {
+            juce::uint16 position = 0;
+            holder.XinitializeMessage (position, nullptr, 0);
+            buffer = holder.XgetMessageBuffer (room);
+        }
+
+        /** Whether the reply is a whole frame from the device with the key,
+            whatever its result code: the device is there. */
+        bool isFrom (juce::uint64 deviceKey, const juce::MemoryBlock& reply)
+        {
+            const int received = (int) reply.getSize();
+
+            if (buffer == nullptr || received <= 0 || received > room)
+                return false;
+
+            std::memcpy (buffer, reply.getData(), (size_t) received);
+            return HalvoranReplyReading::judge (holder, received).verdict != HalvoranReplyReading::Verdict::notAFrame
+                && XHalvoranMessage::XgetDeviceID (buffer, received) == deviceKey;
+        }
+
+        XHalvoranCPUCommandMessage holder;
+        juce::uint8* buffer = nullptr;
+        int room = 0;
+    };
 
     // The lines of every sender share one source: a flood from many addresses still writes few.
     constexpr const char* datagramSource = "compact UDP";
@@ -232,13 +264,11 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
         // known, and where it is said to be now, away from this thread.
         auto report = std::make_shared<XHalvoranDeviceID>();
         report->XcopyFrom (identity, false);
-        // A move asked about counts against nobody: the claim came from the address itself.
         firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed,
                              [this, deviceKey, report, knownAddress] (FirstContactPool::Ending ending)
         {
-            confirmMove (deviceKey, *report, knownAddress);
-            ending (true);
-        });
+            confirmMove (deviceKey, report, knownAddress, ending);
+        }, juce::String (deviceKey));
 
         return handled;
     }
@@ -255,38 +285,52 @@ void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoran
     });
 }
 
-void XHalvoranService::confirmMove (juce::uint64 deviceKey, const XHalvoranDeviceID& report, const juce::String& knownAddress)
+void XHalvoranService::confirmMove (juce::uint64 deviceKey, std::shared_ptr<const XHalvoranDeviceID> report,
+                                    const juce::String& knownAddress, FirstContactPool::Ending ending)
 {
-    const auto claimed = report.XgetIPAddressText();
+    const auto claimed = report->XgetIPAddressText();
     const auto deviceText = juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase();
 
-    if (answersAt (deviceKey, knownAddress))
+    askWhetherAnswers (deviceKey, knownAddress, [this, deviceKey, report, knownAddress, claimed, deviceText, ending] (bool answersWhereKnown)
     {
-        XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
-                                    "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                        + " still answers at " + knownAddress + ". Report ignored");
-        return;
-    }
+        if (answersWhereKnown)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+                                        "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
+                                            + " still answers at " + knownAddress + ". Report ignored");
+            ending (false);
+            return;
+        }
 
-    if (! answersAt (deviceKey, claimed))
-    {
-        XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
-                                    "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                        + " answers neither there nor at " + knownAddress + ". Report ignored");
-        return;
-    }
+        askWhetherAnswers (deviceKey, claimed, [this, deviceKey, report, knownAddress, claimed, deviceText, ending] (bool answersWhereClaimed)
+        {
+            if (! answersWhereClaimed)
+            {
+                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+                                            "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
+                                                + " answers neither there nor at " + knownAddress + ". Report ignored");
+                ending (false);
+                return;
+            }
 
-    XUtility::XlogMessageString (XUtility::XlogWarning, "XHalvoranService::confirmMove: Device " + deviceText
-                                                            + " moved from " + knownAddress + " to " + claimed);
-    reportDeviceInfo (deviceKey, report);
+            XUtility::XlogMessageString (XUtility::XlogWarning, "XHalvoranService::confirmMove: Device " + deviceText
+                                                                    + " moved from " + knownAddress + " to " + claimed);
+            reportDeviceInfo (deviceKey, *report);
+            ending (true);
+        });
+    });
 }
 
-bool XHalvoranService::answersAt (juce::uint64 deviceKey, const juce::String& ipText)
+void XHalvoranService::askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, std::function<void (bool)> then)
 {
+    static const RequestTexts texts { "XHalvoranService->askWhetherAnswers: ", "", true };
     juce::uint8 address[4] {};
 
     if (! XUtility::XparseIPAddress (ipText, address))
-        return false;
+    {
+        then (false);
+        return;
+    }
 
     XHalvoranDeviceID receiver;
     juce::uint8 mac[6] {};
@@ -299,19 +343,32 @@ bool XHalvoranService::answersAt (juce::uint64 deviceKey, const juce::String& ip
     receiver.XsetIPAddress (address);
 
     // The TCP test: a reply carries its sender's MAC, so only the device itself confirms.
-    XHalvoranCPUCommandMessage request, reply;
+    XHalvoranCPUCommandMessage request;
     juce::uint16 position = 0;
     request.XinitializeMessage (position, nullptr, 0);
     request.XloadCommand (tcpTestCommand, 0, 0);
-    position = 0;
-    reply.XinitializeMessage (position, nullptr, 0);
 
-    if (tcpClient == nullptr || ! xtcpSendCommandAndGetReply (&receiver, request, reply))
-        return false;
+    PolledExchanges::Request exchange;
+    const juce::uint8* bytes = nullptr;
+    int count = 0;
 
-    int size = 0;
-    const auto* bytes = reply.XgetMessageBuffer (size);
-    return bytes != nullptr && XHalvoranMessage::XgetDeviceID (bytes, size) == deviceKey;
+    if (! prepareForTcp (&receiver, request, false, texts, exchange.address, bytes, count))
+    {
+        then (false);
+        return;
+    }
+
+    exchange.port = getNetworkSettings().compactDeviceTcpPort;
+    exchange.bytes = juce::MemoryBlock (bytes, (size_t) count);
+    exchange.replyRoom = TcpTestReply().room;
+    exchange.measure = HalvoranFrame::frameLengthOf;
+    exchange.timeoutMilliseconds = getNetworkSettings().firstContactTimeoutMilliseconds;
+
+    moveChecks.begin (std::move (exchange), [this, deviceKey, then] (const juce::MemoryBlock& reply)
+    {
+        // Judged and followed up on a worker, never on the thread the reply came on.
+        firstContacts.post ([deviceKey, then, reply] { then (TcpTestReply().isFrom (deviceKey, reply)); });
+    });
 }
 
 //==============================================================================

@@ -30,17 +30,6 @@ namespace
     }
 }
 
-/** The log texts that differ between the three request operations. */
-struct XHalvoranService::RequestTexts
-{
-    const char* origin;
-    const char* writeFailure;
-
-    /** True: a request too long for its buffer is refused with a line of the
-        operation's own; false: only the finisher's line says so. */
-    bool refusesLongRequest;
-};
-
 namespace
 {
     const char* const nullDeviceText = "Null device to send to! Operation aborted!";

@@ -12,6 +12,7 @@
 #include "dante/XDanteClasses.h"
 #include "dante/XDanteProcessDeviceList.h"
 #include "proxies/XDravikDeviceProxyManager.h"
+#include "proxies/XHalvoranDeviceProxyManager.h"
 #include "proxies/XPhysicalDevice.h"
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
@@ -28,6 +29,7 @@
 #include "foundation/XSystemSettings.h"
 
 #include "LoopbackServiceSetup.h"
+#include "XFakeCompactDevice.h"
 #include "XFakeDeviceFarmProcess.h"
 #include "XFakeRackDevice.h"
 #include "XFakeMessageBoxPresenter.h"
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <atomic>
 #include <memory>
@@ -207,7 +210,7 @@ namespace
     };
 
     /** The peers forged heartbeats name, one per forging host on its own
-        loopback address, each of one kind: a trickling peer accepts and
+        loopback address, each of its host's kind: a trickling peer accepts and
         answers whatever it is sent with one byte a second (an ESC, then
         letters), never a whole frame; a silent one accepts and never answers;
         at a closed one nobody listens, so every connect is refused; at a
@@ -218,10 +221,28 @@ namespace
     public:
         enum class Kind { trickling, silent, closed, dropping };
 
-        ForgedPeers (const juce::StringArray& addresses, Kind peerKind) : kind (peerKind)
+        static const char* nameOf (Kind kind)
         {
-            for (const auto& address : addresses)
+            switch (kind)
             {
+                case Kind::trickling:   return "trickling";
+                case Kind::silent:      return "silent";
+                case Kind::closed:      return "closed";
+                case Kind::dropping:    return "dropping";
+            }
+
+            return "";
+        }
+
+        /** kinds: one for each address; port: the port of every peer but the
+            dropping ones (0: a free one of each address). */
+        ForgedPeers (const juce::StringArray& addresses, const std::vector<Kind>& kinds, int port = 0)
+        {
+            for (int i = 0; i < addresses.size(); ++i)
+            {
+                const auto& address = addresses[i];
+                const auto kind = kinds[(size_t) i];
+
                 if (kind == Kind::dropping)
                 {
                     unaccepting.push_back (std::make_unique<XUnacceptingTcpPort> (address));
@@ -236,6 +257,7 @@ namespace
                 const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
                 sockaddr_in bound {};
                 bound.sin_family = AF_INET;
+                bound.sin_port = htons ((uint16_t) port);
                 socklen_t length = sizeof (bound);
 
                 if (handle < 0 || ::inet_pton (AF_INET, address.toRawUTF8(), &bound.sin_addr) != 1
@@ -249,7 +271,7 @@ namespace
                     return;
                 }
 
-                listeners.push_back (handle);
+                listeners.push_back ({ handle, kind });
                 ports.push_back (ntohs (bound.sin_port));
             }
 
@@ -266,30 +288,42 @@ namespace
             for (const auto& c : connections)
                 ::close (c.handle);
 
-            for (auto handle : listeners)
-                ::close (handle);
+            for (const auto& listener : listeners)
+                ::close (listener.handle);
         }
 
         bool isReady() const noexcept                  { return thread.joinable(); }
         int getPort (int index) const                  { return ports[(size_t) index]; }
 
     private:
+        struct Listener
+        {
+            int handle;
+            Kind kind;
+        };
+
         struct Connection
         {
             int handle;
+            Kind kind;
             double nextByteAt = 0.0;
             int sent = 0;
         };
 
         void run()
         {
+            std::vector<const Listener*> listening;
+
+            for (const auto& listener : listeners)
+                if (listener.kind != Kind::closed)
+                    listening.push_back (&listener);
+
             while (! stopping)
             {
                 std::vector<pollfd> polled;
 
-                if (kind != Kind::closed)
-                    for (auto handle : listeners)
-                        polled.push_back ({ handle, POLLIN, 0 });
+                for (const auto* listener : listening)
+                    polled.push_back ({ listener->handle, POLLIN, 0 });
 
                 const auto numListening = polled.size();
 
@@ -300,8 +334,8 @@ namespace
 
                 for (size_t i = 0; i < numListening; ++i)
                     if ((polled[i].revents & POLLIN) != 0)
-                        for (int handle; (handle = ::accept (listeners[i], nullptr, nullptr)) >= 0;)
-                            connections.push_back ({ handle });
+                        for (int handle; (handle = ::accept (listening[i]->handle, nullptr, nullptr)) >= 0;)
+                            connections.push_back ({ handle, listening[i]->kind });
 
                 // A request is read; end of stream: the requester gave up.
                 for (size_t i = numListening; i < polled.size(); ++i)
@@ -314,7 +348,7 @@ namespace
 
                     if (::recv (c.handle, buffer, sizeof (buffer), MSG_DONTWAIT) > 0)
                     {
-                        if (kind == Kind::trickling && c.nextByteAt == 0.0)
+                        if (c.kind == Kind::trickling && c.nextByteAt == 0.0)
                             c.nextByteAt = now();
 
                         continue;
@@ -340,8 +374,8 @@ namespace
             }
         }
 
-        const Kind kind;
-        std::vector<int> listeners, ports;
+        std::vector<Listener> listeners;
+        std::vector<int> ports;
         std::vector<std::unique_ptr<XUnacceptingTcpPort>> unaccepting;
         std::vector<Connection> connections;
         std::atomic<bool> stopping { false };
@@ -363,29 +397,49 @@ namespace
     struct Forging
     {
         juce::StringArray hosts;
-        ForgedPeers::Kind peers = ForgedPeers::Kind::silent;
+        std::vector<ForgedPeers::Kind> peers;   // the kind of each host's peer
         int beatsPerSecond = 1;
 
         /** The heartbeat a host sends in a round, naming its peer's endpoint. */
         std::function<std::vector<juce::uint8> (int host, int round, const juce::String& ipText, int port)> heartbeat;
     };
 
-    /** Each forging host a new device a second, as the forgers of the reports did. */
-    Forging newDevicesFrom (int forgers, ForgedPeers::Kind kind)
+    /** Each forging host a new device a second, as the forgers of the
+        reports did, the hosts' peers of the kinds in turn. */
+    Forging newDevicesFrom (int forgers, std::initializer_list<ForgedPeers::Kind> kinds)
     {
-        Forging forging { {}, kind, 1, forgedHeartbeat };
+        Forging forging { {}, {}, 1, forgedHeartbeat };
+        const std::vector<ForgedPeers::Kind> inTurn (kinds);
 
         for (int host = 0; host < forgers; ++host)
-            forging.hosts.add ("127.0.3." + juce::String (host + 1));
+        {
+            forging.hosts.add ("127.3." + juce::String (host / 250) + "." + juce::String (host % 250 + 1));
+            forging.peers.push_back (inTurn[(size_t) host % inTurn.size()]);
+        }
 
         return forging;
+    }
+
+    juce::String describe (const Forging& forging)
+    {
+        std::map<juce::String, int> counts;
+
+        for (const auto kind : forging.peers)
+            ++counts[ForgedPeers::nameOf (kind)];
+
+        juce::StringArray parts;
+
+        for (const auto& [name, count] : counts)
+            parts.add (juce::String (count) + " " + name);
+
+        return parts.joinIntoString ("_");
     }
 
     /** A host for each of the farm's first racks, claiming its MAC and model
         in heartbeats that name a silent peer of the host's own. */
     Forging impostorsOf (int racks, int beatsPerSecond)
     {
-        Forging forging { {}, ForgedPeers::Kind::silent, beatsPerSecond,
+        Forging forging { {}, std::vector<ForgedPeers::Kind> ((size_t) racks, ForgedPeers::Kind::silent), beatsPerSecond,
                           [] (int host, int, const juce::String& ipText, int port)
                           {
                               auto segments = XFakeRackDevice::heartBeatSegments (XFakeDeviceFarm::rackMacText (host),
@@ -907,7 +961,7 @@ void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, doub
     EXPECT_EQ (countOnline (racks, 0), racks);
     EXPECT_TRUE (areRacksListed (racks));
     EXPECT_LT (elapsed, limitMilliseconds) << "the racks waited for the forged heartbeats";
-    RecordProperty ("listed_ms_kind_" + std::to_string ((int) forging.peers), juce::String (elapsed, 1).toStdString());
+    RecordProperty (("listed_ms_" + describe (forging)).toStdString(), juce::String (elapsed, 1).toStdString());
     EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline";
     stopEverything();
 }
@@ -917,8 +971,8 @@ TEST_F (ServiceLoad, FiveRacksAreListedWithinThreeSecondsWhileSixtyFourHostsKeep
     for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed,
                              ForgedPeers::Kind::dropping })
     {
-        SCOPED_TRACE ("peers of kind " + std::to_string ((int) kind));
-        expectRacksListedWhileHostsForge (newDevicesFrom (64, kind), 3000.0);
+        SCOPED_TRACE (juce::String ("peers ") + ForgedPeers::nameOf (kind));
+        expectRacksListedWhileHostsForge (newDevicesFrom (64, { kind }), 3000.0);
     }
 }
 
@@ -927,8 +981,21 @@ TEST_F (ServiceLoad, FiveRacksAreListedWithinFiveSecondsWhileTwoHundredFiftyHost
     for (const auto kind : { ForgedPeers::Kind::trickling, ForgedPeers::Kind::silent, ForgedPeers::Kind::closed,
                              ForgedPeers::Kind::dropping })
     {
-        SCOPED_TRACE ("peers of kind " + std::to_string ((int) kind));
-        expectRacksListedWhileHostsForge (newDevicesFrom (250, kind), 5000.0);
+        SCOPED_TRACE (juce::String ("peers ") + ForgedPeers::nameOf (kind));
+        expectRacksListedWhileHostsForge (newDevicesFrom (250, { kind }), 5000.0);
+    }
+}
+
+TEST_F (ServiceLoad, FiveRacksAreListedWithinFiveSecondsWhileAThousandHostsKeepForgingHeartbeats)
+{
+    using Kind = ForgedPeers::Kind;
+
+    // Every kind of peer, 250 hosts each; then a thousand silent ones, none of them tried before the racks start.
+    for (const auto& forging : { newDevicesFrom (1000, { Kind::dropping, Kind::trickling, Kind::silent, Kind::closed }),
+                                 newDevicesFrom (1000, { Kind::silent }) })
+    {
+        SCOPED_TRACE (describe (forging));
+        expectRacksListedWhileHostsForge (forging, 5000.0);
     }
 }
 
@@ -964,10 +1031,116 @@ TEST_F (ServiceLoad, HostsClaimingTheIdentitiesOfListedRacksLeaveThemWhereTheyAr
     EXPECT_TRUE (racksStayWhereTheyAre (racks, 12000)) << "a rack was moved to an impostor or went offline";
 }
 
+TEST_F (ServiceLoad, ACompactDeviceThatMovedIsFoundWhereItIsWhileHostsClaimKnownDevicesMovedToSilentPeers)
+{
+    using Device = XFakeCompactDevice;
+    constexpr int claimed = 16;
+
+    // The device that moves answers TCP tests at 127.0.0.1 only; the devices
+    // the hosts claim, like the mover's old place, answer nowhere.
+    Device mover ({ 0x02, 0xDC, 0x01, 0x00, 0x00, 0x01 });
+    ASSERT_TRUE (mover.isReady());
+    ASSERT_GT (mover.getTcpPort(), 0);
+    settings.compactDeviceTcpPort = mover.getTcpPort();
+
+    juce::StringArray hosts;
+
+    for (int host = 0; host < claimed; ++host)
+        hosts.add ("127.4.0." + juce::String (host + 1));
+
+    // Each claiming host's peer listens on the devices' TCP port and never answers.
+    ForgedPeers peers (hosts, std::vector<ForgedPeers::Kind> ((size_t) claimed, ForgedPeers::Kind::silent),
+                       settings.compactDeviceTcpPort);
+    ASSERT_TRUE (peers.isReady());
+
+    const auto information = [&mover] (juce::uint64 key, const juce::String& ipText)
+    {
+        Device::DeviceInfo info;
+        info.name = "Compact " + juce::String::toHexString ((juce::int64) key).toStdString();
+        info.model = XFakeDeviceModels().compact.toStdString();
+
+        for (int i = 0; i < 6; ++i)
+            info.mac[(size_t) i] = (juce::uint8) (key >> (8 * (5 - i)));
+
+        juce::StringArray dotted;
+        dotted.addTokens (ipText, ".", {});
+
+        for (int i = 0; i < 4; ++i)
+            info.ip[(size_t) i] = (juce::uint8) dotted[i].getIntValue();
+
+        // The frame's sender is the device it describes.
+        auto frame = mover.deviceInfoFrame (info);
+        std::copy (info.mac.begin(), info.mac.end(), frame.begin() + 5);
+        frame[3] = Device::checksum (frame);
+        return frame;
+    };
+
+    const auto claimedKey = [] (int host) { return 0x02DC02000000ULL + (juce::uint64) host; };
+    auto* compacts = XHalvoranDeviceProxyManager::XgetInstance();
+    const auto knownAt = [compacts] (juce::uint64 key)
+    {
+        juce::String ipText;
+        return compacts->XgetKnownDeviceAddress (key, ipText) ? ipText : juce::String();
+    };
+
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+    startEverything();
+    XLoopbackUdpPeer reporter ("127.0.0.1");
+    ASSERT_TRUE (reporter.isReady());
+
+    // Known first: the mover at its old place, the claimed devices each at a place of their own.
+    ASSERT_TRUE (reporter.send (settings.compactServicePort, information (mover.getKey(), "127.0.0.9")));
+
+    for (int host = 0; host < claimed; ++host)
+        ASSERT_TRUE (reporter.send (settings.compactServicePort,
+                                    information (claimedKey (host), "127.0.1." + juce::String (host + 1))));
+
+    runMessageLoop (5000, [&] { return knownAt (mover.getKey()) == "127.0.0.9" && knownAt (claimedKey (claimed - 1)).isNotEmpty(); });
+    ASSERT_EQ (knownAt (mover.getKey()), "127.0.0.9");
+
+    // Every host claims a known device has moved to it, from the address it names, over and over.
+    std::vector<std::unique_ptr<XLoopbackUdpPeer>> claimers;
+
+    for (const auto& host : hosts)
+    {
+        claimers.push_back (std::make_unique<XLoopbackUdpPeer> (host));
+        ASSERT_TRUE (claimers.back()->isReady());
+    }
+
+    const auto claimAll = [&]
+    {
+        for (int host = 0; host < claimed; ++host)
+            claimers[(size_t) host]->send (settings.compactServicePort, information (claimedKey (host), hosts[host]));
+    };
+
+    const auto isWhereItIs = [&] { return knownAt (mover.getKey()) == "127.0.0.1"; };
+    claimAll();
+    runMessageLoop (200);
+    claimAll();
+
+    // The mover tells where it is now, from there, while the claims go on.
+    const auto started = now();
+    ASSERT_TRUE (mover.send (settings.compactServicePort, information (mover.getKey(), "127.0.0.1")));
+
+    while (now() - started < 10000.0 && ! isWhereItIs())
+    {
+        runMessageLoop (200, isWhereItIs);
+        claimAll();
+    }
+
+    const auto elapsed = now() - started;
+
+    EXPECT_EQ (knownAt (mover.getKey()), "127.0.0.1");
+    EXPECT_LT (elapsed, 2000.0) << "the move waited for the claims";
+
+    for (int host = 0; host < claimed; ++host)
+        EXPECT_EQ (knownAt (claimedKey (host)), "127.0.1." + juce::String (host + 1)) << "a claimed device was moved";
+}
+
 TEST_F (ServiceLoad, FiveRacksComeOnlineWithinFiveSecondsAfterABurstOfTwoThousandForgedHeartbeats)
 {
     constexpr int racks = 5, burst = 2000;
-    ForgedPeers peers ({ "127.0.5.2" }, ForgedPeers::Kind::silent);
+    ForgedPeers peers ({ "127.0.5.2" }, { ForgedPeers::Kind::silent });
     ASSERT_TRUE (peers.isReady());
     XLoopbackUdpPeer host ("127.0.5.1");
     ASSERT_TRUE (host.isReady());

@@ -5,6 +5,7 @@
 #include "FakeDanteProcessors.h"
 #include "FakeDnsSd.h"
 #include "RecordingDanteListeners.h"
+#include "SteppedWallClock.h"
 #include "XLogCapture.h"
 #include "XMessageLoop.h"
 
@@ -83,6 +84,23 @@ TEST_F (BaseEvents, ANewNameIsMonitoredAndAskedForItsManufacturerWithinThreeSeco
     EXPECT_TRUE (conmon.calls().isEmpty());
     EXPECT_EQ (1, list->getNumProcessDevices());
     EXPECT_EQ (0, routing.count ("ping"));
+}
+
+TEST_F (BaseEvents, TheManufacturerQueryWindowKeepsItsThreeSecondsWhileTheWallClockIsStepped)
+{
+    base->setClock ({});
+    SteppedWallClock wall;
+
+    base->XdanteDeviceNodeChangedHandler ("amp", 0);
+    drainQueues();
+    ASSERT_EQ ((juce::StringArray { "keepAlive amp", "query amp 193" }), conmon.calls());
+
+    // A time server's correction a moment later cuts no window short.
+    conmon.clear();
+    wall.step (24 * 3600000);
+    base->XdanteDeviceNodeChangedHandler ("amp", 1);
+    drainQueues();
+    EXPECT_EQ (juce::StringArray { "query amp 193" }, conmon.calls());
 }
 
 TEST_F (BaseEvents, WithoutMonitoringBrowsingOpensANewDeviceOnceAndAsksTheAbsentServerNothing)

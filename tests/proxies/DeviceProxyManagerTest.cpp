@@ -22,6 +22,7 @@
 #include "XScopedClassRegistration.h"
 #include "XScopedDefinitionLibraries.h"
 #include "XScriptedDeviceProxy.h"
+#include "SteppedWallClock.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,62 @@ TEST_F (ProxyManagers, ANegativeKeyIsRefusedByEveryManager)
             << owner;
 }
 
+TEST_F (ProxyManagers, TheAllZeroAndTheBroadcastMacNameNoDeviceInAnyFamilyAndAreRefusedWithOneLineEach)
+{
+    struct Family
+    {
+        const char* name;
+        juce::String owner;
+        std::function<void (juce::uint64)> heartbeatAndReport;
+        std::function<XDeviceProxy* (juce::uint64)> find;
+    };
+
+    const Family families[] = {
+        { "rack", "XDravikDeviceProxyManager", [] (juce::uint64 key)
+          {
+              bool duplicate = false, newDevice = false, due = false;
+              rack().XDeviceHeartBeatReceived (key, duplicate, newDevice, due);
+              EXPECT_TRUE (duplicate && ! newDevice && ! due) << "the service would fetch the device";
+              rack().XDeviceNetworkInfoReceived (key, plainRack, "127.66.0.1", "", "", false);
+              reportRack (key, "Nobody", plainRack, true);
+          }, [] (juce::uint64 key) { return rack().XgetDeviceProxy (key); } },
+        { "compact", "XHalvoranDeviceProxyManager", [] (juce::uint64 key)
+          {
+              compact().XDeviceHeartBeatReceived (key, XHalvoranDeviceProxyManager::informationMissingBit);
+              EXPECT_EQ (compact().getMissedInformationCount (key), 0) << "the service would ask for its information";
+              reportCompact (key, "Nobody", compactOne, true);
+          }, [] (juce::uint64 key) { return compact().XgetDeviceProxy (key); } },
+        { "serial bridge", "XIP232DeviceProxyManager", [] (juce::uint64 key) { reportBridge (key, true); },
+          [] (juce::uint64 key) { return bridges().XgetDeviceProxy (key); } },
+    };
+
+    const struct { juce::uint64 key; const char* line; } keys[] = {
+        { 0, "Device ID 000000000000 is the all-zero MAC, which names no device. Its reports are ignored" },
+        { 0xFFFFFFFFFFFFULL, "Device ID FFFFFFFFFFFF is the broadcast MAC, which names no device. Its reports are ignored" },
+    };
+
+    const XLogCapture log (1);
+
+    for (const auto& family : families)
+    {
+        for (const auto& k : keys)
+        {
+            for (int round = 0; round < 3; ++round)
+                family.heartbeatAndReport (k.key);
+
+            EXPECT_EQ (family.find (k.key), nullptr) << family.name << " " << k.line;
+            const auto lines = log.getMessages();
+            EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [&] (const juce::String& m)
+                                      { return m.startsWith (family.owner + "::") && m.contains (k.line); }), 1)
+                << family.name << " " << k.line;
+        }
+    }
+
+    EXPECT_EQ (countContaining (log, "Sending missed device info request"), 0);
+    EXPECT_EQ (countContaining (log, "MAC, which names no device"), 6) << "one line for each key in each family";
+    EXPECT_TRUE (listener.getEvents().empty());
+}
+
 //==============================================================================
 TEST_F (ProxyManagers, XremoveOfflineProxyRemovesOnlyOfflineProxiesItHolds)
 {
@@ -855,6 +912,66 @@ TEST_F (ProxyManagers, OneAddressBringsAFewNewCompactDevicesPerPeriodAndTheRestA
     clock += XHalvoranDeviceProxyManager::newDevicePeriodMilliseconds;
     EXPECT_TRUE (report (base + 102, "127.66.0.1", true));
     XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (ProxyManagers, HeartbeatAndExpiryTimesHoldWhileATimeServerStepsTheWallClockBackOrForward)
+{
+    constexpr juce::int64 hour = 3600000, day = 24 * hour;
+    const auto rackBeat = [] (juce::uint64 key)
+    {
+        bool duplicate = false, newDevice = false, due = false;
+        rack().XDeviceHeartBeatReceived (key, duplicate, newDevice, due);
+        return ! duplicate;
+    };
+
+    const auto newCompactFrom = [] (juce::uint64 key, const char* ipText)
+    {
+        auto record = compactReport (key, "", compactOne);
+        juce::uint8 address[4] {};
+        XUtility::XparseIPAddress (ipText, address);
+        record->XsetIPAddress (address);
+        compact().XDeviceInfoReceived (key, record.get(), true);
+        return compact().XgetDeviceProxy (key) != nullptr;
+    };
+
+    // Each case: what holds after the wall clock was stepped, with the managers' own clocks.
+    const struct { const char* name; std::function<bool (SteppedWallClock&)> holds; } cases[] = {
+        { "a rack's next heartbeat after a step back is taken", [&] (SteppedWallClock& wall)
+          {
+              rackBeat (0x02AC00000001ULL);
+              wall.step (-hour);
+              juce::Thread::sleep ((int) XDravikDeviceProxyManager::duplicateHeartbeatMilliseconds + 50);
+              return rackBeat (0x02AC00000001ULL);
+          } },
+        { "a rack's heartbeat come again after a step forward is a duplicate", [&] (SteppedWallClock& wall)
+          {
+              rackBeat (0x02AC00000002ULL);
+              wall.step (day);
+              return ! rackBeat (0x02AC00000002ULL);
+          } },
+        { "a rack known from heartbeats alone outlives a step forward", [&] (SteppedWallClock& wall)
+          {
+              const DatagramSource::ScopedDelivery from { juce::IPAddress ("127.66.0.1") };
+              rack().XDeviceNetworkInfoReceived (0x02AC00000003ULL, plainRack, "127.66.0.1", "", "", false);
+              wall.step (day);
+              rack().XDeviceNetworkInfoReceived (0x02AC00000004ULL, plainRack, "127.66.0.2", "", "", false);
+              return rack().XgetDeviceProxy (0x02AC00000003ULL) != nullptr;
+          } },
+        { "an address's new compact devices stay bounded across a step forward", [&] (SteppedWallClock& wall)
+          {
+              for (int i = 0; i < XHalvoranDeviceProxyManager::maximumNewDevicesPerAddress; ++i)
+                  newCompactFrom (0x02DD00000000ULL + (juce::uint64) i, "127.66.0.3");
+
+              wall.step (day);
+              return ! newCompactFrom (0x02DD000000FFULL, "127.66.0.3");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SteppedWallClock wall;
+        EXPECT_TRUE (c.holds (wall)) << c.name;
+    }
 }
 
 TEST_F (ProxyManagers, AReportOnAServiceThreadNeverWaitsForTheMessageThread)

@@ -83,6 +83,7 @@ TEST_F (DravikDiscovery, HeartBeatsReachTheListenersOnlyWhenAddressedAndComplete
         const char* name;
         Segments segments;
         bool reported;
+        juce::uint64 reportedAs = deviceId;    // the listeners judge the key
     };
 
     const Case cases[] = {
@@ -93,7 +94,7 @@ TEST_F (DravikDiscovery, HeartBeatsReachTheListenersOnlyWhenAddressedAndComplete
         { "without a destination", { base[0], base[2], base[3], base[4] }, false },
         { "source after destination", { base[1], base[0], base[2], base[3], base[4] }, false },
         { "from an unparsable MAC", withValue (base, "/Int/SrcMac", "not a mac"), false },
-        { "from the zero MAC", withValue (base, "/Int/SrcMac", "00-00-00-00-00-00"), false },
+        { "from the zero MAC", withValue (base, "/Int/SrcMac", "00-00-00-00-00-00"), true, 0 },
         { "control port 0", withValue (base, "/Sys/CtrlPort", "0"), false },
         { "empty IP", withValue (base, "/Sys/Ip", ""), false },
         { "no IP", { base[0], base[1], base[3], base[4] }, false },
@@ -114,7 +115,8 @@ TEST_F (DravikDiscovery, HeartBeatsReachTheListenersOnlyWhenAddressedAndComplete
 
         if (c.reported)
         {
-            EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() })) << c.name;
+            const auto key = DeviceListener::hex (c.reportedAs);
+            EXPECT_EQ (log.get(), (std::vector<std::string> { "HeartBeat " + key, "Status " + key + " 0" })) << c.name;
         }
         else
         {

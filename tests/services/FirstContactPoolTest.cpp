@@ -349,3 +349,33 @@ TEST (FirstContactPool, AFullQueueLetsAHostWithFewerWaitingInAtTheCostOfTheHostW
     EXPECT_TRUE (waitUntil ([&] { held.endAll (true); return pool.getNumPending() == 0; }));
     pool.stop();
 }
+
+TEST (FirstContactPool, HostsNamingNewDevicesWhileTheirFirstWaitsStandBehindAHostHeardForTheFirstTime)
+{
+    FirstContactPool pool;
+    HeldContacts forged, genuine;
+    pool.start();
+
+    // A thousand hosts, each naming a new device at its peer every second,
+    // none of them tried yet: every place holds one of them, and the others wait.
+    constexpr int hosts = 1000;
+    const auto sourceOf = [] (int host) { return numbered ("10.5.", host / 250) + numbered (".", host % 250); };
+
+    for (int round = 0; round < 3; ++round)
+        for (int host = 0; host < hosts; ++host)
+            pool.queue (sourceOf (host) + ":4000", sourceOf (host), forged.contact ("forged"), numbered ("device ", round));
+
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+
+    // A device heard for the first time, beating again meanwhile, takes the first place that frees.
+    ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", genuine.contact ("genuine"), "device 1"));
+    EXPECT_FALSE (pool.queue ("192.168.1.20:4000", "192.168.1.20", genuine.contact ("genuine"), "device 1"));
+    juce::Thread::sleep (20);
+    ASSERT_TRUE (forged.end ("forged", false));
+
+    EXPECT_TRUE (waitUntil ([&] { return genuine.getBegun().size() == 1; }, 2000));
+    EXPECT_EQ (forged.getBegun().size(), (size_t) FirstContactPool::maximumUnderWay) << "an untried forging host went first";
+
+    genuine.endAll (true);
+    pool.stop();
+}
