@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -248,11 +249,13 @@ TEST (DesignConfirmationRace, AWriteIsNeverAdmittedOnAConnectionTheDeviceWasFoun
     RacingProcessor processor;
     DesignConfirmation confirmation (processor);
     confirmation.watch (true, {});
-    std::atomic<bool> writing { true };
+    std::atomic<bool> writing { true }, writerStarted { false };
     std::atomic<int> writesOnEmptyDevice { 0 }, writesAdmitted { 0 };
 
     std::thread writer ([&]
     {
+        writerStarted = true;
+
         while (writing)
         {
             juce::uint64 on = 0;
@@ -265,7 +268,16 @@ TEST (DesignConfirmationRace, AWriteIsNeverAdmittedOnAConnectionTheDeviceWasFoun
         }
     });
 
-    for (juce::uint64 held = 1; held < 400000 && writesOnEmptyDevice == 0; held += 2)
+    while (! writerStarted)
+        std::this_thread::yield();
+
+    // On a busy machine the writer may get little time: the connections turn over until it has had some
+    // admitted, and a good while beyond, within a bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    juce::uint64 held = 1;
+
+    for (; (held < 400000 || writesAdmitted < 1000) && writesOnEmptyDevice == 0
+           && std::chrono::steady_clock::now() < deadline; held += 2)
     {
         processor.connection = held;
         confirmation.reported (true, held);
