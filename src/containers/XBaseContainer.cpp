@@ -591,10 +591,15 @@ juce::String XBaseContainer::xmakeUniqueName (const juce::String& proposedName) 
 void XBaseContainer::XsetupUniqueTables (bool withNames, bool withKeys)
 {
     if (withNames)
-        uniqueNames = std::make_unique<XUniqueName>();
+        uniqueNames = createUniqueNameTable();
 
     if (withKeys)
         uniqueKeys = std::make_unique<XUniqueKeyTable>();
+}
+
+std::unique_ptr<XUniqueName> XBaseContainer::createUniqueNameTable() const
+{
+    return std::make_unique<XUniqueName>();
 }
 
 // Listener lists call the last registered first; one may unregister itself

@@ -275,6 +275,11 @@ protected:
         background has changed (XbackgroundChanged). */
     void notifyBackgroundChanged (const juce::String& colour, const juce::String& imageName);
 
+    /** The table XsetupUniqueTables makes for the children's names: one that
+        tells names apart by themselves here; a container whose children's
+        names stand for something else (a file) gives its own rule. */
+    virtual std::unique_ptr<XUniqueName> createUniqueNameTable() const;
+
 private:
     bool acceptsChildOfType (int typeID) const;
     bool loadChildEntry (XBaseObject& self, const juce::XmlElement& childElement);

@@ -333,6 +333,22 @@ bool XBaseDevice::XisSchedulerOutOfDate (const juce::String&) const     { return
 bool XBaseDevice::XisControllerOutOfDate (const juce::String&) const    { return false; }
 bool XBaseDevice::stillHoldsCompiledDesign()                              { return false; }
 
+XBaseDevice* XBaseDevice::findDeviceMappedTo (const XBaseContainer& container, juce::uint64 deviceKey,
+                                              const XBaseDevice* except)
+{
+    if (deviceKey == 0)
+        return nullptr;
+
+    int index = 0;
+
+    while (auto* child = container.XgetNextChild (index))
+        if (auto* device = dynamic_cast<XBaseDevice*> (child); device != nullptr && device != except
+                                                              && device->getMappedDeviceKey() == deviceKey)
+            return device;
+
+    return nullptr;
+}
+
 XBaseDevice* XBaseDevice::findReferencedDevice (const XBaseContainer& container, juce::uint16 componentID,
                                                 XBaseDevice* heldDevice)
 {

@@ -260,6 +260,14 @@ public:
     static XBaseDevice* findReferencedDevice (const XBaseContainer& container, juce::uint16 componentID,
                                               XBaseDevice* heldDevice);
 
+    /** The device among the container's children, other than the one given,
+        that is mapped to the discovered device with this key by the key it
+        keeps (attached or not); null for none and for key 0. A discovered
+        device takes one project device's design: both would be compiled for
+        it and loaded into it, the second undoing the first. */
+    static XBaseDevice* findDeviceMappedTo (const XBaseContainer& container, juce::uint64 deviceKey,
+                                            const XBaseDevice* except);
+
     /** The identifier that stands for the referring device's own held device. */
     static constexpr juce::uint16 heldDeviceReference = 0xFFFF;
 

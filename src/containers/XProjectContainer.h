@@ -191,6 +191,9 @@ public:
 
     /** Compiles the rack control devices, then every other device, appending
         each one's result; stops with false at the first device that fails.
+        Before any compiles, two devices mapped to one physical device fail
+        it, named in the message at level 2: each would be compiled for and
+        loaded into the same device, the second undoing the first.
         Then writes the schedule and the compiled control schematic
         ("ProjectControlSchematic.xml" in the application data folder), false
         when either fails, and marks the rack DSP devices whose roles, schedule
@@ -361,6 +364,10 @@ private:
     XDSPBaseDevice* findDSPDeviceInterface (juce::uint16 deviceComponentID) const;
     void notifyThirdPartyConfigListeners();
     juce::String getDeviceName (const XBaseDevice& device) const;
+
+    /** False, with the first two devices mapped to one discovered device
+        named in the message (and the log), when there are such. */
+    bool checkOneDevicePerPhysicalDevice (juce::String& message) const;
     ControlSchematicRole* getControlSchematicRole() const;
     bool loadPresets (const juce::XmlElement& element);
     template <typename Container>

@@ -6,6 +6,7 @@
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "containers/XSystemComponent.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
@@ -102,6 +103,12 @@ bool XProjectContainer::XcompileDevices (juce::Array<DeviceCompileResult>& resul
         return false;
     }
 
+    if (! checkOneDevicePerPhysicalDevice (message))
+    {
+        level = 2;
+        return false;
+    }
+
     const auto tables = makeDeviceRemapTables();
     const auto firstResult = results.size();
 
@@ -152,6 +159,32 @@ bool XProjectContainer::XcompileDevices (juce::Array<DeviceCompileResult>& resul
 
         result.needsPush = result.device->XisSchedulerOutOfDate (scheduleHash)
                         || result.device->XisControllerOutOfDate (controlSchematicHash);
+    }
+
+    return true;
+}
+
+bool XProjectContainer::checkOneDevicePerPhysicalDevice (juce::String& message) const
+{
+    for (auto* device : getDevices())
+    {
+        auto* other = XBaseDevice::findDeviceMappedTo (*this, device->getMappedDeviceKey(), device);
+
+        if (other == nullptr)
+            continue;
+
+        auto physical = juce::String::formatted ("%012llX", (unsigned long long) device->getMappedDeviceKey());
+
+        if (auto* attached = device->getMappedPhysicalDevice(); attached != nullptr && attached->XgetDeviceName().isNotEmpty())
+            physical = "\"" + attached->XgetDeviceName() + "\" (" + physical + ")";
+
+        const auto finding = "Device \"" + getDeviceName (*device) + "\" and device \"" + getDeviceName (*other)
+                           + "\" are both mapped to the physical device " + physical
+                           + ". Map each physical device to one device only.";
+        XUtility::XlogMessageString (XUtility::XlogError, "XProjectContainer::XcompileDevices: "
+                                                              + XUtility::escapeForLog (finding));
+        message << finding << "\n";
+        return false;
     }
 
     return true;

@@ -2,6 +2,7 @@
 
 #include "containers/ContainerEditors.h"
 #include "containers/XControlPanelWebContainer.h"
+#include "containers/XWebPageFileName.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
 
@@ -62,4 +63,15 @@ XBaseObject* XProjectWebServerContainer::XcreateDefaultChild()
     auto* added = webPanel.get();
     XaddChild (std::move (webPanel));
     return added;
+}
+
+std::unique_ptr<XUniqueName> XProjectWebServerContainer::createUniqueNameTable() const
+{
+    auto table = std::make_unique<XUniqueName> ([] (const juce::String& panelName)
+    {
+        return XWebPageFileName::getPageFileName (panelName);
+    });
+
+    table->XaddName (XWebPageFileName::homePageName);
+    return table;
 }

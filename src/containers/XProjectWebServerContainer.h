@@ -8,6 +8,12 @@
     "WEB_PANEL" children. The device makes it with one web panel in it and
     generates the web files from its panels.
 
+    Each panel's page is one file of the unit's site (XWebPageFileName), so
+    the container keeps its panels' names unique by that file: "A B", "A_B",
+    "A.B" and "a_b" are one name here, and "index", the home page's, is
+    never free. A panel added under a taken name gets a free one, and a
+    rename to one is refused, as for any container with unique names.
+
     Owned by its device; message thread only. Failures are a null or false
     result with a log line.
 */
@@ -35,5 +41,9 @@ public:
     /** Makes a web panel and adds it; null, logged, when the factory makes none. */
     XBaseObject* XcreateDefaultChild() override;
 
+protected:
+    std::unique_ptr<XUniqueName> createUniqueNameTable() const override;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XProjectWebServerContainer)
 };

@@ -15,10 +15,18 @@
     query text. Characters beyond ASCII stay, so names in other scripts keep
     their letters.
 
+    Two panels whose names give one file would lose a page on the unit, and
+    so would a panel whose page is the home page's file: the web server
+    container takes such names as one (XProjectWebServerContainer).
+
     Stateless; any thread.
 */
 namespace XWebPageFileName
 {
+    /** The name whose page file is the site manager's home page, which lists
+        the pages ("index.html"): no panel's page may take it. */
+    constexpr const char* homePageName = "index";
+
     /** The page's file name: the panel name made safe as above, then ".html".
         An empty name gives ".html". */
     juce::String getPageFileName (const juce::String& panelName);

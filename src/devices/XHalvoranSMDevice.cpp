@@ -32,8 +32,6 @@ namespace
     constexpr int scheduleTypeID = 130017;
     constexpr int panelLoadFailedRow = 75;
 
-    const char* const homePageFile = "index.html";
-    const char* const sitesFolderName = "sites";
     const char* const webFolderName = "web";
     const char* const configFailure = "\nError generating config file!";
     const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
@@ -209,24 +207,13 @@ bool XHalvoranSMDevice::compileSiteManagerFiles (const XBaseContainer& device, X
     auto* webServer = findWebServerContainer (device);
     auto* schedule = firstChildOf<XProjectScheduleContainer> (device);
     auto* thirdParty = firstChildOf<XProjectThirdPartyControlContainer> (device);
-    const auto site = getSiteFolder (deviceKey);
+    const auto site = DataHolderFiles::getSiteFolder (deviceKey);
 
     return project != nullptr && webServer != nullptr && schedule != nullptr && thirdParty != nullptr
         && XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
         && XgenericCompileWebPanels (project, tables, *webServer, site, errorCode, message)
         && XgenericCompileScheduler (*schedule, site, errorCode, message)
         && XgenericCompile3rdPartyControl (tables, *thirdParty, site, errorCode, message);
-}
-
-juce::File XHalvoranSMDevice::getSiteFolder (juce::uint64 unitKey)
-{
-    const auto dataFolder = DataHolderFiles::fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
-
-    if (dataFolder == juce::File())
-        return {};
-
-    return dataFolder.getChildFile (sitesFolderName)
-                     .getChildFile (juce::String::formatted ("%012llX", (unsigned long long) unitKey));
 }
 
 bool XHalvoranSMDevice::XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
@@ -380,7 +367,7 @@ bool XHalvoranSMDevice::writeWebPanels (XProjectContainer* project, const Device
 
     serverConfig << "</DSP_DATA>\n</TAVRIN>";
 
-    const auto saveWebFile = [&webFolder, &record] (const char* name, const juce::MemoryOutputStream& text, bool ownerOnly)
+    const auto saveWebFile = [&webFolder, &record] (const juce::String& name, const juce::MemoryOutputStream& text, bool ownerOnly)
     {
         const auto file = webFolder.getChildFile (name);
 
@@ -391,7 +378,8 @@ bool XHalvoranSMDevice::writeWebPanels (XProjectContainer* project, const Device
         return true;
     };
 
-    if (! saveWebFile (homePageFile, index, false) || ! saveWebFile ("password.conf", passwords, true)
+    if (! saveWebFile (XWebPageFileName::getPageFileName (XWebPageFileName::homePageName), index, false)
+        || ! saveWebFile ("password.conf", passwords, true)
         || ! saveWebFile ("webserver.conf", serverConfig, false))
     {
         logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
@@ -511,7 +499,7 @@ bool XHalvoranSMDevice::xloadWebFiles (const juce::String& deviceName, Discovere
         return false;
 
     // The files of the compile that made the list: those of the unit it was made for.
-    const auto dataFolder = getSiteFolder (webFiles->getDeviceID()).getFullPathName();
+    const auto dataFolder = DataHolderFiles::getSiteFolder (webFiles->getDeviceID()).getFullPathName();
     const auto webFolder = dataFolder + "/" + webFolderName;
     const auto confPath = [] (const char* name) { return juce::String ("../conf/") + name; };
 
@@ -519,6 +507,7 @@ bool XHalvoranSMDevice::xloadWebFiles (const juce::String& deviceName, Discovere
     webFiles->XaddConfigFile (webFolder + "/webserver.conf", confPath ("webserver.conf"));
     webFiles->XaddConfigFile (dataFolder + "/translator.conf", confPath ("translator.conf"));
     webFiles->XaddConfigFile (dataFolder + "/scheduler.conf", confPath ("scheduler.conf"));
+    const auto homePageFile = XWebPageFileName::getPageFileName (XWebPageFileName::homePageName);
     webFiles->XaddConfigFile (webFolder + "/" + homePageFile, homePageFile);
     webFiles->XaddConfigFile (webFolder + "/password.conf", confPath ("password.conf"));
 

@@ -12,9 +12,9 @@ class XProjectContainer;
     control pages, runs its schedules and translates third-party control
     commands. It owns three containers (web server, third-party control,
     schedule); a compile turns them into the files of the site of the unit
-    it is mapped to (getSiteFolder: web/index.html, web/password.conf,
-    web/webserver.conf, the panel pages and their object lists,
-    scheduler.conf, translator.conf, project.conf), and a push hands the
+    it is mapped to (DataHolderFiles::getSiteFolder: web/index.html,
+    web/password.conf, web/webserver.conf, the panel pages and their object
+    lists, scheduler.conf, translator.conf, project.conf), and a push hands the
     list of those files and the bundled web resources to the unit. Each unit
     has a site of its own, so no other device's compile touches the files a
     push sends; a compile removes from its site only what an earlier compile
@@ -87,15 +87,6 @@ public:
                                          XHalvoranWebFileListConfig::Ptr& webFiles,
                                          XHalvoranPanelImageConfig::Ptr& panelImages, int& errorCode,
                                          juce::String& message);
-
-    /** The folder on this computer that holds the site of the unit with this
-        key: the application data folder, "sites", then the key as twelve
-        upper-case hexadecimal digits (the unit's MAC address). Its "web"
-        folder holds what the unit serves (index.html, the pages, their
-        object lists in "javascript") with password.conf and webserver.conf;
-        project.conf, scheduler.conf and translator.conf lie beside it. None
-        while the application data folder is not known. */
-    static juce::File getSiteFolder (juce::uint64 unitKey);
 
     static bool XgenericCompileWebPanelImages (XBaseContainer& webServer, XHalvoranPanelImageConfig& panelImages,
                                                int& errorCode, juce::String& message);

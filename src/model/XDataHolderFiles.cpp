@@ -11,6 +11,16 @@ juce::File getCacheFile (juce::uint64 deviceID, const char* suffix)
                          + "/" + juce::String (deviceID) + suffix);
 }
 
+juce::File getSiteFolder (juce::uint64 unitKey)
+{
+    const auto dataFolder = fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+
+    if (dataFolder == juce::File())
+        return {};
+
+    return dataFolder.getChildFile ("sites").getChildFile (juce::String::formatted ("%012llX", (unsigned long long) unitKey));
+}
+
 WriteOutcome writeCacheFile (const juce::File& file,
                              const std::function<bool (juce::OutputStream&)>& writeContent)
 {

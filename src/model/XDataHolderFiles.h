@@ -29,6 +29,16 @@ namespace DataHolderFiles
         writeFailed        ///< the temporary file could not be written or renamed
     };
 
+    /** The folder on this computer that holds the web site of the
+        site-manager unit with this key: the application data folder,
+        "sites", then the key as twelve upper-case hexadecimal digits (the
+        unit's MAC address). Its "web" folder holds what the unit serves (the
+        home page, the pages, their object lists in "javascript") with
+        password.conf and webserver.conf; project.conf, scheduler.conf and
+        translator.conf lie beside it. A unit is sent files of its own site
+        only. None while the application data folder is not known. */
+    juce::File getSiteFolder (juce::uint64 unitKey);
+
     /** Replaces the file through the atomic save; the old file stays as it was
         unless the whole new content was written. */
     WriteOutcome writeCacheFile (const juce::File& file,

@@ -48,9 +48,9 @@ namespace
     }
 }
 
-juce::uint64 XUniqueName::nameKey (const juce::String& name)
+juce::uint64 XUniqueName::nameKey (const juce::String& name) const
 {
-    return XTextHashes::hash64 (name.toUpperCase());
+    return XTextHashes::hash64 ((keyRule != nullptr ? keyRule (name) : name).toUpperCase());
 }
 
 void XUniqueName::XaddName (const juce::String& name)

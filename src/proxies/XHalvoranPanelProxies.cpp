@@ -4,9 +4,9 @@
 #include "foundation/XChecksums.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
-#include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XVersionAndClock.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "identity/XHalvoranDeviceID.h"
 
@@ -264,25 +264,6 @@ XHalvoranSMDeviceProxy::XHalvoranSMDeviceProxy (std::unique_ptr<XDeviceID> ident
 {
 }
 
-void XHalvoranSMDeviceProxy::setAllowedFolder (const juce::File& folder)
-{
-    const juce::ScopedLock sl (folderLock);
-    allowedFolder = folder;
-}
-
-juce::File XHalvoranSMDeviceProxy::getAllowedFolder() const
-{
-    {
-        const juce::ScopedLock sl (folderLock);
-
-        if (allowedFolder != juce::File())
-            return allowedFolder;
-    }
-
-    const auto& folder = XSystemSettings::XgetSystemSettings().applicationDataFolder;
-    return folder.isNotEmpty() && juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
-}
-
 bool XHalvoranSMDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3)
 {
     if (command != 20)
@@ -321,19 +302,28 @@ bool XHalvoranSMDeviceProxy::xloadDeviceSMConfig (const XHalvoranWebFileListConf
     return loaded;
 }
 
-bool XHalvoranSMDeviceProxy::readAllowedFile (const juce::String& path, juce::MemoryBlock& bytes) const
+std::filesystem::path XHalvoranSMDeviceProxy::findOwnSite (const XHalvoranDeviceID& device)
+{
+    namespace fs = std::filesystem;
+    const auto site = DataHolderFiles::getSiteFolder (device.XgetID());
+
+    if (site == juce::File())
+        return {};
+
+    // The folder of the sites resolved, the unit's own folder not: a site
+    // folder that is a link to another place holds nothing this unit may send.
+    std::error_code error;
+    const auto sites = fs::canonical (fs::path (site.getParentDirectory().getFullPathName().toStdString()), error);
+    return error ? fs::path() : sites / site.getFileName().toStdString();
+}
+
+bool XHalvoranSMDeviceProxy::readSiteFile (const std::filesystem::path& site, const juce::String& path,
+                                           juce::MemoryBlock& bytes)
 {
     namespace fs = std::filesystem;
     std::error_code error;
 
-    const auto folder = getAllowedFolder();
-
-    if (folder == juce::File())
-        return false;
-
-    const auto canonicalFolder = fs::canonical (fs::path (folder.getFullPathName().toStdString()), error);
-
-    if (error)
+    if (site.empty())
         return false;
 
     const auto canonicalFile = fs::canonical (fs::path (path.toStdString()), error);
@@ -341,10 +331,10 @@ bool XHalvoranSMDeviceProxy::readAllowedFile (const juce::String& path, juce::Me
     if (error || ! fs::is_regular_file (canonicalFile, error) || error)
         return false;
 
-    // Inside the folder: the file's path starts with every element of the folder's.
+    // Inside the site: the file's path starts with every element of the site's.
     auto fileElement = canonicalFile.begin();
 
-    for (const auto& element : canonicalFolder)
+    for (const auto& element : site)
     {
         if (fileElement == canonicalFile.end() || *fileElement != element)
             return false;
@@ -400,10 +390,11 @@ bool XHalvoranSMDeviceProxy::load (XHalvoranDeviceID& device, const XHalvoranWeb
     const auto& resources = files.getWebResources();
 
     // Read before the unit is cleared: a site that cannot be sent whole leaves the unit the one it serves.
+    const auto site = findOwnSite (device);
     std::vector<juce::MemoryBlock> contents ((size_t) localFiles.size());
 
     for (int i = 0; i < localFiles.size(); ++i)
-        if (! readAllowedFile (localFiles[i].source, contents[(size_t) i]))
+        if (! readSiteFile (site, localFiles[i].source, contents[(size_t) i]))
             return failToRead (localFiles[i]);
 
     setStepTotal (resources.size() + images.getNumImages() + localFiles.size());

@@ -6,6 +6,7 @@
 #include "proxies/CompactDeviceLink.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 
+#include <filesystem>
 #include <memory>
 
 /**
@@ -108,8 +109,10 @@ public:
     web panels: command 20 clears its configuration, sends the generated
     files, the embedded web resources and the panel images whose size or MD5
     differ from the device's, names it and has it reload. Only regular files
-    inside the application data folder are sent, so a project from elsewhere
-    cannot send a user's private file; a file of the list that cannot be read
+    inside the unit's own site folder (DataHolderFiles::getSiteFolder of its
+    key) are sent, also where a link leads: a project from elsewhere cannot
+    send a user's private file, nor a link the settings, another unit's
+    passwords or another site's pages. A file of the list that cannot be read
     so fails the load, naming the file, before the unit is cleared. Command 6
     checks the device clock when the model asks for it.
 */
@@ -126,9 +129,6 @@ public:
     bool xloadDeviceSMConfig (const XHalvoranWebFileListConfig* files, const XHalvoranPanelImageConfig* images,
                               const juce::String& name);
 
-    /** The folder whose files may be sent (default: the application data folder). Tests point it elsewhere. */
-    void setAllowedFolder (const juce::File& folder);
-
 protected:
     void goOnline() override;
 
@@ -143,9 +143,11 @@ private:
     /** Logs and notes, as the load's failure, the file of the list that cannot be read; false. */
     bool failToRead (const XHalvoranWebFileListConfig::Entry& file);
 
-    bool readAllowedFile (const juce::String& path, juce::MemoryBlock& bytes) const;
-    juce::File getAllowedFolder() const;
 
-    mutable juce::CriticalSection folderLock;
-    juce::File allowedFolder;
+    /** The unit's site folder, the folders above it resolved (a link among
+        them followed), its own name not; empty when it cannot be found. */
+    static std::filesystem::path findOwnSite (const XHalvoranDeviceID& device);
+
+    /** Reads the file when, its links followed, it is a regular file inside the site. */
+    static bool readSiteFile (const std::filesystem::path& site, const juce::String& path, juce::MemoryBlock& bytes);
 };

@@ -1,5 +1,6 @@
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectWebServerContainer.h"
+#include "containers/XWebPageFileName.h"
 
 #include "XContainerTestObjects.h"
 #include "XLogCapture.h"
@@ -155,5 +156,48 @@ TEST (ProjectWebServerContainer, StopsSavingAtTheFirstRefusedWrite)
         XRefusingOutputStream stream (accepted);
         EXPECT_FALSE (server->XsaveXML (stream, true, false, false)) << accepted;
         EXPECT_EQ (stream.getAttempts(), accepted + 1) << accepted;
+    }
+}
+
+TEST (ProjectWebServerContainer, NamesWhosePagesShareAFileAreOneNameAndTheHomePagesIsNeverFree)
+{
+    struct Case { const char* name; const char* held; const char* wanted; bool oneFile; };
+    const Case cases[] = {
+        { "the home page's name", nullptr, "index", true },
+        { "the home page's name in capitals", nullptr, "Index", true },
+        { "a blank and an underscore", "A B", "A_B", true },
+        { "a blank and a dot", "A B", "A.B", true },
+        { "an underscore and a dot", "A_B", "A.B", true },
+        { "names that differ only in case", "Lobby", "LOBBY", true },
+        { "a dash stays a dash", "A B", "A-B", false },
+        { "a name that begins as the home page's", nullptr, "index2", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        PanelFixture fixture;
+        auto server = makeWebServer();
+        const juce::StringArray heldNames = c.held != nullptr ? juce::StringArray (c.held) : juce::StringArray();
+
+        for (const auto& held : heldNames)
+            addWebPanel (fixture, *server, held);
+
+        // Renamed as the page list and the property sheet rename a page.
+        auto* renamed = addWebPanel (fixture, *server, "Spare");
+        EXPECT_EQ (renamed->XreplaceName (c.wanted), ! c.oneFile) << c.name;
+        EXPECT_EQ (renamed->XgetName(), c.oneFile ? juce::String ("Spare") : juce::String (c.wanted)) << c.name;
+        server->XremoveChild (renamed);
+
+        // Added under the name, as a stored project's page is read.
+        auto* added = addWebPanel (fixture, *server, c.wanted);
+        EXPECT_EQ (added->XgetName() == c.wanted, ! c.oneFile) << c.name << ": " << added->XgetName();
+
+        juce::StringArray files { XWebPageFileName::getPageFileName (XWebPageFileName::homePageName).toUpperCase() };
+
+        for (const auto& name : heldNames)
+            files.add (XWebPageFileName::getPageFileName (name).toUpperCase());
+
+        EXPECT_FALSE (files.contains (XWebPageFileName::getPageFileName (added->XgetName()).toUpperCase()))
+            << c.name << ": " << added->XgetName();
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextChecks.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XSharedConstantTables.h"
 
 #include <sys/stat.h>
@@ -114,7 +115,7 @@ namespace
         /** A file of the site of the unit the device is mapped to. */
         static juce::File siteFile (const juce::String& path)
         {
-            return XHalvoranSMDevice::getSiteFolder (unitKey).getChildFile (path);
+            return DataHolderFiles::getSiteFolder (unitKey).getChildFile (path);
         }
 
         XSettingsSandbox sandbox;

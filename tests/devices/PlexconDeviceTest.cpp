@@ -20,6 +20,7 @@
 #include "devices/XHalvoranSMDevice.h"
 #include "devices/XPlexconDevice.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XDataHolderFiles.h"
 #include "panels/XDrawingImageComponent.h"
 #include "schematic/XDSPIOModuleComponent.h"
 
@@ -570,7 +571,7 @@ TEST (PlexconDevice, ASiteManagerConsoleUploadsTheSiteManagerFiles)
     const auto compiled = compile (*console);
     ASSERT_TRUE (compiled.answer) << compiled.message;
     EXPECT_EQ (compiled.online, 1);
-    const auto site = XHalvoranSMDevice::getSiteFolder (0x71);
+    const auto site = DataHolderFiles::getSiteFolder (0x71);
     EXPECT_TRUE (site.getChildFile ("web/index.html").existsAsFile());
     EXPECT_TRUE (site.getChildFile ("scheduler.conf").existsAsFile());
     EXPECT_TRUE (site.getChildFile ("translator.conf").existsAsFile());
@@ -624,7 +625,7 @@ TEST (PlexconDevice, ASiteManagerConsolesPagesNameThePicturesAsTheyAreUploaded)
 
     juce::String scripts;
 
-    for (const auto& script : XHalvoranSMDevice::getSiteFolder (0x73).getChildFile ("web/javascript")
+    for (const auto& script : DataHolderFiles::getSiteFolder (0x73).getChildFile ("web/javascript")
                                   .findChildFiles (juce::File::findFiles, false, "XObjectList_*.js"))
         scripts << script.loadFileAsString();
 

@@ -10,6 +10,7 @@
 #include "containers/XProjectScheduleComponent.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "devices/XHalvoranSMDevice.h"
+#include "model/XDataHolderFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -241,5 +242,32 @@ TEST (SiteManagerSites, EachDeviceThatServesASiteIsSentExactlyWhatItsOwnCompileW
 
         expectOwnSite (northUnit, north, south, c.name);
         expectOwnSite (southUnit, south, north, c.name);
+    }
+}
+
+TEST (SiteManagerSites, TwoDevicesMappedToOneUnitAreNamedAtTheLoadAndNeitherIsCompiledNorSent)
+{
+    struct Case { const char* name; int firstType, secondType; };
+    const Case cases[] = {
+        { "two site managers", siteManager, siteManager },
+        { "a site manager and a console in that role", siteManager, siteConsole },
+    };
+
+    const Site north { "North", 0x0000000a0b0c0d01ull, { { "Alpha", "", false } }, 3 };
+    const Site south { "South", 0x0000000a0b0c0d01ull, { { "Beta", "", false } }, 7 };
+
+    for (const auto& c : cases)
+    {
+        // As a project stored with both mapped to the unit holds them once read.
+        XFakeHalvoranSMDevice unit (north.unitKey);
+        Sites sites;
+        ASSERT_NE (sites.add (c.firstType, north, unit), nullptr) << c.name;
+        ASSERT_NE (sites.add (c.secondType, south, unit), nullptr) << c.name;
+
+        EXPECT_EQ (sites.load(), "compile: Device \"North\" and device \"South\" are both mapped to the physical device"
+                                 " 000A0B0C0D01. Map each physical device to one device only.\n") << c.name;
+        EXPECT_TRUE (unit.uploads.empty()) << c.name;
+        EXPECT_FALSE (DataHolderFiles::getSiteFolder (unit.XgetDeviceKey()).getChildFile ("web").exists())
+            << c.name << ": nothing is compiled for the unit";
     }
 }

@@ -1,6 +1,8 @@
 #include "XLogCapture.h"
 #include "XWebSiteTestObjects.h"
 
+#include "containers/DeviceCompileResult.h"
+#include "containers/XWebPageFileName.h"
 #include "panels/XControlButtonComponent.h"
 #include "panels/XControlPresetButtonComponent.h"
 #include "panels/XDrawingPageButtonComponent.h"
@@ -169,4 +171,81 @@ TEST (WebSiteCompile, ALaterLoadRemovesThePagesOfRenamedAndDeletedPanelsAndNothi
 
     for (const auto* path : usersFiles)
         EXPECT_EQ (written.getChildFile (path).loadFileAsString(), juce::String ("the user's ") + path) << path;
+}
+
+TEST (WebSiteCompile, EveryPageOfAStoredProjectReachesTheUnitUnderAFileOfItsOwnBesideTheHomePage)
+{
+    // Stored before page names were kept apart by their files: one page has
+    // the home page's file, the others share theirs.
+    const juce::StringArray storedNames { "index", "A B", "A_B", "A.B", "Lobby", "LOBBY" };
+    WebSite site;
+
+    for (int i = 0; i < storedNames.size(); ++i)
+        ASSERT_NE (site.addPanel ("Stored " + juce::String (i)), nullptr);
+
+    const auto file = site.site.getFolder().getChildFile ("Stored.pjxml");
+    ASSERT_TRUE (site.project->XsaveProjectXML (file));
+    auto text = file.loadFileAsString();
+
+    for (int i = 0; i < storedNames.size(); ++i)
+        text = text.replace ("\"Stored " + juce::String (i) + "\"", "\"" + storedNames[i] + "\"");
+
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    XFakeDiscoveredDeviceRegistry registry;
+    registry.add (site.unit);
+    auto project = createObjectAs<XProjectContainer> (projectTypeID);
+    ASSERT_TRUE (project->XloadProjectXML (file));
+
+    juce::Array<DeviceCompileResult> results;
+    juce::Array<DiscoveredDevice*> pushed;
+    juce::String message;
+    int severity = 0;
+    ASSERT_TRUE (project->XcompileDevices (results, message, severity)) << message;
+    ASSERT_TRUE (project->XpushProjectToDevices (pushed, results, true, message)) << message;
+    ASSERT_EQ (site.unit.uploads.size(), 1u);
+    const auto& received = site.unit.uploads.front().received;
+
+    XHalvoranSMDevice* device = nullptr;
+    int index = 0;
+
+    while (auto* child = project->XgetNextChild (index))
+        if (auto* loaded = dynamic_cast<XHalvoranSMDevice*> (child))
+            device = loaded;
+
+    ASSERT_NE (device, nullptr);
+    juce::StringArray pageNames, pageFiles;
+    index = 0;
+
+    while (auto* child = device->XgetWebServerContainer()->XgetNextChild (index))
+        if (auto* panel = dynamic_cast<XControlPanelWebContainer*> (child))
+        {
+            pageNames.add (panel->XgetName());
+            pageFiles.add (XWebPageFileName::getPageFileName (panel->XgetName()));
+        }
+
+    ASSERT_EQ (pageNames.size(), storedNames.size()) << pageNames.joinIntoString (", ");
+    EXPECT_TRUE (pageNames.contains ("A B") && pageNames.contains ("Lobby")) << "the first of a file keeps its name";
+
+    const auto found = [&received] (const juce::String& path)
+    {
+        const auto entry = received.find (path);
+        return entry != received.end() ? entry->second.toString() : juce::String ("(not received)");
+    };
+
+    int receivedPages = 0;
+
+    for (const auto& [path, bytes] : received)
+        if (path.endsWith (".html") && ! path.containsChar ('/'))
+            ++receivedPages;
+
+    EXPECT_EQ (receivedPages, storedNames.size() + 1) << "each page and the home page";
+    EXPECT_TRUE (found ("index.html").contains ("Web Control Home")) << found ("index.html");
+
+    for (int i = 0; i < pageNames.size(); ++i)
+    {
+        EXPECT_NE (pageFiles[i].toLowerCase(), "index.html") << pageNames[i];
+        EXPECT_TRUE (found (pageFiles[i]).contains ("Page - " + pageNames[i])) << pageNames[i] << ": " << found (pageFiles[i]);
+        EXPECT_TRUE (found ("index.html").contains ("PAGE=" + pageFiles[i] + "'")) << pageNames[i];
+    }
 }

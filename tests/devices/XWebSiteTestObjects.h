@@ -11,6 +11,7 @@
 #include "containers/XProjectContainer.h"
 #include "devices/XHalvoranSMDevice.h"
 #include "foundation/XTextChecks.h"
+#include "model/XDataHolderFiles.h"
 #include "panels/XControlBaseComponent.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ namespace WebSiteTestObjects
         /** What the unit serves as the compile wrote it, in the unit's site. */
         static juce::File writtenSite()
         {
-            return XHalvoranSMDevice::getSiteFolder (unitKey).getChildFile ("web");
+            return DataHolderFiles::getSiteFolder (unitKey).getChildFile ("web");
         }
 
         juce::File webRoot() const      { return site.getFolder().getChildFile ("www"); }

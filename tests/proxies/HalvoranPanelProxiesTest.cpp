@@ -4,6 +4,7 @@
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
@@ -62,6 +63,9 @@ namespace
     class HalvoranPanelProxies : public ::testing::Test
     {
     protected:
+        /** The site folder of the unit the proxies stand for (not made). */
+        static juce::File ownSite()     { return DataHolderFiles::getSiteFolder (key); }
+
         XSettingsSandbox sandbox;
         std::shared_ptr<XRecordingCompactDeviceLink> link = std::make_shared<XRecordingCompactDeviceLink>();
     };
@@ -157,8 +161,8 @@ TEST_F (HalvoranPanelProxies, WrongObjectsAreRefusedWithoutStateChangeAndOnlineS
 
 TEST_F (HalvoranPanelProxies, TheSiteManagerSendsOnlyWhatChangedAndCountsEveryImagePosition)
 {
-    const auto folder = sandbox.getApplicationFolder();
-    const auto project = folder.getChildFile ("project.conf");
+    const auto project = ownSite().getChildFile ("project.conf");
+    ASSERT_TRUE (ownSite().createDirectory());
     ASSERT_TRUE (project.replaceWithText ("<PROJECT/>"));
 
     std::int32_t resourceSize = 0;
@@ -195,20 +199,39 @@ TEST_F (HalvoranPanelProxies, AFileOfTheListThatCannotBeSentFailsTheLoadByNameBe
     ASSERT_TRUE (secret.replaceWithText ("private"));
 
     const auto folder = sandbox.getApplicationFolder();
-    const auto linked = folder.getChildFile ("linked.conf");
-    std::error_code error;
-    std::filesystem::create_symlink (secret.getFullPathName().toStdString(), linked.getFullPathName().toStdString(), error);
-    ASSERT_FALSE (error);
+    const auto settings = folder.getChildFile ("Settings.xml");
+    ASSERT_TRUE (settings.replaceWithText ("<SYSTEM_SETTINGS/>"));
 
-    const auto page = folder.getChildFile ("Main.html");
+    const auto otherSite = DataHolderFiles::getSiteFolder (key + 1).getChildFile ("web");
+    const auto otherPasswords = otherSite.getChildFile ("password.conf");
+    ASSERT_TRUE (otherSite.createDirectory());
+    ASSERT_TRUE (otherPasswords.replaceWithText ("<TAVRIN/>"));
+
+    const auto web = ownSite().getChildFile ("web");
+    ASSERT_TRUE (web.createDirectory());
+    const auto page = web.getChildFile ("Main.html");
     ASSERT_TRUE (page.replaceWithText ("<html/>"));
+
+    const auto linkIn = [&web] (const char* name, const juce::File& target)
+    {
+        const auto linked = web.getChildFile (name);
+        std::error_code error;
+        std::filesystem::create_symlink (target.getFullPathName().toStdString(), linked.getFullPathName().toStdString(),
+                                         error);
+        return error ? juce::String ("(no link)") : linked.getFullPathName();
+    };
 
     struct Case { const char* name; juce::String path; };
     const Case cases[] = {
         { "a file outside the application data folder", secret.getFullPathName() },
-        { "a link that leads out of it", linked.getFullPathName() },
-        { "a file that is not there", folder.getChildFile ("../Harborline/../Harborline/Beta.html").getFullPathName() },
-        { "a folder", folder.getFullPathName() },
+        { "a link that leads out of it", linkIn ("linked.conf", secret) },
+        { "a link in the site to the settings", linkIn ("index.html", settings) },
+        { "a link in the site to another unit's passwords", linkIn ("password.conf", otherPasswords) },
+        { "a link in the site to another unit's folder", linkIn ("other", otherSite) + "/password.conf" },
+        { "a file of the application data folder beside the sites", settings.getFullPathName() },
+        { "a file of another unit's site", otherPasswords.getFullPathName() },
+        { "a file that is not there", web.getChildFile ("../web/../web/Beta.html").getFullPathName() },
+        { "a folder", web.getFullPathName() },
     };
 
     for (const auto& c : cases)
@@ -235,6 +258,29 @@ TEST_F (HalvoranPanelProxies, AFileOfTheListThatCannotBeSentFailsTheLoadByNameBe
         EXPECT_EQ (proxy->getLoadState(), 2) << c.name;
         EXPECT_FALSE (proxy->isLoading()) << c.name;
     }
+}
+
+TEST_F (HalvoranPanelProxies, AUnitWhoseSiteFolderLeadsToAnotherSiteIsSentNoneOfItsFiles)
+{
+    const auto otherSite = DataHolderFiles::getSiteFolder (key + 1);
+    const auto otherPasswords = otherSite.getChildFile ("web").getChildFile ("password.conf");
+    ASSERT_TRUE (otherPasswords.getParentDirectory().createDirectory());
+    ASSERT_TRUE (otherPasswords.replaceWithText ("<TAVRIN/>"));
+
+    std::error_code error;
+    std::filesystem::create_symlink (otherSite.getFullPathName().toStdString(), ownSite().getFullPathName().toStdString(),
+                                     error);
+    ASSERT_FALSE (error);
+
+    auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+    XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+    const auto throughLink = ownSite().getChildFile ("web").getChildFile ("password.conf").getFullPathName();
+    files->XaddConfigFile (throughLink, "../conf/password.conf");
+    XHalvoranPanelImageConfig::Ptr noImages (new XHalvoranPanelImageConfig());
+
+    EXPECT_FALSE (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (noImages.get()), "Site"));
+    EXPECT_TRUE (link->getRequests().empty());
+    EXPECT_TRUE (link->files.empty());
 }
 
 TEST_F (HalvoranPanelProxies, AWebResourceThatIsNotEmbeddedIsSkippedWithALine)

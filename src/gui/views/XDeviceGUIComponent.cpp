@@ -5,9 +5,11 @@
 #include "containers/XBaseDevice.h"
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/canvas/ArrangeMenuItems.h"
 #include "gui/canvas/NamedPicture.h"
+#include "model/XNamedComponent.h"
 
 namespace
 {
@@ -177,9 +179,21 @@ bool XDeviceGUIComponent::performMappingItem (int itemID, const juce::String& fa
     const auto key = mappingCandidates[index];
 
     if (isCandidateMapped (*device, key, onlyWhileResolved))
+    {
         device->XunmapPhysicalDevice();
+    }
+    else if (auto* holder = findOtherDeviceMappedTo (*device, key))
+    {
+        // Both would be compiled for it and loaded into it, the second undoing the first.
+        auto* named = dynamic_cast<const XNamedComponent*> (holder);
+        XshowWarningOkCancelBox ("Device \"" + (named != nullptr ? named->XgetName() : juce::String())
+                                 + "\" is already mapped to this physical device."
+                                   " A physical device can be mapped to one device only.");
+    }
     else
+    {
         device->XmapPhysicalDevice (key);
+    }
 
     repaint();
     return true;
@@ -188,6 +202,13 @@ bool XDeviceGUIComponent::performMappingItem (int itemID, const juce::String& fa
 bool XDeviceGUIComponent::isCandidateMapped (const XBaseDevice& device, juce::uint64 key, bool onlyWhileResolved) const
 {
     return key == device.getMappedDeviceKey() && (! onlyWhileResolved || device.getMappedPhysicalDevice() != nullptr);
+}
+
+const XBaseDevice* XDeviceGUIComponent::findOtherDeviceMappedTo (const XBaseDevice& device, juce::uint64 key)
+{
+    auto* object = dynamic_cast<const XBaseObject*> (&device);
+    auto* container = object != nullptr ? dynamic_cast<XBaseContainer*> (object->XgetParentObject()) : nullptr;
+    return container != nullptr ? XBaseDevice::findDeviceMappedTo (*container, key, &device) : nullptr;
 }
 
 //==============================================================================

@@ -27,7 +27,9 @@ class XBaseDevice;
     stacking moves, each passed to the listeners as a request. The families
     put their own items first and may offer the physical devices they pick
     as the "Map Physical Device ..." submenu, which maps and unmaps the
-    device through the device itself (mapping is no undo step).
+    device through the device itself (mapping is no undo step). A physical
+    device that another device beside it is mapped to is not taken: a
+    warning names that device.
 
     Made by the factory (GUI type 400000; the families 400001 to 400013)
     with the project device as its model; a model that is no device gets the
@@ -118,7 +120,8 @@ protected:
     bool candidateMatchedCards (int index) const;
 
     /** Carries out a mapping item of the last submenu built: the mapped
-        candidate unmaps, another maps, then a repaint; an index past the
+        candidate unmaps, another maps unless another device of the project
+        is mapped to it (a warning names that one), then a repaint; an index past the
         candidates logs the family's "<family>->XperformPopupAction Unable to
         map device : " line, 1000 its "ID pressed : 1000" line. False for
         other ids. */
@@ -135,6 +138,9 @@ protected:
 private:
     void updateExtraHeight();
     bool isCandidateMapped (const XBaseDevice& device, juce::uint64 key, bool onlyWhileResolved) const;
+
+    /** The other device of the container that holds the device mapped to the key; null when none is. */
+    static const XBaseDevice* findOtherDeviceMappedTo (const XBaseDevice& device, juce::uint64 key);
 
     juce::Array<juce::uint64> mappingCandidates;
     juce::Array<bool> cardMatchFlags;

@@ -602,3 +602,45 @@ TEST_F (SiteManagerPanel, OpensAsTheChildPanelOfItsDevice)
     EXPECT_NE (dynamic_cast<XSiteManagerEditorPanel*> (root.getChildEditorPanel (9)), nullptr);
     root.XremoveChildEditorPanel (9);
 }
+
+TEST_F (SiteManagerPanel, ARenameToTheHomePagesNameOrToAnotherPagesFileIsAnsweredWithAFreeName)
+{
+    const auto typeAndPress = [] (const juce::String& text)
+    {
+        auto* dialog = XAsyncUserInputDialog::XgetInstance();
+        findIn<XTextEditor> (*dialog)->setText (text);
+        press (*dialog, "Ok");
+    };
+
+    auto* webServer = device.XgetWebServerContainer();
+    const auto pageName = [webServer] (int n)
+    {
+        int index = n;
+        return dynamic_cast<XNamedComponent&> (*webServer->XgetNextChild (index)).XgetName();
+    };
+
+    panel.XaddPageRequest();
+    typeAndPress ("A B");
+    ASSERT_EQ (panel.XgetPageCount(), 2);
+    ASSERT_EQ (pageName (1), "A B");
+    const auto firstName = pageName (0);
+    panel.getPageList().XselectPage (0);
+
+    struct Case { const char* typed; const char* offered; };
+
+    for (const auto& c : { Case { "index", "index-1" }, Case { "INDEX", "INDEX-1" }, Case { "A.B", "A.B-1" },
+                           Case { "a_b", "a_b-1" } })
+    {
+        boxes.shown.clear();
+        boxes.answers = { false };
+
+        panel.XrenamePageRequest();
+        typeAndPress (c.typed);
+
+        ASSERT_EQ (boxes.shown.size(), 1u) << c.typed;
+        EXPECT_EQ (boxes.shown[0].message, message (121) + c.offered) << c.typed;
+        EXPECT_EQ (pageName (0), firstName) << c.typed;
+    }
+
+    closePageDialogs();
+}

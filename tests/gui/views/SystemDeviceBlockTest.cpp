@@ -1,6 +1,7 @@
 #include "../../devices/XDeviceTestObjects.h"
 
 #include "XFakeCanvasEditor.h"
+#include "XFakeMessageBoxPresenter.h"
 #include "XLogCapture.h"
 #include "XRecordingGUIComponentListener.h"
 #include "XScopedTextTables.h"
@@ -379,6 +380,38 @@ TEST_F (SystemDeviceBlock, TheMappingSubmenuTicksTheMappedCandidateWhichUnmapsWh
     block.XperformPopupAction (1000004);
     EXPECT_TRUE (log.hasMessage ("XTestFamilyBlock->XperformPopupAction Unable to map device : "));
     EXPECT_EQ (device->getMappedDeviceKey(), 0u);
+}
+
+TEST_F (SystemDeviceBlock, APhysicalDeviceThatAnotherDeviceIsMappedToIsNotTakenAndTheWarningNamesThatDevice)
+{
+    addPhysical (0x11, "Foyer", true);
+    addPhysical (0x12, "Hall", true);
+    auto* holder = addDevice (configMapOnly);
+    holder->XsetName ("Stage Left");
+    ASSERT_TRUE (holder->XmapPhysicalDevice (0x11));
+
+    auto* device = addDevice (bothMaps);
+    auto& block = show<XTestFamilyBlock> (*device);
+    block.candidates = { 0x11, 0x12 };
+    juce::PopupMenu menu;
+    block.XbuildPopupMenu (menu);
+
+    XFakeMessageBoxPresenter warnings;
+    block.XperformPopupAction (1000001);
+
+    EXPECT_EQ (device->getMappedDeviceKey(), 0u) << "the held physical device is not taken";
+    EXPECT_EQ (holder->getMappedDeviceKey(), 0x11u);
+    ASSERT_EQ (warnings.shown.size(), 1u);
+    EXPECT_EQ (warnings.shown[0].message, "Device \"Stage Left\" is already mapped to this physical device."
+                                       " A physical device can be mapped to one device only.");
+
+    // A free one is taken at once, and the held one once its holder lets it go.
+    block.XperformPopupAction (1000002);
+    EXPECT_EQ (device->getMappedDeviceKey(), 0x12u);
+    holder->XunmapPhysicalDevice();
+    block.XperformPopupAction (1000001);
+    EXPECT_EQ (device->getMappedDeviceKey(), 0x11u);
+    EXPECT_EQ (warnings.shown.size(), 1u);
 }
 
 TEST_F (SystemDeviceBlock, WithoutCandidatesTheSubmenuSaysSoAndWithoutAConfigMapThereIsNone)
