@@ -1,6 +1,7 @@
 #include "compile/XSchematicContainer.h"
 
 #include "containers/ContainerEditors.h"
+#include "containers/XDSPBaseDevice.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -493,13 +494,19 @@ void XSchematicContainer::XaddChild (std::unique_ptr<XBaseObject> child)
         processing->XcalculateModuleResource (mipsPerCore, memorySizes, samplingRate);
 
     resourceDirty = true;
+
+    // A load rebuilds the device's names once it is done; anything else that
+    // brings names (a paste, an undo) must not bring one the device has.
+    if (module != nullptr && module->hasModule3rdPartyControls() && ! isUndoSuspended())
+        if (auto* device = dynamic_cast<XDSPBaseDevice*> (XgetParentObject()))
+            device->settleThirdPartyControlNames();
 }
 
 void XSchematicContainer::XremoveChild (XBaseObject* child)
 {
     if (auto* module = dynamic_cast<XDSPModuleComponent*> (child))
     {
-        module->XremoveModulePreset (-1, 0, module->XgetComponentID());
+        module->withdrawModule3rdPartyControlNames();
         module->XremoveModuleListener (this);
     }
 

@@ -144,11 +144,16 @@ public:
 
     /** A DSP module takes the schematic's family; the document's add and
         canvas fit; a DSP module gets the schematic as module listener and a
-        processing module its cost. */
+        processing module its cost. A module that brings third-party control
+        entries outside a load (a paste, an undo) has its device settle the
+        names (XDSPBaseDevice::settleThirdPartyControlNames): entries of the
+        new module that another entry's name holds get free names. */
     void XaddChild (std::unique_ptr<XBaseObject> child) override;
 
-    /** A DSP module first loses its presets (preset -1) and the schematic as
-        listener; then the document's remove and canvas fit. */
+    /** A DSP module first loses its presets (preset -1: the device forgets
+        its third-party control names, while the module keeps its entries for
+        an undo that brings it back) and the schematic as listener; then the
+        document's remove and canvas fit. */
     void XremoveChild (XBaseObject* child) override;
 
     //==============================================================================
@@ -170,6 +175,12 @@ public:
     bool XhasModule3rdPartyControls() const;
     void XcountModule3rdPartyControls (int& count) const;
     void XcollectModule3rdPartyControlNames (XUniqueName& registry) const;
+
+    /** Every module of the walk registers and counts its entries, an entry
+        whose name the registry already holds renamed first
+        (XDSPModuleComponent::settleModule3rdPartyControlNames). */
+    void settleModule3rdPartyControlNames (XUniqueName& registry, int& entryCount);
+
     void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>& list, int& runningCounter,
                                             juce::uint16 deviceComponentID, const juce::String& deviceName);
     bool XaddModule3rdPartyControl (int key, juce::uint16 moduleComponentID, const juce::String& entryName,

@@ -160,6 +160,12 @@ void XSchematicContainer::XcollectModule3rdPartyControlNames (XUniqueName& regis
             module->XcollectModule3rdPartyControlNames (registry);
 }
 
+void XSchematicContainer::settleModule3rdPartyControlNames (XUniqueName& registry, int& entryCount)
+{
+    for (auto* module : getModulesInWalkOrder())
+        module->settleModule3rdPartyControlNames (registry, entryCount);
+}
+
 void XSchematicContainer::XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>& list,
                                                              int& runningCounter, juce::uint16 deviceComponentID,
                                                              const juce::String& deviceName)

@@ -1,6 +1,8 @@
 #include "containers/XBaseContainer.h"
 
 #include "containers/XContainerXMLNames.h"
+#include "containers/XDSPBaseDevice.h"
+#include "containers/XUndoableContainer.h"
 #include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "model/LoadedLinkCheck.h"
@@ -64,6 +66,13 @@ bool XBaseContainer::XcloneChildren (XBaseContainer* target)
     if (targetObject == nullptr)
         return false;
 
+    // A copy comes whole: nothing of its filling is a step to undo in it.
+    auto* undoable = dynamic_cast<XUndoableContainer*> (target);
+    const bool suspendUndo = undoable != nullptr && ! undoable->isUndoSuspended();
+
+    if (suspendUndo)
+        undoable->XsuspendUndo();
+
     for (auto* child : children)
     {
         auto copy = XBaseObject::XcreateObject (child->XgetObjectTypeID(), targetObject, nullptr);
@@ -82,8 +91,17 @@ bool XBaseContainer::XcloneChildren (XBaseContainer* target)
         target->XaddChild (std::move (copy));
     }
 
+    if (suspendUndo)
+        undoable->XresumeUndo();
+
     target->XupdateChildParentContainer();
-    return target->XreConnectChildComponentLinks();
+    const bool linksJoined = target->XreConnectChildComponentLinks();
+
+    // A copied device's register of third-party control names follows its copied modules.
+    if (auto* device = dynamic_cast<XDSPBaseDevice*> (target))
+        device->settleThirdPartyControlNames();
+
+    return linksJoined;
 }
 
 bool XBaseContainer::XloadContainerXML (const juce::XmlElement& element)

@@ -70,9 +70,12 @@ public:
     // container kinds replace.
 
     /** Copies every child, with its own children, into the target container
-        through the factory and adds the copies there; then the target owns its
-        connectable children and joins their links. False when the target is
-        not an object, or when a link cannot be joined. */
+        through the factory and adds the copies there (an undoable target
+        records none of it: a copy has nothing to undo); then the target owns
+        its connectable children and joins their links, and a DSP device
+        target settles its third-party control names
+        (XDSPBaseDevice::settleThirdPartyControlNames). False when the target
+        is not an object, or when a link cannot be joined. */
     virtual bool XcloneChildren (XBaseContainer* target);
 
     /** Reads the children from the container's element, in document order:

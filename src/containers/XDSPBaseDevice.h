@@ -67,4 +67,11 @@ public:
     virtual bool XaddModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID,
                                             const juce::String& name) = 0;
     virtual bool XremoveModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID) = 0;
+
+    /** Rebuilds the name registry and the entry count from the modules, as a
+        load does, but first gives an entry whose name an entry before it in
+        walk order already has the next free name. For entries that came from
+        elsewhere: a module pasted or brought back by an undo, the device
+        copied, a design imported. The modules renamed are marked modified. */
+    virtual void settleThirdPartyControlNames() = 0;
 };

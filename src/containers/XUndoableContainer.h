@@ -74,6 +74,9 @@ public:
     void XsuspendUndo() override;
     void XresumeUndo() override;
 
+    /** Whether recording is off for a load (an undo running does not count). */
+    bool isUndoSuspended() const noexcept             { return suppressed; }
+
     /** Takes the newest entry that is not a group start off the stack, with
         its object's held-by-undo flag cleared; an object the entry owns (a
         saved copy, a removed child) goes with the entry to the caller. False,

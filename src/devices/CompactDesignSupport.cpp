@@ -1,6 +1,7 @@
 #include "devices/CompactDesignSupport.h"
 
 #include "containers/XBaseContainer.h"
+#include "containers/XDSPBaseDevice.h"
 #include "devices/DesignImportNote.h"
 #include "foundation/XTextLookup.h"
 
@@ -65,5 +66,10 @@ bool CompactDesignSupport::replaceDesignFromFile (XBaseContainer& device, XBaseO
 
     message = DesignImportNote::describeDroppedLinks (*schematic);
     device.XaddChild (std::move (loaded));
+
+    // The names of the design replace those of the design that went.
+    if (auto* dsp = dynamic_cast<XDSPBaseDevice*> (&device))
+        dsp->settleThirdPartyControlNames();
+
     return true;
 }

@@ -31,10 +31,11 @@ namespace CompactDesignSupport
     void setPhysicalIOCounts (XSchematicContainer& schematic, const Definition& definition);
 
     /** Reads the design file into a new schematic and, when its DSP family
-        is the one given, makes it the device's only child; the message then
-        says how many links the load left out (DesignImportNote), or is
-        empty. Otherwise the children stay and the message is replaced by row
-        140 (no schematic can be made), 260 (the file does not load) or 261
+        is the one given, makes it the device's only child, whose third-party
+        control names a DSP device then settles; the message then says how
+        many links the load left out (DesignImportNote), or is empty.
+        Otherwise the children stay and the message is replaced by row 140
+        (no schematic can be made), 260 (the file does not load) or 261
         (another family). */
     bool replaceDesignFromFile (XBaseContainer& device, XBaseObject& parent, const juce::File& sourceFile,
                                 int dspType, juce::String& message);

@@ -189,6 +189,15 @@ bool DSPDeviceServices::XremoveModule3rdPartyControl (int entryKey, juce::uint16
     return true;
 }
 
+void DSPDeviceServices::settleThirdPartyControlNames()
+{
+    thirdPartyControlNames.XclearNames();
+    thirdPartyControlCount = 0;
+
+    for (auto* schematic : getSchematics())
+        schematic->settleModule3rdPartyControlNames (thirdPartyControlNames, thirdPartyControlCount);
+}
+
 void DSPDeviceServices::rebuildThirdPartyControlState()
 {
     thirdPartyControlCount = 0;

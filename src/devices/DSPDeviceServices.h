@@ -18,7 +18,10 @@ class XSchematicContainer;
     Keeps the state the services need: the registry of third-party control
     names of all modules (names compare by their upper-case form) and the
     count of entries. A device loaded from a file rebuilds both with
-    rebuildThirdPartyControlState() before any add or remove.
+    rebuildThirdPartyControlState() before any add or remove; entries that
+    come from elsewhere (a paste, an undo, a copy of the device, an imported
+    design) settle them with settleThirdPartyControlNames(), which also gives
+    a copied entry whose name is taken a free one.
 
     Owned by (and part of) its device, which it reads through the references
     given at construction; they must stay valid as long as the services.
@@ -57,6 +60,7 @@ public:
     int XgetModule3rdPartyControlCount() override;
     bool XaddModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID, const juce::String& name) override;
     bool XremoveModule3rdPartyControl (int entryKey, juce::uint16 moduleComponentID) override;
+    void settleThirdPartyControlNames() override;
 
     //==============================================================================
     /** After a load: the count set to 0 and recounted, then the registry rebuilt. */

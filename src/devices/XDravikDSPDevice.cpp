@@ -815,6 +815,9 @@ bool XDravikDSPDevice::XimportSchematic (const juce::File& sourceFile, juce::Str
     XaddChild (std::move (loaded));
     applyDefinitionValues (*schematic);
     rebuildProjectPresetNames();
+
+    // The names of the design replace those of the design that went.
+    settleThirdPartyControlNames();
     placeImportedCardModules (*schematic, notedSamplingRate);
 
     if (schematic->getSamplingRate() != notedSamplingRate)

@@ -43,6 +43,39 @@ namespace
         return entry;
     }
 
+    /** The name with its trailing number (and the separator before it) kept
+        and the text before it cut, so that it fits a device record. */
+    juce::String shortenedName (const juce::String& name)
+    {
+        constexpr int maximum = XDSP3rdPartyControlList::maximumNameLength;
+        int tailStart = name.length();
+
+        while (tailStart > 0 && juce::CharacterFunctions::isDigit (name[tailStart - 1]))
+            --tailStart;
+
+        if (tailStart > 0 && juce::String ("-_ ").containsChar (name[tailStart - 1]))
+            --tailStart;
+
+        const auto tail = name.substring (tailStart).substring (0, maximum);
+        return name.substring (0, juce::jmin (tailStart, maximum - tail.length())) + tail;
+    }
+
+    /** The first name the registry does not hold, starting from the name itself. */
+    juce::String freeNameFor (const juce::String& name, const XUniqueName& registry)
+    {
+        auto candidate = name;
+
+        while (registry.XisNameUsed (candidate))
+        {
+            candidate = registry.XgenerateUniqueName (candidate);
+
+            if (candidate.length() > XDSP3rdPartyControlList::maximumNameLength)
+                candidate = shortenedName (candidate);
+        }
+
+        return candidate;
+    }
+
     /** The collect order: device name, module name, channel, aux, P. */
     bool isListedBefore (const XDSP3rdPartyControlEntry& a, const XDSP3rdPartyControlEntry& b)
     {
@@ -348,6 +381,25 @@ void XDSP3rdPartyControlList::XregisterEntryNames (XUniqueName& registry) const
 {
     for (auto* entry : getEntries())
         registry.XaddName (entry->name);
+}
+
+bool XDSP3rdPartyControlList::settleEntryNames (XUniqueName& registry, int& entryCount)
+{
+    bool renamed = false;
+
+    for (auto* entry : getEntries())
+    {
+        if (registry.XisNameUsed (entry->name))
+        {
+            entry->name = freeNameFor (entry->name, registry);
+            renamed = true;
+        }
+
+        registry.XaddName (entry->name);
+        ++entryCount;
+    }
+
+    return renamed;
 }
 
 bool XDSP3rdPartyControlList::XgetEntryName (int key, juce::String& name) const

@@ -80,6 +80,9 @@ public:
     static constexpr int defaultMaximum = 100;
     static constexpr int rackMaximum = 1000;
 
+    /** The longest name a device record holds whole (its field is 33 bytes). */
+    static constexpr int maximumNameLength = 32;
+
     /** The key that means "every entry" to the module's remove operation. */
     static constexpr int allEntriesKey = -1;
 
@@ -140,6 +143,14 @@ public:
 
     /** Registers every entry's name. */
     void XregisterEntryNames (XUniqueName& registry) const;
+
+    /** Registers every entry's name and counts the entry, as a device's
+        rebuild does; but an entry whose name the registry already holds (an
+        entry met before has it) first gets the next free name, one that
+        XUniqueName::XgenerateUniqueName proposes, cut before its number where
+        it would run past maximumNameLength. Answers whether any entry was
+        renamed. */
+    bool settleEntryNames (XUniqueName& registry, int& entryCount);
 
     /** The entry's name and true, or empty text and false. */
     bool XgetEntryName (int key, juce::String& name) const;

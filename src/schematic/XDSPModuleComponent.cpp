@@ -115,6 +115,9 @@ void XDSPModuleComponent::XobjectClone (XBaseObject& target, bool complete) cons
     module->valid = valid;
     module->setFrequencyCount (getFrequencyCount());
 
+    if (! complete)
+        return;
+
     if (thirdPartyList == nullptr)
     {
         module->thirdPartyList.reset();
@@ -399,6 +402,35 @@ void XDSPModuleComponent::XcollectModule3rdPartyControlNames (XUniqueName& regis
 {
     if (thirdPartyList != nullptr)
         thirdPartyList->XregisterEntryNames (registry);
+}
+
+void XDSPModuleComponent::withdrawModule3rdPartyControlNames()
+{
+    std::unique_ptr<XBaseObject> kept;
+
+    if (hasModule3rdPartyControls())
+    {
+        kept = XBaseObject::XcreateObject (XDSP3rdPartyControlList::typeID, this);
+
+        if (kept != nullptr)
+            thirdPartyList->XobjectClone (*kept, true);
+    }
+
+    const bool forgotten = XremoveModulePreset (XDSP3rdPartyControlList::allEntriesKey, 0, XgetComponentID());
+
+    if (forgotten && kept != nullptr && thirdPartyList != nullptr && thirdPartyList->size() == 0)
+        kept->XobjectClone (*thirdPartyList, true);
+}
+
+bool XDSPModuleComponent::hasModule3rdPartyControls() const
+{
+    return thirdPartyList != nullptr && thirdPartyList->size() > 0;
+}
+
+void XDSPModuleComponent::settleModule3rdPartyControlNames (XUniqueName& registry, int& entryCount)
+{
+    if (thirdPartyList != nullptr && thirdPartyList->settleEntryNames (registry, entryCount))
+        XsetModified (true);
 }
 
 bool XDSPModuleComponent::XgetModule3rdPartyControlName (int key, juce::String& entryName) const

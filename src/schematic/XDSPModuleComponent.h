@@ -57,8 +57,11 @@ public:
     void XobjectInitialize() override;
 
     /** The compilable copy; then, on a DSP module target, valid, the
-        frequency count and a copy of the third-party list (the target's list
-        is deleted when this module has none). */
+        frequency count and, for a complete copy, a copy of the third-party
+        list (the target's list is deleted when this module has none). A copy
+        that is not complete (an undo's saved state) leaves the target's list
+        alone: the list's changes are not undo steps, and its names are the
+        device's to keep unique. */
     void XobjectClone (XBaseObject& target, bool complete) const override;
 
     /** The compilable load; then the first DSP_3RDPARTY_LIST child into a new
@@ -118,11 +121,26 @@ public:
     /** Removes the entry of the key, or every entry for key -1; false without a list. */
     bool XremoveModule3rdPartyControl (int key, XUniqueName& registry, int& entryCount);
 
+    /** On the module's way out of its schematic: the device forgets the
+        module's entries (XremoveModulePreset with key -1, through the
+        project), but when it did, the module takes them back into its list,
+        names and all, for an undo that returns it. */
+    void withdrawModule3rdPartyControlNames();
+
+    /** Whether the module has a list with at least one entry. */
+    bool hasModule3rdPartyControls() const;
+
     /** Adds the module's entries to the sorted list (nothing without a list). */
     void XcollectModule3rdPartyControlList (juce::Array<XDSP3rdPartyControlEntry*>& result, int& runningCounter,
                                             juce::uint16 deviceComponentID, const juce::String& deviceName);
 
     void XcollectModule3rdPartyControlNames (XUniqueName& registry) const;
+
+    /** Registers and counts the module's entries, renaming those whose name
+        the registry already holds (XDSP3rdPartyControlList::settleEntryNames);
+        nothing without a list. */
+    void settleModule3rdPartyControlNames (XUniqueName& registry, int& entryCount);
+
     bool XgetModule3rdPartyControlName (int key, juce::String& entryName) const;
     bool XhasModule3rdPartyControl (int key) const;
 

@@ -190,6 +190,8 @@ public:
         return acceptsEntries;
     }
 
+    void settleThirdPartyControlNames() override                                   {}
+
     /** Notes "<name>: <what>" in the journal, when there is one. */
     void note (const juce::String& what) const
     {

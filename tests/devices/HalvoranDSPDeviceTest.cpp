@@ -15,7 +15,9 @@
 #include "devices/XHalvoranDSPDevice.h"
 #include "model/XConnectivityComponent.h"
 #include "model/XIO.h"
+#include "model/XUniqueName.h"
 #include "schematic/XDSPIOModuleComponent.h"
+#include "schematic/XDSPModuleComponent.h"
 
 #include <functional>
 
@@ -406,6 +408,34 @@ TEST (HalvoranDSPDevice, AnImportedDesignNamesThePresetsItUsesInTheProject)
     EXPECT_EQ (presets->XgetPresetName (9), "Preset 10");
     EXPECT_EQ (presets->XgetPresetName (0), "Zero") << "named presets keep their names";
     EXPECT_EQ (presets->XgetProjectPreset (8), nullptr) << "an unused preset stays unnamed";
+}
+
+TEST (HalvoranDSPDevice, AnImportedDesignsThirdPartyNamesReplaceThoseOfTheDesignThatWent)
+{
+    XTemporaryFolder folder;
+    CompactFixture fixture;
+    ASSERT_NE (fixture.device, nullptr);
+    constexpr int gainKey = 0x02000000;
+    ASSERT_TRUE (fixture.device->XaddModule3rdPartyControl (gainKey, 10, "Old Gain"));
+
+    auto design = CompactFixture::makeSchematic ("Imported");
+    ASSERT_NE (design, nullptr);
+    auto* module = dynamic_cast<XDSPModuleComponent*> (design->XgetChildByComponentID (11));
+    ASSERT_NE (module, nullptr);
+    XUniqueName scratch;
+    int scratchCount = 0;
+    ASSERT_TRUE (module->XaddModule3rdPartyControl (gainKey, "New Gain", scratch, scratchCount));
+    ASSERT_TRUE (module->XaddModule3rdPartyControl (gainKey + 1, "New Mute", scratch, scratchCount));
+    const auto file = folder.getFolder().getChildFile ("names.xml");
+    ASSERT_TRUE (design->XsaveSchematicXML (file.getFullPathName(), true));
+
+    juce::String message;
+    ASSERT_TRUE (fixture.device->XimportSchematic (file, message)) << message;
+
+    EXPECT_TRUE (fixture.device->XisModule3rdPartyControlNameFree ("Old Gain")) << "its module went with the old design";
+    EXPECT_FALSE (fixture.device->XisModule3rdPartyControlNameFree ("New Gain"));
+    EXPECT_FALSE (fixture.device->XisModule3rdPartyControlNameFree ("New Mute"));
+    EXPECT_EQ (fixture.device->XgetModule3rdPartyControlCount(), 2);
 }
 
 TEST (HalvoranDSPDevice, AnImportThatLeavesOutADanglingLinkSaysSo)

@@ -86,6 +86,50 @@ TEST (DSP3rdPartyControlList, ARenameToAFreeNameMovesTheNameInTheRegistry)
     EXPECT_TRUE (name.isEmpty());
 }
 
+TEST (DSP3rdPartyControlList, SettlingGivesANameTheRegistryHoldsTheNextFreeOneThatARecordHoldsWhole)
+{
+    const juce::String thirty (juce::String::repeatedString ("X", 30));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray taken;
+        juce::String entryName, settledName;
+    };
+
+    const Case cases[] {
+        { "a free name", {}, "Gain", "Gain" },
+        { "a taken name", { "Gain" }, "Gain", "Gain-1" },
+        { "a name taken in other letter case", { "GAIN" }, "Gain", "Gain-1" },
+        { "a number after a separator", { "Gain_7" }, "Gain_7", "Gain_8" },
+        { "the first next name taken too", { "Gain", "Gain-1" }, "Gain", "Gain-2" },
+        { "32 characters", { thirty + "AB" }, thirty + "AB", thirty + "-1" },
+        { "32 characters whose number grows a digit", { thirty + "-9" }, thirty + "-9", thirty.dropLastCharacters (1) + "-10" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto list = makeList();
+        XUniqueName scratch;
+        int scratchCount = 0;
+        ASSERT_TRUE (list->XaddOrRenameEntry (keyOf (2, 1, 0, 0), c.entryName, scratch, scratchCount)) << c.name;
+
+        XUniqueName registry;
+        int count = 4;
+
+        for (const auto& taken : c.taken)
+            registry.XaddName (taken);
+
+        EXPECT_EQ (list->settleEntryNames (registry, count), c.entryName != c.settledName) << c.name;
+        juce::String settled;
+        EXPECT_TRUE (list->XgetEntryName (keyOf (2, 1, 0, 0), settled)) << c.name;
+        EXPECT_EQ (settled, c.settledName) << c.name;
+        EXPECT_LE (settled.length(), XDSP3rdPartyControlList::maximumNameLength) << c.name;
+        EXPECT_TRUE (registry.XisNameUsed (settled)) << c.name;
+        EXPECT_EQ (count, 5) << c.name << ": the entry is counted";
+    }
+}
+
 TEST (DSP3rdPartyControlList, AFullListRefusesNewKeysButStillRenames)
 {
     auto list = makeList();

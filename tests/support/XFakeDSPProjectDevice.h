@@ -85,6 +85,7 @@ public:
     int XgetModule3rdPartyControlCount() override                               { return 0; }
     bool XaddModule3rdPartyControl (int, juce::uint16, const juce::String&) override { return false; }
     bool XremoveModule3rdPartyControl (int, juce::uint16) override              { return false; }
+    void settleThirdPartyControlNames() override                                {}
 
     //==============================================================================
     juce::StringArray calls;
