@@ -59,7 +59,8 @@ ProjectFileReading ProjectFileReading::read (const juce::File& file)
     {
         case XUtility::RegularFileRead::read:               break;
         case XUtility::RegularFileRead::tooLarge:           return refused (Kind::tooLarge);
-        case XUtility::RegularFileRead::notARegularFile:    return refused (Kind::notAProjectFile);
+        case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::outsideFolder:      return refused (Kind::notAProjectFile);
         case XUtility::RegularFileRead::missing:
         case XUtility::RegularFileRead::unreadable:         return refused (Kind::missing);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XLog.h"
+#include "model/ParameterScopes.h"
 #include "model/XDSPDravikNetlist.h"
 #include "model/XDSPModuleDefinition.h"
 #include "model/XDSPTargetPath.h"
@@ -19,15 +20,6 @@ namespace
     constexpr juce::uint32 lastParameterCount = 0x4000;
     constexpr juce::uint32 lastPolledCount = 0x800;
 
-    enum DuplicatePolicy
-    {
-        perModule = 1,
-        perChannel = 2,
-        perAux = 3,
-        perAuxOfChannelZero = 4,
-        perChannelAndAux = 5
-    };
-
     void logError (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
@@ -42,22 +34,6 @@ namespace
     bool isPolled (juce::uint8 moduleType) noexcept
     {
         return moduleType == 1 || moduleType == 5 || moduleType == 9;
-    }
-
-    /** Whether a parameter of the policy is written in this pass, and its channel byte. */
-    bool channelOfPass (int policy, int pass, int channels, int aux, juce::uint8& channel) noexcept
-    {
-        const bool modulePass = pass == channels;
-
-        switch (policy)
-        {
-            case perModule:             channel = 255;                  return modulePass && aux == 0;
-            case perChannel:            channel = (juce::uint8) pass;   return ! modulePass && aux == 0;
-            case perAux:                channel = 255;                  return modulePass;
-            case perAuxOfChannelZero:   channel = 0;                    return modulePass;
-            case perChannelAndAux:      channel = (juce::uint8) pass;   return ! modulePass;
-            default:                                                    return false;
-        }
     }
 
     /** A number handed out raises the compile's largest logic number. */
@@ -179,7 +155,7 @@ bool XCTLCompilableComponent::XwriteNetlistParam (juce::uint32& paramCount, juce
 
     for (int pass = 0; pass <= channels; ++pass)
     {
-        for (int aux = 0; aux < auxes; ++aux)
+        for (int auxIndex = 0; auxIndex < auxes; ++auxIndex)
         {
             for (auto parameterID : moduleDef->XgetParameterIDs())
             {
@@ -192,10 +168,10 @@ bool XCTLCompilableComponent::XwriteNetlistParam (juce::uint32& paramCount, juce
                     continue;
                 }
 
-                juce::uint8 channel = 0;
+                juce::uint8 channel = 0, aux = 0;
 
                 if (! parameter->XisCurrentValueParameter()
-                     || ! channelOfPass (parameter->XgetDuplicatePolicy(), pass, channels, aux, channel))
+                     || ! ParameterScopes::emitsValue (parameter->XgetDuplicatePolicy(), pass, auxIndex, channels, channel, aux))
                     continue;
 
                 if (paramCount++ > lastParameterCount)
@@ -205,7 +181,7 @@ bool XCTLCompilableComponent::XwriteNetlistParam (juce::uint32& paramCount, juce
                 const auto p = (juce::uint8) parameterID;
                 juce::var value;
 
-                if (! XgetCurrentValue (XModulePresetValue::makeKey (mt, channel, (juce::uint8) aux, p), value))
+                if (! XgetCurrentValue (XModulePresetValue::makeKey (mt, channel, aux, p), value))
                     value = parameter->XgetDefaultValue();
 
                 auto text = XUtility::XvariantToString (value, parameter->XgetValueType());
@@ -214,7 +190,7 @@ bool XCTLCompilableComponent::XwriteNetlistParam (juce::uint32& paramCount, juce
                     text = " ";
 
                 const auto path = XUtility::XgenerateDSPTargetPath (XUtility::processingControlLogic, moduleName, blockID,
-                                                                    mt, channel, (juce::uint8) aux, p);
+                                                                    mt, channel, aux, p);
 
                 if (! strings.XaddStringSegment (path, text))
                     return false;

@@ -1,7 +1,9 @@
 #include "foundation/RegularFileReading.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,63 @@ namespace
         bytes = content.getMemoryBlock();
         return RegularFileRead::read;
     }
+
+    /** The path with every link, "." and ".." resolved; empty, with the
+        reason in error, when that cannot be done (nothing there, a loop, no
+        access). */
+    juce::String realPathOf (const juce::String& path, int& error)
+    {
+        error = ENOENT;
+
+        if (path.isEmpty())
+            return {};
+
+        const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+
+        if (resolved == nullptr)
+        {
+            error = errno;
+            return {};
+        }
+
+        return juce::String::fromUTF8 (resolved.get());
+    }
+
+    RegularFileRead readPath (const juce::String& path, int extraOpenFlags, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+    {
+        struct stat status {};
+
+        if (path.isEmpty())
+            return RegularFileRead::missing;
+
+        if (::stat (path.toRawUTF8(), &status) != 0)
+            return errno == EACCES ? RegularFileRead::unreadable : RegularFileRead::missing;
+
+        // Looked at before it is opened: opening a device can do something by itself.
+        if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
+            return checked;
+
+        // Without waiting: had a FIFO been put at the path since, opening it would wait for a writer.
+        const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraOpenFlags));
+
+        if (fd.get() < 0)
+            return errno == ENOENT ? RegularFileRead::missing : RegularFileRead::unreadable;
+
+        if (::fstat (fd.get(), &status) != 0)
+            return RegularFileRead::unreadable;
+
+        if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
+            return checked;
+
+        try
+        {
+            return readAll (fd.get(), maxBytes, (juce::int64) status.st_size, bytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return RegularFileRead::unreadable;
+        }
+    }
 }
 
 bool isRegularFile (const juce::File& file)
@@ -74,39 +133,24 @@ bool isRegularFile (const juce::File& file)
 
 RegularFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
-    const auto path = file.getFullPathName();
-    struct stat status {};
+    return readPath (file.getFullPathName(), 0, maxBytes, bytes);
+}
 
-    if (path.isEmpty())
-        return RegularFileRead::missing;
+RegularFileRead readRegularFileInside (const juce::File& folder, const juce::File& file, juce::int64 maxBytes,
+                                       juce::MemoryBlock& bytes)
+{
+    int error = 0;
+    const auto realFile = realPathOf (file.getFullPathName(), error);
 
-    if (::stat (path.toRawUTF8(), &status) != 0)
-        return errno == EACCES ? RegularFileRead::unreadable : RegularFileRead::missing;
+    if (realFile.isEmpty())
+        return error == EACCES ? RegularFileRead::unreadable : RegularFileRead::missing;
 
-    // Looked at before it is opened: opening a device can do something by itself.
-    if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
-        return checked;
+    const auto realFolder = realPathOf (folder.getFullPathName(), error);
 
-    // Without waiting: had a FIFO been put at the path since, opening it would wait for a writer.
-    const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (realFolder.isEmpty() || ! juce::File (realFile).isAChildOf (juce::File (realFolder)))
+        return RegularFileRead::outsideFolder;
 
-    if (fd.get() < 0)
-        return errno == ENOENT ? RegularFileRead::missing : RegularFileRead::unreadable;
-
-    if (::fstat (fd.get(), &status) != 0)
-        return RegularFileRead::unreadable;
-
-    if (const auto checked = checkStatus (status, maxBytes); checked != RegularFileRead::read)
-        return checked;
-
-    try
-    {
-        return readAll (fd.get(), maxBytes, (juce::int64) status.st_size, bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return RegularFileRead::unreadable;
-    }
+    return readPath (realFile, O_NOFOLLOW, maxBytes, bytes);
 }
 
 juce::String describe (RegularFileRead result, juce::int64 maxBytes)
@@ -117,6 +161,7 @@ juce::String describe (RegularFileRead result, juce::int64 maxBytes)
         case RegularFileRead::missing:          return "no such file";
         case RegularFileRead::notARegularFile:  return "not a regular file";
         case RegularFileRead::tooLarge:         return "larger than " + juce::String (maxBytes) + " bytes";
+        case RegularFileRead::outsideFolder:    return "a link leading out of its folder";
         case RegularFileRead::unreadable:       break;
     }
 

@@ -24,7 +24,8 @@ namespace XUtility
         missing,            // an empty path, or nothing there
         notARegularFile,    // a folder, a FIFO, a device, a socket
         tooLarge,           // above the bound
-        unreadable          // no permission, an I/O error, no memory
+        unreadable,         // no permission, an I/O error, no memory
+        outsideFolder       // leads, through links, out of the folder it must stay in
     };
 
     /** True when the path names a regular file, through any links. */
@@ -33,6 +34,14 @@ namespace XUtility
     /** Reads the whole file into bytes when it is a regular file of at most
         maxBytes; bytes is changed only on success. */
     RegularFileRead readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+    /** readRegularFile for a file that belongs inside a folder: where the
+        file, followed through its links, lies outside the folder (followed
+        through its own links) it is refused, unread, as outsideFolder. The
+        file found is read with no link followed, so that a link put in its
+        place meanwhile is not followed either. */
+    RegularFileRead readRegularFileInside (const juce::File& folder, const juce::File& file, juce::int64 maxBytes,
+                                           juce::MemoryBlock& bytes);
 
     /** A short reason for a result that is not read, naming the bound for tooLarge. */
     juce::String describe (RegularFileRead result, juce::int64 maxBytes);

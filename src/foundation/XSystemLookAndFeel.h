@@ -22,6 +22,11 @@ public:
     /** The current default typeface name (empty: the system's default font). */
     virtual juce::String XgetCurrentTypefaceName() const = 0;
 
+    /** The typeface fonts without a name of their own are drawn with: the
+        current default, or the system's default font's own name when none
+        was chosen. */
+    virtual juce::String getTypefaceNameInUse() const = 0;
+
     /** The current font-size setting, 0-5. */
     virtual int XgetFontSizeSetting() const = 0;
 

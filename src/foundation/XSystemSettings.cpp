@@ -510,6 +510,10 @@ bool XSystemSettings::XsetFontSize (int size)
 
     fontSizes[slot] = size;
     lookAndFeel->XsetFontSizeScale (size);
+
+    if (fontNames[slot].isEmpty())
+        fontNames[slot] = lookAndFeel->getTypefaceNameInUse();
+
     changed = true;
     return true;
 }

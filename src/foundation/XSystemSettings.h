@@ -79,7 +79,10 @@ public:
     /** Font slot of the current language: take the look-and-feel's preferred font. */
     void XpickPreferredFont();
 
-    /** Font slot of the current language: a new size (0-5); false when nothing changed. */
+    /** Font slot of the current language: a new size (0-5); false when nothing
+        changed. A size is stored only beside a face: without one chosen yet,
+        the face the look-and-feel draws with becomes the language's, so that
+        the size is kept for the next start. */
     bool XsetFontSize (int size);
 
     /** Font slot of the current language: a new typeface name; false when nothing changed. */

@@ -587,6 +587,7 @@ std::unique_ptr<juce::XmlElement> XparseXMLFile (const juce::File& file, juce::S
 
         case RegularFileRead::missing:
         case RegularFileRead::notARegularFile:
+        case RegularFileRead::outsideFolder:
             outcome.reason = "not a file: " + path;
             return finish (std::move (outcome), parseError);
 

@@ -160,7 +160,7 @@ bool XDSPDravikPreset::XwriteToCacheFile()
         return false;
     }
 
-    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
+    const auto file = getCacheFile();
 
     const auto outcome = DataHolderFiles::writeCacheFile (file, [this] (juce::OutputStream& out)
     {
@@ -249,7 +249,7 @@ void XDSPDravikPreset::readCacheRecords (juce::InputStream& in)
 
         if (! DataHolderFiles::readExactly (in, record.get() + headerSize, size))
         {
-            logLine ("Cannot read in full data segment of size :" + juce::String (size));
+            logLine ("Cannot read in full data segment of size :" + juce::String (size) + " in " + getCacheFile().getFullPathName());
             return;
         }
 

@@ -58,8 +58,9 @@ public:
         ID not below the count is skipped whole; a size above 1048576 ends the
         load; a record whose data is cut short is logged and ends the load.
         False only for device ID 0, a missing file, or one that is refused
-        (anything but a regular file, or longer than maxCacheFileBytes: never
-        read) or cannot be read, each with a line. */
+        (anything but a regular file, longer than maxCacheFileBytes or a link
+        leading out of the application data folder: never read) or cannot be
+        read, each with a line; the lines name the file. */
     bool XloadFromCacheFile() override;
 
     /** False for device ID 0, a folder in the file's place or a failed write. */

@@ -156,7 +156,7 @@ bool XDSPHalvoranPreset::XwriteToCacheFile()
         return false;
     }
 
-    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
+    const auto file = getCacheFile();
 
     const auto outcome = DataHolderFiles::writeCacheFile (file, [this] (juce::OutputStream& out)
     {
@@ -227,7 +227,8 @@ void XDSPHalvoranPreset::readCacheRecords (juce::InputStream& in)
         if (! cutShort && ! DataHolderFiles::readExactly (in, block.get(), (juce::uint64) recordSize))
         {
             cutShort = true;
-            logLine ("XDSPHalvoranPreset->XloadFromCacheFile: Cannot read in full preset of size :" + juce::String (recordSize));
+            logLine ("XDSPHalvoranPreset->XloadFromCacheFile: Cannot read in full preset of size :" + juce::String (recordSize)
+                     + " in " + getCacheFile().getFullPathName());
         }
 
         if (! cutShort && block[presenceOffset] == 0)

@@ -53,8 +53,9 @@ public:
         without one. Data counts and hashes are not restored. A file cut short
         leaves the presets it does not hold in full without buffer, with a line.
         False only for device ID 0, a missing file, or one that is refused
-        (anything but a regular file, or longer than maxCacheFileBytes: never
-        read) or cannot be read, each with a line. */
+        (anything but a regular file, longer than maxCacheFileBytes or a link
+        leading out of the application data folder: never read) or cannot be
+        read, each with a line; the lines name the file. */
     bool XloadFromCacheFile() override;
 
     /** Writes every preset below the count, 0xFF for one without buffer. False

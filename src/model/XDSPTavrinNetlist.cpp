@@ -340,7 +340,8 @@ bool XDSPTavrinNetlist::XwriteToCacheFile() const
     const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
     const auto file = getCacheFile();
 
-    if (file.exists() && ! file.deleteFile())
+    // A link in the file's place goes too: the save would write where it leads.
+    if ((file.exists() || file.isSymbolicLink()) && ! file.deleteFile())
     {
         logError (origin + "error removing old netlist File:" + pathText);
         return false;
@@ -379,7 +380,7 @@ bool XDSPTavrinNetlist::XloadFromCacheFile()
     XallocateBuffer (coreCount);
     juce::MemoryBlock image;
 
-    switch (const auto result = DataHolderFiles::readWholeFile (file, bufferSize, image))
+    switch (const auto result = DataHolderFiles::readCacheFile (file, bufferSize, image))
     {
         case XUtility::RegularFileRead::read:
             break;
@@ -397,6 +398,7 @@ bool XDSPTavrinNetlist::XloadFromCacheFile()
             return false;
 
         case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::outsideFolder:
             logError (origin + DataHolderFiles::describeUnreadFile (file, result, bufferSize));
             return false;
     }

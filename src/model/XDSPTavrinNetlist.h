@@ -104,16 +104,18 @@ public:
     juce::String XgetHash() const                               { return netlistHash; }
 
     /** Writes the cache file through a temporary sibling, after deleting the
-        previous one. False, with a line, for device ID 0, an old file that
-        cannot be removed or a write that fails. */
+        previous one (a link in its place too, never written through). False,
+        with a line, for device ID 0, an old file that cannot be removed or a
+        write that fails. */
     bool XwriteToCacheFile() const;
 
     /** Allocates the buffer for the core count, then reads the cache file into
         it and rebuilds the tables. False, with a line, for device ID 0, a
         missing or unreadable file, a file shorter than the core areas or
-        longer than the buffer (never read), or anything but a regular file (a
-        FIFO, a device: never opened). Device ID and core count must be set
-        first. */
+        longer than the buffer (never read), anything but a regular file (a
+        FIFO, a device: never opened) or a link leading out of the application
+        data folder (never followed); each line names the file. Device ID and
+        core count must be set first. */
     bool XloadFromCacheFile();
 
     /** Takes a netlist image as the cache file holds it: the bytes replace the

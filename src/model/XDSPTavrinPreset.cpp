@@ -15,10 +15,10 @@ XDSPTavrinPreset::~XDSPTavrinPreset() = default;
 //==============================================================================
 std::unique_ptr<juce::InputStream> XDSPTavrinPreset::readCacheFile (const juce::String& origin, juce::int64 maxBytes) const
 {
-    const auto file = DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
+    const auto file = getCacheFile();
     juce::MemoryBlock content;
 
-    switch (const auto result = DataHolderFiles::readWholeFile (file, maxBytes, content))
+    switch (const auto result = DataHolderFiles::readCacheFile (file, maxBytes, content))
     {
         case XUtility::RegularFileRead::read:
             return std::make_unique<juce::MemoryInputStream> (std::move (content));
@@ -30,12 +30,18 @@ std::unique_ptr<juce::InputStream> XDSPTavrinPreset::readCacheFile (const juce::
         case XUtility::RegularFileRead::notARegularFile:
         case XUtility::RegularFileRead::tooLarge:
         case XUtility::RegularFileRead::unreadable:
+        case XUtility::RegularFileRead::outsideFolder:
             XUtility::XlogMessageString (XUtility::XlogError,
                                          origin + DataHolderFiles::describeUnreadFile (file, result, maxBytes));
             break;
     }
 
     return {};
+}
+
+juce::File XDSPTavrinPreset::getCacheFile() const
+{
+    return DataHolderFiles::getCacheFile (deviceID, "_Preset.dat");
 }
 
 void XDSPTavrinPreset::XinitializePresets (juce::uint64 newDeviceID)

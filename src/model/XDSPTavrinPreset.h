@@ -132,6 +132,9 @@ protected:
         why). Nothing longer than maxBytes is read. */
     std::unique_ptr<juce::InputStream> readCacheFile (const juce::String& origin, juce::int64 maxBytes) const;
 
+    /** The device's cache file, "<device ID>_Preset.dat" in the application data folder. */
+    juce::File getCacheFile() const;
+
     /** True for an index below the preset count; otherwise logs
         "<origin>: Invalid preset ID:" and the index. */
     bool checkIndex (juce::uint16 index, const char* origin) const;

@@ -71,7 +71,7 @@ bool XDSPTavrinSchematic::XloadFromCacheFile()
 
     const auto file = DataHolderFiles::getCacheFile (deviceID, "_Schematic.xml");
 
-    switch (const auto result = DataHolderFiles::readWholeFile (file, (juce::int64) maximumDataSize, data))
+    switch (const auto result = DataHolderFiles::readCacheFile (file, (juce::int64) maximumDataSize, data))
     {
         case XUtility::RegularFileRead::read:
             return true;
@@ -83,6 +83,7 @@ bool XDSPTavrinSchematic::XloadFromCacheFile()
         case XUtility::RegularFileRead::notARegularFile:
         case XUtility::RegularFileRead::tooLarge:
         case XUtility::RegularFileRead::unreadable:
+        case XUtility::RegularFileRead::outsideFolder:
             logLine ("XDSPTavrinSchematic->XloadFromCacheFile: "
                      + DataHolderFiles::describeUnreadFile (file, result, (juce::int64) maximumDataSize));
             break;

@@ -45,9 +45,10 @@ public:
 
     /** The file's bytes replace the data whatever its size was; the hash is
         left for the caller to regenerate. False, with a line, for device ID
-        0, a missing file, one larger than maximumDataSize or anything but a
-        regular file (neither is read), or one that cannot be read whole (the
-        data then stays). */
+        0, a missing file, one larger than maximumDataSize, anything but a
+        regular file or a link leading out of the application data folder
+        (none is read), or one that cannot be read whole (the data then
+        stays); each line names the file. */
     bool XloadFromCacheFile();
 
     //==============================================================================

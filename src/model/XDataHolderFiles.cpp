@@ -24,6 +24,10 @@ juce::File getSiteFolder (juce::uint64 unitKey)
 WriteOutcome writeCacheFile (const juce::File& file,
                              const std::function<bool (juce::OutputStream&)>& writeContent)
 {
+    // The save would write through a link: a cache file's link is only ever in the way.
+    if (file.isSymbolicLink() && ! file.deleteFile())
+        return WriteOutcome::oldFileInTheWay;
+
     if (file.isDirectory())
         return WriteOutcome::oldFileInTheWay;
 
@@ -48,15 +52,27 @@ juce::File fileFromPath (const juce::String& path)
                                              : juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+namespace
+{
+    XUtility::RegularFileRead takeFolderAsMissing (const juce::File& file, XUtility::RegularFileRead result)
+    {
+        // No cache file was ever written where a folder stands.
+        if (result == XUtility::RegularFileRead::notARegularFile && file.isDirectory())
+            return XUtility::RegularFileRead::missing;
+
+        return result;
+    }
+}
+
 XUtility::RegularFileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
-    const auto result = XUtility::readRegularFile (file, maxBytes, bytes);
+    return takeFolderAsMissing (file, XUtility::readRegularFile (file, maxBytes, bytes));
+}
 
-    // No cache file was ever written where a folder stands.
-    if (result == XUtility::RegularFileRead::notARegularFile && file.isDirectory())
-        return XUtility::RegularFileRead::missing;
-
-    return result;
+XUtility::RegularFileRead readCacheFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+{
+    const auto folder = fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+    return takeFolderAsMissing (file, XUtility::readRegularFileInside (folder, file, maxBytes, bytes));
 }
 
 juce::String describeUnreadFile (const juce::File& file, XUtility::RegularFileRead result, juce::int64 maxBytes)

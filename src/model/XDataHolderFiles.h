@@ -40,7 +40,9 @@ namespace DataHolderFiles
     juce::File getSiteFolder (juce::uint64 unitKey);
 
     /** Replaces the file through the atomic save; the old file stays as it was
-        unless the whole new content was written. */
+        unless the whole new content was written. A symbolic link in the
+        file's place is replaced, never written through: a cache file is
+        written nowhere but in the application data folder. */
     WriteOutcome writeCacheFile (const juce::File& file,
                                  const std::function<bool (juce::OutputStream&)>& writeContent);
 
@@ -54,8 +56,13 @@ namespace DataHolderFiles
         counts as missing. bytes change only when the answer is read. */
     XUtility::RegularFileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
+    /** readWholeFile for a cache file of getCacheFile: refused unread, as
+        outsideFolder, where it leads through a link out of the application
+        data folder. */
+    XUtility::RegularFileRead readCacheFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
     /** "Cannot read <path>: <why>": what a holder logs after its origin for a
-        file that readWholeFile refused or could not read. */
+        file that readWholeFile or readCacheFile refused or could not read. */
     juce::String describeUnreadFile (const juce::File& file, XUtility::RegularFileRead result, juce::int64 maxBytes);
 
     /** The file of a path the user or a caller gave: none for an empty path. */

@@ -88,7 +88,7 @@ bool XHalvoranMiniPanelConfig::XloadFromCacheFile()
     const auto file = DataHolderFiles::getCacheFile (deviceID, "_MiniPanel.dat");
     juce::MemoryBlock bytes;
 
-    switch (const auto result = DataHolderFiles::readWholeFile (file, imageSize, bytes))
+    switch (const auto result = DataHolderFiles::readCacheFile (file, imageSize, bytes))
     {
         case XUtility::RegularFileRead::read:
             break;
@@ -98,12 +98,13 @@ bool XHalvoranMiniPanelConfig::XloadFromCacheFile()
             return false;
 
         case XUtility::RegularFileRead::tooLarge:
-            logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large");
+            logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large: " + file.getFullPathName());
             usedSize = 0;
             return false;
 
         case XUtility::RegularFileRead::notARegularFile:
         case XUtility::RegularFileRead::unreadable:
+        case XUtility::RegularFileRead::outsideFolder:
             logLine ("XHalvoranMiniPanelConfig->XloadFromCacheFile: " + DataHolderFiles::describeUnreadFile (file, result, imageSize));
             return false;
     }

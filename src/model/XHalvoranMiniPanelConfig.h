@@ -55,10 +55,11 @@ public:
     bool XwriteToCacheFile() const;
 
     /** The file's bytes replace the start of the image and its length becomes
-        the used size (the write position stays). False, with a line, for
-        device ID 0, a missing file, one longer than the image (used size 0
-        then; never read), anything but a regular file (never opened) or one
-        that cannot be read whole. */
+        the used size (the write position stays). False, with a line naming
+        the file, for a missing file, one longer than the image (used size 0
+        then; never read), anything but a regular file (never opened), a link
+        leading out of the application data folder (never followed) or one
+        that cannot be read whole; false for device ID 0. */
     bool XloadFromCacheFile();
 
     //==============================================================================

@@ -57,7 +57,8 @@ XTavrinFirmware::FileRead XTavrinFirmware::readFirmwareFile (const juce::String&
         case XUtility::RegularFileRead::tooLarge:           return FileRead::tooLarge;
         case XUtility::RegularFileRead::unreadable:         return FileRead::shortRead;
         case XUtility::RegularFileRead::missing:
-        case XUtility::RegularFileRead::notARegularFile:    break;
+        case XUtility::RegularFileRead::notARegularFile:
+        case XUtility::RegularFileRead::outsideFolder:      break;
     }
 
     return FileRead::unusable;

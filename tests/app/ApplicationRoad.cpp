@@ -96,12 +96,19 @@ namespace road
         if (deviceList.isNotEmpty())
             appFolder.getChildFile ("Devices.xml").replaceWithText (deviceList);
 
-        const auto profileFile = home.writeFile ("profile.xml", profile);
-        started = process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(),
+        profileFile = home.writeFile ("profile.xml", profile);
+        startAgain();
+    }
+
+    bool RunningApplication::startAgain()
+    {
+        started = ! process.isRunning()
+               && process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFolder().getFullPathName(),
                                                      juce::String (NetworkProfile::environmentVariable) + "="
                                                          + profileFile.getFullPathName(),
                                                      HARBORLINE_APP_PATH },
                                  juce::ChildProcess::wantStdErr);
+        return started;
     }
 
     RunningApplication::~RunningApplication()

@@ -73,8 +73,13 @@ namespace road
         /** An attribute of Settings.xml's SYSTEM_SETTINGS, "absent" or "no settings". */
         juce::String setting (const char* name) const;
 
+        /** Starts the application again once it has ended, in the same home with
+            the files its last run left there; sets and returns started. */
+        bool startAgain();
+
         XTemporaryFolder home;
         juce::File appFolder;
+        juce::File profileFile;
         juce::ChildProcess process;
         bool started = false;
     };

@@ -5,12 +5,15 @@
 #include "ApplicationRoad.h"
 
 #include "app/StartUpRegistrations.h"
+#include "app/XConsolePreferenceDialog.h"
 #include "containers/XProjectContainer.h"
+#include "gui/widgets/XLookAndFeel.h"
 #include "model/XBaseObject.h"
 #include "services/ServiceLifecycle.h"
 
 #include "XRackProjectBuilder.h"
 #include "XScopedShippedDefinitions.h"
+#include "XScopedTextTables.h"
 #include "XSettingsSandbox.h"
 
 using namespace road;
@@ -446,4 +449,142 @@ TEST_F (ApplicationRoad, AMenuTitleClickedWhileALargeProjectOpensOpensItsMenuOrS
     }, inputAnswerMs)) << "a title stayed tinted after the dialog: see " << saveWindowPicture (display, window, "titles-after-about");
 
     ASSERT_TRUE (app.closeWithoutSaving (display));
+}
+
+//==============================================================================
+namespace
+{
+    /** The preferences dialog's content as the application lays it out (its
+        look-and-feel, the English texts, the "Look & Feel" tab shown): where
+        the controls the road uses are, in the content's coordinates. Needs
+        the framework's GUI initialised. */
+    struct PreferencesLayout
+    {
+        juce::Rectangle<int> lookAndFeelTab;
+        juce::Point<int> sizeBox, applyButton, doneButton;
+        int width = 0, height = 0;
+    };
+
+    PreferencesLayout layOutPreferences()
+    {
+        XSettingsSandbox sandbox;
+        XScopedTextTables texts;
+        XLookAndFeel lookAndFeel;
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        PreferencesLayout layout;
+
+        {
+            XConsolePreferenceDialog dialog;
+            dialog.setCurrentTabIndex (XConsolePreferenceDialog::editingTab);
+            auto& screen = dialog.getEditingScreen();
+            auto& tab = *dialog.getTabbedButtonBar().getTabButton (XConsolePreferenceDialog::editingTab);
+            const auto centreOf = [&] (juce::Component& c) { return dialog.getLocalPoint (&c, c.getLocalBounds().getCentre()); };
+
+            layout = { dialog.getLocalArea (&tab, tab.getLocalBounds()), centreOf (screen.getSizeBox()),
+                       centreOf (screen.getApplyButton()), centreOf (dialog.getDoneButton()),
+                       dialog.getWidth(), dialog.getHeight() };
+        }
+
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        return layout;
+    }
+}
+
+TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNextStart)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto layout = layOutPreferences();
+
+    // No face stored, none of the preferred ones installed here: the Font box opens empty.
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
+    ASSERT_TRUE (app.started);
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+
+    auto window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (resizeAfterStartUp (window, 1000, 700));
+
+    // How wide the first title, "File", is drawn: the font size shows in it.
+    const auto fileTitleWidth = [&]
+    {
+        const auto titles = menuTitleRuns (window);
+        return titles.size() == 7u ? titles.front().getLength() : 0;
+    };
+
+    int normalWidth = 0;
+    ASSERT_TRUE (waitFor ([&] { return (normalWidth = fileTitleWidth()) > 0; }, startTimeoutMs))
+        << "see " << saveWindowPicture (display, window, "font-normal");
+
+    // Settings, Preferences.
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Right", "Down", "Return" }));
+    const auto dialog = display.waitForViewableWindow ("System Preference", startTimeoutMs);
+    ASSERT_NE (dialog, 0u);
+
+    // A click that comes before a window takes input is lost: each is made again until it shows.
+    const auto clickUntil = [&] (XTestDisplay::WindowId target, juce::Point<int> point, const std::function<bool()>& shown)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (! xdotool ({ "mousemove", "--window", idOf (target), juce::String (point.x), juce::String (point.y),
+                             "click", "1" }))
+                return false;
+
+            if (waitFor (shown, inputAnswerMs))
+                return true;
+        }
+
+        return false;
+    };
+
+    const auto inDialog = [&] (juce::Point<int> point)
+    {
+        const auto size = display.getSize (dialog);
+        const int border = (size.width - layout.width) / 2;
+        return point + juce::Point<int> (border, size.height - layout.height - border);
+    };
+
+    // The Look & Feel tab, drawn in front once it is chosen.
+    const auto tabEdge = inDialog ({ layout.lookAndFeelTab.getX() + 4, layout.lookAndFeelTab.getCentreY() });
+    const auto behind = display.getPixel (dialog, tabEdge.x, tabEdge.y);
+    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.lookAndFeelTab.getCentre()),
+                             [&] { return display.getPixel (dialog, tabEdge.x, tabEdge.y) != behind; }))
+        << "see " << saveWindowPicture (display, dialog, "preferences");
+
+    // The size box's list, and in it "Huge", the first size.
+    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.sizeBox),
+                             [&] { return ! display.findViewableWindows (menuWindowTitle).empty(); }));
+    const auto sizes = display.findViewableWindows (menuWindowTitle).front();
+    juce::Thread::sleep (menuSettleMs);
+    const auto listSize = display.getSize (sizes);
+    ASSERT_TRUE (clickUntil (sizes, { listSize.width / 2, listSize.height / 12 },
+                             [&] { return display.findViewableWindows (menuWindowTitle).empty(); }));
+
+    // Apply Font: every window takes the size at once.
+    int hugeWidth = 0;
+    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.applyButton), [&] { return (hugeWidth = fileTitleWidth()) > normalWidth; }))
+        << "see " << saveWindowPicture (display, window, "font-applied");
+
+    // Done, then File, Exit.
+    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.doneButton), [&] { return ! display.isViewable (dialog); }));
+    ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Up", "Return" }));
+    ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs)) << "Exit did not end the application";
+
+    EXPECT_EQ (app.setting ("FONT_SIZE_0"), "0");
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (app.setting ("SELECTED_FONT_0")))
+        << "the face kept with the size: " << app.setting ("SELECTED_FONT_0");
+
+    // Started again, it draws in the size applied.
+    ASSERT_TRUE (app.startAgain());
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";
+    window = display.waitForViewableWindow (mainWindowTitle, startTimeoutMs);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (resizeAfterStartUp (window, 1000, 700));
+
+    int restartedWidth = 0;
+    EXPECT_TRUE (waitFor ([&] { return (restartedWidth = fileTitleWidth()) == hugeWidth; }, startTimeoutMs))
+        << restartedWidth << " wide, " << hugeWidth << " when applied, " << normalWidth << " at Normal: see "
+        << saveWindowPicture (display, window, "font-restarted");
+
+    ASSERT_TRUE (app.closeAndWait (display));
+    EXPECT_EQ (app.setting ("FONT_SIZE_0"), "0");
 }

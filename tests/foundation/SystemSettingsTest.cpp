@@ -558,6 +558,34 @@ TEST_F (SystemSettings, AStoredSizeIsAppliedAlsoWhenTheStoredFontIsTheOneTheLook
     EXPECT_EQ (settings.fontSizes[0], 0);
 }
 
+TEST_F (SystemSettings, ASizeSetWhileNoFaceIsChosenIsKeptWithTheFaceTheLookAndFeelDrawsWith)
+{
+    // No preferred face installed: the language's face stays empty, as the preferences open.
+    XSystemSettings::XsetLookAndFeelFactory ([]
+    {
+        return std::make_unique<XFakeLookAndFeel> (juce::StringArray { "System Face" },
+                                                   std::vector<std::pair<juce::String, int>> { { "Preferred", 2 } });
+    });
+    settings.XinitialiseSystem();
+    ASSERT_EQ (settings.fontNames[0], "");
+
+    ASSERT_TRUE (settings.XsetFontSize (0));
+    EXPECT_EQ (settings.fontNames[0], "System Face");
+    ASSERT_TRUE (settings.XsaveSettings());
+    EXPECT_TRUE (fileText (settings.XgetSettingsFile()).contains ("SELECTED_FONT_0=\"System Face\" FONT_SIZE_0=\"0\""));
+
+    // The next start.
+    settings.XreleaseSystemObjects();
+    settings.XsetDefaultSettings();
+    settings.XinitialiseSystem();
+    auto* lookAndFeel = dynamic_cast<XFakeLookAndFeel*> (settings.XgetLookAndFeel());
+    ASSERT_NE (lookAndFeel, nullptr);
+
+    EXPECT_EQ (settings.fontSizes[0], 0);
+    EXPECT_EQ (lookAndFeel->currentSize, 0);
+    EXPECT_EQ (lookAndFeel->currentName, "System Face");
+}
+
 TEST_F (SystemSettings, FontSlotSettersReportChangesOnly)
 {
     EXPECT_FALSE (settings.XsetFontSize (3)) << "no look-and-feel";

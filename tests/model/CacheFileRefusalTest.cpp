@@ -1,30 +1,39 @@
 // Every cache file a holder reads back, met as something that is no regular
-// file of a sane size: refused before anything is read, and named in the log.
+// file of a sane size or as a link out of the application data folder: refused
+// before anything is read, and named in the log. A link in a cache file's
+// place is replaced by the file, never written through.
 
 #include "model/XDSPDravikNetlist.h"
 #include "model/XDSPDravikPreset.h"
 #include "model/XDSPHalvoranNetlist.h"
 #include "model/XDSPHalvoranPreset.h"
+#include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XDSPTavrinSchematic.h"
 #include "model/XHalvoranMiniPanelConfig.h"
+#include "model/XHalvoranPanelConfig.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "XDataHolderTestHelpers.h"
 #include "XHostileFiles.h"
 #include "XLogCapture.h"
+#include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace DataHolderTest;
 
 namespace
 {
     /** One holder's load of the cache file of a device, and what it logs for
-        a file longer than it takes (the same line for any path). */
+        a file longer than it takes. */
     struct Holder
     {
         const char* name;
@@ -33,6 +42,8 @@ namespace
         std::function<bool (juce::uint64 deviceID)> load;
         std::function<juce::String (const juce::File& file)> tooLargeLine;
     };
+
+    const juce::String leadsOut ("a link leading out of its folder");
 
     juce::String cannotRead (const char* origin, const juce::File& file, const juce::String& why)
     {
@@ -90,9 +101,9 @@ namespace
               XHalvoranMiniPanelConfig::Ptr config (new XHalvoranMiniPanelConfig());
               config->XsetDeviceID (deviceID);
               return config->XloadFromCacheFile();
-          }, [] (const juce::File&)
+          }, [] (const juce::File& file)
           {
-              return juce::String ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large");
+              return "XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large: " + file.getFullPathName();
           } },
     };
 
@@ -142,9 +153,9 @@ TEST (CacheFileRefusal, EveryHolderRefusesAFifoAnEndlessDeviceAndAHugeSparseFile
             const auto file = cacheFile (sandbox, ++deviceID, holder.suffix);
             ASSERT_TRUE (XHostileFiles::make (kind.kind, file)) << holder.name << ", " << kind.name;
 
-            const auto expected = kind.kind == XHostileFiles::Kind::sparseThreeGiB
-                                      ? holder.tooLargeLine (file)
-                                      : cannotRead (holder.origin, file, "not a regular file");
+            const auto expected = kind.kind == XHostileFiles::Kind::sparseThreeGiB ? holder.tooLargeLine (file)
+                                : kind.kind == XHostileFiles::Kind::linkToDevZero ? cannotRead (holder.origin, file, leadsOut)
+                                : cannotRead (holder.origin, file, "not a regular file");
             XLogCapture log (XUtility::XlogError);
             bool loaded = true;
 
@@ -154,7 +165,166 @@ TEST (CacheFileRefusal, EveryHolderRefusesAFifoAnEndlessDeviceAndAHugeSparseFile
             }
 
             EXPECT_FALSE (loaded) << holder.name << ", " << kind.name;
-            EXPECT_EQ (log.getMessages(), juce::StringArray (expected)) << holder.name << ", " << kind.name;
+            EXPECT_EQ (log.getMessages().joinIntoString ("\n"), expected) << holder.name << ", " << kind.name;
         }
+    }
+}
+
+TEST (CacheFileRefusal, EveryHolderRefusesALinkLeadingOutOfTheDataFolderUnreadAndNamesIt)
+{
+    XSettingsSandbox sandbox;
+    XTemporaryFolder elsewhere;
+    const auto outside = elsewhere.writeFile ("outside.dat", "not this application's");
+    juce::uint64 deviceID = 6000;
+
+    struct Link { const char* name; std::function<juce::String (const juce::File& cache)> target; };
+    const Link links[] = {
+        { "an absolute link", [&] (const juce::File&) { return outside.getFullPathName(); } },
+        { "a relative link", [&] (const juce::File& cache) { return outside.getRelativePathFrom (cache.getParentDirectory()); } },
+    };
+
+    for (const auto& holder : holders)
+    {
+        for (const auto& link : links)
+        {
+            const auto file = cacheFile (sandbox, ++deviceID, holder.suffix);
+            ASSERT_EQ (::symlink (link.target (file).toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << link.name;
+            XLogCapture log (XUtility::XlogError);
+
+            EXPECT_FALSE (holder.load (deviceID)) << holder.name << ", " << link.name;
+            EXPECT_EQ (log.getMessages().joinIntoString ("\n"), cannotRead (holder.origin, file, leadsOut))
+                << holder.name << ", " << link.name;
+        }
+    }
+
+    EXPECT_EQ (outside.loadFileAsString(), "not this application's");
+}
+
+TEST (CacheFileRefusal, ACacheFileReachedThroughLinksInsideTheDataFolderIsRead)
+{
+    XSettingsSandbox sandbox;
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    const auto folder = sandbox.getApplicationFolder();
+    const auto folderLink = sandbox.getHome().getChildFile ("linked-data");
+    ASSERT_TRUE (folder.createSymbolicLink (folderLink, false));
+
+    struct Case { const char* name; juce::uint64 deviceID; juce::String dataFolder; const char* linkTo; };
+    const Case cases[] = {
+        { "the data folder named through a link", 7001, folderLink.getFullPathName(), nullptr },
+        { "a cache file linked to another file in the data folder", 7002, folder.getFullPathName(), "kept.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings.applicationDataFolder = c.dataFolder;
+        const auto file = cacheFile (sandbox, c.deviceID, "_Schematic.xml");
+
+        if (c.linkTo != nullptr)
+        {
+            writeFile (folder.getChildFile (c.linkTo), bytesOf ("<SCHEMATIC/>"));
+            ASSERT_TRUE (folder.getChildFile (c.linkTo).createSymbolicLink (file, false)) << c.name;
+        }
+        else
+        {
+            writeFile (file, bytesOf ("<SCHEMATIC/>"));
+        }
+
+        XDSPTavrinSchematic::Ptr schematic (new XDSPTavrinSchematic());
+        schematic->XsetHeader (c.deviceID, {}, 1000);
+        XLogCapture log (XUtility::XlogError);
+
+        EXPECT_TRUE (schematic->XloadFromCacheFile()) << c.name;
+        EXPECT_EQ (schematic->getData(), bytesOf ("<SCHEMATIC/>")) << c.name;
+        EXPECT_TRUE (log.getMessages().isEmpty()) << c.name << ": " << log.getMessages().joinIntoString ("\n");
+    }
+}
+
+namespace
+{
+    /** One holder's write of the cache file of a device, with content of its own. */
+    struct Writer
+    {
+        const char* name;
+        const char* suffix;
+        std::function<bool (juce::uint64 deviceID)> write;
+    };
+
+    template <typename Netlist>
+    bool writeNetlist (juce::uint64 deviceID)
+    {
+        typename Netlist::Ptr netlist (new Netlist());
+        netlist->XinitializeNetlistHeader (deviceID, 1);
+        return netlist->XwriteToCacheFile();
+    }
+
+    template <typename Presets>
+    bool writePresets (juce::uint64 deviceID)
+    {
+        typename Presets::Ptr presets (new Presets());
+        presets->XinitializePresets (deviceID);
+        return presets->XenablePreset (1, "Kept", false) && presets->XwriteToCacheFile();
+    }
+
+    const Writer writers[] = {
+        { "rack netlist", "_Netlist.dat", writeNetlist<XDSPDravikNetlist> },
+        { "compact netlist", "_Netlist.dat", writeNetlist<XDSPHalvoranNetlist> },
+        { "rack presets", "_Preset.dat", writePresets<XDSPDravikPreset> },
+        { "compact presets", "_Preset.dat", writePresets<XDSPHalvoranPreset> },
+        { "schematic", "_Schematic.xml", [] (juce::uint64 deviceID)
+          {
+              XDSPTavrinSchematic::Ptr schematic (new XDSPTavrinSchematic());
+              schematic->XsetHeader (deviceID, {}, 1000);
+              std::memcpy (schematic->XallocateDataBuffer (4), "<S/>", 4);
+              return schematic->XwriteToCacheFile();
+          } },
+        { "mini panel", "_MiniPanel.dat", [] (juce::uint64 deviceID)
+          {
+              XHalvoranMiniPanelConfig::Ptr config (new XHalvoranMiniPanelConfig());
+              config->XsetDeviceID (deviceID);
+              config->XsetDataSize (10);
+              return config->XwriteToCacheFile();
+          } },
+        { "panel", "_Panel.xml", [] (juce::uint64 deviceID)
+          {
+              XHalvoranPanelConfig::Ptr config (new XHalvoranPanelConfig());
+              config->XsetDeviceID (deviceID);
+              std::memcpy (config->XallocateDeviceFileBuffer (3), "abc", 3);
+              return config->XwriteToCacheFile();
+          } },
+        { "third-party control", "_3rdParty.dat", [] (juce::uint64 deviceID)
+          {
+              XDSPHalvoran3rdPartyControlConfig::Ptr config (new XDSPHalvoran3rdPartyControlConfig());
+              config->XsetDeviceID (deviceID);
+              return config->XwriteToCacheFile();
+          } },
+    };
+}
+
+TEST (CacheFileRefusal, EveryHolderWritesItsCacheFileInPlaceOfALinkNeverThroughIt)
+{
+    XSettingsSandbox sandbox;
+    XTemporaryFolder elsewhere;
+    juce::uint64 deviceID = 8000;
+
+    for (const auto& writer : writers)
+    {
+        const auto file = cacheFile (sandbox, ++deviceID, writer.suffix);
+        const auto outside = elsewhere.writeFile (juce::String (deviceID) + ".dat", "not this application's");
+        const auto dangling = elsewhere.getFolder().getChildFile (juce::String (deviceID) + "-dangling.dat");
+
+        for (const auto& target : { outside, dangling })
+        {
+            file.deleteFile();
+            ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << writer.name;
+            XLogCapture log (XUtility::XlogError);
+
+            EXPECT_TRUE (writer.write (deviceID)) << writer.name << ", link to " << target.getFileName();
+            EXPECT_TRUE (log.getMessages().isEmpty()) << writer.name << ": " << log.getMessages().joinIntoString ("\n");
+            EXPECT_FALSE (file.isSymbolicLink()) << writer.name << ", link to " << target.getFileName();
+            EXPECT_TRUE (file.existsAsFile()) << writer.name << ", link to " << target.getFileName();
+        }
+
+        EXPECT_EQ (outside.loadFileAsString(), "not this application's") << writer.name;
+        EXPECT_FALSE (dangling.exists()) << writer.name;
     }
 }

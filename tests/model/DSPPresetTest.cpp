@@ -319,7 +319,7 @@ TEST_F (DravikPreset, LoadStopsAtARecordWhoseDataIsCutShort)
     EXPECT_TRUE (presets->XloadFromCacheFile());
     EXPECT_TRUE (presets->XhasPreset (1));
     EXPECT_FALSE (presets->XhasPreset (2));
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("Cannot read in full data segment of size :75"));
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("Cannot read in full data segment of size :75 in " + cache().getFullPathName()));
 }
 
 TEST_F (DravikPreset, ALoadedRecordHasTheFullBufferEvenWhenItsDataIsShort)
@@ -651,7 +651,8 @@ TEST_F (HalvoranPreset, AFileCutShortLoadsOnlyTheRecordsItHoldsInFull)
     EXPECT_TRUE (loaded->XhasPreset (0));
     EXPECT_TRUE (loaded->XhasPreset (1));
     EXPECT_FALSE (loaded->XhasPreset (2)) << "half a record is no preset";
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPHalvoranPreset->XloadFromCacheFile: Cannot read in full preset of size :20992"));
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPHalvoranPreset->XloadFromCacheFile: Cannot read in full preset of size :20992 in "
+                                                     + cache().getFullPathName()));
 }
 
 TEST_F (HalvoranPreset, DeviceIDZeroAndMissingFilesAreRefused)

@@ -167,7 +167,8 @@ TEST (MiniPanelConfig, LoadingReplacesTheStartOfTheImageAndSetsTheUsedSize)
     XHalvoranMiniPanelConfig::Ptr unassigned (new XHalvoranMiniPanelConfig());
     EXPECT_FALSE (unassigned->XloadFromCacheFile());
     EXPECT_FALSE (unassigned->XwriteToCacheFile());
-    EXPECT_EQ (log.getMessages(), juce::StringArray ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large",
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XHalvoranMiniPanelConfig->XloadFromCacheFile: cache file size too large: "
+                                                         + file.getFullPathName(),
                                                      "XHalvoranMiniPanelConfig->XloadFromCacheFile: Cannot load, device ID 0",
                                                      "XHalvoranMiniPanelConfig->XwriteToCacheFile: Cannot read, device ID 0"));
 }

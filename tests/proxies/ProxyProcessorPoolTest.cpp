@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -262,12 +263,13 @@ TEST_F (ProxyProcessorPool, AQueuedCommandHoldsItsProxyBeforeItsWorkerThreadRuns
 TEST_F (ProxyProcessorPool, DeletingThePoolWaitsForARunningCommand)
 {
     XScriptedDeviceProxy proxy;
-    juce::WaitableEvent release;
-    std::atomic<bool> finished { false };
+    std::atomic<bool> askedToExit { false }, finished { false };
 
+    // A command that runs on after the deletion has asked it to end: the rest of its work takes a while.
     proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&)
     {
-        release.wait (10000);
+        askedToExit = waitUntil ([] { return juce::Thread::currentThreadShouldExit(); }, 10000);
+        juce::Thread::sleep (100);
         finished = true;
         return true;
     };
@@ -275,15 +277,11 @@ TEST_F (ProxyProcessorPool, DeletingThePoolWaitsForARunningCommand)
     ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, 1));
     ASSERT_TRUE (waitUntil ([&] { return proxy.getNumRunningCommands() == 1; }));
 
-    std::thread releaser ([&] { juce::Thread::sleep (300); release.signal(); });
-    const auto start = juce::Time::getMillisecondCounter();
-
     XProxyProcessorPool::XdeleteInstance();
 
-    EXPECT_TRUE (finished);
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 300u);
+    EXPECT_TRUE (askedToExit) << "the deletion did not ask the running command to end";
+    EXPECT_TRUE (finished) << "the deletion returned while the command still ran";
     EXPECT_EQ (proxy.getEvents().joinIntoString (","), "add,run 1,release");
-    releaser.join();
 }
 
 TEST_F (ProxyProcessorPool, AFirstUseFromManyThreadsAtOnceMakesOnePool)

@@ -8,7 +8,8 @@
 /**
     A look-and-feel for tests of the settings' font handling: a fixed list of
     installed typefaces and of preferred (typeface, size) candidates, tried in
-    order; it records the size scales it was asked to apply.
+    order, and the face it draws with while none is current; it records the
+    size scales it was asked to apply.
 */
 class XFakeLookAndFeel final : public XSystemLookAndFeel
 {
@@ -17,6 +18,7 @@ public:
         : installedTypefaces (std::move (installed)), preferredFonts (std::move (preferred)) {}
 
     juce::String XgetCurrentTypefaceName() const override { return currentName; }
+    juce::String getTypefaceNameInUse() const override    { return currentName.isNotEmpty() ? currentName : systemFaceName; }
     int XgetFontSizeSetting() const override              { return currentSize; }
 
     bool xpickPerferredFonts() override
@@ -52,6 +54,7 @@ public:
     juce::StringArray installedTypefaces;
     std::vector<std::pair<juce::String, int>> preferredFonts;
     juce::String currentName;
+    juce::String systemFaceName { "System Face" };
     int currentSize = 1;
     std::vector<int> appliedSizes;
 };

@@ -2,6 +2,9 @@
 #include "XCommandSession.h"
 #include "XTemporaryFolder.h"
 
+#include "model/ParameterScopes.h"
+#include "model/XDefinitionKeyTables.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
@@ -671,4 +674,75 @@ TEST_F (DefinitionCatalogueGenerator, RefusesALayoutControlThatBindsAValueItsMod
     const auto run = generate (folder.path() / "out", folder.path() / "tables");
     EXPECT_NE (run.output.find ("ModulePanels.list:3: control 'Scratch' binds PEQ____0 MT 0 C 255 A 0 P 6: "
                                 "the module holds no value of it (NON_CURRENT_VALUE_PARAM)"), std::string::npos) << run.output;
+}
+
+//==============================================================================
+namespace
+{
+    /** Where a module of three channels and three aux indexes holds values of
+        each duplicate policy the definitions may name, as the application's
+        compile finds them: a line "NAME first held..." per policy that holds
+        any, each value as channel/aux, the held ones by channel, then aux. */
+    std::string policiesAsTheApplicationKeepsThem()
+    {
+        constexpr int channels = 3, auxes = 3;
+        std::set<std::string> names { "PER_AUX_CHNL0" };
+
+        for (const auto& name : XDefinitionKeys::XgetDuplicatePolicyNames())
+            names.insert (name.toStdString());
+
+        std::string lines;
+
+        for (const auto& name : names)
+        {
+            const auto code = XDefinitionKeys::XgetDuplicatePolicyCode (name);
+            std::set<std::pair<int, int>> held;
+            std::string first;
+
+            for (int n = 0; n <= channels; ++n)
+            {
+                for (int i = 0; i < auxes; ++i)
+                {
+                    juce::uint8 channel = 0, aux = 0;
+
+                    if (! ParameterScopes::emitsValue (code, n, i, channels, channel, aux))
+                        continue;
+
+                    if (first.empty())
+                        first = std::to_string (channel) + "/" + std::to_string (aux);
+
+                    held.insert ({ channel, aux });
+                }
+            }
+
+            if (held.empty())
+                continue;
+
+            lines += name + " " + first;
+
+            for (const auto& [channel, aux] : held)
+                lines += " " + std::to_string (channel) + "/" + std::to_string (aux);
+
+            lines += "\n";
+        }
+
+        return lines;
+    }
+}
+
+// The generator checks the layouts' bindings against its own table of where a
+// module holds a value: that table must say what the application compiles.
+TEST (DefinitionCataloguePolicies, TheGeneratorsTableAgreesWithTheApplications)
+{
+    const std::string script = "import sys\n"
+                               "sys.path.insert(0, sys.argv[1])\n"
+                               "import bindings\n"
+                               "for name, (first, holds) in sorted(bindings.POLICIES.items()):\n"
+                               "    held = ['%d/%d' % (c, a) for c in (0, 1, 2, 255) for a in (0, 1, 2) if holds(c, a)]\n"
+                               "    print(name, '%d/%d' % first, ' '.join(held))\n";
+    const auto folder = fs::path (HARBORLINE_CATALOGUE_GENERATOR).parent_path().string();
+    const auto run = XrunCommand ({ HARBORLINE_PYTHON, "-B", "-c", script, folder });
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, policiesAsTheApplicationKeepsThem());
 }

@@ -1482,7 +1482,13 @@ TEST_F (RackClientTest, StoppingEndsConnectsUnderWayOnThePollerAtOnce)
                              replies.handler());
     }
 
-    juce::Thread::sleep (100);
+    // Five connects under way: each endpoint has its connection, and no request was told anything yet.
+    ASSERT_TRUE (XTransportTest::waitUntil ([&]
+    {
+        return std::all_of (std::begin (ports), std::end (ports), [&] (const XUnacceptingTcpPort& port)
+                            { return client.XhasConnection (deviceId, loopback, port.getPort()); });
+    }));
+    ASSERT_TRUE (replies.get().empty());
     const auto stopping = juce::Time::getMillisecondCounterHiRes();
     client.XstopClient();
     EXPECT_LT (millisecondsSince (stopping), 2500.0) << "the stop waited for the connects' time-out";

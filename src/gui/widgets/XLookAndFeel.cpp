@@ -99,6 +99,17 @@ void XLookAndFeel::XsetFontSizeScale (int setting)
     fontHeightTiny = 10.0f * fontSizeScale;
 }
 
+juce::String XLookAndFeel::getTypefaceNameInUse() const
+{
+    if (defaultTypefaceName.isNotEmpty())
+        return defaultTypefaceName;
+
+    // The framework's placeholder for the system's sans-serif face, looked up to the face it stands for.
+    const juce::Font placeholder (juce::Font::getDefaultSansSerifFontName(), normalHeight, juce::Font::plain);
+    const auto typeface = juce::Font::getDefaultTypefaceForFont (placeholder);
+    return typeface != nullptr ? typeface->getName() : juce::String();
+}
+
 void XLookAndFeel::makeDefaultTypeface (const juce::String& typefaceName)
 {
     defaultTypefaceName = typefaceName;

@@ -34,6 +34,7 @@ public:
 
     //==============================================================================
     juce::String XgetCurrentTypefaceName() const override { return defaultTypefaceName; }
+    juce::String getTypefaceNameInUse() const override;
     int XgetFontSizeSetting() const override              { return fontSizeSetting; }
 
     /** Makes the first installed preferred face of the current language the

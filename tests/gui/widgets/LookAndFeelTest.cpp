@@ -52,9 +52,14 @@ TEST_F (LookAndFeel, WithoutAPreferredFaceKeepsTheSystemDefaultAndWarns)
     EXPECT_EQ (lookAndFeel.XgetFontSizeSetting(), 1);
     EXPECT_TRUE (log.hasMessage ("XLookAndFeel::XLookAndFeel: Preferred font not found. Use system default font"));
 
+    // The face it draws with meanwhile is the system's, by the name the system lists it under.
+    const auto systemFace = lookAndFeel.getTypefaceNameInUse();
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (systemFace)) << "\"" << systemFace << "\"";
+
     EXPECT_FALSE (lookAndFeel.XsetDefaultFontTypeFaceName ("Not Installed"));
     EXPECT_TRUE (lookAndFeel.XsetDefaultFontTypeFaceName ("Some Face"));
     EXPECT_EQ (lookAndFeel.XgetCurrentTypefaceName(), "Some Face");
+    EXPECT_EQ (lookAndFeel.getTypefaceNameInUse(), "Some Face");
 }
 
 TEST_F (LookAndFeel, SizeSettingsScaleTheSharedHeights)
