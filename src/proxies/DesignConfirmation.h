@@ -108,8 +108,17 @@ public:
         processor's parameters go offline meanwhile. Only queues work. */
     void connectionFormed();
 
-    /** Whether a read of the design is due since a connection was formed (the
-        online read then reads after a read under way ends); clears it. */
+    /** The processor, still counted online, was heard again after a silence
+        as long as a restart takes. Unless a load verifies it, or the design
+        was confirmed on a connection that outlived the silence, its design is
+        read again while a project maps or watches it (queued); what it
+        reported, and its parameters, stand until that read tells otherwise.
+        Only queues work. */
+    void processorReturned();
+
+    /** Whether a read of the design is due since a connection was formed or
+        the processor returned (the online read then reads after a read under
+        way ends); clears it. */
     bool takeDueRead() noexcept                     { return readDue.exchange (false); }
 
     /** Asked before a parameter of the processor is written (or a preset
@@ -121,6 +130,14 @@ public:
     bool admitWrite (juce::uint64& connection);
 
 private:
+    /** Whether a sign that the processor may hold another design calls for a
+        read: a project maps or watches it, no load verifies it itself, and the
+        design was not confirmed on the connection its requests go on now. */
+    bool isReadCalledFor() const;
+
+    /** The read of the design is due: queued now while the processor is online. */
+    void readAgain (const char* origin);
+
     Processor& processor;
     WatchedDesign watchedDesign;
     std::atomic<bool> designReported { false };
