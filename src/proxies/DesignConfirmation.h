@@ -14,7 +14,9 @@
     that connection, since a processor connected to anew may have restarted
     empty or been replaced under the same MAC. While a project maps the
     processor (follow), a new connection makes the report lapse and the design
-    is read again, so that a load offers what the processor needs now. While a
+    is read again, so that a load offers what the processor needs now; so is
+    a processor heard again after a restart's silence (processorReturned),
+    for a family whose connections close when idle. While a
     project online or loading counts on the design (watch), a processor found
     without it has lost it: its parameters go offline and writes to it are
     refused until a load puts the design back; and a parameter write is made

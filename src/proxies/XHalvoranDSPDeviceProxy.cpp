@@ -275,6 +275,13 @@ bool XHalvoranDSPDeviceProxy::XsetOnlineFlag (bool online)
     return XHalvoranDeviceProxy::XsetOnlineFlag (online);
 }
 
+bool XHalvoranDSPDeviceProxy::XclearDeviceUserData()
+{
+    // Sent or not, the device may hold none of the presets kept of it now.
+    confirmation.forget();
+    return XHalvoranDeviceProxy::XclearDeviceUserData();
+}
+
 void XHalvoranDSPDeviceProxy::XsetDeviceOnlineStatus (bool online)
 {
     // A device that comes online is read whole anyway (remote command 6).

@@ -96,11 +96,12 @@ public:
         ticks the device has been silent. Message thread. */
     void XnetworkTimerCallback() override;
 
-    /** A report of the device, as the compact proxy takes it. A device still
-        counted online that is heard again after restartSilenceTicks of
-        silence may have restarted, its connections gone with it: its design
-        is read again (DesignConfirmation::processorReturned). On the
-        reporting thread; it only queues work. */
+    /** A report of the device, taken as the compact proxy takes it. Beyond
+        that, a device still counted online that is heard again after
+        restartSilenceTicks of silence may have restarted, its connections
+        gone with it: its design is read again
+        (DesignConfirmation::processorReturned). On the reporting thread; it
+        only queues work. */
     void XsetDeviceOnlineStatus (bool online) override;
 
     //==============================================================================
@@ -115,6 +116,10 @@ public:
     //==============================================================================
     /** Offline, the device's report no longer holds: it may come back emptied. */
     bool XsetOnlineFlag (bool online) override;
+
+    /** The compact clear; what the device reported of its design then no
+        longer holds, so the next load sends every preset again. */
+    bool XclearDeviceUserData() override;
 
     DesignConfirmation& getDesignConfirmation() override               { return confirmation; }
     const DesignConfirmation& getDesignConfirmation() const override   { return confirmation; }

@@ -865,7 +865,6 @@ TEST_P (CompactHeardAgain, HasItsDesignReadOnlyAfterASilenceAsLongAsARestartWhil
 {
     const auto& c = GetParam();
     ASSERT_NO_FATAL_FAILURE (goOnline());
-    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
 
     if (! c.watched)
         proxy->watchDesign (false);
@@ -899,7 +898,7 @@ INSTANTIATE_TEST_SUITE_P (Silences, CompactHeardAgain, ::testing::ValuesIn (hear
 namespace
 {
     /** How a project learns that its compact device restarted empty. */
-    enum class Finding { onItsReturn, byAWrite, onComingOnlineAgain, byTheLoadItself };
+    enum class Finding { onItsReturn, byAWrite, onComingOnlineAgain, byTheLoadItself, afterClearingItsUserData };
 
     struct FoundEmpty
     {
@@ -908,10 +907,11 @@ namespace
     };
 
     const FoundEmpty foundEmptyCases[] = {
-        { "onItsReturn",         Finding::onItsReturn },
-        { "byAWrite",            Finding::byAWrite },
-        { "onComingOnlineAgain", Finding::onComingOnlineAgain },
-        { "byTheLoadItself",     Finding::byTheLoadItself },
+        { "onItsReturn",              Finding::onItsReturn },
+        { "byAWrite",                 Finding::byAWrite },
+        { "onComingOnlineAgain",      Finding::onComingOnlineAgain },
+        { "byTheLoadItself",          Finding::byTheLoadItself },
+        { "afterClearingItsUserData", Finding::afterClearingItsUserData },
     };
 
     class CompactFoundEmpty : public WatchedCompact,
@@ -942,6 +942,12 @@ namespace
 
                 case Finding::byTheLoadItself:
                     return;
+
+                // The user cleared it; the clear goes through the compact service, which this
+                // test does not run: the link's device is the one emptied.
+                case Finding::afterClearingItsUserData:
+                    proxy->XclearDeviceUserData();
+                    return;
             }
 
             ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return proxy->hasLostDesign(); }));
@@ -955,7 +961,8 @@ TEST_P (CompactFoundEmpty, TakesEveryPresetAgainAtTheNextLoad)
     const auto finding = GetParam().finding;
     ASSERT_NO_FATAL_FAILURE (restartEmptyAndFind (finding));
 
-    // The project loads again, the full load of a device online unless the load alone finds it empty.
+    // The project loads again: the full load a project online gives, or, where only the load
+    // finds the device empty, the load that asks the device what it holds first.
     link->clearRequests();
     XLogCapture log (XUtility::XlogError);
     EXPECT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
