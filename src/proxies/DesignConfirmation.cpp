@@ -68,21 +68,35 @@ void DesignConfirmation::judge (const Hashes& reportedDesign)
 //==============================================================================
 void DesignConfirmation::connectionFormed()
 {
-    const bool watched = isWatched();
-
-    if ((! watched && ! isFollowed()) || processor.isLoadUnderWay() || isConfirmedOnCurrentConnection())
+    if (! isReadCalledFor())
         return;
 
     designReported = false;
 
-    if (watched)
+    if (isWatched())
         processor.setParametersOnline (false);
 
+    readAgain ("DesignConfirmation::connectionFormed");
+}
+
+void DesignConfirmation::processorReturned()
+{
+    if (isReadCalledFor())
+        readAgain ("DesignConfirmation::processorReturned");
+}
+
+bool DesignConfirmation::isReadCalledFor() const
+{
+    return (isWatched() || isFollowed()) && ! processor.isLoadUnderWay() && ! isConfirmedOnCurrentConnection();
+}
+
+void DesignConfirmation::readAgain (const char* origin)
+{
     // Offline, the processor's coming online reads it the way a due read goes.
     if (! readDue.exchange (true) && processor.isProcessorOnline() && ! processor.queueDesignRead())
     {
         readDue = false;
-        XUtility::XlogMessage (XUtility::XlogError, "DesignConfirmation::connectionFormed: Cannot queue the read of the device's design");
+        XUtility::XlogMessageString (XUtility::XlogError, juce::String (origin) + ": Cannot queue the read of the device's design");
     }
 }
 

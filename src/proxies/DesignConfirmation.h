@@ -14,7 +14,9 @@
     that connection, since a processor connected to anew may have restarted
     empty or been replaced under the same MAC. While a project maps the
     processor (follow), a new connection makes the report lapse and the design
-    is read again, so that a load offers what the processor needs now. While a
+    is read again, so that a load offers what the processor needs now; so is
+    a processor heard again after a restart's silence (processorReturned),
+    for a family whose connections close when idle. While a
     project online or loading counts on the design (watch), a processor found
     without it has lost it: its parameters go offline and writes to it are
     refused until a load puts the design back; and a parameter write is made
@@ -108,8 +110,17 @@ public:
         processor's parameters go offline meanwhile. Only queues work. */
     void connectionFormed();
 
-    /** Whether a read of the design is due since a connection was formed (the
-        online read then reads after a read under way ends); clears it. */
+    /** The processor, still counted online, was heard again after a silence
+        as long as a restart takes. Unless a load verifies it, or the design
+        was confirmed on a connection that outlived the silence, its design is
+        read again while a project maps or watches it (queued); what it
+        reported, and its parameters, stand until that read tells otherwise.
+        Only queues work. */
+    void processorReturned();
+
+    /** Whether a read of the design is due since a connection was formed or
+        the processor returned (the online read then reads after a read under
+        way ends); clears it. */
     bool takeDueRead() noexcept                     { return readDue.exchange (false); }
 
     /** Asked before a parameter of the processor is written (or a preset
@@ -123,6 +134,14 @@ public:
 private:
     /** The connection the design was reported on when it is the current one; 0 otherwise. */
     juce::uint64 confirmedConnection() const;
+
+    /** Whether a sign that the processor may hold another design calls for a
+        read: a project maps or watches it, no load verifies it itself, and the
+        design was not confirmed on the connection its requests go on now. */
+    bool isReadCalledFor() const;
+
+    /** The read of the design is due: queued now while the processor is online. */
+    void readAgain (const char* origin);
 
     Processor& processor;
     WatchedDesign watchedDesign;

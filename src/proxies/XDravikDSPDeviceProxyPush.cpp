@@ -386,6 +386,8 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     if (! xreadDeviceCurrentValues())
         return pushFailed ("error reading back current value from device!");
 
+    // The device is read back and in step: an online read still retrying has nothing left to read.
+    onlineRetries.end();
     XsetDeviceLoadState (loadStateInStep);
     return true;
 }

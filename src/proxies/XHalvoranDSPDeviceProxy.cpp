@@ -275,6 +275,23 @@ bool XHalvoranDSPDeviceProxy::XsetOnlineFlag (bool online)
     return XHalvoranDeviceProxy::XsetOnlineFlag (online);
 }
 
+bool XHalvoranDSPDeviceProxy::XclearDeviceUserData()
+{
+    // Sent or not, the device may hold none of the presets kept of it now.
+    confirmation.forget();
+    return XHalvoranDeviceProxy::XclearDeviceUserData();
+}
+
+void XHalvoranDSPDeviceProxy::XsetDeviceOnlineStatus (bool online)
+{
+    // A device that comes online is read whole anyway (remote command 6).
+    const bool returned = online && silentTicks.exchange (0) >= restartSilenceTicks && XgetOnlineFlag();
+    XHalvoranDeviceProxy::XsetDeviceOnlineStatus (online);
+
+    if (returned)
+        confirmation.processorReturned();
+}
+
 void XHalvoranDSPDeviceProxy::connectionFormed()
 {
     if (! isDesignWatched())
@@ -566,6 +583,11 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
     auto deviceLink = getLink();
     bool loadNetlist = force;
 
+    // The local presets are what the device held when it last reported the
+    // design the identity records. One that restarted or was found without it
+    // since may hold none of them: then each preset goes again.
+    bool presetsHeld = confirmation.isReported();
+
     // The compare and the verification need the hashes of what goes out.
     newNetlist.XgenerateHash();
     newSchematic.XgenerateHash();
@@ -582,6 +604,9 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
         loadNetlist = ! (newNetlist.XgetHash() == netlistHash
                          && (juce::uint32) newSchematic.getData().getSize() == schematicSize
                          && newSchematic.XgetHash() == schematicHash);
+
+        presetsHeld = presetsHeld && netlistSize != emptySize && schematicSize != emptySize
+                      && DesignConfirmation::Hashes { netlistHash, schematicHash } == getRecordedDesign();
 
         if (! loadNetlist)
             XUtility::XlogMessageString (XUtility::XlogInfo, pushed ("No need to load same netlist to device. Return."));
@@ -600,7 +625,7 @@ bool XHalvoranDSPDeviceProxy::push (XHalvoranDeviceID& device, XDSPTavrinNetlist
         {
             mask[(size_t) n] = 0;
 
-            if (newPresets.XgetHash (index) != presets->XgetHash (index))
+            if (! presetsHeld || newPresets.XgetHash (index) != presets->XgetHash (index))
                 changedPresets.push_back (index);
         }
         else
@@ -706,6 +731,8 @@ bool XHalvoranDSPDeviceProxy::finishPush (XHalvoranDeviceID& device, const std::
     if (! xreadDeviceCurrentValues())
         return failLoading ("error reading back current value from device!");
 
+    // The device is read back and in step: an online read still retrying has nothing left to read.
+    onlineRetries.end();
     XsetDeviceLoadState (loadStateInStep);
     return true;
 }
@@ -819,6 +846,7 @@ void XHalvoranDSPDeviceProxy::xreleaseOwnDSPProxies()
 //==============================================================================
 void XHalvoranDSPDeviceProxy::XnetworkTimerCallback()
 {
+    ++silentTicks;
     XHalvoranDeviceProxy::XnetworkTimerCallback();
 
     if (const int attempt = onlineRetries.tick())

@@ -27,7 +27,9 @@ class XDSPProxy;
     design (DesignHoldingProxy), what it reported holds for the connection it
     was reported on: a device connected to anew in design mode reads its design
     again, and online a write goes only on a connection the design was
-    confirmed on, a device found without it being written to no more.
+    confirmed on, a device found without it being written to no more. Its
+    connections close when idle, so a restart is told by its heartbeats: a
+    device heard again after a restart's silence reads its design again.
 
     Ownership: the factory makes it (type identifier 300002, context: the
     identity it takes over); the compact proxy manager owns it. It holds one
@@ -64,6 +66,11 @@ public:
     /** CPU action that makes the device take the pushed design. */
     static constexpr juce::uint16 initialiseAction = 80;
 
+    /** Ticks of silence after which a device heard again may have restarted:
+        as many as take a silent device offline under the default tolerance,
+        which reads it whole when it comes back. */
+    static constexpr int restartSilenceTicks = 4;
+
     explicit XHalvoranDSPDeviceProxy (std::unique_ptr<XDeviceID> identity);
     ~XHalvoranDSPDeviceProxy() override;
 
@@ -85,8 +92,17 @@ public:
                                 juce::var a5) override;
 
     /** The compact tick, the online read's next attempt once its pause is
-        over, then the periodic current-value refresh. Message thread. */
+        over, then the periodic current-value refresh; it also counts the
+        ticks the device has been silent. Message thread. */
     void XnetworkTimerCallback() override;
+
+    /** A report of the device, taken as the compact proxy takes it. Beyond
+        that, a device still counted online that is heard again after
+        restartSilenceTicks of silence may have restarted, its connections
+        gone with it: its design is read again
+        (DesignConfirmation::processorReturned). On the reporting thread; it
+        only queues work. */
+    void XsetDeviceOnlineStatus (bool online) override;
 
     //==============================================================================
     bool xcheckDSPDeviceOnlineAction (bool forceRead, bool readCurrentValues, bool updateCache);
@@ -100,6 +116,10 @@ public:
     //==============================================================================
     /** Offline, the device's report no longer holds: it may come back emptied. */
     bool XsetOnlineFlag (bool online) override;
+
+    /** The compact clear; what the device reported of its design then no
+        longer holds, so the next load sends every preset again. */
+    bool XclearDeviceUserData() override;
 
     DesignConfirmation& getDesignConfirmation() override               { return confirmation; }
     const DesignConfirmation& getDesignConfirmation() const override   { return confirmation; }
@@ -173,6 +193,7 @@ private:
     XDSPHalvoran3rdPartyControlConfig::Ptr thirdPartyConfig;
     XDSPHalvoranPreset::Ptr presets;
     std::atomic<int> syncCounter { 0 };
+    std::atomic<int> silentTicks { 0 };
     std::atomic<bool> currentValueReadInProgress { false };
     DesignConfirmation confirmation { *this };
     std::vector<XDSPProxy*> ownDSPProxies;

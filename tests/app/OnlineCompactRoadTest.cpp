@@ -1,100 +1,21 @@
 // The roads of a project online with a compact DSP device that restarts:
 // back with its design it keeps working; back empty it takes no write, is
-// named once and is offered the whole design at the next load.
+// named once and takes the whole design, every preset with it, at the next load.
 
-#include "RackDesignRoad.h"
-
-#include "XFakeCompactStore.h"
+#include "OnlineCompactRoad.h"
 
 using namespace road;
 
-namespace
+TEST_F (OnlineCompactRoad, ACompactDeviceRestartedEmptyTakesNoWriteIsNamedOnceAndTakesTheWholeDesignAtTheNextLoad)
 {
-    class OnlineCompactRoad : public RackDesignRoad
-    {
-    protected:
-        OnlineCompactRoad()
-        {
-            rackBeats = false;
-            compactBeats = true;
-            projectDevice = compactDevice;
-        }
-
-        void SetUp() override
-        {
-            RackDesignRoad::SetUp();
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) { return compactStore.answer (frame); });
-        }
-
-        // The device's thread answers from the store until the answer is taken away.
-        void TearDown() override
-        {
-            devices.getCompact().setAnswer ({});
-            RackDesignRoad::TearDown();
-        }
-
-        /** The compact device was told to run a netlist (CPU command 39). */
-        bool hasRunANetlist() override
-        {
-            return countCommand (netlistRunCommand) > 0;
-        }
-
-        /** The DSP values written to the compact device: frames of payload type 0 carrying a value. */
-        size_t moduleWrites() override
-        {
-            size_t count = 0;
-
-            for (const auto& frame : devices.getCompact().getTcpFrames())
-                if (frame.size() > 17 && frame[17] == 0 && XFakeCompactDevice::frameLengthOf (frame) == dspWriteLength)
-                    ++count;
-
-            return count;
-        }
-
-        /** The TCP frames the compact device received of a CPU command. */
-        int countCommand (juce::uint16 command)
-        {
-            int count = 0;
-
-            for (const auto& frame : devices.getCompact().getTcpFrames())
-                if (frame.size() > 20 && frame[17] == 1 && ((frame[19] << 8) | frame[20]) == command)
-                    ++count;
-
-            return count;
-        }
-
-        /** The compact device is switched off for the time given and on again, on the same MAC
-            and ports: with the design it held, or with nothing. It beats again once it runs. */
-        void restartCompact (int offMilliseconds, bool keepingDesign)
-        {
-            devices.stopCompact();
-
-            if (! keepingDesign)
-                compactStore.clear();
-
-            waitBeating ([] { return false; }, offMilliseconds);
-            ASSERT_TRUE (devices.startCompact()) << "the compact device could not listen again";
-        }
-
-        static constexpr juce::uint16 netlistRunCommand = 39, netlistLoadBegin = 20;
-
-        // A DSP frame with one parameter record (14 bytes) and its value (4).
-        static constexpr size_t dspWriteLength = 18 + 14 + 4;
-
-        static constexpr ProjectDevice compactDevice { 700000, 0x001122334455ull, "DEVICE_HALVORAN" };
-
-        XFakeCompactStore compactStore { devices.getCompact() };
-    };
-}
-
-TEST_F (OnlineCompactRoad, ACompactDeviceRestartedEmptyTakesNoWriteIsNamedOnceAndIsOfferedTheWholeDesignAtTheNextLoad)
-{
-    ASSERT_TRUE (saveFixture (fixture, trimOnly(), 0, compactDevice));
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2, compactDevice));
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
-    ASSERT_TRUE (compactStore.holdsDesign()) << "the design was not loaded into the compact device";
+    const auto loadedDesign = heldDesign();
+    ASSERT_TRUE (loadedDesign.holdsSchematic && ! loadedDesign.netlist.empty() && loadedDesign.presets.size() >= 2)
+        << "the design and its presets were not loaded into the compact device";
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
     ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
@@ -110,14 +31,15 @@ TEST_F (OnlineCompactRoad, ACompactDeviceRestartedEmptyTakesNoWriteIsNamedOnceAn
     EXPECT_FALSE (warnedWhileClickingMute (window, 10000)) << "the lost design was told twice";
     EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the emptied compact device";
 
-    // Back in design mode, Load offers the whole design again, and Ok loads it.
+    // Back in design mode, Load offers the whole design again, and Ok puts it back, every preset with it.
     ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
     const auto offered = loadUntilTheWholeDesignIsOffered (window, startTimeoutMs);
     ASSERT_NE (offered, 0u) << "the emptied compact device was offered no load of its design";
     ASSERT_NO_FATAL_FAILURE (pressOk (offered));
-    EXPECT_TRUE (waitBeating ([&] { return countCommand (netlistLoadBegin) > 0 && hasRunANetlist(); }, startTimeoutMs))
-        << "the emptied compact device was not loaded with the design";
-    EXPECT_TRUE (compactStore.holdsDesign());
+    EXPECT_TRUE (loadEnds (window)) << "the load failed: see " << saveWindowPicture (display, window, "compact-reload-failed");
+    EXPECT_TRUE (heldDesign() == loadedDesign) << "the compact device holds another design than the load put on it";
+    ASSERT_TRUE (findGainThumb (window) > 0 || openTrimPanel (window) > 0) << "no control panel of the trim module";
+    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing after the load";
 }
 
 TEST_F (OnlineCompactRoad, ACompactDeviceRestartedWithItsDesignKeepsWorkingAndIsToldNothing)

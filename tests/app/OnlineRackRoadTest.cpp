@@ -53,6 +53,27 @@ namespace
             return black > tileTitle.getLength() / 2;
         }
 
+        /** What the rack holds of the fixture's design: its netlist, whether it holds a
+            schematic (which records the panels' sizes as they are at the load), and its
+            two presets. */
+        struct HeldDesign
+        {
+            XFakeRackStore::Bytes netlist;
+            bool holdsSchematic;
+            std::vector<XFakeRackStore::Bytes> presets;
+
+            bool operator== (const HeldDesign& other) const
+            {
+                return netlist == other.netlist && holdsSchematic == other.holdsSchematic && presets == other.presets;
+            }
+        };
+
+        HeldDesign heldDesign() const
+        {
+            return { store.getBlock ("/Dev/Netlist"), ! store.getBlock ("/Dev/Schematic").empty(),
+                     { store.getBlock ("/Dev/Preset/1"), store.getBlock ("/Dev/Preset/2") } };
+        }
+
         int updatePort = 0;
 
         static constexpr const char* informationTitle = "Application Information";
@@ -74,12 +95,15 @@ namespace
 //==============================================================================
 TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWriteAndTakesTheWholeDesignAtTheNextLoad)
 {
-    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2));
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    const auto loadedDesign = heldDesign();
+    ASSERT_TRUE (loadedDesign.holdsSchematic && ! loadedDesign.presets.back().empty())
+        << "the design and its presets were not loaded into the rack";
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
     ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
@@ -95,14 +119,15 @@ TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWri
                          << saveWindowPicture (display, window, "restart-no-warning");
     ASSERT_TRUE (pressIn (display, warningTitle, "Return"));
 
-    // Back in design mode, Load offers the whole design again, and Ok loads it.
+    // Back in design mode, Load offers the whole design again, and Ok puts it back, every preset with it.
     ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
     const auto dialog = pressLoad (window);
     ASSERT_NE (dialog, 0u) << "no load dialog";
     ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
-    EXPECT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Upload /Dev/Netlist:").empty()
-                                           && ! framesStartingWith ("Run /Dev/NetlistRun").empty(); }, startTimeoutMs))
-        << "the restarted rack was not loaded with the design";
+    EXPECT_TRUE (loadEnds (window)) << "the load failed: see " << saveWindowPicture (display, window, "rack-reload-failed");
+    EXPECT_TRUE (heldDesign() == loadedDesign) << "the rack holds another design than the load put on it";
+    ASSERT_TRUE (findGainThumb (window) > 0 || openTrimPanel (window) > 0) << "no control panel of the trim module";
+    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing after the load";
 }
 
 TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBackWithoutItIsNamedOnce)

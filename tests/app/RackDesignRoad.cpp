@@ -406,6 +406,22 @@ namespace road
                             startTimeoutMs);
     }
 
+    bool RackDesignRoad::loadEnds (XTestDisplay::WindowId window)
+    {
+        bool online = false;
+
+        waitBeating ([&]
+        {
+            if (display.findWindowByTitle (warningTitle) != 0)
+                return true;
+
+            online = hasRunANetlist() && display.getPixel (window, projectCanvas.x, projectCanvas.y) == readyCanvasColour;
+            return online;
+        }, startTimeoutMs);
+
+        return online;
+    }
+
     void RackDesignRoad::goOnline (RunningApplication& app, XTestDisplay::WindowId& window)
     {
         ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));

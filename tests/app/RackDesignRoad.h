@@ -170,6 +170,10 @@ namespace road
         /** Whether the project's device was told to run a loaded netlist. */
         virtual bool hasRunANetlist();
 
+        /** Waits, the device beating and nothing clicked, until the load Ok just began either
+            shows the project online and ready or tells of a failure; true when it went online. */
+        bool loadEnds (XTestDisplay::WindowId window);
+
         /** Starts the application on the saved fixture, opens the project, loads it into the
             device and waits until it is online and ready. */
         void goOnline (RunningApplication& app, XTestDisplay::WindowId& window);

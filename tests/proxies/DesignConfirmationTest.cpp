@@ -136,6 +136,50 @@ TEST_F (DesignConfirmationTest, ANewConnectionLetsTheReportLapseAndReadsTheDesig
     }
 }
 
+TEST_F (DesignConfirmationTest, AProcessorHeardAgainAfterARestartsSilenceHasItsDesignReadWhileAProjectCountsOnIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool followed, watched, sameConnection, loading;
+        int readsQueued;
+    };
+
+    const Case cases[] = {
+        { "nobody maps it",                        false, false, false, false, 0 },
+        { "mapped in design mode",                 true,  false, false, false, 1 },
+        { "watched online",                        true,  true,  false, false, 1 },
+        { "watched, a load verifies it itself",    true,  true,  false, true,  0 },
+        { "its connection outlived the silence",   true,  true,  true,  false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptedProcessor scripted;
+        DesignConfirmation subject (scripted);
+        scripted.loading = c.loading;
+
+        if (c.followed)
+            subject.follow (true);
+
+        if (c.watched)
+            subject.watch (true, loadedDesign);
+
+        subject.reported (true, 1);
+        scripted.connection = c.sameConnection ? 1 : 2;
+        subject.processorReturned();
+
+        // The read tells whether it still holds the design: until then its report and its controls stand.
+        EXPECT_TRUE (subject.isReported()) << c.name;
+        EXPECT_TRUE (scripted.parametersOnline.empty()) << c.name;
+        EXPECT_EQ (scripted.readsQueued, c.readsQueued) << c.name;
+
+        subject.processorReturned();
+        EXPECT_EQ (scripted.readsQueued, c.readsQueued) << c.name << ": one read, however often it is heard";
+        EXPECT_EQ (subject.takeDueRead(), c.readsQueued > 0) << c.name << ": the read waits for one running";
+    }
+}
+
 TEST_F (DesignConfirmationTest, AReadThatCannotBeQueuedIsNotDueAndIsLogged)
 {
     confirmation.follow (true);

@@ -1257,3 +1257,30 @@ TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed
         EXPECT_EQ (dsp().getPresets().XgetHash (preset), design.presets->XgetHash (preset)) << "verified " << preset;
     }
 }
+
+TEST_F (DravikDSPProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBeforeIt)
+{
+    // An empty device: its online read fails, and its next attempt waits for the ticks.
+    XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
+    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    EXPECT_FALSE (dsp().XperformRemoteCommand (6));
+
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+    XLogCapture log (1);
+    ASSERT_TRUE (design.push (dsp(), 14, false)) << log.getMessages().joinIntoString ("\n");
+    ASSERT_EQ (dsp().getLoadState(), 1);
+
+    // Out of reach for a while after the load: no attempt is left to find it so.
+    failEveryRead();
+    const auto readsAfterTheLoad = clockReads (device);
+
+    for (int tick = 0; tick < 12; ++tick)
+        dsp().XnetworkTimerCallback();
+
+    EXPECT_TRUE (dsp().waitForRunningCommands (10000));
+    EXPECT_EQ (clockReads (device), readsAfterTheLoad) << "the device was read again after the load";
+    EXPECT_EQ (dsp().getLoadState(), 1) << "the loaded device is shown out of step";
+    device.setAnswerer ({});
+}

@@ -460,6 +460,33 @@ TEST_F (HalvoranDSPDeviceProxy, CurrentValuesAreRefusedUnlessEnabledAndTheProxyD
     EXPECT_EQ (secondProxy->getUsers(), 0);
 }
 
+TEST_F (HalvoranDSPDeviceProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBeforeIt)
+{
+    // An empty device: its online read fails, and its next attempt waits for the ticks.
+    link->netlistSize = 0xFFFFFFFF;
+    EXPECT_FALSE (proxy->XperformRemoteCommand (6));
+
+    auto netlist = netlistWith (1);
+    auto schematic = schematicOf ("<SCHEMATIC/>");
+    auto presets = presetsOf ({ 0 });
+    XDSPHalvoran3rdPartyControlConfig::Ptr noConfig (new XDSPHalvoran3rdPartyControlConfig());
+    link->currentValues = valueBlock (0, { 1 });
+    ASSERT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), noConfig.get(),
+                                                           "Hall", true));
+    ASSERT_EQ (proxy->getLoadState(), 1);
+
+    // Out of reach for a while after the load: no attempt is left to find it so.
+    link->failing = { "netlistInfo" };
+    link->clearRequests();
+
+    for (int tick = 0; tick < 12; ++tick)
+        proxy->XnetworkTimerCallback();
+
+    EXPECT_TRUE (proxy->waitForRunningCommands (10000));
+    EXPECT_EQ (link->count ("netlistInfo"), 0) << "the device was read again after the load";
+    EXPECT_EQ (proxy->getLoadState(), 1) << "the loaded device is shown out of step";
+}
+
 TEST_F (HalvoranDSPDeviceProxy, ARefusedOversizedSchematicIsAReadError)
 {
     link->netlistSize = 4096;
@@ -629,12 +656,42 @@ namespace
             {
                 link->netlistSize = link->schematicSize = 0xFFFFFFFF;
                 link->netlistHash = link->schematicHash = {};
+                link->presets.clear();
             }
+        }
+
+        /** The device beats once a tick of the network timer, as it does. */
+        void beatFor (int ticks)
+        {
+            for (int t = 0; t < ticks; ++t)
+            {
+                proxy->XnetworkTimerCallback();
+                proxy->XsetDeviceOnlineStatus (true);
+            }
+        }
+
+        /** The device beats no more for some ticks, then beats again. */
+        void beatAfterSilence (int silentTicks)
+        {
+            for (int t = 0; t < silentTicks; ++t)
+                proxy->XnetworkTimerCallback();
+
+            proxy->XsetDeviceOnlineStatus (true);
+        }
+
+        /** Online, its read done, and beating; with a tolerance that keeps it online
+            through a restart's silence, as the roads' does. */
+        void goOnline()
+        {
+            XSystemSettings::XgetSystemSettings().offlineTolerance = 60;
+            proxy->XsetDeviceOnlineStatus (true);
+            ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+            beatFor (5);
         }
 
         XDSPHalvoranNetlist::Ptr netlist = netlistWith (2);
         XDSPTavrinSchematic::Ptr schematic = schematicOf ("<SCHEMATIC NAME=\"watched\"/>");
-        XDSPHalvoranPreset::Ptr presets = presetsOf ({ 0 });
+        XDSPHalvoranPreset::Ptr presets = presetsOf ({ 0, 3 });
         XDSPHalvoran3rdPartyControlConfig::Ptr config { new XDSPHalvoran3rdPartyControlConfig() };
         std::unique_ptr<XDSPTavrinParameterID> parameter;
         XDSPProxy* bound = nullptr;
@@ -769,3 +826,158 @@ TEST_F (WatchedCompact, AControlsWriteGoesOnlyOnAConnectionTheDesignWasConfirmed
     EXPECT_TRUE (proxy->hasLostDesign());
     services.forgetDevice (key);
 }
+
+//==============================================================================
+namespace
+{
+    /** A table case's name, as the test's name ends. */
+    template <typename Case>
+    std::string caseName (const ::testing::TestParamInfo<Case>& tested)
+    {
+        return tested.param.name;
+    }
+
+    /** A compact device a project maps falls silent for some ticks of the network
+        timer, restarted with its design or without it, and beats again. */
+    struct HeardAgain
+    {
+        const char* name;
+        int silentTicks;
+        bool keepsDesign, watched, followed;
+        bool read, lost;
+    };
+
+    class CompactHeardAgain : public WatchedCompact,
+                              public ::testing::WithParamInterface<HeardAgain>
+    {
+    };
+
+    const HeardAgain heardAgainCases[] = {
+        { "aFewHeartbeatsLost",          3, false, true,  true,  false, false },
+        { "backWithItsDesign",           4, true,  true,  true,  true,  false },
+        { "backEmptyOnline",             4, false, true,  true,  true,  true },
+        { "backEmptyInDesignMode",       4, false, false, true,  true,  false },
+        { "backEmptyMappedByNoProject",  4, false, false, false, false, false },
+    };
+}
+
+TEST_P (CompactHeardAgain, HasItsDesignReadOnlyAfterASilenceAsLongAsARestartWhileAProjectCountsOnIt)
+{
+    const auto& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE (goOnline());
+
+    if (! c.watched)
+        proxy->watchDesign (false);
+
+    if (c.followed)
+        proxy->followDesign (true);
+
+    restartDevice (c.keepsDesign);
+    link->clearRequests();
+    beatAfterSilence (c.silentTicks);
+    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return ! c.read || link->count ("netlistInfo") > 0; }));
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+    beatFor (5);
+    ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+
+    EXPECT_EQ (link->count ("netlistInfo") > 0, c.read) << "its design is read once it is back, and only then";
+    EXPECT_EQ (proxy->hasLostDesign(), c.lost);
+    EXPECT_EQ (actions->deliveredMessages().contains ("i"), c.read && ! c.keepsDesign) << "the views hear of the lost design";
+
+    if (c.watched)
+        EXPECT_EQ (bound->XgetOnlineFlag(), ! c.lost) << "its controls follow the design found on it";
+    else if (c.read)
+        EXPECT_EQ (proxy->getLoadState(), 3) << "emptied, the next load offers the whole design";
+
+    proxy->followDesign (false);
+}
+
+INSTANTIATE_TEST_SUITE_P (Silences, CompactHeardAgain, ::testing::ValuesIn (heardAgainCases), caseName<HeardAgain>);
+
+//==============================================================================
+namespace
+{
+    /** How a project learns that its compact device restarted empty. */
+    enum class Finding { onItsReturn, byAWrite, onComingOnlineAgain, byTheLoadItself, afterClearingItsUserData };
+
+    struct FoundEmpty
+    {
+        const char* name;
+        Finding finding;
+    };
+
+    const FoundEmpty foundEmptyCases[] = {
+        { "onItsReturn",              Finding::onItsReturn },
+        { "byAWrite",                 Finding::byAWrite },
+        { "onComingOnlineAgain",      Finding::onComingOnlineAgain },
+        { "byTheLoadItself",          Finding::byTheLoadItself },
+        { "afterClearingItsUserData", Finding::afterClearingItsUserData },
+    };
+
+    class CompactFoundEmpty : public WatchedCompact,
+                              public ::testing::WithParamInterface<FoundEmpty>
+    {
+    protected:
+        /** The device restarts empty, and the project finds it so as the case has it. */
+        void restartEmptyAndFind (Finding finding)
+        {
+            ASSERT_NO_FATAL_FAILURE (goOnline());
+            restartDevice (false);
+            juce::uint64 admitted = 0;
+
+            switch (finding)
+            {
+                case Finding::onItsReturn:
+                    beatAfterSilence (4);
+                    break;
+
+                case Finding::byAWrite:
+                    EXPECT_FALSE (proxy->admitParameterWrite (admitted));
+                    break;
+
+                case Finding::onComingOnlineAgain:
+                    proxy->XsetDeviceOnlineStatus (false);
+                    proxy->XsetDeviceOnlineStatus (true);
+                    break;
+
+                case Finding::byTheLoadItself:
+                    return;
+
+                // The user cleared it; the clear goes through the compact service, which this
+                // test does not run: the link's device is the one emptied.
+                case Finding::afterClearingItsUserData:
+                    proxy->XclearDeviceUserData();
+                    return;
+            }
+
+            ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return proxy->hasLostDesign(); }));
+            ASSERT_TRUE (proxy->waitForRunningCommands (10000));
+        }
+    };
+}
+
+TEST_P (CompactFoundEmpty, TakesEveryPresetAgainAtTheNextLoad)
+{
+    const auto finding = GetParam().finding;
+    ASSERT_NO_FATAL_FAILURE (restartEmptyAndFind (finding));
+
+    // The project loads again: the full load a project online gives, or, where only the load
+    // finds the device empty, the load that asks the device what it holds first.
+    link->clearRequests();
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_TRUE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
+                                                           "Hall", finding != Finding::byTheLoadItself))
+        << log.getMessages().joinIntoString ("\n");
+
+    for (int preset : { 0, 3 })
+    {
+        EXPECT_EQ (link->count ("loadPreset " + juce::String (preset)), 1) << "preset " << preset;
+        EXPECT_EQ (link->presets[preset].record, recordOf (*presets, preset)) << "preset " << preset;
+    }
+
+    EXPECT_EQ (link->netlistHash, netlist->XgetHash());
+    EXPECT_EQ (proxy->getLoadState(), 1);
+    EXPECT_FALSE (proxy->hasLostDesign());
+}
+
+INSTANTIATE_TEST_SUITE_P (Findings, CompactFoundEmpty, ::testing::ValuesIn (foundEmptyCases), caseName<FoundEmpty>);
