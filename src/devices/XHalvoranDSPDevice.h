@@ -140,7 +140,7 @@ public:
     static int compareWithUnit (const HalvoranCompiledData& data, const HalvoranDSPUnit& unit, bool withPresets);
 
 protected:
-    bool recallPresetOnDevice (int presetNumber) override;
+    bool recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer) override;
 
 private:
     HalvoranDSPUnit* getMappedUnit() const;

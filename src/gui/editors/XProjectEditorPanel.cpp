@@ -1,5 +1,6 @@
 #include "gui/editors/XProjectEditorPanel.h"
 
+#include "containers/PresetRecall.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
@@ -15,6 +16,7 @@ namespace
     namespace MessageRows
     {
         constexpr int offlineError = 9;
+        constexpr int deviceQuote = 12;
         constexpr int alreadyGoingOnline = 85;
         constexpr int presetAppliedOnline = 95;
         constexpr int presetAppliedDesign = 96;
@@ -22,6 +24,8 @@ namespace
         constexpr int presetFailedDesign = 98;
         constexpr int offlineWhileLoading = 168;
         constexpr int copyBack = 173;
+        constexpr int designLost = 449;
+        constexpr int recallUnconfirmed = 452;
     }
 
     const juce::Colour projectTitleColour { 0xffa0a0a0 };
@@ -383,16 +387,15 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
     if (project == nullptr || presets == nullptr)
         return;
 
-    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (online, preset))
+    if (online && preset != noPreset)
     {
-        auto text = messageText (online ? MessageRows::presetFailedOnline : MessageRows::presetFailedDesign);
-        const auto withoutDesign = designWatch.getLostDeviceNames();
+        recallOnDevices (preset);
+        return;
+    }
 
-        // The devices that lost their design were sent nothing: they are named.
-        if (online && ! withoutDesign.isEmpty())
-            text << "\n\n" << DesignLossWatch::describeLostDevices (withoutDesign);
-
-        XshowWarningOkCancelBox (text);
+    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (false, preset))
+    {
+        XshowWarningOkCancelBox (messageText (MessageRows::presetFailedDesign));
         return;
     }
 
@@ -404,7 +407,47 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
     XsetPresetIndex (preset);
 
     if (preset != noPreset)
-        XshowInformationBox (messageText (online ? MessageRows::presetAppliedOnline : MessageRows::presetAppliedDesign));
+        XshowInformationBox (messageText (MessageRows::presetAppliedDesign));
+}
+
+void XProjectEditorPanel::recallOnDevices (juce::uint16 preset)
+{
+    juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+
+    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt)
+    {
+        if (panel != nullptr)
+            panel->presetRecalled (preset, devicesThatDidNotTakeIt);
+    });
+
+    project->recallPresetOnDSPDevices (preset, *recall);
+}
+
+void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt)
+{
+    if (! devicesThatDidNotTakeIt.isEmpty())
+    {
+        // Each device is named with what is known of it: lost its design, or did not confirm.
+        const auto withoutDesign = designWatch.getLostDeviceNames();
+        auto text = messageText (MessageRows::presetFailedOnline) + "\n\n";
+
+        for (const auto& name : devicesThatDidNotTakeIt)
+            text << messageText (MessageRows::deviceQuote) << name
+                 << messageText (withoutDesign.contains (name) ? MessageRows::designLost : MessageRows::recallUnconfirmed)
+                 << "\n";
+
+        XshowWarningOkCancelBox (text);
+        return;
+    }
+
+    if (presets != nullptr)
+        presets->XsetLastOnlinePreset (preset);
+
+    // A recall confirmed after the project went back to design marks no design preset.
+    if (online)
+        XsetPresetIndex (preset);
+
+    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
 }
 
 void XProjectEditorPanel::updateTileButtons()
