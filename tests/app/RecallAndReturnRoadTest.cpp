@@ -1,7 +1,8 @@
 // The roads of a preset recalled online and of a rack that comes back: a recall
 // is reported done only once the device took it, on a rack and on a compact DSP
-// device; a rack that stalls and restarts empty after a recall, in a project
-// with other devices, is found again and its loss is named once.
+// device; a rack that stalls and restarts empty after a recall, refusing the
+// connection a second recall asks for while it starts, in a project with other
+// devices, is found again and its loss is named once.
 
 #include "RackDesignRoad.h"
 
@@ -20,6 +21,7 @@
 #include "XFakeDiscoveredDevice.h"
 #include "XScopedShippedDefinitions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -48,20 +50,24 @@ namespace
         bool showsBox (const char* title)                   { return display.findWindowByTitle (title) != 0; }
         bool showsAnyBox()                                  { return showsBox (informationTitle) || showsBox (warningTitle); }
 
-        /** The rack device goes away, as one switched off, and runs again on the same MAC and
-            ports without the design it held; it beats again once it runs. */
-        void restartRackEmpty()
+        /** The rack device goes away, as one switched off: its connections and ports close. */
+        void switchRackOff()
         {
-            const auto updatePort = updates->getPort();
+            updatePort = updates->getPort();
             devices.stopRack();
             updates.reset();
-            waitBeating ([] { return false; }, offMilliseconds);
+        }
 
+        /** The rack device runs again on the same MAC and ports without the design it held. */
+        void switchRackOnEmpty()
+        {
             store.clear();
             updates = std::make_unique<XFakeRackDevice> (updatePort);
             devices.startRack();
             prepareRack();
         }
+
+        int updatePort = 0;
 
         static constexpr const char* informationTitle = "Application Information";
 
@@ -69,9 +75,6 @@ namespace
 
         // The project title bar's preset list, in the main window at the fixture's size.
         static constexpr juce::Point<int> presetList { 905, titleBarY };
-
-        // How long a restarting rack stays off.
-        static constexpr int offMilliseconds = 500;
     };
 }
 
@@ -256,10 +259,10 @@ namespace
 
         bool hasRunANetlist() const
         {
-            const juce::String run ("\x1b" "Run /Dev/NetlistRun");
+            const std::string run ("\x1b" "Run /Dev/NetlistRun");
 
             for (const auto& frame : device.getFrames())
-                if (juce::String::fromUTF8 ((const char*) frame.data(), (int) frame.size()).startsWith (run))
+                if (frame.size() > run.size() && std::equal (run.begin(), run.end(), frame.begin()))
                     return true;
 
             return false;
@@ -414,16 +417,18 @@ namespace
             return count;
         }
 
-        /** Answers every box that shows, counting them. */
-        void answerBoxes()
+        /** Answers the box that shows, if any, counting warnings. */
+        void answerBox()
         {
-            for (const auto* title : { warningTitle, informationTitle })
+            if (showsBox (informationTitle))
             {
-                if (! showsBox (title))
-                    continue;
-
-                ++(title == warningTitle ? warningsShown : noticesShown);
-                pressIn (display, title, "Return", beatingWait());
+                ++noticesShown;
+                pressIn (display, informationTitle, "Return", beatingWait());
+            }
+            else if (showsBox (warningTitle))
+            {
+                ++warningsShown;
+                pressIn (display, warningTitle, "Return", beatingWait());
             }
         }
 
@@ -448,31 +453,37 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     ASSERT_TRUE (waitBeating ([&] { return compactStore.holdsDesign() && (secondRack == nullptr || secondRack->hasRunANetlist()); },
                               startTimeoutMs)) << "not every device was loaded";
 
-    // The rack stops reading and beating; a preset is recalled; under a second later the rack restarts empty.
+    // The rack stops reading and beating; a preset is recalled; under a second later the rack goes
+    // off to restart, which ends the recall unanswered.
     devices.getRack().setReading (false);
     rackBeats = false;
     ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
     waitBeating ([] { return false; }, 800);
-    restartRackEmpty();
+    switchRackOff();
+    ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the unanswered recall was not answered";
+    answerBox();
+
+    // As the warning asks, the user tries again while the rack is still starting: it takes no connection yet.
+    ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
+    ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the second recall was not answered";
+    answerBox();
+    EXPECT_EQ (noticesShown, 0) << "a recall the rack never took was reported done";
+    EXPECT_EQ (warningsShown, 2);
+
+    // The rack comes back empty: it is found again and its design read, it holds none, and the user is told so once.
+    switchRackOnEmpty();
     rackBeats = true;
 
-    // The rack is found again and its design read: it holds none, and the user is told so once.
-    const auto readAgain = waitBeating ([&]
+    const auto foundAgain = waitBeating ([&]
     {
-        answerBoxes();
-        return ! framesStartingWith ("GetStr /Dev/ProjectID").empty();
+        answerBox();
+        return ! framesStartingWith ("GetStr /Dev/ProjectID").empty() && countInLog (app, lossLine) > 0 && warningsShown >= 3;
     }, 2 * startTimeoutMs);
 
-    ASSERT_TRUE (readAgain) << "the restarted rack was never read again: see " << saveWindowPicture (display, window, "rack-not-found");
-
-    // The recall the rack never answered is a warning, and the loss another one.
-    EXPECT_TRUE (waitBeating ([&]
-    {
-        answerBoxes();
-        return warningsShown >= 2 && countInLog (app, lossLine) > 0;
-    }, startTimeoutMs)) << warningsShown << " warnings; see " << saveWindowPicture (display, window, "loss-not-named");
-
-    EXPECT_EQ (noticesShown, 0) << "the recall was reported done";
+    EXPECT_TRUE (foundAgain) << "the restarted rack " << (framesStartingWith ("GetStr /Dev/ProjectID").empty() ? "was never read again"
+                                                                                                            : "was read again")
+                             << "; " << warningsShown << " warnings: see " << saveWindowPicture (display, window, "rack-found-again");
+    EXPECT_EQ (noticesShown, 0) << "a recall was reported done";
     EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the emptied rack";
     EXPECT_EQ (countInLog (app, lossLine), 1) << "the loss was not named once";
 }

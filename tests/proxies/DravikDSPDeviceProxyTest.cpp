@@ -306,28 +306,30 @@ TEST_F (DravikDSPProxy, AReadThatFailedEveryAttemptBeginsAgainWhileTheDeviceBeat
         return XProxyTestSupport::waitUntil ([&] { return clockReads (device) == reads && pool->getNumRunningCommands() == 0; });
     };
 
+    // The mapped case comes last: its reads go on.
     struct Case { const char* name; bool mapped; int readsAfterAPause; };
     const Case cases[] = {
         { "mapped by no project",  false, 3 },
         { "mapped by a project",   true,  4 },
     };
 
+    // Online, beating: the read its coming online queued runs out first, so that each case begins its own.
+    dsp().XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (tickUntilReads (1, 0));
+    ASSERT_TRUE (tickUntilReads (3, 2 * OnlineReadRetries::defaultPauseTicks));
+
     for (const auto& c : cases)
     {
         dsp().followDesign (c.mapped);
         const auto before = clockReads (device);
 
-        // Coming online queues the read; its first attempt fails at once.
-        dsp().XsetDeviceOnlineStatus (true);
-        ASSERT_TRUE (tickUntilReads (before + 1, 0)) << c.name;
+        EXPECT_FALSE (dsp().XperformRemoteCommand (6)) << c.name;
         ASSERT_TRUE (tickUntilReads (before + 3, 2 * OnlineReadRetries::defaultPauseTicks)) << c.name << ": three attempts";
 
         // A device that restarted may have been refused its connection for as long as the pause.
         EXPECT_TRUE (tickUntilReads (before + c.readsAfterAPause, OnlineReadRetries::readAgainPauseTicks)) << c.name;
         EXPECT_TRUE (tickUntilReads (before + c.readsAfterAPause, 1)) << c.name;
 
-        dsp().XsetDeviceOnlineStatus (false);
-        ASSERT_TRUE (dsp().waitForRunningCommands (10000));
         dsp().followDesign (false);
     }
 }
