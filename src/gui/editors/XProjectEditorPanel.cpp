@@ -1,6 +1,7 @@
 #include "gui/editors/XProjectEditorPanel.h"
 
 #include "containers/PresetRecall.h"
+#include "containers/PresetRecallFailure.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
@@ -16,16 +17,12 @@ namespace
     namespace MessageRows
     {
         constexpr int offlineError = 9;
-        constexpr int deviceQuote = 12;
         constexpr int alreadyGoingOnline = 85;
         constexpr int presetAppliedOnline = 95;
         constexpr int presetAppliedDesign = 96;
-        constexpr int presetFailedOnline = 97;
         constexpr int presetFailedDesign = 98;
         constexpr int offlineWhileLoading = 168;
         constexpr int copyBack = 173;
-        constexpr int designLost = 449;
-        constexpr int recallUnconfirmed = 452;
     }
 
     const juce::Colour projectTitleColour { 0xffa0a0a0 };
@@ -428,15 +425,7 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
     if (! devicesThatDidNotTakeIt.isEmpty())
     {
         // Each device is named with what is known of it: lost its design, or did not confirm.
-        const auto withoutDesign = designWatch.getLostDeviceNames();
-        auto text = messageText (MessageRows::presetFailedOnline) + "\n\n";
-
-        for (const auto& name : devicesThatDidNotTakeIt)
-            text << messageText (MessageRows::deviceQuote) << name
-                 << messageText (withoutDesign.contains (name) ? MessageRows::designLost : MessageRows::recallUnconfirmed)
-                 << "\n";
-
-        XshowWarningOkCancelBox (text);
+        XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt, designWatch.getLostDeviceNames()));
         return;
     }
 
